@@ -365,6 +365,8 @@ void TableViewPageScroll(benchmark::State& State) {
         // The controller scrolls the view and moves the pixels.
         C->SetTopRecordIndex(C->GetTopRecordIndex() + Delta);
         UpdateWindow(Site);
+        // What the message loop does between two scrolls.
+        Application->ProcessMessages();
     }
     State.counters["records"] = B.View->GetViewData()->GetCreatedRecordCount();
     State.SetComplexityN(State.range(0));

@@ -92,7 +92,7 @@ void PostMouse(UINT ClientMsg, int X, int Y, WPARAM Extra) {
         M.wParam = static_cast<WPARAM>(Hit);
         M.lParam = PointToLParam(X, Y);
     }
-    PostInternal(M);
+    PostInput(M);
 }
 } // namespace
 
@@ -122,7 +122,7 @@ void InjectMouseWheel(int Delta, int X, int Y) {
     MSG M = MakeMsg(Target, WM_MOUSEWHEEL,
                     MAKEWPARAM(static_cast<WORD>(MouseKeys()), static_cast<WORD>(static_cast<SHORT>(Delta))),
                     PointToLParam(X, Y));
-    PostInternal(M);
+    PostInput(M);
 }
 
 void InjectAppFocus(bool Gained) {
@@ -159,5 +159,5 @@ void InjectKey(WORD Vk, bool Down) {
     if (Alt) L |= 1 << 29;
     if (Down ? WasDown : true) L |= 1 << 30;
     if (!Down) L |= static_cast<LPARAM>(1u << 31);
-    PostInternal(MakeMsg(KeyboardTarget, Msg, Vk, static_cast<LPARAM>(static_cast<DWORD>(L))));
+    PostInput(MakeMsg(KeyboardTarget, Msg, Vk, static_cast<LPARAM>(static_cast<DWORD>(L))));
 }

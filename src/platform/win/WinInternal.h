@@ -496,9 +496,8 @@ LRESULT CallHookFrom(std::size_t Start, int Id, int Code, WPARAM WParam, LPARAM 
 bool HasHook(int Id);
 MSG MakeMsg(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
 void PostInternal(const MSG& M);
-// Posted messages are taken before input, so a character made from a key
-// comes before the keys typed after it.
-void PostAheadOfInput(const MSG& M);
+// Keys and mouse messages: taken after every posted message.
+void PostInput(const MSG& M);
 HWND KeyboardTargetNow();
 bool IsMouseMsg(UINT M);
 bool IsKeyMsg(UINT M);

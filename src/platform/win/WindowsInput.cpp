@@ -78,7 +78,7 @@ BOOL TranslateMessage(const MSG* Msg) {
     if (Msg->message == WM_SYSKEYDOWN) Ctrl = false;
     char C = CharForKey(static_cast<WORD>(Msg->wParam), Shift, Ctrl, Caps);
     if (!C) return FALSE;
-    PostAheadOfInput(MakeMsg(Msg->hwnd, Msg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR,
+    PostInternal(MakeMsg(Msg->hwnd, Msg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR,
                              static_cast<unsigned char>(C), Msg->lParam));
     return TRUE;
 }

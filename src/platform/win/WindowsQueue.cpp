@@ -1,7 +1,7 @@
 // The GUI thread's queue and messages: sent messages (from other threads
-// through Synchronize), posted messages and input in order, then WM_QUIT,
-// WM_PAINT and WM_TIMER synthesised in that order of priority; waiting for
-// them, dispatching and registered message numbers.
+// through Synchronize), then posted messages, then input (keys and mouse),
+// then WM_QUIT, WM_PAINT and WM_TIMER synthesised in that order of priority;
+// waiting for them, dispatching and registered message numbers.
 #include "platform/win/Windows.h"
 
 #include "platform/os/HidBackend.h"
@@ -27,6 +27,9 @@ namespace {
 std::mutex QueueLock;
 std::condition_variable QueueSignal;
 std::deque<MSG> Queue;
+// Keys and mouse messages wait behind every posted message, so that what a
+// handler posts in answer to a key is seen before the keys typed after it.
+std::deque<MSG> InputQueue;
 bool QuitPending = false;
 int QuitCode = 0;
 std::atomic<bool> SyncPending{false};
@@ -44,10 +47,6 @@ void Notify() {
 
 LRESULT StaticProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     return DefWindowProcA(Wnd, Msg, WParam, LParam);
-}
-
-bool IsQueuedInput(const MSG& M) {
-    return M.hwnd == KeyboardTarget || IsMouseMsg(M.message);
 }
 
 } // namespace
@@ -89,6 +88,7 @@ LRESULT WinImpl::CallProc(TWindow* W, UINT Msg, WPARAM WParam, LPARAM LParam) {
 void WinImpl::ClearQueue() {
     std::lock_guard<std::mutex> Lock(QueueLock);
     Queue.clear();
+    InputQueue.clear();
     QuitPending = false;
 }
 
@@ -104,10 +104,10 @@ void WinImpl::PostInternal(const MSG& M) {
     Notify();
 }
 
-void WinImpl::PostAheadOfInput(const MSG& M) {
+void WinImpl::PostInput(const MSG& M) {
     {
         std::lock_guard<std::mutex> Lock(QueueLock);
-        Queue.insert(std::find_if(Queue.begin(), Queue.end(), IsQueuedInput), M);
+        InputQueue.push_back(M);
     }
     Notify();
 }
@@ -224,6 +224,27 @@ void ServeSynchronize() {
     CheckSynchronize(0);
 }
 
+// The first message of one queue that passes the filters; keys go to the
+// window that has the keyboard when they are taken.
+bool TakeFrom(std::deque<MSG>& From, HWND Wnd, UINT Min, UINT Max, UINT Remove, MSG& Out) {
+    for (auto It = From.begin(); It != From.end();) {
+        HWND Target = It->hwnd == KeyboardTarget ? KeyboardTargetNow() : It->hwnd;
+        if (!Target && It->hwnd == KeyboardTarget) {
+            // No window takes keys now: the key is lost, as typing into nothing is.
+            It = From.erase(It);
+            continue;
+        }
+        if (WndFilter(Target, Wnd) && InFilter(It->message, Min, Max)) {
+            Out = *It;
+            Out.hwnd = Target;
+            if (Remove & PM_REMOVE) From.erase(It);
+            return true;
+        }
+        ++It;
+    }
+    return false;
+}
+
 bool RunGetMessageHooks(MSG& M, UINT Remove) {
     if (!HasHook(WH_GETMESSAGE)) return true;
     CallHookFrom(0, WH_GETMESSAGE, HC_ACTION, Remove & PM_REMOVE, reinterpret_cast<LPARAM>(&M));
@@ -301,28 +322,13 @@ BOOL PeekMessageA(LPMSG Out, HWND Wnd, UINT Min, UINT Max, UINT Remove) {
     if (Backend()->IsNative()) Backend()->Pump(0);
     ServeSynchronize();
     ExpandBroadcasts();
-    // Posted messages and input, in order.
+    // Posted messages first, then input, each in order.
     for (;;) {
         MSG M;
         bool Found = false;
         {
             std::lock_guard<std::mutex> Lock(QueueLock);
-            for (auto It = Queue.begin(); It != Queue.end();) {
-                HWND Target = It->hwnd == KeyboardTarget ? KeyboardTargetNow() : It->hwnd;
-                if (!Target && It->hwnd == KeyboardTarget) {
-                    // No window takes keys now: the key is lost, as typing into nothing is.
-                    It = Queue.erase(It);
-                    continue;
-                }
-                if (WndFilter(Target, Wnd) && InFilter(It->message, Min, Max)) {
-                    M = *It;
-                    M.hwnd = Target;
-                    Found = true;
-                    if (Remove & PM_REMOVE) Queue.erase(It);
-                    break;
-                }
-                ++It;
-            }
+            Found = TakeFrom(Queue, Wnd, Min, Max, Remove, M) || TakeFrom(InputQueue, Wnd, Min, Max, Remove, M);
         }
         if (!Found) break;
         // Input hooks may discard the message.
@@ -394,7 +400,7 @@ BOOL WaitMessage() {
             Next = std::min(Next, T.Due);
         if (Next <= Now) return TRUE;
         std::unique_lock<std::mutex> Lock(QueueLock);
-        if (!Queue.empty() || QuitPending || SyncPending.load() || DeviceChangePending.load()) return TRUE;
+        if (!Queue.empty() || !InputQueue.empty() || QuitPending || SyncPending.load() || DeviceChangePending.load()) return TRUE;
         if (Backend()->IsNative()) {
             // The display's events arrive on its connection: watch it in
             // short slices so that posted messages are not kept waiting.
@@ -415,7 +421,7 @@ BOOL WaitMessage() {
         } else {
             QueueSignal.wait(Lock);
         }
-        if (!Queue.empty() || QuitPending || SyncPending.load() || DeviceChangePending.load()) return TRUE;
+        if (!Queue.empty() || !InputQueue.empty() || QuitPending || SyncPending.load() || DeviceChangePending.load()) return TRUE;
     }
 }
 
@@ -455,7 +461,8 @@ DWORD GetQueueStatus(UINT Flags) {
     UINT Status = 0;
     {
         std::lock_guard<std::mutex> Lock(QueueLock);
-        for (const MSG& M : Queue) {
+        if (!Queue.empty()) Status |= QS_POSTMESSAGE;
+        for (const MSG& M : InputQueue) {
             if (IsMouseMsg(M.message))
                 Status |= M.message == WM_MOUSEMOVE ? QS_MOUSEMOVE : QS_MOUSEBUTTON;
             else if (IsKeyMsg(M.message))

@@ -558,7 +558,11 @@ std::size_t TcxDBDataController::HashOfRecord(Integer RecordIndex,
     std::size_t H = 0;
     for (TcxCustomDataField* F : Fields) {
         const Variant V = GetDataStorage()->GetValue(RecordIndex, F->GetValueDef());
-        const std::size_t E = VarIsNull(V) ? 0x9e3779b9u : std::hash<AnsiString>()(VarToStr(V));
+        // One field holds one value type, so equal values take the same
+        // branch; whole numbers need no text to be hashed.
+        const std::size_t E = VarIsNull(V)       ? 0x9e3779b9u
+                              : VarIsOrdinal(V) ? std::hash<Int64>()(V.AsInt64())
+                                                : std::hash<AnsiString>()(VarToStr(V));
         H = H * 31 + E;
     }
     return H;

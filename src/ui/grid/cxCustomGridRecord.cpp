@@ -6,6 +6,7 @@
 #include "ui/grid/cxCustomGridTableController.h"
 #include "ui/grid/cxCustomGridTableView.h"
 #include "ui/grid/cxCustomGridTableViewInfo.h"
+#include "ui/grid/cxGrid.h"
 
 #include <algorithm>
 
@@ -200,7 +201,36 @@ TcxCustomGridTableView* TcxCustomGridTableViewData::GetTableView() const {
 }
 
 void TcxCustomGridTableViewData::ClearRecords() {
-    for (TcxCustomGridRecord*& R : FRecords) FreeAndNil(R);
+    for (Integer I : FCreated) FreeAndNil(FRecords[static_cast<std::size_t>(I)]);
+    FCreated.clear();
+}
+
+void TcxCustomGridTableViewData::ReleaseOutOfViewRecords() {
+    TcxCustomGridTableView* View = GetTableView();
+    // Queued changes and a drag in progress hold records by address.
+    TcxCustomGrid* Grid = View->GetControl();
+    if (!Grid || Grid->GetUpdateLockCount() > 0 || Grid->GetChangeCount() > 0 ||
+        Grid->GetController()->GetDragOpenInfo() || View->GetController()->GetDragHighlightedRecord() ||
+        View->GetController()->IsDragging())
+        return;
+    const Integer Focused = View->GetDataController()->GetFocusedRowIndex();
+    // Every record a laid-out row points at stays, its own link or a shared one.
+    std::vector<TcxCustomGridRecord*> Shown;
+    if (TcxCustomGridTableViewInfo* VI = View->GetViewInfo(); VI && VI->GetRecordsViewInfo()) {
+        TcxCustomGridRecordsViewInfo* Records = VI->GetRecordsViewInfo();
+        for (Integer I = 0; I < Records->GetCount(); ++I)
+            if (TcxCustomGridRecordViewInfo* Row = Records->GetItemRaw(I)) Shown.push_back(Row->GetGridRecord());
+    }
+    std::vector<Integer> Kept;
+    for (Integer I : FCreated) {
+        TcxCustomGridRecord*& R = FRecords[static_cast<std::size_t>(I)];
+        if (R == FEditingRecord || R->GetViewInfo() || I == Focused || !CanReleaseRecord(R) ||
+            std::find(Shown.begin(), Shown.end(), R) != Shown.end())
+            Kept.push_back(I);
+        else
+            FreeAndNil(R);
+    }
+    FCreated.swap(Kept);
 }
 
 void TcxCustomGridTableViewData::Refresh(Integer ARecordCount) {
@@ -216,6 +246,7 @@ TcxCustomGridRecord* TcxCustomGridTableViewData::GetRecord(Integer AIndex) {
     if (!Slot) {
         const TcxRowInfo Info = GetTableView()->GetDataController()->GetRowInfo(AIndex);
         Slot = GetRecordClass(Info)->Create(this, AIndex, Info);
+        FCreated.push_back(AIndex);
     }
     return Slot;
 }
@@ -231,10 +262,6 @@ TcxCustomGridRecord* TcxCustomGridTableViewData::GetRecordByRecordIndex(Integer 
     return GetRecordByIndex(D->GetRowIndexByRecordIndex(ARecordIndex, false));
 }
 
-Integer TcxCustomGridTableViewData::GetCreatedRecordCount() const {
-    return static_cast<Integer>(std::count_if(FRecords.begin(), FRecords.end(), [](auto* R) { return R != nullptr; }));
-}
-
 TcxCustomGridRecord* TcxCustomGridTableViewData::FindEditingRecord() {
     TcxCustomDataController* D = GetTableView()->GetDataController();
     if (!D->IsEditing()) return nullptr;
@@ -243,8 +270,8 @@ TcxCustomGridRecord* TcxCustomGridTableViewData::FindEditingRecord() {
 
 void TcxCustomGridTableViewData::RefreshRecords() {
     if (FNewItemRecord) FNewItemRecord->RefreshRecordInfo();
-    for (TcxCustomGridRecord* R : FRecords)
-        if (R) R->RefreshRecordInfo();
+    for (std::size_t I = 0; I < FCreated.size(); ++I)
+        FRecords[static_cast<std::size_t>(FCreated[I])]->RefreshRecordInfo();
     FEditingRecord = FindEditingRecord();
 }
 

@@ -156,7 +156,18 @@ public:
     bool IsRecordCreated(Integer AIndex) const {
         return IsRecordIndexValid(AIndex) && FRecords[static_cast<std::size_t>(AIndex)] != nullptr;
     }
-    Integer GetCreatedRecordCount() const;
+    Integer GetCreatedRecordCount() const { return static_cast<Integer>(FCreated.size()); }
+    // Frees the record objects of rows out of view that nothing holds; they
+    // are made again when next needed. Runs only where no caller can hold
+    // a record: from the site's message loop.
+    void ReleaseOutOfViewRecords();
+
+protected:
+    // Whether a record object carries nothing that making it again loses.
+    virtual bool CanReleaseRecord(TcxCustomGridRecord* ARecord) {
+        (void)ARecord;
+        return false;
+    }
 
 private:
     void ClearRecords();
@@ -165,6 +176,8 @@ private:
     TcxCustomGridRecord* FEditingRecord = nullptr;
     TcxCustomGridRecord* FNewItemRecord = nullptr;
     std::vector<TcxCustomGridRecord*> FRecords;
+    // The rows whose record objects exist, in the order they were made.
+    std::vector<Integer> FCreated;
 };
 
 // --- hit tests ------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/win/Windows.h"
 #include "ui/data/cxDataSearch.h"
 #include "ui/editframework/cxEdit.h"
 #include "ui/grid/cxCustomGridRecord.h"
@@ -325,6 +326,13 @@ bool TcxCustomGridTableController::FocusNextRecord(Integer AFromIndex, bool AGoF
             return Finish(Watch.Alive());
         }
     }
+    TcxCustomGridTableViewData* Data = View->GetViewData();
+    // Forward from an open master row goes into its detail.
+    if (AGoForward && AIntoDetail && Data->IsRecordIndexValid(AFromIndex))
+        if (TcxCustomGridRecord* Child = Data->GetRecord(AFromIndex)->GetFirstFocusableChild()) {
+            Child->SetFocused(true);
+            return Finish(Watch.Alive());
+        }
     bool Cycled = false;
     Target = FindNextRecord(AFromIndex, AGoForward, Cycled, ACycle);
     if (!Watch.Alive()) return false;
@@ -333,11 +341,32 @@ bool TcxCustomGridTableController::FocusNextRecord(Integer AFromIndex, bool AGoF
             CreateNewRecord(true);
             return Finish(true);
         }
-        (void)AIntoDetail;
-        return Finish(false);
+        return Finish(View->IsDetail() && FocusBeyondDetail(AGoForward, AIntoDetail) && Watch.Alive());
     }
+    // Backward onto an open master row goes to the end of its detail.
+    if (!AGoForward && AIntoDetail)
+        if (TcxCustomGridRecord* Child = Data->GetRecord(Target)->GetLastFocusableChild(true)) {
+            Child->SetFocused(true);
+            return Finish(Watch.Alive());
+        }
     FocusRecord(Target, false);
     return Finish(true);
+}
+
+// A detail view's first or last record was left: the move goes on in the
+// master view, or back to the master row itself.
+bool TcxCustomGridTableController::FocusBeyondDetail(bool AGoForward, bool AIntoDetail) {
+    TcxCustomGridTableView* View = GetTableView();
+    auto* Master = dynamic_cast<TcxCustomGridTableView*>(View->GetMasterGridView());
+    TcxCustomGridRecord* MasterRecord = View->GetMasterRecord();
+    if (!Master || !MasterRecord) return false;
+    if (!AGoForward && MasterRecord->CanFocus()) {
+        MasterRecord->SetFocused(true);
+        return true;
+    }
+    // Forward, entering the detail again would come straight back here.
+    return Master->GetController()->FocusNextRecord(MasterRecord->GetIndex(), AGoForward,
+                                                    AIntoDetail && !AGoForward, false);
 }
 
 void TcxCustomGridTableController::FocusNextRecordAndSelect(Integer AFromIndex, bool AGoForward, bool ASyncSelection,
@@ -365,6 +394,11 @@ void TcxCustomGridTableController::MakeFocusedRecordVisible() {
 void TcxCustomGridTableController::MakeRecordVisible(TcxCustomGridRecord* ARecord) {
     TcxCustomGridTableView* View = GetTableView();
     if (!ARecord || !View->GetControl()) return;
+    // A detail that is moving its own focus shows its master row itself.
+    if (auto* Focused = dynamic_cast<TcxCustomGridTableView*>(View->GetControl()->GetFocusedView());
+        Focused && Focused != View && Focused->GetMasterGridView() == View &&
+        Focused->GetDataController()->IsFocusing())
+        return;
     if (ARecord->GetIsNewItemRecord()) {
         View->MakeMasterRecordVisible();
         return;
@@ -505,6 +539,9 @@ void TcxCustomGridTableController::InternalSetTopRecordIndex(Integer Value) {
             View->ScrollRecords(Value - Prev, 0, 0);
         else
             View->LayoutChanged();
+        // Rows scrolled out need their record objects no more.
+        if (TcxGridSite* Site = View->GetSite(); Site && Site->HandleAllocated())
+            PostMessage(Site->GetHandle(), CM_GRIDSITERELEASERECORDS, 0, 0);
     } else if (Value != -1) {
         View->LayoutChanged();
     }

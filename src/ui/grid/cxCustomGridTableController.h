@@ -226,6 +226,7 @@ private:
     void StartGridModeBufferCheck();
     void StopGridModeBufferCheck();
     void DoFocusRecordOnDrag(int X, int Y);
+    bool FocusBeyondDetail(bool AGoForward, bool AIntoDetail);
 
     bool FAllowCheckEditor = true;
     bool FKeyFromEditor = false;

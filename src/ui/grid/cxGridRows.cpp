@@ -220,6 +220,11 @@ TcxCustomGridRecordClass TcxGridViewData::GetRecordClass(const TcxRowInfo& AReco
 
 TcxCustomGridRecordClass TcxGridViewData::GetNewItemRecordClass() { return TcxGridNewItemRow::ClassRef(); }
 
+// A plain data row keeps nothing of its own; master and group rows may.
+bool TcxGridViewData::CanReleaseRecord(TcxCustomGridRecord* ARecord) {
+    return ARecord->ClassType() == TcxGridDataRow::ClassRef();
+}
+
 bool TcxGridViewData::GetHasNewItemRecord() { return FNewItemRow; }
 
 void TcxGridViewData::SetNewItemRow(bool Value) {

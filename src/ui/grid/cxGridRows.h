@@ -80,6 +80,11 @@ public:
     TcxCustomGridRecordClass GetRecordClass(const TcxRowInfo& ARecordInfo) override;
     TcxCustomGridRecordClass GetNewItemRecordClass() override;
     bool GetHasNewItemRecord() override;
+
+protected:
+    bool CanReleaseRecord(TcxCustomGridRecord* ARecord) override;
+
+public:
     // The view infos of the row kinds: the row layouts.
     virtual TcxCustomGridRecordViewInfoClass GetDataRowViewInfoClass();
     virtual TcxCustomGridRecordViewInfoClass GetMasterRowViewInfoClass() { return GetDataRowViewInfoClass(); }

@@ -6,6 +6,8 @@
 #include "ui/foundation/cxLookAndFeel.h"
 #include "ui/grid/cxCustomGridController.h"
 #include "ui/grid/cxCustomGridPainter.h"
+#include "ui/grid/cxCustomGridRecord.h"
+#include "ui/grid/cxCustomGridTableView.h"
 #include "ui/grid/cxCustomGridViewInfo.h"
 #include "ui/grid/cxGrid.h"
 #include "ui/grid/cxGridLevel.h"
@@ -71,6 +73,7 @@ void TcxGridSite::WndProc(TMessage& Message) {
 
 void TcxGridSite::Dispatch(TMessage& Message) {
     if (Message.Msg == CM_GRIDSITESIZECHANGED) return CMGridSiteSizeChanged(Message);
+    if (Message.Msg == CM_GRIDSITERELEASERECORDS) return CMGridSiteReleaseRecords(Message);
     TcxControl::Dispatch(Message);
 }
 
@@ -79,6 +82,14 @@ void TcxGridSite::CMGridSiteSizeChanged(TMessage&) {
     while (HandleAllocated() && PeekMessage(&Msg, GetHandle(), CM_GRIDSITESIZECHANGED, CM_GRIDSITESIZECHANGED, PM_REMOVE)) {
     }
     GetGridView()->SiteSizeChanged(true, true);
+}
+
+void TcxGridSite::CMGridSiteReleaseRecords(TMessage&) {
+    MSG Msg;
+    while (HandleAllocated() &&
+           PeekMessage(&Msg, GetHandle(), CM_GRIDSITERELEASERECORDS, CM_GRIDSITERELEASERECORDS, PM_REMOVE)) {
+    }
+    if (auto* View = dynamic_cast<TcxCustomGridTableView*>(GetGridView())) View->GetViewData()->ReleaseOutOfViewRecords();
 }
 
 void TcxGridSite::Paint() {

@@ -9,6 +9,9 @@
 // Posted by a site to itself to retry a size change after its scroll bars
 // are updated.
 constexpr UINT CM_GRIDSITESIZECHANGED = WM_USER + 1;
+// Posted by a site to itself after its view scrolled: the record objects of
+// rows out of view are freed once every caller has returned.
+constexpr UINT CM_GRIDSITERELEASERECORDS = WM_USER + 2;
 // A site kept out of sight instead of losing its window parent.
 constexpr int cxGridSiteParkingLeft = 30000;
 
@@ -93,6 +96,7 @@ protected:
     void DoEndDrag(TObject* Target, int X, int Y) override;
     void DoStartDrag(TDragObject*& DragObject) override;
     void DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept) override;
+    void CMGridSiteReleaseRecords(TMessage& Message);
     void CMGridSiteSizeChanged(TMessage& Message);
 
 private:

@@ -443,6 +443,51 @@ TEST_F(TWinTest, KeysTypedAheadFollowTheFocusAndComeAfterTheirCharacters) {
     PumpMessages();
 }
 
+// Posted messages are taken before keys and clicks already waiting, those
+// before painting, and painting before timers: what a key's handler posts
+// is handled before the next key typed.
+TEST_F(TWinTest, PostedMessagesComeBeforeInputThenPaintThenTimers) {
+    HWND W = Create("w", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+    SetFocus(W);
+    PumpMessages();
+    Handle(W, [](HWND H, UINT Msg, WPARAM WParam, LPARAM, LRESULT&) {
+        if (Msg == WM_KEYDOWN && WParam == 'A') PostMessageA(H, WM_USER + 1, 0, 0);
+        return false;
+    });
+    SetTimer(W, 1, 10, nullptr);
+    FClock->Advance(10);
+    InvalidateRect(W, nullptr, FALSE);
+    for (WORD Vk : {WORD('A'), WORD(VK_RETURN)})
+        InjectKey(Vk, true);
+    InjectMouseButton(TInjectedButton::Left, true, 50, 50);
+    PostMessageA(W, WM_USER, 0, 0);
+    ClearLog();
+    // One message at a time, as the loop takes them.
+    Strings Taken;
+    MSG M;
+    while (Taken.size() < 20 && PeekMessageA(&M, nullptr, 0, 0, PM_REMOVE)) {
+        Taken.push_back(M.message == WM_USER       ? "WM_USER"
+                        : M.message == WM_USER + 1 ? "WM_USER+1"
+                        : M.message == WM_KEYDOWN  ? (M.wParam == 'A' ? "A down" : "Enter down")
+                        : M.message == WM_CHAR     ? "char " + std::to_string(M.wParam)
+                        : M.message == WM_LBUTTONDOWN ? "press"
+                        : M.message == WM_PAINT       ? "WM_PAINT"
+                        : M.message == WM_TIMER       ? "WM_TIMER"
+                                                      : "other " + std::to_string(M.message));
+        if (M.message == WM_TIMER) KillTimer(W, 1);
+        TranslateMessage(&M);
+        DispatchMessageA(&M);
+    }
+    Taken.erase(std::remove_if(Taken.begin(), Taken.end(), [](const std::string& S) { return S.starts_with("other"); }),
+                Taken.end());
+    EXPECT_EQ(Taken, (Strings{"WM_USER", "A down", "char 97", "WM_USER+1", "Enter down", "char 13", "press",
+                              "WM_PAINT", "WM_TIMER"}));
+    for (WORD Vk : {WORD('A'), WORD(VK_RETURN)})
+        InjectKey(Vk, false);
+    InjectMouseButton(TInjectedButton::Left, false, 50, 50);
+    PumpMessages();
+}
+
 // ------------------------------------------------------------------ hooks
 namespace {
 HHOOK CallHook = nullptr, GetHook = nullptr, MouseHook = nullptr;

@@ -5,6 +5,9 @@
 void TestMouseMove(int X, int Y) {
     InjectMouseMove(X, Y);
 }
+void TestMouseWheel(int Delta, int X, int Y) {
+    InjectMouseWheel(Delta, X, Y);
+}
 void TestMouseButton(int Button, bool Down, int X, int Y) {
     const TInjectedButton B = Button == 0   ? TInjectedButton::Left
                               : Button == 1 ? TInjectedButton::Right

@@ -14,6 +14,7 @@
 void TestMouseMove(int X, int Y);
 // Button 0 left, 1 right, 2 middle.
 void TestMouseButton(int Button, bool Down, int X, int Y);
+void TestMouseWheel(int Delta, int X, int Y);
 void TestKey(WORD VirtKey, bool Down);
 void TestAppFocus(bool Gained);
 COLORREF TestWindowPixel(HWND Wnd, int ClientX, int ClientY);

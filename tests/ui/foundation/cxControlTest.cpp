@@ -493,8 +493,8 @@ TEST_F(TcxControlTest, MiddleButtonScrollingEndsOnAWheelOrAnotherButtonWithoutDe
         TestMouseButton(2, true, P.X, P.Y);
         TestMouseButton(2, false, P.X, P.Y);
         if (Ending == 0) {
-            PostMessage(Control->GetHandle(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)),
-                        PointToLParam(P.X, P.Y));
+            // Turned by the user, so it waits behind the buttons pressed before it.
+            TestMouseWheel(-120, P.X, P.Y);
         } else {
             TestMouseButton(1, true, P.X, P.Y);
             TestMouseButton(1, false, P.X, P.Y);

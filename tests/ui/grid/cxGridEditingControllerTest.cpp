@@ -327,6 +327,18 @@ TEST_F(TGridDBEditingTest, ATypedCharacterOpensTheEditorWithItOrGoesToTheSearch)
     }
 }
 
+// A letter and Enter typed before the grid takes either: the letter opens
+// the editor and reaches it before the Enter that writes the value.
+TEST_F(TGridDBEditingTest, ALetterAndEnterTypedQuicklyWriteTheLetter) {
+    for (WORD Vk : {WORD('A'), WORD(VK_RETURN)}) {
+        TestKey(Vk, true);
+        TestKey(Vk, false);
+    }
+    Pump();
+    EXPECT_FALSE(Editing()->IsEditorOpen());
+    EXPECT_EQ(Table.FieldByName("TEXT")->GetAsString(), "a");
+}
+
 TEST_F(TGridDBEditingTest, EscDiscardsTheEditorAndASecondEscCancelsTheRecord) {
     Type("xy");
     ASSERT_EQ(EditorText(), "xy");

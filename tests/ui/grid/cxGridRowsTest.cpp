@@ -161,4 +161,68 @@ TEST_F(TNestedMasterRowsTest, FocusMovesIntoAnExpandedMasterRowsDetailRecords) {
     EXPECT_EQ(View->GetViewData()->GetRecord(0)->GetParentRecord(), nullptr);
 }
 
+// Moving the focus record by record walks into an expanded master row's
+// detail and out of it again, as Up and Down do.
+TEST_F(TNestedMasterRowsTest, RecordMovesEnterAndLeaveAnExpandedDetail) {
+    auto* Clone = CloneWithRows(1, 3);
+    ASSERT_NE(Clone, nullptr);
+    View->GetViewData()->GetRecord(1)->Expand(false);
+    ASSERT_TRUE(View->GetViewData()->GetRecord(1)->GetExpanded());
+    TcxCustomGridTableController* Master = View->GetController();
+    TcxCustomGridTableController* Inner = Clone->GetController();
+    struct TCase {
+        const char* Name;
+        bool InDetail;  // the move starts in the detail
+        Integer From;
+        bool Forward;
+        bool IntoDetail;
+        bool Result;
+        bool EndsInDetail;
+        Integer Focused;  // the focused row of the view it ends in
+    } Cases[] = {
+        {"down from the open master row", false, 1, true, true, true, true, 0},
+        {"down from it without entering", false, 1, true, false, true, false, 2},
+        {"up onto the open master row", false, 2, false, true, true, true, 2},
+        {"up onto it without entering", false, 2, false, false, true, false, 1},
+        {"down from the detail's last row", true, 2, true, true, true, false, 2},
+        {"up from the detail's first row", true, 0, false, true, true, false, 1},
+        {"down inside the detail", true, 0, true, true, true, true, 1},
+        {"down from a closed master row", false, 0, true, true, true, false, 1},
+    };
+    for (const TCase& K : Cases) {
+        SCOPED_TRACE(K.Name);
+        TcxCustomGridTableController* C = K.InDetail ? Inner : Master;
+        ASSERT_TRUE(C->FocusRecord(K.From, false));
+        EXPECT_EQ(C->FocusNextRecord(K.From, K.Forward, K.IntoDetail, false), K.Result);
+        TcxCustomGridTableController* End = K.EndsInDetail ? Inner : Master;
+        EXPECT_EQ(End->GetFocusedRecordIndex(), K.Focused);
+    }
+    // With the last master row open, going to the last record ends in its detail.
+    auto* Last = CloneWithRows(2, 2);
+    ASSERT_NE(Last, nullptr);
+    View->GetViewData()->GetRecord(2)->Expand(false);
+    Master->FocusRecord(0, false);
+    Last->GetController()->FocusRecord(0, false);
+    Master->GoToLast(true);
+    EXPECT_EQ(Last->GetController()->GetFocusedRecordIndex(), 1);
+    Master->FocusRecord(0, false);
+    Master->GoToLast(false);
+    EXPECT_EQ(Master->GetFocusedRecordIndex(), 2);
+}
+
+// A detail view taking the focus focuses its master row in the master view.
+TEST_F(TNestedMasterRowsTest, AFocusedDetailFocusesItsMasterRow) {
+    auto* Clone = CloneWithRows(2, 2);
+    ASSERT_NE(Clone, nullptr);
+    View->GetViewData()->GetRecord(2)->Expand(false);
+    TcxCustomGridTableController* Master = View->GetController();
+    ASSERT_TRUE(Master->FocusRecord(0, false));
+    Master->DetailFocused(Clone);
+    EXPECT_EQ(Master->GetFocusedRecordIndex(), 2);
+    // A view that is no detail leaves the focus where it is.
+    Master->FocusRecord(0, false);
+    Master->DetailFocused(View);
+    EXPECT_EQ(Master->GetFocusedRecordIndex(), 0);
+}
+
 } // namespace

@@ -272,6 +272,36 @@ TEST_F(TGridTableControllerTest, PageDownMovesTheTopRecord) {
     EXPECT_EQ(C()->GetMaxTopRecordIndex(), 100 - Visible);
 }
 
+// Scrolling through many pages keeps about a screen of record objects: those
+// of rows scrolled out are freed once the messages run; a row made again
+// still knows it is selected.
+TEST_F(TGridTableControllerTest, RecordObjectsOfRowsScrolledOutAreFreed) {
+    Start(600);
+    View->GetOptionsSelection()->SetMultiSelect(true);
+    D()->ChangeRowSelection(7, true);
+    const Integer Visible = C()->GetVisibleRecordCount(0);
+    ASSERT_GT(Visible, 2);
+    TcxCustomGridTableViewData* Data = View->GetViewData();
+    auto ScrollDown = [&](Integer APages) {
+        for (Integer P = 1; P <= APages; ++P) {
+            C()->SetTopRecordIndex(C()->GetTopRecordIndex() + Visible);
+            Pump();
+        }
+    };
+    ScrollDown(20);
+    ASSERT_GE(C()->GetTopRecordIndex(), 20 * Visible);
+    // The rows on screen (one partly shown) and the focused one.
+    EXPECT_LE(Data->GetCreatedRecordCount(), Visible + 2);
+    EXPECT_TRUE(Data->IsRecordCreated(0)) << "the focused record stays";
+    EXPECT_FALSE(Data->IsRecordCreated(7));
+    EXPECT_TRUE(Data->GetRecord(7)->GetSelected());
+    // Back at the top, the rows there are made again.
+    C()->SetTopRecordIndex(0);
+    Pump();
+    EXPECT_TRUE(Data->IsRecordCreated(1));
+    EXPECT_LE(Data->GetCreatedRecordCount(), Visible + 2);
+}
+
 TEST_F(TGridTableControllerTest, TextTypedIntoANewRecordIsPostedWhenTheFocusLeavesIt) {
     Column(0)->SetPropertiesClass(TcxTextEditProperties::ClassRef());
     Start(3);
