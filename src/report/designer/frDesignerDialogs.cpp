@@ -2,6 +2,7 @@
 
 #include "report/designer/frDesign.h"
 #include "report/designer/frDesignerEntries.h"
+#include "report/designer/frEditorForm.h"
 #include "report/designer/frExprForm.h"
 #include "report/designer/frFieldsForm.h"
 
@@ -26,6 +27,14 @@ bool InsertField(TfrDesignerForm* Designer, AnsiString& Field) {
     return true;
 }
 
+// The designer's text editor of the current kind shows the object.
+bool EditText(TfrDesignerForm* Designer, TfrView* View) {
+    if (!Designer || !View) return false;
+    auto* Editor = dynamic_cast<TfrObjEditorForm*>(Designer->SyntaxHighlight ? Designer->HighlightEditor
+                                                                                : Designer->PlainEditor);
+    return Editor && Editor->ShowEditor(View) == mrOk;
+}
+
 } // namespace
 
 void frRegisterDesignerDialogs() {
@@ -33,4 +42,9 @@ void frRegisterDesignerDialogs() {
     frDesignerEntries.ExpressionBuilder = [](TfrDesignerForm* Designer, AnsiString& Expression) {
         return frShowExpressionBuilder(Designer, Expression);
     };
+    frDesignerEntries.CreateTextEditor = [](TfrDesignerForm* Designer, bool Highlighting) -> TForm* {
+        if (Highlighting) return new TfrEditorForm(Designer);
+        return new TfrEditorForm1(Designer);
+    };
+    frDesignerEntries.EditText = &EditText;
 }
