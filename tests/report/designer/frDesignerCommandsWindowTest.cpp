@@ -317,3 +317,29 @@ TEST_F(DesignerWindowCommands, SaveSucceedsOnlyWhenTheHandlerSaved) {
     EXPECT_EQ(Form->DocumentName, "chosen.frf");
     EXPECT_EQ(Calls, 3);
 }
+
+TEST_F(DesignerWindowCommands, ALoadHandlerThatReplacesThePagesButOpensNothingLeavesNoFreedPage) {
+    Add(Page(1), "A", 10);
+    Form->SetCurrentPage(1);
+    Choose("A");
+    AnchorObject = Page(1)->Objects.front();
+    TfrDesigner Component(nullptr);
+    Component.OnLoadReport = [&](TfrReport* R, AnsiString&, bool& Opened) {
+        auto* P = static_cast<TfrPages*>(R->GetPages());
+        P->Clear();
+        P->Add();
+        P->Add();
+        Add(P->GetPage(1), "Z", 30);
+        Opened = false;
+    };
+    Form->SetModified(false);
+    Form->OpenCommand();
+    ASSERT_EQ(Form->GetCurrentPage(), Page(1));
+    EXPECT_EQ(Names(Form->GetCurrentPage()), "Z");
+    EXPECT_EQ(SelectedCount, 0);
+    EXPECT_EQ(AnchorObject, nullptr);
+    // The window works on the new page.
+    Form->SelectAllCommand();
+    EXPECT_EQ(SelectedCount, 1);
+    Form->RedrawPage();
+}
