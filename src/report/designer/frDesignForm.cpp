@@ -315,6 +315,7 @@ TfrDesignerForm::TfrDesignerForm(bool AFirstInstance) : TfrReportDesigner(AFirst
     SetWindowState(wsMaximized);
     BuildLayout();
     BuildMenus();
+    SetMenu(MainMenu1);
     BuildGlyphs();
     // 1. Texts.
     Localize();

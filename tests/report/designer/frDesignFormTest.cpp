@@ -23,6 +23,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/HelpEntry.h"
+#include "platform/vcl/MenuBar.h"
 #include "platform/vcl/Menus.h"
 #include "platform/win/Windows.h"
 
@@ -657,4 +658,18 @@ TEST_F(DesignerWindow, RegisteredToolsFollowTheInsertFieldsToolInTheirOrder) {
         if (Form->Panel6->GetControl(I)->GetTag() == 36) ++Buttons;
     EXPECT_EQ(Buttons, 3);
     EXPECT_EQ(frToolsCount(), 0);
+}
+
+TEST_F(DesignerWindow, TheMainMenuIsTheWindowsMenuBarAboveTheDocks) {
+    Open(true);
+    TMenuBar* Bar = Form->GetMenuBar();
+    ASSERT_NE(Bar, nullptr);
+    EXPECT_EQ(Form->GetMenu(), Form->MainMenu1);
+    ASSERT_EQ(Bar->ItemCount(), 4);
+    EXPECT_EQ(Bar->Item(0), Form->FileMenu);
+    EXPECT_EQ(Bar->Item(3), Form->HelpMenu);
+    EXPECT_EQ(Bar->GetTop(), 0);
+    // The bevel under the bar, then the docks.
+    EXPECT_EQ(Form->Bevel1->GetTop(), Bar->GetHeight());
+    EXPECT_EQ(Form->frDock1->GetTop(), Bar->GetHeight() + Form->Bevel1->GetHeight());
 }
