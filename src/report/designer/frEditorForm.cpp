@@ -147,6 +147,12 @@ TfrEditorFormBase::TfrEditorFormBase(TComponent* AOwner) : TfrObjEditorForm(AOwn
     ScriptPanel = new TPanel(this);
     ScriptPanel->SetName("ScriptPanel");
     ScriptPanel->SetParent(this);
+    // A script pane taller than the window allows falls back to half of it.
+    OnResize = [this](TObject*) {
+        if (FHasMemo && ScriptShown && GetClientHeight() - SplitterPos - SplitterH > GetClientHeight() - 40)
+            SplitterPos = GetClientHeight() - GetClientHeight() / 2 - SplitterH;
+        Layout();
+    };
     OnKeyDown = [this](TObject*, Word& Key, TShiftState Shift) {
         if (Key == VK_RETURN && Shift.Contains(ssCtrl)) {
             OkClick();
@@ -203,6 +209,7 @@ void TfrEditorFormBase::ScriptBtnClick() {
 
 Integer TfrEditorFormBase::ShowEditor(TfrView* View) {
     FView = View;
+    RestoreFormPosition(this);
     FHasMemo = !dynamic_cast<TfrControl*>(View) && !dynamic_cast<TfrBandView*>(View);
     const TfrEditorSettings S = frReadEditorSettings();
     if (SplitterPos <= 0) SplitterPos = S.SplitterPos > 0 ? S.SplitterPos : GetClientHeight() / 2;
@@ -248,6 +255,7 @@ Integer TfrEditorFormBase::ShowEditor(TfrView* View) {
         TRegIniFile Ini(ReportRegistryKey);
         Ini.WriteInteger(frDesignerSection, "SplitterPos", SplitterPos);
     }
+    SaveFormPosition(this);
     FView = nullptr;
     return Result;
 }

@@ -198,6 +198,21 @@ TEST_F(TextEditor, BandShowsOnlyTheScriptPane) {
     EXPECT_FALSE(E->ScriptShown); // remembered for the next use
 }
 
+TEST_F(TextEditor, ResizingHalvesAScriptPaneTooTallForTheWindow) {
+    auto E = Make(true);
+    TfrMemoView V;
+    Work = [](TfrEditorFormBase* F) {
+        F->SplitterPos = 10; // the script pane nearly the whole window
+        F->SetClientHeight(300);
+        EXPECT_EQ(F->ScriptPanel->GetHeight(), 150);
+        F->SplitterPos = 200; // a pane that fits stays
+        F->SetClientHeight(320);
+        EXPECT_EQ(F->ScriptPanel->GetHeight(), 320 - 200 - 2);
+        return Integer(mrCancel);
+    };
+    E->ShowEditor(&V);
+}
+
 TEST_F(TextEditor, RestrictionsMakePanesReadOnly) {
     const struct {
         Word Restrictions;
