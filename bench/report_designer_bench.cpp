@@ -2,7 +2,8 @@
 // framed, one line of text each, 40 x 16 tiles that overlap their right
 // neighbour by 4 pixels):
 // - a full redraw through Draw, against the floor: each object drawn once in
-//   list order after one fill of the page, with no clipping or hit work;
+//   list order after one fill of the page as the surface fills it (the grid
+//   is shown), with no clipping or hit work;
 // - one drag step of one object (mouse move by a grid step with its contents
 //   shown while moving);
 // - Select all: the designer's command (every object selected, the group's
@@ -27,6 +28,7 @@
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/win/Gdi.h"
 
 #include <benchmark/benchmark.h>
 
@@ -100,13 +102,14 @@ void BM_DesignerDrawFloor(benchmark::State& State) {
     EnsureLibrary();
     TDesignPage D(Integer(State.range(0)));
     TCanvas* C = D.Surface->GetCanvas();
+    HRGN Whole = CreateRectRgn(0, 0, D.Surface->GetWidth(), D.Surface->GetHeight());
     for (auto _ : State) {
-        C->GetBrush()->SetColor(clWhite);
-        C->FillRect(Rect(0, 0, D.Surface->GetWidth(), D.Surface->GetHeight()));
+        D.Surface->DrawBackground(C, Whole);
         for (TfrView* V : D.Page->Objects)
             V->Draw(C);
         benchmark::ClobberMemory();
     }
+    DeleteObject(Whole);
 }
 BENCHMARK(BM_DesignerDrawFloor)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 

@@ -7,6 +7,7 @@
 #include "platform/rtl/Thread.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/MenuBar.h"
 #include "platform/vcl/Menus.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/SysColors.h"
@@ -699,7 +700,29 @@ bool TCustomForm::IsShortCut(TMessage& M) {
     for (Integer I = 0; I < GetComponentCount(); ++I)
         if (auto* L = dynamic_cast<TCustomActionList*>(GetComponent(I)))
             if (L->IsShortCut(SC)) return true;
-    return false;
+    return FMenuBar && FMenuBar->IsAcceleratorKey(static_cast<Word>(M.WParam), KeyDataToShiftState(M.LParam));
+}
+
+TMainMenu* TCustomForm::GetMenu() const {
+    return FMenuBar ? FMenuBar->GetMenu() : nullptr;
+}
+
+void TCustomForm::SetMenu(TMainMenu* Value) {
+    if (!Value) {
+        if (FMenuBar) FMenuBar->SetMenu(nullptr);
+        if (FMenuBar) FMenuBar->SetVisible(false);
+        return;
+    }
+    if (!FMenuBar) {
+        FMenuBar = new TMenuBar(this);
+        FMenuBar->SetName("MenuBar");
+        // Above every other bar along the top.
+        FMenuBar->SetBounds(0, -FMenuBar->GetHeight(), GetClientWidth(), FMenuBar->GetHeight());
+        FMenuBar->SetAlign(alTop);
+        FMenuBar->SetParent(this);
+    }
+    FMenuBar->SetMenu(Value);
+    FMenuBar->SetVisible(true);
 }
 
 void TCustomForm::Paint() {

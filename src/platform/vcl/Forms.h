@@ -69,6 +69,9 @@ using TCloseEvent = TMethodPtr<void(TObject* Sender, TCloseAction& Action)>;
 using TShortCutEvent = TMethodPtr<void(TMessage& Msg, bool& Handled)>;
 using TCloseQueryEvent = TMethodPtr<void(TObject* Sender, bool& CanClose)>;
 
+class TMainMenu;
+class TMenuBar;
+
 class TCustomForm : public TWinControl {
     K_CLASS(TCustomForm, TWinControl)
 public:
@@ -155,6 +158,12 @@ public:
     virtual bool IsShortCut(TMessage& M);
     TShortCutEvent OnShortCut;
 
+    // The main menu shown as the form's menu bar along its top (null: no
+    // bar). Alt with a top-level item's accelerator opens its drop-down.
+    TMainMenu* GetMenu() const;
+    void SetMenu(TMainMenu* Value);
+    TMenuBar* GetMenuBar() const { return FMenuBar; }
+
 protected:
     void CreateParams(TCreateParams& Params) override;
     void CreateWnd() override;
@@ -193,6 +202,7 @@ protected:
 
 private:
     void PlaceOnScreen();
+    TMenuBar* FMenuBar = nullptr;
     TBorderStyle FBorderStyle = bsSizeable;
     TBorderIcons FBorderIcons{biSystemMenu, biMinimize, biMaximize};
     TFormStyle FFormStyle = fsNormal;

@@ -489,6 +489,13 @@ void TPopupMenu::Popup(Integer X, Integer Y) {
 // the items stacked from the top. An item's row: the glyph column (check
 // mark, radio bullet, bitmap), the caption, the shortcut text right-aligned
 // in a column of its own, and the arrow of a submenu.
+void AssignMenuFont(TFont* Font) {
+    Font->SetName("MS Sans Serif");
+    Font->SetHeight(-11);
+    Font->SetStyle({});
+    Font->SetColor(clMenuText);
+}
+
 namespace {
 
 constexpr int MenuBorder = 3;
@@ -532,8 +539,7 @@ bool OwnerDrawn(TMenuItem* Item) {
 
 void UseMenuFont(TCanvas& C, TMenuItem* Item) {
     TFont* F = C.GetFont();
-    F->SetName("MS Sans Serif");
-    F->SetHeight(-11);
+    AssignMenuFont(F);
     F->SetStyle(Item && Item->GetDefault() ? TFontStyles{fsBold} : TFontStyles{});
     F->SetColor(clMenuText);
 }
@@ -580,6 +586,11 @@ private:
     std::vector<std::unique_ptr<TMenuLevel>> FLevels;
     TMenuItem* FChosen = nullptr;
     bool FDone = false;
+
+public:
+    // A menu bar's drop-down: Left on the first level and Right where
+    // nothing opens end the menu asking for the neighbouring one.
+    int* BarStep = nullptr;
 };
 
 TMenuTracker* ActiveTracker = nullptr;
@@ -842,10 +853,20 @@ void TMenuTracker::KeyDown(WORD Vk) {
         Step(-1);
         return;
     case VK_RIGHT:
-        if (Sel && CanOpen(*Sel)) OpenSubmenu(Level, true);
+        if (Sel && CanOpen(*Sel))
+            OpenSubmenu(Level, true);
+        else if (BarStep) {
+            *BarStep = 1;
+            Cancel();
+        }
         return;
     case VK_LEFT:
-        if (Level > 0) CloseAbove(Level - 1);
+        if (Level > 0)
+            CloseAbove(Level - 1);
+        else if (BarStep) {
+            *BarStep = -1;
+            Cancel();
+        }
         return;
     case VK_ESCAPE:
         if (Level > 0)
@@ -1092,10 +1113,12 @@ TMenuItem* TMenuTracker::Run(TMenuItem* Items, TPoint At, TPopupAlignment Alignm
 
 } // namespace
 
-TMenuItem* TrackMenuItems(TMenuItem* Items, TPoint At, TPopupAlignment Alignment, HWND Owner) {
+TMenuItem* TrackMenuItems(TMenuItem* Items, TPoint At, TPopupAlignment Alignment, HWND Owner, int* BarStep) {
     // One menu at a time, as with the system's own menus.
+    if (BarStep) *BarStep = 0;
     if (ActiveTracker || !Items || !HasVisibleItems(Items)) return nullptr;
     TMenuTracker Tracker(Owner);
+    Tracker.BarStep = BarStep;
     ActiveTracker = &Tracker;
     struct TReset {
         ~TReset() { ActiveTracker = nullptr; }

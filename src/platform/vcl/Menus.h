@@ -265,11 +265,17 @@ private:
 using TPopupMenuRunner = std::function<TMenuItem*(TPopupMenu* Menu, TPoint At)>;
 TPopupMenuRunner SetPopupMenuRunner(TPopupMenuRunner Runner);
 
+// The font menus are drawn in.
+void AssignMenuFont(TFont* Font);
+
 // While a menu runs: the screen rectangle of a shown item (empty when the
 // item is not on screen), and the window of the deepest open level.
 TRect PopupItemRect(TMenuItem* Item);
 HWND PopupMenuWindow();
 // Runs a menu item tree as a pop-up at a screen point and returns the item
 // chosen (null when cancelled) without clicking it; Owner receives the idle
-// notices. TPopupMenu::Popup uses it.
-TMenuItem* TrackMenuItems(TMenuItem* Items, TPoint At, TPopupAlignment Alignment, HWND Owner);
+// notices. TPopupMenu::Popup uses it. With BarStep (a menu bar's drop-down),
+// Left on the first level and Right where no submenu opens cancel the menu
+// and leave -1 or 1 there (else 0).
+TMenuItem* TrackMenuItems(TMenuItem* Items, TPoint At, TPopupAlignment Alignment, HWND Owner,
+                          int* BarStep = nullptr);

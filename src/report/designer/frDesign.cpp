@@ -2,6 +2,7 @@
 // start-up and shut-down (see frDesign.h).
 #include "report/designer/frDesign.h"
 
+#include "report/designer/frDesignerDialogs.h"
 #include "report/engine/frGlobals.h"
 #include "report/engine/frWindowPositions.h"
 
@@ -75,6 +76,7 @@ AnsiString frDesignerRegistryKey(const AnsiString& Title) {
 
 void frInitDesigner() {
     frDesignerClass = &TfrDesignerForm::CreateDesigner;
+    frRegisterDesignerDialogs();
     frClearObjectClipboard();
     GridBitmap = std::make_unique<TBitmap>();
     GridBitmap->SetSize(8, 8);

@@ -379,6 +379,30 @@ public:
     AnsiString TemplateFileName;
     AnsiString TemplateDir;
 
+    // ---- Object editors (the editor hooks' area, frDesignerEditors.cpp)
+    // Points the library's object-editor hooks at this window; Remove takes
+    // them back when they are still this window's.
+    void EditorHooksInstall();
+    void EditorHooksRemove();
+    // A hook's object: the one passed, else the last selected one.
+    TfrView* EditorTarget(TObject* Passed) const;
+    // False when the last selected object's contents may not be edited;
+    // else the handles are erased.
+    bool EditorGuard();
+    void EditorDone();
+    // The selected objects an editor's result goes to (Object alone when
+    // nothing is selected), without those restricted by Forbidden.
+    std::vector<TfrView*> EditorTargets(TfrView* Object, Word Forbidden) const;
+    void EditTextHook(TfrView* V);
+    void EditTagHook(TfrView* V);
+    void EditRestrictionsHook(TfrView* V);
+    void EditFontHook(TfrView* V);
+    void EditDisplayFormatHook(TfrView* V);
+    void EditHighlightHook(TfrView* V);
+    void EditPictureHook(TfrView* V);
+    void EditDataFieldHook(TfrView* V);
+    void EditDataSourceHook(TfrView* V);
+
     // ---- Settings (the settings area, frDesignerSettings.cpp)
     // The options' setters: each changes what shows the option.
     void SetGridSizeValue(Integer Value);
@@ -414,7 +438,6 @@ public:
     // Page options of the current page; sets LastSaveSucceeded on OK.
     void CommandPageOptions();
     void CommandKeyDown(Word& Key, TShiftState Shift);
-    void EditorHooksInstall();
     void SettingsRead();
     void SettingsWrite();
     void SetUnitsValue(Byte Value);

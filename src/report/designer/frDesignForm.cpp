@@ -315,6 +315,7 @@ TfrDesignerForm::TfrDesignerForm(bool AFirstInstance) : TfrReportDesigner(AFirst
     SetWindowState(wsMaximized);
     BuildLayout();
     BuildMenus();
+    SetMenu(MainMenu1);
     BuildGlyphs();
     // 1. Texts.
     Localize();
@@ -329,6 +330,8 @@ TfrDesignerForm::TfrDesignerForm(bool AFirstInstance) : TfrReportDesigner(AFirst
     if (FirstInstance) {
         AddToolItem(LoadReportString(InsertFieldsToolText), Image2->GetPicture()->GetBitmap(),
                     [this](TObject*) { ShowFieldsWindow(true); });
+        for (Integer I = 0; I < frToolsCount(); ++I)
+            AddToolItem(frTool(I).Caption, frTool(I).ButtonBmp, frTool(I).OnClick);
     }
     // 5. Menu measures, the text editor of the current kind, the wheel.
     MenuWidths = std::make_unique<TStringList>();
@@ -343,6 +346,7 @@ TfrDesignerForm::TfrDesignerForm(bool AFirstInstance) : TfrReportDesigner(AFirst
 
 TfrDesignerForm::~TfrDesignerForm() {
     Destroying = true;
+    EditorHooksRemove();
     HistoryClear();
     SettingsWrite();
     if (TfrReport* R = Report()) R->FileName = DocumentName;
@@ -515,6 +519,9 @@ void TfrDesignerForm::BuildLayout() {
     K_FIND(TPaintBox, PBox1);
     K_FIND(TStatusBar, StatusBar1);
 #undef K_FIND
+    // A combo read with its form fills its list once loaded; this form is
+    // made from its table, so the font combo is given its fonts here.
+    C2->Reset();
     ExitB->SetCaption("Close");
     LinePanel->SetVisible(false);
     Panel7->SetVisible(false);

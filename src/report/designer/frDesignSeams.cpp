@@ -53,6 +53,5 @@ void TfrDesignerForm::CommandPageOptions() {
     LastSaveSucceeded = frCallEntry(frDesignerEntries.PageOptions, this);
 }
 
-void TfrDesignerForm::EditorHooksInstall() {}
 // The settings (frDesignerSettings.cpp) and the inspector's hooks
 // (frDesignerInspector.cpp) are defined with their areas.

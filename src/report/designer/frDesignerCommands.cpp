@@ -235,8 +235,8 @@ void TfrDesignerForm::CommandStatesUpdate() {
 }
 
 void TfrDesignerForm::SelectionFollows() {
-    frCallEntry(frDesignerEntries.SelectionChanged, this);
     CommandStatesUpdate();
+    frCallEntry(frDesignerEntries.SelectionChanged, this);
     InspectorRefresh();
     UpdateStatus();
 }
@@ -568,6 +568,12 @@ void TfrDesignerForm::OpenCommand() {
             }
         } DrawingOff(Surface);
         if (DesignerInstance && DesignerInstance->OnLoadReport) {
+            // The handler may replace the pages whatever it answers: the
+            // window lets go of its page and its selection, and takes the
+            // page again by its index.
+            Page = nullptr;
+            AnchorObject = nullptr;
+            SelectedCount = 0;
             Opened = true;
             DesignerInstance->OnLoadReport(R, Name, Opened);
         } else {
@@ -587,7 +593,15 @@ void TfrDesignerForm::OpenCommand() {
         }
     }
     if (!Opened) {
-        if (!Page) SetCurrentPage(0);
+        if (!Page) {
+            TfrPages* Pages = PagesOf(R);
+            if (Pages && Pages->GetCount() == 0) Pages->Add();
+            const Integer Count = Pages ? Pages->GetCount() : 0;
+            SetCurrentPage(CurrentPageIndex < Count ? CurrentPageIndex : 0);
+            UnselectAll();
+            SurfaceComputeBounds();
+            SelectionFollows();
+        }
         return;
     }
     HistoryClear();

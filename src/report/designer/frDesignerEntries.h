@@ -32,7 +32,12 @@ struct TfrDesignerEntries {
     std::function<bool(TfrDesignerForm*, TfrView*)> EditText;
     std::function<bool(TfrDesignerForm*, TfrView*)> EditBand;
     std::function<bool(TfrDesignerForm*, TfrView*)> EditPicture;
-    std::function<bool(TfrDesignerForm*, TfrView*)> EditRestrictions;
+    // Small editors, given the value of the object edited and answering the
+    // edited value: "Object tag", "Object's restrictions" (the seven bits),
+    // "Variable formatting" (the format code and its custom text).
+    std::function<bool(TfrDesignerForm*, AnsiString& Tag)> EditTag;
+    std::function<bool(TfrDesignerForm*, Word& Restrictions)> EditRestrictions;
+    std::function<bool(TfrDesignerForm*, Integer& Format, AnsiString& FormatText)> EditDisplayFormat;
     std::function<void(TfrDesignerForm*)> AboutBox;
 
     // Tool windows and panels the window hosts; nullptr when not built.

@@ -234,7 +234,7 @@ void TfrDesignerPage::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
     if (Button == mbRight) {
         DrawMarks(1);
         ButtonDown = false;
-        frCallEntry(frDesignerEntries.SelectionChanged, OwnerWindow);
+        OwnerWindow->SelectionFollows();
         OwnerWindow->SurfaceContextMenu(X, Y);
     } else if (!OwnerWindow->ShowContentsWhileMoving) {
         DrawMarks(2);
@@ -345,7 +345,7 @@ void TfrDesignerPage::MouseMove(TShiftState Shift, int X, int Y) {
                                 DrawOutline(GetCanvas(), Rect(V->Left, V->Top, V->Left + V->Width + 1,
                                                               V->Top + V->Height + 1));
                         }
-                    frCallEntry(frDesignerEntries.SelectionChanged, OwnerWindow);
+                    OwnerWindow->SelectionFollows();
                     ComputeSelectionBounds();
                 }
             }
@@ -671,7 +671,7 @@ void TfrDesignerPage::FinishLine() {
     V->FrameColor = std::uint32_t(frNewObjectDefaults.FrameColor);
     DrawObject(GetCanvas(), V);
     DrawMarks(1);
-    frCallEntry(frDesignerEntries.SelectionChanged, OwnerWindow);
+    OwnerWindow->SelectionFollows();
     OwnerWindow->SurfaceRecordUndo(UndoInsert);
 }
 
@@ -690,7 +690,7 @@ void TfrDesignerPage::FinishRubberBand() {
         for (TfrView* V : Objects())
             if (Touches(V)) V->Selected = 1, ++SelectedCount;
     ComputeSelectionBounds();
-    frCallEntry(frDesignerEntries.SelectionChanged, OwnerWindow);
+    OwnerWindow->SelectionFollows();
     DrawMarks(1);
 }
 
@@ -713,7 +713,7 @@ void TfrDesignerPage::FinishDrag() {
     } else if (MovedSinceDown && SelectionBoundsValid && FCursorKind != crDefault) {
         RedrawSelection();
     } else if (!MovedSinceDown) {
-        frCallEntry(frDesignerEntries.SelectionChanged, OwnerWindow);
+        OwnerWindow->SelectionFollows();
         DrawMarks(1);
     } else if (SelectedCount == 1) {
         for (TfrView* V : Objects()) {
@@ -723,9 +723,7 @@ void TfrDesignerPage::FinishDrag() {
             if (FCursorKind != crDefault) V->Resized();
         }
         RedrawSelection();
-        frCallEntry(frDesignerEntries.SelectionChanged, OwnerWindow);
-        OwnerWindow->InspectorRefresh();
-        OwnerWindow->UpdateStatus();
+        OwnerWindow->SelectionFollows();
     } else {
         RedrawSelection();
         ComputeSelectionBounds();
@@ -813,7 +811,7 @@ void TfrDesignerPage::InsertObject(const TRect& Frame, bool Dropped) {
         DrawObject(GetCanvas(), V);
         DrawMarks(1);
     }
-    frCallEntry(frDesignerEntries.SelectionChanged, OwnerWindow);
+    OwnerWindow->SelectionFollows();
     OwnerWindow->SurfaceRecordUndo(UndoInsert);
     FinishInsertTool();
     if (OwnerWindow->EditAfterInsert && !Dropped && !dynamic_cast<TfrControl*>(V))

@@ -168,6 +168,12 @@ void TfrDesignerPage::Place() {
         if (OwnerWindow->DialogWindow)
             SetBounds(0, 0, OwnerWindow->DialogWindow->GetClientWidth(),
                       OwnerWindow->DialogWindow->GetClientHeight());
+        // The surface left the scroll box: nothing there to scroll.
+        HorzRange = VertRange = 0;
+        if (TScrollBox* Box = OwnerWindow->ScrollBox1) {
+            Box->SetHorzRange(0);
+            Box->SetVertRange(0);
+        }
         return;
     }
     SetColor(clWhite);

@@ -84,6 +84,8 @@ public:
     void Draw(Integer LastIndex, HRGN Region);
     // 0 draws the selected objects, 1 toggles their handles, 2 their outlines.
     void DrawMarks(Byte Kind);
+    // The page's background within Free: its colour, with the grid when shown.
+    void DrawBackground(TCanvas* C, HRGN Free);
     void ComputeSelectionBounds();
     Integer TopSelected() const;
     void ResetMouseState();
@@ -142,7 +144,6 @@ private:
     std::vector<TfrView*>& Objects() const;
     bool IsReportPage() const;
     void DrawObject(TCanvas* C, TfrView* View);
-    void DrawBackground(TCanvas* C, HRGN Free);
     void DrawMargins(TCanvas* C);
     void DrawHandles(TCanvas* C, TfrView* View, bool Single, bool Marked);
     void DrawOutline(TCanvas* C, const TRect& R);

@@ -4,6 +4,7 @@
 #include "report/engine/ReportStream.h"
 #include "report/engine/frBandEngine.h"
 #include "report/engine/frDataset.h"
+#include "report/engine/frDesigner.h"
 #include "report/engine/frGlobals.h"
 #include "report/engine/frLocale.h"
 #include "report/engine/frObjectRegistry.h"
@@ -91,12 +92,12 @@ void TfrBandView::DefineProperties() {
     if (HasOnFirstPage(T)) AddProperty("OnFirstPage", frdtBoolean);
     if (T == btPageFooter) AddProperty("OnLastPage", frdtBoolean);
     if (HasRepeatHeader(T)) AddProperty("RepeatHeader", frdtBoolean);
-    if (T == btCrossData) AddProperty("DataSource", frdtHasEditor);
+    if (T == btCrossData) AddProperty("DataSource", frdtHasEditor, frHookedEditor(&TfrEditorHooks::DataSource));
     if (OneOf(T, {5, 8, 11})) {
         AddProperty("Columns", frdtInteger);
         AddProperty("ColumnWidth", frdtSize);
         AddProperty("ColumnGap", frdtSize);
-        AddProperty("DataSource", frdtHasEditor);
+        AddProperty("DataSource", frdtHasEditor, frHookedEditor(&TfrEditorHooks::DataSource));
     }
     if (T == btGroupHeader) {
         AddProperty("Condition", frdtString);

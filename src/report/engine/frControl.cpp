@@ -1,5 +1,6 @@
 #include "report/engine/frControl.h"
 
+#include "report/engine/frDesigner.h"
 #include "report/engine/frGlobals.h"
 
 #include "platform/rtl/StrUtils.h"
@@ -27,7 +28,7 @@ void TfrControl::DefineProperties() {
     for (const char* P : {"Left", "Top", "Width", "Height"})
         AddProperty(P, frdtSize);
     AddProperty("Visible", frdtBoolean);
-    AddProperty("Restrictions", frdtHasEditor);
+    AddProperty("Restrictions", frdtHasEditor, frHookedEditor(&TfrEditorHooks::Restrictions));
 }
 
 void TfrControl::Draw(TCanvas* ACanvas) {

@@ -14,6 +14,18 @@
 #include <memory>
 
 TfrReportDesignerClass frDesignerClass = nullptr;
+TfrEditorHooks frEditorHooks;
+
+TfrPropEditor frHookedEditor(TfrPropEditor TfrEditorHooks::*Hook) {
+    if (!(frEditorHooks.*Hook)) return {};
+    return [Hook](TObject* Object) { frCallEditorHook(Hook, Object); };
+}
+
+void frCallEditorHook(TfrPropEditor TfrEditorHooks::*Hook, TObject* Object) {
+    // A copy: the editor may close the designer that installed the hook.
+    const TfrPropEditor Editor = frEditorHooks.*Hook;
+    if (Editor) Editor(Object);
+}
 
 namespace {
 constexpr Integer ConfirmCaption = 55006, SaveChangesText = 55306;

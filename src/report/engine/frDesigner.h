@@ -5,6 +5,7 @@
 #pragma once
 
 #include "report/engine/Forward.h"
+#include "report/engine/frView.h"
 
 #include "platform/vcl/Forms.h"
 
@@ -36,6 +37,19 @@ using TfrReportDesignerClass = TfrReportDesigner* (*)(bool FirstInstance);
 extern TfrReportDesignerClass frDesignerClass;
 // The open designer window, none when closed.
 TfrReportDesigner* frOpenDesigner();
+
+// The designer's editors of the objects' properties, reached through the
+// inspector's "..." button and the objects' own editors; the shown designer
+// installs them, objects only pass them on. An empty hook: no editor.
+struct TfrEditorHooks {
+    TfrPropEditor Memo, Tag, Restrictions, Font, DisplayFormat, Highlight, Picture, DataField, DataSource;
+};
+extern TfrEditorHooks frEditorHooks;
+// The editor a property record carries: it calls the hook installed when it
+// runs, so a record outliving its designer calls nothing stale; none while
+// the hook is empty.
+TfrPropEditor frHookedEditor(TfrPropEditor TfrEditorHooks::*Hook);
+void frCallEditorHook(TfrPropEditor TfrEditorHooks::*Hook, TObject* Object);
 
 class TfrObjEditorForm : public TForm {
     K_CLASS(TfrObjEditorForm, TForm)

@@ -3,6 +3,7 @@
 #include "report/engine/Interpretator.h"
 #include "report/engine/ReportStream.h"
 #include "report/engine/frDataset.h"
+#include "report/engine/frDesigner.h"
 #include "report/engine/frGlobals.h"
 #include "report/engine/frLocale.h"
 #include "report/engine/frObjectRegistry.h"
@@ -212,10 +213,10 @@ void TfrMemoView::DefineProperties() {
     inherited::DefineProperties();
     for (const char* P : {"Font.Name", "Font.Size", "Font.Style", "Font.Color"})
         AddProperty(P, 0);
-    AddProperty("Font", frdtHasEditor);
+    AddProperty("Font", frdtHasEditor, frHookedEditor(&TfrEditorHooks::Font));
     AddProperty("Alignment", 0);
-    AddProperty("DisplayFormat", frdtHasEditor);
-    AddProperty("Highlight", frdtHasEditor);
+    AddProperty("DisplayFormat", frdtHasEditor, frHookedEditor(&TfrEditorHooks::DisplayFormat));
+    AddProperty("Highlight", frdtHasEditor, frHookedEditor(&TfrEditorHooks::Highlight));
     for (const char* P : {"LineSpacing", "CharSpacing", "GapX", "GapY"})
         AddProperty(P, frdtInteger);
     for (const char* P :
@@ -791,18 +792,17 @@ void TfrMemoView::ExportData() {
 
 // --- designer menu ---------------------------------------------------------------
 
+void TfrMemoView::ShowEditor() {
+    frCallEditorHook(&TfrEditorHooks::Memo, this);
+}
+
+void TfrMemoView::EditDisplayFormat() {
+    frCallEditorHook(&TfrEditorHooks::DisplayFormat, this);
+}
+
 void TfrMemoView::DefinePopupMenu(TPopupMenu* Popup) {
-    // The format and font items do what the inspector's editors of those
-    // properties do.
-    auto Editor = [this](const char* Property) {
-        return [this, Property] {
-            EnsurePropertiesDefined(this);
-            TfrPropRec* R = FindPropRec(Property);
-            if (R && R->PropEditor) R->PropEditor(this);
-        };
-    };
-    frAddMenuItem(Popup, LoadReportString(55191), Editor("DisplayFormat"));
-    frAddMenuItem(Popup, LoadReportString(55334), Editor("Font"));
+    frAddMenuItem(Popup, LoadReportString(55191), [this] { EditDisplayFormat(); });
+    frAddMenuItem(Popup, LoadReportString(55334), [this] { frCallEditorHook(&TfrEditorHooks::Font, this); });
     frAddMenuItem(Popup, LoadReportString(55347), [this] {
         frInDesignerChange([this] {
             for (TfrView* V : frMenuTargets(this, frrfDontEditContents)) {

@@ -67,12 +67,16 @@ public:
     void SaveToFR3Stream(TStream* Stream) override;
     void GetBlob(TObject* BlobField) override;
     void DefinePopupMenu(TPopupMenu* Popup) override;
+    // The designer's text editor.
+    void ShowEditor() override;
     Integer CalcHeight() override;
     Integer MinHeight() override;
     Integer RemainHeight() override;
 
     void SetFont(TFont* Value);
     TFont* GetFont() const { return Font; }
+    // "Variable format...": the designer's display-format editor.
+    void EditDisplayFormat();
     void ExpandMemo();
     // Wraps ExpandedMemo into WrappedLines; sets TextHeight and LineAdvance.
     void WrapMemo();

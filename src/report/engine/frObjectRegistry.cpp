@@ -26,6 +26,7 @@ namespace {
 
 std::array<TClass, 5> StandardClasses{};
 std::vector<TfrAddInObjectInfo> AddIns;
+std::vector<TfrToolsInfo> Tools;
 std::vector<TfrExportFilterInfo> Filters;
 Integer ObjectCounter = 0;
 
@@ -97,6 +98,26 @@ Integer frAddInCount() {
 }
 const TfrAddInObjectInfo& frAddIn(Integer Index) {
     return AddIns.at(size_t(Index));
+}
+
+void RegisterTool(const AnsiString& Caption, TBitmap* ButtonBmp, const TNotifyEvent& OnClick) {
+    if (Integer(Tools.size()) >= frMaxRegistrations) return;
+    Tools.push_back({Caption, ButtonBmp, OnClick});
+}
+
+void UnregisterTool(const AnsiString& Caption) {
+    for (auto It = Tools.begin(); It != Tools.end(); ++It)
+        if (It->Caption == Caption) {
+            Tools.erase(It);
+            return;
+        }
+}
+
+Integer frToolsCount() {
+    return Integer(Tools.size());
+}
+const TfrToolsInfo& frTool(Integer Index) {
+    return Tools.at(size_t(Index));
 }
 
 bool RegisterExportFilter(TComponent* Filter, const AnsiString& FilterDesc, const AnsiString& FilterExt) {

@@ -32,6 +32,13 @@ struct TfrAddInObjectInfo {
     Integer Hidden = 0;
 };
 
+// A tool of the designer's extra tools: its menu item and button.
+struct TfrToolsInfo {
+    AnsiString Caption;
+    TBitmap* ButtonBmp = nullptr;
+    TNotifyEvent OnClick;
+};
+
 struct TfrExportFilterInfo {
     TComponent* Filter = nullptr;
     AnsiString FilterDesc;
@@ -57,6 +64,13 @@ void RegisterReportObject(TClass ClassRef, TBitmap* ButtonBmp, const AnsiString&
 void UnregisterReportObject(TClass ClassRef);
 Integer frAddInCount();
 const TfrAddInObjectInfo& frAddIn(Integer Index);
+
+// Appends unless the table is full; the designer lists the tools in this
+// order. The bitmap stays the caller's.
+void RegisterTool(const AnsiString& Caption, TBitmap* ButtonBmp, const TNotifyEvent& OnClick);
+void UnregisterTool(const AnsiString& Caption);
+Integer frToolsCount();
+const TfrToolsInfo& frTool(Integer Index);
 
 // False when a filter of the same class name with the same mask is
 // registered, or the table is full.

@@ -2,6 +2,7 @@
 #include "report/engine/frPictureView.h"
 
 #include "report/engine/ReportStream.h"
+#include "report/engine/frDesigner.h"
 #include "report/engine/frGlobals.h"
 #include "report/engine/frLocale.h"
 #include "report/engine/frParser.h"
@@ -104,11 +105,11 @@ TfrPictureView::~TfrPictureView() {
 
 void TfrPictureView::DefineProperties() {
     inherited::DefineProperties();
-    AddProperty("Picture", frdtHasEditor);
+    AddProperty("Picture", frdtHasEditor, frHookedEditor(&TfrEditorHooks::Picture));
     AddProperty("Stretched", frdtBoolean);
     AddProperty("Center", frdtBoolean);
     AddProperty("KeepAspect", frdtBoolean);
-    AddProperty("DataField", frdtOneObject | frdtHasEditor | frdtString);
+    AddProperty("DataField", frdtOneObject | frdtHasEditor | frdtString, frHookedEditor(&TfrEditorHooks::DataField));
     AddEnumProperty("BlobType", "btBMP;btJPG;btICO;btWMF", {0, 1, 2, 3});
 }
 
@@ -296,6 +297,10 @@ void TfrPictureView::LoadFromStream(TStream* Stream) {
     Data.SetPosition(0);
     G->LoadFromStream(&Data);
     Picture->SetGraphic(G.get());
+}
+
+void TfrPictureView::ShowEditor() {
+    frCallEditorHook(&TfrEditorHooks::Picture, this);
 }
 
 void TfrPictureView::DefinePopupMenu(TPopupMenu* Popup) {

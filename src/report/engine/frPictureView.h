@@ -39,6 +39,8 @@ public:
     void SaveToFR3Stream(TStream* Stream) override;
     void GetBlob(TObject* BlobField) override;
     void DefinePopupMenu(TPopupMenu* Popup) override;
+    // The designer's picture editor.
+    void ShowEditor() override;
 
     // Where the graphic goes, from PaintRect and the scaled size (valid
     // between CalcGaps and RestoreCoord).

@@ -1,5 +1,7 @@
 #include "report/engine/frView.h"
 
+#include "report/engine/frDesigner.h"
+
 #include "report/engine/Interpretator.h"
 #include "report/engine/ReportStream.h"
 #include "report/engine/frGlobals.h"
@@ -291,14 +293,14 @@ void TfrView::DefineProperties() {
         AddEnumProperty("FrameStyle", "psSolid;psDash;psDot;psDashDot;psDashDotDot;psDouble",
                         {0, 1, 2, 3, 4, 5});
         AddProperty("FillColor", frdtColor);
-        AddProperty("Tag", frdtString | frdtHasEditor);
+        AddProperty("Tag", frdtString | frdtHasEditor, frHookedEditor(&TfrEditorHooks::Tag));
         AddEnumProperty("BandAlign", "baNone;baLeft;baRight;baCenter;baWidth;baBottom;baTop;baRest",
                         {0, 1, 2, 3, 4, 5, 6, 7});
     }
     AddProperty("Visible", frdtBoolean);
-    AddProperty("Memo", frdtString | frdtHasEditor);
+    AddProperty("Memo", frdtString | frdtHasEditor, frHookedEditor(&TfrEditorHooks::Memo));
     AddProperty("Memo.Count", 0);
-    AddProperty("Restrictions", frdtHasEditor);
+    AddProperty("Restrictions", frdtHasEditor, frHookedEditor(&TfrEditorHooks::Restrictions));
 }
 
 void TfrView::GetBlob(TObject*) {}

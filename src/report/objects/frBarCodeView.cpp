@@ -5,6 +5,7 @@
 #include "report/objects/frObjects.h"
 
 #include "report/engine/ReportStream.h"
+#include "report/engine/frDesigner.h"
 #include "report/engine/frGlobals.h"
 #include "report/engine/frLocale.h"
 #include "report/engine/frObjectRegistry.h"
@@ -56,7 +57,7 @@ TfrBarCodeView::~TfrBarCodeView() {
 void TfrBarCodeView::DefineProperties() {
     inherited::DefineProperties();
     AddProperty("Barcode", frdtHasEditor | frdtOneObject, [this](TObject*) { ShowEditor(); });
-    AddProperty("DataField", frdtHasEditor | frdtOneObject | frdtString);
+    AddProperty("DataField", frdtHasEditor | frdtOneObject | frdtString, frHookedEditor(&TfrEditorHooks::DataField));
 }
 
 void TfrBarCodeView::Draw(TCanvas* ACanvas) {

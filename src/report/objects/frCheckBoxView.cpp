@@ -4,6 +4,7 @@
 
 #include "report/engine/Interpretator.h"
 #include "report/engine/ReportStream.h"
+#include "report/engine/frDesigner.h"
 #include "report/engine/frGlobals.h"
 #include "report/engine/frLocale.h"
 #include "report/engine/frMemoView.h"
@@ -72,7 +73,7 @@ void TfrCheckBoxView::DefineProperties() {
     inherited::DefineProperties();
     AddEnumProperty("CheckStyle", "csCross;csCheck", {0, 1});
     AddProperty("CheckColor", frdtColor);
-    AddProperty("DataField", frdtOneObject | frdtHasEditor | frdtString);
+    AddProperty("DataField", frdtOneObject | frdtHasEditor | frdtString, frHookedEditor(&TfrEditorHooks::DataField));
 }
 
 bool TfrCheckBoxView::IsChecked() const {

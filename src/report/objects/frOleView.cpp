@@ -104,7 +104,7 @@ void TfrOLEView::DefineProperties() {
     inherited::DefineProperties();
     AddProperty("OLE", frdtHasEditor, [this](TObject*) { ShowEditor(); });
     AddProperty("Stretched", frdtBoolean);
-    AddProperty("DataField", frdtOneObject | frdtHasEditor | frdtString);
+    AddProperty("DataField", frdtOneObject | frdtHasEditor | frdtString, frHookedEditor(&TfrEditorHooks::DataField));
 }
 
 void TfrOLEView::GetBlob(TObject* BlobField) {

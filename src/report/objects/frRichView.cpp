@@ -114,7 +114,7 @@ void TfrRichView::DefineProperties() {
     AddProperty("Lines", frdtHasEditor, [this](TObject*) { ShowEditor(); });
     AddProperty("Stretched", frdtBoolean);
     AddProperty("TextOnly", frdtBoolean);
-    AddProperty("DataField", frdtOneObject | frdtHasEditor | frdtString);
+    AddProperty("DataField", frdtOneObject | frdtHasEditor | frdtString, frHookedEditor(&TfrEditorHooks::DataField));
 }
 
 void TfrRichView::SetPropValue(const AnsiString& AName, const Variant& Value) {

@@ -23,6 +23,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/HelpEntry.h"
+#include "platform/vcl/MenuBar.h"
 #include "platform/vcl/Menus.h"
 #include "platform/win/Windows.h"
 
@@ -625,3 +626,50 @@ TEST_F(DesignerWindow, ShowingTakesTheReportsFileAndClosingGivesItBack) {
 }
 
 } // namespace
+
+TEST_F(DesignerWindow, ADialogPageLeavesNothingToScrollInTheScrollBox) {
+    Open(true);
+    const Integer ReportRange = Form->ScrollBox1->GetVertRange();
+    ASSERT_GT(ReportRange, 0);
+    Form->AddDialogPage();
+    EXPECT_EQ(Form->ScrollBox1->GetVertRange(), 0);
+    EXPECT_EQ(Form->ScrollBox1->GetHorzRange(), 0);
+    Form->SetCurrentPage(0);
+    EXPECT_EQ(Form->ScrollBox1->GetVertRange(), ReportRange);
+}
+
+TEST_F(DesignerWindow, RegisteredToolsFollowTheInsertFieldsToolInTheirOrder) {
+    Integer Clicked = 0;
+    const TNotifyEvent First = [&](TObject*) { Clicked += 1; };
+    const TNotifyEvent Second = [&](TObject*) { Clicked += 10; };
+    RegisterTool("Count sweeps", nullptr, First);
+    RegisterTool("Merge finds", nullptr, Second);
+    Open(true);
+    UnregisterTool("Count sweeps");
+    UnregisterTool("Merge finds");
+    ASSERT_EQ(Form->MastMenu->GetCount(), 3);
+    EXPECT_EQ(Form->MastMenu->GetItem(1)->GetCaption(), "Count sweeps");
+    EXPECT_EQ(Form->MastMenu->GetItem(2)->GetCaption(), "Merge finds");
+    Form->MastMenu->GetItem(2)->Click();
+    EXPECT_EQ(Clicked, 10);
+    // Each tool also has its button on the extra-tools bar.
+    Integer Buttons = 0;
+    for (Integer I = 0; I < Form->Panel6->GetControlCount(); ++I)
+        if (Form->Panel6->GetControl(I)->GetTag() == 36) ++Buttons;
+    EXPECT_EQ(Buttons, 3);
+    EXPECT_EQ(frToolsCount(), 0);
+}
+
+TEST_F(DesignerWindow, TheMainMenuIsTheWindowsMenuBarAboveTheDocks) {
+    Open(true);
+    TMenuBar* Bar = Form->GetMenuBar();
+    ASSERT_NE(Bar, nullptr);
+    EXPECT_EQ(Form->GetMenu(), Form->MainMenu1);
+    ASSERT_EQ(Bar->ItemCount(), 4);
+    EXPECT_EQ(Bar->Item(0), Form->FileMenu);
+    EXPECT_EQ(Bar->Item(3), Form->HelpMenu);
+    EXPECT_EQ(Bar->GetTop(), 0);
+    // The bevel under the bar, then the docks.
+    EXPECT_EQ(Form->Bevel1->GetTop(), Bar->GetHeight());
+    EXPECT_EQ(Form->frDock1->GetTop(), Bar->GetHeight() + Form->Bevel1->GetHeight());
+}

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -316,4 +317,143 @@ TEST_F(DesignerWindowCommands, SaveSucceedsOnlyWhenTheHandlerSaved) {
     EXPECT_TRUE(LastSaveSucceeded);
     EXPECT_EQ(Form->DocumentName, "chosen.frf");
     EXPECT_EQ(Calls, 3);
+}
+
+TEST_F(DesignerWindowCommands, ALoadHandlerThatReplacesThePagesButOpensNothingLeavesNoFreedPage) {
+    Add(Page(1), "A", 10);
+    Form->SetCurrentPage(1);
+    Choose("A");
+    AnchorObject = Page(1)->Objects.front();
+    TfrDesigner Component(nullptr);
+    Component.OnLoadReport = [&](TfrReport* R, AnsiString&, bool& Opened) {
+        auto* P = static_cast<TfrPages*>(R->GetPages());
+        P->Clear();
+        P->Add();
+        P->Add();
+        Add(P->GetPage(1), "Z", 30);
+        Opened = false;
+    };
+    Form->SetModified(false);
+    Form->OpenCommand();
+    ASSERT_EQ(Form->GetCurrentPage(), Page(1));
+    EXPECT_EQ(Names(Form->GetCurrentPage()), "Z");
+    EXPECT_EQ(SelectedCount, 0);
+    EXPECT_EQ(AnchorObject, nullptr);
+    // The window works on the new page.
+    Form->SelectAllCommand();
+    EXPECT_EQ(SelectedCount, 1);
+    Form->RedrawPage();
+}
+
+namespace {
+// Undo and Redo are offered exactly while their buffers hold entries.
+void ExpectOffered(TfrDesignerForm* F, bool Undo, bool Redo) {
+    EXPECT_EQ(F->N46->GetEnabled(), Undo);
+    EXPECT_EQ(F->UndoB->GetEnabled() && F->UndoB->GetVisible(), Undo);
+    EXPECT_EQ(F->N48->GetEnabled(), Redo);
+    EXPECT_EQ(F->RedoB->GetEnabled() && F->RedoB->GetVisible(), Redo);
+}
+} // namespace
+
+TEST_F(DesignerWindowCommands, AStepWithoutObjectsOnlyMarksTheReportModified) {
+    Add(Page(0), "A", 10);
+    Form->SetCurrentPage(0);
+    Choose("");
+    Form->SetModified(false);
+    Form->AddUndoAction(frUndo::acEdit);
+    EXPECT_TRUE(Form->GetModified());
+    EXPECT_EQ(Form->History.Length(ubUndo), 0);
+    ExpectOffered(Form.get(), false, false);
+}
+
+TEST_F(DesignerWindowCommands, UndoAndRedoAreOfferedWhileTheirBuffersHoldEntries) {
+    Add(Page(0), "A", 10);
+    Add(Page(0), "B", 60);
+    Form->SetCurrentPage(0);
+    struct Step {
+        const char* What;
+        std::function<void()> Do;
+        bool Undo, Redo;
+    };
+    const Step Steps[] = {
+        {"cleared, as on showing", [&] { Form->HistoryClear(); }, false, false},
+        {"an edit step", [&] {
+             Choose("A");
+             Form->AddUndoAction(frUndo::acEdit);
+         }, true, false},
+        {"undone", [&] { Form->PerformUndo(ubUndo); }, false, true},
+        {"redone", [&] { Form->PerformUndo(ubRedo); }, true, false},
+        {"undone again", [&] { Form->PerformUndo(ubUndo); }, false, true},
+        {"a new step drops the redo", [&] {
+             Choose("B");
+             Form->AddUndoAction(frUndo::acEdit);
+         }, true, false},
+    };
+    for (const Step& S : Steps) {
+        SCOPED_TRACE(S.What);
+        S.Do();
+        ExpectOffered(Form.get(), S.Undo, S.Redo);
+    }
+}
+
+TEST_F(DesignerWindowCommands, AnUndoLeavesNothingSelected) {
+    Add(Page(0), "A", 10);
+    Add(Page(0), "B", 60);
+    Form->SetCurrentPage(0);
+    Choose("AB");
+    Form->AddUndoAction(frUndo::acEdit);
+    Page(0)->Objects[0]->Left = 200;
+    Choose("AB");
+    Form->PerformUndo(ubUndo);
+    EXPECT_EQ(SelectedCount, 0);
+    for (TfrView* V : Page(0)->Objects)
+        EXPECT_EQ(V->Selected, 0) << V->Name;
+    EXPECT_EQ(Page(0)->Objects[0]->Left, 10);
+}
+
+TEST_F(DesignerWindowCommands, NewOpenPageRemovalAndTabDragsEmptyBothBuffers) {
+    TfrDesigner Component(nullptr);
+    Component.OnLoadReport = [](TfrReport*, AnsiString& Name, bool& Opened) {
+        Name = "other.frf";
+        Opened = true;
+    };
+    frDesignerEntries.NewFromTemplate = [](TfrDesignerForm*, AnsiString& Name) {
+        Name.clear();
+        return true;
+    };
+    struct Case {
+        const char* What;
+        std::function<void()> Do;
+    };
+    const Case Cases[] = {
+        {"New", [&] { Form->NewCommand(); }},
+        {"New from template", [&] { Form->NewFromTemplateCommand(); }},
+        {"Open", [&] { Form->OpenCommand(); }},
+        {"a page removed", [&] { Form->RemovePage(1); }},
+        {"a tab dragged", [&] { Form->MovePage(0, 1); }},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        while (Pages->GetCount() < 2)
+            Pages->Add();
+        Form->SetCurrentPage(0);
+        Add(Page(0), "A", 10);
+        Add(Page(0), "B", 60);
+        Choose("A");
+        Form->AddUndoAction(frUndo::acEdit);
+        Form->PerformUndo(ubUndo); // one redo entry
+        Choose("B");
+        Form->AddUndoAction(frUndo::acEdit); // one undo entry, the redo dropped
+        Choose("A");
+        Form->AddUndoAction(frUndo::acEdit);
+        Form->PerformUndo(ubUndo);
+        ASSERT_EQ(Form->History.Length(ubUndo), 1);
+        ASSERT_EQ(Form->History.Length(ubRedo), 1);
+        Form->SetModified(false);
+        C.Do();
+        EXPECT_EQ(Form->History.Length(ubUndo), 0);
+        EXPECT_EQ(Form->History.Length(ubRedo), 0);
+        ExpectOffered(Form.get(), false, false);
+    }
+    frDesignerEntries = {};
 }

@@ -7,6 +7,7 @@
 #include "report/designer/frDesignerPage.h"
 
 #include "report/engine/frBandView.h"
+#include "report/engine/frFontComboBox.h"
 #include "report/engine/frLineView.h"
 #include "report/engine/frMemoView.h"
 #include "report/engine/frObjectRegistry.h"
@@ -666,6 +667,34 @@ TEST_F(Mouse, LeavingTheSurfaceHidesTheInsertionFrame) {
     EXPECT_EQ(FrameRectangle, Bounds(100, 100, 96, 20));
     Surface->MouseLeft();
     EXPECT_EQ(FrameRectangle, Bounds(-9900, -9900, 96, 20));
+}
+
+TEST_F(Mouse, ClickedSelectionsSetTheCommandStatesOfTheBars) {
+    TfrView* M = Add(gtMemo, 100, 100, 80, 20);
+    Add(gtLine, 100, 200, 80, 0);
+    struct Case {
+        const char* What;
+        Integer X, Y;
+        bool Text, Frame;
+    };
+    const Case Cases[] = {
+        {"a text object", 120, 110, true, true},
+        {"nothing", 400, 400, false, false},
+        {"a line", 120, 200, false, true},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        Drag(C.X, C.Y, {});
+        EXPECT_EQ(Form->C2->GetEnabled(), C.Text);
+        EXPECT_EQ(Form->FnB1->GetEnabled() && Form->FnB1->GetVisible(), C.Text);
+        EXPECT_EQ(Form->FrB1->GetEnabled() && Form->FrB1->GetVisible(), C.Frame);
+    }
+    (void)M;
+}
+
+TEST_F(Mouse, TheFontComboListsTheFontsAndShowsOne) {
+    ASSERT_GT(Form->C2->GetItems()->GetCount(), 0);
+    EXPECT_EQ(Form->C2->GetComboText(), Form->C2->GetItems()->Get(0));
 }
 
 } // namespace

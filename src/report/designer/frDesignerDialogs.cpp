@@ -1,0 +1,50 @@
+#include "report/designer/frDesignerDialogs.h"
+
+#include "report/designer/frDesign.h"
+#include "report/designer/frDesignerEntries.h"
+#include "report/designer/frEditorForm.h"
+#include "report/designer/frExprForm.h"
+#include "report/designer/frFieldsForm.h"
+
+#include "platform/rtl/ScopeGuard.h"
+#include "platform/vcl/Dialogs.h"
+
+namespace {
+
+// A picker closing gives the focus back to the designer when it shows.
+void RefocusDesigner(TfrDesignerForm* Designer) {
+    if (Designer && Designer->GetVisible() && Designer->CanFocus()) Designer->SetFocus();
+}
+
+bool InsertField(TfrDesignerForm* Designer, AnsiString& Field) {
+    auto* Form = new TfrFieldsForm(nullptr, frCurrentDictionary());
+    ScopeGuard Free([Form] { Form->Free(); });
+    const bool Ok = ShowDialogForm(Form) == mrOk;
+    const AnsiString Text = Form->Finish();
+    RefocusDesigner(Designer);
+    if (!Ok) return false;
+    Field = Text;
+    return true;
+}
+
+// The designer's text editor of the current kind shows the object.
+bool EditText(TfrDesignerForm* Designer, TfrView* View) {
+    if (!Designer || !View) return false;
+    auto* Editor = dynamic_cast<TfrObjEditorForm*>(Designer->SyntaxHighlight ? Designer->HighlightEditor
+                                                                                : Designer->PlainEditor);
+    return Editor && Editor->ShowEditor(View) == mrOk;
+}
+
+} // namespace
+
+void frRegisterDesignerDialogs() {
+    frDesignerEntries.InsertField = &InsertField;
+    frDesignerEntries.ExpressionBuilder = [](TfrDesignerForm* Designer, AnsiString& Expression) {
+        return frShowExpressionBuilder(Designer, Expression);
+    };
+    frDesignerEntries.CreateTextEditor = [](TfrDesignerForm* Designer, bool Highlighting) -> TForm* {
+        if (Highlighting) return new TfrEditorForm(Designer);
+        return new TfrEditorForm1(Designer);
+    };
+    frDesignerEntries.EditText = &EditText;
+}

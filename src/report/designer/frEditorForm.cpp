@@ -1,0 +1,353 @@
+#include "report/designer/frEditorForm.h"
+
+#include "report/designer/frDesignerSettings.h"
+#include "report/engine/Interpretator.h"
+#include "report/engine/frBandView.h"
+#include "report/engine/frControl.h"
+#include "report/engine/frFormLayout.h"
+#include "report/engine/frGlobals.h"
+#include "report/engine/frMemoView.h"
+#include "report/engine/frSyntaxMemo.h"
+#include "report/engine/frView.h"
+#include "report/engine/frWindowPositions.h"
+
+#include "platform/rtl/Conversions.h"
+#include "platform/rtl/Registry.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/StringList.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Graphics.h"
+#include "platform/vcl/StdCtrls.h"
+#include "platform/win/WindowDefs.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int ClientW = 480, ClientH = 320, BarH = 28, SplitterH = 2;
+
+struct ToolButton {
+    const char* Name;
+    const char* Hint;
+    int X;
+};
+constexpr ToolButton ToolButtons[] = {
+    {"OkBtn", "OK", 2},          {"CancelBtn", "Cancel", 28},    {"InsExprBtn", "Insert expression", 60},
+    {"InsDBBtn", "Insert data field", 86}, {"WordWrapBtn", "Word wrap", 118}, {"ScriptBtn", "Show/hide script", 144},
+    {"CutBtn", "Cut", 176},      {"CopyBtn", "Copy", 202},       {"PasteBtn", "Paste", 228},
+};
+
+constexpr const char* EmptyScript[] = {"begin", "  ", "end"};
+
+bool ParseNumber(const AnsiString& Text, Integer& Value) {
+    const AnsiString T = Trim(Text);
+    if (T.empty() || T.size() > 9 || !std::all_of(T.begin(), T.end(), [](char C) { return C >= '0' && C <= '9'; }))
+        return false;
+    Value = StrToInt(T);
+    return true;
+}
+
+} // namespace
+
+bool frScriptIsEmpty(const AnsiString& Text, bool Highlighted) {
+    if (Highlighted) {
+        AnsiString Bare;
+        for (char C : Text)
+            if (static_cast<unsigned char>(C) > 32) Bare += C;
+        return Bare.empty() || SameText(Bare, "beginend");
+    }
+    TStringList Lines;
+    Lines.SetText(Text);
+    return Lines.GetCount() == 3 && Trim(Lines.Get(0)) == "begin" && Trim(Lines.Get(1)).empty() &&
+           Trim(Lines.Get(2)) == "end";
+}
+
+void frScriptErrorPosition(const AnsiString& Error, Integer& Line, Integer& Column) {
+    Line = 0;
+    Column = 1;
+    const size_t Slash = Error.find('/');
+    if (Slash == AnsiString::npos) return;
+    const size_t Blank = Error.rfind(' ', Slash);
+    const size_t Colon = Error.find(':', Slash);
+    Integer L = 0, C = 1;
+    if (Blank != AnsiString::npos && ParseNumber(Error.substr(Blank + 1, Slash - Blank - 1), L)) Line = L;
+    if (ParseNumber(Error.substr(Slash + 1, Colon == AnsiString::npos ? AnsiString::npos : Colon - Slash - 1), C))
+        Column = C;
+}
+
+Integer frScriptErrorOffset(TStrings* Lines, Integer Line, Integer Column) {
+    Integer Offset = 0;
+    for (Integer I = 0; I < Line - 1 && I < Lines->GetCount(); ++I)
+        Offset += static_cast<Integer>(Lines->Get(I).size()) + 2;
+    return Offset + std::max<Integer>(Column - 1, 0);
+}
+
+TfrEditorSettings frReadEditorSettings() {
+    TfrEditorSettings S;
+    TRegIniFile Ini(ReportRegistryKey);
+    S.TextFontName = Ini.ReadString(frDesignerSection, "TextFontName", S.TextFontName);
+    S.TextFontSize = Ini.ReadInteger(frDesignerSection, "TextFontSize", S.TextFontSize);
+    S.ScriptFontName = Ini.ReadString(frDesignerSection, "ScriptFontName", S.ScriptFontName);
+    S.ScriptFontSize = Ini.ReadInteger(frDesignerSection, "ScriptFontSize", S.ScriptFontSize);
+    S.SplitterPos = Ini.ReadInteger(frDesignerSection, "SplitterPos", S.SplitterPos);
+    S.UseDefaultFont = Ini.ReadBool(frDesignerSection, "UseDefaultFont", S.UseDefaultFont);
+    return S;
+}
+
+TfrEditorFormBase::TfrEditorFormBase(TComponent* AOwner) : TfrObjEditorForm(AOwner) {
+    SetCaption("Text editor");
+    SetClientWidth(ClientW);
+    SetClientHeight(ClientH);
+    SetKeyPreview(true);
+    Panel1 = new TPanel(this);
+    Panel1->SetName("Panel1");
+    Panel1->SetParent(this);
+    Panel1->SetHeight(BarH);
+    Panel1->SetAlign(alTop);
+    TButton** Buttons[] = {&OkBtn, &CancelBtn, &InsExprBtn, &InsDBBtn, &WordWrapBtn, &ScriptBtn};
+    for (size_t I = 0; I < std::size(ToolButtons); ++I) {
+        auto* B = new TButton(this);
+        B->SetName(ToolButtons[I].Name);
+        B->SetParent(Panel1);
+        B->SetBounds(ToolButtons[I].X, 2, 24, 24);
+        B->SetHint(ToolButtons[I].Hint);
+        B->SetShowHint(true);
+        B->SetCaption("");
+        if (I < std::size(Buttons)) *Buttons[I] = B;
+    }
+    OkBtn->OnClick = [this](TObject*) { OkClick(); };
+    CancelBtn->OnClick = [this](TObject*) { SetModalResult(mrCancel); };
+    InsExprBtn->OnClick = [this](TObject*) {
+        if (TfrReportDesigner* D = frOpenDesigner()) InsertIntoActive(D->InsertExpression());
+    };
+    InsDBBtn->OnClick = [this](TObject*) {
+        if (TfrReportDesigner* D = frOpenDesigner()) InsertIntoActive(D->InsertDBField());
+    };
+    WordWrapBtn->OnClick = [this](TObject*) {
+        WordWrap = !WordWrap;
+        M1->SetWordWrap(WordWrap);
+    };
+    ScriptBtn->OnClick = [this](TObject*) { ScriptBtnClick(); };
+
+    MemoPanel = new TPanel(this);
+    MemoPanel->SetName("MemoPanel");
+    MemoPanel->SetParent(this);
+    M1 = new TMemo(this);
+    M1->SetName("M1");
+    M1->SetParent(MemoPanel);
+    M1->SetAlign(alClient);
+    M1->SetWordWrap(false);
+    M1->GetFont()->SetName("MS Sans Serif");
+    M1->OnEnter = [this](TObject*) { FActive = M1; };
+    Splitter = new TPanel(this);
+    Splitter->SetName("Splitter");
+    Splitter->SetParent(this);
+    Splitter->SetHeight(SplitterH);
+    ScriptPanel = new TPanel(this);
+    ScriptPanel->SetName("ScriptPanel");
+    ScriptPanel->SetParent(this);
+    // A script pane taller than the window allows falls back to half of it.
+    OnResize = [this](TObject*) {
+        if (FHasMemo && ScriptShown && GetClientHeight() - SplitterPos - SplitterH > GetClientHeight() - 40)
+            SplitterPos = GetClientHeight() - GetClientHeight() / 2 - SplitterH;
+        Layout();
+    };
+    OnKeyDown = [this](TObject*, Word& Key, TShiftState Shift) {
+        if (Key == VK_RETURN && Shift.Contains(ssCtrl)) {
+            OkClick();
+            Key = 0;
+        } else if (Key == VK_ESCAPE) {
+            SetModalResult(mrCancel);
+            Key = 0;
+        } else if (Key == VK_INSERT && Shift.Empty()) {
+            if (TfrReportDesigner* D = frOpenDesigner()) InsertIntoActive(D->InsertDBField());
+            Key = 0;
+        }
+    };
+}
+
+void TfrEditorFormBase::InsertIntoActive(const AnsiString& Text) {
+    if (Text.empty()) return;
+    if (FActive == M1 || !FActive) {
+        M1->SetSelText(Text);
+    } else if (auto* S = dynamic_cast<TfrSyntaxMemo*>(FActive)) {
+        S->InsertText(Text);
+    } else if (auto* M = dynamic_cast<TMemo*>(FActive)) {
+        M->SetSelText(Text);
+    }
+}
+
+void TfrEditorFormBase::Layout() {
+    const int Top = BarH, Height = GetClientHeight() - BarH;
+    if (!FHasMemo) {
+        MemoPanel->SetVisible(false);
+        Splitter->SetVisible(false);
+        ScriptPanel->SetVisible(true);
+        ScriptPanel->SetBounds(0, Top, GetClientWidth(), Height);
+        return;
+    }
+    MemoPanel->SetVisible(true);
+    Splitter->SetVisible(ScriptShown);
+    ScriptPanel->SetVisible(ScriptShown);
+    if (!ScriptShown) {
+        MemoPanel->SetBounds(0, Top, GetClientWidth(), Height);
+        return;
+    }
+    const int ScriptH = std::clamp(GetClientHeight() - SplitterPos - SplitterH, 0, Height - SplitterH);
+    MemoPanel->SetBounds(0, Top, GetClientWidth(), Height - ScriptH - SplitterH);
+    Splitter->SetBounds(0, Top + Height - ScriptH - SplitterH, GetClientWidth(), SplitterH);
+    Splitter->SetCursor(crVSplit);
+    ScriptPanel->SetBounds(0, Top + Height - ScriptH, GetClientWidth(), ScriptH);
+}
+
+void TfrEditorFormBase::ScriptBtnClick() {
+    if (!FHasMemo) return; // bands and dialog controls edit only their script
+    ScriptShown = !ScriptShown;
+    Layout();
+}
+
+Integer TfrEditorFormBase::ShowEditor(TfrView* View) {
+    FView = View;
+    RestoreFormPosition(this);
+    FHasMemo = !dynamic_cast<TfrControl*>(View) && !dynamic_cast<TfrBandView*>(View);
+    const TfrEditorSettings S = frReadEditorSettings();
+    if (SplitterPos <= 0) SplitterPos = S.SplitterPos > 0 ? S.SplitterPos : GetClientHeight() / 2;
+    M1->SetWordWrap(WordWrap);
+    M1->GetLines()->Assign(View->Memo);
+    TStrings* Script = ScriptLines();
+    if (View->Script->GetCount() == 0) {
+        TStringList Skeleton;
+        for (const char* L : EmptyScript) Skeleton.Add(L);
+        Script->Assign(&Skeleton);
+    } else {
+        Script->Assign(View->Script);
+    }
+    ClearError();
+    M1->GetFont()->SetName(S.TextFontName);
+    M1->GetFont()->SetSize(S.TextFontSize);
+    auto* Memo = dynamic_cast<TfrMemoView*>(View);
+    if (Memo && S.UseDefaultFont) {
+        M1->GetFont()->SetName(Memo->GetFont()->GetName());
+        M1->GetFont()->SetSize(10);
+    }
+    M1->GetFont()->SetCharset(Memo ? Memo->GetFont()->GetCharset() : TFontCharset(frCharset));
+    M1->SetReadOnly((View->Restrictions & frrfDontEditMemo) != 0);
+    SetScriptReadOnly((View->Restrictions & frrfDontEditScript) != 0);
+    if (!FHasMemo) ScriptShown = true;
+    Layout();
+    M1->SetSelStart(0);
+    M1->SetSelLength(0);
+
+    const Integer Result = ShowDialogForm(this);
+    if (Result == mrOk) {
+        if (TfrReportDesigner* D = frOpenDesigner()) D->BeforeChange();
+        M1->SetWordWrap(false); // soft breaks must not become lines
+        View->Memo->Assign(M1->GetLines());
+        const AnsiString Text = Script->GetText();
+        if (!frScriptIsEmpty(Text, Highlighted()))
+            View->Script->Assign(Script);
+        else if (View->Script->GetCount() > 0)
+            View->Script->Clear();
+        M1->SetWordWrap(WordWrap);
+    }
+    {
+        TRegIniFile Ini(ReportRegistryKey);
+        Ini.WriteInteger(frDesignerSection, "SplitterPos", SplitterPos);
+    }
+    SaveFormPosition(this);
+    FView = nullptr;
+    return Result;
+}
+
+void TfrEditorFormBase::OkClick() {
+    TStringList PCode, Errors;
+    if (TInterpretator* I = frInterpreter()) I->PrepareScript(ScriptLines(), &PCode, &Errors);
+    if (Errors.GetCount() == 0) {
+        SetModalResult(mrOk);
+        return;
+    }
+    ShowError(&Errors);
+}
+
+TfrEditorForm::TfrEditorForm(TComponent* AOwner) : TfrEditorFormBase(AOwner) {
+    SetName("frEditorForm");
+    EditTag = new TButton(this);
+    EditTag->SetName("EditTag");
+    EditTag->SetParent(Panel1);
+    EditTag->SetBounds(260, 2, 24, 24);
+    EditTag->SetHint("Object tag");
+    EditTag->SetCaption("");
+    M2 = new TfrSyntaxMemo(this);
+    M2->SetName("M2");
+    M2->SetParent(ScriptPanel);
+    M2->SetAlign(alClient);
+    M2->SetSyntaxType(stPascal);
+    M2->GetFont()->SetName("Courier New");
+    M2->GetFont()->SetSize(10);
+    M2->OnEnter = [this](TObject*) { FActive = M2; };
+}
+
+TStrings* TfrEditorForm::ScriptLines() {
+    return M2->GetLines();
+}
+
+void TfrEditorForm::SetScriptReadOnly(bool Value) {
+    M2->SetReadOnly(Value);
+}
+
+void TfrEditorForm::ClearError() {
+    M2->SetMessage("");
+}
+
+void TfrEditorForm::ShowError(TStrings* Errors) {
+    Integer Line = 0, Column = 1;
+    frScriptErrorPosition(Errors->Get(0), Line, Column);
+    M2->SetCaretPos(Column, Line);
+    M2->SetMessage(Errors->Get(0));
+}
+
+TfrEditorForm1::TfrEditorForm1(TComponent* AOwner) : TfrEditorFormBase(AOwner) {
+    SetName("frEditorForm1");
+    M2 = new TMemo(this);
+    M2->SetName("M2");
+    M2->SetParent(ScriptPanel);
+    M2->SetAlign(alClient);
+    M2->SetScrollBars(ssBoth);
+    M2->SetWordWrap(false);
+    M2->GetFont()->SetName("Courier New");
+    M2->GetFont()->SetSize(10);
+    M2->OnEnter = [this](TObject*) { FActive = M2; };
+    ErrorPanel = new TPanel(this);
+    ErrorPanel->SetName("ErrorPanel");
+    ErrorPanel->SetParent(ScriptPanel);
+    ErrorPanel->SetAlign(alBottom);
+    ErrorPanel->SetHeight(20);
+    ErrorPanel->SetVisible(false);
+    M2->OnKeyDown = [this](TObject*, Word&, TShiftState) { ClearError(); };
+    M1->OnKeyDown = [this](TObject*, Word&, TShiftState) { ClearError(); };
+}
+
+TStrings* TfrEditorForm1::ScriptLines() {
+    return M2->GetLines();
+}
+
+void TfrEditorForm1::SetScriptReadOnly(bool Value) {
+    M2->SetReadOnly(Value);
+}
+
+void TfrEditorForm1::ClearError() {
+    ErrorPanel->SetVisible(false);
+}
+
+void TfrEditorForm1::ShowError(TStrings* Errors) {
+    AnsiString Text = " ";
+    for (Integer I = 0; I < Errors->GetCount(); ++I) Text += (I ? " " : "") + Errors->Get(I);
+    ErrorPanel->SetCaption(Text);
+    ErrorPanel->SetVisible(true);
+    Integer Line = 0, Column = 1;
+    frScriptErrorPosition(Errors->Get(0), Line, Column);
+    FActive = M2;
+    M2->SetSelStart(frScriptErrorOffset(M2->GetLines(), Line, Column));
+    M2->SetSelLength(0);
+}

@@ -1,0 +1,251 @@
+#include "report/designer/frEditorForm.h"
+
+#include "ReportGlobalsSupport.h"
+#include "report/engine/Interpretator.h"
+#include "report/engine/frBandView.h"
+#include "report/engine/frMemoView.h"
+#include "report/engine/frSyntaxMemo.h"
+
+#include "platform/rtl/StringList.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/StdCtrls.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+TEST(ScriptText, WhatCountsAsEmpty) {
+    const struct {
+        const char* Text;
+        bool Highlighted, Plain;
+    } Cases[] = {
+        {"begin\r\n  \r\nend", true, true},
+        {"BEGIN END", true, false},           // any case and spacing only when highlighted
+        {"Begin\r\n\r\nEnd", true, false},    // the plain form's case is significant
+        {" begin \r\n\t\r\n end ", true, true},
+        {"", true, false},
+        {"begin\r\nend", true, false},        // two lines are not the plain form
+        {"begin\r\n  a := 1;\r\nend", false, false},
+        {"beginend;", false, false},
+    };
+    for (const auto& C : Cases) {
+        EXPECT_EQ(frScriptIsEmpty(C.Text, true), C.Highlighted) << C.Text;
+        EXPECT_EQ(frScriptIsEmpty(C.Text, false), C.Plain) << C.Text;
+    }
+}
+
+TEST(ScriptText, ErrorPositionAndOffset) {
+    const struct {
+        const char* Error;
+        Integer Line, Column;
+    } Cases[] = {
+        {"Line 3/5: Undeclared identifier", 3, 5},
+        {"Line 12/1: a/b", 12, 1},
+        {"Syntax error", 0, 1},
+        {"Line x/y: junk", 0, 1},
+    };
+    for (const auto& C : Cases) {
+        Integer L = -1, Col = -1;
+        frScriptErrorPosition(C.Error, L, Col);
+        EXPECT_EQ(L, C.Line) << C.Error;
+        EXPECT_EQ(Col, C.Column) << C.Error;
+    }
+    TStringList Lines;
+    Lines.SetText("begin\r\n  a\r\nend");
+    EXPECT_EQ(frScriptErrorOffset(&Lines, 3, 5), 7 + 5 + 4);
+    EXPECT_EQ(frScriptErrorOffset(&Lines, 1, 1), 0);
+    EXPECT_EQ(frScriptErrorOffset(&Lines, 9, 1), 7 + 5 + 5); // past the end: every line
+}
+
+// The editor is answered by Work, which gets the form as a user sees it and
+// answers its modal result.
+class TextEditor : public ReportGlobals {
+public:
+    void SetUp() override {
+        ReportGlobals::SetUp();
+        Previous = SetDialogResponder([this](const TDialogRequest& R, TDialogAnswer& A) {
+            if (R.Kind != dkForm || !Work) return false;
+            A.Result = Work(dynamic_cast<TfrEditorFormBase*>(R.Form));
+            return true;
+        });
+    }
+    void TearDown() override {
+        SetDialogResponder(Previous);
+        ReportGlobals::TearDown();
+    }
+    static std::unique_ptr<TfrEditorFormBase> Make(bool Highlighted) {
+        if (Highlighted) return std::make_unique<TfrEditorForm>(nullptr);
+        return std::make_unique<TfrEditorForm1>(nullptr);
+    }
+    static TStrings* Script(TfrEditorFormBase* E) {
+        if (auto* H = dynamic_cast<TfrEditorForm*>(E)) return H->M2->GetLines();
+        return dynamic_cast<TfrEditorForm1*>(E)->M2->GetLines();
+    }
+    std::function<Integer(TfrEditorFormBase*)> Work;
+    TDialogResponder Previous;
+};
+
+TEST_F(TextEditor, EmptyScriptShowsTheSkeletonAndStaysEmpty) {
+    for (bool Highlighted : {true, false}) {
+        auto E = Make(Highlighted);
+        TfrMemoView V;
+        V.Memo->SetText("Hello");
+        Work = [](TfrEditorFormBase* F) {
+            // The highlighting pane's reading drops trailing blanks, so its
+            // lines are looked at as they stand first.
+            if (auto* H = dynamic_cast<TfrEditorForm*>(F)) {
+                EXPECT_EQ(H->M2->LineCount(), 3);
+                EXPECT_EQ(H->M2->Line(1), "  ");
+            } else {
+                EXPECT_EQ(Script(F)->Get(1), "  ");
+            }
+            EXPECT_EQ(Script(F)->GetCount(), 3);
+            EXPECT_EQ(Script(F)->Get(0), "begin");
+            EXPECT_EQ(Script(F)->Get(2), "end");
+            F->OkClick();
+            return Integer(F->GetModalResult());
+        };
+        EXPECT_EQ(E->ShowEditor(&V), mrOk) << Highlighted;
+        EXPECT_EQ(V.Script->GetCount(), 0) << Highlighted;
+        EXPECT_EQ(V.Memo->GetCount(), 1);
+    }
+}
+
+TEST_F(TextEditor, EachVariantStoresItsOwnEmptyFormsEmpty) {
+    const struct {
+        bool Highlighted;
+        const char* Typed;
+        bool StoredEmpty;
+    } Cases[] = {
+        {true, "BEGIN   END", true},
+        {false, "BEGIN   END", false},
+        {false, "begin\r\n \r\nend", true},
+        {true, "begin\r\n  a := 1;\r\nend", false},
+    };
+    for (const auto& C : Cases) {
+        auto E = Make(C.Highlighted);
+        TfrMemoView V;
+        V.Script->SetText("begin\r\n  b := 2;\r\nend");
+        Work = [&C](TfrEditorFormBase* F) {
+            Script(F)->SetText(C.Typed);
+            return Integer(mrOk);
+        };
+        EXPECT_EQ(E->ShowEditor(&V), mrOk);
+        EXPECT_EQ(V.Script->GetCount() == 0, C.StoredEmpty) << C.Typed << " " << C.Highlighted;
+    }
+}
+
+TEST_F(TextEditor, ScriptErrorKeepsTheDialogOpenWithTheCaretThere) {
+    // Where the interpreter reports the error decides where the caret goes.
+    TStringList Bad, PCode, Errors;
+    Bad.SetText("begin\r\n  a := 1;\r\n    ) := 2;\r\nend");
+    frInterpreter()->PrepareScript(&Bad, &PCode, &Errors);
+    ASSERT_GT(Errors.GetCount(), 0);
+    Integer Line = 0, Column = 0;
+    frScriptErrorPosition(Errors.Get(0), Line, Column);
+    ASSERT_EQ(Line, 3) << Errors.Get(0);
+    ASSERT_EQ(Column, 5) << Errors.Get(0);
+
+    for (bool Highlighted : {true, false}) {
+        auto E = Make(Highlighted);
+        TfrMemoView V;
+        Work = [&](TfrEditorFormBase* F) {
+            Script(F)->Assign(&Bad);
+            F->OkClick();
+            EXPECT_EQ(F->GetModalResult(), mrNone);
+            if (auto* H = dynamic_cast<TfrEditorForm*>(F)) {
+                EXPECT_EQ(H->M2->GetCaretPos().x, 5);
+                EXPECT_EQ(H->M2->GetCaretPos().y, 3);
+                EXPECT_EQ(H->M2->GetMessage(), Errors.Get(0));
+            } else {
+                auto* P = dynamic_cast<TfrEditorForm1*>(F);
+                EXPECT_TRUE(P->ErrorPanel->GetVisible());
+                EXPECT_EQ(P->ErrorPanel->GetCaption(), " " + Errors.Get(0));
+                EXPECT_EQ(P->M2->GetSelStart(), 7 + 11 + 4);
+            }
+            return Integer(mrCancel);
+        };
+        EXPECT_EQ(E->ShowEditor(&V), mrCancel);
+        EXPECT_EQ(V.Script->GetCount(), 0); // nothing stored on Cancel
+    }
+}
+
+TEST_F(TextEditor, BandShowsOnlyTheScriptPane) {
+    auto E = Make(true);
+    TfrBandView Band;
+    Work = [](TfrEditorFormBase* F) {
+        EXPECT_FALSE(F->MemoPanel->GetVisible());
+        EXPECT_TRUE(F->ScriptPanel->GetVisible());
+        F->ScriptBtnClick();
+        EXPECT_TRUE(F->ScriptPanel->GetVisible());
+        EXPECT_TRUE(F->ScriptShown);
+        return Integer(mrCancel);
+    };
+    EXPECT_EQ(E->ShowEditor(&Band), mrCancel);
+    TfrMemoView V; // a memo can hide it
+    Work = [](TfrEditorFormBase* F) {
+        EXPECT_TRUE(F->MemoPanel->GetVisible());
+        F->ScriptBtnClick();
+        EXPECT_FALSE(F->ScriptPanel->GetVisible());
+        EXPECT_FALSE(F->Splitter->GetVisible());
+        return Integer(mrCancel);
+    };
+    E->ShowEditor(&V);
+    EXPECT_FALSE(E->ScriptShown); // remembered for the next use
+}
+
+TEST_F(TextEditor, ResizingHalvesAScriptPaneTooTallForTheWindow) {
+    auto E = Make(true);
+    TfrMemoView V;
+    Work = [](TfrEditorFormBase* F) {
+        F->SplitterPos = 10; // the script pane nearly the whole window
+        F->SetClientHeight(300);
+        EXPECT_EQ(F->ScriptPanel->GetHeight(), 150);
+        F->SplitterPos = 200; // a pane that fits stays
+        F->SetClientHeight(320);
+        EXPECT_EQ(F->ScriptPanel->GetHeight(), 320 - 200 - 2);
+        return Integer(mrCancel);
+    };
+    E->ShowEditor(&V);
+}
+
+TEST_F(TextEditor, RestrictionsMakePanesReadOnly) {
+    const struct {
+        Word Restrictions;
+        bool MemoReadOnly, ScriptReadOnly;
+    } Cases[] = {{0, false, false}, {frrfDontEditMemo, true, false}, {frrfDontEditScript, false, true}};
+    for (const auto& C : Cases) {
+        auto E = Make(true);
+        TfrMemoView V;
+        V.Restrictions = C.Restrictions;
+        Work = [&C](TfrEditorFormBase* F) {
+            EXPECT_EQ(F->M1->GetReadOnly(), C.MemoReadOnly) << C.Restrictions;
+            EXPECT_EQ(dynamic_cast<TfrEditorForm*>(F)->M2->GetReadOnly(), C.ScriptReadOnly) << C.Restrictions;
+            return Integer(mrCancel);
+        };
+        E->ShowEditor(&V);
+    }
+}
+
+TEST_F(TextEditor, WordWrapIsNotStoredAsBreaks) {
+    auto E = Make(false);
+    E->SetBounds(0, 0, 200, 200);
+    E->WordWrapBtn->Click();
+    TfrMemoView V;
+    const AnsiString Long(300, 'w');
+    Work = [&Long](TfrEditorFormBase* F) {
+        EXPECT_TRUE(F->M1->GetWordWrap());
+        F->M1->SetText(Long + " and more words after it\r\nsecond");
+        return Integer(mrOk);
+    };
+    EXPECT_EQ(E->ShowEditor(&V), mrOk);
+    ASSERT_EQ(V.Memo->GetCount(), 2);
+    EXPECT_EQ(V.Memo->Get(0), Long + " and more words after it");
+    EXPECT_TRUE(E->M1->GetWordWrap()); // the button's state stays
+}
+
+} // namespace
