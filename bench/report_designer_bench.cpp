@@ -1,9 +1,10 @@
 // The design surface with a page of 100 and 1000 text objects (filled,
 // framed, one line of text each, 40 x 16 tiles that overlap their right
 // neighbour by 4 pixels):
-// - a full redraw through Draw, against the floor: each object drawn once in
-//   list order after one fill of the page as the surface fills it (the grid
-//   is shown), with no clipping or hit work;
+// - a full redraw through Draw, against the floor: the page's background
+//   (the grid is shown) filled once where no object lies, that region made
+//   beforehand and not timed, then each object drawn once in list order,
+//   with no clipping or hit work;
 // - one drag step of one object (mouse move by a grid step with its contents
 //   shown while moving);
 // - Select all: the designer's command (every object selected, the group's
@@ -102,14 +103,19 @@ void BM_DesignerDrawFloor(benchmark::State& State) {
     EnsureLibrary();
     TDesignPage D(Integer(State.range(0)));
     TCanvas* C = D.Surface->GetCanvas();
-    HRGN Whole = CreateRectRgn(0, 0, D.Surface->GetWidth(), D.Surface->GetHeight());
+    HRGN Free = CreateRectRgn(0, 0, D.Surface->GetWidth(), D.Surface->GetHeight());
+    for (TfrView* V : D.Page->Objects) {
+        HRGN Own = V->GetClipRgn(false);
+        CombineRgn(Free, Free, Own, RGN_DIFF);
+        DeleteObject(Own);
+    }
     for (auto _ : State) {
-        D.Surface->DrawBackground(C, Whole);
+        D.Surface->DrawBackground(C, Free);
         for (TfrView* V : D.Page->Objects)
             V->Draw(C);
         benchmark::ClobberMemory();
     }
-    DeleteObject(Whole);
+    DeleteObject(Free);
 }
 BENCHMARK(BM_DesignerDrawFloor)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 

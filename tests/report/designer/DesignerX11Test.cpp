@@ -14,6 +14,7 @@
 
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/MenuBar.h"
 #include "platform/win/Backend.h"
 // The display's headers define names like KeyPress: they come last.
 #include "../../platform/vcl/VclDemoX11Support.h"
@@ -122,6 +123,49 @@ bool CtrlKeyOnDisplay(HWND Wnd, KeySym Key) {
     XSync(D, False);
     XCloseDisplay(D);
     return true;
+}
+
+// A plain key, typed wherever the display's keyboard goes now.
+bool KeyOnDisplay(KeySym Key) {
+    Display* D = XOpenDisplay(std::getenv("DISPLAY"));
+    if (!D) return false;
+    const KeyCode Code = XKeysymToKeycode(D, Key);
+    XTestFakeKeyEvent(D, Code, True, CurrentTime);
+    XTestFakeKeyEvent(D, Code, False, CurrentTime);
+    XSync(D, False);
+    XCloseDisplay(D);
+    return true;
+}
+
+// The menu bar on the display: its captions drawn, a click on "Edit" drops
+// its menu down and the accelerator of "Select all" chooses it.
+TEST_F(DesignerX11Test, TheMenuBarOpensItsDropDownByThePointerAndTheKeys) {
+    TDesignerDemo Demo;
+    TfrDesignerForm* F = Demo.Window.get();
+    ASSERT_TRUE(PumpUntil([&] { return IsOnDisplay(F->GetHandle()); })) << "the designer reaches the display";
+    TMenuBar* Bar = F->GetMenuBar();
+    ASSERT_NE(Bar, nullptr);
+    ASSERT_EQ(Bar->ItemCount(), 4);
+    auto DarkIn = [&](const TRect& R) {
+        int N = 0;
+        for (int Y = R.Top; Y < R.Bottom; ++Y)
+            for (int X = R.Left; X < R.Right; ++X) {
+                const TPoint P = InForm(F, Bar, X, Y);
+                N += At(P.X, P.Y) == 0x000000u;
+            }
+        return N;
+    };
+    EXPECT_TRUE(PumpUntil([&] { return Grab(F) && DarkIn(Bar->ItemRect(0)) > 10; })) << "\"File\" is drawn";
+    const Integer Objects = Integer(F->Page->Objects.size());
+    ASSERT_GT(Objects, 1);
+    const TRect R = Bar->ItemRect(1);
+    const TPoint Click = InForm(F, Bar, (R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
+    bool Sent = false;
+    EXPECT_TRUE(PumpUntil([&] {
+        if (!Sent) Sent = ClickOnDisplay(F->GetHandle(), Click.X, Click.Y, 1) && KeyOnDisplay(XK_a);
+        return SelectedCount == Objects;
+    })) << "every object selected through the Edit menu";
+    EXPECT_EQ(Bar->GetOpenIndex(), -1);
 }
 #endif
 
