@@ -209,6 +209,9 @@ public:
 protected:
     // Routes the hit test to WMNCHitTest (chrome).
     void Dispatch(TMessage& M) override;
+    // A border-less window that stays the window manager's: it closes on its
+    // request and keeps its task-bar entry.
+    void CreateParams(TCreateParams& Params) override;
     // The user cannot size the window below 784 x 616.
     void WMGetMinMaxInfo(TMessage& Message);
 

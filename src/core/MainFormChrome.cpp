@@ -196,6 +196,12 @@ void TfrmMain::BuildPages() {
     BuildModesPage();
 }
 
+void TfrmMain::CreateParams(TCreateParams& Params) {
+    TForm::CreateParams(Params);
+    // Not a pop-up: a pop-up without a caption bypasses the window manager.
+    Params.Style &= ~WS_POPUP;
+}
+
 void TfrmMain::Dispatch(TMessage& M) {
     if (M.Msg == WM_NCHITTEST) {
         WMNCHitTest(M);
