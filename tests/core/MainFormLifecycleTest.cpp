@@ -15,6 +15,8 @@
 #include "storage/dbf/Dbf.h"
 #include "storage/memtable/MemTable.h"
 
+#include "ui/editors/cxCheckBox.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -97,7 +99,9 @@ assert os.path.exists(os.path.join(d, "backup.dbt"))
 c = configparser.ConfigParser()
 c.optionxform = str
 c.read(os.path.join(d, "Keldro.ini"))
-print(sorted(c.sections()))
+# The program's own sections; the grid views' layout sections are named
+# after the window and the view ("frmMain.viewModes").
+print(sorted(s for s in c.sections() if "." not in s))
 print(dict(c["frmMain"]))
 )PY";
 
