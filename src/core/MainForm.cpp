@@ -118,21 +118,6 @@ void TfrmMain::BuildComponents() {
     btnSound->SetOnClick(TNotifyEvent(this, &TfrmMain::btnSoundClick));
     ShowSoundSwitch(GetSoundOn());
 
-    // The page that holds the log: hidden and disabled.
-    tsHidden = new TPanel(this);
-    tsHidden->SetName("tsHidden");
-    tsHidden->SetParent(this);
-    tsHidden->SetVisible(false);
-    tsHidden->SetEnabled(false);
-    log = new TRichEdit(this);
-    log->SetName("log");
-    log->SetParent(tsHidden);
-    log->GetFont()->SetName("Courier");
-    log->SetWordWrap(false);
-    log->SetPlainText(true);
-    for (const AnsiString& Line : FEventLog->GetLines())
-        log->GetLines()->Add(Line);
-
     bmp = new TImage(this);
     bmp->SetName("bmp");
     bmp->SetParent(this);
@@ -148,6 +133,9 @@ void TfrmMain::BuildComponents() {
     SetOnCreate(TNotifyEvent(this, &TfrmMain::FormCreate));
     OnClose = TCloseEvent(this, &TfrmMain::FormClose);
     BuildTransfers();
+    BuildPages();
+    for (const AnsiString& Line : FEventLog->GetLines())
+        log->GetLines()->Add(Line);
 }
 
 void TfrmMain::Published(TPublisher& P) {
@@ -165,6 +153,7 @@ void TfrmMain::Published(TPublisher& P) {
     P.Method("cbReadOnlyPropertiesChange", &TfrmMain::cbReadOnlyPropertiesChange);
     PublishTransferHandlers(P);
     PublishLifecycle(P);
+    PublishChrome(P);
 }
 
 void TfrmMain::ShowSoundSwitch(bool On) {

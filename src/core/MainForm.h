@@ -12,9 +12,10 @@
 // (MainFormTransfers.cpp). Its life (creation and close, with the stored
 // tables, the settings and the log file) is in MainFormLifecycle.cpp, the
 // connection handling (claiming the detector, the status strip, the
-// transfer buttons' states) in MainFormConnection.cpp. The pages come with
-// the parts of the window that own them; until the page control exists the
-// log control sits on a hidden, disabled panel standing in for its page.
+// transfer buttons' states) in MainFormConnection.cpp. The chrome (frame,
+// page buttons, the page control with the start and hidden pages) is in
+// MainFormChrome.cpp; each working page is built from its layout table
+// (PageLayout.h) in a file of its own, named in its section below.
 #pragma once
 
 #include "core/PatternSlots.h"
@@ -37,6 +38,8 @@ class TJvHidDevice;
 class TJvHidDeviceController;
 class TJvLED;
 class TJvTransparentButton;
+class TcxPageControl;
+class TcxTabSheet;
 class TImage;
 class TCheckBox;
 class TControl;
@@ -77,7 +80,6 @@ public:
     TStaticText* lblWriteC = nullptr;
     TStaticText* lblReadC = nullptr;
     TJvTransparentButton* btnSound = nullptr;
-    TPanel* tsHidden = nullptr; // stands in for the hidden page
     TRichEdit* log = nullptr;
     TImage* bmp = nullptr;
     TSaveDialog* SaveDialog = nullptr;
@@ -148,6 +150,42 @@ public:
     void btnUniversalSettingsUploadClick(TObject* Sender);
     void btnUniversalSettingsExportClick(TObject* Sender);
     void btnUniversalSettingsImportClick(TObject* Sender);
+
+    // === Preferences and universal settings page (MainFormPreferences.cpp) ===
+    // Its components and handlers, by their names in the window.
+    // === end of the preferences and universal settings page ===
+
+    // === Modes page (MainFormModes.cpp) ===
+    // Its components and handlers, by their names in the window.
+    // === end of the modes page ===
+
+    // --- chrome (MainFormChrome.cpp) ---
+    // The page control with its hidden tabs, pages in this order.
+    TcxPageControl* pcMain = nullptr;
+    TcxTabSheet* tsBackup = nullptr;
+    TcxTabSheet* tsPreferences = nullptr;
+    TcxTabSheet* tsModes = nullptr;
+    TcxTabSheet* tsPatterns = nullptr;
+    TcxTabSheet* tsArchive = nullptr;
+    TcxTabSheet* tsAbout = nullptr;
+    TcxTabSheet* tsStart = nullptr;
+    TcxTabSheet* tsHidden = nullptr; // disabled: holds the log control
+    // The page buttons, tags 1..6 selecting pages 0..5.
+    TJvTransparentButton* JvTransparentButton5 = nullptr;
+    TJvTransparentButton* JvTransparentButton1 = nullptr;
+    TJvTransparentButton* JvTransparentButton2 = nullptr;
+    TJvTransparentButton* JvTransparentButton3 = nullptr;
+    TJvTransparentButton* JvTransparentButton4 = nullptr;
+    TJvTransparentButton* JvTransparentButton8 = nullptr;
+    TJvTransparentButton* btnMin = nullptr;
+    TJvTransparentButton* btnMax = nullptr;
+    TJvTransparentButton* btnExit = nullptr;
+    void WMNCHitTest(TMessage& Message);
+    void btnExitClick(TObject* Sender);
+    void btnMaxClick(TObject* Sender);
+    void btnMinClick(TObject* Sender);
+    void TabButtonClick(TObject* Sender);
+
     // --- the selected pattern slot ---
     void btnPDownloadClick(TObject* Sender);
     void btnPUploadClick(TObject* Sender);
@@ -167,7 +205,25 @@ public:
     void btnBExportClick(TObject* Sender);
     void btnBImportClick(TObject* Sender);
 
+protected:
+    // Routes the hit test to WMNCHitTest (chrome).
+    void Dispatch(TMessage& M) override;
+
 private:
+    // === Preferences and universal settings page (MainFormPreferences.cpp) ===
+    // Fills tsPreferences; called once while the window loads.
+    void BuildPreferencesPage();
+    // === end of the preferences and universal settings page ===
+
+    // === Modes page (MainFormModes.cpp) ===
+    // Fills tsModes; called once while the window loads.
+    void BuildModesPage();
+    // === end of the modes page ===
+
+    // --- chrome (MainFormChrome.cpp) ---
+    void BuildPages();
+    static void PublishChrome(TPublisher& P);
+
     void BuildComponents();
     void BuildConnection();
     // Seams for the pages: the start page, the grid views' layouts in

@@ -1,0 +1,209 @@
+#include "core/PageLayout.h"
+
+#include "controls/JvImageButton.h"
+#include "controls/JvTransparentButton.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/TypInfo.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "ui/editors/cxCheckBox.h"
+#include "ui/editors/cxComboBox.h"
+#include "ui/editors/cxDBEdit.h"
+#include "ui/editors/cxLabel.h"
+#include "ui/editors/cxSpinEdit.h"
+#include "ui/editors/cxTrackBar.h"
+#include "ui/editors/cxDBEditDataBinding.h"
+#include "platform/db/DataSource.h"
+
+namespace {
+
+[[noreturn]] void Fail(const TPageItem& Item, const AnsiString& What) {
+    throw EComponentError(AnsiString("Page item ") + (Item.Name != nullptr ? Item.Name : "(unnamed)") + ": " +
+                          What);
+}
+
+TControl* Make(TComponent* Owner, const TPageItem& Item) {
+    switch (Item.Kind) {
+    case TPageItemKind::Panel: {
+        auto* P = new TPanel(Owner);
+        P->SetBevelOuter(bvNone);
+        P->SetParentColor(true);
+        return P;
+    }
+    case TPageItemKind::Label: {
+        auto* L = new TcxLabel(Owner);
+        static_cast<TcxLabelProperties*>(L->GetProperties())->SetTransparent(true);
+        return L;
+    }
+    case TPageItemKind::CheckBox: return new TcxCheckBox(Owner);
+    case TPageItemKind::ComboBox: return new TcxComboBox(Owner);
+    case TPageItemKind::TrackBar: return new TcxTrackBar(Owner);
+    case TPageItemKind::DBCheckBox: return new TcxDBCheckBox(Owner);
+    case TPageItemKind::DBComboBox: return new TcxDBComboBox(Owner);
+    case TPageItemKind::DBSpinEdit: return new TcxDBSpinEdit(Owner);
+    case TPageItemKind::DBTrackBar: return new TcxDBTrackBar(Owner);
+    case TPageItemKind::DBLabel: {
+        auto* L = new TcxDBLabel(Owner);
+        static_cast<TcxLabelProperties*>(L->GetProperties())->SetTransparent(true);
+        return L;
+    }
+    case TPageItemKind::ImageButton: return new TJvImgBtn(Owner);
+    case TPageItemKind::TransparentButton: {
+        auto* B = new TJvTransparentButton(Owner);
+        B->SetFrameStyle(fsNone);
+        B->SetBorderWidth(0);
+        B->SetHotTrack(true);
+        B->SetCursor(crHandPoint);
+        return B;
+    }
+    case TPageItemKind::Custom:
+        if (Item.Create == nullptr) Fail(Item, "a custom item without a factory");
+        if (TControl* C = Item.Create(Owner, Item)) return C;
+        Fail(Item, "its factory made nothing");
+    }
+    Fail(Item, "unknown kind");
+}
+
+// Texts of the design captions: check boxes carry theirs in their properties.
+void ApplyCaption(TControl* C, const char* Caption) {
+    if (Caption == nullptr) return;
+    if (auto* Box = dynamic_cast<TcxCustomCheckBox*>(C))
+        static_cast<TcxCheckBoxProperties*>(Box->GetProperties())->SetCaption(Caption);
+    else
+        C->SetCaption(Caption);
+}
+
+void ApplyItems(TControl* C, const TPageItem& Item) {
+    if (Item.Items == nullptr) return;
+    auto* Box = dynamic_cast<TcxCustomComboBox*>(C);
+    if (Box == nullptr) Fail(Item, "items on a control that is not a combo box");
+    auto* Props = static_cast<TcxCustomComboBoxProperties*>(Box->GetProperties());
+    Props->SetDropDownListStyle(lsFixedList);
+    TStrings* List = Props->GetItems();
+    List->BeginUpdate();
+    List->Clear();
+    AnsiString Rest = Item.Items;
+    for (;;) {
+        const auto Cut = Rest.find('\n');
+        List->Add(Rest.substr(0, Cut));
+        if (Cut == AnsiString::npos) break;
+        Rest = Rest.substr(Cut + 1);
+    }
+    List->EndUpdate();
+}
+
+void ApplyRange(TControl* C, const TPageItem& Item) {
+    if (Item.Min == 0 && Item.Max == 0) return;
+    if (auto* Bar = dynamic_cast<TcxCustomTrackBar*>(C)) {
+        auto* Props = static_cast<TcxCustomTrackBarProperties*>(Bar->GetProperties());
+        Props->SetMin(Item.Min);
+        Props->SetMax(Item.Max);
+    } else if (auto* Spin = dynamic_cast<TcxCustomSpinEdit*>(C)) {
+        auto* Props = static_cast<TcxCustomSpinEditProperties*>(Spin->GetProperties());
+        Props->SetMinValue(Item.Min);
+        Props->SetMaxValue(Item.Max);
+    } else {
+        Fail(Item, "a range on a control that is neither a track bar nor a spin edit");
+    }
+}
+
+void ApplyBinding(TComponent* Owner, TControl* C, const TPageItem& Item) {
+    if (Item.DataSource == nullptr && Item.DataField == nullptr) return;
+    auto* Edit = dynamic_cast<TcxCustomEdit*>(C);
+    auto* Binding = Edit != nullptr ? dynamic_cast<TcxDBEditDataBinding*>(Edit->GetDataBinding()) : nullptr;
+    if (Binding == nullptr) Fail(Item, "a binding on a control that is not data-bound");
+    if (Item.DataSource != nullptr)
+        Binding->SetDataSource(PageComponent<TDataSource>(Owner, Item.DataSource));
+    if (Item.DataField != nullptr) Binding->SetDataField(Item.DataField);
+}
+
+void ApplyColours(TControl* C, const TPageItem& Item) {
+    auto* Edit = dynamic_cast<TcxCustomEdit*>(C);
+    // Captions that stand on the black page are white unless the table says
+    // otherwise; editors with a box of their own keep their colours.
+    const bool OnPage = Item.Kind == TPageItemKind::Label || Item.Kind == TPageItemKind::DBLabel ||
+                        Item.Kind == TPageItemKind::CheckBox || Item.Kind == TPageItemKind::DBCheckBox;
+    TColor Font = Item.FontColor;
+    if (Font == clDefault && OnPage) Font = clWhite;
+    if (Edit != nullptr) {
+        if (Item.Color != clDefault) Edit->GetStyle()->SetColor(Item.Color);
+        else if (OnPage) Edit->GetStyle()->SetColor(clBlack);
+        if (Font != clDefault) Edit->GetStyle()->GetFont()->SetColor(Font);
+        return;
+    }
+    if (Item.Color != clDefault) C->SetColor(Item.Color);
+    if (Font != clDefault) C->GetFont()->SetColor(Font);
+}
+
+void ApplyEvents(TComponent* Owner, TControl* C, const TPageItem& Item) {
+    if (Item.Events == nullptr) return;
+    AnsiString Rest = Item.Events;
+    while (!Rest.empty()) {
+        const auto Cut = Rest.find(';');
+        const AnsiString Pair = Rest.substr(0, Cut);
+        Rest = Cut == AnsiString::npos ? AnsiString() : Rest.substr(Cut + 1);
+        const auto Eq = Pair.find('=');
+        if (Eq == AnsiString::npos) Fail(Item, "an event without a handler: " + Pair);
+        try {
+            BindPageEvent(Owner, C, Pair.substr(0, Eq), Pair.substr(Eq + 1));
+        } catch (const Exception& E) {
+            Fail(Item, E.GetMessage());
+        }
+    }
+}
+
+} // namespace
+
+TComponent* FindPageComponent(TComponent* Owner, const AnsiString& Name, TClass Class) {
+    TComponent* C = Owner->FindComponent(Name);
+    if (C == nullptr) throw EComponentError("No component " + Name);
+    if (!C->InheritsFrom(Class)) throw EComponentError(Name + " is not a " + Class->ClassName());
+    return C;
+}
+
+void BindPageEvent(TComponent* Owner, TObject* Target, const AnsiString& Path, const AnsiString& Handler) {
+    const void* Code = MethodAddress(Owner, Handler);
+    if (Code == nullptr) throw EComponentError("No published handler " + Handler);
+    TObject* On = Target;
+    AnsiString Prop = Path;
+    for (auto Dot = Prop.find('.'); Dot != AnsiString::npos; Dot = Prop.find('.')) {
+        On = GetObjectProp(On, Prop.substr(0, Dot));
+        if (On == nullptr) throw EComponentError("No object at " + Path);
+        Prop = Prop.substr(Dot + 1);
+    }
+    SetMethodProp(On, Prop, TMethod{const_cast<void*>(Code), Owner});
+}
+
+void BuildPage(TComponent* Owner, TWinControl* Page, std::span<const TPageItem> Items) {
+    for (const TPageItem& Item : Items) {
+        if (Item.Name == nullptr) Fail(Item, "no name");
+        TWinControl* Parent = Page;
+        if (Item.Parent != nullptr) {
+            auto* P = dynamic_cast<TWinControl*>(Owner->FindComponent(Item.Parent));
+            if (P == nullptr) Fail(Item, AnsiString("no parent ") + Item.Parent);
+            Parent = P;
+        }
+        TControl* C = Make(Owner, Item);
+        C->SetName(Item.Name);
+        C->SetParent(Parent);
+        C->SetBounds(Item.Left, Item.Top, Item.Width, Item.Height);
+        C->SetAnchors(Item.Anchors);
+        C->SetTag(Item.Tag);
+        if (Item.Hint != nullptr) {
+            C->SetHint(Item.Hint);
+            C->SetShowHint(true);
+        }
+        ApplyCaption(C, Item.Caption);
+        ApplyItems(C, Item);
+        ApplyRange(C, Item);
+        ApplyColours(C, Item);
+        ApplyBinding(Owner, C, Item);
+        if (Item.ImmediatePost) {
+            auto* Edit = dynamic_cast<TcxCustomEdit*>(C);
+            if (Edit == nullptr) Fail(Item, "posting at once on a control that is not an editor");
+            Edit->GetProperties()->ImmediatePost = true;
+        }
+        ApplyEvents(Owner, C, Item);
+        C->SetEnabled(Item.Enabled);
+        C->SetVisible(Item.Visible);
+    }
+}

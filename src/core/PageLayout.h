@@ -1,0 +1,88 @@
+// The main window's pages as data: one table per page (name, kind, parent,
+// bounds, caption, tag, hint, binding, range, events), walked by one
+// builder, so that a page reads at a glance and a test can check every
+// component against the table it came from.
+//
+// The builder runs inside the window's loading (the window is built under
+// the loading protocol): every component it makes is owned by the window,
+// named, parented and set up before the window's Loaded pass.
+#pragma once
+
+#include "platform/vcl/Controls.h"
+#include "platform/vcl/Graphics.h"
+
+#include <span>
+
+class TComponent;
+class TWinControl;
+struct TPageItem;
+
+enum class TPageItemKind {
+    Panel,             // TPanel, no bevel, the page's colour
+    Label,             // TcxLabel, transparent
+    CheckBox,          // TcxCheckBox
+    ComboBox,          // TcxComboBox, a fixed list (Items)
+    TrackBar,          // TcxTrackBar
+    DBCheckBox,        // TcxDBCheckBox
+    DBComboBox,        // TcxDBComboBox, a fixed list (Items)
+    DBSpinEdit,        // TcxDBSpinEdit, MinValue..MaxValue from Min..Max
+    DBTrackBar,        // TcxDBTrackBar, Min..Max
+    DBLabel,           // TcxDBLabel
+    ImageButton,       // TJvImgBtn: the transfer and command buttons
+    TransparentButton, // TJvTransparentButton: page and frame buttons
+    Custom,            // made by the item's Create (grids, previews)
+};
+
+// A control a Custom item makes; the builder then applies the common
+// settings (name, parent, bounds, anchors, caption, tag, hint, colours,
+// events) as for every other kind.
+using TPageItemFactory = TControl* (*)(TComponent* Owner, const TPageItem& Item);
+
+struct TPageItem {
+    const char* Name = nullptr;
+    TPageItemKind Kind = TPageItemKind::Panel;
+    // A control built before from a table (by name); null: the page.
+    const char* Parent = nullptr;
+    Integer Left = 0, Top = 0, Width = 0, Height = 0;
+    TAnchors Anchors = TAnchors{akLeft, akTop};
+    // Null leaves the kind's own caption; "" clears it.
+    const char* Caption = nullptr;
+    Integer Tag = 0;
+    const char* Hint = nullptr;
+    // The window's data source by name, and the field (data-bound kinds).
+    const char* DataSource = nullptr;
+    const char* DataField = nullptr;
+    // Track bars: Min..Max; spin edits: MinValue..MaxValue. Both 0: unset.
+    Integer Min = 0, Max = 0;
+    // Combo boxes: the fixed items, separated by '\n'.
+    const char* Items = nullptr;
+    // Published handlers of the window, bound by property path:
+    // "OnClick=btnXClick;Properties.OnChange=cbYPropertiesChange".
+    const char* Events = nullptr;
+    // clDefault leaves the kind's own colour (page items default to white
+    // text on the black page for labels and check boxes).
+    TColor Color = clDefault;
+    TColor FontColor = clDefault;
+    bool Enabled = true;
+    bool Visible = true;
+    // Data-bound editors: post each change at once.
+    bool ImmediatePost = false;
+    TPageItemFactory Create = nullptr;
+};
+
+// Builds Items on Page, in order. Requires: Owner is loading (the window's
+// construction); every Parent and DataSource names a component of Owner;
+// every Events handler is a published method of Owner. Raises EComponentError
+// naming the item when one does not hold.
+void BuildPage(TComponent* Owner, TWinControl* Page, std::span<const TPageItem> Items);
+
+// Binds a handler of Owner's published methods to Target's event property,
+// by path ("OnClick", "Properties.OnChange").
+void BindPageEvent(TComponent* Owner, TObject* Target, const AnsiString& Path, const AnsiString& Handler);
+
+// The component Name of Owner as a T; raises EComponentError when there is
+// none or it is of another class.
+TComponent* FindPageComponent(TComponent* Owner, const AnsiString& Name, TClass Class);
+template <class T> T* PageComponent(TComponent* Owner, const AnsiString& Name) {
+    return static_cast<T*>(FindPageComponent(Owner, Name, T::ClassRef()));
+}
