@@ -132,12 +132,11 @@ constexpr TColumnDef Columns[3] = {
 } // namespace
 
 TSavedCopyView::TSavedCopyView(TComponent* AOwner, TEventLog* Log, const TSavedCopyViewDef& Def,
-                               TWinControl* Parent, const TRect& Bounds, TDataSource* Source)
+                               TDataSource* Source)
     : TFocusedCellHighlight(AOwner, Log) {
     SetName(AnsiString(Def.ViewName) + "Highlight");
     FGrid = cxCreateGridComponent<TcxGrid>(AOwner);
     FGrid->SetName(Def.GridName);
-    FGrid->SetBounds(Bounds.Left, Bounds.Top, Bounds.Width(), Bounds.Height());
     FGrid->SetHint(SavedCopyHint);
     FGrid->SetShowHint(true);
     FGrid->SetTabStop(true);
@@ -183,9 +182,6 @@ TSavedCopyView::TSavedCopyView(TComponent* AOwner, TEventLog* Log, const TSavedC
     D->OnDataChanged = TcxDataControllerNotifyEvent(this, &TSavedCopyView::DataControllerDataChanged);
 
     Attach(FGrid, FView);
-    // Placed once built: laying out a grid on a hidden window would move
-    // the keyboard focus.
-    FGrid->SetParent(Parent);
 }
 
 void TSavedCopyView::Notification(TComponent* AComponent, TOperation Operation) {

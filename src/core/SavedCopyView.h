@@ -99,10 +99,11 @@ class TSavedCopyView : public TFocusedCellHighlight {
     K_CLASS(TSavedCopyView, TFocusedCellHighlight)
 public:
     // Creates the grid (named Def.GridName), its level and view (Def.ViewName)
-    // and the view's three columns, all owned by AOwner, the grid placed on
-    // Parent at Bounds and bound to Source.
-    TSavedCopyView(TComponent* AOwner, TEventLog* Log, const TSavedCopyViewDef& Def, TWinControl* Parent,
-                   const TRect& Bounds, TDataSource* Source);
+    // and the view's three columns, all owned by AOwner, bound to Source.
+    // The caller places the grid (a page table's Custom item: the builder
+    // names, parents and lays it out); it is placed only once built, since
+    // laying out a grid on a hidden window would move the keyboard focus.
+    TSavedCopyView(TComponent* AOwner, TEventLog* Log, const TSavedCopyViewDef& Def, TDataSource* Source);
 
     TcxGrid* GetGrid() const { return FGrid; }
     TcxGridDBTableView* GetView() const { return FView; }

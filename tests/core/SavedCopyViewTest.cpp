@@ -59,7 +59,10 @@ protected:
         }
     }
     TSavedCopyView* Build(const TSavedCopyViewDef& Def = {"gridPreferences", "ViewPreferences", "ID"}) {
-        return new TSavedCopyView(Form, &Log, Def, Form, Bounds(10, 10, 400, 200), Source);
+        auto* V = new TSavedCopyView(Form, &Log, Def, Source);
+        V->GetGrid()->SetBounds(10, 10, 400, 200);
+        V->GetGrid()->SetParent(Form);
+        return V;
     }
     // Paints the grid now and reads one pixel of it.
     COLORREF PixelAt(TSavedCopyView* V, TPoint P) {
