@@ -38,6 +38,7 @@ class TJvHidDevice;
 class TJvHidDeviceController;
 class TJvLED;
 class TJvTransparentButton;
+class TcxCheckBox;
 class TcxPageControl;
 class TcxDBCheckBox;
 class TcxDBTrackBar;
@@ -78,8 +79,8 @@ public:
     TTimer* timerConnection = nullptr;
     TStaticText* lblConnectionStatus = nullptr;
     TStaticText* lblTime = nullptr;
-    // Stands in for the settings page's check box until that page exists.
-    TCheckBox* cbReadOnly = nullptr;
+    // The read-only switch: downloads only while it is checked.
+    TcxCheckBox* cbReadOnly = nullptr;
     TJvAppIniFileStorage* storageMain = nullptr;
     TJvFormStorage* fsMain = nullptr;
     TStaticText* lblWriteC = nullptr;
@@ -247,6 +248,8 @@ public:
 protected:
     // Routes the hit test to WMNCHitTest (chrome).
     void Dispatch(TMessage& M) override;
+    // The user cannot size the window below 784 x 616.
+    void WMGetMinMaxInfo(TMessage& Message);
 
 private:
     // === Preferences and universal settings page (MainFormPreferences.cpp) ===
