@@ -20,10 +20,10 @@
 #include "core/ProgramTables.h"
 #include "core/SavedCopyView.h"
 #include "platform/db/Field.h"
+#include "storage/memtable/MemTable.h"
 #include "ui/editors/cxCheckBox.h"
 #include "ui/editors/cxDBEdit.h"
 #include "ui/editors/cxTrackBar.h"
-#include "storage/memtable/MemTable.h"
 #include "ui/foundation/cxPageControl.h"
 #include "ui/grid/cxGrid.h"
 
@@ -57,28 +57,65 @@ constexpr Integer RowTop(Integer Row) {
 
 // The caption before a value, vertically centred on its row.
 constexpr TPageItem Caption(const char* Name, Integer Group, Integer Row, const char* Text) {
-    return {.Name = Name, .Kind = TPageItemKind::Label, .Left = Group, .Top = RowTop(Row) + 7,
-            .Width = CaptionWidth, .Height = 17, .Caption = Text};
+    return {.Name = Name,
+            .Kind = TPageItemKind::Label,
+            .Left = Group,
+            .Top = RowTop(Row) + 7,
+            .Width = CaptionWidth,
+            .Height = 17,
+            .Caption = Text};
 }
-constexpr TPageItem Bar(const char* Name, Integer Group, Integer Row, const char* Field, Integer Min, Integer Max) {
-    return {.Name = Name, .Kind = TPageItemKind::DBTrackBar, .Left = Group + BarLeft, .Top = RowTop(Row),
-            .Width = BarWidth, .Height = 30, .DataSource = "dsT0", .DataField = Field, .Min = Min, .Max = Max,
+constexpr TPageItem Bar(const char* Name, Integer Group, Integer Row, const char* Field, Integer Min,
+                        Integer Max) {
+    return {.Name = Name,
+            .Kind = TPageItemKind::DBTrackBar,
+            .Left = Group + BarLeft,
+            .Top = RowTop(Row),
+            .Width = BarWidth,
+            .Height = 30,
+            .DataSource = "dsT0",
+            .DataField = Field,
+            .Min = Min,
+            .Max = Max,
             .ImmediatePost = true};
 }
-constexpr TPageItem Spin(const char* Name, Integer Group, Integer Row, const char* Field, Integer Min, Integer Max) {
-    return {.Name = Name, .Kind = TPageItemKind::DBSpinEdit, .Left = Group + SpinLeft, .Top = RowTop(Row) + 4,
-            .Width = SpinWidth, .Height = 21, .DataSource = "dsT0", .DataField = Field, .Min = Min, .Max = Max,
+constexpr TPageItem Spin(const char* Name, Integer Group, Integer Row, const char* Field, Integer Min,
+                         Integer Max) {
+    return {.Name = Name,
+            .Kind = TPageItemKind::DBSpinEdit,
+            .Left = Group + SpinLeft,
+            .Top = RowTop(Row) + 4,
+            .Width = SpinWidth,
+            .Height = 21,
+            .DataSource = "dsT0",
+            .DataField = Field,
+            .Min = Min,
+            .Max = Max,
             .ImmediatePost = true};
 }
 constexpr TPageItem Check(const char* Name, Integer Group, Integer Row, const char* Field, const char* Text) {
-    return {.Name = Name, .Kind = TPageItemKind::DBCheckBox, .Left = Group + BarLeft, .Top = RowTop(Row) + 4,
-            .Width = BarWidth, .Height = 21, .Caption = Text, .DataSource = "dsT0", .DataField = Field,
+    return {.Name = Name,
+            .Kind = TPageItemKind::DBCheckBox,
+            .Left = Group + BarLeft,
+            .Top = RowTop(Row) + 4,
+            .Width = BarWidth,
+            .Height = 21,
+            .Caption = Text,
+            .DataSource = "dsT0",
+            .DataField = Field,
             .ImmediatePost = true};
 }
 constexpr TPageItem Button(const char* Name, Integer Left, Integer Top, Integer Width, const char* Text,
                            const char* Events, bool Enabled = true) {
-    return {.Name = Name, .Kind = TPageItemKind::ImageButton, .Left = Left, .Top = Top, .Width = Width,
-            .Height = ButtonHeight, .Caption = Text, .Events = Events, .Enabled = Enabled};
+    return {.Name = Name,
+            .Kind = TPageItemKind::ImageButton,
+            .Left = Left,
+            .Top = Top,
+            .Width = Width,
+            .Height = ButtonHeight,
+            .Caption = Text,
+            .Events = Events,
+            .Enabled = Enabled};
 }
 
 TControl* MakePreferencesList(TComponent* Owner, const TPageItem&);
@@ -88,8 +125,15 @@ namespace F = LiveField;
 constexpr Integer L = LeftGroup, R = RightGroup;
 
 constexpr TPageItem PreferencesItems[] = {
-    {.Name = "lblPreferences", .Kind = TPageItemKind::Label, .Left = L, .Top = TitleTop, .Width = GroupWidth,
-     .Height = 20, .Caption = "Preferences", .FontColor = clSilver},
+    {.Name = "lblPreferences",
+     .Kind = TPageItemKind::Label,
+     .Left = L,
+     .Top = TitleTop,
+     .Width = GroupWidth,
+     .Height = 20,
+     .Caption = "Preferences",
+     .FontColor = clSilver,
+     .Bold = true},
     Caption("lblContrast", L, 0, "Contrast"),
     Bar("tbContrast", L, 0, F::Contrast, 1, 30),
     Spin("seContrast", L, 0, F::Contrast, 1, 30),
@@ -105,13 +149,28 @@ constexpr TPageItem PreferencesItems[] = {
            "OnClick=btnPreferencesRestoreDefaultsClick"),
     Button("btnPreferencesSave", L + 126, CommandsTop, 88, "Save", "OnClick=btnpreferencesSaveClick"),
     Button("btnPreferencesLoad", L + 218, CommandsTop, 88, "Load", "OnClick=btnPreferencesLoadClick", false),
-    Button("btnPreferencesDownload", L, ExchangeTop, 88, "Download", "OnClick=btnPreferencesDownloadClick", false),
-    Button("btnPreferencesUpload", L + 92, ExchangeTop, 88, "Upload", "OnClick=btnPreferencesUploadClick", false),
-    {.Name = "gridPreferences", .Kind = TPageItemKind::Custom, .Left = L, .Top = ListTop, .Width = GroupWidth,
-     .Height = ListBottom - ListTop, .Anchors = TAnchors{akLeft, akTop, akBottom}, .Create = MakePreferencesList},
+    Button("btnPreferencesDownload", L, ExchangeTop, 88, "Download", "OnClick=btnPreferencesDownloadClick",
+           false),
+    Button("btnPreferencesUpload", L + 92, ExchangeTop, 88, "Upload", "OnClick=btnPreferencesUploadClick",
+           false),
+    {.Name = "gridPreferences",
+     .Kind = TPageItemKind::Custom,
+     .Left = L,
+     .Top = ListTop,
+     .Width = GroupWidth,
+     .Height = ListBottom - ListTop,
+     .Anchors = TAnchors{akLeft, akTop, akBottom},
+     .Create = MakePreferencesList},
 
-    {.Name = "lblUniversalSettings", .Kind = TPageItemKind::Label, .Left = R, .Top = TitleTop, .Width = GroupWidth,
-     .Height = 20, .Caption = "Universal Settings", .FontColor = clSilver},
+    {.Name = "lblUniversalSettings",
+     .Kind = TPageItemKind::Label,
+     .Left = R,
+     .Top = TitleTop,
+     .Width = GroupWidth,
+     .Height = 20,
+     .Caption = "Universal Settings",
+     .FontColor = clSilver,
+     .Bold = true},
     Caption("lblSensitivity", R, 0, "Sensitivity"),
     Check("cbSensitivity", R, 0, F::Sensitivity, "  Auto"),
     Caption("lblSensitivityManualLevel", R, 1, "Manual Level"),
@@ -134,18 +193,25 @@ constexpr TPageItem PreferencesItems[] = {
     Spin("seNoiseCancel", R, 6, F::NoiseCancel, 1, 11),
     Button("btnUniversalSettingsRestoreDefaults", R, CommandsTop, 122, "Restore Defaults",
            "OnClick=btnUniversalSettingsRestoreDefaultsClick"),
-    Button("btnUniversalSettingsSave", R + 126, CommandsTop, 88, "Save", "OnClick=btnUniversalSettingsSaveClick"),
-    Button("btnUniversalSettingsLoad", R + 218, CommandsTop, 88, "Load", "OnClick=btnUniversalSettingsLoadClick",
-           false),
+    Button("btnUniversalSettingsSave", R + 126, CommandsTop, 88, "Save",
+           "OnClick=btnUniversalSettingsSaveClick"),
+    Button("btnUniversalSettingsLoad", R + 218, CommandsTop, 88, "Load",
+           "OnClick=btnUniversalSettingsLoadClick", false),
     Button("btnUniversalSettingsDownload", R, ExchangeTop, 88, "Download",
            "OnClick=btnUniversalSettingsDownloadClick", false),
-    Button("btnUniversalSettingsUpload", R + 92, ExchangeTop, 88, "Upload", "OnClick=btnUniversalSettingsUploadClick",
-           false),
-    Button("btnUniversalSettingsExport", R + 184, ExchangeTop, 88, "Export", "OnClick=btnUniversalSettingsExportClick"),
-    Button("btnUniversalSettingsImport", R + 276, ExchangeTop, 86, "Import", "OnClick=btnUniversalSettingsImportClick"),
-    {.Name = "gridUniversalSettings", .Kind = TPageItemKind::Custom, .Left = R, .Top = ListTop,
+    Button("btnUniversalSettingsUpload", R + 92, ExchangeTop, 88, "Upload",
+           "OnClick=btnUniversalSettingsUploadClick", false),
+    Button("btnUniversalSettingsExport", R + 184, ExchangeTop, 88, "Export",
+           "OnClick=btnUniversalSettingsExportClick"),
+    Button("btnUniversalSettingsImport", R + 276, ExchangeTop, 86, "Import",
+           "OnClick=btnUniversalSettingsImportClick"),
+    {.Name = "gridUniversalSettings",
+     .Kind = TPageItemKind::Custom,
+     .Left = R,
+     .Top = ListTop,
      .Width = GroupWidth + WidthGrowth,
-     .Height = ListBottom - ListTop, .Anchors = TAnchors{akLeft, akTop, akRight, akBottom},
+     .Height = ListBottom - ListTop,
+     .Anchors = TAnchors{akLeft, akTop, akRight, akBottom},
      .Create = MakeUniversalSettingsList},
 };
 
@@ -238,8 +304,9 @@ void TfrmMain::BuildPreferencesPage() {
     btnUniversalSettingsLoad = PageComponent<TJvImgBtn>(this, "btnUniversalSettingsLoad");
     PreferencesCopies = PageComponent<TSavedCopyView>(this, "ViewPreferencesHighlight");
     UniversalSettingsCopies = PageComponent<TSavedCopyView>(this, "viewUniversalSettingsHighlight");
-    for (TcxDBTrackBar* Bar : {tbContrast, tbSensitivityManualLevel, tbSensitivityAutoLevel, tbAudioTresholdLevel,
-                               tbAudioVolumeLimit, tbaudioTresholdPitch, tbNoiseCancel}) {
+    for (TcxDBTrackBar* Bar :
+         {tbContrast, tbSensitivityManualLevel, tbSensitivityAutoLevel, tbAudioTresholdLevel,
+          tbAudioVolumeLimit, tbaudioTresholdPitch, tbNoiseCancel}) {
         TcxTrackBarProperties* P = Bar->GetTrackBarProperties();
         P->SetShowTicks(false);
         P->SetSelectionColor(clGreen);

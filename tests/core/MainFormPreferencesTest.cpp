@@ -167,8 +167,9 @@ TEST_F(MainFormPreferencesTest, EveryEditorIsOnThePageBoundToT0WithItsRange) {
         const char* View;
         TDataSource* Source;
     };
-    for (const TList& L : {TList{"gridPreferences", "ViewPreferences", Form->GetTables()->dsT0a},
-                           TList{"gridUniversalSettings", "viewUniversalSettings", Form->GetTables()->dsT0b}}) {
+    for (const TList& L :
+         {TList{"gridPreferences", "ViewPreferences", Form->GetTables()->dsT0a},
+          TList{"gridUniversalSettings", "viewUniversalSettings", Form->GetTables()->dsT0b}}) {
         SCOPED_TRACE(L.Grid);
         auto* Grid = Find<TcxGrid>(Form, L.Grid);
         auto* View = Find<TcxGridDBTableView>(Form, L.View);
@@ -229,8 +230,9 @@ TEST_F(MainFormPreferencesTest, LoadIsOfferedWhileItsListHoldsACopy) {
         TkbmMemTable* Copies;
     };
     TProgramTables* T = Form->GetTables();
-    for (const TCase& C : {TCase{Form->btnPreferencesLoad, &TfrmMain::btnpreferencesSaveClick, T->T0am},
-                           TCase{Form->btnUniversalSettingsLoad, &TfrmMain::btnUniversalSettingsSaveClick, T->T0bm}}) {
+    for (const TCase& C :
+         {TCase{Form->btnPreferencesLoad, &TfrmMain::btnpreferencesSaveClick, T->T0am},
+          TCase{Form->btnUniversalSettingsLoad, &TfrmMain::btnUniversalSettingsSaveClick, T->T0bm}}) {
         SCOPED_TRACE(C.Load->GetName());
         EXPECT_FALSE(C.Load->GetEnabled());
         (Form->*C.Save)(nullptr);
@@ -272,7 +274,8 @@ TEST_F(MainFormPreferencesTest, LaidOutAtTheSmallestWindowWithoutOverlaps) {
             EXPECT_LE(A.Bottom, H);
             for (std::size_t J = I + 1; J < Controls.size(); ++J) {
                 const TRect B = Controls[J]->GetBoundsRect();
-                const bool Apart = A.Right <= B.Left || B.Right <= A.Left || A.Bottom <= B.Top || B.Bottom <= A.Top;
+                const bool Apart =
+                    A.Right <= B.Left || B.Right <= A.Left || A.Bottom <= B.Top || B.Bottom <= A.Top;
                 EXPECT_TRUE(Apart) << "overlaps " << Controls[J]->GetName();
             }
         }
@@ -283,7 +286,8 @@ TEST_F(MainFormPreferencesTest, LaidOutAtTheSmallestWindowWithoutOverlaps) {
         const TRect Right = Find<TControl>(Form, "gridUniversalSettings")->GetBoundsRect();
         EXPECT_EQ(Right.Left, Find<TControl>(Form, "btnUniversalSettingsDownload")->GetLeft());
         EXPECT_EQ(W - Right.Right, 12);
-        if (Size.W == 784) EXPECT_EQ(Right.Right, Find<TControl>(Form, "btnUniversalSettingsImport")->GetBoundsRect().Right);
+        if (Size.W == 784)
+            EXPECT_EQ(Right.Right, Find<TControl>(Form, "btnUniversalSettingsImport")->GetBoundsRect().Right);
         const std::string Png = testing::TempDir() + "keldro-preferences-" + std::to_string(Size.W) + ".png";
         EXPECT_TRUE(SaveWindowPng(Form->GetHandle(), Png.c_str()));
     }

@@ -144,15 +144,21 @@ TEST_F(SavedCopyViewTest, AnErrorInsideTheHookIsSwallowedAndLogged) {
 TEST_F(SavedCopyViewTest, EnteringAndLeavingTheGridSetTheViewsTag) {
     Append(3);
     TSavedCopyView* V = Build();
+    auto* Other = new TSavedCopyView(Form, &Log, {"gridOther", "viewOther", "ID"}, Source);
+    Other->GetGrid()->SetBounds(10, 220, 400, 150);
+    Other->GetGrid()->SetParent(Form);
+    Form->Show();
+    PumpMessages();
     EXPECT_EQ(V->GetView()->GetTag(), 0);
-    V->GridEnter(V->GetGrid());
+    // The keyboard focus moving in and out, as the user's clicks and tabs move it.
+    V->GetGrid()->SetFocus();
+    PumpMessages();
     EXPECT_EQ(V->GetView()->GetTag(), 1);
-    V->GridExit(V->GetGrid());
+    EXPECT_EQ(Other->GetView()->GetTag(), 0);
+    Other->GetGrid()->SetFocus();
+    PumpMessages();
     EXPECT_EQ(V->GetView()->GetTag(), 0);
-    // The events are the grid's own.
-    EXPECT_TRUE(V->GetGrid()->GetOnEnter());
-    EXPECT_TRUE(V->GetGrid()->GetOnExit());
-    EXPECT_TRUE(V->GetView()->OnCustomDrawCell);
+    EXPECT_EQ(Other->GetView()->GetTag(), 1);
 }
 
 // The focused cell of an entered grid is filled pale green; leaving the grid
