@@ -9,6 +9,7 @@
 #include "controls/JvImageButton.h"
 #include "core/EventLog.h"
 #include "core/LiveValues.h"
+#include "core/ProgramDirectory.h"
 #include "core/ProgramTables.h"
 #include "core/SavedCopyView.h"
 #include "platform/db/DataSource.h"
@@ -30,6 +31,7 @@
 #include "ui/grid/cxGridDBTableView.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -244,6 +246,32 @@ TEST_F(MainFormPreferencesTest, LoadIsOfferedWhileItsListHoldsACopy) {
         EXPECT_EQ(C.Copies->GetRecordCount(), 0);
         EXPECT_FALSE(C.Load->GetEnabled()) << "after deleting the last copy";
     }
+}
+
+// The copies read back at the next start are in the lists, and Load is
+// offered for them from the start.
+TEST_F(MainFormPreferencesTest, ASecondStartListsTheCopiesAndOffersLoad) {
+    TCoreTempDir Dir;
+    const auto Previous = std::filesystem::current_path();
+    std::filesystem::current_path(Dir.OS());
+    {
+        TProgramDirectoryScope Scope(Dir.Path());
+        auto* First = new TfrmMain(nullptr);
+        First->AfterConstruction();
+        First->SetSoundOn(false);
+        First->btnpreferencesSaveClick(nullptr);
+        First->btnpreferencesSaveClick(nullptr);
+        First->Close();
+        First->Free();
+        auto* Second = new TfrmMain(nullptr);
+        Second->AfterConstruction();
+        EXPECT_TRUE(Second->btnPreferencesLoad->GetEnabled());
+        EXPECT_FALSE(Second->btnUniversalSettingsLoad->GetEnabled());
+        EXPECT_EQ(Find<TcxGridDBTableView>(Second, "ViewPreferences")->GetDataController()->GetRecordCount(),
+                  2);
+        Second->Free();
+    }
+    std::filesystem::current_path(Previous);
 }
 
 // At the smallest window no control of the page leaves the page or covers
