@@ -433,6 +433,25 @@ TEST_F(MainFormPreferencesSessionTest, MovingABarOrASpinEditChangesT0AndThePairF
     EXPECT_EQ(Value(F::NoiseCancel), 7);
     EXPECT_EQ(Form->tbNoiseCancel->GetPosition(), 7);
     EXPECT_EQ(Form->tbNoiseCancel->GetTrackBarProperties()->GetSelectionEnd(), 7);
+    // Dragging a thumb to the bar's far end takes the field to its maximum.
+    TcxDBTrackBar* Bar = Form->tbAudioTresholdLevel;
+    const Integer Y = Bar->GetHeight() / 2;
+    Integer ThumbX = -1;
+    for (Integer X = 0; X < Bar->GetWidth() && ThumbX < 0; ++X)
+        if (Bar->GetPositionAtPoint(TPoint{X, Y}) == Value(F::AudioThresholdLevel)) ThumbX = X;
+    ASSERT_GE(ThumbX, 0);
+    const TPoint From = Bar->ClientToScreen(TPoint{ThumbX + 1, Y});
+    const TPoint To = Bar->ClientToScreen(TPoint{Bar->GetWidth() + 20, Y});
+    InjectMouseMove(From.X, From.Y);
+    InjectMouseButton(TInjectedButton::Left, true, From.X, From.Y);
+    PumpMessages();
+    InjectMouseMove(To.X, To.Y);
+    PumpMessages();
+    InjectMouseButton(TInjectedButton::Left, false, To.X, To.Y);
+    PumpMessages();
+    EXPECT_EQ(Value(F::AudioThresholdLevel), 50);
+    EXPECT_EQ(SpinValue(Find<TcxDBSpinEdit>(Form, "seAudioTresholdLevel")), 50);
+    EXPECT_EQ(Bar->GetTrackBarProperties()->GetSelectionEnd(), 50);
     // A check box posts at once and tells its new state.
     Key(Form->cbDisplayTimeout, VK_SPACE);
     EXPECT_TRUE(Flag(F::DisplayTimeout));
