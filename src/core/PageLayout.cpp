@@ -32,6 +32,8 @@ TControl* Make(TComponent* Owner, const TPageItem& Item) {
     case TPageItemKind::Label: {
         auto* L = new TcxLabel(Owner);
         static_cast<TcxLabelProperties*>(L->GetProperties())->SetTransparent(true);
+        // The table's bounds hold: a sized label cuts its caption short.
+        L->SetAutoSize(false);
         return L;
     }
     case TPageItemKind::CheckBox: return new TcxCheckBox(Owner);
@@ -127,7 +129,12 @@ void ApplyColours(TControl* C, const TPageItem& Item) {
     if (Edit != nullptr) {
         if (Item.Color != clDefault) Edit->GetStyle()->SetColor(Item.Color);
         else if (OnPage) Edit->GetStyle()->SetColor(clBlack);
-        if (Font != clDefault) Edit->GetStyle()->GetFont()->SetColor(Font);
+        if (Font != clDefault) {
+            Edit->GetStyle()->GetFont()->SetColor(Font);
+            // Else the page's font, taken when the window loads, takes the
+            // colour back.
+            Edit->SetParentFont(false);
+        }
         return;
     }
     if (Item.Color != clDefault) C->SetColor(Item.Color);
@@ -183,6 +190,8 @@ void BuildPage(TComponent* Owner, TWinControl* Page, std::span<const TPageItem> 
             Parent = P;
         }
         TControl* C = Make(Owner, Item);
+        // An editor makes its inner parts and its data binding once built.
+        if (auto* Edit = dynamic_cast<TcxCustomEdit*>(C)) Edit->AfterConstruction();
         C->SetName(Item.Name);
         C->SetParent(Parent);
         C->SetBounds(Item.Left, Item.Top, Item.Width, Item.Height);

@@ -187,6 +187,8 @@ TEST_P(MainFormTransferButtonsTest, FollowTheConnectionAndTheReadOnlySwitch) {
                            "btnModesUpload",         "btnPUpload",
                            "btnPUploadAll",          "btnBUpload"};
     for (const char* N : Names) {
+        // Stand-ins for the buttons of pages the window does not have yet.
+        if (Form->FindComponent(N) != nullptr) continue;
         auto* B = new TButton(Form);
         B->SetName(N);
         B->SetEnabled(false);

@@ -17,6 +17,7 @@
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/StdCtrls.h"
+#include "ui/foundation/cxPageControl.h"
 
 #include <gtest/gtest.h>
 
