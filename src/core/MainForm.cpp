@@ -22,6 +22,13 @@
 
 #include <memory>
 
+namespace {
+
+// The status strip along the bottom edge of the design size.
+constexpr Integer StatusTop = 600 - 21;
+
+} // namespace
+
 TfrmMain::TfrmMain(TComponent* AOwner) : TForm(AOwner) {
     FEventLog = new TEventLog();
     FLink = new TDetectorLink(FEventLog);
@@ -52,9 +59,10 @@ TfrmMain::~TfrmMain() = default;
 void TfrmMain::BuildComponents() {
     SetName("frmMain");
     SetCaption("Keldro");
-    // The window's design size and look; the border-less chrome with its own
-    // exit button comes with the frame buttons, so until then the window
-    // keeps the system's border (it must stay closable).
+    // The window's design size and look: border-less and black; it moves
+    // and sizes itself through its hit test (MainFormChrome.cpp).
+    SetBorderStyle(bsNone);
+    SetBorderIcons(TBorderIcons{});
     SetColor(clBlack);
     SetClientWidth(800);
     SetClientHeight(600);
@@ -78,7 +86,8 @@ void TfrmMain::BuildComponents() {
         L.Led = new TJvLED(this);
         L.Led->SetName(L.Name);
         L.Led->SetParent(this);
-        L.Led->SetBounds(L.Left, 4, L.Width, 17);
+        L.Led->SetBounds(L.Left, StatusTop, L.Width, 17);
+        L.Led->SetAnchors(TAnchors{akLeft, akBottom});
         L.Led->SetColorOn(L.On);
         L.Led->SetColorOff(L.Off);
         L.Led->SetInterval(0);
@@ -102,14 +111,15 @@ void TfrmMain::BuildComponents() {
         C.Label = new TStaticText(this);
         C.Label->SetName(C.Name);
         C.Label->SetParent(this);
-        C.Label->SetBounds(C.Left, 4, 56, 17);
+        C.Label->SetBounds(C.Left, StatusTop, 56, 17);
+        C.Label->SetAnchors(TAnchors{akLeft, akBottom});
         C.Label->SetCaption("0 ");
     }
 
     btnSound = new TJvTransparentButton(this);
     btnSound->SetName("btnSound");
     btnSound->SetParent(this);
-    btnSound->SetBounds(GetClientWidth() - 27, 0, 27, 27);
+    btnSound->SetBounds(GetClientWidth() - 108, 0, 27, 27);
     btnSound->SetAnchors(TAnchors{akTop, akRight});
     btnSound->SetFrameStyle(fsNone);
     btnSound->SetBorderWidth(0);

@@ -39,6 +39,7 @@ class TJvHidDevice;
 class TJvHidDeviceController;
 class TJvLED;
 class TJvTransparentButton;
+class TcxCheckBox;
 class TcxPageControl;
 class TcxTabSheet;
 class TImage;
@@ -84,8 +85,8 @@ public:
     TTimer* timerConnection = nullptr;
     TStaticText* lblConnectionStatus = nullptr;
     TStaticText* lblTime = nullptr;
-    // Stands in for the settings page's check box until that page exists.
-    TCheckBox* cbReadOnly = nullptr;
+    // The read-only switch: downloads only while it is checked.
+    TcxCheckBox* cbReadOnly = nullptr;
     TJvAppIniFileStorage* storageMain = nullptr;
     TJvFormStorage* fsMain = nullptr;
     TStaticText* lblWriteC = nullptr;
@@ -269,6 +270,8 @@ public:
 protected:
     // Routes the hit test to WMNCHitTest (chrome).
     void Dispatch(TMessage& M) override;
+    // The user cannot size the window below 784 x 616.
+    void WMGetMinMaxInfo(TMessage& Message);
 
 private:
     // === Preferences and universal settings page (MainFormPreferences.cpp) ===

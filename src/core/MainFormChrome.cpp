@@ -27,6 +27,8 @@
 namespace {
 
 constexpr Integer ResizeMargin = 4;
+constexpr Integer MinWidth = 784;
+constexpr Integer MinHeight = 616;
 constexpr TColor ActivePageButtonColor = 0x808080;
 
 struct TPageDef {
@@ -83,6 +85,50 @@ constexpr TPageItem ChromeItems[] = {
     {.Name = "btnExit", .Kind = TPageItemKind::TransparentButton, .Left = 800 - 27, .Top = 0, .Width = 27,
      .Height = 27, .Anchors = TAnchors{akTop, akRight}, .Hint = "Exit", .Events = "OnClick=btnExitClick",
      .Color = clBlack},
+};
+
+// The start page, shown after start-up until a page button is pressed.
+constexpr TPageItem StartItems[] = {
+    {.Name = "lblStartTitle", .Kind = TPageItemKind::Label, .Left = 32, .Top = 32, .Width = 360, .Height = 52,
+     .Caption = "Keldro", .FontSize = 30, .Bold = true},
+    {.Name = "lblStartAbout", .Kind = TPageItemKind::Label, .Left = 32, .Top = 100, .Width = 720, .Height = 22,
+     .Caption = "Preferences, universal settings, search modes and patterns of the E-TRAC detector:", .FontSize = 10},
+    {.Name = "lblStartAbout2", .Kind = TPageItemKind::Label, .Left = 32, .Top = 124, .Width = 720, .Height = 22,
+     .Caption = "download them, edit them, keep named copies and upload them again.", .FontSize = 10},
+    {.Name = "lblStartConnect", .Kind = TPageItemKind::Label, .Left = 32, .Top = 172, .Width = 720, .Height = 22,
+     .Caption = "Plug the detector in with its USB cable: the lamp at the bottom left turns green once it is found.",
+     .FontColor = clSilver, .FontSize = 10},
+    {.Name = "lblStartReadOnly", .Kind = TPageItemKind::Label, .Left = 32, .Top = 196, .Width = 720, .Height = 22,
+     .Caption = "While \"Read only\" is checked, values are only downloaded, never uploaded.", .FontColor = clSilver,
+     .FontSize = 10},
+    {.Name = "lblStartPages", .Kind = TPageItemKind::Label, .Left = 32, .Top = 244, .Width = 720, .Height = 22,
+     .Caption = "Choose a page with the buttons above.", .FontColor = clSilver, .FontSize = 10},
+};
+
+// The transfer buttons of the patterns and backup pages, at the foot of
+// their pages until those pages are laid out.
+constexpr Integer FootTop = 514 - 40;
+constexpr TPageItem PatternTransferItems[] = {
+    {.Name = "btnPDownload", .Kind = TPageItemKind::ImageButton, .Left = 16, .Top = FootTop, .Width = 104,
+     .Height = 28, .Anchors = TAnchors{akLeft, akBottom}, .Caption = "Download",
+     .Events = "OnClick=btnPDownloadClick", .Enabled = false},
+    {.Name = "btnPUpload", .Kind = TPageItemKind::ImageButton, .Left = 128, .Top = FootTop, .Width = 104,
+     .Height = 28, .Anchors = TAnchors{akLeft, akBottom}, .Caption = "Upload", .Events = "OnClick=btnPUploadClick",
+     .Enabled = false},
+    {.Name = "btnPDownloadAll", .Kind = TPageItemKind::ImageButton, .Left = 248, .Top = FootTop, .Width = 104,
+     .Height = 28, .Anchors = TAnchors{akLeft, akBottom}, .Caption = "Download All",
+     .Events = "OnClick=btnPDownloadAllClick", .Enabled = false},
+    {.Name = "btnPUploadAll", .Kind = TPageItemKind::ImageButton, .Left = 360, .Top = FootTop, .Width = 104,
+     .Height = 28, .Anchors = TAnchors{akLeft, akBottom}, .Caption = "Upload All",
+     .Events = "OnClick=btnPUploadAllClick", .Enabled = false},
+};
+constexpr TPageItem BackupTransferItems[] = {
+    {.Name = "btnBDownload", .Kind = TPageItemKind::ImageButton, .Left = 16, .Top = FootTop, .Width = 104,
+     .Height = 28, .Anchors = TAnchors{akLeft, akBottom}, .Caption = "Download",
+     .Events = "OnClick=btnBDownloadClick", .Enabled = false},
+    {.Name = "btnBUpload", .Kind = TPageItemKind::ImageButton, .Left = 128, .Top = FootTop, .Width = 104,
+     .Height = 28, .Anchors = TAnchors{akLeft, akBottom}, .Caption = "Upload", .Events = "OnClick=btnBUploadClick",
+     .Enabled = false},
 };
 
 // A glyph from the program's bitmap resources; a missing one leaves the
@@ -143,6 +189,9 @@ void TfrmMain::BuildPages() {
     log->SetWordWrap(false);
     log->SetPlainText(true);
 
+    BuildPage(this, tsStart, StartItems);
+    BuildPage(this, tsPatterns, PatternTransferItems);
+    BuildPage(this, tsBackup, BackupTransferItems);
     BuildPreferencesPage();
     BuildModesPage();
 }
@@ -150,6 +199,10 @@ void TfrmMain::BuildPages() {
 void TfrmMain::Dispatch(TMessage& M) {
     if (M.Msg == WM_NCHITTEST) {
         WMNCHitTest(M);
+        return;
+    }
+    if (M.Msg == WM_GETMINMAXINFO) {
+        WMGetMinMaxInfo(M);
         return;
     }
     TForm::Dispatch(M);
@@ -172,6 +225,13 @@ void TfrmMain::WMNCHitTest(TMessage& Message) {
         Message.Result = HTTOP;
     else if (H - Y <= ResizeMargin)
         Message.Result = HTBOTTOM;
+}
+
+void TfrmMain::WMGetMinMaxInfo(TMessage& Message) {
+    TForm::Dispatch(Message);
+    // Only the user's sizing is held: a stored client size smaller than
+    // this (the default 800 x 600 among them) is still restored as stored.
+    if (auto* MM = reinterpret_cast<MINMAXINFO*>(Message.LParam)) MM->ptMinTrackSize = {MinWidth, MinHeight};
 }
 
 void TfrmMain::btnExitClick(TObject*) {

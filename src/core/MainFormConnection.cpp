@@ -12,6 +12,7 @@
 #include "platform/vcl/StdCtrls.h"
 #include "support/JvAppIniStorage.h"
 #include "support/JvFormPlacement.h"
+#include "ui/editors/cxCheckBox.h"
 
 namespace {
 
@@ -23,6 +24,8 @@ constexpr const char* UploadButtons[] = {"btnPreferencesUpload", "btnUniversalSe
                                          "btnModesUpload",       "btnPUpload",
                                          "btnPUploadAll",        "btnBUpload"};
 constexpr const char* ClockReset = "   0:00:00";
+// The status strip along the bottom edge of the design size.
+constexpr Integer StatusTop = 600 - 21;
 
 bool IsDetector(TJvHidDevice* HidDev) {
     return HidDev != nullptr && HidDev->ReadProductName() == WideString(u"E-TRAC");
@@ -40,23 +43,35 @@ void TfrmMain::BuildConnection() {
     lblConnectionStatus = new TStaticText(this);
     lblConnectionStatus->SetName("lblConnectionStatus");
     lblConnectionStatus->SetParent(this);
-    lblConnectionStatus->SetBounds(184, 4, 150, 17);
+    lblConnectionStatus->SetBounds(184, StatusTop, 150, 17);
+    lblConnectionStatus->SetAnchors(TAnchors{akLeft, akBottom});
     lblConnectionStatus->SetCaption("  E-TRAC disconnected");
     lblConnectionStatus->GetFont()->SetColor(clRed);
 
     lblTime = new TStaticText(this);
     lblTime->SetName("lblTime");
     lblTime->SetParent(this);
-    lblTime->SetBounds(334, 4, 70, 17);
+    lblTime->SetBounds(334, StatusTop, 70, 17);
+    lblTime->SetAnchors(TAnchors{akLeft, akBottom});
     lblTime->SetCaption(ClockReset);
     lblTime->GetFont()->SetColor(clSilver);
 
-    cbReadOnly = new TCheckBox(this);
+    // The switch stands in the status strip: it guards every page's uploads.
+    cbReadOnly = new TcxCheckBox(this);
+    cbReadOnly->AfterConstruction();
     cbReadOnly->SetName("cbReadOnly");
     cbReadOnly->SetParent(this);
-    cbReadOnly->SetBounds(410, 4, 120, 17);
-    cbReadOnly->SetCaption("Read only");
-    cbReadOnly->SetOnClick(TNotifyEvent(this, &TfrmMain::cbReadOnlyPropertiesChange));
+    cbReadOnly->SetBounds(800 - 128, StatusTop - 2, 120, 21);
+    cbReadOnly->SetAnchors(TAnchors{akRight, akBottom});
+    cbReadOnly->GetProperties()->SetCaption("Read only");
+    // The style follows the control's own font and colour when the loading
+    // ends.
+    cbReadOnly->SetParentFont(false);
+    cbReadOnly->GetFont()->SetColor(clWhite);
+    cbReadOnly->SetColor(clBlack);
+    cbReadOnly->SetHint("Only download from the detector, never upload to it");
+    cbReadOnly->SetShowHint(true);
+    cbReadOnly->GetProperties()->OnChange = TNotifyEvent(this, &TfrmMain::cbReadOnlyPropertiesChange);
 
     storageMain = new TJvAppIniFileStorage(this);
     storageMain->SetName("storageMain");

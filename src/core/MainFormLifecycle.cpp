@@ -25,6 +25,11 @@
 #include "storage/memtable/MemTable.h"
 #include "support/JvAppIniStorage.h"
 #include "support/JvFormPlacement.h"
+#include "ui/editors/cxCheckBox.h"
+#include "ui/foundation/cxPageControl.h"
+#include "ui/grid/cxGridDBTableView.h"
+
+#include <vector>
 
 namespace {
 
@@ -44,16 +49,36 @@ void TfrmMain::PublishLifecycle(TPublisher& P) {
 }
 
 void TfrmMain::ShowStartPage() {
-    // The page control with its hidden tabs and the pager come with the
-    // pages; nothing to select until then.
+    pcMain->SetHideTabs(true);
+    pcMain->SetActivePage(tsStart);
 }
 
-void TfrmMain::RestoreGridLayouts(const AnsiString&) {
-    // The grid views come with the pages; they restore their layouts here.
+namespace {
+
+// Every grid table view the window owns, in component order.
+std::vector<TcxGridDBTableView*> GridViews(TComponent* Owner) {
+    std::vector<TcxGridDBTableView*> Views;
+    for (Integer I = 0; I < Owner->GetComponentCount(); ++I)
+        if (auto* V = dynamic_cast<TcxGridDBTableView*>(Owner->GetComponent(I))) Views.push_back(V);
+    return Views;
 }
 
-void TfrmMain::StoreGridLayouts(const AnsiString&) {
-    // The grid views come with the pages; they store their layouts here.
+} // namespace
+
+void TfrmMain::RestoreGridLayouts(const AnsiString& IniFileName) {
+    for (TcxGridDBTableView* V : GridViews(this)) {
+        // A damaged section costs that view its stored layout, not the start.
+        try {
+            V->RestoreLayoutFromIni(IniFileName, false, "", TcxGridLayoutOptions{gloFilter}, false);
+        } catch (const Exception& E) {
+            FEventLog->LogEvent(" Layout of " + V->GetName() + " not restored: " + E.GetMessage());
+        }
+    }
+}
+
+void TfrmMain::StoreGridLayouts(const AnsiString& IniFileName) {
+    for (TcxGridDBTableView* V : GridViews(this))
+        V->StoreLayoutToIni(IniFileName, false, "", TcxGridLayoutOptions{gloFilter});
 }
 
 void TfrmMain::FormCreate(TObject*) {

@@ -21,6 +21,14 @@ namespace {
                           What);
 }
 
+// The editors finish their construction (inner edit, data binding) in a
+// second step.
+template <class T> T* NewEdit(TComponent* Owner) {
+    auto* E = new T(Owner);
+    E->AfterConstruction();
+    return E;
+}
+
 TControl* Make(TComponent* Owner, const TPageItem& Item) {
     switch (Item.Kind) {
     case TPageItemKind::Panel: {
@@ -30,22 +38,22 @@ TControl* Make(TComponent* Owner, const TPageItem& Item) {
         return P;
     }
     case TPageItemKind::Label: {
-        auto* L = new TcxLabel(Owner);
+        auto* L = NewEdit<TcxLabel>(Owner);
         static_cast<TcxLabelProperties*>(L->GetProperties())->SetTransparent(true);
-        // The table's bounds hold: a sized label cuts its caption short.
         L->SetAutoSize(false);
         return L;
     }
-    case TPageItemKind::CheckBox: return new TcxCheckBox(Owner);
-    case TPageItemKind::ComboBox: return new TcxComboBox(Owner);
-    case TPageItemKind::TrackBar: return new TcxTrackBar(Owner);
-    case TPageItemKind::DBCheckBox: return new TcxDBCheckBox(Owner);
-    case TPageItemKind::DBComboBox: return new TcxDBComboBox(Owner);
-    case TPageItemKind::DBSpinEdit: return new TcxDBSpinEdit(Owner);
-    case TPageItemKind::DBTrackBar: return new TcxDBTrackBar(Owner);
+    case TPageItemKind::CheckBox: return NewEdit<TcxCheckBox>(Owner);
+    case TPageItemKind::ComboBox: return NewEdit<TcxComboBox>(Owner);
+    case TPageItemKind::TrackBar: return NewEdit<TcxTrackBar>(Owner);
+    case TPageItemKind::DBCheckBox: return NewEdit<TcxDBCheckBox>(Owner);
+    case TPageItemKind::DBComboBox: return NewEdit<TcxDBComboBox>(Owner);
+    case TPageItemKind::DBSpinEdit: return NewEdit<TcxDBSpinEdit>(Owner);
+    case TPageItemKind::DBTrackBar: return NewEdit<TcxDBTrackBar>(Owner);
     case TPageItemKind::DBLabel: {
-        auto* L = new TcxDBLabel(Owner);
+        auto* L = NewEdit<TcxDBLabel>(Owner);
         static_cast<TcxLabelProperties*>(L->GetProperties())->SetTransparent(true);
+        L->SetAutoSize(false);
         return L;
     }
     case TPageItemKind::ImageButton: return new TJvImgBtn(Owner);
@@ -118,27 +126,36 @@ void ApplyBinding(TComponent* Owner, TControl* C, const TPageItem& Item) {
     if (Item.DataField != nullptr) Binding->SetDataField(Item.DataField);
 }
 
+void ApplyFont(TFont* Font, const TPageItem& Item) {
+    if (Item.FontSize > 0) Font->SetSize(Item.FontSize);
+    if (Item.Bold) Font->SetStyle(TFontStyles{fsBold});
+}
+
 void ApplyColours(TControl* C, const TPageItem& Item) {
-    auto* Edit = dynamic_cast<TcxCustomEdit*>(C);
-    // Captions that stand on the black page are white unless the table says
-    // otherwise; editors with a box of their own keep their colours.
+    // Captions that stand on the black page, and the buttons' captions, are
+    // white unless the table says otherwise; editors with a box of their
+    // own keep their colours.
     const bool OnPage = Item.Kind == TPageItemKind::Label || Item.Kind == TPageItemKind::DBLabel ||
                         Item.Kind == TPageItemKind::CheckBox || Item.Kind == TPageItemKind::DBCheckBox;
+    const bool Button = Item.Kind == TPageItemKind::ImageButton || Item.Kind == TPageItemKind::TransparentButton;
     TColor Font = Item.FontColor;
-    if (Font == clDefault && OnPage) Font = clWhite;
-    if (Edit != nullptr) {
-        if (Item.Color != clDefault) Edit->GetStyle()->SetColor(Item.Color);
-        else if (OnPage) Edit->GetStyle()->SetColor(clBlack);
-        if (Font != clDefault) {
-            Edit->GetStyle()->GetFont()->SetColor(Font);
-            // Else the page's font, taken when the window loads, takes the
-            // colour back.
-            Edit->SetParentFont(false);
-        }
-        return;
-    }
-    if (Item.Color != clDefault) C->SetColor(Item.Color);
+    if (Font == clDefault && (OnPage || Button)) Font = clWhite;
+    TColor Back = Item.Color;
+    if (Back == clDefault && OnPage) Back = clBlack;
+    // An editor's style follows the control's own font and colour when its
+    // loading ends, so both are set.
+    if (Font != clDefault || Item.FontSize > 0 || Item.Bold) C->SetParentFont(false);
+    ApplyFont(C->GetFont(), Item);
     if (Font != clDefault) C->GetFont()->SetColor(Font);
+    if (Back != clDefault) C->SetColor(Back);
+    if (auto* Edit = dynamic_cast<TcxCustomEdit*>(C)) {
+        ApplyFont(Edit->GetStyle()->GetFont(), Item);
+        if (Font != clDefault) Edit->GetStyle()->GetFont()->SetColor(Font);
+        if (Back != clDefault) Edit->GetStyle()->SetColor(Back);
+    }
+    // A page button shows its colour (the active page's mark) only opaque.
+    if (auto* B = dynamic_cast<TJvTransparentButton*>(C); B != nullptr && Item.Color != clDefault)
+        B->SetTransparent(false);
 }
 
 void ApplyEvents(TComponent* Owner, TControl* C, const TPageItem& Item) {
@@ -190,8 +207,6 @@ void BuildPage(TComponent* Owner, TWinControl* Page, std::span<const TPageItem> 
             Parent = P;
         }
         TControl* C = Make(Owner, Item);
-        // An editor makes its inner parts and its data binding once built.
-        if (auto* Edit = dynamic_cast<TcxCustomEdit*>(C)) Edit->AfterConstruction();
         C->SetName(Item.Name);
         C->SetParent(Parent);
         C->SetBounds(Item.Left, Item.Top, Item.Width, Item.Height);

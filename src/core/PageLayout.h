@@ -68,6 +68,9 @@ struct TPageItem {
     // Data-bound editors: post each change at once.
     bool ImmediatePost = false;
     TPageItemFactory Create = nullptr;
+    // Font size in points (0: the kind's own) and weight.
+    Integer FontSize = 0;
+    bool Bold = false;
 };
 
 // Builds Items on Page, in order. Requires: Owner is loading (the window's

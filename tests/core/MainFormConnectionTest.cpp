@@ -16,6 +16,10 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
 
+#include "controls/JvImageButton.h"
+#include "ui/editors/cxCheckBox.h"
+#include "ui/foundation/cxPageControl.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -124,9 +128,8 @@ TEST_F(MainFormConnectionTest, AnotherDeviceComingAndGoingReannouncesTheDetector
     ScopeGuard RestoreClock([] { SetNowHook(nullptr); });
     Detector.Plug();
     Start();
-    auto* Download = new TButton(Form);
-    Download->SetName("btnBDownload");
-    Download->SetEnabled(false);
+    auto* Download = dynamic_cast<TControl*>(Form->FindComponent("btnBDownload"));
+    ASSERT_NE(nullptr, Download);
     ASSERT_TRUE(PumpUntil([&] { return Form->GetLink()->GetClaimedDevice() != nullptr; }));
     TJvHidDevice* Claimed = Form->GetLink()->GetClaimedDevice();
     EXPECT_EQ(45000.5, static_cast<double>(Form->GetConnectionStart()));
@@ -187,11 +190,22 @@ TEST_P(MainFormTransferButtonsTest, FollowTheConnectionAndTheReadOnlySwitch) {
                            "btnModesUpload",         "btnPUpload",
                            "btnPUploadAll",          "btnBUpload"};
     for (const char* N : Names) {
-        // Stand-ins for the buttons of pages the window does not have yet.
-        if (Form->FindComponent(N) != nullptr) continue;
-        auto* B = new TButton(Form);
-        B->SetName(N);
-        B->SetEnabled(false);
+        // A page whose layout has not come yet gets its buttons here.
+        if (Form->FindComponent(N) == nullptr) {
+            auto* B = new TJvImgBtn(Form);
+            B->SetName(N);
+            B->SetParent(AnsiString(N).find("Modes") != AnsiString::npos ? Form->tsModes : Form->tsPreferences);
+            B->SetEnabled(false);
+        }
+        // The window's own buttons, each on its page and disabled at start.
+        auto* B = dynamic_cast<TJvImgBtn*>(Form->FindComponent(N));
+        ASSERT_NE(nullptr, B) << N;
+        EXPECT_FALSE(B->GetEnabled()) << N;
+        TWinControl* Page = B->GetParent();
+        while (Page != nullptr && dynamic_cast<TcxTabSheet*>(Page) == nullptr)
+            Page = Page->GetParent();
+        ASSERT_NE(nullptr, Page) << N;
+        EXPECT_EQ(Form->pcMain, static_cast<TcxTabSheet*>(Page)->GetPageControl()) << N;
     }
     auto Enabled = [&](const char* N) {
         return static_cast<TControl*>(Form->FindComponent(N))->GetEnabled();

@@ -15,6 +15,8 @@
 #include "storage/dbf/Dbf.h"
 #include "storage/memtable/MemTable.h"
 
+#include "ui/editors/cxCheckBox.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>

@@ -136,8 +136,10 @@ TEST_F(MainFormTest, StatusTextsAndTheHiddenLogControl) {
     EXPECT_EQ(Form->log, Form->FindComponent("log"));
     EXPECT_EQ("Courier", Form->log->GetFont()->GetName());
     EXPECT_FALSE(Form->log->GetWordWrap());
-    EXPECT_EQ(Form->tsHidden, Form->log->GetParent());
-    EXPECT_FALSE(Form->tsHidden->GetVisible());
+    EXPECT_EQ(static_cast<TWinControl*>(Form->tsHidden), Form->log->GetParent());
+    EXPECT_EQ(Form->pcMain, Form->tsHidden->GetPageControl());
+    EXPECT_NE(Form->tsHidden, Form->pcMain->GetActivePage());
+    EXPECT_FALSE(Form->tsHidden->GetTabVisible());
     EXPECT_FALSE(Form->tsHidden->GetEnabled());
     // The banner of the design, then every line the log takes.
     ASSERT_EQ(6, Form->log->GetLines()->GetCount());
