@@ -41,6 +41,11 @@ class TJvLED;
 class TJvTransparentButton;
 class TcxCheckBox;
 class TcxPageControl;
+class TcxDBCheckBox;
+class TcxDBTrackBar;
+class TField;
+class TJvImgBtn;
+class TSavedCopyView;
 class TcxTabSheet;
 class TImage;
 class TCheckBox;
@@ -165,6 +170,40 @@ public:
 
     // === Preferences and universal settings page (MainFormPreferences.cpp) ===
     // Its components and handlers, by their names in the window.
+    // The track bars and check boxes whose marks and captions follow t0.
+    TcxDBTrackBar* tbContrast = nullptr;
+    TcxDBTrackBar* tbSensitivityManualLevel = nullptr;
+    TcxDBTrackBar* tbSensitivityAutoLevel = nullptr;
+    TcxDBTrackBar* tbAudioTresholdLevel = nullptr;
+    TcxDBTrackBar* tbAudioVolumeLimit = nullptr;
+    TcxDBTrackBar* tbaudioTresholdPitch = nullptr;
+    TcxDBTrackBar* tbNoiseCancel = nullptr;
+    TcxDBCheckBox* cbPinpointMode = nullptr;
+    TcxDBCheckBox* cbShowSensitivity = nullptr;
+    TcxDBCheckBox* cbShowModeInfo = nullptr;
+    TcxDBCheckBox* cbDisplayTimeout = nullptr;
+    TcxDBCheckBox* cbSensitivity = nullptr;
+    TJvImgBtn* btnPreferencesLoad = nullptr;
+    TJvImgBtn* btnUniversalSettingsLoad = nullptr;
+    // The saved copies, T0am and T0bm.
+    TSavedCopyView* PreferencesCopies = nullptr;
+    TSavedCopyView* UniversalSettingsCopies = nullptr;
+    // The field change handlers of t0.
+    void t0_contrastChange(TField* Sender);
+    void t0_pinpoint_modeChange(TField* Sender);
+    void t0_show_sensitivityChange(TField* Sender);
+    void t0_show_mode_infoChange(TField* Sender);
+    void t0_display_timeoutChange(TField* Sender);
+    void t0_sensitivityChange(TField* Sender);
+    void t0_sensitivity_manual_levelChange(TField* Sender);
+    void t0_sensitivity_auto_levelChange(TField* Sender);
+    void t0_audio_treshold_levelChange(TField* Sender);
+    void t0_audio_volume_limitChange(TField* Sender);
+    void t0_audio_treshold_pitchChange(TField* Sender);
+    void t0_noise_cancelChange(TField* Sender);
+    // Load is offered while its list holds a copy.
+    void ViewPreferencesDataControllerDataChanged(TObject* Sender);
+    void viewUniversalSettingsDataControllerDataChanged(TObject* Sender);
     // === end of the preferences and universal settings page ===
 
     // === Modes page (MainFormModes.cpp) ===

@@ -1,0 +1,225 @@
+// The saved-copy list the pages share: its grid, view and columns, the hook
+// the pages' Load buttons follow, and the focused-cell highlight drawn by
+// the custom-draw event alone.
+#include "core/SavedCopyView.h"
+
+#include "core/EventLog.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Field.h"
+#include "platform/db/FieldDefs.h"
+#include "platform/rtl/Conversions.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/vcl/Forms.h"
+#include "platform/win/Headless.h"
+#include "storage/memtable/MemTable.h"
+#include "ui/editors/cxBlobEdit.h"
+#include "ui/foundation/cxCanvas.h"
+#include "ui/grid/cxGrid.h"
+#include "ui/grid/cxGridDBTableView.h"
+#include "ui/grid/cxGridTableController.h"
+#include "ui/grid/cxGridTableDataCellViewInfo.h"
+#include "ui/grid/cxGridTableRows.h"
+#include "ui/grid/cxGridTableViewInfo.h"
+#include "ui/grid/cxNavigatorControlButtons.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+class SavedCopyViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InitApplication();
+        Form = new TForm(nullptr);
+        Form->SetBounds(0, 0, 500, 400);
+        Table = new TkbmMemTable(Form);
+        TFieldDefs* D = Table->GetFieldDefs();
+        D->Add("IDX", ftInteger);
+        D->Add("DATE", ftDate);
+        D->Add("ID", ftString, 40);
+        D->Add("NAME", ftString, 40);
+        D->Add("DESCRIPT", ftMemo);
+        Table->Open();
+        Source = new TDataSource(Form);
+        Source->SetDataSet(Table);
+    }
+    void TearDown() override {
+        Form->Free();
+        ResetWindowSystem();
+    }
+    void Append(Integer Count) {
+        for (Integer I = 0; I < Count; ++I) {
+            Table->Append();
+            Table->FieldByName("IDX")->SetAsInteger(Table->GetRecordCount() + 1);
+            Table->FieldByName("DATE")->SetAsDateTime(45000 + I);
+            Table->FieldByName("ID")->SetAsString("My preferences #" + IntToStr(I + 1));
+            Table->Post();
+        }
+    }
+    TSavedCopyView* Build(const TSavedCopyViewDef& Def = {"gridPreferences", "ViewPreferences", "ID"}) {
+        auto* V = new TSavedCopyView(Form, &Log, Def, Source);
+        V->GetGrid()->SetBounds(10, 10, 400, 200);
+        V->GetGrid()->SetParent(Form);
+        return V;
+    }
+    // Paints the grid now and reads one pixel of it.
+    COLORREF PixelAt(TSavedCopyView* V, TPoint P) {
+        V->GetGrid()->Invalidate();
+        PumpMessages();
+        return GetWindowPixel(V->GetGrid()->GetHandle(), P.X, P.Y);
+    }
+
+    TEventLog Log;
+    TForm* Form = nullptr;
+    TkbmMemTable* Table = nullptr;
+    TDataSource* Source = nullptr;
+};
+
+TEST_F(SavedCopyViewTest, BuildsTheNamedGridViewAndColumnsOverTheMirror) {
+    const TSavedCopyViewDef Cases[] = {{"gridPreferences", "ViewPreferences", "ID"},
+                                       {"gridModes", "viewModes", "NAME"}};
+    for (const TSavedCopyViewDef& C : Cases) {
+        SCOPED_TRACE(C.NameField);
+        Append(2);
+        TSavedCopyView* V = Build(C);
+        EXPECT_EQ(V->GetGrid(), Form->FindComponent(C.GridName));
+        EXPECT_EQ(V->GetView(), Form->FindComponent(C.ViewName));
+        EXPECT_EQ(V->GetGrid()->GetParent(), Form);
+        EXPECT_EQ(V->GetGrid()->GetHint(), "press ENTER to edit selected value");
+        EXPECT_TRUE(V->GetGrid()->GetShowHint());
+        TcxGridDBTableView* View = V->GetView();
+        ASSERT_EQ(View->GetColumnCount(), 3);
+        const char* Fields[] = {"DATE", C.NameField, "DESCRIPT"};
+        for (Integer I = 0; I < 3; ++I) {
+            EXPECT_EQ(View->GetColumn(I)->GetCaption(), SavedCopyColumnCaptions[I]);
+            EXPECT_EQ(View->GetColumn(I)->GetDataBinding()->GetFieldName(), Fields[I]);
+        }
+        EXPECT_EQ(SavedCopyColumnCaptions[0], AnsiString(" Date"));
+        EXPECT_EQ(SavedCopyColumnCaptions[1], AnsiString(" Name"));
+        EXPECT_EQ(SavedCopyColumnCaptions[2], AnsiString(" Description"));
+        EXPECT_NE(dynamic_cast<TcxBlobEditProperties*>(View->GetColumn(2)->GetProperties()), nullptr);
+        EXPECT_EQ(View->GetDataController()->GetKeyFieldNames(), "IDX");
+        EXPECT_EQ(View->GetDataController()->GetRecordCount(), Table->GetRecordCount());
+        EXPECT_FALSE(View->GetOptionsData()->GetInserting());
+        EXPECT_TRUE(View->GetOptionsData()->GetDeleting());
+        EXPECT_FALSE(View->GetOptionsData()->GetDeletingConfirmation());
+        EXPECT_TRUE(View->GetOptionsData()->GetEditing());
+        EXPECT_TRUE(View->GetOptionsBehavior()->GetIncSearch());
+        EXPECT_TRUE(View->GetOptionsView()->GetNavigator());
+        EXPECT_FALSE(View->GetNavigatorButtons()->GetInsert()->GetVisible());
+    }
+}
+
+TEST_F(SavedCopyViewTest, TheRecordCountHookFollowsEveryChangeDownToEmpty) {
+    TSavedCopyView* V = Build();
+    std::vector<Integer> Counts;
+    V->SetOnRecordCountChanged([&](Integer N) { Counts.push_back(N); });
+    ASSERT_FALSE(Counts.empty());
+    EXPECT_EQ(Counts.back(), 0) << "told once when set";
+    Append(2);
+    EXPECT_EQ(Counts.back(), 2);
+    Table->First();
+    Table->Delete();
+    EXPECT_EQ(Counts.back(), 1);
+    Table->Delete();
+    EXPECT_EQ(Counts.back(), 0) << "after deleting the last record";
+}
+
+TEST_F(SavedCopyViewTest, AnErrorInsideTheHookIsSwallowedAndLogged) {
+    TSavedCopyView* V = Build();
+    V->SetOnRecordCountChanged([](Integer N) {
+        if (N > 0) throw Exception("no such button");
+    });
+    const Integer Before = Log.GetCount();
+    EXPECT_NO_THROW(Append(1));
+    ASSERT_GT(Log.GetCount(), Before);
+    const AnsiString Line = Log.GetLine(Log.GetCount() - 1);
+    EXPECT_NE(Line.find("GRID ERROR> ViewPreferences"), AnsiString::npos) << Line;
+    EXPECT_NE(Line.find("no such button"), AnsiString::npos) << Line;
+    EXPECT_EQ(Table->GetRecordCount(), 1);
+}
+
+TEST_F(SavedCopyViewTest, EnteringAndLeavingTheGridSetTheViewsTag) {
+    Append(3);
+    TSavedCopyView* V = Build();
+    auto* Other = new TSavedCopyView(Form, &Log, {"gridOther", "viewOther", "ID"}, Source);
+    Other->GetGrid()->SetBounds(10, 220, 400, 150);
+    Other->GetGrid()->SetParent(Form);
+    Form->Show();
+    PumpMessages();
+    EXPECT_EQ(V->GetView()->GetTag(), 0);
+    // The keyboard focus moving in and out, as the user's clicks and tabs move it.
+    V->GetGrid()->SetFocus();
+    PumpMessages();
+    EXPECT_EQ(V->GetView()->GetTag(), 1);
+    EXPECT_EQ(Other->GetView()->GetTag(), 0);
+    Other->GetGrid()->SetFocus();
+    PumpMessages();
+    EXPECT_EQ(V->GetView()->GetTag(), 0);
+    EXPECT_EQ(Other->GetView()->GetTag(), 1);
+}
+
+// The focused cell of an entered grid is filled pale green; leaving the grid
+// takes it away, and no other cell ever is.
+TEST_F(SavedCopyViewTest, OnlyTheFocusedCellOfAnEnteredGridIsHighlighted) {
+    Append(3);
+    TSavedCopyView* V = Build();
+    Form->Show();
+    PumpMessages();
+    TcxGridDBTableView* View = V->GetView();
+    View->GetDataController()->ChangeFocusedRowIndex(1);
+    View->GetController()->SetFocusedItem(View->GetColumn(1));
+    PumpMessages();
+    EXPECT_EQ(V->GetFocusedRowIndex(), 1);
+    EXPECT_EQ(V->GetFocusedColumnIndex(), 1);
+
+    auto CellPoint = [&](Integer Row, Integer Column) {
+        auto* Rows = View->GetViewInfo()->GetRowsViewInfo();
+        auto* Row_ = static_cast<TcxGridDataRowViewInfo*>(Rows->GetItem(Row));
+        const TRect R = Row_->GetCellViewInfo(Column)->GetContentBounds();
+        return TPoint{R.Left + 2, R.Bottom - 2};
+    };
+    const COLORREF Green = ColorToRGB(FocusedCellColor);
+    EXPECT_NE(PixelAt(V, CellPoint(1, 1)), Green) << "not entered";
+    V->GridEnter(V->GetGrid());
+    EXPECT_EQ(PixelAt(V, CellPoint(1, 1)), Green);
+    for (TPoint Other : {CellPoint(0, 1), CellPoint(1, 0), CellPoint(1, 2), CellPoint(2, 1)})
+        EXPECT_NE(PixelAt(V, Other), Green);
+    V->GridExit(V->GetGrid());
+    EXPECT_NE(PixelAt(V, CellPoint(1, 1)), Green);
+}
+
+// The drawn record is matched by its row, not by where it stands among the
+// rows on screen: with the grid scrolled, the mark stays on the focused row.
+TEST_F(SavedCopyViewTest, AScrolledGridMarksTheFocusedRowNotTheRowAtItsScreenPosition) {
+    Append(40);
+    TSavedCopyView* V = Build();
+    Form->Show();
+    PumpMessages();
+    TcxGridDBTableView* View = V->GetView();
+    View->GetController()->SetFocusedItem(View->GetColumn(0));
+    View->GetDataController()->ChangeFocusedRowIndex(30);
+    V->GridEnter(V->GetGrid());
+    PumpMessages();
+    ASSERT_GT(View->GetController()->GetTopRecordIndex(), 0) << "the focused row was scrolled into view";
+    auto* Rows = View->GetViewInfo()->GetRowsViewInfo();
+    const COLORREF Green = ColorToRGB(FocusedCellColor);
+    for (Integer I = 0; I < Rows->GetCount(); ++I) {
+        auto* Row = static_cast<TcxGridDataRowViewInfo*>(Rows->GetItem(I));
+        const TRect R = Row->GetCellViewInfo(0)->GetContentBounds();
+        const bool Focused = Row->GetGridRecord()->GetIndex() == 30;
+        EXPECT_EQ(PixelAt(V, TPoint{R.Left + 2, R.Bottom - 2}) == Green, Focused) << "row on screen " << I;
+    }
+}
+
+TEST_F(SavedCopyViewTest, AnErrorOfAnyGuardedHandlerIsSwallowedAndLogged) {
+    TSavedCopyView* V = Build();
+    const Integer Before = Log.GetCount();
+    EXPECT_NO_THROW(V->Guarded("draw", [] { throw EConvertError("bad value"); }));
+    ASSERT_EQ(Log.GetCount(), Before + 1);
+    EXPECT_NE(Log.GetLine(Before).find("bad value"), AnsiString::npos);
+}
+
+} // namespace
