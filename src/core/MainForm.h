@@ -235,6 +235,8 @@ public:
     TJvImgBtn* btnModesUpload = nullptr;
     TJvImgBtn* btnModesExport = nullptr;
     TJvImgBtn* btnModesImport = nullptr;
+    // The saved modes (gridModes, viewModes) with their highlight.
+    TSavedCopyView* ModesCopies = nullptr;
     // Marks the mode editors, which follow the shown mode.
     static constexpr Integer ModeEditorTag = 101;
 
@@ -249,6 +251,8 @@ public:
     void btnModesUploadClick(TObject* Sender);
     void btnModesExportClick(TObject* Sender);
     void btnModesImportClick(TObject* Sender);
+    // Load and Save follow the saved modes' record count.
+    void viewModesDataControllerDataChanged(TObject* Sender);
     void gridModesPatternDrawCell(TObject* Sender, Integer ACol, Integer ARow, TRect Rect, TGridDrawState State);
     void t0_recovery_deepChange(TField* Sender);
     void t0_recovery_fastChange(TField* Sender);

@@ -5,14 +5,18 @@
 // button of the page works on it. The preview draws the shown mode's
 // pattern and nothing else: painting never changes data.
 //
-// The page, 8 pixels from its edges (it is 784 x 514 at the window's least
-// height):
-//   8..29      the shown mode
-//   40..133    the three levels: caption, track bar, spin edit on one row
-//   146..235   response, tones and tone ID sounds | recovery, ground, trash
-//   32..137    the pattern preview with Restore Defaults, Export, Import
-//   150..201   download from a mode, upload to a mode
-//   248..H-8   the saved modes, Save As, Save and Load beside them
+// The page, top to bottom (page coordinates at the design size 800 x 514;
+// 784 x 530 at the smallest window), the audio values on the left from
+// x 12, the recovery, ground, trash and pattern on the right from x 410,
+// captions 116 pixels wide before their editors, as on the preferences page:
+//   8          the shown mode
+//   40 + 32k   row k: Volume Gain, Tone ID Variability, Tone ID Limits
+//              (track bar and spin edit), Response, Number of Tones, Tone
+//              ID Sounds | Recovery Fast, Recovery Deep, Ground, Trash Density
+//   172..277   the pattern preview, Export and Import beside it
+//   290, 322   Restore Defaults, Save As, Save, Load | download from and
+//              upload to a mode
+//   358..506   the saved modes, growing with the window
 #include "controls/JvImageButton.h"
 #include "core/DetectorCommand.h"
 #include "core/FileTransfers.h"
@@ -20,6 +24,7 @@
 #include "core/NamedCopies.h"
 #include "core/PageLayout.h"
 #include "core/ProgramTables.h"
+#include "core/SavedCopyView.h"
 #include "core/Transfers.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
@@ -32,6 +37,7 @@
 #include "ui/editors/cxDBEditDataBinding.h"
 #include "ui/editors/cxTrackBar.h"
 #include "ui/foundation/cxPageControl.h"
+#include "ui/grid/cxGrid.h"
 
 #include <algorithm>
 #include <vector>
@@ -71,116 +77,127 @@ TControl* MakePatternPreview(TComponent* Owner, const TPageItem&) {
 }
 
 // Rows and columns of the page (see the picture above).
-constexpr Integer CaptionLeft = 8, CaptionWidth = 124;
-constexpr Integer BarLeft = 136, BarWidth = 240, BarHeight = 30;
-constexpr Integer SpinLeft = 384, SpinWidth = 64;
-constexpr TColor ButtonColor = 0x404040;
-constexpr Integer EditorHeight = 21, LabelHeight = 17, ButtonHeight = 26;
-constexpr Integer LevelTop = 40, LevelPitch = 34;
-constexpr Integer ChoiceTop = 150, ChoicePitch = 30;
-constexpr Integer SecondCaptionLeft = 256, SecondBoxLeft = 360;
-constexpr Integer RightLeft = 472, PreviewTop = 32;
-constexpr Integer RightButtonLeft = 640, RightButtonWidth = 128;
-constexpr Integer TransferTop = 150;
-constexpr Integer SavedTop = 292, SavedButtonLeft = RightButtonLeft, SavedButtonWidth = RightButtonWidth;
+constexpr Integer LeftGroup = 12, RightGroup = 410;
+constexpr Integer CaptionWidth = 116, EditorLeft = 118;
+constexpr Integer BarWidth = 186, SpinLeft = 306, SpinWidth = 56;
+constexpr Integer FirstRow = 40, RowPitch = 32;
+constexpr Integer ComboWidth = 120, CheckWidth = 186;
+constexpr Integer PreviewTop = 172, FileButtonLeft = RightGroup + EditorLeft + SmallGridWidth + 8;
+constexpr Integer CommandsTop = 290, ExchangeTop = 322, ListTop = 358;
+// The page is 800 x 514 at the design size (784 x 530 at the smallest
+// window): the list ends 8 pixels above its bottom and grows with it.
+constexpr Integer ListBottom = 514 - 8, ListWidth = 800 - 2 * LeftGroup;
+constexpr Integer ButtonHeight = 25;
 
-// A caption before an editor of the row at Top.
-constexpr TPageItem Caption(const char* Name, const char* Text, Integer Left, Integer Top, Integer Width) {
-    return {.Name = Name, .Kind = TPageItemKind::Label, .Left = Left, .Top = Top + 2, .Width = Width,
-            .Height = LabelHeight, .Caption = Text};
+constexpr Integer RowTop(Integer Row) {
+    return FirstRow + RowPitch * Row;
 }
 
+// The caption before a value, vertically centred on its row.
+constexpr TPageItem Caption(const char* Name, Integer Group, Integer Row, const char* Text) {
+    return {.Name = Name, .Kind = TPageItemKind::Label, .Left = Group, .Top = RowTop(Row) + 7,
+            .Width = CaptionWidth, .Height = 17, .Caption = Text};
+}
+// A title over a part of the page.
+constexpr TPageItem Title(const char* Name, Integer Left, Integer Top, const char* Text) {
+    return {.Name = Name, .Kind = TPageItemKind::Label, .Left = Left, .Top = Top, .Width = CaptionWidth,
+            .Height = 20, .Caption = Text, .FontColor = clSilver, .Bold = true};
+}
 // A level: its track bar and spin edit on one row, both on the field.
-constexpr TPageItem LevelBar(const char* Name, Integer Row, const char* Field, Integer Min, Integer Max) {
-    return {.Name = Name, .Kind = TPageItemKind::DBTrackBar, .Left = BarLeft, .Top = LevelTop + Row * LevelPitch - 5,
-            .Width = BarWidth, .Height = BarHeight, .Tag = TfrmMain::ModeEditorTag, .DataSource = "dsT0", .DataField = Field,
-            .Min = Min, .Max = Max, .ImmediatePost = true};
+constexpr TPageItem LevelBar(const char* Name, Integer Row, const char* Field) {
+    return {.Name = Name, .Kind = TPageItemKind::DBTrackBar, .Left = LeftGroup + EditorLeft, .Top = RowTop(Row),
+            .Width = BarWidth, .Height = 30, .Tag = TfrmMain::ModeEditorTag, .DataSource = "dsT0",
+            .DataField = Field, .Min = 1, .Max = 30, .ImmediatePost = true};
 }
-constexpr TPageItem LevelSpin(const char* Name, Integer Row, const char* Field, Integer Min, Integer Max) {
-    return {.Name = Name, .Kind = TPageItemKind::DBSpinEdit, .Left = SpinLeft, .Top = LevelTop + Row * LevelPitch,
-            .Width = SpinWidth, .Height = EditorHeight, .Tag = TfrmMain::ModeEditorTag, .DataSource = "dsT0",
-            .DataField = Field, .Min = Min, .Max = Max, .ImmediatePost = true};
+constexpr TPageItem LevelSpin(const char* Name, Integer Row, const char* Field) {
+    return {.Name = Name, .Kind = TPageItemKind::DBSpinEdit, .Left = LeftGroup + SpinLeft, .Top = RowTop(Row) + 4,
+            .Width = SpinWidth, .Height = 21, .Tag = TfrmMain::ModeEditorTag, .DataSource = "dsT0",
+            .DataField = Field, .Min = 1, .Max = 30, .ImmediatePost = true};
 }
-constexpr TPageItem ModeCheck(const char* Name, Integer Left, Integer Row, const char* Field, const char* Text) {
-    return {.Name = Name, .Kind = TPageItemKind::DBCheckBox, .Left = Left, .Top = ChoiceTop + Row * ChoicePitch,
-            .Width = 112, .Height = EditorHeight, .Caption = Text, .Tag = TfrmMain::ModeEditorTag, .DataSource = "dsT0",
-            .DataField = Field, .ImmediatePost = true};
+constexpr TPageItem ModeCheck(const char* Name, Integer Group, Integer Row, const char* Field, const char* Text) {
+    return {.Name = Name, .Kind = TPageItemKind::DBCheckBox, .Left = Group + EditorLeft, .Top = RowTop(Row) + 4,
+            .Width = CheckWidth, .Height = 21, .Caption = Text, .Tag = TfrmMain::ModeEditorTag,
+            .DataSource = "dsT0", .DataField = Field, .ImmediatePost = true};
 }
 constexpr TPageItem ModeCombo(const char* Name, Integer Row, const char* Field, const char* Items) {
-    return {.Name = Name, .Kind = TPageItemKind::DBComboBox, .Left = BarLeft, .Top = ChoiceTop + Row * ChoicePitch,
-            .Width = 104, .Height = EditorHeight, .Tag = TfrmMain::ModeEditorTag, .DataSource = "dsT0", .DataField = Field,
-            .Items = Items, .ImmediatePost = true};
+    return {.Name = Name, .Kind = TPageItemKind::DBComboBox, .Left = LeftGroup + EditorLeft,
+            .Top = RowTop(Row) + 4, .Width = ComboWidth, .Height = 21, .Tag = TfrmMain::ModeEditorTag,
+            .DataSource = "dsT0", .DataField = Field, .Items = Items, .ImmediatePost = true};
 }
-constexpr TPageItem Button(const char* Name, const char* Text, Integer Left, Integer Top, Integer Width,
-                           const char* Events, TAnchors Anchors = TAnchors{akLeft, akTop}) {
+constexpr TPageItem Selector(const char* Name, Integer Left, Integer Top, const char* Items,
+                             const char* Events = nullptr) {
+    return {.Name = Name, .Kind = TPageItemKind::ComboBox, .Left = Left, .Top = Top, .Width = 150, .Height = 21,
+            .Items = Items, .Events = Events};
+}
+// Transfer buttons start disabled: the connection enables them.
+constexpr TPageItem Button(const char* Name, Integer Left, Integer Top, Integer Width, const char* Text,
+                           const char* Events, bool Enabled = true) {
     return {.Name = Name, .Kind = TPageItemKind::ImageButton, .Left = Left, .Top = Top, .Width = Width,
-            .Height = ButtonHeight, .Anchors = Anchors, .Caption = Text, .Events = Events, .Color = ButtonColor,
-            .FontColor = clWhite};
+            .Height = ButtonHeight, .Caption = Text, .Events = Events, .Enabled = Enabled};
 }
-// A transfer button: enabled by the connection (and the read-only switch).
-constexpr TPageItem TransferButton(const char* Name, const char* Text, Integer Top, const char* Events) {
-    TPageItem Item = Button(Name, Text, RightLeft, Top, 120, Events);
-    Item.Enabled = false;
-    return Item;
-}
+
+TControl* MakeModesList(TComponent* Owner, const TPageItem&);
+
+namespace F = LiveField;
+constexpr Integer L = LeftGroup, R = RightGroup;
 
 constexpr TPageItem ModesItems[] = {
-    Caption("lblMode", "Shown mode", CaptionLeft, 8, CaptionWidth),
-    {.Name = "cbMode", .Kind = TPageItemKind::ComboBox, .Left = BarLeft, .Top = 8, .Width = 140,
-     .Height = EditorHeight, .Items = EditableModeItems, .Events = "Properties.OnChange=cbModePropertiesChange"},
+    Title("lblShownMode", L, 10, "Shown Mode"),
+    Selector("cbMode", L + EditorLeft, 8, EditableModeItems, "Properties.OnChange=cbModePropertiesChange"),
 
-    Caption("lblVolumeGain", "Volume Gain", CaptionLeft, LevelTop, CaptionWidth),
-    LevelBar("tbVolumeGain", 0, LiveField::AudioVolumeGain, 1, 30),
-    LevelSpin("seVolumeGain", 0, LiveField::AudioVolumeGain, 1, 30),
-    Caption("lblAudioToneIDVariability", "Tone ID Variability", CaptionLeft, LevelTop + LevelPitch, CaptionWidth),
-    LevelBar("tbAudioToneIDVariability", 1, LiveField::AudioToneIdVariability, 1, 30),
-    LevelSpin("seAudiTOneIDVariability", 1, LiveField::AudioToneIdVariability, 1, 30),
-    Caption("lblAudioToneIDLimits", "Tone ID Limits", CaptionLeft, LevelTop + 2 * LevelPitch, CaptionWidth),
-    LevelBar("tbAudioToneIDLimits", 2, LiveField::AudioToneIdLimits, 1, 30),
-    LevelSpin("seAudioToneIDLimits", 2, LiveField::AudioToneIdLimits, 1, 30),
+    Caption("lblVolumeGain", L, 0, "Volume Gain"),
+    LevelBar("tbVolumeGain", 0, F::AudioVolumeGain),
+    LevelSpin("seVolumeGain", 0, F::AudioVolumeGain),
+    Caption("lblAudioToneIDVariability", L, 1, "Tone ID Variability"),
+    LevelBar("tbAudioToneIDVariability", 1, F::AudioToneIdVariability),
+    LevelSpin("seAudiTOneIDVariability", 1, F::AudioToneIdVariability),
+    Caption("lblAudioToneIDLimits", L, 2, "Tone ID Limits"),
+    LevelBar("tbAudioToneIDLimits", 2, F::AudioToneIdLimits),
+    LevelSpin("seAudioToneIDLimits", 2, F::AudioToneIdLimits),
+    Caption("lblAudioResponse", L, 3, "Response"),
+    ModeCombo("cbAudioResponse", 3, F::AudioResponse, "Normal\nLong\nSmooth\nPitch Hold"),
+    Caption("lblAudioNoOfTones", L, 4, "Number of Tones"),
+    ModeCombo("cbAudioNoOfTones", 4, F::AudioNoOfTones, "1\n2\n4\nMulti"),
+    Caption("lblAudioToneIDSounds", L, 5, "Tone ID Sounds"),
+    ModeCheck("cbAudioToneIDSounds", L, 5, F::AudioToneIdSounds, "   Conduct   "),
 
-    Caption("lblAudioResponse", "Response", CaptionLeft, ChoiceTop, CaptionWidth),
-    ModeCombo("cbAudioResponse", 0, LiveField::AudioResponse, "Normal\nLong\nSmooth\nPitch Hold"),
-    Caption("lblAudioNoOfTones", "Number of Tones", CaptionLeft, ChoiceTop + ChoicePitch, CaptionWidth),
-    ModeCombo("cbAudioNoOfTones", 1, LiveField::AudioNoOfTones, "1\n2\n4\nMulti"),
-    Caption("lblAudioToneIDSounds", "Tone ID Sounds", CaptionLeft, ChoiceTop + 2 * ChoicePitch, CaptionWidth),
-    ModeCheck("cbAudioToneIDSounds", BarLeft, 2, LiveField::AudioToneIdSounds, "   Conduct   "),
-
-    Caption("lblRecoveryFast", "Recovery Fast", SecondCaptionLeft, ChoiceTop, 100),
-    ModeCheck("cbRecoveryFast", SecondBoxLeft, 0, LiveField::RecoveryFast, "   OFF   "),
-    Caption("lblRecoveryDeep", "Recovery Deep", SecondCaptionLeft, ChoiceTop + ChoicePitch, 100),
-    ModeCheck("cbRecoveryDeep", SecondBoxLeft, 1, LiveField::RecoveryDeep, "   OFF   "),
-    Caption("lblGround", "Ground", SecondCaptionLeft, ChoiceTop + 2 * ChoicePitch, 100),
-    ModeCheck("cbGround", SecondBoxLeft, 2, LiveField::Ground, "   Neutral   "),
-    Caption("lblTrashDensity", "Trash Density", SecondCaptionLeft, ChoiceTop + 3 * ChoicePitch, 100),
-    ModeCheck("cbTrashDensity", SecondBoxLeft, 3, LiveField::TrashDensity, "   High   "),
-
-    Caption("lblModesPattern", "Pattern", RightLeft, 8, 150),
-    {.Name = "gridModesPattern", .Kind = TPageItemKind::Custom, .Left = RightLeft, .Top = PreviewTop,
+    Caption("lblRecoveryFast", R, 0, "Recovery Fast"),
+    ModeCheck("cbRecoveryFast", R, 0, F::RecoveryFast, "   OFF   "),
+    Caption("lblRecoveryDeep", R, 1, "Recovery Deep"),
+    ModeCheck("cbRecoveryDeep", R, 1, F::RecoveryDeep, "   OFF   "),
+    Caption("lblGround", R, 2, "Ground"),
+    ModeCheck("cbGround", R, 2, F::Ground, "   Neutral   "),
+    Caption("lblTrashDensity", R, 3, "Trash Density"),
+    ModeCheck("cbTrashDensity", R, 3, F::TrashDensity, "   High   "),
+    {.Name = "lblModesPattern", .Kind = TPageItemKind::Label, .Left = R, .Top = PreviewTop, .Width = CaptionWidth,
+     .Height = 17, .Caption = "Pattern"},
+    {.Name = "gridModesPattern", .Kind = TPageItemKind::Custom, .Left = R + EditorLeft, .Top = PreviewTop,
      .Width = SmallGridWidth, .Height = SmallGridHeight, .Hint = "Double Click to Edit Pattern",
      .Create = MakePatternPreview},
-    Button("btnModesRestoreDefaults", "Restore Defaults", RightButtonLeft, PreviewTop, RightButtonWidth,
+    Button("btnModesExport", FileButtonLeft, PreviewTop, 86, "Export", "OnClick=btnModesExportClick"),
+    Button("btnModesImport", FileButtonLeft, PreviewTop + 30, 86, "Import", "OnClick=btnModesImportClick"),
+
+    Button("btnModesRestoreDefaults", L, CommandsTop, 122, "Restore Defaults",
            "OnClick=btnModesRestoreDefaultsClick"),
-    Button("btnModesExport", "Export", RightButtonLeft, PreviewTop + 40, RightButtonWidth,
-           "OnClick=btnModesExportClick"),
-    Button("btnModesImport", "Import", RightButtonLeft, PreviewTop + 80, RightButtonWidth,
-           "OnClick=btnModesImportClick"),
+    Button("btnModesSaveAsNew", L + 126, CommandsTop, 76, "Save As", "OnClick=btnModesSaveAsNewClick"),
+    Button("btnModesSave", L + 206, CommandsTop, 76, "Save", "OnClick=btnModesSaveClick", false),
+    Button("btnModesLoad", L + 286, CommandsTop, 76, "Load", "OnClick=btnModesLoadClick", false),
+    Button("btnModesDownload", R, CommandsTop, 122, "Download from", "OnClick=btnModesDownloadClick", false),
+    Selector("cbModeDownload", R + 126, CommandsTop + 2, DownloadModeItems),
+    Button("btnModesUpload", R, ExchangeTop, 122, "Upload to", "OnClick=btnModesUploadClick", false),
+    Selector("cbModeUpload", R + 126, ExchangeTop + 2, EditableModeItems),
 
-    TransferButton("btnModesDownload", "Download from", TransferTop, "OnClick=btnModesDownloadClick"),
-    {.Name = "cbModeDownload", .Kind = TPageItemKind::ComboBox, .Left = 600, .Top = TransferTop + 2, .Width = 168,
-     .Height = EditorHeight, .Items = DownloadModeItems},
-    TransferButton("btnModesUpload", "Upload to", TransferTop + 34, "OnClick=btnModesUploadClick"),
-    {.Name = "cbModeUpload", .Kind = TPageItemKind::ComboBox, .Left = 600, .Top = TransferTop + 36, .Width = 168,
-     .Height = EditorHeight, .Items = EditableModeItems},
-
-    Caption("lblSavedModes", "Saved modes", CaptionLeft, SavedTop - 24, 200),
-    Button("btnModesSaveAsNew", "Save As", SavedButtonLeft, SavedTop, SavedButtonWidth,
-           "OnClick=btnModesSaveAsNewClick", TAnchors{akTop, akRight}),
-    Button("btnModesSave", "Save", SavedButtonLeft, SavedTop + 34, SavedButtonWidth, "OnClick=btnModesSaveClick",
-           TAnchors{akTop, akRight}),
-    Button("btnModesLoad", "Load", SavedButtonLeft, SavedTop + 68, SavedButtonWidth, "OnClick=btnModesLoadClick",
-           TAnchors{akTop, akRight}),
+    {.Name = "gridModes", .Kind = TPageItemKind::Custom, .Left = L, .Top = ListTop, .Width = ListWidth,
+     .Height = ListBottom - ListTop, .Anchors = TAnchors{akLeft, akTop, akRight, akBottom},
+     .Create = MakeModesList},
 };
+
+TControl* MakeModesList(TComponent* Owner, const TPageItem&) {
+    auto* Form = static_cast<TfrmMain*>(Owner);
+    return (new TSavedCopyView(Owner, Form->GetEventLog(), {"gridModes", "viewModes", "NAME"},
+                               Form->GetTables()->dsM))
+        ->GetGrid();
+}
 
 // Each mode field's change handler, attached to the field in t0..t4.
 struct TModeFieldHandler {
@@ -207,6 +224,9 @@ AnsiString ComboText(TcxCustomEdit* Combo) {
 } // namespace
 
 void TfrmMain::BuildModesPage() {
+    // The anchors measure against the page's size when the loading ends.
+    if (tsModes->GetWidth() == 0 || tsModes->GetHeight() == 0)
+        tsModes->SetBounds(0, 0, pcMain->GetClientWidth(), pcMain->GetClientHeight());
     BuildPage(this, tsModes, ModesItems);
     cbMode = PageComponent<TcxComboBox>(this, "cbMode");
     cbModeDownload = PageComponent<TcxComboBox>(this, "cbModeDownload");
@@ -233,13 +253,16 @@ void TfrmMain::BuildModesPage() {
     btnModesUpload = PageComponent<TJvImgBtn>(this, "btnModesUpload");
     btnModesExport = PageComponent<TJvImgBtn>(this, "btnModesExport");
     btnModesImport = PageComponent<TJvImgBtn>(this, "btnModesImport");
+    ModesCopies = PageComponent<TSavedCopyView>(this, "viewModesHighlight");
+    ModesCopies->SetOnRecordCountChanged([this](Integer) { viewModesDataControllerDataChanged(ModesCopies); });
 
     // The track bars mark the range from their minimum to the value.
     for (TcxDBTrackBar* Bar : {tbVolumeGain, tbAudioToneIDVariability, tbAudioToneIDLimits}) {
         TcxTrackBarProperties* P = Bar->GetTrackBarProperties();
         P->SetSelectionStart(P->GetMin());
         P->SetSelectionEnd(P->GetMin());
-        P->SetTickColor(clGray);
+        P->SetShowTicks(false);
+        P->SetSelectionColor(clGreen);
     }
     gridModesPattern->OnDrawCell = TDrawCellEvent(this, &TfrmMain::gridModesPatternDrawCell);
     for (TcxComboBox* Box : {cbMode, cbModeDownload, cbModeUpload})
@@ -267,6 +290,7 @@ void TfrmMain::PublishModes(TPublisher& P) {
     P.Method("btnModesExportClick", &TfrmMain::btnModesExportClick);
     P.Method("btnModesImportClick", &TfrmMain::btnModesImportClick);
     P.Method("gridModesPatternDrawCell", &TfrmMain::gridModesPatternDrawCell);
+    P.Method("viewModesDataControllerDataChanged", &TfrmMain::viewModesDataControllerDataChanged);
     P.Method("t0_recovery_deepChange", &TfrmMain::t0_recovery_deepChange);
     P.Method("t0_recovery_fastChange", &TfrmMain::t0_recovery_fastChange);
     P.Method("t0_trash_densityChange", &TfrmMain::t0_trash_densityChange);
@@ -354,6 +378,12 @@ void TfrmMain::ShowMode(Integer Mode) {
     for (TcxDBEditDataBinding* Binding : Shown)
         if (TField* Field = Binding->GetField(); Field != nullptr && Field->OnChange) Field->OnChange(Field);
     gridModesPattern->Invalidate();
+}
+
+void TfrmMain::viewModesDataControllerDataChanged(TObject*) {
+    const bool Any = ModesCopies->GetRecordCount() > 0;
+    btnModesLoad->SetEnabled(Any);
+    btnModesSave->SetEnabled(Any);
 }
 
 void TfrmMain::gridModesPatternDrawCell(TObject*, Integer ACol, Integer ARow, TRect Rect, TGridDrawState) {

@@ -10,6 +10,7 @@
 #include "core/LiveValues.h"
 #include "core/ModeFile.h"
 #include "core/ProgramTables.h"
+#include "core/SavedCopyView.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Files.h"
@@ -24,6 +25,8 @@
 #include "ui/editors/cxSpinEdit.h"
 #include "ui/editors/cxTrackBar.h"
 #include "ui/foundation/cxPageControl.h"
+#include "ui/grid/cxGrid.h"
+#include "ui/grid/cxGridDBTableView.h"
 
 #include <vector>
 
@@ -360,6 +363,38 @@ TEST_F(MainFormModesTest, SavedCopiesOfTheShownMode) {
     EXPECT_EQ(6, Live(1)->FieldByName("_audio_volume_gain")->GetAsInteger());
     EXPECT_EQ(StripedPattern(4), Patterns().ModePattern(1));
     EXPECT_EQ(6, F()->tbVolumeGain->GetTrackBarProperties()->GetSelectionEnd());
+}
+
+TEST_F(MainFormModesTest, TheSavedModesListAndItsButtons) {
+    auto* Grid = dynamic_cast<TcxGrid*>(F()->FindComponent("gridModes"));
+    auto* View = dynamic_cast<TcxGridDBTableView*>(F()->FindComponent("viewModes"));
+    ASSERT_NE(nullptr, Grid);
+    ASSERT_NE(nullptr, View);
+    EXPECT_EQ(F()->tsModes, Grid->GetParent());
+    EXPECT_EQ("press ENTER to edit selected value", Grid->GetHint());
+    EXPECT_EQ(F()->GetTables()->dsM, View->GetDataController()->GetDataSource());
+    ASSERT_EQ(3, View->GetColumnCount());
+    const char* Captions[] = {" Date", " Name", " Description"};
+    const char* Fields[] = {"DATE", "NAME", "DESCRIPT"};
+    for (Integer I = 0; I < 3; ++I) {
+        EXPECT_EQ(Captions[I], View->GetColumn(I)->GetCaption());
+        EXPECT_EQ(Fields[I], View->GetColumn(I)->GetDataBinding()->GetFieldName());
+    }
+
+    // Load and Save only while the list holds a copy.
+    TkbmMemTable* M = F()->GetTables()->tbMm;
+    EXPECT_FALSE(F()->btnModesLoad->GetEnabled());
+    EXPECT_FALSE(F()->btnModesSave->GetEnabled());
+    for (int I = 0; I < 7; ++I)
+        F()->btnModesSaveAsNewClick(nullptr);
+    EXPECT_TRUE(F()->btnModesLoad->GetEnabled());
+    EXPECT_TRUE(F()->btnModesSave->GetEnabled());
+    F()->btnModesSaveAsNew->Click();
+    EXPECT_EQ("My Mode #008", M->FieldByName("NAME")->GetAsString());
+    while (!M->IsEmpty())
+        M->Delete();
+    EXPECT_FALSE(F()->btnModesLoad->GetEnabled()) << "after deleting the last copy";
+    EXPECT_FALSE(F()->btnModesSave->GetEnabled());
 }
 
 TEST_F(MainFormModesTest, ExportAndImportThroughTheDialogs) {
