@@ -28,6 +28,7 @@
 #include "ui/grid/cxGrid.h"
 #include "ui/grid/cxGridDBTableView.h"
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -395,6 +396,25 @@ TEST_F(MainFormModesTest, TheSavedModesListAndItsButtons) {
         M->Delete();
     EXPECT_FALSE(F()->btnModesLoad->GetEnabled()) << "after deleting the last copy";
     EXPECT_FALSE(F()->btnModesSave->GetEnabled());
+}
+
+// At the smallest window and at the design size nothing leaves the page or
+// covers another control, and the saved modes reach down to the page's
+// bottom and across to its right margin.
+TEST_F(MainFormModesTest, LaidOutWithoutOverlaps) {
+    for (const TPoint Size : {TPoint{784, 616}, TPoint{800, 600}}) {
+        SCOPED_TRACE(std::to_string(Size.x) + " x " + std::to_string(Size.y));
+        F()->SetClientWidth(Size.x);
+        F()->SetClientHeight(Size.y);
+        ShowModesPage();
+        TWinControl* Page = F()->tsModes;
+        ASSERT_GE(Page->GetControlCount(), 40);
+        ExpectControlsInsideAndApart(Page);
+        const TRect List = dynamic_cast<TControl*>(F()->FindComponent("gridModes"))->GetBoundsRect();
+        EXPECT_EQ(8, Page->GetClientHeight() - List.Bottom);
+        EXPECT_EQ(12, Page->GetClientWidth() - List.Right);
+        EXPECT_EQ(F()->btnModesUpload->GetBoundsRect().Bottom + 11, List.Top);
+    }
 }
 
 TEST_F(MainFormModesTest, ExportAndImportThroughTheDialogs) {

@@ -132,3 +132,20 @@ inline void SetFactoryBeach(TDetectorModel& Model, const std::vector<std::uint8_
     for (std::size_t I = 0; I < PackedPattern.size(); ++I)
         Model.SetModeByte(0x04, 40 + I, PackedPattern[I]);
 }
+
+// Every control on Page lies inside it and covers no other (bounds as laid
+// out now); a failure names the controls.
+inline void ExpectControlsInsideAndApart(TWinControl* Page) {
+    const Integer W = Page->GetClientWidth(), H = Page->GetClientHeight();
+    for (Integer I = 0; I < Page->GetControlCount(); ++I) {
+        TControl* C = Page->GetControl(I);
+        const TRect A = C->GetBoundsRect();
+        EXPECT_TRUE(A.Left >= 0 && A.Top >= 0 && A.Right <= W && A.Bottom <= H)
+            << C->GetName() << " leaves the page";
+        for (Integer J = I + 1; J < Page->GetControlCount(); ++J) {
+            const TRect B = Page->GetControl(J)->GetBoundsRect();
+            EXPECT_TRUE(A.Right <= B.Left || B.Right <= A.Left || A.Bottom <= B.Top || B.Bottom <= A.Top)
+                << C->GetName() << " overlaps " << Page->GetControl(J)->GetName();
+        }
+    }
+}
