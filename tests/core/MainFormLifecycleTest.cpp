@@ -98,9 +98,13 @@ for t in ("prefer", "uniset", "modes", "patterns", "backup"):
 assert os.path.exists(os.path.join(d, "backup.dbt"))
 c = configparser.ConfigParser()
 c.optionxform = str
-c.read(os.path.join(d, "Keldro.ini"))
-print(sorted(c.sections()))
+try:
+    c.read(os.path.join(d, "Keldro.ini"))
+except configparser.ParsingError:
+    pass  # each grid layout section opens with an empty key
+print(sorted(s for s in c.sections() if ": Tcx" not in s))
 print(dict(c["frmMain"]))
+print(sorted(s for s in c.sections() if s.endswith(": TcxGridDBTableView")))
 )PY";
 
 TEST_F(MainFormLifecycleTest, FirstStartInAnEmptyDirectoryCreatesTablesAndCloseWritesSettingsAndLog) {
@@ -127,7 +131,9 @@ TEST_F(MainFormLifecycleTest, FirstStartInAnEmptyDirectoryCreatesTablesAndCloseW
     std::string Out;
     ASSERT_EQ(0, RunSystemPython(CheckFirstRun, {Dir.OS()}, Out)) << Out;
     EXPECT_EQ("prefer=2\nuniset=2\nmodes=2\npatterns=2\nbackup=2\n['frmMain']\n"
-              "{'ClientHeight': '600', 'ClientWidth': '800', 'sound': '1', 'readonly': '1'}\n",
+              "{'ClientHeight': '600', 'ClientWidth': '800', 'sound': '1', 'readonly': '1'}\n"
+              "['frmMain.ViewPreferences: TcxGridDBTableView', 'frmMain.viewUniversalSettings: "
+              "TcxGridDBTableView']\n",
               Out);
 
     const std::string Log = Text("Keldro.log");

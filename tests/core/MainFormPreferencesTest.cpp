@@ -9,6 +9,7 @@
 #include "controls/JvImageButton.h"
 #include "core/EventLog.h"
 #include "core/LiveValues.h"
+#include "core/ProgramDirectory.h"
 #include "core/ProgramTables.h"
 #include "core/SavedCopyView.h"
 #include "platform/db/DataSource.h"
@@ -30,6 +31,7 @@
 #include "ui/grid/cxGridDBTableView.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -246,6 +248,32 @@ TEST_F(MainFormPreferencesTest, LoadIsOfferedWhileItsListHoldsACopy) {
     }
 }
 
+// The copies read back at the next start are in the lists, and Load is
+// offered for them from the start.
+TEST_F(MainFormPreferencesTest, ASecondStartListsTheCopiesAndOffersLoad) {
+    TCoreTempDir Dir;
+    const auto Previous = std::filesystem::current_path();
+    std::filesystem::current_path(Dir.OS());
+    {
+        TProgramDirectoryScope Scope(Dir.Path());
+        auto* First = new TfrmMain(nullptr);
+        First->AfterConstruction();
+        First->SetSoundOn(false);
+        First->btnpreferencesSaveClick(nullptr);
+        First->btnpreferencesSaveClick(nullptr);
+        First->Close();
+        First->Free();
+        auto* Second = new TfrmMain(nullptr);
+        Second->AfterConstruction();
+        EXPECT_TRUE(Second->btnPreferencesLoad->GetEnabled());
+        EXPECT_FALSE(Second->btnUniversalSettingsLoad->GetEnabled());
+        EXPECT_EQ(Find<TcxGridDBTableView>(Second, "ViewPreferences")->GetDataController()->GetRecordCount(),
+                  2);
+        Second->Free();
+    }
+    std::filesystem::current_path(Previous);
+}
+
 // At the smallest window no control of the page leaves the page or covers
 // another, and the lists reach down to the page's bottom.
 TEST_F(MainFormPreferencesTest, LaidOutAtTheSmallestWindowWithoutOverlaps) {
@@ -405,6 +433,25 @@ TEST_F(MainFormPreferencesSessionTest, MovingABarOrASpinEditChangesT0AndThePairF
     EXPECT_EQ(Value(F::NoiseCancel), 7);
     EXPECT_EQ(Form->tbNoiseCancel->GetPosition(), 7);
     EXPECT_EQ(Form->tbNoiseCancel->GetTrackBarProperties()->GetSelectionEnd(), 7);
+    // Dragging a thumb to the bar's far end takes the field to its maximum.
+    TcxDBTrackBar* Bar = Form->tbAudioTresholdLevel;
+    const Integer Y = Bar->GetHeight() / 2;
+    Integer ThumbX = -1;
+    for (Integer X = 0; X < Bar->GetWidth() && ThumbX < 0; ++X)
+        if (Bar->GetPositionAtPoint(TPoint{X, Y}) == Value(F::AudioThresholdLevel)) ThumbX = X;
+    ASSERT_GE(ThumbX, 0);
+    const TPoint From = Bar->ClientToScreen(TPoint{ThumbX + 1, Y});
+    const TPoint To = Bar->ClientToScreen(TPoint{Bar->GetWidth() + 20, Y});
+    InjectMouseMove(From.X, From.Y);
+    InjectMouseButton(TInjectedButton::Left, true, From.X, From.Y);
+    PumpMessages();
+    InjectMouseMove(To.X, To.Y);
+    PumpMessages();
+    InjectMouseButton(TInjectedButton::Left, false, To.X, To.Y);
+    PumpMessages();
+    EXPECT_EQ(Value(F::AudioThresholdLevel), 50);
+    EXPECT_EQ(SpinValue(Find<TcxDBSpinEdit>(Form, "seAudioTresholdLevel")), 50);
+    EXPECT_EQ(Bar->GetTrackBarProperties()->GetSelectionEnd(), 50);
     // A check box posts at once and tells its new state.
     Key(Form->cbDisplayTimeout, VK_SPACE);
     EXPECT_TRUE(Flag(F::DisplayTimeout));

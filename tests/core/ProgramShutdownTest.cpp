@@ -55,7 +55,10 @@ d = sys.argv[1]
 print([r["ID"] for r in dbfread.DBF(os.path.join(d, "prefer.dbf"), load=True).records])
 c = configparser.ConfigParser()
 c.optionxform = str
-c.read(os.path.join(d, "Keldro.ini"))
+try:
+    c.read(os.path.join(d, "Keldro.ini"))
+except configparser.ParsingError:
+    pass  # each grid layout section opens with an empty key
 print(sorted(dict(c["frmMain"]).items()))
 lines = open(os.path.join(d, "Keldro.log"), encoding="cp1252", newline="").read().split("\r\n")
 closed = [l for l in lines if l.endswith(" Application Keldro closed")]
