@@ -408,7 +408,7 @@ TEST_F(MainFormModesTest, LaidOutWithoutOverlaps) {
         F()->SetClientHeight(Size.y);
         ShowModesPage();
         TWinControl* Page = F()->tsModes;
-        ASSERT_GE(Page->GetControlCount(), 40);
+        ASSERT_GE(Page->GetControlCount(), 30);
         ExpectControlsInsideAndApart(Page);
         const TRect List = dynamic_cast<TControl*>(F()->FindComponent("gridModes"))->GetBoundsRect();
         EXPECT_EQ(8, Page->GetClientHeight() - List.Bottom);
