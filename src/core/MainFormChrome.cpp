@@ -210,11 +210,16 @@ void TfrmMain::Dispatch(TMessage& M) {
 
 void TfrmMain::WMNCHitTest(TMessage& Message) {
     TForm::Dispatch(Message);
-    if (Message.Result == HTCLIENT) Message.Result = HTCAPTION;
     RECT R{};
     GetWindowRect(GetHandle(), &R);
     const Integer X = GET_X_LPARAM(Message.LParam) - R.left;
     const Integer Y = GET_Y_LPARAM(Message.LParam) - R.top;
+    // Only the window's own background drags it: the page, frame and sound
+    // buttons drawn on it must still take their clicks.
+    if (Message.Result == HTCLIENT && ControlAtPos(ScreenToClient(TPoint{GET_X_LPARAM(Message.LParam),
+                                                                          GET_Y_LPARAM(Message.LParam)}),
+                                                   true) == nullptr)
+        Message.Result = HTCAPTION;
     const Integer W = GetClientWidth();
     const Integer H = GetClientHeight();
     if (X <= ResizeMargin)

@@ -1,0 +1,151 @@
+// The main window's pages on a real display (run under xvfb-run) with the
+// display's own input through XTest: the page buttons switch pages and the
+// active one is painted in its colour; a track bar's thumb dragged and a
+// spin edit typed into change the live value both are bound to.
+#include "CoreTestSupport.h"
+#include "controls/JvTransparentButton.h"
+#include "core/MainForm.h"
+#include "core/PageLayout.h"
+#include "core/ProgramDirectory.h"
+#include "core/ProgramTables.h"
+#include "core/hid/HidTestSupport.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/os/VirtualHid.h"
+#include "storage/memtable/MemTable.h"
+#include "ui/editors/cxDBEdit.h"
+#include "ui/editors/cxTrackBar.h"
+#include "ui/foundation/cxPageControl.h"
+// Xlib last: its macros would clash with the framework's names.
+#include "platform/vcl/VclDemoX11Support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+void ResetWindowSystem();
+
+namespace {
+
+class MainFormPagesX11Test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* Display = TestDisplay();
+        if (!Display || !*Display) GTEST_SKIP() << "no display";
+        InitHeadlessHid();
+        ASSERT_TRUE(ConnectTestDisplay(Display));
+        InitApplication();
+    }
+    void TearDown() override {
+        if (!IsX11Backend()) return;
+        if (Form != nullptr) Form->Free();
+        UnplugAllVirtualHidDevices();
+        ResetWindowSystem();
+        UseHeadlessBackend();
+    }
+    template <class F> bool Pump(F Done) {
+        for (int I = 0; I < 1000 && !Done(); ++I) {
+            PumpTestMessages();
+            if (!Done()) GetWinBackend()->Pump(10);
+        }
+        return Done();
+    }
+    // A point of Control in the window's client coordinates.
+    TPoint At(TControl* Control, int X, int Y) const {
+        TPoint P = Control->ClientToScreen(TPoint{X, Y});
+        return Form->ScreenToClient(P);
+    }
+    TPoint Centre(TControl* Control) const { return At(Control, Control->GetWidth() / 2, Control->GetHeight() / 2); }
+    // The displayed colour of a point of Control, as 0xRRGGBB.
+    bool PixelOf(TControl* Control, int X, int Y, std::uint32_t& Pixel) const {
+        std::vector<std::uint32_t> Pixels;
+        int W = 0, H = 0;
+        if (!ReadWindowPixels(Form->GetHandle(), Pixels, W, H)) return false;
+        const TPoint P = At(Control, X, Y);
+        if (P.X < 0 || P.Y < 0 || P.X >= W || P.Y >= H) return false;
+        Pixel = Pixels[static_cast<std::size_t>(P.Y) * W + P.X] & 0xFFFFFF;
+        return true;
+    }
+    Integer Contrast() const { return Form->GetTables()->t[0]->FieldByName("_contrast")->GetAsInteger(); }
+
+    TCoreTempDir Dir;
+    TProgramDirectoryScope Scope{Dir.Path()};
+    TfrmMain* Form = nullptr;
+};
+
+// The preferences page's contrast pair; a page not laid out yet gets one
+// made here from a table as the pages make theirs.
+void EnsureContrastPair(TfrmMain* Form) {
+    if (Form->FindComponent("tbContrast") != nullptr) return;
+    static constexpr TPageItem Pair[] = {
+        {.Name = "tbContrast", .Kind = TPageItemKind::DBTrackBar, .Left = 16, .Top = 16, .Width = 240, .Height = 32,
+         .DataSource = "dsT0", .DataField = "_contrast", .Min = 1, .Max = 30, .ImmediatePost = true},
+        {.Name = "seContrast", .Kind = TPageItemKind::DBSpinEdit, .Left = 264, .Top = 20, .Width = 64, .Height = 21,
+         .DataSource = "dsT0", .DataField = "_contrast", .Min = 1, .Max = 30, .ImmediatePost = true},
+    };
+    BuildPage(Form, Form->tsPreferences, Pair);
+}
+
+TEST_F(MainFormPagesX11Test, PageButtonsTrackBarAndSpinEditTakeTheDisplaysInput) {
+    {
+        std::FILE* Ini = std::fopen((Dir.OS() + "/Keldro.ini").c_str(), "wb");
+        ASSERT_NE(nullptr, Ini);
+        std::fputs("[frmMain]\r\nsound=0\r\n", Ini);
+        std::fclose(Ini);
+    }
+    Application->CreateForm(Form);
+    Form->Show();
+    ASSERT_TRUE(Pump([&] { return IsOnDisplay(Form->GetHandle()); }));
+    const HWND W = Form->GetHandle();
+
+    // The page buttons, clicked where they show their colour (clear of the
+    // caption).
+    for (TJvTransparentButton* B : {Form->JvTransparentButton2, Form->JvTransparentButton1}) {
+        SCOPED_TRACE(B->GetName());
+        const TPoint P = Centre(B);
+        ASSERT_TRUE(PointerOnDisplay(W, P.X, P.Y, 1));
+        ASSERT_TRUE(Pump([&] { return Form->pcMain->GetActivePageIndex() == B->GetTag() - 1; }));
+        std::uint32_t Pixel = 0;
+        EXPECT_TRUE(Pump([&] { return PixelOf(B, 2, 2, Pixel) && Pixel == 0x808080; })) << std::hex << Pixel;
+        TJvTransparentButton* Other = B == Form->JvTransparentButton2 ? Form->JvTransparentButton5 : Form->JvTransparentButton2;
+        EXPECT_TRUE(Pump([&] { return PixelOf(Other, 2, 2, Pixel) && Pixel == 0; })) << std::hex << Pixel;
+    }
+    ASSERT_EQ(Form->tsPreferences, Form->pcMain->GetActivePage());
+
+    EnsureContrastPair(Form);
+    auto* Bar = dynamic_cast<TcxDBTrackBar*>(Form->FindComponent("tbContrast"));
+    auto* Spin = dynamic_cast<TcxDBSpinEdit*>(Form->FindComponent("seContrast"));
+    ASSERT_NE(nullptr, Bar);
+    ASSERT_NE(nullptr, Spin);
+    ASSERT_TRUE(Pump([&] { return Bar->GetViewInfo() != nullptr && Bar->HandleAllocated(); }));
+    PumpTestMessages();
+    const Integer Before = Contrast();
+
+    // The thumb dragged to the bar's right end.
+    auto* Info = static_cast<TcxCustomTrackBarViewInfo*>(Bar->GetViewInfo());
+    const TRect Thumb = Info->ThumbRect;
+    ASSERT_GT(Thumb.Width(), 0);
+    const TPoint From = At(Bar, (Thumb.Left + Thumb.Right) / 2, (Thumb.Top + Thumb.Bottom) / 2);
+    const TPoint To = At(Bar, Bar->GetWidth() - 2, (Thumb.Top + Thumb.Bottom) / 2);
+    ASSERT_TRUE(PressOnDisplay(W, From.X, From.Y));
+    for (int K = 0; K < 20; ++K) { // the press arrives
+        PumpTestMessages();
+        GetWinBackend()->Pump(10);
+    }
+    ASSERT_TRUE(PointerOnDisplay(W, (From.X + To.X) / 2, To.Y));
+    ASSERT_TRUE(PointerOnDisplay(W, To.X, To.Y));
+    ASSERT_TRUE(ReleaseOnDisplay(W, To.X, To.Y));
+    EXPECT_TRUE(Pump([&] { return Contrast() == 30; })) << Before << " -> " << Contrast();
+    // The spin edit bound to the same field follows.
+    EXPECT_TRUE(Pump([&] { return Spin->GetEditValue().AsString() == "30"; }));
+
+    // A value typed into the spin edit and confirmed.
+    const TPoint S = Centre(Spin);
+    ASSERT_TRUE(PointerOnDisplay(W, S.X, S.Y, 1));
+    ASSERT_TRUE(Pump([&] { return Spin->Focused(); }));
+    ASSERT_TRUE(TypeKeys(W, {XK_End, XK_BackSpace, XK_BackSpace, XK_BackSpace, XK_7, XK_Return}));
+    EXPECT_TRUE(Pump([&] { return Contrast() == 7; })) << Contrast();
+    EXPECT_TRUE(Pump([&] { return Bar->GetPosition() == 7; }));
+}
+
+} // namespace
