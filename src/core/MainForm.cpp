@@ -51,6 +51,7 @@ TfrmMain::TfrmMain(TComponent* AOwner) : TForm(AOwner) {
     });
     ConstructLoaded(this, [this] { BuildComponents(); });
     LoadedTransfers();
+    LoadedModesPage();
 }
 
 TfrmMain::~TfrmMain() = default;
@@ -164,6 +165,7 @@ void TfrmMain::Published(TPublisher& P) {
     PublishTransferHandlers(P);
     PublishLifecycle(P);
     PublishChrome(P);
+    PublishModes(P);
 }
 
 void TfrmMain::ShowSoundSwitch(bool On) {

@@ -20,6 +20,7 @@
 
 #include "core/PatternSlots.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Grids.h"
 
 #include <array>
 #include <memory>
@@ -56,6 +57,16 @@ class TPanel;
 class TRichEdit;
 class TStaticText;
 class TTimer;
+
+// The modes page's components.
+class TcxComboBox;
+class TcxDBCheckBox;
+class TcxDBComboBox;
+class TcxDBSpinEdit;
+class TcxDBTrackBar;
+class TField;
+class TJvImgBtn;
+class TStringGrid;
 
 class TfrmMain : public TForm {
     K_CLASS(TfrmMain, TForm)
@@ -197,6 +208,60 @@ public:
 
     // === Modes page (MainFormModes.cpp) ===
     // Its components and handlers, by their names in the window.
+    // The shown mode: cbMode's choice; the thirteen editors tagged 101 are
+    // bound to its live table, and cbGround's data source names it.
+    TcxComboBox* cbMode = nullptr;
+    TcxComboBox* cbModeDownload = nullptr;
+    TcxComboBox* cbModeUpload = nullptr;
+    TcxDBCheckBox* cbRecoveryDeep = nullptr;
+    TcxDBCheckBox* cbRecoveryFast = nullptr;
+    TcxDBCheckBox* cbTrashDensity = nullptr;
+    TcxDBCheckBox* cbGround = nullptr;
+    TcxDBCheckBox* cbAudioToneIDSounds = nullptr;
+    TcxDBTrackBar* tbVolumeGain = nullptr;
+    TcxDBSpinEdit* seVolumeGain = nullptr;
+    TcxDBTrackBar* tbAudioToneIDVariability = nullptr;
+    TcxDBSpinEdit* seAudiTOneIDVariability = nullptr;
+    TcxDBTrackBar* tbAudioToneIDLimits = nullptr;
+    TcxDBSpinEdit* seAudioToneIDLimits = nullptr;
+    TcxDBComboBox* cbAudioResponse = nullptr;
+    TcxDBComboBox* cbAudioNoOfTones = nullptr;
+    TStringGrid* gridModesPattern = nullptr;
+    TJvImgBtn* btnModesRestoreDefaults = nullptr;
+    TJvImgBtn* btnModesSaveAsNew = nullptr;
+    TJvImgBtn* btnModesSave = nullptr;
+    TJvImgBtn* btnModesLoad = nullptr;
+    TJvImgBtn* btnModesDownload = nullptr;
+    TJvImgBtn* btnModesUpload = nullptr;
+    TJvImgBtn* btnModesExport = nullptr;
+    TJvImgBtn* btnModesImport = nullptr;
+    // The saved modes (gridModes, viewModes) with their highlight.
+    TSavedCopyView* ModesCopies = nullptr;
+    // Marks the mode editors, which follow the shown mode.
+    static constexpr Integer ModeEditorTag = 101;
+
+    // 0 Current Mode, 1..4 My Mode 1..4.
+    Integer ShownMode() const;
+    void cbModePropertiesChange(TObject* Sender);
+    void btnModesRestoreDefaultsClick(TObject* Sender);
+    void btnModesSaveAsNewClick(TObject* Sender);
+    void btnModesSaveClick(TObject* Sender);
+    void btnModesLoadClick(TObject* Sender);
+    void btnModesDownloadClick(TObject* Sender);
+    void btnModesUploadClick(TObject* Sender);
+    void btnModesExportClick(TObject* Sender);
+    void btnModesImportClick(TObject* Sender);
+    // Load and Save follow the saved modes' record count.
+    void viewModesDataControllerDataChanged(TObject* Sender);
+    void gridModesPatternDrawCell(TObject* Sender, Integer ACol, Integer ARow, TRect Rect, TGridDrawState State);
+    void t0_recovery_deepChange(TField* Sender);
+    void t0_recovery_fastChange(TField* Sender);
+    void t0_trash_densityChange(TField* Sender);
+    void t0_groundChange(TField* Sender);
+    void t0_audio_volume_gainChange(TField* Sender);
+    void t0_audio_tone_id_limitsChange(TField* Sender);
+    void t0_audio_tone_id_variabilityChange(TField* Sender);
+    void t0_audio_tone_id_soundsChange(TField* Sender);
     // === end of the modes page ===
 
     // --- chrome (MainFormChrome.cpp) ---
@@ -263,6 +328,17 @@ private:
     // === Modes page (MainFormModes.cpp) ===
     // Fills tsModes; called once while the window loads.
     void BuildModesPage();
+    static void PublishModes(TPublisher& P);
+    // Once the tables are open: the mode fields' change handlers, and the
+    // captions and marks of the shown mode.
+    void LoadedModesPage();
+    // Rebinds the mode editors to Mode's data source and shows its state.
+    void ShowMode(Integer Mode);
+    // Whether Field belongs to the shown mode's live table.
+    bool IsShownModeField(TField* Field) const;
+    // A check box's caption and a track bar's mark from the shown mode's field.
+    void ShowModeState(TcxDBCheckBox* Box, TField* Field, const char* On, const char* Off);
+    void ShowModeLevel(TcxDBTrackBar* Bar, TField* Field);
     // === end of the modes page ===
 
     // --- chrome (MainFormChrome.cpp) ---

@@ -13,6 +13,7 @@
 #include "detector-emulator/DetectorEmulator.h"
 #include "platform/os/VirtualHid.h"
 #include "platform/rtl/Ticks.h"
+#include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
 #include "storage/memtable/MemTable.h"
 
@@ -20,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 void ResetWindowSystem();
 
@@ -95,3 +97,55 @@ protected:
 
     std::unique_ptr<TMainFormSession> S;
 };
+
+// The file dialogs answered by the test while it lives: every request is
+// kept, and each is answered with Answer, or cancelled while it is empty.
+class TScriptedDialogs {
+public:
+    TScriptedDialogs() {
+        FPrevious = SetDialogResponder([this](const TDialogRequest& R, TDialogAnswer& A) {
+            Asked.push_back(R);
+            A = Answer.empty() ? TDialogAnswer(IDCANCEL) : TDialogAnswer(IDOK, Answer);
+            return true;
+        });
+    }
+    ~TScriptedDialogs() { SetDialogResponder(FPrevious); }
+    TScriptedDialogs(const TScriptedDialogs&) = delete;
+    TScriptedDialogs& operator=(const TScriptedDialogs&) = delete;
+
+    std::vector<TDialogRequest> Asked;
+    AnsiString Answer;
+
+private:
+    TDialogResponder FPrevious;
+};
+
+// The factory mode "Factory Beach" (selector 04) as the tests of mode
+// downloads give it to the detector: volume gain 9, "Smooth", "2" tones,
+// tone ID sounds off, variability 13, limits 21, recovery fast and deep on,
+// ground off, trash density on, and Pattern.
+inline void SetFactoryBeach(TDetectorModel& Model, const std::vector<std::uint8_t>& PackedPattern) {
+    const std::pair<std::size_t, std::uint8_t> Beach[] = {{12, 9},  {13, 2}, {14, 1}, {15, 1}, {16, 13},
+                                                          {17, 21}, {18, 1}, {19, 1}, {21, 1}, {23, 1}};
+    for (auto [Offset, Value] : Beach)
+        Model.SetModeByte(0x04, Offset, Value);
+    for (std::size_t I = 0; I < PackedPattern.size(); ++I)
+        Model.SetModeByte(0x04, 40 + I, PackedPattern[I]);
+}
+
+// Every control on Page lies inside it and covers no other (bounds as laid
+// out now); a failure names the controls.
+inline void ExpectControlsInsideAndApart(TWinControl* Page) {
+    const Integer W = Page->GetClientWidth(), H = Page->GetClientHeight();
+    for (Integer I = 0; I < Page->GetControlCount(); ++I) {
+        TControl* C = Page->GetControl(I);
+        const TRect A = C->GetBoundsRect();
+        EXPECT_TRUE(A.Left >= 0 && A.Top >= 0 && A.Right <= W && A.Bottom <= H)
+            << C->GetName() << " leaves the page";
+        for (Integer J = I + 1; J < Page->GetControlCount(); ++J) {
+            const TRect B = Page->GetControl(J)->GetBoundsRect();
+            EXPECT_TRUE(A.Right <= B.Left || B.Right <= A.Left || A.Bottom <= B.Top || B.Bottom <= A.Top)
+                << C->GetName() << " overlaps " << Page->GetControl(J)->GetName();
+        }
+    }
+}

@@ -16,25 +16,15 @@ namespace {
 
 class MainFormTransfersTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        S = std::make_unique<TMainFormSession>();
-        Previous = SetDialogResponder([this](const TDialogRequest& R, TDialogAnswer& A) {
-            Asked.push_back(R);
-            A = Answer.empty() ? TDialogAnswer(IDCANCEL) : TDialogAnswer(IDOK, Answer);
-            return true;
-        });
-    }
-    void TearDown() override {
-        SetDialogResponder(Previous);
-        S.reset();
-    }
+    void SetUp() override { S = std::make_unique<TMainFormSession>(); }
+    void TearDown() override { S.reset(); }
     TDataSet* Live(Integer Mode) { return S->Form->GetTables()->Live(Mode); }
     TPatternArrays& Patterns() { return S->Form->GetPatterns(); }
 
     std::unique_ptr<TMainFormSession> S;
-    TDialogResponder Previous;
-    std::vector<TDialogRequest> Asked;
-    AnsiString Answer;
+    TScriptedDialogs Dialogs;
+    std::vector<TDialogRequest>& Asked = Dialogs.Asked;
+    AnsiString& Answer = Dialogs.Answer;
     TCoreTempDir Dir;
 };
 

@@ -101,14 +101,8 @@ TEST_F(TransfersTest, PreferencesAndUniversalSettingsUpload) {
 }
 
 TEST_F(TransfersTest, FactoryModeIsFetchedIntoAnEditableMode) {
-    const std::pair<std::size_t, Byte> Beach[] = {{12, 9},  {13, 2}, {14, 1}, {15, 1}, {16, 13},
-                                                  {17, 21}, {18, 1}, {19, 1}, {21, 1}, {23, 1}};
-    for (auto [Offset, Value] : Beach)
-        Model().SetModeByte(0x04, Offset, Value);
     const TPatternGrid Pattern = StripedPattern(3);
-    const TDetectorBytes Bytes = PackedBytes(Pattern);
-    for (std::size_t I = 0; I < Bytes.size(); ++I)
-        Model().SetModeByte(0x04, 40 + I, Bytes[I]);
+    SetFactoryBeach(Model(), PackedBytes(Pattern));
     ASSERT_TRUE(Transfers()->DownloadMode("Factory Beach", 3));
     const TDetectorRequest R = LastRequest();
     EXPECT_EQ((TDetectorBytes{0x04, 0x00}), R.Payload);
