@@ -224,9 +224,6 @@ AnsiString ComboText(TcxCustomEdit* Combo) {
 } // namespace
 
 void TfrmMain::BuildModesPage() {
-    // The anchors measure against the page's size when the loading ends.
-    if (tsModes->GetWidth() == 0 || tsModes->GetHeight() == 0)
-        tsModes->SetBounds(0, 0, pcMain->GetClientWidth(), pcMain->GetClientHeight());
     BuildPage(this, tsModes, ModesItems);
     cbMode = PageComponent<TcxComboBox>(this, "cbMode");
     cbModeDownload = PageComponent<TcxComboBox>(this, "cbModeDownload");

@@ -283,10 +283,6 @@ void AttachPreferenceHandlers(TfrmMain* Form, TDataSet* T0) {
 } // namespace
 
 void TfrmMain::BuildPreferencesPage() {
-    // The anchors measure against the page's size when the loading ends; a
-    // page the page control has not laid out yet would have none.
-    if (tsPreferences->GetWidth() == 0 || tsPreferences->GetHeight() == 0)
-        tsPreferences->SetBounds(0, 0, pcMain->GetClientWidth(), pcMain->GetClientHeight());
     BuildPage(this, tsPreferences, PreferencesItems);
     tbContrast = PageComponent<TcxDBTrackBar>(this, "tbContrast");
     tbSensitivityManualLevel = PageComponent<TcxDBTrackBar>(this, "tbSensitivityManualLevel");

@@ -198,6 +198,11 @@ void BindPageEvent(TComponent* Owner, TObject* Target, const AnsiString& Path, c
 }
 
 void BuildPage(TComponent* Owner, TWinControl* Page, std::span<const TPageItem> Items) {
+    // The anchors measure against the page's size when the loading ends; a
+    // page its page control has not laid out yet would have none.
+    TWinControl* Host = Page->GetParent();
+    if (Host != nullptr && (Page->GetWidth() == 0 || Page->GetHeight() == 0))
+        Page->SetBounds(0, 0, Host->GetClientWidth(), Host->GetClientHeight());
     for (const TPageItem& Item : Items) {
         if (Item.Name == nullptr) Fail(Item, "no name");
         TWinControl* Parent = Page;

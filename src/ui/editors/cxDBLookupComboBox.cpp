@@ -87,7 +87,9 @@ TcxInterfacedPersistentClass TcxLookupDBGridColumn::GetDefaultValuesProviderClas
 }
 
 TcxEditRepositoryItem* TcxLookupDBGridColumn::GetDefaultRepositoryItem() {
-    return GetDBEditRepositoryItemsRegistry()->GetItemByField(GetField());
+    // At program end the registry can go before the last editor.
+    auto* Registry = GetDBEditRepositoryItemsRegistry();
+    return Registry ? Registry->GetItemByField(GetField()) : nullptr;
 }
 
 // --- data controller

@@ -142,7 +142,9 @@ void TcxLookupGridColumn::CheckWidth(int& AWidth) {
 }
 
 TcxEditRepositoryItem* TcxLookupGridColumn::GetDefaultRepositoryItem() {
-    return GetEditRepositoryItemsRegistry()->GetDefaultItem();
+    // At program end the registry can go before the last column.
+    auto* Registry = GetEditRepositoryItemsRegistry();
+    return Registry ? Registry->GetDefaultItem() : nullptr;
 }
 
 TcxEditRepositoryItem* TcxLookupGridColumn::GetDefaultRepositoryItemOrInternal() {

@@ -195,7 +195,10 @@ void TcxGridItemDBDataBinding::GetDefaultCaption(AnsiString& ACaption) {
 }
 
 TcxEditRepositoryItem* TcxGridItemDBDataBinding::GetDefaultRepositoryItem() {
-    return GetDBEditRepositoryItemsRegistry()->GetItemByField(GetField());
+    // At program end the registry can go before the last grid: the default
+    // repository's items, freed after it, tell their columns.
+    auto* Registry = GetDBEditRepositoryItemsRegistry();
+    return Registry ? Registry->GetItemByField(GetField()) : nullptr;
 }
 
 Integer TcxGridItemDBDataBinding::GetDefaultWidth() {

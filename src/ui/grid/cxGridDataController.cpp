@@ -59,7 +59,9 @@ void TcxGridItemDataBinding::Assign(TPersistent* Source) {
 }
 
 TcxEditRepositoryItem* TcxGridItemDataBinding::GetDefaultRepositoryItem() {
-    return GetEditRepositoryItemsRegistry()->GetItemByValueTypeClass(GetValueTypeClass());
+    // At program end the registry can go before the last grid.
+    auto* Registry = GetEditRepositoryItemsRegistry();
+    return Registry ? Registry->GetItemByValueTypeClass(GetValueTypeClass()) : nullptr;
 }
 
 TcxValueTypeClass TcxGridItemDataBinding::GetValueTypeClass() const {
