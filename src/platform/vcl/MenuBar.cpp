@@ -40,6 +40,7 @@ TMenuBar::TMenuBar(TComponent* AOwner) : TCustomControl(AOwner) {
 }
 
 TMenuBar::~TMenuBar() {
+    if (FAlive) *FAlive = false;
     SetMenu(nullptr);
 }
 
@@ -150,6 +151,19 @@ bool TMenuBar::IsAcceleratorKey(Word Key, TShiftState Shift) {
 
 void TMenuBar::OpenItem(Integer Index) {
     if (FOpenIndex >= 0 || !FMenu) return; // one drop-down at a time
+    bool Alive = true;
+    bool* Outer = FAlive;
+    FAlive = &Alive;
+    RunItem(Index);
+    if (Alive)
+        FAlive = Outer;
+    else if (Outer)
+        *Outer = false;
+}
+
+void TMenuBar::RunItem(Integer Index) {
+    // Nothing of the bar is touched after a click that freed it.
+    const bool& Alive = *FAlive;
     HWND Owner = nullptr;
     if (TCustomForm* F = GetParentForm(this))
         if (F->HandleAllocated()) Owner = F->GetHandle();
@@ -158,18 +172,21 @@ void TMenuBar::OpenItem(Integer Index) {
         if (!Top || !Top->GetEnabled()) break;
         if (!HasSubItems(Top)) {
             Top->Click();
-            break;
+            return;
         }
         FOpenIndex = Index;
         Invalidate();
         if (HandleAllocated()) UpdateWindow(GetHandle());
         // The item's own click comes first: it may set up its sub-items.
         Top->Click();
+        if (!Alive) return;
+        if (Item(Index) != Top) break; // the menu changed under it
         Top->InitiateActions();
         const TRect R = ItemRect(Index);
         const TPoint At = HandleAllocated() ? ClientToScreen(TPoint{R.Left, R.Bottom}) : TPoint{R.Left, R.Bottom};
         int Step = 0;
         TMenuItem* Chosen = TrackMenuItems(Top, At, paLeft, Owner, &Step);
+        if (!Alive) return;
         FOpenIndex = -1;
         Invalidate();
         if (Step != 0) {
@@ -186,7 +203,7 @@ void TMenuBar::OpenItem(Integer Index) {
             continue;
         }
         if (Chosen && Chosen->GetEnabled() && Chosen->GetVisible() && !Chosen->IsLine()) Chosen->Click();
-        break;
+        return;
     }
     FOpenIndex = -1;
     Invalidate();

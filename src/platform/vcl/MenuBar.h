@@ -46,8 +46,12 @@ protected:
 
 private:
     std::vector<TMenuItem*> Items() const;
+    void RunItem(Integer Index);
     // The height the font needs.
     Integer BarHeight() const;
     TMainMenu* FMenu = nullptr;
     Integer FOpenIndex = -1;
+    // Set false when the bar is freed while OpenItem runs an item's click
+    // (a click may close and free the form).
+    bool* FAlive = nullptr;
 };

@@ -555,7 +555,20 @@ void TfrDesignerForm::OpenCommand() {
     if (!R || !SaveQuestion()) return;
     bool Opened = false;
     AnsiString Name;
-    {
+    // A load that is not opened, or that fails half-way, may have replaced
+    // or emptied the pages: the window takes a page again by its index, on
+    // a page of its own when none is left.
+    auto RetakePage = [this, R] {
+        if (Page) return;
+        TfrPages* Pages = PagesOf(R);
+        if (!Pages) return;
+        if (Pages->GetCount() == 0) Pages->GetPage(Pages->Add())->CreateUniqueName();
+        SetCurrentPage(CurrentPageIndex < Pages->GetCount() ? CurrentPageIndex : 0);
+        UnselectAll();
+        SurfaceComputeBounds();
+        SelectionFollows();
+    };
+    try {
         // The pages the surface shows may go while the file is read, and a
         // message box during the load repaints the window.
         struct TDrawingOff {
@@ -591,17 +604,12 @@ void TfrDesignerForm::OpenCommand() {
                 Name = Dialog.GetFileName();
             }
         }
+    } catch (...) {
+        RetakePage();
+        throw;
     }
     if (!Opened) {
-        if (!Page) {
-            TfrPages* Pages = PagesOf(R);
-            if (Pages && Pages->GetCount() == 0) Pages->Add();
-            const Integer Count = Pages ? Pages->GetCount() : 0;
-            SetCurrentPage(CurrentPageIndex < Count ? CurrentPageIndex : 0);
-            UnselectAll();
-            SurfaceComputeBounds();
-            SelectionFollows();
-        }
+        RetakePage();
         return;
     }
     HistoryClear();

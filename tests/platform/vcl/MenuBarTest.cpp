@@ -42,6 +42,9 @@ class MenuBarTest : public TVclTest {
 protected:
     void SetUp() override {
         TVclTest::SetUp();
+        Build();
+    }
+    void Build() {
         Form = new TIdleForm(Application);
         Form->SetBorderStyle(bsNone);
         Form->SetBounds(20, 20, 400, 240);
@@ -193,4 +196,40 @@ TEST_F(MenuBarTest, TheBarEmptiesWhenItsMenuGoes) {
     Pump();
     EXPECT_EQ(DarkIn(TRect{0, 0, Bar->GetWidth(), Bar->GetHeight()}), 0);
     Bar->OpenItem(0); // nothing to open
+}
+
+TEST_F(MenuBarTest, AClickThatFreesTheFormEndsTheMenu) {
+    // An item such as Close frees the form, its bar with it.
+    struct TCase {
+        const char* What;
+        Integer Opened;
+        const char* Freeing; // the caption of the item that frees the form
+        std::vector<WORD> Keys;
+    };
+    const TCase Cases[] = {{"an item without sub-items", 2, "&About", {}},
+                           {"an item of a drop-down", 0, "&New", {VK_DOWN, VK_RETURN}},
+                           {"a top item's own click", 1, "&Edit", {}}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.What);
+        if (!Form) {
+            Build();
+            ASSERT_NE(Bar, nullptr);
+        }
+        TMenuItem* Freeing = nullptr;
+        for (TMenuItem* It : {New, Edit, Help})
+            if (It->GetCaption() == C.Freeing) Freeing = It;
+        ASSERT_NE(Freeing, nullptr);
+        Freeing->OnClick = [this](TObject*) {
+            delete Form;
+            Form = nullptr;
+        };
+        Form->OnMenuIdle = [&C] {
+            for (WORD K : C.Keys)
+                TestKeyPress(K);
+        };
+        Bar->OpenItem(C.Opened);
+        EXPECT_EQ(Form, nullptr);
+        EXPECT_EQ(PopupMenuWindow(), nullptr);
+        Pump();
+    }
 }

@@ -12,6 +12,7 @@
 #include "report/engine/frObjectRegistry.h"
 #include "report/engine/frView.h"
 
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Stream.h"
 #include "platform/vcl/Dialogs.h"
@@ -456,4 +457,45 @@ TEST_F(DesignerWindowCommands, NewOpenPageRemovalAndTabDragsEmptyBothBuffers) {
         ExpectOffered(Form.get(), false, false);
     }
     frDesignerEntries = {};
+}
+
+TEST_F(DesignerWindowCommands, ALoadThatFailsHalfWayLeavesTheWindowOnAPage) {
+    // Both throw out of Open: a load handler, and an unreadable file that
+    // empties the report before the stream gives out.
+    struct Case {
+        const char* What;
+        bool Handler;
+        Integer Pages; // the report's pages afterwards
+        Integer Shown; // the page the window is on
+    };
+    const Case Cases[] = {{"load handler", true, 2, 1}, {"unreadable file", false, 1, 0}};
+    Add(Page(1), "A", 10);
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        ASSERT_EQ(Pages->GetCount(), 2);
+        Form->SetCurrentPage(1);
+        Choose("A");
+        TfrDesigner Component(nullptr);
+        if (C.Handler)
+            Component.OnLoadReport = [](TfrReport*, AnsiString&, bool&) { throw Exception("unreadable"); };
+        const std::string File = (Dir / "broken.frf").string();
+        {
+            std::ofstream Out(File, std::ios::binary);
+            Out << std::string("\x19\x00\x01", 3) << "not a report";
+        }
+        SetDialogResponder([File](const TDialogRequest& Request, TDialogAnswer& Answer) {
+            if (Request.Kind != dkOpenFile) return false;
+            Answer = TDialogAnswer(IDOK, File.c_str(), 1);
+            return true;
+        });
+        Form->SetModified(false);
+        EXPECT_ANY_THROW(Form->OpenCommand());
+        ASSERT_EQ(Pages->GetCount(), C.Pages);
+        ASSERT_EQ(Form->GetCurrentPage(), Page(C.Shown));
+        EXPECT_EQ(SelectedCount, 0);
+        // The window works on it.
+        Form->SelectAllCommand();
+        EXPECT_EQ(SelectedCount, Integer(Page(C.Shown)->Objects.size()));
+        Form->RedrawPage();
+    }
 }

@@ -288,3 +288,32 @@ TEST_F(DesignerEditors, TheInspectorsButtonAndTheTextMenuOpenTheEditors) {
     }
     EXPECT_EQ(UndoLength(), 3);
 }
+
+TEST_F(DesignerEditors, TheFormatStartsFromTheLastSelectedTextAndSkipsTheLockedOnes) {
+    TfrView* A = Add(gtMemo, 10, 10, 80, 20);
+    TfrView* Locked = Add(gtMemo, 10, 40, 80, 20);
+    TfrView* Line = Add(gtLine, 10, 70, 80, 0);
+    TfrView* Last = Add(gtMemo, 10, 90, 80, 20);
+    Locked->Restrictions = frrfDontModify;
+    Last->DisplayFormat = 0x01020000;
+    Last->DisplayFormatText = "#.##";
+    const Integer LockedFormat = Locked->DisplayFormat;
+    Select({A, Locked, Line, Last});
+    frDesignerEntries.EditDisplayFormat = [](TfrDesignerForm*, Integer& Format, AnsiString& Text) {
+        EXPECT_EQ(Format, 0x01020000); // the last selected text object's
+        EXPECT_EQ(Text, "#.##");
+        Format = 0x03000000;
+        Text = "";
+        return true;
+    };
+    auto Popup = std::make_unique<TPopupMenu>(nullptr);
+    A->DefinePopupMenu(Popup.get());
+    TMenuItem* Format = MenuItem(Popup.get(), "Variable format...");
+    ASSERT_NE(Format, nullptr);
+    Format->Click();
+    EXPECT_EQ(A->DisplayFormat, 0x03000000);
+    EXPECT_EQ(Last->DisplayFormat, 0x03000000);
+    EXPECT_EQ(Last->DisplayFormatText, "");
+    EXPECT_EQ(Locked->DisplayFormat, LockedFormat);
+    EXPECT_EQ(UndoLength(), 1);
+}

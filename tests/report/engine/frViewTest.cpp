@@ -623,3 +623,18 @@ TEST(HexString, Codes) {
 }
 
 } // namespace
+
+TEST(DesignerTools, TheTableKeepsItsOrderAndHoldsAtMostItsBound) {
+    ScopeGuard Empty([] {
+        while (frToolsCount() > 0) UnregisterTool(frTool(0).Caption);
+    });
+    for (Integer I = 0; I <= frMaxRegistrations; ++I)
+        RegisterTool("Tool " + IntToStr(I), nullptr, TNotifyEvent{});
+    ASSERT_EQ(frToolsCount(), frMaxRegistrations); // the one past the bound is refused
+    EXPECT_EQ(frTool(0).Caption, "Tool 0");
+    EXPECT_EQ(frTool(frMaxRegistrations - 1).Caption, "Tool " + IntToStr(frMaxRegistrations - 1));
+    UnregisterTool("Tool 1");
+    UnregisterTool("No such tool");
+    ASSERT_EQ(frToolsCount(), frMaxRegistrations - 1);
+    EXPECT_EQ(frTool(1).Caption, "Tool 2");
+}
