@@ -232,10 +232,26 @@ void RegisterPictureFieldItems(TcxEditDBRegisteredRepositoryItems* R) {
                               GetDefaultEditRepository()->CreateItem(TcxEditRepositoryBlobItem::ClassRef()));
 }
 
+// The registries go at program end before the default repository, whose
+// items then tell the editors and columns still alive: those must learn the
+// registry is gone (nullptr) rather than read a destroyed one.
+template <class T> struct TRegistryHolder {
+    std::unique_ptr<T> Registry;
+    bool* Gone;
+    ~TRegistryHolder() {
+        *Gone = true;
+        Registry.reset();
+    }
+};
+
+bool DataRegistryGone = false;
+bool DBRegistryGone = false;
+
 } // namespace
 
 TcxEditDataRegisteredRepositoryItems* GetEditRepositoryItemsRegistry() {
-    static std::unique_ptr<TcxEditDataRegisteredRepositoryItems> Registry = [] {
+    if (DataRegistryGone) return nullptr;
+    static TRegistryHolder<TcxEditDataRegisteredRepositoryItems> Holder{[] {
         auto R = std::make_unique<TcxEditDataRegisteredRepositoryItems>();
         R->AddDefaultItem(GetDefaultEditRepository()->CreateItem(TcxEditRepositoryTextItem::ClassRef()), -1);
         R->AddItemByValueTypeClass(cxValueTypeClass<TcxBooleanValueType>(),
@@ -248,12 +264,13 @@ TcxEditDataRegisteredRepositoryItems* GetEditRepositoryItemsRegistry() {
                 Type, GetDefaultEditRepository()->CreateItem(TcxEditRepositoryCurrencyItem::ClassRef()), -1);
         RegisterDateItems(R.get());
         return R;
-    }();
-    return Registry.get();
+    }(), &DataRegistryGone};
+    return Holder.Registry.get();
 }
 
 TcxEditDBRegisteredRepositoryItems* GetDBEditRepositoryItemsRegistry() {
-    static std::unique_ptr<TcxEditDBRegisteredRepositoryItems> Registry = [] {
+    if (DBRegistryGone) return nullptr;
+    static TRegistryHolder<TcxEditDBRegisteredRepositoryItems> Holder{[] {
         auto R = std::make_unique<TcxEditDBRegisteredRepositoryItems>();
         R->AddDefaultItem(GetDefaultEditRepository()->CreateItem(TcxEditRepositoryMaskItem::ClassRef()), -1);
         R->AddItemByFieldType(
@@ -266,6 +283,6 @@ TcxEditDBRegisteredRepositoryItems* GetDBEditRepositoryItemsRegistry() {
         RegisterDateFieldItems(R.get());
         RegisterPictureFieldItems(R.get());
         return R;
-    }();
-    return Registry.get();
+    }(), &DBRegistryGone};
+    return Holder.Registry.get();
 }
