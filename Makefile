@@ -33,7 +33,7 @@ build-test: deps-test
 # Under a virtual display when one can be had, so that the real-window tests
 # run too; every other test stays on the headless backend.
 test: build-test
-	cd build/test && $$(command -v xvfb-run >/dev/null 2>&1 && echo xvfb-run -a) env ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
+	cd build/test && $$(command -v xvfb-run >/dev/null 2>&1 && echo xvfb-run -a) env ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:handle_sigill=1 \
 	  ctest --output-on-failure -j $(JOBS) --timeout 300
 
 bench: deps-test
