@@ -3,6 +3,7 @@
 // in-place editing.
 #include "platform/vcl/ComCtrls.h"
 
+#include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/ImgList.h"
 #include "platform/vcl/StdCtrls.h"
@@ -426,7 +427,9 @@ bool TCustomTreeView::BeginEdit(TTreeNode* Node) {
     E->SetBounds(R.Left, R.Top, std::max(GetClientWidth() - R.Left, 40), R.Bottom - R.Top + 2);
     E->SetText(Node->GetText());
     E->SelectAll();
-    if (CanFocus()) E->SetFocus();
+    // A view on a form not shown yet edits without the focus.
+    TCustomForm* Form = GetParentForm(this);
+    if (E->CanFocus() && (!Form || Form->GetVisible())) E->SetFocus();
     return true;
 }
 

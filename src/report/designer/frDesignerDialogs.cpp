@@ -2,6 +2,8 @@
 
 #include "report/designer/frDesign.h"
 #include "report/designer/frDesignerEntries.h"
+#include "report/designer/frDesignerFormat.h"
+#include "report/designer/frDictForm.h"
 #include "report/designer/frEditorForm.h"
 #include "report/designer/frExprForm.h"
 #include "report/designer/frFieldsForm.h"
@@ -47,4 +49,12 @@ void frRegisterDesignerDialogs() {
         return new TfrEditorForm1(Designer);
     };
     frDesignerEntries.EditText = &EditText;
+    frDesignerEntries.SelectionChanged = &frToolBarsFollow;
+    frDesignerEntries.ColorGlyph = [](TfrDesignerForm* Designer, Integer Tag, Integer Color) {
+        frSetColorGlyph(Designer, frColorButton(Designer, Tag), Color);
+    };
+    frDesignerEntries.FormatCommand = &frRunFormatTool;
+    frDesignerEntries.DataDictionary = [](TfrDesignerForm* Designer) {
+        return frShowDictionary(Designer, Designer ? Designer->Report() : nullptr);
+    };
 }
