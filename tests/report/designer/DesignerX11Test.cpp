@@ -2,6 +2,9 @@
 // xvfb-run); skipped without one. The window is read back from the X server
 // and a page tab is clicked through the display's pointer.
 #include "designer-demo/DesignerDemo.h"
+#include "platform/db/ArrayDataSetSupport.h"
+#include "platform/db/FieldDefs.h"
+#include "report/designer/frDictForm.h"
 #include "report/designer/frDesign.h"
 #include "report/designer/frDesignerSettings.h"
 #include "report/designer/frInspector.h"
@@ -9,6 +12,8 @@
 #include "report/engine/frReport.h"
 #include "report/engine/frSpeedButton.h"
 #include "report/engine/frView.h"
+#include "report/engine/frDataDictionary.h"
+#include "report/engine/frVariables.h"
 
 #include "platform/rtl/Stream.h"
 
@@ -332,6 +337,81 @@ TEST_F(DesignerX11Test, AScriptedSessionInsertsMovesResizesUndoesEditsAndSaves) 
     EXPECT_TRUE(Found) << MemoName;
     // The demonstration's report is the current one again.
     Demo.Report->Activate();
+#endif
+}
+
+// The data dictionary on the display: a data set dragged by the pointer from
+// the list of all data sets onto the tree joins the dictionary's data sets,
+// and OK writes it to the report's dictionary.
+TEST_F(DesignerX11Test, ADataSetDraggedOntoTheDictionaryTreeJoinsIt) {
+#ifndef KELDRO_HAVE_XTEST
+    FAIL() << "the drag needs the display's XTest extension";
+#else
+    TDesignerDemo Demo;
+    auto* Finds = new TForm(Application);
+    Finds->SetName("frmFinds");
+    auto* Table = new TArrayDataSet(Finds);
+    Table->SetName("tbFinds");
+    Table->GetFieldDefs()->Add("DEPTH", ftInteger);
+    Table->GetFieldDefs()->Add("TARGET", ftString, 20);
+    auto* D = new TfrDictForm(nullptr, Demo.Report.get());
+    D->SetPosition(poDesigned);
+    D->SetLeft(60);
+    D->SetTop(60);
+    D->Show();
+    ASSERT_TRUE(PumpUntil([&] { return IsOnDisplay(D->GetHandle()); }));
+    D->PageControl1->SetActivePage(D->TabSheet2);
+    HWND W = D->GetHandle();
+    auto At = [D](TControl* C, int X, int Y) {
+        const TPoint S = C->ClientToScreen(TPoint{X, Y});
+        const TPoint O = D->ClientToScreen(TPoint{0, 0});
+        return TPoint{S.X - O.X, S.Y - O.Y};
+    };
+    const Integer Index = D->AllTablesLB->GetItems()->IndexOf("frmFinds.tbFinds");
+    ASSERT_GE(Index, 0);
+    const TRect Item = D->AllTablesLB->ItemRect(Index);
+    const TPoint From = At(D->AllTablesLB, 40, (Item.Top + Item.Bottom) / 2);
+    const TPoint To = At(D->FieldAliasesTree, 60, 60);
+    // A click chooses the item, then the pointer drags it onto the tree.
+    ASSERT_TRUE(ClickOnDisplay(W, From.X, From.Y, 1));
+    ASSERT_TRUE(PumpUntil([&] { return D->AllTablesLB->GetSelected(Index); }));
+    auto Settle = [] {
+        for (int K = 0; K < 20; ++K) Application->ProcessMessages(), GetWinBackend()->Pump(10);
+    };
+    ASSERT_TRUE(PressOnDisplay(W, From.X, From.Y));
+    Settle();
+    for (int I = 1; I <= 6; ++I) {
+        ASSERT_TRUE(PointerOnDisplay(W, From.X + (To.X - From.X) * I / 6, From.Y + (To.Y - From.Y) * I / 6));
+        for (int K = 0; K < 5; ++K) Application->ProcessMessages(), GetWinBackend()->Pump(10);
+    }
+    ASSERT_TRUE(ReleaseOnDisplay(W, To.X, To.Y));
+    TTreeNode* Root = D->FieldAliasesTree->GetItems()->GetFirstNode();
+    auto Joined = [&] {
+        for (Integer I = 0; I < Root->GetCount(); ++I)
+            if (Root->GetItem(I)->GetText() == "frmFinds.tbFinds") return true;
+        return false;
+    };
+    ASSERT_TRUE(PumpUntil(Joined)) << "the data set is a node of the tree";
+    EXPECT_EQ(D->AllTablesLB->GetItems()->IndexOf("frmFinds.tbFinds"), -1);
+    EXPECT_EQ(D->FieldAliases->IndexOf("frmFinds.tbFinds"), 0);
+    if (const char* Shot = std::getenv("KELDRO_DICTIONARY_PNG")) {
+        // Each tab as the display shows it, to be looked at.
+        for (Integer Tab = 0; Tab < 3; ++Tab) {
+            D->PageControl1->SetActivePageIndex(Tab);
+            Settle();
+            SaveWindowPng(W, (std::string(Shot) + "-" + std::to_string(Tab) + ".png").c_str());
+        }
+        D->PageControl1->SetActivePage(D->TabSheet2);
+    }
+    // OK writes the copies into the report's dictionary.
+    // (The display's headers take the name Button1: the button is found by it.)
+    auto* OkButton = dynamic_cast<TControl*>(D->FindComponent("Button1"));
+    ASSERT_NE(OkButton, nullptr);
+    const TPoint Ok = At(OkButton, OkButton->GetWidth() / 2, OkButton->GetHeight() / 2);
+    ASSERT_TRUE(ClickOnDisplay(W, Ok.X, Ok.Y, 1));
+    EXPECT_TRUE(PumpUntil([&] { return Demo.Report->Dictionary->FieldAliases->IndexOf("frmFinds.tbFinds") >= 0; }));
+    D->Free();
+    delete Finds;
 #endif
 }
 
