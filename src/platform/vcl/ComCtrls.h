@@ -519,6 +519,7 @@ public:
     TTVEditedEvent OnEdited;
 
 protected:
+    void CreateParams(TCreateParams& Params) override;
     void Paint() override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void DblClick() override;

@@ -200,7 +200,17 @@ TCustomTreeView::TCustomTreeView(TComponent* AOwner)
     : TCustomControl(AOwner), FItems(std::make_unique<TTreeNodes>(this)) {
     SetBounds(GetLeft(), GetTop(), 121, 97);
     SetColor(clWindow);
+    SetParentColor(false);
     SetTabStop(true);
+}
+
+void TCustomTreeView::CreateParams(TCreateParams& Params) {
+    TCustomControl::CreateParams(Params);
+    // The sunken frame of the lists.
+    if (GetCtl3D())
+        Params.ExStyle |= WS_EX_CLIENTEDGE;
+    else
+        Params.Style |= WS_BORDER;
 }
 
 TCustomTreeView::~TCustomTreeView() {
