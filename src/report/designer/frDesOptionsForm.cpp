@@ -205,7 +205,7 @@ void TfrDesOptionsForm::Confirm() {
         MessageBoxText("\"" + Label->GetCaption() + "\": the size is not a whole number.", LoadReportString(ErrorText),
                        MB_OK | MB_ICONERROR);
         PageControl1->SetActivePage(Tabs[1]);
-        if (Size->CanFocus()) Size->SetFocus();
+        if (Size->GetShowing() && Size->CanFocus()) Size->SetFocus();
         return;
     }
     SetModalResult(mrOk);

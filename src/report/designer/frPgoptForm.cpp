@@ -171,7 +171,7 @@ void TfrPgoptForm::Fill(const TfrPage* Page, bool UnlimitedHeight) {
         BinList->SetItemIndex(P->GetBinIndex(Page->pgBin));
     }
     (Page->pgOr ? RB2 : RB1)->SetChecked(true);
-    const bool User = Page->pgSize == frUserPaperSize;
+    const bool User = Page->pgSize == frCustomPaper;
     E1->SetText(User ? frPageNumberText(Page->pgWidth / 10.0) : AnsiString());
     E2->SetText(User ? frPageNumberText(Page->pgHeight / 10.0) : AnsiString());
     CB2->SetChecked(UnlimitedHeight);
@@ -189,7 +189,7 @@ void TfrPgoptForm::Fill(const TfrPage* Page, bool UnlimitedHeight) {
 void TfrPgoptForm::PaperChanged() {
     const Integer I = ComB1->GetItemIndex();
     const bool User = ReportPrinter && I >= 0 && I < ReportPrinter->PaperCount &&
-                      ReportPrinter->PaperIDs[size_t(I)] == frUserPaperSize;
+                      ReportPrinter->PaperIDs[size_t(I)] == frCustomPaper;
     for (TControl* C : std::initializer_list<TControl*>{WidthLabel, E1, HeightLabel, E2}) C->SetEnabled(User);
 }
 
@@ -248,7 +248,7 @@ void TfrPgoptForm::Apply(TfrPage* Page, bool& UnlimitedHeight) const {
     TfrPrinter* P = ReportPrinter;
     const Integer PaperIndex = ComB1->GetItemIndex();
     if (P && PaperIndex >= 0 && PaperIndex < P->PaperCount) Size = P->PaperIDs[size_t(PaperIndex)];
-    if (Size == frUserPaperSize) {
+    if (Size == frCustomPaper) {
         Width = Scaled(E1, 10);
         Height = Scaled(E2, 10);
     }
@@ -268,7 +268,7 @@ void TfrPgoptForm::Confirm() {
                        MB_OK | MB_ICONERROR);
         for (TTabSheet* T : Tabs)
             if (T->ContainsControl(Bad)) PageControl1->SetActivePage(T);
-        if (Bad->CanFocus()) Bad->SetFocus();
+        if (Bad->GetShowing() && Bad->CanFocus()) Bad->SetFocus();
         return;
     }
     SetModalResult(mrOk);

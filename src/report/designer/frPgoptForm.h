@@ -30,7 +30,6 @@ class TTabSheet;
 class TfrPage;
 class TfrSpeedButton;
 
-constexpr Integer frUserPaperSize = 256;
 
 // Design pixels (18 per 5 mm) as millimetres, and back, rounded.
 double frPixelsToMM(Integer Pixels);
