@@ -2,18 +2,23 @@
 // xvfb-run); skipped without one. The window is read back from the X server
 // and a page tab is clicked through the display's pointer.
 #include "designer-demo/DesignerDemo.h"
+#include "report/designer/frBandEditorForm.h"
 #include "report/designer/frDesign.h"
 #include "report/designer/frDesignerSettings.h"
 #include "report/designer/frInspector.h"
+#include "report/engine/frBandView.h"
 #include "report/engine/frPage.h"
 #include "report/engine/frReport.h"
 #include "report/engine/frSpeedButton.h"
 #include "report/engine/frView.h"
 
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Stream.h"
 
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/MenuBar.h"
 #include "platform/win/Backend.h"
 // The display's headers define names like KeyPress: they come last.
@@ -24,8 +29,10 @@
 #include <cstdlib>
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -331,6 +338,87 @@ TEST_F(DesignerX11Test, AScriptedSessionInsertsMovesResizesUndoesEditsAndSaves) 
         }
     EXPECT_TRUE(Found) << MemoName;
     // The demonstration's report is the current one again.
+    Demo.Report->Activate();
+#endif
+}
+
+// The user's part in a modal dialog of class T, played from a window timer
+// of Owner once the dialog is the active form (a modal run keeps the timers
+// going); the dialog is cancelled when the script leaves it open.
+template <class T> void PlayInDialog(TComponent* Owner, std::function<void(T*)> Script) {
+    auto* Timer = new TTimer(Owner);
+    Timer->SetInterval(10);
+    Timer->SetOnTimer([Timer, Script](TObject*) {
+        auto* Form = dynamic_cast<T*>(Screen->GetActiveForm());
+        if (!Form) return;
+        Timer->SetEnabled(false);
+        ScopeGuard Close([Form] {
+            if (Form->GetModalResult() == mrNone) Form->SetModalResult(mrCancel);
+        });
+        Script(Form);
+    });
+    Timer->SetEnabled(true);
+}
+
+// "Insert band", a click on the page, and in "New band" a click on "Master
+// data" and on OK: a master data band joins the page.
+TEST_F(DesignerX11Test, ANewBandIsInsertedThroughItsDialog) {
+#ifndef KELDRO_HAVE_XTEST
+    FAIL() << "the session needs the display's XTest extension";
+#else
+    frInitDesigner();
+    TfrDesignerOptions Options;
+    Options.EditAfterInsert = false;
+    frWriteDesignerOptions(Options);
+    TDesignerDemo Demo;
+    TfrDesignerForm* F = Demo.Window.get();
+    ASSERT_TRUE(PumpUntil([&] { return IsOnDisplay(F->GetHandle()); }));
+    HWND W = F->GetHandle();
+    auto MasterBands = [&] {
+        int N = 0;
+        for (TfrView* V : F->Page->Objects)
+            if (auto* B = dynamic_cast<TfrBandView*>(V)) N += B->GetBandType() == btMasterData;
+        return N;
+    };
+    const int Before = MasterBands();
+    const std::vector<TfrView*> Old = F->Page->Objects;
+
+    bool Played = false;
+    PlayInDialog<TfrBandTypesForm>(F, [&](TfrBandTypesForm* D) {
+        ASSERT_TRUE(PumpUntil([&] { return IsOnDisplay(D->GetHandle()); }));
+        EXPECT_EQ(D->GetCaption(), "New band");
+        // The page has a title already; a second master data band is fine.
+        EXPECT_FALSE(D->Buttons[btReportTitle]->GetEnabled());
+        EXPECT_TRUE(D->Buttons[btMasterData]->GetEnabled());
+        TRadioButton* Master = D->Buttons[btMasterData];
+        const TPoint At = D->ScreenToClient(Master->ClientToScreen(TPoint{20, Master->GetHeight() / 2}));
+        bool Sent = false;
+        ASSERT_TRUE(PumpUntil([&] {
+            if (!Sent) Sent = ClickOnDisplay(D->GetHandle(), At.X, At.Y, 1);
+            return Master->GetChecked() && D->SelectedType == btMasterData;
+        })) << "Master data chosen by the click";
+        ASSERT_TRUE(PumpUntil([&] { return Grab(D); }));
+        if (const char* Shot = std::getenv("KELDRO_NEW_BAND_PNG")) SaveWindowPng(D->GetHandle(), Shot);
+        const TPoint Ok = D->ScreenToClient(D->OkBtn->ClientToScreen(TPoint{30, 12}));
+        Sent = false;
+        ASSERT_TRUE(PumpUntil([&] {
+            if (!Sent) Sent = ClickOnDisplay(D->GetHandle(), Ok.X, Ok.Y, 1);
+            return D->GetModalResult() == mrOk;
+        }));
+        Played = true;
+    });
+    const TPoint Button = InForm(F, F->OB3, F->OB3->GetWidth() / 2, F->OB3->GetHeight() / 2);
+    ASSERT_TRUE(PointerOnDisplay(W, Button.X, Button.Y, 1));
+    ASSERT_TRUE(PumpUntil([&] { return F->OB3->GetDown(); })) << "the band tool is pressed";
+    const TPoint P = InForm(F, F->SurfaceControl(), 301, 401);
+    ASSERT_TRUE(PointerOnDisplay(W, P.X, P.Y, 1));
+    ASSERT_TRUE(PumpUntil([&] { return Played && MasterBands() == Before + 1; })) << "a master data band inserted";
+    TfrBandView* Inserted = nullptr;
+    for (TfrView* V : F->Page->Objects)
+        if (std::find(Old.begin(), Old.end(), V) == Old.end()) Inserted = dynamic_cast<TfrBandView*>(V);
+    ASSERT_NE(Inserted, nullptr);
+    EXPECT_EQ(Inserted->GetBandType(), btMasterData);
+    EXPECT_EQ(Inserted->Name.substr(0, 10), "MasterData");
     Demo.Report->Activate();
 #endif
 }
