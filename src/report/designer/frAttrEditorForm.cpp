@@ -8,11 +8,24 @@
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Graphics.h"
 #include "platform/vcl/StdCtrls.h"
 
 const std::array<const char*, frRestrictionCount> frRestrictionTexts = {
     "Don't edit memo", "Don't edit script", "Don't edit contents", "Don't modify",
     "Don't size",      "Don't move",        "Don't delete"};
+
+void frSetPickerGlyph(TfrComboEdit* Edit) {
+    TBitmap Glyph;
+    Glyph.SetWidth(9);
+    Glyph.SetHeight(4);
+    TCanvas* C = Glyph.GetCanvas();
+    C->GetBrush()->SetColor(clOlive); // the transparent colour: the bottom-left pixel
+    C->FillRect(Rect(0, 0, 9, 4));
+    C->GetBrush()->SetColor(clBlack);
+    for (int X = 0; X < 9; X += 4) C->FillRect(Rect(X, 1, X + 2, 3));
+    Edit->SetGlyph(&Glyph);
+}
 
 TfrRestrictionsForm::TfrRestrictionsForm(TComponent* AOwner) : TForm(AOwner) {
     SetName("frRestrictionsForm");
@@ -48,6 +61,7 @@ TfrAttrEditorForm::TfrAttrEditorForm(TComponent* AOwner) : TForm(AOwner) {
     Edit1->SetParent(GroupBox1);
     Edit1->SetBounds(8, 20, 298, 21);
     Edit1->SetButtonHint("Insert expression");
+    frSetPickerGlyph(Edit1);
     Edit1->SetOnButtonClick([this](TObject*) {
         AnsiString Text;
         if (frShowExpressionBuilder(this, Text)) {

@@ -48,5 +48,8 @@ public:
     TButton* CancelBtn = nullptr;
 };
 
+// Three dots on the button of a combo edit that opens a picker.
+void frSetPickerGlyph(TfrComboEdit* Edit);
+
 // The designer's entries for the tag and restriction dialogs.
 void frRegisterAttrDialogs();

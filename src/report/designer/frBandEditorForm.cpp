@@ -1,5 +1,6 @@
 #include "report/designer/frBandEditorForm.h"
 
+#include "report/designer/frAttrEditorForm.h"
 #include "report/designer/frDesign.h"
 #include "report/designer/frDesignerEntries.h"
 #include "report/designer/frExprForm.h"
@@ -335,6 +336,7 @@ TfrGroupEditorForm::TfrGroupEditorForm(TComponent* AOwner) : TfrObjEditorForm(AO
     GroupBox1->SetCaption("&Condition");
     Edit1 = PlaceIn<TfrComboEdit>(GroupBox1, this, {"Edit1", 8, 22, 268, 21});
     Edit1->SetButtonHint("Insert data field");
+    frSetPickerGlyph(Edit1);
     Edit1->SetOnButtonClick([this](TObject*) {
         auto* D = Designer();
         const AnsiString Text = D ? D->InsertExpression() : AnsiString();

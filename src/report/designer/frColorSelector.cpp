@@ -22,6 +22,7 @@ TfrSpeedButton* MakeButton(TColorSelector* Panel, const char* Name, int X, int Y
     B->SetParent(Panel);
     B->SetBounds(X, Y, W, H);
     B->SetFlat(true);
+    B->SetGrayedInactive(false);
     B->SetGroupIndex(SelectorGroup);
     B->SetAllowAllUp(true);
     return B;
@@ -40,6 +41,9 @@ std::unique_ptr<TBitmap> SquareGlyph(int GlyphW, int GlyphH, int Size, std::uint
     C->GetPen()->SetColor(clBtnShadow);
     C->GetBrush()->SetColor(TColor(Color));
     C->Rectangle(0, 0, Size, Size);
+    // The bottom-left pixel is the glyph's transparent colour: the face, so
+    // that neither the outline nor the colour vanish.
+    C->SetPixel(0, GlyphH - 1, clBtnFace);
     return Bmp;
 }
 

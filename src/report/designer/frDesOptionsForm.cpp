@@ -70,8 +70,8 @@ void frWriteEditorFontSettings(const TfrEditorFontSettings& S) {
 
 TfrDesOptionsForm::TfrDesOptionsForm(TComponent* AOwner) : TForm(AOwner) {
     SetName("frDesOptionsForm");
-    frSetUpDialog(this, 420, 330, "Options");
-    PageControl1 = PlaceOnForm<TPageControl>(this, {"PageControl1", 8, 8, 404, 282});
+    frSetUpDialog(this, 420, 342, "Options");
+    PageControl1 = PlaceOnForm<TPageControl>(this, {"PageControl1", 8, 8, 404, 294});
     const char* TabCaptions[2] = {"Designer", "Editor"};
     for (int I = 0; I < 2; ++I) {
         auto* T = new TTabSheet(this);
@@ -83,35 +83,31 @@ TfrDesOptionsForm::TfrDesOptionsForm(TComponent* AOwner) : TForm(AOwner) {
     PageControl1->SetActivePageIndex(0);
 
     TTabSheet* D = Tabs[0];
-    auto* Grid = PlaceIn<TGroupBox>(D, this, {"GroupBox1", 8, 6, 190, 102}, "Grid");
+    auto* Grid = PlaceIn<TGroupBox>(D, this, {"GroupBox1", 8, 6, 190, 108}, "Grid");
     CB1 = PlaceIn<TCheckBox>(Grid, this, {"CB1", 10, 16, 170, 17}, "&Show grid");
     CB2 = PlaceIn<TCheckBox>(Grid, this, {"CB2", 10, 34, 170, 17}, "Align to &grid");
     RB1 = PlaceIn<TRadioButton>(Grid, this, {"RB1", 10, 52, 170, 17}, "&4 pixels");
-    RB2 = PlaceIn<TRadioButton>(Grid, this, {"RB2", 10, 68, 170, 17}, "&8 pixels");
-    RB3 = PlaceIn<TRadioButton>(Grid, this, {"RB3", 10, 84, 170, 17}, "&18 pixels (5mm)");
-    auto* Moving = PlaceIn<TGroupBox>(D, this, {"GroupBox2", 8, 112, 190, 48}, "Object moving");
-    CB6 = PlaceIn<TCheckBox>(Moving, this, {"CB6", 10, 18, 16, 17}, "");
-    CB6Label = PlaceIn<TLabel>(Moving, this, {"Label1", 28, 16, 156, 28},
-                               "Show object &contents when moving or resizing");
-    CB6Label->SetWordWrap(true);
-    CB6Label->SetFocusControl(CB6);
-    CB6Label->OnClick = [this](TObject*) { CB6->SetChecked(!CB6->GetChecked()); };
-    auto* Units = PlaceIn<TGroupBox>(D, this, {"GroupBox3", 8, 164, 190, 82}, "Report units");
-    RB6 = PlaceIn<TRadioButton>(Units, this, {"RB6", 10, 18, 170, 17}, "&Pixels");
-    RB7 = PlaceIn<TRadioButton>(Units, this, {"RB7", 10, 38, 170, 17}, "&MM");
-    RB8 = PlaceIn<TRadioButton>(Units, this, {"RB8", 10, 58, 170, 17}, "&Inches");
+    RB2 = PlaceIn<TRadioButton>(Grid, this, {"RB2", 10, 70, 170, 17}, "&8 pixels");
+    RB3 = PlaceIn<TRadioButton>(Grid, this, {"RB3", 10, 88, 170, 17}, "&18 pixels (5mm)");
+    auto* Units = PlaceIn<TGroupBox>(D, this, {"GroupBox3", 8, 118, 190, 42}, "Report units");
+    RB6 = PlaceIn<TRadioButton>(Units, this, {"RB6", 10, 18, 62, 17}, "&Pixels");
+    RB7 = PlaceIn<TRadioButton>(Units, this, {"RB7", 76, 18, 44, 17}, "&MM");
+    RB8 = PlaceIn<TRadioButton>(Units, this, {"RB8", 122, 18, 62, 17}, "&Inches");
+    auto* Position = PlaceIn<TGroupBox>(D, this, {"GroupBox6", 8, 164, 190, 42}, "Page position");
+    RB9 = PlaceIn<TRadioButton>(Position, this, {"RB9", 10, 18, 60, 17}, "Cente&r");
+    RB10 = PlaceIn<TRadioButton>(Position, this, {"RB10", 72, 18, 50, 17}, "Le&ft");
+    RB11 = PlaceIn<TRadioButton>(Position, this, {"RB11", 124, 18, 60, 17}, "Rig&ht");
     auto* Other = PlaceIn<TGroupBox>(D, this, {"GroupBox4", 206, 6, 182, 124}, "Other");
     CB3 = PlaceIn<TCheckBox>(Other, this, {"CB3", 10, 16, 166, 17}, "Colored &buttons");
     CB4 = PlaceIn<TCheckBox>(Other, this, {"CB4", 10, 36, 166, 17}, "&Editing after insert");
     CB5 = PlaceIn<TCheckBox>(Other, this, {"CB5", 10, 56, 166, 17}, "Show band &titles");
     CB7 = PlaceIn<TCheckBox>(Other, this, {"CB7", 10, 76, 166, 17}, "Localized property names");
     CB8 = PlaceIn<TCheckBox>(Other, this, {"CB8", 10, 96, 166, 17}, "Disable undo");
-    auto* Syntax = PlaceIn<TGroupBox>(D, this, {"GroupBox5", 206, 134, 182, 42}, "Syntax highlight");
+    auto* Syntax = PlaceIn<TGroupBox>(D, this, {"GroupBox5", 206, 134, 182, 72}, "Syntax highlight");
     CB9 = PlaceIn<TCheckBox>(Syntax, this, {"CB9", 10, 18, 166, 17}, "Syntax highlight enabled");
-    auto* Position = PlaceIn<TGroupBox>(D, this, {"GroupBox6", 206, 180, 182, 66}, "Page position");
-    RB9 = PlaceIn<TRadioButton>(Position, this, {"RB9", 10, 16, 80, 17}, "Cente&r");
-    RB10 = PlaceIn<TRadioButton>(Position, this, {"RB10", 10, 32, 80, 17}, "Le&ft");
-    RB11 = PlaceIn<TRadioButton>(Position, this, {"RB11", 10, 48, 80, 14}, "Rig&ht");
+    // The whole caption is the box's: a click on it toggles the box.
+    auto* Moving = PlaceIn<TGroupBox>(D, this, {"GroupBox2", 8, 210, 380, 42}, "Object moving");
+    CB6 = PlaceIn<TCheckBox>(Moving, this, {"CB6", 10, 18, 360, 17}, "Show object &contents when moving or resizing");
 
     TTabSheet* E = Tabs[1];
     ERB1 = PlaceIn<TRadioButton>(E, this, {"ERB1", 12, 10, 370, 17}, "&Use object's font settings");
@@ -142,11 +138,11 @@ TfrDesOptionsForm::TfrDesOptionsForm(TComponent* AOwner) : TForm(AOwner) {
         C->OnSelect = Sample(C);
     }
 
-    OkBtn = PlaceOnForm<TButton>(this, {"OkBtn", 256, 298, 75, 25});
+    OkBtn = PlaceOnForm<TButton>(this, {"OkBtn", 256, 310, 75, 25});
     OkBtn->SetCaption(LoadReportString(55000));
     OkBtn->SetDefault(true);
     OkBtn->OnClick = [this](TObject*) { Confirm(); };
-    CancelBtn = frPlaceCancelButton(this, {"CancelBtn", 337, 298, 75, 25});
+    CancelBtn = frPlaceCancelButton(this, {"CancelBtn", 337, 310, 75, 25});
 }
 
 void TfrDesOptionsForm::ShowSample(TPanel* Sample, TComboBox* Name, TComboBox* Size) {

@@ -2,11 +2,10 @@
 // and the text editor's fonts (tab "Editor"), the latter read from and
 // written to the designer's registry section by the dialog itself.
 //
-// Layout (client 420 x 330): PageControl1 8, 8, 404 x 282; OK and Cancel at
-// y 298. Designer tab: groups "Grid" (8, 6), "Object moving" (8, 112),
-// "Report units" (8, 164) on the left, "Other" (206, 6), "Syntax
-// highlight" (206, 134), "Page position" (206, 180) on the right, each
-// 190 wide. Editor tab: ERB1 and ERB2, then the text font's name and size
+// Layout (client 420 x 342): PageControl1 8, 8, 404 x 294; OK and Cancel at
+// y 310. Designer tab: groups "Grid" (8, 6), "Report units" (8, 118) and
+// "Page position" (8, 164) on the left, "Other" (206, 6) and "Syntax
+// highlight" (206, 134) on the right, "Object moving" across below (8, 210). Editor tab: ERB1 and ERB2, then the text font's name and size
 // with its sample, then the script font's with its sample.
 #pragma once
 
@@ -57,7 +56,6 @@ public:
     TRadioButton* RB2 = nullptr;
     TRadioButton* RB3 = nullptr;
     TCheckBox* CB6 = nullptr; // contents while moving
-    TLabel* CB6Label = nullptr;
     TRadioButton* RB6 = nullptr;
     TRadioButton* RB7 = nullptr;
     TRadioButton* RB8 = nullptr;

@@ -1,5 +1,6 @@
 #include "report/designer/frHilightForm.h"
 
+#include "report/designer/frAttrEditorForm.h"
 #include "report/designer/frColorSelector.h"
 #include "report/designer/frExprForm.h"
 #include "report/engine/frComboEdit.h"
@@ -69,6 +70,7 @@ TfrHilightForm::TfrHilightForm(TComponent* AOwner) : TForm(AOwner) {
     GroupBox1->SetCaption("&Condition");
     Edit1 = PlaceIn<TfrComboEdit>(GroupBox1, this, {"Edit1", 8, 20, 266, 21});
     Edit1->SetButtonHint("Insert expression");
+    frSetPickerGlyph(Edit1);
     Edit1->SetOnButtonClick([this](TObject*) {
         AnsiString Text = Edit1->GetComboText();
         if (frShowExpressionBuilder(this, Text)) Edit1->SetComboText(Text);
