@@ -1,12 +1,20 @@
 #include "report/designer/frDesignerDialogs.h"
 
+#include "report/designer/frAttrEditorForm.h"
+#include "report/designer/frBandEditorForm.h"
+#include "report/designer/frColorSelector.h"
+#include "report/designer/frDesOptionsForm.h"
 #include "report/designer/frDesign.h"
+#include "report/designer/frDocOptForm.h"
 #include "report/designer/frDesignerEntries.h"
 #include "report/designer/frDesignerFormat.h"
 #include "report/designer/frDictForm.h"
 #include "report/designer/frEditorForm.h"
 #include "report/designer/frExprForm.h"
 #include "report/designer/frFieldsForm.h"
+#include "report/designer/frFmtForm.h"
+#include "report/designer/frGEditorForm.h"
+#include "report/designer/frPgoptForm.h"
 
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/vcl/Dialogs.h"
@@ -57,4 +65,12 @@ void frRegisterDesignerDialogs() {
     frDesignerEntries.DataDictionary = [](TfrDesignerForm* Designer) {
         return frShowDictionary(Designer, Designer ? Designer->Report() : nullptr);
     };
+    frRegisterBandDialogs();
+    frRegisterAttrDialogs();
+    frRegisterFormatEditor();
+    frRegisterColorSelector();
+    frRegisterPictureEditor();
+    frRegisterPageOptions();
+    frRegisterReportOptions();
+    frRegisterDesignerOptions();
 }

@@ -1,7 +1,9 @@
 #include "report/designer/frDesignerFormat.h"
 
+#include "report/designer/frColorSelector.h"
 #include "report/designer/frDesign.h"
 #include "report/designer/frDesignerPage.h"
+#include "report/designer/frHilightForm.h"
 
 #include "report/engine/ReportStream.h"
 #include "report/engine/ReportUtils.h"
@@ -23,8 +25,6 @@
 
 bool UpdatingControls = false;
 TfrSpeedButton* LastColorButton = nullptr;
-std::function<bool(TfrDesignerForm*, TfrHighlightAttributes&)> frHighlightDialog;
-std::function<void(TWinControl*, Integer)> frPickerShowColor;
 
 namespace {
 
@@ -287,7 +287,10 @@ void frColorButtonDown(TfrDesignerForm* F, TfrSpeedButton* Button) {
         return;
     }
     Picker->SetBounds(At.X, At.Y, Picker->GetWidth(), Picker->GetHeight());
-    if (frPickerShowColor) frPickerShowColor(Picker, frGlyphColor(Button));
+    if (auto* Selector = dynamic_cast<TColorSelector*>(Picker)) {
+        Selector->SetColor(std::uint32_t(frGlyphColor(Button)));
+        Selector->OnColorSelected = [F, Selector](TObject*) { frColorChosen(F, Integer(Selector->GetColor())); };
+    }
     Picker->Show();
     Picker->BringToFront();
 }
@@ -390,21 +393,21 @@ void frToolBarsFollow(TfrDesignerForm* F) {
 
 void frHighlightCommand(TfrDesignerForm* F) {
     if (!F || !F->GetCurrentPage()) return;
-    auto* Top = dynamic_cast<TfrMemoView*>(TopSelectedOf(F));
-    if (Top && frHighlightDialog) {
-        TfrHighlightAttributes A;
-        A.FontColor = Integer(Top->HighlightFontColor);
-        A.FillColor = Integer(Top->HighlightColor);
-        A.FontStyle = Word(Top->HighlightFontStyle & 7);
-        A.Condition = Top->HighlightCondition;
-        if (frHighlightDialog(F, A)) {
+    if (auto* Top = dynamic_cast<TfrMemoView*>(TopSelectedOf(F))) {
+        TfrHighlight H;
+        H.FontColor = Top->HighlightFontColor;
+        H.Color = Top->HighlightColor;
+        H.FontStyle = Word(Top->HighlightFontStyle & 7);
+        H.Condition = Top->HighlightCondition;
+        if (frShowHilightForm(F, H)) {
             F->BeforeChange();
             for (TfrView* V : Selected(F->GetCurrentPage()))
                 if (auto* M = dynamic_cast<TfrMemoView*>(V)) {
-                    M->HighlightCondition = A.Condition;
-                    M->HighlightFontColor = std::uint32_t(A.FontColor);
-                    M->HighlightColor = std::uint32_t(A.FillColor);
-                    M->HighlightFontStyle = Word((M->HighlightFontStyle & ~15) | (A.FontStyle & 7));
+                    M->HighlightCondition = H.Condition;
+                    M->HighlightFontColor = H.FontColor;
+                    M->HighlightColor = H.Color;
+                    // Bold, italic and underline from the dialog; strike-out off.
+                    M->HighlightFontStyle = Word((M->HighlightFontStyle & ~15) | (H.FontStyle & 7));
                 }
         }
     }

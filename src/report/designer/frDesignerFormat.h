@@ -16,7 +16,6 @@
 
 #include "platform/rtl/Types.h"
 
-#include <functional>
 #include <vector>
 
 class TWinControl;
@@ -27,18 +26,6 @@ class TfrView;
 extern bool UpdatingControls;
 // The colour button that opened the picker last.
 extern TfrSpeedButton* LastColorButton;
-
-// The highlight attributes of a text object, as "Hilight attributes" edits them.
-struct TfrHighlightAttributes {
-    Integer FontColor = 0;
-    Integer FillColor = 0xFFFFFF;
-    Word FontStyle = 2; // report style code: 1 italic, 2 bold, 4 underline
-    AnsiString Condition;
-};
-// The small editors' "Hilight attributes" dialog: true after OK.
-extern std::function<bool(TfrDesignerForm*, TfrHighlightAttributes& Attributes)> frHighlightDialog;
-// The colour picker is told the colour of the button that opens it.
-extern std::function<void(TWinControl* Picker, Integer Color)> frPickerShowColor;
 
 // The colour button whose tool has Tag (5, 17, 19); null for another.
 TfrSpeedButton* frColorButton(TfrDesignerForm* Designer, Integer Tag);
@@ -52,13 +39,15 @@ Integer frGlyphColor(TfrSpeedButton* Button);
 void frRunFormatTool(TfrDesignerForm* Designer, Integer Tag);
 // The bars show the selection's attributes.
 void frToolBarsFollow(TfrDesignerForm* Designer);
-// A colour button pressed: the picker opens below it (or closes).
+// A colour button pressed: the picker opens below it (or closes), told the
+// button's colour; the colour it chooses goes to frColorChosen.
 void frColorButtonDown(TfrDesignerForm* Designer, TfrSpeedButton* Button);
 // The picker chose Color: LastColorButton shows it and its tool runs.
 void frColorChosen(TfrDesignerForm* Designer, Integer Color);
 // StB1: the line-style panel opens below it (or closes).
 void frLineStyleDown(TfrDesignerForm* Designer);
-// HlB1: the highlight of the object at TopSelected, given to the selection.
+// HlB1: the highlight of the object at TopSelected, edited in "Conditional
+// highlightning" and given to the selection.
 void frHighlightCommand(TfrDesignerForm* Designer);
 
 // Objects ordered by x (or y) value; among equal values the one later in

@@ -4,21 +4,29 @@
 #include "designer-demo/DesignerDemo.h"
 #include "platform/db/ArrayDataSetSupport.h"
 #include "platform/db/FieldDefs.h"
+#include "report/designer/frColorSelector.h"
+#include "report/designer/frDesignerFormat.h"
 #include "report/designer/frDictForm.h"
+#include "report/designer/frBandEditorForm.h"
 #include "report/designer/frDesign.h"
 #include "report/designer/frDesignerSettings.h"
 #include "report/designer/frInspector.h"
+#include "report/engine/frBandView.h"
 #include "report/engine/frPage.h"
 #include "report/engine/frReport.h"
 #include "report/engine/frSpeedButton.h"
 #include "report/engine/frView.h"
 #include "report/engine/frDataDictionary.h"
+#include "report/engine/frGlobals.h"
 #include "report/engine/frVariables.h"
 
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Stream.h"
 
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/MenuBar.h"
 #include "platform/win/Backend.h"
 // The display's headers define names like KeyPress: they come last.
@@ -29,8 +37,10 @@
 #include <cstdlib>
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -412,6 +422,134 @@ TEST_F(DesignerX11Test, ADataSetDraggedOntoTheDictionaryTreeJoinsIt) {
     EXPECT_TRUE(PumpUntil([&] { return Demo.Report->Dictionary->FieldAliases->IndexOf("frmFinds.tbFinds") >= 0; }));
     D->Free();
     delete Finds;
+#endif
+}
+
+// The user's part in a modal dialog of class T, played from a window timer
+// of Owner once the dialog is the active form (a modal run keeps the timers
+// going); the dialog is cancelled when the script leaves it open.
+template <class T> void PlayInDialog(TComponent* Owner, std::function<void(T*)> Script) {
+    auto* Timer = new TTimer(Owner);
+    Timer->SetInterval(10);
+    Timer->SetOnTimer([Timer, Script](TObject*) {
+        auto* Form = dynamic_cast<T*>(Screen->GetActiveForm());
+        if (!Form) return;
+        Timer->SetEnabled(false);
+        ScopeGuard Close([Form] {
+            if (Form->GetModalResult() == mrNone) Form->SetModalResult(mrCancel);
+        });
+        Script(Form);
+    });
+    Timer->SetEnabled(true);
+}
+
+// "Insert band", a click on the page, and in "New band" a click on "Master
+// data" and on OK: a master data band joins the page.
+TEST_F(DesignerX11Test, ANewBandIsInsertedThroughItsDialog) {
+#ifndef KELDRO_HAVE_XTEST
+    FAIL() << "the session needs the display's XTest extension";
+#else
+    frInitDesigner();
+    TfrDesignerOptions Options;
+    Options.EditAfterInsert = false;
+    frWriteDesignerOptions(Options);
+    TDesignerDemo Demo;
+    TfrDesignerForm* F = Demo.Window.get();
+    ASSERT_TRUE(PumpUntil([&] { return IsOnDisplay(F->GetHandle()); }));
+    HWND W = F->GetHandle();
+    auto MasterBands = [&] {
+        int N = 0;
+        for (TfrView* V : F->Page->Objects)
+            if (auto* B = dynamic_cast<TfrBandView*>(V)) N += B->GetBandType() == btMasterData;
+        return N;
+    };
+    const int Before = MasterBands();
+    const std::vector<TfrView*> Old = F->Page->Objects;
+
+    bool Played = false;
+    PlayInDialog<TfrBandTypesForm>(F, [&](TfrBandTypesForm* D) {
+        ASSERT_TRUE(PumpUntil([&] { return IsOnDisplay(D->GetHandle()); }));
+        EXPECT_EQ(D->GetCaption(), "New band");
+        // The page has a title already; a second master data band is fine.
+        EXPECT_FALSE(D->Buttons[btReportTitle]->GetEnabled());
+        EXPECT_TRUE(D->Buttons[btMasterData]->GetEnabled());
+        TRadioButton* Master = D->Buttons[btMasterData];
+        const TPoint At = D->ScreenToClient(Master->ClientToScreen(TPoint{20, Master->GetHeight() / 2}));
+        bool Sent = false;
+        ASSERT_TRUE(PumpUntil([&] {
+            if (!Sent) Sent = ClickOnDisplay(D->GetHandle(), At.X, At.Y, 1);
+            return Master->GetChecked() && D->SelectedType == btMasterData;
+        })) << "Master data chosen by the click";
+        ASSERT_TRUE(PumpUntil([&] { return Grab(D); }));
+        if (const char* Shot = std::getenv("KELDRO_NEW_BAND_PNG")) SaveWindowPng(D->GetHandle(), Shot);
+        const TPoint Ok = D->ScreenToClient(D->OkBtn->ClientToScreen(TPoint{30, 12}));
+        Sent = false;
+        ASSERT_TRUE(PumpUntil([&] {
+            if (!Sent) Sent = ClickOnDisplay(D->GetHandle(), Ok.X, Ok.Y, 1);
+            return D->GetModalResult() == mrOk;
+        }));
+        Played = true;
+    });
+    const TPoint Button = InForm(F, F->OB3, F->OB3->GetWidth() / 2, F->OB3->GetHeight() / 2);
+    ASSERT_TRUE(PointerOnDisplay(W, Button.X, Button.Y, 1));
+    ASSERT_TRUE(PumpUntil([&] { return F->OB3->GetDown(); })) << "the band tool is pressed";
+    const TPoint P = InForm(F, F->SurfaceControl(), 301, 401);
+    ASSERT_TRUE(PointerOnDisplay(W, P.X, P.Y, 1));
+    ASSERT_TRUE(PumpUntil([&] { return Played && MasterBands() == Before + 1; })) << "a master data band inserted";
+    TfrBandView* Inserted = nullptr;
+    for (TfrView* V : F->Page->Objects)
+        if (std::find(Old.begin(), Old.end(), V) == Old.end()) Inserted = dynamic_cast<TfrBandView*>(V);
+    ASSERT_NE(Inserted, nullptr);
+    EXPECT_EQ(Inserted->GetBandType(), btMasterData);
+    EXPECT_EQ(Inserted->Name.substr(0, 10), "MasterData");
+    Demo.Report->Activate();
+#endif
+}
+
+// The fill colour by the display's pointer: the fill button opens the colour
+// grid below it, a click on red there fills the selected memo red, and the
+// button's colour bar shows red, in its glyph and on the display.
+TEST_F(DesignerX11Test, RedChosenInTheColourGridFillsTheSelection) {
+#ifndef KELDRO_HAVE_XTEST
+    FAIL() << "the choice needs the display's XTest extension";
+#else
+    TDesignerDemo Demo;
+    TfrDesignerForm* F = Demo.Window.get();
+    ASSERT_TRUE(PumpUntil([&] { return IsOnDisplay(F->GetHandle()); }));
+    F->SelectObject("Depth");
+    TfrView* Memo = F->Page->FindObject("Depth");
+    ASSERT_NE(Memo, nullptr);
+    ASSERT_TRUE(Memo->Selected);
+    ASSERT_NE(Memo->FillColor, 0x0000FFu);
+    HWND W = F->GetHandle();
+    const TPoint Fill = InForm(F, F->ClB1, F->ClB1->GetWidth() / 2, F->ClB1->GetHeight() / 2);
+    ASSERT_TRUE(ClickOnDisplay(W, Fill.X, Fill.Y, 1));
+    auto* Picker = dynamic_cast<TColorSelector*>(F->ColorPicker);
+    ASSERT_NE(Picker, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return Picker->GetVisible(); })) << "the grid opens below the button";
+    TControl* Red = nullptr;
+    for (Integer I = 0; I < frGridColorCount; ++I)
+        if (frColorValue(I) == 0x0000FF) Red = Picker->ColorButtons[size_t(I)];
+    ASSERT_NE(Red, nullptr);
+    const TPoint R = InForm(F, Red, Red->GetWidth() / 2, Red->GetHeight() / 2);
+    ASSERT_TRUE(ClickOnDisplay(W, R.X, R.Y, 1));
+    ASSERT_TRUE(PumpUntil([&] { return Memo->FillColor == 0x0000FFu; })) << "the memo is filled red";
+    EXPECT_FALSE(Picker->GetVisible());
+    EXPECT_EQ(frGlyphColor(F->ClB1), 0x0000FF);
+    TBitmap* Glyph = F->ClB1->GetGlyph();
+    EXPECT_EQ(Glyph->GetCanvas()->GetPixel(2, 14), TColor(0x0000FF));
+    // The button on the display shows a red bar.
+    auto RedOnButton = [&] {
+        if (!Grab(F)) return false;
+        for (int Y = 0; Y < F->ClB1->GetHeight(); ++Y)
+            for (int X = 0; X < F->ClB1->GetWidth(); ++X) {
+                const TPoint P = InForm(F, F->ClB1, X, Y);
+                if (At(P.X, P.Y) == 0xFF0000u) return true;
+            }
+        return false;
+    };
+    EXPECT_TRUE(PumpUntil(RedOnButton));
+    if (const char* Shot = std::getenv("KELDRO_COLOUR_PNG")) SaveWindowPng(W, Shot);
 #endif
 }
 

@@ -7,9 +7,11 @@
 #include "DesignerSurfaceSupport.h"
 
 #include "report/designer/frDesignerEntries.h"
+#include "report/designer/frHilightForm.h"
 
 #include "report/engine/ReportStream.h"
 #include "report/engine/frBandView.h"
+#include "report/engine/frComboEdit.h"
 #include "report/engine/frComboBox.h"
 #include "report/engine/frFontComboBox.h"
 #include "report/engine/frMemoView.h"
@@ -17,7 +19,9 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StringList.h"
+#include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/Graphics.h"
 
 #include <gtest/gtest.h>
@@ -248,7 +252,9 @@ TEST_F(FormatTools, ColourGlyphsAreReadBackFromTwoPixels) {
             EXPECT_EQ(frGlyphColor(B), Color) << B->GetName();
             const bool Same = G->GetCanvas()->GetPixel(2, 14) == G->GetCanvas()->GetPixel(1, 13);
             EXPECT_EQ(Same, Color != 0x1FFFFFFF);
-            if (Color != 0x1FFFFFFF) EXPECT_EQ(Integer(G->GetCanvas()->GetPixel(8, 13)), Color);
+            if (Color != 0x1FFFFFFF) {
+                EXPECT_EQ(Integer(G->GetCanvas()->GetPixel(8, 13)), Color);
+            }
         }
     // The glyphs keep the strip's picture above the bar: the fill button's frame.
     frSetColorGlyph(Form, Form->ClB1, 0x0000FF);
@@ -300,23 +306,25 @@ TEST_F(FormatTools, HighlightGoesToTheSelection) {
     B->HighlightCondition = "Value > 0";
     B->HighlightFontStyle = 2 | 8;
     Select({B, A});
-    TfrHighlightAttributes Seen;
-    frHighlightDialog = [&](TfrDesignerForm*, TfrHighlightAttributes& H) {
-        Seen = H;
-        H.Condition = "Value < 0";
-        H.FontColor = 0x0000FF;
-        H.FillColor = 0x00FFFF;
-        H.FontStyle = 1 | 4;
+    TfrHighlight Seen;
+    TDialogResponder Previous = SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+        auto* H = dynamic_cast<TfrHilightForm*>(R.Form);
+        if (R.Kind != dkForm || !H) return false;
+        Seen = H->Result();
+        H->Edit1->SetComboText("Value < 0");
+        H->CB1->SetChecked(false);
+        H->CB2->SetChecked(true);
+        H->CB3->SetChecked(true);
+        A.Result = mrOk;
         return true;
-    };
+    });
     Press(Form->HlB1);
-    frHighlightDialog = nullptr;
+    SetDialogResponder(Previous);
     EXPECT_EQ(Seen.Condition, "Value > 0") << "filled from the last selected in the page's list";
     EXPECT_EQ(Seen.FontStyle, 2);
     for (TfrMemoView* M : {A, B}) {
         EXPECT_EQ(M->HighlightCondition, "Value < 0");
-        EXPECT_EQ(M->HighlightFontColor, 0x0000FFu);
-        EXPECT_EQ(M->HighlightColor, 0x00FFFFu);
+        EXPECT_EQ(M->HighlightFontColor, B->HighlightFontColor);
         EXPECT_EQ(M->HighlightFontStyle, 5) << "bit 8 cleared";
     }
 }

@@ -234,7 +234,9 @@ TEST_F(DictionaryEditor, ValuesAreRecognised) {
         TfrDictForm* D = Open();
         Choose(VarNode("Total"));
         SCOPED_TRACE(C.Value);
-        if (C.Combo) EXPECT_EQ(D->ValCombo->GetItems()->Get(D->ValCombo->GetItemIndex()), C.Combo);
+        if (C.Combo) {
+            EXPECT_EQ(D->ValCombo->GetItems()->Get(D->ValCombo->GetItemIndex()), C.Combo);
+        }
         ASSERT_GE(D->ValList->GetItemIndex(), 0);
         EXPECT_EQ(D->ValList->GetItems()->Get(D->ValList->GetItemIndex()), C.ListItem);
         EXPECT_EQ(D->ExprCB->GetChecked(), C.Expression);
@@ -555,6 +557,52 @@ TEST_F(DictionaryEditor, OkWritesTheCopiesAndCancelNothing) {
                       (TEntries{{"frmMain.tbBm", ""}, {"frmMain.tbCu", ""}}));
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// Resizing: the page control and the variable tree follow all four edges,
+// the values list its top, right and bottom, the buttons the bottom right,
+// the variable buttons stay 26 pixels below the tree's bottom.
+TEST_F(DictionaryEditor, ResizingKeepsTheControlsAtTheirEdges) {
+    TfrDictForm* D = Open();
+    // Shown: the page control places its pages.
+    D->Show();
+    Application->ProcessMessages();
+    struct Box {
+        TControl* C;
+        TRect Before;
+    };
+    std::vector<Box> Boxes;
+    for (TControl* C : std::initializer_list<TControl*>{D->PageControl1, D->VarTree, D->ValList, D->ValCombo,
+                                                        D->ExprCB, D->ExprEdit, D->NewCategoryBtn, D->EditListBtn,
+                                                        D->Button1, D->Button2})
+        Boxes.push_back({C, C->GetBoundsRect()});
+    EXPECT_EQ(D->NewCategoryBtn->GetTop() + D->NewCategoryBtn->GetHeight(),
+              D->VarTree->GetTop() + D->VarTree->GetHeight() + 26);
+    D->SetBounds(D->GetLeft(), D->GetTop(), D->GetWidth() + 100, D->GetHeight() + 60);
+    auto Moved = [&](TControl* C, int DL, int DT, int DR, int DB) {
+        for (const Box& B : Boxes)
+            if (B.C == C) {
+                const TRect R = C->GetBoundsRect();
+                EXPECT_EQ(R.Left - B.Before.Left, DL) << C->GetName();
+                EXPECT_EQ(R.Top - B.Before.Top, DT) << C->GetName();
+                EXPECT_EQ(R.Right - B.Before.Right, DR) << C->GetName();
+                EXPECT_EQ(R.Bottom - B.Before.Bottom, DB) << C->GetName();
+            }
+    };
+    Moved(D->PageControl1, 0, 0, 100, 60);
+    Moved(D->VarTree, 0, 0, 100, 60);
+    Moved(D->ValList, 100, 0, 100, 60);
+    Moved(D->ValCombo, 100, 0, 100, 0);
+    Moved(D->ExprCB, 0, 60, 0, 60);
+    Moved(D->ExprEdit, 0, 60, 100, 60);
+    Moved(D->NewCategoryBtn, 0, 60, 0, 60);
+    Moved(D->EditListBtn, 0, 60, 0, 60);
+    Moved(D->Button1, 100, 60, 100, 60);
+    Moved(D->Button2, 100, 60, 100, 60);
 }
 
 } // namespace

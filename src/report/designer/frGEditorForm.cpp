@@ -1,0 +1,136 @@
+#include "report/designer/frGEditorForm.h"
+
+#include "report/designer/frDesignerEntries.h"
+#include "report/engine/frFormLayout.h"
+#include "report/engine/frGlobals.h"
+#include "report/engine/frPictureView.h"
+
+#include "platform/rtl/ScopeGuard.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/vcl/Clipbrd.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Graphics.h"
+#include "platform/vcl/StdCtrls.h"
+#include "platform/win/WindowDefs.h"
+
+namespace {
+
+TfrReportDesigner* Designer() {
+    return dynamic_cast<TfrReportDesigner*>(frDesigner);
+}
+
+} // namespace
+
+AnsiString frPictureFileFilter() {
+    return AnsiString("Picture file") + " (*.bmp *.jpg *.ico *.wmf *.emf)|*.bmp;*.jpg;*.ico;*.wmf;*.emf|" +
+           "All files" + "|*.*";
+}
+
+TRect frPicturePreviewRect(int W, int H, int BoxW, int BoxH) {
+    if (W > BoxW || H > BoxH) return Rect(0, 0, BoxW, BoxH);
+    const int X = (BoxW - W) / 2, Y = (BoxH - H) / 2;
+    return Rect(X, Y, X + W, Y + H);
+}
+
+TfrGEditorForm::TfrGEditorForm(TComponent* AOwner) : TfrObjEditorForm(AOwner) {
+    SetName("frGEditorForm");
+    frSetUpDialog(this, 396, 262, "Picture");
+    SetKeyPreview(true);
+    Picture = new TPicture();
+    Panel1 = PlaceOnForm<TPanel>(this, {"Panel1", 8, 8, 380, 210});
+    Panel1->SetCaption("");
+    Panel1->SetBevelOuter(bvLowered);
+    PB1 = new TPaintBox(this);
+    PB1->SetName("PB1");
+    PB1->SetParent(Panel1);
+    PB1->SetBounds(1, 1, 378, 208);
+    PB1->OnPaint = [this](TObject*) { PaintPreview(); };
+    LoadBtn = PlaceOnForm<TButton>(this, {"LoadBtn", 8, 228, 75, 25});
+    LoadBtn->SetCaption("&Load...");
+    LoadBtn->OnClick = [this](TObject*) { LoadPicture(); };
+    ClearBtn = PlaceOnForm<TButton>(this, {"ClearBtn", 89, 228, 75, 25});
+    ClearBtn->SetCaption("&Clear");
+    ClearBtn->OnClick = [this](TObject*) { ClearPicture(); };
+    OkBtn = frPlaceOkButton(this, {"OkBtn", 232, 228, 75, 25});
+    CancelBtn = frPlaceCancelButton(this, {"CancelBtn", 313, 228, 75, 25});
+}
+
+TfrGEditorForm::~TfrGEditorForm() {
+    delete Picture;
+}
+
+void TfrGEditorForm::PaintPreview() {
+    TCanvas* C = PB1->GetCanvas();
+    const int W = PB1->GetWidth(), H = PB1->GetHeight();
+    C->GetBrush()->SetColor(clWindow);
+    C->FillRect(Rect(0, 0, W, H));
+    TGraphic* G = Picture->GetGraphic();
+    if (!G || G->GetEmpty()) {
+        const AnsiString None = "[None]";
+        C->GetFont()->SetColor(clWindowText);
+        C->TextOut((W - C->TextWidth(None)) / 2, 100, None);
+        return;
+    }
+    C->StretchDraw(frPicturePreviewRect(Picture->GetWidth(), Picture->GetHeight(), W, H), G);
+}
+
+void TfrGEditorForm::LoadPicture() {
+    TOpenDialog Dialog(nullptr);
+    Dialog.SetFilter(frPictureFileFilter());
+    if (!Dialog.Execute()) return;
+    try {
+        Picture->LoadFromFile(Dialog.GetFileName());
+    } catch (const Exception& E) {
+        // A file that is no picture leaves the working copy as it was.
+        MessageBoxText(E.GetMessage(), "Error", MB_OK | MB_ICONERROR);
+    }
+    PB1->Invalidate();
+}
+
+void TfrGEditorForm::ClearPicture() {
+    Picture->Assign(nullptr);
+    PB1->Invalidate();
+}
+
+void TfrGEditorForm::PastePicture() {
+    if (!Clipboard()->HasFormat(CF_BITMAP)) return;
+    Picture->Assign(Clipboard());
+    PB1->Invalidate();
+}
+
+void TfrGEditorForm::KeyDown(Word& Key, TShiftState Shift) {
+    const bool Shifted = Shift.Contains(ssShift), Ctrl = Shift.Contains(ssCtrl);
+    if ((Key == VK_INSERT && Shifted && !Ctrl) || (Key == 'V' && Ctrl && !Shifted)) {
+        PastePicture();
+        Key = 0;
+        return;
+    }
+    TfrObjEditorForm::KeyDown(Key, Shift);
+}
+
+Integer TfrGEditorForm::ShowEditor(TfrView* View) {
+    auto* P = dynamic_cast<TfrPictureView*>(View);
+    if (!P) return mrCancel;
+    Picture->Assign(P->Picture);
+    const Integer R = ShowDialogForm(this);
+    if (R == mrOk) {
+        if (auto* D = Designer()) D->BeforeChange();
+        P->Picture->Assign(Picture);
+    }
+    return R;
+}
+
+namespace {
+
+bool EditPicture(TfrDesignerForm*, TfrView* View) {
+    auto* Form = new TfrGEditorForm(nullptr);
+    ScopeGuard Free([Form] { Form->Free(); });
+    return Form->ShowEditor(View) == mrOk;
+}
+
+} // namespace
+
+void frRegisterPictureEditor() {
+    frDesignerEntries.EditPicture = &EditPicture;
+}

@@ -1,0 +1,352 @@
+#include "ReportGlobalsSupport.h"
+#include "report/designer/frDesOptionsForm.h"
+#include "report/designer/frDesign.h"
+#include "report/designer/frDesignerDialogs.h"
+#include "report/designer/frDesignerEntries.h"
+#include "report/designer/frDocOptForm.h"
+#include "report/designer/frPgoptForm.h"
+#include "report/engine/frBandView.h"
+#include "report/engine/frGlobals.h"
+#include "report/engine/frLocale.h"
+#include "report/engine/frPage.h"
+#include "report/engine/frPasswForm.h"
+#include "report/engine/frPrinter.h"
+#include "report/engine/frReport.h"
+#include "report/engine/frSpeedButton.h"
+
+#include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/StdCtrls.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace {
+
+TEST(PageUnits, MillimetresAndPixels) {
+    EXPECT_EQ(frPageNumberText(frPixelsToMM(36)), "10");
+    EXPECT_EQ(frMMToPixels(12.5), 45);
+    EXPECT_EQ(frMMToPixels(10), 36);
+    EXPECT_EQ(frPageNumberText(210), "210");
+    EXPECT_EQ(frPageNumberText(frPixelsToMM(20)), "5.556");
+}
+
+class OptionDialogs : public ReportGlobals {
+protected:
+    using Handler = std::function<Integer(TCustomForm*)>;
+    void SetUp() override {
+        ReportGlobals::SetUp();
+        Report = std::make_unique<TfrReport>();
+        Pages = new TfrPages(Report.get());
+        Report->SetPages(Pages);
+        Page = Pages->GetPage(Pages->Add());
+        Report->Activate();
+        frRegisterDesignerDialogs();
+        Previous = SetDialogResponder([this](const TDialogRequest& R, TDialogAnswer& A) {
+            if (R.Kind == dkMessageBox) {
+                Messages.push_back(R.Text);
+                A.Result = IDOK;
+                return true;
+            }
+            if (R.Kind != dkForm) return false;
+            auto It = Handlers.find(R.Title);
+            if (It == Handlers.end()) return false;
+            A.Result = It->second(R.Form);
+            return true;
+        });
+    }
+    void TearDown() override {
+        SetDialogResponder(Previous);
+        frDesignerEntries = {};
+        CurReport = nullptr;
+        Report.reset();
+        ReportGlobals::TearDown();
+    }
+    std::unique_ptr<TfrReport> Report;
+    TfrPages* Pages = nullptr;
+    TfrPage* Page = nullptr;
+    TDialogResponder Previous;
+    std::map<AnsiString, Handler> Handlers;
+    std::vector<AnsiString> Messages;
+};
+
+TEST_F(OptionDialogs, PageOptionsShowAndStoreMillimetres) {
+    ASSERT_NE(ReportPrinter, nullptr);
+    Page->ChangePaper(frCustomPaper, 2100, 2970, 0, Page->pgBin);
+    Page->pgMargins = Rect(36, 36, 36, 36);
+    Page->ColumnGap = 18;
+    Page->Columns = 2;
+    TfrPgoptForm F(nullptr);
+    EXPECT_EQ(F.GetCaption(), "Page options");
+    const char* Tabs[4] = {"Paper", "Source", "Margins", "Other"};
+    for (int I = 0; I < 4; ++I) EXPECT_EQ(F.Tabs[size_t(I)]->GetCaption(), Tabs[I]);
+    bool Unlimited = true;
+    F.Fill(Page, Unlimited);
+    EXPECT_EQ(F.E1->GetText(), "210");
+    EXPECT_EQ(F.E2->GetText(), "297");
+    EXPECT_TRUE(F.E1->GetEnabled());
+    EXPECT_TRUE(F.CB2->GetChecked());
+    for (TEdit* E : {F.E3, F.E4, F.E5, F.E6}) EXPECT_EQ(E->GetText(), "10");
+    EXPECT_EQ(F.E7->GetText(), "5");
+    EXPECT_EQ(F.Edit1->GetText(), "2");
+
+    // Twelve and a half with a comma or a point store 45.
+    F.E3->SetText("12,5");
+    F.E4->SetText("12.5");
+    F.E1->SetText("100");
+    F.E2->SetText("150,5");
+    F.SB1->Click();
+    F.CB2->SetChecked(false);
+    AnsiString Name;
+    EXPECT_EQ(F.InvalidField(Name), nullptr);
+    F.Apply(Page, Unlimited);
+    EXPECT_EQ(Page->pgMargins.Left, 45);
+    EXPECT_EQ(Page->pgMargins.Top, 45);
+    EXPECT_EQ(Page->pgMargins.Right, 36);
+    EXPECT_EQ(Page->pgSize, frCustomPaper);
+    EXPECT_EQ(Page->pgWidth, 1000);
+    EXPECT_EQ(Page->pgHeight, 1505);
+    EXPECT_EQ(Page->Columns, 3);
+    EXPECT_FALSE(Unlimited);
+
+    // A4 turns the size fields off and stores its own size.
+    F.Fill(Page, Unlimited);
+    F.ComB1->SetItemIndex(ReportPrinter->GetPaperSizeIndex(9));
+    F.PaperChanged();
+    EXPECT_FALSE(F.E1->GetEnabled());
+    EXPECT_FALSE(F.E2->GetEnabled());
+    F.Apply(Page, Unlimited);
+    EXPECT_EQ(Page->pgSize, 9);
+}
+
+TEST_F(OptionDialogs, PageOptionsChangeNothingWhileAFieldIsNoNumber) {
+    Page->pgMargins = Rect(36, 36, 36, 36);
+    Page->ColumnGap = 18;
+    Page->Columns = 1;
+    struct Case {
+        TEdit* TfrPgoptForm::*Field;
+        const char* Text;
+        const char* Named;
+    };
+    const Case Cases[] = {
+        {&TfrPgoptForm::E3, "1x", "Left, mm"},
+        {&TfrPgoptForm::E6, "", "Bottom, mm"},
+        {&TfrPgoptForm::E7, "gap", "Column gap, mm"},
+        {&TfrPgoptForm::Edit1, "2.5", "Number"},
+        {&TfrPgoptForm::E5, "1e300", "Right, mm"}, // no page holds it
+    };
+    for (const Case& C : Cases) {
+        Messages.clear();
+        Handlers["Page options"] = [&](TCustomForm* Form) {
+            auto* F = dynamic_cast<TfrPgoptForm*>(Form);
+            (F->*C.Field)->SetText(C.Text);
+            F->E4->SetText("20");
+            F->OkBtn->Click();
+            EXPECT_EQ(F->GetModalResult(), mrNone) << C.Named;
+            return Integer(mrCancel);
+        };
+        TfrPgoptForm F(nullptr);
+        F.Fill(Page, false);
+        EXPECT_EQ(ShowDialogForm(&F), mrCancel);
+        ASSERT_EQ(Messages.size(), 1u) << C.Named;
+        EXPECT_NE(Messages[0].find(C.Named), AnsiString::npos) << Messages[0];
+        EXPECT_EQ(Page->pgMargins.Top, 36) << C.Named;
+        EXPECT_EQ(Page->ColumnGap, 18) << C.Named;
+    }
+    // The user size is checked too.
+    Page->ChangePaper(frCustomPaper, 2100, 2970, 0, Page->pgBin);
+    TfrPgoptForm F(nullptr);
+    F.Fill(Page, false);
+    F.E2->SetText("tall");
+    AnsiString Name;
+    EXPECT_EQ(F.InvalidField(Name), F.E2);
+    EXPECT_EQ(Name, "Height, mm");
+}
+
+TEST_F(OptionDialogs, ReportOptionsPasswordMatrix) {
+    struct Case {
+        const char* Name;
+        std::deque<std::pair<Integer, const char*>> Answers; // the password dialog's answers
+        bool Protected;
+        const char* Password;
+        bool Asked;
+    };
+    const Case Cases[] = {
+        {"both equal", {{mrOk, "abc"}, {mrOk, "abc"}}, true, "abc", true},
+        {"different", {{mrOk, "abc"}, {mrOk, "abd"}}, false, "", true},
+        {"second cancelled", {{mrOk, "abc"}, {mrCancel, "abc"}}, false, "", true},
+        {"first cancelled", {{mrCancel, ""}}, false, "", true},
+    };
+    for (const Case& C : Cases) {
+        Report->InfoProtected = 0;
+        Report->InfoPassword = "old";
+        auto Answers = C.Answers;
+        std::vector<AnsiString> Prompts;
+        Handlers["Password"] = [&](TCustomForm* Form) {
+            auto* P = dynamic_cast<TfrPasswForm*>(Form);
+            Prompts.push_back(P->L1->GetCaption());
+            EXPECT_EQ(P->E1->GetText(), "");
+            auto [Result, Text] = Answers.front();
+            Answers.pop_front();
+            P->E1->SetText(Text);
+            return Result;
+        };
+        TfrDocOptForm F(nullptr);
+        F.Fill(Report.get());
+        EXPECT_FALSE(F.CB3->GetChecked());
+        F.CB3->SetChecked(true);
+        F.Apply(Report.get());
+        EXPECT_EQ(Report->InfoProtected != 0, C.Protected) << C.Name;
+        EXPECT_EQ(F.CB3->GetChecked(), C.Protected) << C.Name;
+        EXPECT_EQ(Report->InfoPassword, C.Password) << C.Name;
+        EXPECT_TRUE(Answers.empty()) << C.Name;
+        if (Prompts.size() == 2) {
+            EXPECT_EQ(Prompts[0], "Enter password for opening report");
+            EXPECT_EQ(Prompts[1], "Retype password for validate");
+        }
+    }
+    // Unchecking removes the password; a protected report is not asked again.
+    Report->InfoProtected = 1;
+    Report->InfoPassword = "abc";
+    Handlers.erase("Password");
+    TfrDocOptForm F(nullptr);
+    F.Fill(Report.get());
+    F.Apply(Report.get());
+    EXPECT_EQ(Report->InfoPassword, "abc");
+    F.CB3->SetChecked(false);
+    F.Apply(Report.get());
+    EXPECT_EQ(Report->InfoProtected, 0);
+    EXPECT_EQ(Report->InfoPassword, "");
+}
+
+TEST_F(OptionDialogs, ReportOptionsStoreTheDescription) {
+    Report->InfoName = "Backup";
+    Report->TwoPass = 1;
+    Report->UseDefaultPrinter = 0;
+    TfrDocOptForm F(nullptr);
+    EXPECT_EQ(F.GetCaption(), "Report options");
+    F.Fill(Report.get());
+    EXPECT_EQ(F.E1->GetText(), "Backup");
+    EXPECT_TRUE(F.CB1->GetChecked());
+    EXPECT_TRUE(F.CB2->GetChecked());
+    EXPECT_EQ(F.LB1->GetItems()->GetCount(), ReportPrinter->Printers->GetCount());
+    F.E2->SetText("Me");
+    F.Versions[0]->SetText("1");
+    F.Versions[3]->SetText("x");
+    F.M1->SetText("note");
+    F.CB1->SetChecked(false);
+    F.CB2->SetChecked(false);
+    F.Apply(Report.get());
+    EXPECT_EQ(Report->InfoAuthor, "Me");
+    EXPECT_EQ(Report->InfoVersionMajor, "1");
+    EXPECT_EQ(Report->InfoVersionBuild, "x"); // stored as typed
+    EXPECT_EQ(Report->InfoComment, "note");
+    EXPECT_EQ(Report->UseDefaultPrinter, 1);
+    EXPECT_EQ(Report->TwoPass, 0);
+}
+
+class DesignerOptions : public OptionDialogs {
+protected:
+    void SetUp() override {
+        OptionDialogs::SetUp();
+        Application->SetTitle("Keldro options test");
+        frInitDesigner();
+        CurReport = Report.get();
+        frRegisterDesignerDialogs();
+    }
+    void TearDown() override {
+        frShowBandTitles = true;
+        GetReportLocale()->LocalizedPropNames = false;
+        frDesignerEntries = {};
+        Designer.reset();
+        frDoneDesigner();
+        OptionDialogs::TearDown();
+    }
+    std::unique_ptr<TfrDesignerForm> Designer;
+};
+
+TEST_F(DesignerOptions, DialogFollowsAndSetsTheOptions) {
+    Designer = std::make_unique<TfrDesignerForm>(true);
+    Designer->Show();
+    Designer->SetGridSizeValue(5); // none of the offered sizes
+    Handlers["Options"] = [](TCustomForm* Form) {
+        auto* F = dynamic_cast<TfrDesOptionsForm*>(Form);
+        EXPECT_FALSE(F->RB1->GetChecked() || F->RB2->GetChecked() || F->RB3->GetChecked());
+        EXPECT_TRUE(F->CB1->GetChecked());
+        EXPECT_TRUE(F->CB3->GetChecked());
+        EXPECT_TRUE(F->RB9->GetChecked());
+        EXPECT_TRUE(F->ERB1->GetChecked());
+        EXPECT_FALSE(F->TextFontNameCB->GetEnabled());
+        EXPECT_EQ(F->TextFontSizeCB->GetComboText(), "10");
+        EXPECT_EQ(F->ScriptFontNameCB->GetComboText(), "Courier New");
+        F->CB1->SetChecked(false);
+        F->RB8->SetChecked(true);
+        F->RB11->SetChecked(true);
+        F->CB3->SetChecked(false);
+        F->CB5->SetChecked(false);
+        F->CB6->SetChecked(false);
+        F->CB8->SetChecked(true);
+        F->CB9->SetChecked(false);
+        F->ERB2->SetChecked(true);
+        EXPECT_TRUE(F->TextFontNameCB->GetEnabled());
+        F->TextFontSizeCB->SetComboText("12");
+        F->OkBtn->Click();
+        return F->GetModalResult();
+    };
+    EXPECT_TRUE(frCallEntry(frDesignerEntries.DesignerOptions, Designer.get()));
+    EXPECT_FALSE(Designer->GridShow);
+    EXPECT_EQ(Designer->GridSize, 18); // none checked gives 18
+    EXPECT_EQ(Designer->Units, 2);
+    EXPECT_EQ(Designer->PagePosition, 4);
+    EXPECT_TRUE(Designer->GrayButtons);
+    EXPECT_FALSE(frShowBandTitles);
+    EXPECT_EQ(Designer->ShowContentsWhileMoving, 0);
+    EXPECT_TRUE(Designer->DisableUndo);
+    EXPECT_FALSE(Designer->SyntaxHighlight);
+    EXPECT_NE(Designer->PlainEditor, nullptr);
+    const TfrEditorFontSettings S = frReadEditorFontSettings();
+    EXPECT_FALSE(S.UseDefaultFont);
+    EXPECT_EQ(S.TextFontSize, "12");
+
+    // A size that is no whole number keeps the dialog open, naming it.
+    Handlers["Options"] = [this](TCustomForm* Form) {
+        auto* F = dynamic_cast<TfrDesOptionsForm*>(Form);
+        F->ScriptFontSizeCB->SetComboText("ten");
+        F->OkBtn->Click();
+        EXPECT_EQ(F->GetModalResult(), mrNone);
+        EXPECT_EQ(Messages.size(), 1u);
+        return Integer(mrCancel);
+    };
+    EXPECT_FALSE(frCallEntry(frDesignerEntries.DesignerOptions, Designer.get()));
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_NE(Messages[0].find("Script font"), AnsiString::npos);
+    EXPECT_EQ(frReadEditorFontSettings().ScriptFontSize, "10");
+}
+
+TEST_F(DesignerOptions, PageOptionsThroughTheDesigner) {
+    Designer = std::make_unique<TfrDesignerForm>(true);
+    Designer->Show();
+    Handlers["Page options"] = [](TCustomForm* Form) {
+        auto* F = dynamic_cast<TfrPgoptForm*>(Form);
+        F->E3->SetText("12,5");
+        F->CB2->SetChecked(true);
+        F->OkBtn->Click();
+        return F->GetModalResult();
+    };
+    Designer->PageOptionsCommand();
+    EXPECT_TRUE(LastSaveSucceeded);
+    EXPECT_TRUE(Designer->GetModified());
+    EXPECT_EQ(Designer->GetCurrentPage()->pgMargins.Left, 45);
+    EXPECT_TRUE(Designer->UnlimitedHeight);
+    Designer->SetModified(false);
+    Handlers["Page options"] = [](TCustomForm*) { return Integer(mrCancel); };
+    Designer->PageOptionsCommand();
+    EXPECT_FALSE(LastSaveSucceeded);
+    EXPECT_FALSE(Designer->GetModified());
+}
+
+} // namespace

@@ -1,0 +1,324 @@
+#include "ReportGlobalsSupport.h"
+#include "report/designer/frAttrEditorForm.h"
+#include "report/designer/frColorSelector.h"
+#include "report/designer/frDesignerDialogs.h"
+#include "report/designer/frDesignerEntries.h"
+#include "report/designer/frFmtForm.h"
+#include "report/designer/frGEditorForm.h"
+#include "report/designer/frHilightForm.h"
+#include "report/engine/frComboEdit.h"
+#include "report/engine/frGlobals.h"
+#include "report/engine/frObjectRegistry.h"
+#include "report/engine/frPictureView.h"
+#include "report/engine/frSpeedButton.h"
+
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Graphics.h"
+#include "platform/vcl/StdCtrls.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace {
+
+TEST(FormatCode, PartsAndClampedDigits) {
+    const struct {
+        TfrFormatParts Parts;
+        std::array<int, 4> Bytes; // from the highest
+    } Cases[] = {
+        {{1, 3, 2, '.'}, {1, 3, 2, 46}},   // "1 234,50", 2 digits, "."
+        {{0, 0, 0, ','}, {0, 0, 0, 44}},   // text
+        {{2, 4, 0, ','}, {2, 4, 0, 44}},   // custom date
+        {{1, 0, 255, ','}, {1, 0, 255, 44}},
+        {{1, 0, 256, ','}, {1, 0, 255, 44}}, // digits never reach the format index
+        {{1, 2, 100000, ','}, {1, 2, 255, 44}},
+        {{1, 2, -3, ','}, {1, 2, 0, 44}},
+    };
+    for (const auto& C : Cases) {
+        const auto U = static_cast<std::uint32_t>(frFormatCode(C.Parts));
+        const std::array<int, 4> Bytes = {int(U >> 24), int((U >> 16) & 0xFF), int((U >> 8) & 0xFF), int(U & 0xFF)};
+        EXPECT_EQ(Bytes, C.Bytes) << C.Parts.Digits;
+    }
+    const TfrFormatParts P = frSplitFormat(0x01030200 + '.');
+    EXPECT_EQ(P.Category, 1);
+    EXPECT_EQ(P.Index, 3);
+    EXPECT_EQ(P.Digits, 2);
+    EXPECT_EQ(P.Separator, '.');
+}
+
+class SmallEditors : public ReportGlobals {
+protected:
+    using Handler = std::function<Integer(TCustomForm*)>;
+    void SetUp() override {
+        ReportGlobals::SetUp();
+        frRegisterDesignerDialogs();
+        Previous = SetDialogResponder([this](const TDialogRequest& R, TDialogAnswer& A) {
+            if (R.Kind == dkColor) {
+                Shown.push_back("colour");
+                if (ColorAnswer < 0) return true; // cancelled
+                A.Result = IDOK;
+                A.Color = ColorAnswer;
+                return true;
+            }
+            if (R.Kind != dkForm) return false;
+            Shown.push_back(R.Title);
+            auto It = Handlers.find(R.Title);
+            if (It == Handlers.end()) return false;
+            A.Result = It->second(R.Form);
+            return true;
+        });
+    }
+    void TearDown() override {
+        SetDialogResponder(Previous);
+        frDesignerEntries = {};
+        ReportGlobals::TearDown();
+    }
+    TDialogResponder Previous;
+    std::map<AnsiString, Handler> Handlers;
+    std::vector<AnsiString> Shown;
+    Integer ColorAnswer = -1;
+};
+
+TEST_F(SmallEditors, FormatDialogListsAndCodes) {
+    TfrFmtForm F(nullptr);
+    EXPECT_EQ(F.GetCaption(), "Variable formatting");
+    ASSERT_EQ(F.CatLB->GetItems()->GetCount(), 5);
+    const char* Categories[5] = {"Text", "Number", "Date", "Time", "Boolean"};
+    for (int I = 0; I < 5; ++I) EXPECT_EQ(F.CatLB->GetItems()->Get(I), Categories[I]);
+    const std::vector<std::vector<const char*>> Formats = {
+        {"[None]"},
+        {"1234,5", "1234,50", "1 234,5", "1 234,50", "Custom"},
+        {"11.15.98", "11.15.1998", "15 nov 1998", "15 november 1998", "Custom"},
+        {"02:43:35", "2:43:35", "02:43", "2:43", "Custom"},
+        {"0;1", "No;Yes", "_;x", "False;True", "Custom"}};
+    for (int C = 0; C < 5; ++C) {
+        F.ChooseCategory(C);
+        ASSERT_EQ(F.TypeLB->GetItems()->GetCount(), Integer(Formats[size_t(C)].size())) << C;
+        for (size_t I = 0; I < Formats[size_t(C)].size(); ++I) EXPECT_EQ(F.TypeLB->GetItems()->Get(Integer(I)), Formats[size_t(C)][I]);
+        EXPECT_EQ(F.TypeLB->GetItemIndex(), 0);
+        EXPECT_EQ(F.DecEdit->GetEnabled(), C == 1);
+        EXPECT_EQ(F.SplEdit->GetEnabled(), C == 1);
+    }
+
+    // "1 234,50" with 2 digits and "." opens as it was stored and gives it back.
+    const Integer Code = 0x01030200 + '.';
+    F.Show(Code, "keep");
+    EXPECT_EQ(F.CatLB->GetItemIndex(), 1);
+    EXPECT_EQ(F.TypeLB->GetItemIndex(), 3);
+    EXPECT_EQ(F.DecEdit->GetText(), "2");
+    EXPECT_EQ(F.SplEdit->GetText(), ".");
+    EXPECT_FALSE(F.FormatEdit->GetEnabled());
+    EXPECT_EQ(F.ResultCode(), Code);
+    EXPECT_EQ(F.ResultText(), "keep");
+
+    // Text carries ','; an empty separator stores ','; digits spill no more.
+    F.ChooseCategory(0);
+    EXPECT_EQ(static_cast<std::uint32_t>(F.ResultCode()), 44u);
+    F.ChooseCategory(1);
+    F.SplEdit->SetText("");
+    F.DecEdit->SetText("300");
+    EXPECT_EQ(static_cast<std::uint32_t>(F.ResultCode()), 0x0100FF00u + ',');
+    F.DecEdit->SetText("x");
+    EXPECT_EQ(static_cast<std::uint32_t>(F.ResultCode()), 0x01000000u + ',');
+
+    // Custom date: the field takes the text; another date format keeps it.
+    F.Show(0x02000000 + ',', "dd/mm");
+    F.ChooseFormat(4);
+    EXPECT_TRUE(F.FormatEdit->GetEnabled());
+    EXPECT_EQ(F.FormatEdit->GetText(), "dd/mm");
+    F.FormatEdit->SetText("yyyy");
+    EXPECT_EQ(F.ResultText(), "yyyy");
+    EXPECT_EQ(static_cast<std::uint32_t>(F.ResultCode()), 0x02040000u + ',');
+    F.ChooseFormat(1);
+    EXPECT_EQ(F.ResultText(), "dd/mm");
+
+    // A stored code the dialog does not know opens as text, first format.
+    F.Show(0x0F7F0000, "");
+    EXPECT_EQ(F.CatLB->GetItemIndex(), 0);
+    EXPECT_EQ(F.TypeLB->GetItemIndex(), 0);
+}
+
+TEST_F(SmallEditors, FormatEntryAnswersOkAndCancel) {
+    Handlers["Variable formatting"] = [](TCustomForm* Form) {
+        auto* F = dynamic_cast<TfrFmtForm*>(Form);
+        F->ChooseCategory(1);
+        F->ChooseFormat(3);
+        F->DecEdit->SetText("2");
+        F->SplEdit->SetText(".");
+        return Integer(mrOk);
+    };
+    Integer Code = 0;
+    AnsiString Text = "t";
+    EXPECT_TRUE(frCallEntry(frDesignerEntries.EditDisplayFormat, nullptr, Code, Text));
+    EXPECT_EQ(Code, 0x01030200 + '.');
+    Handlers["Variable formatting"] = [](TCustomForm*) { return Integer(mrCancel); };
+    Code = 7;
+    EXPECT_FALSE(frCallEntry(frDesignerEntries.EditDisplayFormat, nullptr, Code, Text));
+    EXPECT_EQ(Code, 7);
+}
+
+TEST_F(SmallEditors, RestrictionsAndTag) {
+    TfrRestrictionsForm R(nullptr);
+    EXPECT_EQ(R.GetCaption(), "Object's restrictions");
+    for (Integer I = 0; I < frRestrictionCount; ++I) EXPECT_EQ(R.Boxes[size_t(I)]->GetCaption(), frRestrictionTexts[size_t(I)]);
+    EXPECT_EQ(R.Boxes[0]->GetCaption(), "Don't edit memo");
+    EXPECT_EQ(R.Boxes[6]->GetCaption(), "Don't delete");
+    const std::pair<Word, std::array<bool, 7>> Cases[] = {
+        {0, {}}, {1, {true}}, {8 + 64, {false, false, false, true, false, false, true}}, {127, {1, 1, 1, 1, 1, 1, 1}}};
+    for (const auto& [Bits, Boxes] : Cases) {
+        R.Show(Bits);
+        for (size_t I = 0; I < 7; ++I) EXPECT_EQ(R.Boxes[I]->GetChecked(), Boxes[I]) << Bits;
+        EXPECT_EQ(R.Bits(), Bits);
+    }
+    Handlers["Object's restrictions"] = [](TCustomForm* Form) {
+        for (TCheckBox* B : dynamic_cast<TfrRestrictionsForm*>(Form)->Boxes) B->SetChecked(false);
+        return Integer(mrOk);
+    };
+    Word Bits = 127;
+    EXPECT_TRUE(frCallEntry(frDesignerEntries.EditRestrictions, nullptr, Bits));
+    EXPECT_EQ(Bits, 0);
+
+    Handlers["Object tag"] = [](TCustomForm* Form) {
+        auto* F = dynamic_cast<TfrAttrEditorForm*>(Form);
+        EXPECT_EQ(F->Edit1->GetComboText(), "old");
+        EXPECT_EQ(F->Edit1->GetButtonHint(), "Insert expression");
+        F->Edit1->SetComboText("[Total]");
+        return Integer(mrOk);
+    };
+    AnsiString Tag = "old";
+    EXPECT_TRUE(frCallEntry(frDesignerEntries.EditTag, nullptr, Tag));
+    EXPECT_EQ(Tag, "[Total]");
+}
+
+TEST_F(SmallEditors, HighlightColoursAndStyles) {
+    TfrHighlight H;
+    H.Condition = "Value > 0";
+    H.FontColor = 0x0000FF;
+    H.Color = 0x00FF00;
+    H.FontStyle = 2 + 8; // bold, strike-out
+    Handlers["Conditional highlightning"] = [](TCustomForm* Form) {
+        auto* F = dynamic_cast<TfrHilightForm*>(Form);
+        EXPECT_TRUE(F->RB2->GetChecked());
+        EXPECT_TRUE(F->SB2->GetEnabled());
+        EXPECT_TRUE(F->CB1->GetChecked());
+        EXPECT_FALSE(F->CB2->GetChecked());
+        F->CB3->SetChecked(true);
+        F->RB1->SetChecked(true); // transparent
+        EXPECT_FALSE(F->SB2->GetEnabled());
+        return Integer(mrOk);
+    };
+    EXPECT_TRUE(frShowHilightForm(nullptr, H));
+    EXPECT_EQ(H.Color, frTransparentColor);
+    EXPECT_EQ(H.FontStyle, 2 + 4); // strike-out cleared
+    EXPECT_EQ(H.Condition, "Value > 0");
+
+    // The background colour comes from the colour dialog.
+    ColorAnswer = 0xFF0000;
+    Handlers["Conditional highlightning"] = [](TCustomForm* Form) {
+        auto* F = dynamic_cast<TfrHilightForm*>(Form);
+        EXPECT_TRUE(F->RB1->GetChecked());
+        F->RB2->SetChecked(true);
+        F->ChooseBackColor();
+        return Integer(mrOk);
+    };
+    EXPECT_TRUE(frShowHilightForm(nullptr, H));
+    EXPECT_EQ(H.Color, 0xFF0000u);
+
+    // The glyph's colour bar shows the colour; transparent a face line.
+    auto Red = frColorButtonGlyph(0x0000FF);
+    EXPECT_EQ(Red->GetCanvas()->GetPixel(2, 14), TColor(0x0000FF));
+    EXPECT_EQ(Red->GetCanvas()->GetPixel(1, 13), TColor(0x0000FF));
+    auto None = frColorButtonGlyph(frTransparentColor);
+    EXPECT_EQ(None->GetCanvas()->GetPixel(5, 13), ColorToRGB(clBtnFace));
+}
+
+TEST_F(SmallEditors, ColorGridPressesTheButtonOfItsColour) {
+    TColorSelector S(nullptr);
+    EXPECT_EQ(S.GetWidth(), 96);
+    EXPECT_EQ(S.GetHeight(), 132);
+    for (Integer I = 0; I < frGridColorCount; ++I) {
+        const TfrSpeedButton* B = S.ColorButtons[size_t(I)];
+        EXPECT_EQ(B->GetLeft(), 4 + 22 * (I % 4));
+        EXPECT_EQ(B->GetTop(), 4 + 22 * (I / 4));
+        EXPECT_EQ(B->GetWidth(), 22);
+    }
+    EXPECT_EQ(S.TransparentBtn->GetCaption(), "Transparent");
+    EXPECT_EQ(S.TransparentBtn->GetTop(), 92);
+    EXPECT_EQ(S.OtherBtn->GetCaption(), "Other...");
+    EXPECT_EQ(S.OtherBtn->GetTop(), 110);
+
+    const Integer RedIndex = 10; // white, black, maroon, green, olive, navy, purple, teal, gray, silver, red
+    ASSERT_EQ(frColorValue(RedIndex), 0x0000FFu);
+    S.SetColor(0x0000FF);
+    for (Integer I = 0; I < frGridColorCount; ++I) EXPECT_EQ(S.ColorButtons[size_t(I)]->GetDown(), I == RedIndex);
+    EXPECT_TRUE(S.OtherBtn->GetGlyph()->GetEmpty());
+
+    S.SetColor(0x123456);
+    for (TfrSpeedButton* B : S.ColorButtons) EXPECT_FALSE(B->GetDown());
+    EXPECT_FALSE(S.TransparentBtn->GetDown());
+    ASSERT_EQ(S.OtherBtn->GetGlyph()->GetWidth(), 12);
+    EXPECT_EQ(S.OtherBtn->GetGlyph()->GetHeight(), 13);
+    EXPECT_EQ(S.OtherBtn->GetGlyph()->GetCanvas()->GetPixel(5, 5), TColor(0x123456));
+
+    S.SetColor(frTransparentColor);
+    EXPECT_TRUE(S.TransparentBtn->GetDown());
+
+    // A click chooses and tells; "Other..." asks the colour dialog.
+    std::vector<std::uint32_t> Chosen;
+    S.OnColorSelected = [&](TObject*) { Chosen.push_back(S.GetColor()); };
+    S.ColorButtons[size_t(RedIndex)]->Click();
+    S.TransparentBtn->Click();
+    ColorAnswer = 0x00AA00;
+    S.OtherBtn->Click();
+    ColorAnswer = -1;
+    S.OtherBtn->Click(); // cancelled: nothing chosen
+    EXPECT_EQ(Chosen, (std::vector<std::uint32_t>{0x0000FF, frTransparentColor, 0x00AA00}));
+    EXPECT_EQ(S.GetColor(), 0x00AA00u);
+}
+
+TEST_F(SmallEditors, PicturePreviewAndEditor) {
+    const struct {
+        int W, H;
+        TRect Want;
+    } Cases[] = {
+        {1000, 1000, Rect(0, 0, 378, 208)}, // larger: stretched over the box
+        {400, 10, Rect(0, 0, 378, 208)},
+        {100, 50, Rect(139, 79, 239, 129)}, // smaller: centred at its size
+        {378, 208, Rect(0, 0, 378, 208)},
+    };
+    for (const auto& C : Cases) {
+        const TRect R = frPicturePreviewRect(C.W, C.H, 378, 208);
+        EXPECT_EQ(R.Left, C.Want.Left) << C.W;
+        EXPECT_EQ(R.Top, C.Want.Top) << C.W;
+        EXPECT_EQ(R.Right, C.Want.Right) << C.W;
+        EXPECT_EQ(R.Bottom, C.Want.Bottom) << C.W;
+    }
+    EXPECT_EQ(frPictureFileFilter(),
+              "Picture file (*.bmp *.jpg *.ico *.wmf *.emf)|*.bmp;*.jpg;*.ico;*.wmf;*.emf|All files|*.*");
+
+    std::unique_ptr<TfrView> View(CreateReportObject(gtPicture, ""));
+    auto* P = dynamic_cast<TfrPictureView*>(View.get());
+    TBitmap Big;
+    Big.SetWidth(1000);
+    Big.SetHeight(1000);
+    P->Picture->Assign(&Big);
+    Handlers["Picture"] = [](TCustomForm* Form) {
+        auto* F = dynamic_cast<TfrGEditorForm*>(Form);
+        EXPECT_EQ(F->Picture->GetWidth(), 1000);
+        F->ClearPicture();
+        return Integer(mrCancel);
+    };
+    EXPECT_FALSE(frCallEntry(frDesignerEntries.EditPicture, nullptr, View.get()));
+    EXPECT_EQ(P->Picture->GetWidth(), 1000); // Cancel keeps the object's picture
+    Handlers["Picture"] = [](TCustomForm* Form) {
+        dynamic_cast<TfrGEditorForm*>(Form)->ClearPicture();
+        return Integer(mrOk);
+    };
+    EXPECT_TRUE(frCallEntry(frDesignerEntries.EditPicture, nullptr, View.get()));
+    EXPECT_EQ(P->Picture->GetWidth(), 0);
+}
+
+} // namespace
