@@ -53,8 +53,10 @@ void WinImpl::CalcClient(TWindow* W) {
 
 void WinImpl::InvalidateParentArea(TWindow* W, const TRect& R) {
     if (!W->Parent) return;
-    TRect Copy = R;
-    InvalidateRect(W->Parent, &Copy, TRUE);
+    // Everything the area shows now paints again: the parent and the
+    // windows inside it there, also those of other children (a page made
+    // current where another page's controls stood).
+    if (TWindow* Parent = Find(W->Parent)) AddInvalid(Parent, TRegionData(R), true, true);
 }
 
 BOOL SetWindowPos(HWND Wnd, HWND InsertAfter, int X, int Y, int Width, int Height, UINT Flags) {

@@ -1187,3 +1187,27 @@ TEST_F(TWinTest, TheScreenFollowsWindowsThatRepaintAndMove) {
 }
 
 } // namespace
+
+// A window going away uncovers what lay under it: the windows there, in its
+// parent and in the parent's other children, paint again.
+TEST_F(TWinTest, HidingAWindowRepaintsTheWindowsItUncovers) {
+    HWND P = Create("p", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 200, 200);
+    HWND Page2 = Create("page2", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 200, 200, P);
+    HWND Under = Create("under", WS_CHILD | WS_VISIBLE, 10, 10, 100, 100, Page2);
+    HWND Page1 = Create("page1", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0, 200, 200, P);
+    HWND Over = Create("over", WS_CHILD | WS_VISIBLE, 50, 60, 30, 20, Page1);
+    HWND Apart = Create("apart", WS_CHILD | WS_VISIBLE, 150, 150, 20, 20, Page2);
+    PumpMessages();
+    TRect U;
+    ASSERT_FALSE(GetUpdateRect(Under, &U, FALSE));
+    ShowWindow(Page1, SW_HIDE);
+    EXPECT_TRUE(GetUpdateRect(Under, &U, FALSE)) << "the other page's control paints again";
+    EXPECT_TRUE(GetUpdateRect(Apart, &U, FALSE));
+    PumpMessages();
+    // A small window hidden: only what it covered.
+    ShowWindow(Page1, SW_SHOW);
+    PumpMessages();
+    ShowWindow(Over, SW_HIDE);
+    EXPECT_FALSE(GetUpdateRect(Apart, &U, FALSE)) << "nowhere near";
+    (void)Over;
+}

@@ -405,9 +405,10 @@ TEST_F(DesignerX11Test, ADataSetDraggedOntoTheDictionaryTreeJoinsIt) {
     EXPECT_EQ(D->AllTablesLB->GetItems()->IndexOf("frmFinds.tbFinds"), -1);
     EXPECT_EQ(D->FieldAliases->IndexOf("frmFinds.tbFinds"), 0);
     if (const char* Shot = std::getenv("KELDRO_DICTIONARY_PNG")) {
-        // Each tab as the display shows it, to be looked at.
+        // Each tab as the display shows it, to be looked at, chosen as a user does.
+        D->PageControl1->SetActivePageIndex(2);
         for (Integer Tab = 0; Tab < 3; ++Tab) {
-            D->PageControl1->SetActivePageIndex(Tab);
+            D->PageControl1->SelectNextPage(true);
             Settle();
             SaveWindowPng(W, (std::string(Shot) + "-" + std::to_string(Tab) + ".png").c_str());
         }
