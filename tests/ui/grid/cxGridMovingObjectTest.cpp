@@ -194,6 +194,13 @@ TEST_F(TGridMovingObjectTest, ArrowsMarkTheDropPlaceAndEscRestoresTheScreen) {
     const TPoint ImageAt = Moving()->GetDragImagePos();
     EXPECT_EQ(ImageAt.X + Moving()->GetHotSpot().X, P.X);
     EXPECT_NE(Snapshot(Whole), Before);
+    // The grid painting meanwhile takes the feedback off first and draws it
+    // again afterwards over what it painted.
+    Site()->Invalidate();
+    Site()->Update();
+    Pump();
+    EXPECT_TRUE(Moving()->GetArrowsShown());
+    EXPECT_GT(Count(Above, Lime), 10);
     // Moving on keeps only the new picture; Esc then puts every pixel back.
     MoveTo(Site(), P.X + 7, P.Y + 2);
     Pump();
@@ -203,6 +210,50 @@ TEST_F(TGridMovingObjectTest, ArrowsMarkTheDropPlaceAndEscRestoresTheScreen) {
     EXPECT_EQ(Snapshot(Whole), Before);
     EXPECT_EQ(Order(), "Name Count Kind");
     EXPECT_EQ(C()->GetMovingColumn(), nullptr);
+}
+
+TEST_F(TGridMovingObjectTest, BoxItemsMoveWithinTheBoxAndBackIntoTheHeader) {
+    // Grouped by Name, then by Count, which the header does not show.
+    Start(true);
+    TcxGridColumn* Name = Column(0);
+    TcxGridColumn* Count = Column(1);
+    View->GetOptionsCustomize()->SetColumnHidingOnGrouping(false);
+    Name->SetGroupIndex(0);
+    Count->SetGroupIndex(1);
+    Count->SetVisible(false);
+    Paint();
+    Pump();
+    Fired.clear();
+    // Name dragged behind Count: it takes the last place, one less than the
+    // zone's index since it leaves a place before it.
+    const TRect Last = BoxCell(Count);
+    const TPoint Behind{Last.Right + 10, Center(Last).Y};
+    DragTo(Center(BoxCell(Name)), {Behind});
+    ASSERT_TRUE(Moving());
+    EXPECT_EQ(Moving()->GetDestinationKind(), ckGroupByBox);
+    ASSERT_TRUE(Moving()->GetDestinationZone());
+    EXPECT_EQ(Moving()->GetDestinationZone()->ItemIndex, 2);
+    EXPECT_EQ(Screen->GetCursor(), crArrow);
+    Drop(Behind);
+    EXPECT_EQ(Name->GetGroupIndex(), 1);
+    EXPECT_EQ(Count->GetGroupIndex(), 0);
+    EXPECT_TRUE(Name->GetVisible());
+    EXPECT_EQ(Fired, "Name");
+    Paint();
+    Fired.clear();
+    // Count dragged out of the box in front of the first header: ungrouped,
+    // shown, and placed there.
+    const TRect First = HeaderCell(Name);
+    const TPoint Front{First.Left + 3, Center(First).Y};
+    DragTo(Center(BoxCell(Count)), {Front});
+    ASSERT_TRUE(Moving());
+    EXPECT_EQ(Moving()->GetDestinationKind(), ckHeader);
+    Drop(Front);
+    EXPECT_EQ(Count->GetGroupIndex(), -1);
+    EXPECT_TRUE(Count->GetVisible());
+    EXPECT_EQ(Order(), "Count Name Kind");
+    EXPECT_EQ(Name->GetGroupIndex(), 0) << "Name moves up in the box";
+    EXPECT_EQ(Fired, "Count");
 }
 
 // Held near the right side the columns scroll every 35 ms; the feedback is
