@@ -162,6 +162,26 @@ TEST_F(TGridSizingObjectTest, TheColumnMarkStopsAboveTheFooterAndTheFilterBar) {
     }
 }
 
+// With automatic widths the dragged column gets what it was dragged to and
+// the columns before it keep theirs; those after it share the rest.
+TEST_F(TGridSizingObjectTest, WithAutomaticWidthsTheColumnsBeforeTheSizedOneKeepTheirWidths) {
+    Start();
+    View->GetOptionsView()->SetColumnAutoWidth(true);
+    Paint();
+    const Integer Before0 = HeaderCell(0).Width(), Before1 = HeaderCell(1).Width();
+    const TRect H = HeaderCell(1);
+    const TPoint Edge{H.Right - 2, (H.Top + H.Bottom) / 2};
+    Drag(Edge, TPoint{Edge.X + 20, Edge.Y});
+    Drop(TPoint{Edge.X + 20, Edge.Y});
+    Paint();
+    EXPECT_EQ(HeaderCell(0).Width(), Before0);
+    EXPECT_EQ(HeaderCell(1).Width(), Before1 + 20);
+    TRect Client;
+    VI()->GetClientBounds(Client);
+    EXPECT_EQ(HeaderCell(2).Right, Client.Right) << "the last column takes what is left";
+    EXPECT_EQ(Fired, "Count");
+}
+
 // What each of the table view's hit tests answers: its code, its cursor and
 // the operation a press on it starts.
 TEST(GridTableHitTests, EachClassAnswersItsCodeCursorAndOperation) {
