@@ -102,6 +102,18 @@ TEST_F(TGridSizingObjectTest, TheColumnMarkIsOneInvertedLineThatGoesWithTheDrop)
     Site()->Perform(WM_KEYDOWN, VK_ESCAPE, 0);
     Pump();
     EXPECT_EQ(Pixel(Mark.Left, Y), Plain) << "Esc takes the mark off";
+    Drop(TPoint{Edge.X + 20, Edge.Y});
+    EXPECT_EQ(Fired, "") << "and nothing is sized";
+    // A cancelled capture does the same.
+    const Integer Width = Column(1)->GetWidth();
+    Drag(Edge, TPoint{Edge.X + 20, Edge.Y});
+    Site()->Perform(WM_CANCELMODE, 0, 0);
+    Pump();
+    EXPECT_EQ(Pixel(Mark.Left, Y), Plain);
+    Drop(TPoint{Edge.X + 20, Edge.Y});
+    EXPECT_EQ(Column(1)->GetWidth(), Width);
+    EXPECT_EQ(Fired, "");
+    EXPECT_EQ(C()->GetSizingColumn(), nullptr);
 }
 
 TEST_F(TGridSizingObjectTest, ARowHeightDragAppliesTheHeight) {

@@ -256,6 +256,27 @@ TEST_F(TGridMovingObjectTest, BoxItemsMoveWithinTheBoxAndBackIntoTheHeader) {
     EXPECT_EQ(Fired, "Count");
 }
 
+// A cancelled capture ends the drag as Esc does: the screen is put back and
+// nothing moves, also when the button is released afterwards.
+TEST_F(TGridMovingObjectTest, ACancelledCaptureEndsTheDragUnaccepted) {
+    Start(true);
+    const TRect Whole = Client();
+    const std::vector<COLORREF> Before = Snapshot(Whole);
+    const TRect Target = HeaderCell(Column(2));
+    const TPoint P{Target.Left + 3, Center(Target).Y};
+    DragTo(Center(HeaderCell(Column(0))), {P});
+    ASSERT_TRUE(Moving());
+    ASSERT_TRUE(Moving()->GetArrowsShown());
+    Site()->Perform(WM_CANCELMODE, 0, 0);
+    Pump();
+    EXPECT_EQ(Site()->GetDragAndDropState(), dpNone);
+    Drop(P);
+    EXPECT_EQ(Snapshot(Whole), Before);
+    EXPECT_EQ(Order(), "Name Count Kind");
+    EXPECT_EQ(Fired, "");
+    EXPECT_EQ(C()->GetMovingColumn(), nullptr);
+}
+
 // Held near the right side the columns scroll every 35 ms; the feedback is
 // drawn again after each step, where the mouse now is.
 TEST_F(TGridMovingObjectTest, DraggingNearTheRightSideScrollsTheColumns) {
