@@ -266,6 +266,13 @@ TEST_F(TGridCustomizationFormTest, OpeningAndClosingFireOnCustomizationAndTheLis
     EXPECT_EQ(List()->GetStyle(), lbOwnerDrawFixed);
     EXPECT_EQ(List()->GetParent(), FormOf()->GetColumnsPage());
     EXPECT_EQ(List()->GetAlign(), alClient);
+    // The grid's font; the page control fills the client area less the
+    // border width on every side, also once the form is placed.
+    EXPECT_EQ(FormOf()->GetFont()->GetName(), Grid->GetFont()->GetName());
+    EXPECT_EQ(FormOf()->GetFont()->GetSize(), Grid->GetFont()->GetSize());
+    TRect Work = FormOf()->GetClientRect();
+    InflateRect(&Work, -FormOf()->GetBorderWidth(), -FormOf()->GetBorderWidth());
+    EXPECT_EQ(FormOf()->GetPageControl()->GetBoundsRect(), Work);
     C()->SetCustomizing(false);
     EXPECT_EQ(Log, "open;closed;");
     // The user closing the window ends customizing too.
