@@ -277,6 +277,67 @@ TEST_F(TGridMovingObjectTest, ACancelledCaptureEndsTheDragUnaccepted) {
     EXPECT_EQ(C()->GetMovingColumn(), nullptr);
 }
 
+// Where the arrows stand in the group-by box: before an item (2 pixels to
+// its left, half a step up from the second item on), after the last one,
+// and in an empty box.
+TEST_F(TGridMovingObjectTest, ArrowsInTheGroupByBoxStandBeforeOrAfterItsItems) {
+    Start(true);
+    const COLORREF Lime = RGB(0, 255, 0);
+    const TRect Box = VI()->GetGroupByBoxViewInfo()->Bounds();
+    {
+        SCOPED_TRACE("empty box");
+        const TPoint P{Box.Left + 30, Center(Box).Y};
+        DragTo(Center(HeaderCell(Column(2))), {P});
+        ASSERT_TRUE(Moving());
+        TRect Area;
+        Moving()->GetArrowAreaBounds(ckGroupByBox, Area);
+        EXPECT_EQ(Area, (TRect{Box.Left + 6, Box.Top + 8, Box.Right, Box.Bottom - 8}));
+        Site()->Perform(WM_KEYDOWN, VK_ESCAPE, 0);
+        Pump();
+    }
+    Column(0)->SetGroupIndex(0);
+    Column(1)->SetGroupIndex(1);
+    Paint();
+    Pump();
+    const TRect First = BoxCell(Column(0)), Second = BoxCell(Column(1));
+    const Integer Y = Center(VI()->GetGroupByBoxViewInfo()->Bounds()).Y;
+    const Integer Step = Second.Top - First.Top;
+    struct TCase {
+        const char* Name;
+        TPoint P;
+        Integer Zone;
+        Integer Left, Top, Bottom;
+    } Cases[] = {
+        {"before the first", TPoint{First.Left + 2, Y}, 0, First.Left - 2, First.Top, First.Bottom},
+        {"before the second", TPoint{Second.Left + 2, Y}, 1, Second.Left - 2, Second.Top - Step / 2,
+         Second.Bottom - Step / 2},
+        {"after the last", TPoint{Second.Right + 10, Y}, 2, Second.Right + 2, Second.Top, Second.Bottom},
+    };
+    for (const TCase& T : Cases) {
+        SCOPED_TRACE(T.Name);
+        DragTo(Center(HeaderCell(Column(2))), {T.P});
+        ASSERT_TRUE(Moving());
+        ASSERT_EQ(Moving()->GetDestinationKind(), ckGroupByBox);
+        ASSERT_TRUE(Moving()->GetDestinationZone());
+        EXPECT_EQ(Moving()->GetDestinationZone()->ItemIndex, T.Zone);
+        TRect Area;
+        Moving()->GetArrowAreaBounds(ckGroupByBox, Area);
+        EXPECT_EQ(Area.Left, T.Left);
+        EXPECT_EQ(Area.Top, T.Top);
+        EXPECT_EQ(Area.Bottom, T.Bottom);
+        // The arrows: 11 x 9, centred on the marker, just above and below.
+        TRect Down, Up;
+        Moving()->GetArrowBounds(adDown, Down);
+        Moving()->GetArrowBounds(adUp, Up);
+        EXPECT_EQ(Down, (TRect{T.Left - 5, T.Top - 9, T.Left + 6, T.Top}));
+        EXPECT_EQ(Up, (TRect{T.Left - 5, T.Bottom, T.Left + 6, T.Bottom + 9}));
+        EXPECT_GT(Count(Down, Lime), 10);
+        EXPECT_GT(Count(Up, Lime), 10);
+        Site()->Perform(WM_KEYDOWN, VK_ESCAPE, 0);
+        Pump();
+    }
+}
+
 // Held near the right side the columns scroll every 35 ms; the feedback is
 // drawn again after each step, where the mouse now is.
 TEST_F(TGridMovingObjectTest, DraggingNearTheRightSideScrollsTheColumns) {
