@@ -339,6 +339,36 @@ TEST_F(TGridCustomizationFormTest, AGroupingColumnDroppedOnTheFormIsUngroupedAnd
     EXPECT_EQ(Entries(), "Kind");
 }
 
+// Only a press that is still held starts a drag: a release or a cancelled
+// mode forgets the pressed entry.
+TEST_F(TGridCustomizationFormTest, AMoveAfterTheEntryWasLetGoStartsNoDrag) {
+    Start();
+    Column(1)->SetVisible(false);
+    C()->SetCustomizing(true);
+    Pump();
+    const TPoint From = Center(List()->ItemRect(0));
+    struct TCase {
+        const char* Name;
+        UINT Message;
+    } Cases[] = {{"released", WM_LBUTTONUP}, {"cancelled", WM_CANCELMODE}};
+    for (const TCase& T : Cases) {
+        SCOPED_TRACE(T.Name);
+        Advance(1000);
+        Press(List(), From.X, From.Y);
+        EXPECT_EQ(List()->GetPressedIndex(), 0);
+        if (T.Message == WM_LBUTTONUP)
+            Release(List(), From.X, From.Y);
+        else
+            List()->Perform(WM_CANCELMODE, 0, 0);
+        EXPECT_EQ(List()->GetPressedIndex(), -1);
+        MoveTo(List(), From.X + 20, From.Y);
+        Pump();
+        EXPECT_EQ(Site()->GetDragAndDropState(), dpNone);
+        EXPECT_FALSE(Column(1)->GetVisible());
+        ReleaseCapture();
+    }
+}
+
 // The form reads the view's columns and painter, so a view that goes away
 // while customizing closes it before anything of the view is freed.
 class TGridCustomizationFormFreeTest : public TGridCustomizationFormTest,
