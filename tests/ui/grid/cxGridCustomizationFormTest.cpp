@@ -309,6 +309,11 @@ TEST_F(TGridCustomizationFormTest, TheListFollowsCaptionsHiddenFlagsAndRemovedCo
     }
     FormOf()->Repaint();
     Pump();
+    // A look-and-feel change reaches the view's clones and refreshes the
+    // list with the new painter.
+    List()->GetItems()->Clear();
+    Grid->GetLookAndFeel()->SetKind(lfUltraFlat);
+    EXPECT_EQ(Entries(), "Name");
 }
 
 // Out of the group-by box onto the form: ungrouped, and left hidden there
