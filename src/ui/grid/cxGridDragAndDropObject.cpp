@@ -150,6 +150,10 @@ void TcxGridColumnHorzSizingObject::EndDragAndDrop(bool Accepted) {
     TcxGridTableView* View = GetGridTableView();
     if (Accepted && Cell && Column && View && GetCurrentSize() != GetStartingSize()) {
         const Integer Width = GetCurrentSize() - Cell->GetContainer()->GetColumnAdditionalWidth(Column);
+        // Automatic widths keep the columns before it at the widths they
+        // show, not at the widths they were given: those are written back
+        // first, as a best fit does.
+        Column->StoreAutoWidths();
         // Marked as being sized, so that automatic widths keep it and the
         // columns before it.
         C->SetItemBeingSized(Column);

@@ -226,7 +226,11 @@ bool TcxGridColumn::CanHorzSize() {
     return (!View || View->GetOptionsCustomize()->GetColumnHorzSizing()) && GetOptions()->GetHorzSizing();
 }
 
-void TcxGridColumn::CheckUsageForChange() { TcxCustomGridTableItem::CheckUsageForChange(); }
+void TcxGridColumn::CheckUsageForChange() {
+    TcxCustomGridTableItem::CheckUsageForChange();
+    // A hidden column's new caption shows in the form's list at once.
+    RefreshCustomizationForm();
+}
 
 void TcxGridColumn::ApplyBestFit(Integer AWidth) {
     StoreAutoWidths();
@@ -283,6 +287,12 @@ bool TcxGridColumn::IsRight() {
 
 void TcxGridColumn::HiddenChanged() {
     if (TcxGridTableView* View = GetGridView()) View->RebuildFilterableItems();
+    RefreshCustomizationForm();
+}
+
+void TcxGridColumn::RefreshCustomizationForm() {
+    TcxGridTableView* View = GetGridView();
+    if (TcxGridTableController* C = View ? View->GetController() : nullptr) C->RefreshCustomizationForm();
 }
 
 bool TcxGridColumn::GetHidingOnGrouping() {
@@ -938,9 +948,21 @@ void TcxGridTableSummaryGroupItemLink::SetStoredPropertyValue(const AnsiString& 
 TcxGridTableView::TcxGridTableView(TComponent* AOwner) : TcxCustomGridTableView(AOwner) {}
 
 // The base's destructor reaches only its own options: the preview goes here.
-TcxGridTableView::~TcxGridTableView() { FreeAndNil(FPreview); }
+TcxGridTableView::~TcxGridTableView() {
+    // Freed without Free: the form still goes while the view is whole.
+    CloseCustomizationForm();
+    FreeAndNil(FPreview);
+}
 
-void TcxGridTableView::BeforeDestruction() { TcxCustomGridTableView::BeforeDestruction(); }
+void TcxGridTableView::BeforeDestruction() {
+    // The form reads the view's columns and painter: it goes first.
+    CloseCustomizationForm();
+    TcxCustomGridTableView::BeforeDestruction();
+}
+
+void TcxGridTableView::CloseCustomizationForm() {
+    if (TcxGridTableController* C = GetController()) C->SetCustomizing(false);
+}
 
 void TcxGridTableView::Published(TPublisher& P) {
     using C = TcxGridTableView;
@@ -1023,7 +1045,10 @@ bool TcxGridTableView::DependsOnWidth() {
            (FPreview && FPreview->GetActive()) || IsMaster();
 }
 
-void TcxGridTableView::PropagateToClones() { TcxCustomGridTableView::PropagateToClones(); }
+void TcxGridTableView::PropagateToClones() {
+    TcxCustomGridTableView::PropagateToClones();
+    if (TcxGridTableController* C = GetController()) C->RefreshCustomizationForm();
+}
 
 bool TcxGridTableView::CanViewInfoAccept() { return TcxCustomGridTableView::CanViewInfoAccept() && !IsMaster(); }
 

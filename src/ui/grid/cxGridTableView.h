@@ -157,6 +157,8 @@ private:
     Integer CalculatePartsBestFitWidth();
     // Every column shown in the header takes the width its header shows.
     void StoreHeaderWidths();
+    // The open customization form lists the hidden columns anew.
+    void RefreshCustomizationForm();
 
     TBitmap* FHeaderGlyph = nullptr;
     TAlignment FHeaderGlyphAlignmentHorz = taLeftJustify;
@@ -560,6 +562,9 @@ public:
 #undef K_DECLARE
 
 private:
+    // Destruction ends customizing before anything else.
+    void CloseCustomizationForm();
+
     TcxGridPreview* FPreview = nullptr;
 };
 

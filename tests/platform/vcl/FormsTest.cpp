@@ -678,3 +678,56 @@ TEST_F(TVclTest, AFormFreeingItsOwnedWindowDoesNotBecomeActiveAgain) {
     EXPECT_EQ(nullptr, Screen->GetActiveForm());
     EXPECT_EQ(nullptr, Screen->GetActiveControl());
 }
+
+namespace {
+// A sizeable tool window made without a form resource that floats above
+// the window whose handle it is given and belongs to it.
+class TFloatingToolWindow : public TCustomForm {
+    K_CLASS(TFloatingToolWindow, TCustomForm)
+public:
+    TFloatingToolWindow(TWinControl* AOwnerWindow) : TCustomForm(nullptr), FOwnerWindow(AOwnerWindow) {
+        SetBorderStyle(bsSizeToolWin);
+    }
+
+protected:
+    void CreateParams(TCreateParams& Params) override {
+        TCustomForm::CreateParams(Params);
+        Params.Style |= WS_POPUP;
+        Params.WndParent = FOwnerWindow->GetHandle();
+    }
+
+private:
+    TWinControl* FOwnerWindow;
+};
+} // namespace
+
+TEST_F(TVclTest, AToolWindowOwnedByAControlShowsWithoutTakingTheFocus) {
+    auto* Main = new TForm(nullptr);
+    Main->SetBounds(0, 0, 200, 150);
+    auto* Box = new TBox(Main);
+    Box->SetBounds(10, 10, 80, 60);
+    Box->SetParent(Main);
+    Main->Show();
+    Box->SetFocus();
+    TestPumpMessages();
+    ASSERT_EQ(GetFocus(), Box->GetHandle());
+    auto* Tool = new TFloatingToolWindow(Box);
+    Tool->SetBounds(220, 0, 120, 160);
+    const HWND W = Tool->GetHandle();
+    const auto Style = GetWindowLongPtr(W, GWL_STYLE), ExStyle = GetWindowLongPtr(W, GWL_EXSTYLE);
+    EXPECT_TRUE(Style & WS_POPUP);
+    EXPECT_EQ(Style & (WS_CAPTION | WS_THICKFRAME), WS_CAPTION | WS_THICKFRAME) << "a sizeable frame";
+    EXPECT_FALSE(Style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX)) << "no minimise or maximise box";
+    EXPECT_TRUE(ExStyle & WS_EX_TOOLWINDOW);
+    // A child window given as the owner makes its top-level window the owner.
+    EXPECT_EQ(GetWindow(W, GW_OWNER), Main->GetHandle());
+    EXPECT_FALSE(IsWindowVisible(W));
+    ShowWindow(W, SW_SHOWNOACTIVATE);
+    TestPumpMessages();
+    EXPECT_TRUE(IsWindowVisible(W));
+    EXPECT_EQ(GetActiveWindow(), Main->GetHandle());
+    EXPECT_EQ(GetFocus(), Box->GetHandle());
+    Tool->Free();
+    Main->Free();
+    TestPumpMessages();
+}

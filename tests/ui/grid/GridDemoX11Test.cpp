@@ -212,6 +212,9 @@ TEST_F(GridDemoX11Test, AHeaderDraggedIntoTheGroupByBoxShowsArrowsThenGroups) {
     EXPECT_TRUE(PumpUntil([&] {
         return VI()->GetRowsViewInfo()->GetCount() > 0 && !VI()->GetRowsViewInfo()->GetRow(0)->GetGridRecord()->GetIsData();
     })) << "group rows";
+    const TRect Button = VI()->GetRowsViewInfo()->GetRow(0)->GetExpandButtonBounds();
+    ASSERT_GT(Button.Width(), 0) << "the group row's expand button";
+    EXPECT_TRUE(PumpUntil([&] { return Grab(Form) && AnyIn(Button, clBlack); })) << "its sign, drawn";
 }
 
 TEST_F(GridDemoX11Test, AHeaderDraggedAlongMovesItsColumnAndAnEdgeSizesIt) {

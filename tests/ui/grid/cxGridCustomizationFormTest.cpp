@@ -9,6 +9,7 @@
 #include "ui/grid/cxGridCustomizationForm.h"
 #include "ui/grid/cxGridMovingObject.h"
 
+#include <functional>
 #include <string>
 
 namespace {
@@ -221,5 +222,180 @@ TEST_F(TGridCustomizationFormTest, ClosingTheFormEndsCustomizing) {
     EXPECT_EQ(FormOf(), nullptr);
     EXPECT_FALSE(C()->GetCustomizing());
 }
+
+TEST_F(TGridCustomizationFormTest, OpensAtTheSiteCornerWhenTheSiteIsTallEnough) {
+    struct TCase {
+        Integer SiteHeight;
+        bool AtTheCorner;  // else moved down to the header's bottom
+    } Cases[] = {{240, false}, {500, true}};
+    for (const TCase& T : Cases) {
+        SCOPED_TRACE(T.SiteHeight);
+        Start();
+        Paint(300, T.SiteHeight);
+        Pump();
+        C()->SetCustomizing(true);
+        ASSERT_TRUE(FormOf());
+        RECT R;
+        GetWindowRect(FormOf()->GetHandle(), &R);
+        const TPoint Corner = Site()->ClientToScreen(TPoint{Site()->GetClientWidth(), Site()->GetClientHeight()});
+        const Integer HeaderBottom = Site()->ClientToScreen(TPoint{0, VI()->GetHeaderViewInfo()->Bounds().Bottom}).Y;
+        EXPECT_EQ(R.right, Corner.X);
+        EXPECT_EQ(R.bottom - R.top, 300);
+        EXPECT_EQ(R.right - R.left, 180);
+        if (T.AtTheCorner)
+            EXPECT_EQ(R.bottom, Corner.Y);
+        else
+            EXPECT_EQ(R.top, HeaderBottom);
+        EXPECT_GE(R.top, HeaderBottom);
+        C()->SetCustomizing(false);
+    }
+}
+
+TEST_F(TGridCustomizationFormTest, OpeningAndClosingFireOnCustomizationAndTheListIsAHeaderList) {
+    Start();
+    std::string Log;
+    View->OnCustomization = [&](TObject*) { Log += C()->GetCustomizing() ? "open;" : "closed;"; };
+    C()->SetCustomizing(true);
+    EXPECT_EQ(Log, "open;");
+    C()->SetCustomizing(true);
+    EXPECT_EQ(Log, "open;") << "no change, no event";
+    ASSERT_TRUE(FormOf()->GetWatchTimer());
+    EXPECT_EQ(FormOf()->GetWatchTimer()->GetInterval(), 100u);
+    EXPECT_EQ(List()->GetColor(), clBtnFace);
+    EXPECT_TRUE(List()->GetSorted());
+    EXPECT_EQ(List()->GetStyle(), lbOwnerDrawFixed);
+    EXPECT_EQ(List()->GetParent(), FormOf()->GetColumnsPage());
+    EXPECT_EQ(List()->GetAlign(), alClient);
+    // The grid's font; the page control fills the client area less the
+    // border width on every side, also once the form is placed.
+    EXPECT_EQ(FormOf()->GetFont()->GetName(), Grid->GetFont()->GetName());
+    EXPECT_EQ(FormOf()->GetFont()->GetSize(), Grid->GetFont()->GetSize());
+    TRect Work = FormOf()->GetClientRect();
+    InflateRect(&Work, -FormOf()->GetBorderWidth(), -FormOf()->GetBorderWidth());
+    EXPECT_EQ(FormOf()->GetPageControl()->GetBoundsRect(), Work);
+    C()->SetCustomizing(false);
+    EXPECT_EQ(Log, "open;closed;");
+    // The user closing the window ends customizing too.
+    C()->SetCustomizing(true);
+    FormOf()->Close();
+    Pump();
+    EXPECT_EQ(Log, "open;closed;open;closed;");
+}
+
+// The list follows every change of a column that decides whether or where
+// it is listed.
+TEST_F(TGridCustomizationFormTest, TheListFollowsCaptionsHiddenFlagsAndRemovedColumns) {
+    Start();
+    Column(0)->SetVisible(false);
+    Column(1)->SetVisible(false);
+    C()->SetCustomizing(true);
+    Pump();
+    ASSERT_EQ(Entries(), "Count Name");
+    struct TCase {
+        const char* Step;
+        std::function<void()> Change;
+        const char* Entries;
+    } Cases[] = {
+        {"a new caption takes its sorted place", [&] { Column(1)->SetCaption("Zero"); }, "Name Zero"},
+        {"marked Hidden", [&] { Column(0)->SetHidden(true); }, "Zero"},
+        {"no longer Hidden", [&] { Column(0)->SetHidden(false); }, "Name Zero"},
+        {"a shown column's caption", [&] { Column(2)->SetCaption("Alpha"); }, "Name Zero"},
+        {"removed", [&] { delete Column(1); }, "Name"},
+    };
+    for (const TCase& T : Cases) {
+        SCOPED_TRACE(T.Step);
+        T.Change();
+        EXPECT_EQ(Entries(), T.Entries);
+    }
+    FormOf()->Repaint();
+    Pump();
+    // A look-and-feel change reaches the view's clones and refreshes the
+    // list with the new painter.
+    List()->GetItems()->Clear();
+    Grid->GetLookAndFeel()->SetKind(lfUltraFlat);
+    EXPECT_EQ(Entries(), "Name");
+}
+
+// Out of the group-by box onto the form: ungrouped, and left hidden there
+// even though it was shown before it was grouped.
+TEST_F(TGridCustomizationFormTest, AGroupingColumnDroppedOnTheFormIsUngroupedAndStaysListed) {
+    View->GetOptionsView()->SetGroupByBox(true);
+    Fill(4);
+    Paint();
+    Pump();
+    Column(2)->SetGroupIndex(0);
+    Column(2)->SetVisible(false);
+    Paint();
+    Pump();
+    C()->SetCustomizing(true);
+    Pump();
+    ASSERT_EQ(Entries(), "Kind");
+    const TPoint From = Center(VI()->GetGroupByBoxViewInfo()->FindItem(Column(2))->Bounds());
+    Advance(1000);
+    Press(Site(), From.X, From.Y);
+    MoveTo(Site(), From.X + 12, From.Y);
+    const TPoint To = OverTheForm();
+    MoveTo(Site(), To.X, To.Y);
+    EXPECT_EQ(Screen->GetCursor(), crArrow) << "the form takes it";
+    Release(Site(), To.X, To.Y);
+    Pump();
+    EXPECT_EQ(Column(2)->GetGroupIndex(), -1);
+    EXPECT_FALSE(Column(2)->GetVisible());
+    EXPECT_EQ(Entries(), "Kind");
+}
+
+// Only a press that is still held starts a drag: a release or a cancelled
+// mode forgets the pressed entry.
+TEST_F(TGridCustomizationFormTest, AMoveAfterTheEntryWasLetGoStartsNoDrag) {
+    Start();
+    Column(1)->SetVisible(false);
+    C()->SetCustomizing(true);
+    Pump();
+    const TPoint From = Center(List()->ItemRect(0));
+    struct TCase {
+        const char* Name;
+        UINT Message;
+    } Cases[] = {{"released", WM_LBUTTONUP}, {"cancelled", WM_CANCELMODE}};
+    for (const TCase& T : Cases) {
+        SCOPED_TRACE(T.Name);
+        Advance(1000);
+        Press(List(), From.X, From.Y);
+        EXPECT_EQ(List()->GetPressedIndex(), 0);
+        if (T.Message == WM_LBUTTONUP)
+            Release(List(), From.X, From.Y);
+        else
+            List()->Perform(WM_CANCELMODE, 0, 0);
+        EXPECT_EQ(List()->GetPressedIndex(), -1);
+        MoveTo(List(), From.X + 20, From.Y);
+        Pump();
+        EXPECT_EQ(Site()->GetDragAndDropState(), dpNone);
+        EXPECT_FALSE(Column(1)->GetVisible());
+        ReleaseCapture();
+    }
+}
+
+// The form reads the view's columns and painter, so a view that goes away
+// while customizing closes it before anything of the view is freed.
+class TGridCustomizationFormFreeTest : public TGridCustomizationFormTest,
+                                       public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TGridCustomizationFormFreeTest, AViewFreedWhileCustomizingClosesTheFormFirst) {
+    Start();
+    Column(1)->SetVisible(false);
+    C()->SetCustomizing(true);
+    Pump();
+    ASSERT_EQ(Entries(), "Count");
+    const HWND Window = FormOf()->GetHandle();
+    if (GetParam())
+        View->Free();
+    else
+        delete View;
+    View = nullptr;
+    Pump();
+    EXPECT_FALSE(IsWindow(Window));
+    Advance(150);
+}
+
+INSTANTIATE_TEST_SUITE_P(FreeOrDelete, TGridCustomizationFormFreeTest, ::testing::Bool());
 
 } // namespace

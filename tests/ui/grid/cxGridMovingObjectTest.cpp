@@ -194,6 +194,13 @@ TEST_F(TGridMovingObjectTest, ArrowsMarkTheDropPlaceAndEscRestoresTheScreen) {
     const TPoint ImageAt = Moving()->GetDragImagePos();
     EXPECT_EQ(ImageAt.X + Moving()->GetHotSpot().X, P.X);
     EXPECT_NE(Snapshot(Whole), Before);
+    // The grid painting meanwhile takes the feedback off first and draws it
+    // again afterwards over what it painted.
+    Site()->Invalidate();
+    Site()->Update();
+    Pump();
+    EXPECT_TRUE(Moving()->GetArrowsShown());
+    EXPECT_GT(Count(Above, Lime), 10);
     // Moving on keeps only the new picture; Esc then puts every pixel back.
     MoveTo(Site(), P.X + 7, P.Y + 2);
     Pump();
@@ -203,6 +210,132 @@ TEST_F(TGridMovingObjectTest, ArrowsMarkTheDropPlaceAndEscRestoresTheScreen) {
     EXPECT_EQ(Snapshot(Whole), Before);
     EXPECT_EQ(Order(), "Name Count Kind");
     EXPECT_EQ(C()->GetMovingColumn(), nullptr);
+}
+
+TEST_F(TGridMovingObjectTest, BoxItemsMoveWithinTheBoxAndBackIntoTheHeader) {
+    // Grouped by Name, then by Count, which the header does not show.
+    Start(true);
+    TcxGridColumn* Name = Column(0);
+    TcxGridColumn* Count = Column(1);
+    View->GetOptionsCustomize()->SetColumnHidingOnGrouping(false);
+    Name->SetGroupIndex(0);
+    Count->SetGroupIndex(1);
+    Count->SetVisible(false);
+    Paint();
+    Pump();
+    Fired.clear();
+    // Name dragged behind Count: it takes the last place, one less than the
+    // zone's index since it leaves a place before it.
+    const TRect Last = BoxCell(Count);
+    const TPoint Behind{Last.Right + 10, Center(Last).Y};
+    DragTo(Center(BoxCell(Name)), {Behind});
+    ASSERT_TRUE(Moving());
+    EXPECT_EQ(Moving()->GetDestinationKind(), ckGroupByBox);
+    ASSERT_TRUE(Moving()->GetDestinationZone());
+    EXPECT_EQ(Moving()->GetDestinationZone()->ItemIndex, 2);
+    EXPECT_EQ(Screen->GetCursor(), crArrow);
+    Drop(Behind);
+    EXPECT_EQ(Name->GetGroupIndex(), 1);
+    EXPECT_EQ(Count->GetGroupIndex(), 0);
+    EXPECT_TRUE(Name->GetVisible());
+    EXPECT_EQ(Fired, "Name");
+    Paint();
+    Fired.clear();
+    // Count dragged out of the box in front of the first header: ungrouped,
+    // shown, and placed there.
+    const TRect First = HeaderCell(Name);
+    const TPoint Front{First.Left + 3, Center(First).Y};
+    DragTo(Center(BoxCell(Count)), {Front});
+    ASSERT_TRUE(Moving());
+    EXPECT_EQ(Moving()->GetDestinationKind(), ckHeader);
+    Drop(Front);
+    EXPECT_EQ(Count->GetGroupIndex(), -1);
+    EXPECT_TRUE(Count->GetVisible());
+    EXPECT_EQ(Order(), "Count Name Kind");
+    EXPECT_EQ(Name->GetGroupIndex(), 0) << "Name moves up in the box";
+    EXPECT_EQ(Fired, "Count");
+}
+
+// A cancelled capture ends the drag as Esc does: the screen is put back and
+// nothing moves, also when the button is released afterwards.
+TEST_F(TGridMovingObjectTest, ACancelledCaptureEndsTheDragUnaccepted) {
+    Start(true);
+    const TRect Whole = Client();
+    const std::vector<COLORREF> Before = Snapshot(Whole);
+    const TRect Target = HeaderCell(Column(2));
+    const TPoint P{Target.Left + 3, Center(Target).Y};
+    DragTo(Center(HeaderCell(Column(0))), {P});
+    ASSERT_TRUE(Moving());
+    ASSERT_TRUE(Moving()->GetArrowsShown());
+    Site()->Perform(WM_CANCELMODE, 0, 0);
+    Pump();
+    EXPECT_EQ(Site()->GetDragAndDropState(), dpNone);
+    Drop(P);
+    EXPECT_EQ(Snapshot(Whole), Before);
+    EXPECT_EQ(Order(), "Name Count Kind");
+    EXPECT_EQ(Fired, "");
+    EXPECT_EQ(C()->GetMovingColumn(), nullptr);
+}
+
+// Where the arrows stand in the group-by box: before an item (2 pixels to
+// its left, half a step up from the second item on), after the last one,
+// and in an empty box.
+TEST_F(TGridMovingObjectTest, ArrowsInTheGroupByBoxStandBeforeOrAfterItsItems) {
+    Start(true);
+    const COLORREF Lime = RGB(0, 255, 0);
+    const TRect Box = VI()->GetGroupByBoxViewInfo()->Bounds();
+    {
+        SCOPED_TRACE("empty box");
+        const TPoint P{Box.Left + 30, Center(Box).Y};
+        DragTo(Center(HeaderCell(Column(2))), {P});
+        ASSERT_TRUE(Moving());
+        TRect Area;
+        Moving()->GetArrowAreaBounds(ckGroupByBox, Area);
+        EXPECT_EQ(Area, (TRect{Box.Left + 6, Box.Top + 8, Box.Right, Box.Bottom - 8}));
+        Site()->Perform(WM_KEYDOWN, VK_ESCAPE, 0);
+        Pump();
+    }
+    Column(0)->SetGroupIndex(0);
+    Column(1)->SetGroupIndex(1);
+    Paint();
+    Pump();
+    const TRect First = BoxCell(Column(0)), Second = BoxCell(Column(1));
+    const Integer Y = Center(VI()->GetGroupByBoxViewInfo()->Bounds()).Y;
+    const Integer Step = Second.Top - First.Top;
+    struct TCase {
+        const char* Name;
+        TPoint P;
+        Integer Zone;
+        Integer Left, Top, Bottom;
+    } Cases[] = {
+        {"before the first", TPoint{First.Left + 2, Y}, 0, First.Left - 2, First.Top, First.Bottom},
+        {"before the second", TPoint{Second.Left + 2, Y}, 1, Second.Left - 2, Second.Top - Step / 2,
+         Second.Bottom - Step / 2},
+        {"after the last", TPoint{Second.Right + 10, Y}, 2, Second.Right + 2, Second.Top, Second.Bottom},
+    };
+    for (const TCase& T : Cases) {
+        SCOPED_TRACE(T.Name);
+        DragTo(Center(HeaderCell(Column(2))), {T.P});
+        ASSERT_TRUE(Moving());
+        ASSERT_EQ(Moving()->GetDestinationKind(), ckGroupByBox);
+        ASSERT_TRUE(Moving()->GetDestinationZone());
+        EXPECT_EQ(Moving()->GetDestinationZone()->ItemIndex, T.Zone);
+        TRect Area;
+        Moving()->GetArrowAreaBounds(ckGroupByBox, Area);
+        EXPECT_EQ(Area.Left, T.Left);
+        EXPECT_EQ(Area.Top, T.Top);
+        EXPECT_EQ(Area.Bottom, T.Bottom);
+        // The arrows: 11 x 9, centred on the marker, just above and below.
+        TRect Down, Up;
+        Moving()->GetArrowBounds(adDown, Down);
+        Moving()->GetArrowBounds(adUp, Up);
+        EXPECT_EQ(Down, (TRect{T.Left - 5, T.Top - 9, T.Left + 6, T.Top}));
+        EXPECT_EQ(Up, (TRect{T.Left - 5, T.Bottom, T.Left + 6, T.Bottom + 9}));
+        EXPECT_GT(Count(Down, Lime), 10);
+        EXPECT_GT(Count(Up, Lime), 10);
+        Site()->Perform(WM_KEYDOWN, VK_ESCAPE, 0);
+        Pump();
+    }
 }
 
 // Held near the right side the columns scroll every 35 ms; the feedback is
