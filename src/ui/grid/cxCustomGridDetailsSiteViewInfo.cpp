@@ -109,6 +109,7 @@ Integer TcxCustomGridDetailsSiteViewInfo::CalculateHeight() {
         bool Fully = true;
         TcxCustomGridViewInfo* Info = View->GetViewInfo();
         const Integer MaxHeight = GetMaxHeight() - GetNonClientHeight();
+        Info->SetMeasureWidth(std::max(0, GetMaxWidth() - GetNonClientWidth()));
         Info->Measure([&] { Info->MeasureHeight(MaxHeight, Height, Fully); });
         FFullyVisible = Fully;
     } else {
