@@ -213,3 +213,29 @@ TEST_F(TMasterDataRowTest, ADoubleClickOnTheExpandButtonTogglesTheRowTwice) {
 }
 
 } // namespace
+
+namespace {
+
+// A detail record made visible scrolls the master so that its row shows,
+// counting the master rows with their details.
+TEST_F(TMasterDataRowTest, MakingADetailRecordVisibleBringsItsMasterRowIntoView) {
+    FillThreeColumns(View->GetDataController(), 20);
+    TcxGridTableView* Clone = Expand(15, 2);
+    ASSERT_NE(Clone, nullptr);
+    Layout(400, 200);
+    TcxCustomGridTableController* Master = View->GetController();
+    Master->SetTopRecordIndex(0);
+    Pump();
+    TcxCustomGridRecord* MasterRecord = View->GetViewData()->GetRecordByRecordIndex(15);
+    ASSERT_GT(MasterRecord->GetIndex(), Master->GetTopRecordIndex() + VI()->GetRowsViewInfo()->GetVisibleCount())
+        << "the row starts out of view";
+    Clone->GetController()->MakeRecordVisible(Clone->GetViewData()->GetRecord(0));
+    Pump();
+    EXPECT_GT(Master->GetTopRecordIndex(), 0);
+    const Integer Top = Master->GetTopRecordIndex();
+    EXPECT_LE(Top, MasterRecord->GetIndex());
+    EXPECT_LT(MasterRecord->GetIndex(), Top + VI()->GetRowsViewInfo()->GetVisibleCount())
+        << "the master row with its details is fully visible";
+}
+
+} // namespace
