@@ -239,3 +239,38 @@ TEST_F(TMasterDataRowTest, MakingADetailRecordVisibleBringsItsMasterRowIntoView)
 }
 
 } // namespace
+
+namespace {
+
+// With two detail levels and tabs on top, a click on the second tab shows
+// the row's other detail.
+TEST_F(TMasterDataRowTest, TabsOverTheDetailsSwitchTheRowsDetailLevel) {
+    DetailLevel->SetCaption("First");
+    auto* Second = new TcxGridLevel(Form);
+    Level->AddChild(Second);
+    Second->SetCaption("Second");
+    auto* SecondView = cxCreateGridComponent<TcxGridTableView>(Form);
+    SecondView->SetName("Detail2");
+    Second->SetGridView(SecondView);
+    Level->GetOptions()->SetDetailTabsPosition(dtpTop);
+    TcxGridTableView* Clone = Expand(0, 2);
+    ASSERT_NE(Clone, nullptr);
+    Layout();
+    TcxGridDetailsSiteViewInfo* Site = Row(0)->GetDetailsSiteViewInfo();
+    TcxCustomGridDetailsSiteTabsViewInfo* Tabs = Site->GetTabsViewInfo();
+    ASSERT_NE(Tabs, nullptr);
+    ASSERT_EQ(Tabs->GetTabCount(), 2);
+    EXPECT_TRUE(Tabs->GetTab(0)->GetIsActive());
+    EXPECT_EQ(Clone->GetSite()->GetTop(), Site->GetBounds().Top + Tabs->GetStripHeight() + 1)
+        << "the detail sits under the strip, inside the frame";
+    const TRect B = Tabs->GetTab(1)->Bounds();
+    Click(View->GetSite(), (B.Left + B.Right) / 2, (B.Top + B.Bottom) / 2);
+    Pump();
+    EXPECT_EQ(View->GetDataController()->GetDetailActiveRelationIndex(0), 1);
+    ASSERT_NE(Row(0), nullptr);
+    EXPECT_EQ(Row(0)->GetDetailsSiteViewInfo()->GetActiveLevel(), Second);
+    ASSERT_NE(Row(0)->GetDetailsSiteViewInfo()->GetTabsViewInfo(), nullptr);
+    EXPECT_TRUE(Row(0)->GetDetailsSiteViewInfo()->GetTabsViewInfo()->GetTab(1)->GetIsActive());
+}
+
+} // namespace
