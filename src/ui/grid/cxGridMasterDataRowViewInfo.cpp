@@ -145,6 +145,23 @@ TcxCustomGridView* TcxGridDetailsSiteViewInfo::FindActiveGridView() {
     return View && !View->GetIsDestroying() ? View : nullptr;
 }
 
+// A master laid out only to count its rows leaves the detail's site where
+// it is and shown: the detail is only measured with it.
+TcxCustomGridView* TcxGridDetailsSiteViewInfo::GetActiveGridView() {
+    TcxCustomGridView* View = TcxCustomGridDetailsSiteViewInfo::GetActiveGridView();
+    if (View && !FMarkedTemporary && FMasterDataRow->GetGridViewInfo()->IsInternalUseInChain()) {
+        View->GetViewInfo()->SetIsInternalUse(true);
+        FMarkedTemporary = true;
+    }
+    return View;
+}
+
+void TcxGridDetailsSiteViewInfo::BeforeDestruction() {
+    TcxCustomGridDetailsSiteViewInfo::BeforeDestruction();
+    if (FMarkedTemporary && HasActiveGridView())
+        TcxCustomGridDetailsSiteViewInfo::GetActiveGridView()->GetViewInfo()->SetIsInternalUse(false);
+}
+
 TcxGridLevel* TcxGridDetailsSiteViewInfo::GetActiveLevel() {
     TcxGridMasterDataRow* Row = FMasterDataRow->GetMasterRow();
     return Row ? Row->GetActiveDetailLevel() : nullptr;
@@ -247,6 +264,7 @@ void TcxGridMasterDataRowViewInfo::Calculate(Integer ALeft, Integer ATop, Intege
     const Integer Height = GetBaseHeight() + (Shown ? FDetailsAreaViewInfo->CalculateHeight() : 0);
     FExpandButtonCellViewInfo->Calculate(GetContentLeft(), Bounds().Top, Width, Height);
     if (!Shown) return;
+    if (GetGridViewInfo()->IsInternalUseInChain()) return;
     TcxCustomGridView* Detail = FDetailsSiteViewInfo->GetActiveGridView();
     const bool Parked = Detail && Detail->GetSite() && Detail->GetSite()->IsParked();
     if (GetGridViewInfo()->GetIsCalculating() || Parked) CalculateDetails();

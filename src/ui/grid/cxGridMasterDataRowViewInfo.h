@@ -57,7 +57,9 @@ public:
     Integer GetMaxWidth() override;
     Integer GetNormalHeight() override;
     Integer GetWidth() override;
+    void BeforeDestruction() override;
     TcxCustomGridView* FindActiveGridView() override;
+    TcxCustomGridView* GetActiveGridView() override;
     TcxGridLevel* GetActiveLevel() override;
     bool GetVisible() override;
     void InitTabHitTest(TcxGridDetailsSiteTabHitTest* AHitTest) override;
@@ -69,6 +71,9 @@ public:
 private:
     TcxGridMasterTableViewInfoCacheItem* GetCacheItem();
     TcxGridMasterDataRowViewInfo* FMasterDataRow;
+    // The detail's view info was marked temporary for a master that only
+    // measures; the mark goes with this site.
+    bool FMarkedTemporary = false;
 };
 
 // What makes the parts of a master row.

@@ -671,8 +671,9 @@ void TcxGridTableViewInfo::MeasureWidth(Integer& AMaxWidth, Integer& AWidth) {
 
 void TcxGridTableViewInfo::MeasureHeight(Integer AMaxSize, Integer& AHeight, bool& AFullyVisible) {
     // Laid out off-screen in the height offered; a details site places the
-    // view afterwards.
-    if (TcxGridSite* Site = GetSiteControl()) {
+    // view afterwards. A master that only counts its rows measures the
+    // detail as it is laid out.
+    if (TcxGridSite* Site = GetSiteControl(); Site && !IsInternalUseInChain()) {
         const Integer Width = GetMeasureWidth() > 0 ? GetMeasureWidth() : Site->GetWidth();
         MainCalculate(TRect{cxGridSiteParkingLeft, 0, cxGridSiteParkingLeft + Width, std::max(0, AMaxSize)});
     }

@@ -274,3 +274,29 @@ TEST_F(TMasterDataRowTest, TabsOverTheDetailsSwitchTheRowsDetailLevel) {
 }
 
 } // namespace
+
+namespace {
+
+// Counting rows lays the master out once more, only to count: the detail of
+// an expanded row is measured with it but stays shown where it is.
+TEST_F(TMasterDataRowTest, ATrialLayoutOfTheMasterLeavesTheDetailShownInPlace) {
+    FillThreeColumns(View->GetDataController(), 20);
+    TcxGridTableView* Clone = Expand(1, 2);
+    ASSERT_NE(Clone, nullptr);
+    Layout(400, 240);
+    const TRect Before = Clone->GetSite()->GetBoundsRect();
+    ASSERT_EQ(Clone->GetSite()->GetParent(), View->GetSite());
+    struct Case {
+        Integer First;
+        bool Down;
+    } Cases[] = {{0, true}, {6, false}, {1, false}};
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.First);
+        EXPECT_GT(View->GetController()->GetVisibleRecordCount(C.First, C.Down), 0);
+        EXPECT_EQ(Clone->GetSite()->GetParent(), View->GetSite()) << "still shown";
+        EXPECT_EQ(Clone->GetSite()->GetBoundsRect(), Before) << "still in place";
+        EXPECT_FALSE(Clone->GetViewInfo()->IsInternalUse()) << "the mark went with the trial";
+    }
+}
+
+} // namespace
