@@ -300,3 +300,21 @@ TEST_F(TMasterDataRowTest, ATrialLayoutOfTheMasterLeavesTheDetailShownInPlace) {
 }
 
 } // namespace
+
+namespace {
+
+// A detail taking the focus focuses its master row, and the master, while
+// it does so, does not take the focus back.
+TEST_F(TMasterDataRowTest, AFocusedDetailKeepsTheFocusWhileItsMasterRowIsFocused) {
+    TcxGridTableView* Clone = Expand(2, 2);
+    ASSERT_NE(Clone, nullptr);
+    Layout();
+    ASSERT_TRUE(View->GetController()->FocusRecord(0, false));
+    ASSERT_EQ(Grid->GetFocusedView(), View);
+    Grid->SetFocusedView(Clone);
+    Pump();
+    EXPECT_EQ(Grid->GetFocusedView(), Clone);
+    EXPECT_EQ(View->GetController()->GetFocusedRecordIndex(), 2);
+}
+
+} // namespace
