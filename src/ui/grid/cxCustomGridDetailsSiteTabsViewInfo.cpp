@@ -15,16 +15,22 @@ TcxCustomGridDetailsSiteTabViewInfo::TcxCustomGridDetailsSiteTabViewInfo(
     TcxCustomGridDetailsSiteTabsViewInfo* AStrip, TcxGridLevel* ALevel)
     : FStrip(AStrip), FLevel(ALevel) {}
 
-Integer TcxCustomGridDetailsSiteTabViewInfo::GetIndex() const { return FLevel->GetVisibleIndex(); }
+Integer TcxCustomGridDetailsSiteTabViewInfo::GetIndex() const {
+    return FLevel->GetVisibleIndex();
+}
 
-bool TcxCustomGridDetailsSiteTabViewInfo::GetIsVertical() { return FStrip->GetIsVertical(); }
+bool TcxCustomGridDetailsSiteTabViewInfo::GetIsVertical() {
+    return FStrip->GetIsVertical();
+}
 
 Integer TcxCustomGridDetailsSiteTabViewInfo::GetTabBorderWidth() {
     TcxLookAndFeelPainterClass P = FStrip->GetSite()->GetLookAndFeelPainter();
     return P ? P->GetTabBorderSize(GetIsVertical()) : 0;
 }
 
-bool TcxCustomGridDetailsSiteTabViewInfo::GetIsActive() { return FStrip->GetSite()->GetActiveLevel() == FLevel; }
+bool TcxCustomGridDetailsSiteTabViewInfo::GetIsActive() {
+    return FStrip->GetSite()->GetActiveLevel() == FLevel;
+}
 
 bool TcxCustomGridDetailsSiteTabViewInfo::GetIsFirstOrAfterInactive() {
     const Integer I = GetIndex();
@@ -40,9 +46,13 @@ TcxGridCellState TcxCustomGridDetailsSiteTabViewInfo::GetActualState() {
     return GetIsActive() ? gcsPressed : GetState();
 }
 
-TcxCanvas* TcxCustomGridDetailsSiteTabViewInfo::GetCanvas() { return FStrip->GetSite()->GetCanvas(); }
+TcxCanvas* TcxCustomGridDetailsSiteTabViewInfo::GetCanvas() {
+    return FStrip->GetSite()->GetCanvas();
+}
 
-TcxControl* TcxCustomGridDetailsSiteTabViewInfo::GetControl() { return FStrip->GetSite()->GetContainer(); }
+TcxControl* TcxCustomGridDetailsSiteTabViewInfo::GetControl() {
+    return FStrip->GetSite()->GetContainer();
+}
 
 TcxCustomGridHitTestClass TcxCustomGridDetailsSiteTabViewInfo::GetHitTestClass() {
     return TcxGridDetailsSiteTabHitTest::ClassRef();
@@ -57,7 +67,9 @@ TcxCustomGridCellPainterClass TcxCustomGridDetailsSiteTabViewInfo::GetPainterCla
     return TcxGridDetailsSiteTabPainter::ClassRef();
 }
 
-AnsiString TcxCustomGridDetailsSiteTabViewInfo::GetText() { return FLevel->GetCaption(); }
+AnsiString TcxCustomGridDetailsSiteTabViewInfo::GetText() {
+    return FLevel->GetCaption();
+}
 
 void TcxCustomGridDetailsSiteTabViewInfo::GetTextAreaBounds(TRect& R) {
     TcxCustomGridCellViewInfo::GetTextAreaBounds(R);
@@ -124,7 +136,8 @@ TcxBorders TcxGridDetailsSiteLeftTabViewInfo::GetBorders() {
     return B;
 }
 
-void TcxGridDetailsSiteLeftTabViewInfo::Calculate(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) {
+void TcxGridDetailsSiteLeftTabViewInfo::Calculate(Integer ALeft, Integer ATop, Integer AWidth,
+                                                  Integer AHeight) {
     if (!GetIsActive()) {
         const Integer Offset = GetStrip()->GetInactiveTabOffset();
         ALeft += Offset;
@@ -151,7 +164,8 @@ TcxBorders TcxGridDetailsSiteTopTabViewInfo::GetBorders() {
     return B;
 }
 
-void TcxGridDetailsSiteTopTabViewInfo::Calculate(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) {
+void TcxGridDetailsSiteTopTabViewInfo::Calculate(Integer ALeft, Integer ATop, Integer AWidth,
+                                                 Integer AHeight) {
     if (!GetIsActive()) {
         const Integer Offset = GetStrip()->GetInactiveTabOffset();
         ATop += Offset;
@@ -163,30 +177,38 @@ void TcxGridDetailsSiteTopTabViewInfo::Calculate(Integer ALeft, Integer ATop, In
 // --- strip ----------------------------------------------------------------------
 
 TcxCustomGridDetailsSiteTabsViewInfo::~TcxCustomGridDetailsSiteTabsViewInfo() {
-    for (TcxCustomGridDetailsSiteTabViewInfo*& Tab : FTabs) FreeAndNil(Tab);
+    for (TcxCustomGridDetailsSiteTabViewInfo*& Tab : FTabs)
+        FreeAndNil(Tab);
 }
 
 void TcxCustomGridDetailsSiteTabsViewInfo::CreateTabs() {
     if (!FTabs.empty()) return;
     TcxGridLevel* Level = FSite->GetLevel();
     const TcxGridDetailsSiteTabViewInfoClass Make = GetTabClass();
-    for (Integer I = 0; I < Level->GetVisibleCount(); ++I) FTabs.push_back(Make(this, Level->GetVisibleItem(I)));
+    for (Integer I = 0; I < Level->GetVisibleCount(); ++I)
+        FTabs.push_back(Make(this, Level->GetVisibleItem(I)));
 }
 
 Integer TcxCustomGridDetailsSiteTabsViewInfo::StackedLength() {
     Integer Result = 4;
-    for (TcxCustomGridDetailsSiteTabViewInfo* Tab : FTabs) Result += GetTabHeight(Tab);
+    for (TcxCustomGridDetailsSiteTabViewInfo* Tab : FTabs)
+        Result += GetTabHeight(Tab);
     return Result;
 }
 
 Integer TcxCustomGridDetailsSiteTabsViewInfo::StackedThickness() {
     Integer Widest = 0;
-    for (TcxCustomGridDetailsSiteTabViewInfo* Tab : FTabs) Widest = std::max(Widest, GetTabWidth(Tab));
+    for (TcxCustomGridDetailsSiteTabViewInfo* Tab : FTabs)
+        Widest = std::max(Widest, GetTabWidth(Tab));
     return Widest + 5 + (GetTabCount() >= 2 ? GetInactiveTabOffset() : 0);
 }
 
-Integer TcxCustomGridDetailsSiteTabsViewInfo::CalculateStripHeight() { return StackedLength(); }
-Integer TcxCustomGridDetailsSiteTabsViewInfo::CalculateStripWidth() { return StackedThickness(); }
+Integer TcxCustomGridDetailsSiteTabsViewInfo::CalculateStripHeight() {
+    return StackedLength();
+}
+Integer TcxCustomGridDetailsSiteTabsViewInfo::CalculateStripWidth() {
+    return StackedThickness();
+}
 
 Integer TcxCustomGridDetailsSiteTabsViewInfo::GetStripHeight() {
     if (FStripHeight == 0) FStripHeight = CalculateStripHeight();
@@ -200,7 +222,8 @@ Integer TcxCustomGridDetailsSiteTabsViewInfo::GetStripWidth() {
 
 TColor TcxCustomGridDetailsSiteTabsViewInfo::GetBackgroundColor() {
     TcxViewParams Params;
-    FSite->GetLevel()->GetStyles()->GetViewParams(TcxGridLevelStyles::lsTabsBackground, nullptr, nullptr, Params);
+    FSite->GetLevel()->GetStyles()->GetViewParams(TcxGridLevelStyles::lsTabsBackground, nullptr, nullptr,
+                                                  Params);
     return Params.Color;
 }
 
@@ -256,7 +279,9 @@ void TcxGridDetailsSiteLeftTabsViewInfo::GetStripBandBounds(TRect& R) {
     R.Left = R.Right - 4;
 }
 
-void TcxGridDetailsSiteLeftTabsViewInfo::ExcludeFromClient(TRect& R) { R.Left += GetStripWidth(); }
+void TcxGridDetailsSiteLeftTabsViewInfo::ExcludeFromClient(TRect& R) {
+    R.Left += GetStripWidth();
+}
 
 void TcxGridDetailsSiteTopTabsViewInfo::AdjustSiteWidth(Integer& AWidth) {
     AWidth = std::max(AWidth, GetStripWidth());
@@ -271,7 +296,9 @@ void TcxGridDetailsSiteTopTabsViewInfo::GetStripBandBounds(TRect& R) {
     R.Top = R.Bottom - 4;
 }
 
-void TcxGridDetailsSiteTopTabsViewInfo::ExcludeFromClient(TRect& R) { R.Top += GetStripHeight(); }
+void TcxGridDetailsSiteTopTabsViewInfo::ExcludeFromClient(TRect& R) {
+    R.Top += GetStripHeight();
+}
 
 // --- painters -------------------------------------------------------------------
 
@@ -285,7 +312,8 @@ void TcxGridDetailsSiteTabsPainter::Paint() {
         FViewInfo->GetStripBandBounds(Band);
         P->DrawTabStripBackground(FCanvas, Band, FViewInfo->GetStripBorders(), FViewInfo->GetIsVertical());
     }
-    for (Integer I = 0; I < FViewInfo->GetTabCount(); ++I) FViewInfo->GetTab(I)->Paint(FCanvas);
+    for (Integer I = 0; I < FViewInfo->GetTabCount(); ++I)
+        FViewInfo->GetTab(I)->Paint(FCanvas);
 }
 
 void TcxGridDetailsSiteTabPainter::Paint() {

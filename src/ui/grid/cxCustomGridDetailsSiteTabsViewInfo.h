@@ -86,8 +86,8 @@ public:
 };
 
 // What makes a tab of a strip.
-using TcxGridDetailsSiteTabViewInfoClass = TcxCustomGridDetailsSiteTabViewInfo* (*)(
-    TcxCustomGridDetailsSiteTabsViewInfo*, TcxGridLevel*);
+using TcxGridDetailsSiteTabViewInfoClass =
+    TcxCustomGridDetailsSiteTabViewInfo* (*)(TcxCustomGridDetailsSiteTabsViewInfo*, TcxGridLevel*);
 template <class T>
 TcxCustomGridDetailsSiteTabViewInfo* cxGridCreateDetailsSiteTab(TcxCustomGridDetailsSiteTabsViewInfo* AStrip,
                                                                 TcxGridLevel* ALevel) {
@@ -112,7 +112,9 @@ public:
     virtual TColor GetBackgroundColor();
     virtual bool GetIsVertical() = 0;
     virtual TcxGridDetailsSiteTabViewInfoClass GetTabClass() = 0;
-    virtual Integer GetTabHeight(TcxCustomGridDetailsSiteTabViewInfo* ATab) { return ATab->CalculateHeight(); }
+    virtual Integer GetTabHeight(TcxCustomGridDetailsSiteTabViewInfo* ATab) {
+        return ATab->CalculateHeight();
+    }
     virtual Integer GetTabWidth(TcxCustomGridDetailsSiteTabViewInfo* ATab) { return ATab->CalculateWidth(); }
     virtual TcxBorders GetStripBorders() = 0;
     virtual void GetStripBandBounds(TRect& R) = 0;
@@ -169,8 +171,12 @@ public:
     Integer GetInactiveTabOffset() override { return 2; }
     bool GetIsVertical() override { return false; }
     TcxGridDetailsSiteTabViewInfoClass GetTabClass() override;
-    Integer GetTabHeight(TcxCustomGridDetailsSiteTabViewInfo* ATab) override { return ATab->CalculateWidth(); }
-    Integer GetTabWidth(TcxCustomGridDetailsSiteTabViewInfo* ATab) override { return ATab->CalculateHeight(); }
+    Integer GetTabHeight(TcxCustomGridDetailsSiteTabViewInfo* ATab) override {
+        return ATab->CalculateWidth();
+    }
+    Integer GetTabWidth(TcxCustomGridDetailsSiteTabViewInfo* ATab) override {
+        return ATab->CalculateHeight();
+    }
     TcxBorders GetStripBorders() override { return TcxBorders{bLeft, bTop, bRight}; }
     void GetStripBandBounds(TRect& R) override;
     void ExcludeFromClient(TRect& R) override;

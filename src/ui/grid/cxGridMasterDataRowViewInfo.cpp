@@ -19,9 +19,13 @@ TcxGridMasterDataRowViewInfo* TcxGridExpandButtonCellViewInfo::GetMasterRowViewI
     return static_cast<TcxGridMasterDataRowViewInfo*>(GetRowViewInfo());
 }
 
-Integer TcxGridExpandButtonCellViewInfo::GetExpandButtonWidth() { return GetRowViewInfo()->GetLevelIndent(); }
+Integer TcxGridExpandButtonCellViewInfo::GetExpandButtonWidth() {
+    return GetRowViewInfo()->GetLevelIndent();
+}
 
-TBitmap* TcxGridExpandButtonCellViewInfo::GetBackgroundBitmap() { return GetRowViewInfo()->GetBackgroundBitmap(); }
+TBitmap* TcxGridExpandButtonCellViewInfo::GetBackgroundBitmap() {
+    return GetRowViewInfo()->GetBackgroundBitmap();
+}
 
 TcxBorders TcxGridExpandButtonCellViewInfo::GetBorders() {
     TcxBorders B = TcxGridCellViewInfo::GetBorders();
@@ -86,13 +90,17 @@ TcxGridMasterTableViewInfoCacheItem* TcxGridDetailsSiteViewInfo::GetCacheItem() 
     return dynamic_cast<TcxGridMasterTableViewInfoCacheItem*>(FMasterDataRow->GetCacheItem());
 }
 
-TcxCanvas* TcxGridDetailsSiteViewInfo::GetCanvas() { return FMasterDataRow->GetGridViewInfo()->GetCanvas(); }
+TcxCanvas* TcxGridDetailsSiteViewInfo::GetCanvas() {
+    return FMasterDataRow->GetGridViewInfo()->GetCanvas();
+}
 
 TcxLookAndFeelPainterClass TcxGridDetailsSiteViewInfo::GetLookAndFeelPainter() {
     return FMasterDataRow->GetGridViewInfo()->GetLookAndFeelPainter();
 }
 
-TcxControl* TcxGridDetailsSiteViewInfo::GetContainer() { return FMasterDataRow->GetGridView()->GetSite(); }
+TcxControl* TcxGridDetailsSiteViewInfo::GetContainer() {
+    return FMasterDataRow->GetGridView()->GetSite();
+}
 
 Integer TcxGridDetailsSiteViewInfo::GetMaxWidth() {
     TRect Client;
@@ -167,7 +175,9 @@ TcxGridLevel* TcxGridDetailsSiteViewInfo::GetActiveLevel() {
     return Row ? Row->GetActiveDetailLevel() : nullptr;
 }
 
-bool TcxGridDetailsSiteViewInfo::GetVisible() { return FMasterDataRow->GetDetailsSiteVisible(); }
+bool TcxGridDetailsSiteViewInfo::GetVisible() {
+    return FMasterDataRow->GetDetailsSiteVisible();
+}
 
 void TcxGridDetailsSiteViewInfo::InitTabHitTest(TcxGridDetailsSiteTabHitTest* AHitTest) {
     AHitTest->Owner = GetLevel()->GetControl();
@@ -175,7 +185,8 @@ void TcxGridDetailsSiteViewInfo::InitTabHitTest(TcxGridDetailsSiteTabHitTest* AH
 
 void TcxGridDetailsSiteViewInfo::ActivateLevel(TcxGridLevel* ALevel) {
     // The rows are made anew by the change: this site may be gone after it.
-    if (TcxGridMasterDataRow* Row = FMasterDataRow->GetMasterRow()) Row->SetActiveDetailIndex(ALevel->GetIndex());
+    if (TcxGridMasterDataRow* Row = FMasterDataRow->GetMasterRow())
+        Row->SetActiveDetailIndex(ALevel->GetIndex());
 }
 
 // --- master row -------------------------------------------------------------------------
@@ -325,7 +336,8 @@ TcxCustomGridCellPainterClass TcxGridMasterDataRowViewInfo::GetPainterClass() {
 bool TcxGridMasterDataRowPainter::IsVisibleOnCanvas() {
     TcxGridMasterDataRowViewInfo* Row = GetMasterRowViewInfo();
     if (TcxGridDataRowPainter::IsVisibleOnCanvas()) return true;
-    return Row->GetDetailsSiteVisible() && GetCanvas()->RectVisible(Row->GetDetailsSiteViewInfo()->GetBounds());
+    return Row->GetDetailsSiteVisible() &&
+           GetCanvas()->RectVisible(Row->GetDetailsSiteViewInfo()->GetBounds());
 }
 
 void TcxGridMasterDataRowPainter::Paint() {

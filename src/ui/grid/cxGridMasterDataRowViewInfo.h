@@ -79,13 +79,17 @@ private:
 // What makes the parts of a master row.
 using TcxGridDetailsAreaViewInfoClass = TcxGridDetailsAreaViewInfo* (*)(TcxGridMasterDataRowViewInfo*);
 using TcxGridDetailsSiteViewInfoClass = TcxGridDetailsSiteViewInfo* (*)(TcxGridMasterDataRowViewInfo*);
-using TcxGridExpandButtonCellViewInfoClass = TcxGridExpandButtonCellViewInfo* (*)(TcxGridMasterDataRowViewInfo*);
-template <class T> T* cxGridCreateMasterRowPart(TcxGridMasterDataRowViewInfo* ARow) { return new T(ARow); }
+using TcxGridExpandButtonCellViewInfoClass =
+    TcxGridExpandButtonCellViewInfo* (*)(TcxGridMasterDataRowViewInfo*);
+template <class T> T* cxGridCreateMasterRowPart(TcxGridMasterDataRowViewInfo* ARow) {
+    return new T(ARow);
+}
 
 class TcxGridMasterDataRowViewInfo : public TcxGridDataRowViewInfo {
     K_CLASS(TcxGridMasterDataRowViewInfo, TcxGridDataRowViewInfo)
 public:
-    TcxGridMasterDataRowViewInfo(TcxCustomGridRecordsViewInfo* ARecordsViewInfo, TcxCustomGridRecord* ARecord);
+    TcxGridMasterDataRowViewInfo(TcxCustomGridRecordsViewInfo* ARecordsViewInfo,
+                                 TcxCustomGridRecord* ARecord);
     ~TcxGridMasterDataRowViewInfo() override;
 
     // Overrides of the data row.

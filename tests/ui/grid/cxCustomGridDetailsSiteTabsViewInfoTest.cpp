@@ -51,8 +51,8 @@ protected:
     }
     // A site over a new level (Master) with ACount child levels captioned
     // "Tab0", "Tab1", ...
-    std::unique_ptr<TEmptyDetailsSite, TSiteDeleter> MakeSite(TcxGridDetailTabsPosition APosition, Integer ACount,
-                                                              Integer AActive = 0) {
+    std::unique_ptr<TEmptyDetailsSite, TSiteDeleter> MakeSite(TcxGridDetailTabsPosition APosition,
+                                                              Integer ACount, Integer AActive = 0) {
         const AnsiString Prefix = AnsiString("M") + IntToStr(++FSites);
         Master = AddLevel(Prefix);
         for (Integer I = 0; I < ACount; ++I) {
@@ -152,7 +152,8 @@ TEST_F(TDetailsSiteTabsTest, ThreeTopTabsWithTheMiddleActive) {
                  {true, TcxBorders{bLeft, bTop, bRight}},
                  {false, TcxBorders{bTop, bRight, bBottom}}};
     Integer Highest = 0;
-    for (Integer I = 0; I < 3; ++I) Highest = std::max(Highest, Strip->GetTab(I)->CalculateHeight());
+    for (Integer I = 0; I < 3; ++I)
+        Highest = std::max(Highest, Strip->GetTab(I)->CalculateHeight());
     // Two or more tabs: the inactive offset joins the thickness.
     EXPECT_EQ(Strip->GetStripHeight(), Highest + 5 + 2);
     const Integer Extent = Strip->GetStripHeight() - 5;

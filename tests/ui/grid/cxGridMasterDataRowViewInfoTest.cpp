@@ -54,7 +54,8 @@ protected:
         if (!Clone) return nullptr;
         TcxCustomDataController* D = Clone->GetDataController();
         D->SetRecordCount(ACount);
-        for (Integer I = 0; I < ACount; ++I) D->SetValue(I, 0, Variant(AnsiString("d") + IntToStr(I)));
+        for (Integer I = 0; I < ACount; ++I)
+            D->SetValue(I, 0, Variant(AnsiString("d") + IntToStr(I)));
         View->GetViewData()->GetRecordByRecordIndex(ARecordIndex)->Expand(false);
         return Clone;
     }
@@ -84,10 +85,12 @@ TEST_F(TMasterDataRowTest, ACollapsedMasterRowIsAsHighAsADataRowAndItsExpandCell
     const Integer Indent = VI()->GetLevelIndent();
     EXPECT_EQ(R->GetDataLeft(), R->GetContentLeft() + Indent);
     TcxGridExpandButtonCellViewInfo* E = R->GetExpandButtonCellViewInfo();
-    EXPECT_EQ(E->Bounds(), (TRect{R->GetContentLeft(), R->Bounds().Top, R->GetDataLeft(), R->Bounds().Bottom}));
+    EXPECT_EQ(E->Bounds(),
+              (TRect{R->GetContentLeft(), R->Bounds().Top, R->GetDataLeft(), R->Bounds().Bottom}));
     EXPECT_FALSE(E->GetBordersField().Contains(bRight));
     EXPECT_TRUE(E->GetBordersField().Contains(bBottom));
-    EXPECT_EQ(R->GetCellViewInfo(0)->Bounds().Left, R->GetDataLeft()) << "the cells start right of the column";
+    EXPECT_EQ(R->GetCellViewInfo(0)->Bounds().Left, R->GetDataLeft())
+        << "the cells start right of the column";
     EXPECT_FALSE(IsRectEmpty(&R->GetExpandButtonBounds()));
     Repaint();
     EXPECT_NE(Pixel(E->Bounds().Right - 1, E->Bounds().Top + 1), Rgb(clRed)) << "no right border";
@@ -128,7 +131,8 @@ TEST_F(TMasterDataRowTest, AnExpandedMasterRowHoldsItsDetailUnderTheCells) {
 }
 
 TEST_F(TMasterDataRowTest, ScrolledSidewaysTheDetailStaysWhereItIs) {
-    for (Integer I = 0; I < 3; ++I) View->GetColumn(I)->SetWidth(200);
+    for (Integer I = 0; I < 3; ++I)
+        View->GetColumn(I)->SetWidth(200);
     TcxGridTableView* Clone = Expand(0, 2);
     ASSERT_NE(Clone, nullptr);
     Layout();
@@ -227,7 +231,8 @@ TEST_F(TMasterDataRowTest, MakingADetailRecordVisibleBringsItsMasterRowIntoView)
     Master->SetTopRecordIndex(0);
     Pump();
     TcxCustomGridRecord* MasterRecord = View->GetViewData()->GetRecordByRecordIndex(15);
-    ASSERT_GT(MasterRecord->GetIndex(), Master->GetTopRecordIndex() + VI()->GetRowsViewInfo()->GetVisibleCount())
+    ASSERT_GT(MasterRecord->GetIndex(),
+              Master->GetTopRecordIndex() + VI()->GetRowsViewInfo()->GetVisibleCount())
         << "the row starts out of view";
     Clone->GetController()->MakeRecordVisible(Clone->GetViewData()->GetRecord(0));
     Pump();
