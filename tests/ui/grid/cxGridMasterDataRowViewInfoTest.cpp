@@ -323,3 +323,28 @@ TEST_F(TMasterDataRowTest, AFocusedDetailKeepsTheFocusWhileItsMasterRowIsFocused
 }
 
 } // namespace
+
+namespace {
+
+// The height a master row counts with: its details at their full height;
+// counted upward, details that do not fit keep the row out unless it is the
+// first one counted.
+TEST_F(TMasterDataRowTest, AnExpandedRowCountsWithItsFullDetailsAndUpwardMayNeverFit) {
+    TcxGridTableView* Clone = Expand(1, 30);
+    ASSERT_NE(Clone, nullptr);
+    Layout(400, 160);
+    TcxGridMasterDataRowViewInfo* R = Row(1);
+    ASSERT_NE(R, nullptr);
+    ASSERT_EQ(R->GetIndex(), 1);
+    TcxGridDetailsSiteViewInfo* Site = R->GetDetailsSiteViewInfo();
+    Site->CalculateHeight();
+    ASSERT_FALSE(Site->GetFullyVisible());
+    const Integer Counted = R->GetHeight() - Site->GetHeight() + Site->GetNormalHeight();
+    EXPECT_EQ(R->GetRowHeight(), Counted) << "counted downward";
+    VI()->SetCalculateDown(false);
+    EXPECT_EQ(R->GetRowHeight(), 1073741823) << "upward, not the first counted";
+    VI()->SetCalculateDown(true);
+    EXPECT_EQ(Row(0)->GetRowHeight(), Row(0)->GetHeight()) << "a collapsed row counts its own height";
+}
+
+} // namespace
