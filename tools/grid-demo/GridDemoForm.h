@@ -4,9 +4,10 @@
 // group-by box and its hint, a footer sum, the new-item row, the filter bar
 // always shown, grey grid lines, and set up as the program sets its views:
 // incremental search, the record navigator with hints and without its
-// Insert button, deleting without confirmation, editing in the grid. The
-// demo program shows the form; the real-display test builds the same form
-// and reads its pixels back.
+// Insert button, deleting without confirmation, editing in the grid. A child
+// level shows, under each expanded master row, the records of a second
+// memory table whose MASTERIDX is the row's IDX. The demo program shows the
+// form; the real-display test builds the same form and reads its pixels back.
 #pragma once
 
 #include "platform/db/DataSource.h"
@@ -107,13 +108,17 @@ public:
         View->GetOptionsData()->SetDeletingConfirmation(false);
         View->GetOptionsData()->SetEditing(true);
         View->GetNavigatorButtons()->GetInsert()->SetVisible(false);
+        BuildDetailLevel();
         // Placed once built: rebuilding the layout of a grid on a hidden form
         // would move the keyboard focus.
         Grid->SetParent(this);
     }
 
-    // The table and its source go before the components the form owns.
-    ~TGridDemoForm() override { View->GetDataController()->SetDataSource(nullptr); }
+    // The tables and their sources go before the components the form owns.
+    ~TGridDemoForm() override {
+        DetailView->GetDataController()->SetDataSource(nullptr);
+        View->GetDataController()->SetDataSource(nullptr);
+    }
 
     TcxGrid* Grid = nullptr;
     TcxGridLevel* Level = nullptr;
@@ -121,7 +126,64 @@ public:
     TkbmMemTable Table;
     TDataSource Source;
 
+    // The detail records: DetailsPerMaster for each of the first
+    // DetailMasters master records.
+    static constexpr Integer DetailMasters = 50;
+    static constexpr Integer DetailsPerMaster = 3;
+    static inline const std::array<TColumnDef, 2> DetailColumns{{
+        {"colFind", "Find", 120, "FIND", ftString, 20},
+        {"colDepth", "Depth", 70, "DEPTH", ftInteger, 0},
+    }};
+    TcxGridLevel* DetailLevel = nullptr;
+    TcxGridDBTableView* DetailView = nullptr;
+    TkbmMemTable DetailTable;
+    TDataSource DetailSource;
+
 private:
+    void BuildDetailLevel() {
+        FillDetailTable();
+        DetailSource.SetDataSet(&DetailTable);
+        DetailLevel = new TcxGridLevel(this);
+        DetailLevel->SetCaption("Finds");
+        Level->AddChild(DetailLevel);
+        DetailView = cxCreateGridComponent<TcxGridDBTableView>(this);
+        DetailView->SetName("tvDetail");
+        DetailLevel->SetGridView(DetailView);
+        TcxGridDBDataController* D = DetailView->GetDataController();
+        D->SetKeyFieldNames("DIDX");
+        D->SetDetailKeyFieldNames("MASTERIDX");
+        D->SetMasterKeyFieldNames("IDX");
+        for (const TColumnDef& C : DetailColumns) {
+            auto* Column = static_cast<TcxGridDBColumn*>(DetailView->CreateColumn());
+            Column->SetName(C.Name);
+            Column->GetDataBinding()->SetFieldName(C.FieldName);
+            Column->SetCaption(C.Caption);
+            Column->SetWidth(C.Width);
+        }
+        D->SetDataSource(&DetailSource);
+        DetailView->GetOptionsView()->SetGroupByBox(false);
+        DetailView->GetOptionsView()->SetGridLineColor(clGray);
+    }
+
+    void FillDetailTable() {
+        TFieldDefs* F = DetailTable.GetFieldDefs();
+        F->Add("DIDX", ftInteger);
+        F->Add("MASTERIDX", ftInteger);
+        for (const TColumnDef& C : DetailColumns) F->Add(C.FieldName, C.FieldType, C.Size);
+        DetailTable.Open();
+        for (Integer M = 1; M <= DetailMasters; ++M)
+            for (Integer I = 0; I < DetailsPerMaster; ++I) {
+                DetailTable.Append();
+                DetailTable.FieldByName("DIDX")->SetAsInteger((M - 1) * DetailsPerMaster + I + 1);
+                DetailTable.FieldByName("MASTERIDX")->SetAsInteger(M);
+                DetailTable.FieldByName("FIND")->SetAsString(AnsiString("Find ") + IntToStr(M) + "." +
+                                                             IntToStr(I + 1));
+                DetailTable.FieldByName("DEPTH")->SetAsInteger(5 * (I + 1));
+                DetailTable.Post();
+            }
+        DetailTable.First();
+    }
+
     void FillTable() {
         TFieldDefs* F = Table.GetFieldDefs();
         F->Add("IDX", ftInteger);

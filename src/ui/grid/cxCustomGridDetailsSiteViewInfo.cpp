@@ -16,11 +16,33 @@ TcxCustomGridDetailsSiteViewInfo::TcxCustomGridDetailsSiteViewInfo(TcxGridLevel*
 
 void TcxCustomGridDetailsSiteViewInfo::BeforeDestruction() {
     VisibilityChanged(false);
+    FreeAndNil(FTabsViewInfo);
     TcxComponent::BeforeDestruction();
 }
 
 TcxCustomGridDetailsSiteViewInfo::~TcxCustomGridDetailsSiteViewInfo() {
+    FreeAndNil(FTabsViewInfo);
     if (FActiveGridView) FActiveGridView->RemoveFreeNotification(this);
+}
+
+TcxGridDetailsSiteTabsViewInfoClass TcxCustomGridDetailsSiteViewInfo::GetTabsViewInfoClass() {
+    switch (FLevel ? FLevel->GetOptions()->GetDetailTabsPosition() : dtpNone) {
+    case dtpLeft: return &cxGridCreateDetailsSiteTabs<TcxGridDetailsSiteLeftTabsViewInfo>;
+    case dtpTop: return &cxGridCreateDetailsSiteTabs<TcxGridDetailsSiteTopTabsViewInfo>;
+    default: return nullptr;
+    }
+}
+
+TcxCustomGridDetailsSiteTabsViewInfo* TcxCustomGridDetailsSiteViewInfo::GetTabsViewInfo() {
+    // Made on first use: the class getter is virtual.
+    if (!FTabsViewInfoMade) {
+        FTabsViewInfoMade = true;
+        if (TcxGridDetailsSiteTabsViewInfoClass Make = GetTabsViewInfoClass()) {
+            FTabsViewInfo = Make(this);
+            FTabsViewInfo->CreateTabs();
+        }
+    }
+    return FTabsViewInfo;
 }
 
 void TcxCustomGridDetailsSiteViewInfo::Notification(TComponent* AComponent, TOperation AOperation) {
@@ -55,6 +77,7 @@ Integer TcxCustomGridDetailsSiteViewInfo::GetFrameWidth() { return FLevel->GetOp
 
 void TcxCustomGridDetailsSiteViewInfo::GetClientBounds(TRect& ARect) {
     ARect = FBounds;
+    if (TcxCustomGridDetailsSiteTabsViewInfo* Tabs = GetTabsViewInfo()) Tabs->ExcludeFromClient(ARect);
     const Integer Frame = GetFrameWidth();
     InflateRect(&ARect, -Frame, -Frame);
 }
@@ -66,8 +89,19 @@ TRect TcxCustomGridDetailsSiteViewInfo::GetFrameBounds() {
     return R;
 }
 
-Integer TcxCustomGridDetailsSiteViewInfo::GetNonClientHeight() { return 2 * GetFrameWidth(); }
-Integer TcxCustomGridDetailsSiteViewInfo::GetNonClientWidth() { return 2 * GetFrameWidth(); }
+// Bounds less the client bounds, whatever the bounds are: the strip's
+// extent across plus the frame on both sides.
+Integer TcxCustomGridDetailsSiteViewInfo::GetNonClientHeight() {
+    TcxCustomGridDetailsSiteTabsViewInfo* Tabs = GetTabsViewInfo();
+    const bool TopStrip = Tabs && !Tabs->GetIsVertical();
+    return (TopStrip ? Tabs->GetStripHeight() : 0) + 2 * GetFrameWidth();
+}
+
+Integer TcxCustomGridDetailsSiteViewInfo::GetNonClientWidth() {
+    TcxCustomGridDetailsSiteTabsViewInfo* Tabs = GetTabsViewInfo();
+    const bool LeftStrip = Tabs && Tabs->GetIsVertical();
+    return (LeftStrip ? Tabs->GetStripWidth() : 0) + 2 * GetFrameWidth();
+}
 
 Integer TcxCustomGridDetailsSiteViewInfo::CalculateHeight() {
     Integer Height = 0;
@@ -75,6 +109,7 @@ Integer TcxCustomGridDetailsSiteViewInfo::CalculateHeight() {
         bool Fully = true;
         TcxCustomGridViewInfo* Info = View->GetViewInfo();
         const Integer MaxHeight = GetMaxHeight() - GetNonClientHeight();
+        Info->SetMeasureWidth(std::max(0, GetMaxWidth() - GetNonClientWidth()));
         Info->Measure([&] { Info->MeasureHeight(MaxHeight, Height, Fully); });
         FFullyVisible = Fully;
     } else {
@@ -82,6 +117,7 @@ Integer TcxCustomGridDetailsSiteViewInfo::CalculateHeight() {
         Height = GetEmptyClientHeight();
     }
     Height += GetNonClientHeight();
+    if (TcxCustomGridDetailsSiteTabsViewInfo* Tabs = GetTabsViewInfo()) Tabs->AdjustSiteHeight(Height);
     FNormalHeight = std::min(Height, GetMaxNormalHeight());
     if (FFullyVisible)
         Height = std::max(0, std::min(Height, GetMaxHeight()));
@@ -100,12 +136,14 @@ Integer TcxCustomGridDetailsSiteViewInfo::CalculateWidth() {
     } else
         Width = GetEmptyClientWidth();
     Width += GetNonClientWidth();
+    if (TcxCustomGridDetailsSiteTabsViewInfo* Tabs = GetTabsViewInfo()) Tabs->AdjustSiteWidth(Width);
     Width = std::max(Width, GetMinWidth());
     return std::min(Width, GetMaxWidth());
 }
 
 void TcxCustomGridDetailsSiteViewInfo::Calculate(Integer ALeft, Integer ATop) {
     FBounds = TRect{ALeft, ATop, ALeft + GetWidth(), ATop + GetHeight()};
+    if (TcxCustomGridDetailsSiteTabsViewInfo* Tabs = GetTabsViewInfo()) Tabs->Calculate(FBounds);
     if (TcxCustomGridView* View = GetActiveGridView()) {
         TRect Client;
         GetClientBounds(Client);
@@ -114,6 +152,8 @@ void TcxCustomGridDetailsSiteViewInfo::Calculate(Integer ALeft, Integer ATop) {
 }
 
 TcxCustomGridHitTest* TcxCustomGridDetailsSiteViewInfo::GetHitTest(TPoint APoint) {
+    if (TcxCustomGridDetailsSiteTabsViewInfo* Tabs = GetTabsViewInfo())
+        if (TcxCustomGridHitTest* H = Tabs->GetHitTest(APoint)) return H;
     TcxCustomGridView* View = GetActiveGridView();
     if (!View || !View->GetSite()) return nullptr;
     TcxGridSite* Site = View->GetSite();
@@ -134,6 +174,7 @@ void TcxCustomGridDetailsSiteViewInfo::Paint(TcxCanvas* ACanvas) {
 void TcxGridDetailsSitePainter::Paint() {
     const Integer Frame = FViewInfo->GetFrameWidth();
     if (Frame != 0) FCanvas->FrameRect(FViewInfo->GetFrameBounds(), FViewInfo->GetFrameColor(), Frame);
+    if (TcxCustomGridDetailsSiteTabsViewInfo* Tabs = FViewInfo->GetTabsViewInfo()) Tabs->Paint(FCanvas);
     TRect Client;
     FViewInfo->GetClientBounds(Client);
     FCanvas->FillRect(Client, FViewInfo->GetBackgroundColor());
@@ -163,6 +204,8 @@ void TcxGridTopDetailsSiteViewInfo::InitTabHitTest(TcxGridDetailsSiteTabHitTest*
 }
 
 void TcxGridTopDetailsSiteViewInfo::ActivateLevel(TcxGridLevel* ALevel) { FControl->SetActiveLevel(ALevel); }
+
+TcxControl* TcxGridTopDetailsSiteViewInfo::GetContainer() { return FControl; }
 
 void TcxGridTopDetailsSiteViewInfo::VisibilityChanged(bool AVisible) {
     if (FControl->IsDestroying()) return;

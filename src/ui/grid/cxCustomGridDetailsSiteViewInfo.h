@@ -1,13 +1,17 @@
-// Where the child levels of a level are shown: a frame and the client area
-// holding the active child level's view. The grid's top site binds it to the
-// grid's client area. (Tab strips come with the detail tabs.)
+// Where the child levels of a level are shown: an optional strip of tabs
+// (one per visible child level, on the left or on the top), a frame and the
+// client area holding the active child level's view. The grid's top site
+// binds it to the grid's client area; a master row's site to the area under
+// the row's cells.
 #pragma once
 
 #include "platform/vcl/Graphics.h"
 #include "ui/foundation/cxClasses.h"
 #include "ui/grid/Forward.h"
+#include "ui/grid/cxCustomGridDetailsSiteTabsViewInfo.h"
 
 class TcxCanvas;
+class TcxControl;
 class TcxCustomLookAndFeelPainterMeta;
 using TcxLookAndFeelPainterClass = const TcxCustomLookAndFeelPainterMeta*;
 
@@ -35,6 +39,7 @@ public:
     virtual Integer GetMinWidth() { return GetMaxWidth(); }
     virtual Integer GetNormalHeight() { return FNormalHeight; }
     virtual Integer GetWidth() { return CalculateWidth(); }
+    virtual TcxGridDetailsSiteTabsViewInfoClass GetTabsViewInfoClass();
     virtual TcxCustomGridView* FindActiveGridView() = 0;
     virtual bool HasActiveGridView();
     virtual TcxCustomGridView* GetActiveGridView();
@@ -47,6 +52,10 @@ public:
     virtual void VisibilityChanged(bool AVisible);
 
     void Paint(TcxCanvas* ACanvas);
+    // The control the site's cells are drawn on (for the tabs' states).
+    virtual TcxControl* GetContainer() { return nullptr; }
+    // Made with the site when the level asks for tabs (nil otherwise).
+    TcxCustomGridDetailsSiteTabsViewInfo* GetTabsViewInfo();
     TRect GetFrameBounds();
     Integer GetNonClientHeight();
     Integer GetNonClientWidth();
@@ -59,6 +68,8 @@ protected:
 
 private:
     TcxGridLevel* FLevel;
+    TcxCustomGridDetailsSiteTabsViewInfo* FTabsViewInfo = nullptr;
+    bool FTabsViewInfoMade = false;
     TcxCustomGridView* FActiveGridView = nullptr;
     bool FActiveGridViewFound = false;
     TRect FBounds{};
@@ -81,6 +92,7 @@ public:
     void InitTabHitTest(TcxGridDetailsSiteTabHitTest* AHitTest) override;
     void ActivateLevel(TcxGridLevel* ALevel) override;
     void VisibilityChanged(bool AVisible) override;
+    TcxControl* GetContainer() override;
     TcxCustomGrid* GetControl() const { return FControl; }
 
 private:

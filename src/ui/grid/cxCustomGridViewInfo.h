@@ -61,6 +61,10 @@ public:
     bool IsCellUnderMouse(TcxCustomGridCellViewInfo* ACell) const;
     void RemoveCellUnderMouse(TcxCustomGridCellViewInfo* ACell);
     void Measure(const std::function<void()>& AMeasure);
+    // The width a measure of the height lays the view out in (0: the
+    // site's own width); a details site offers its client width.
+    Integer GetMeasureWidth() const { return FMeasureWidth; }
+    void SetMeasureWidth(Integer Value) { FMeasureWidth = Value; }
 
     const TRect& GetClientBoundsField() const { return FClientBounds; }
     bool GetIsCalculating() const { return FIsCalculating; }
@@ -84,6 +88,7 @@ private:
     TcxGridSite* FSite = nullptr;
     bool FIsMeasuring = false;
     bool FIsUpdatingSiteVisibility = false;
+    Integer FMeasureWidth = 0;
 };
 
 class TcxCustomGridViewInfoCacheItem : public TObject {

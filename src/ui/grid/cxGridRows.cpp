@@ -7,6 +7,7 @@
 #include "ui/grid/cxCustomGridTableView.h"
 #include "ui/grid/cxGrid.h"
 #include "ui/grid/cxGridLevel.h"
+#include "ui/grid/cxGridMasterDataRowViewInfo.h"
 #include "ui/grid/cxGridTableRows.h"
 
 namespace {
@@ -234,6 +235,10 @@ void TcxGridViewData::SetNewItemRow(bool Value) {
 }
 
 TcxCustomGridRecordViewInfoClass TcxGridViewData::GetDataRowViewInfoClass() { return TcxGridDataRowViewInfo::ClassRef(); }
+
+TcxCustomGridRecordViewInfoClass TcxGridViewData::GetMasterRowViewInfoClass() {
+    return TcxGridMasterDataRowViewInfo::ClassRef();
+}
 
 TcxCustomGridRecordViewInfoClass TcxGridViewData::GetGroupRowViewInfoClass() {
     return TcxGridGroupRowViewInfo::ClassRef();

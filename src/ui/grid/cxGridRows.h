@@ -87,7 +87,7 @@ protected:
 public:
     // The view infos of the row kinds: the row layouts.
     virtual TcxCustomGridRecordViewInfoClass GetDataRowViewInfoClass();
-    virtual TcxCustomGridRecordViewInfoClass GetMasterRowViewInfoClass() { return GetDataRowViewInfoClass(); }
+    virtual TcxCustomGridRecordViewInfoClass GetMasterRowViewInfoClass();
     virtual TcxCustomGridRecordViewInfoClass GetGroupRowViewInfoClass();
     // The table view's NewItemRow option (its column view publishes it).
     bool GetNewItemRow() const { return FNewItemRow; }

@@ -254,6 +254,10 @@ TcxCustomGridHitTest* TcxCustomGridRowViewInfo::GetHitTest(TPoint P) {
 
 bool TcxCustomGridRowViewInfo::MouseDown(TcxCustomGridHitTest* AHitTest, TMouseButton AButton,
                                          TShiftState AShift) {
+    // The button toggles the row by itself, and the layout that follows may
+    // free this view info: nothing of it is read afterwards.
+    if (Is<TcxGridExpandButtonHitTest>(AHitTest))
+        return TcxCustomGridRecordViewInfo::MouseDown(AHitTest, AButton, AShift);
     TcxCustomGridRecord* R = GetGridRecord();
     const bool Handled = TcxCustomGridRecordViewInfo::MouseDown(AHitTest, AButton, AShift);
     // The record may be gone after focusing: ask the view data again.

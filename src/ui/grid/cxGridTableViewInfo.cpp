@@ -670,6 +670,13 @@ void TcxGridTableViewInfo::MeasureWidth(Integer& AMaxWidth, Integer& AWidth) {
 }
 
 void TcxGridTableViewInfo::MeasureHeight(Integer AMaxSize, Integer& AHeight, bool& AFullyVisible) {
+    // Laid out off-screen in the height offered; a details site places the
+    // view afterwards. A master that only counts its rows measures the
+    // detail as it is laid out.
+    if (TcxGridSite* Site = GetSiteControl(); Site && !IsInternalUseInChain()) {
+        const Integer Width = GetMeasureWidth() > 0 ? GetMeasureWidth() : Site->GetWidth();
+        MainCalculate(TRect{cxGridSiteParkingLeft, 0, cxGridSiteParkingLeft + Width, std::max(0, AMaxSize)});
+    }
     TcxGridRowsViewInfo* Rows = GetRowsViewInfo();
     const Integer Visible = Rows ? Rows->GetVisibleCount() : 0;
     TcxCustomGridRecordViewInfo* Last = Visible > 0 ? Rows->GetItemRaw(Visible - 1) : nullptr;

@@ -8,6 +8,7 @@
 #include "ui/grid/cxGridTableFilter.h"
 #include "ui/grid/cxGridHeaderViewInfo.h"
 #include "ui/grid/cxGridTableIndicator.h"
+#include "ui/grid/cxGridMasterDataRowViewInfo.h"
 #include "ui/grid/cxGridTableRows.h"
 #include "ui/grid/cxGridTableViewInfo.h"
 #include "ui/grid/cxGridTableController.h"
@@ -319,3 +320,66 @@ TEST_F(GridDemoX11Test, EnterTypingAndEnterWriteANewValueThatLeavingTheRowPosts)
 }
 
 } // namespace
+
+namespace {
+
+// A point of a detail view's site in the form's client coordinates.
+TPoint OnDetailSite(TGridDemoForm* Form, TcxCustomGridView* ADetail, Integer X, Integer Y) {
+    return Form->ScreenToClient(ADetail->GetSite()->ClientToScreen(TPoint{X, Y}));
+}
+
+} // namespace
+
+TEST_F(GridDemoX11Test, AMasterRowsExpandButtonShowsItsDetailRows) {
+    ASSERT_TRUE(PumpUntil([&] { return LaidOut(); }));
+    auto* Master = dynamic_cast<TcxGridMasterDataRowViewInfo*>(VI()->GetRowsViewInfo()->GetRow(0));
+    ASSERT_NE(Master, nullptr) << "the view is a master of the detail level";
+    const Integer RecordIndex = Master->GetGridRecord()->GetRecordIndex();
+    const TRect B = Master->GetExpandButtonBounds();
+    ASSERT_FALSE(IsRectEmpty(&B));
+    ASSERT_TRUE(ClickSite((B.Left + B.Right) / 2, (B.Top + B.Bottom) / 2));
+    TcxCustomDataController* D = Form->View->GetDataController();
+    ASSERT_TRUE(PumpUntil([&] { return D->GetDetailExpanding(RecordIndex); })) << "the click expands the row";
+    auto* Detail = dynamic_cast<TcxGridDBTableView*>(D->GetDetailLinkObject(RecordIndex, 0));
+    ASSERT_NE(Detail, nullptr);
+    auto DetailRows = [&] { return Detail->GetViewInfo()->GetRowsViewInfo(); };
+    ASSERT_TRUE(PumpUntil([&] {
+        return Detail->GetSite()->HandleAllocated() && IsWindowVisible(Detail->GetSite()->GetHandle()) &&
+               DetailRows()->GetCount() == TGridDemoForm::DetailsPerMaster;
+    })) << "the master's three finds are shown";
+    // Under the master's cells, right of the expand-button column.
+    auto* Row = dynamic_cast<TcxGridMasterDataRowViewInfo*>(VI()->GetRowsViewInfo()->GetRow(0));
+    ASSERT_NE(Row, nullptr);
+    const TRect Site = Row->GetDetailsSiteViewInfo()->GetBounds();
+    EXPECT_EQ(Site.Top, Row->Bounds().Top + Row->GetBaseHeight());
+    EXPECT_EQ(Site.Left, Row->GetExpandButtonCellViewInfo()->Bounds().Right);
+    // The detail rows' grey grid lines reach the display, and the frame
+    // around them.
+    auto Probes = [&] {
+        auto* First = static_cast<TcxGridDataRowViewInfo*>(DetailRows()->GetRow(0));
+        const TRect C = First->GetCellViewInfo(0)->Bounds();
+        const Integer MidX = (C.Left + C.Right) / 2, MidY = (C.Top + C.Bottom) / 2;
+        struct TDetailProbe {
+            const char* What;
+            TPoint P;
+            bool Grey;
+        };
+        return std::vector<TDetailProbe>{{"right edge", OnDetailSite(Form, Detail, C.Right - 1, MidY), true},
+                                         {"bottom edge", OnDetailSite(Form, Detail, MidX, C.Bottom - 1), true},
+                                         {"inside", OnDetailSite(Form, Detail, C.Right - 3, MidY), false}};
+    };
+    EXPECT_TRUE(PumpUntil([&] {
+        if (!TX11DemoTest::Grab(Form)) return false;
+        for (const auto& P : Probes())
+            if ((At(P.P.X, P.P.Y) == Rgb(clGray)) != P.Grey) return false;
+        return true;
+    })) << "the detail rows are drawn";
+    ASSERT_TRUE(TX11DemoTest::Grab(Form));
+    for (const auto& P : Probes()) {
+        SCOPED_TRACE(P.What);
+        EXPECT_EQ(At(P.P.X, P.P.Y) == Rgb(clGray), P.Grey) << std::hex << At(P.P.X, P.P.Y);
+    }
+    const TPoint Frame = OnForm(Site.Left, (Site.Top + Site.Bottom) / 2);
+    EXPECT_EQ(At(Frame.X, Frame.Y), Rgb(Form->Grid->GetLookAndFeelPainter()->GetDefaultDetailFrameColor()))
+        << "the details frame";
+}

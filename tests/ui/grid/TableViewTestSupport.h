@@ -189,6 +189,8 @@ public:
         return CellRows ? TTestCellRowViewInfo::ClassRef() : TTestRecordViewInfo::ClassRef();
     }
     TcxCustomGridRecordViewInfoClass GetGroupRowViewInfoClass() override { return TTestRecordViewInfo::ClassRef(); }
+    // Master rows are laid out by the column table view's view info only.
+    TcxCustomGridRecordViewInfoClass GetMasterRowViewInfoClass() override { return GetDataRowViewInfoClass(); }
     bool ExpandableRows = false;
     // Data rows show data cells.
     static inline bool CellRows = false;
