@@ -16,12 +16,28 @@
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/StdCtrls.h"
 
+#include "platform/win/Backend.h"
+#include "platform/win/Windows.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
 
 #include <functional>
 #include <memory>
 
 namespace {
+
+// KELDRO_DIALOG_PNG names a folder for looking at the dialogs.
+void LookAt(TCustomForm* F, const char* Name) {
+    const char* Dir = std::getenv("KELDRO_DIALOG_PNG");
+    if (!Dir) return;
+    F->Show();
+    UpdateWindow(F->GetHandle());
+    Application->ProcessMessages();
+    EXPECT_TRUE(SaveWindowPng(F->GetHandle(), (std::string(Dir) + "/" + Name + ".png").c_str()));
+}
 
 TEST(ScriptText, WhatCountsAsEmpty) {
     const struct {
@@ -408,6 +424,13 @@ TEST_F(TextEditor, HintsComeFromTheLibrarysTexts) {
         {E->EditTag, "Object tag"}};
     for (const auto& [B, Hint] : Cases) EXPECT_EQ(B->GetHint(), Hint) << B->GetName();
     EXPECT_EQ(E->GetCaption(), "Text editor");
+    TfrMemoView V;
+    V.Memo->SetText("Depth: [frmMain.tbBm.\"SMANLVL\"]");
+    Work = [](TfrEditorFormBase* F) {
+        LookAt(F, "text-editor");
+        return Integer(mrCancel);
+    };
+    E->ShowEditor(&V);
 }
 
 } // namespace

@@ -22,9 +22,25 @@
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win/WindowDefs.h"
 
+#include "platform/win/Backend.h"
+#include "platform/win/Windows.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 namespace {
+
+// KELDRO_DIALOG_PNG names a folder for looking at the dialogs.
+void LookAt(TCustomForm* F, const char* Name) {
+    const char* Dir = std::getenv("KELDRO_DIALOG_PNG");
+    if (!Dir) return;
+    F->Show();
+    UpdateWindow(F->GetHandle());
+    Application->ProcessMessages();
+    EXPECT_TRUE(SaveWindowPng(F->GetHandle(), (std::string(Dir) + "/" + Name + ".png").c_str()));
+}
 
 TComponent* MainForm = nullptr;
 TComponent* FindMainForm(const AnsiString& Name) {
@@ -69,6 +85,7 @@ TEST_F(FieldsWindow, ListsTheDataSetsAndRemembersTheChosenOne) {
     EXPECT_EQ(W->DatasetsLB->GetItems()->GetText(), "frmMain.tbBm\r\nfrmMain.tbCu\r\n");
     EXPECT_EQ(W->FieldsLB->GetItems()->GetText(), "SMANLVL\r\nNAME\r\n");
     EXPECT_EQ(W->FieldsLB->GetDragMode(), dmAutomatic);
+    LookAt(W, "db-fields");
     Pick(W->DatasetsLB, 1);
     EXPECT_EQ(W->FieldText(), "frmMain.tbCu.\"CITY\"");
     delete W;

@@ -22,11 +22,27 @@
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/StdCtrls.h"
 
+#include "platform/win/Backend.h"
+#include "platform/win/Windows.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
 
 #include <algorithm>
 
 namespace {
+
+// KELDRO_DIALOG_PNG names a folder for looking at the dialogs.
+void LookAt(TCustomForm* F, const char* Name) {
+    const char* Dir = std::getenv("KELDRO_DIALOG_PNG");
+    if (!Dir) return;
+    F->Show();
+    UpdateWindow(F->GetHandle());
+    Application->ProcessMessages();
+    EXPECT_TRUE(SaveWindowPng(F->GetHandle(), (std::string(Dir) + "/" + Name + ".png").c_str()));
+}
 
 TComponent* MainForm = nullptr;
 TComponent* FindMainForm(const AnsiString& Name) {
@@ -247,6 +263,7 @@ TEST_F(InsertFields, TheDialogOffersTheDataSetsAndItsDefaults) {
     EXPECT_EQ(D->DatasetCB->GetItems()->Get(0), "frmMain.tbBm");
     EXPECT_EQ(D->DataSet, Bm);
     EXPECT_EQ(D->FieldsL->GetItems()->GetText(), "SMANLVL\r\nNAME\r\nNOTE\r\n");
+    LookAt(D, "insert-fields");
     D->Free();
 }
 

@@ -24,12 +24,28 @@
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/StdCtrls.h"
 
+#include "platform/win/Backend.h"
+#include "platform/win/Windows.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
 
 #include <functional>
 #include <memory>
 
 namespace {
+
+// KELDRO_DIALOG_PNG names a folder for looking at the dialogs.
+void LookAt(TCustomForm* F, const char* Name) {
+    const char* Dir = std::getenv("KELDRO_DIALOG_PNG");
+    if (!Dir) return;
+    F->Show();
+    UpdateWindow(F->GetHandle());
+    Application->ProcessMessages();
+    EXPECT_TRUE(SaveWindowPng(F->GetHandle(), (std::string(Dir) + "/" + Name + ".png").c_str()));
+}
 
 TComponent* MainForm = nullptr;
 TComponent* FindMainForm(const AnsiString& Name) {
@@ -224,6 +240,10 @@ TEST_F(CrossForms, TheSketchShowsTotalsOnlyWithAllThreeLists) {
     EXPECT_EQ(Colours(), std::make_pair(false, false));
     Fill("frmMain.Sales\r\nR+;\r\nC;\r\nV+;");
     EXPECT_EQ(Colours(), std::make_pair(true, true));
+    Fill("frmMain.Sales\r\nR+;\r\nC+;\r\nV+;W+max;");
+    LookAt(Form.get(), "cross-tab-editor");
+    TDictionaryForm D;
+    LookAt(&D, "dictionary-editor");
 }
 
 TEST_F(CrossForms, OkRewritesTheFourMemoLines) {
