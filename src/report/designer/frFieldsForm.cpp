@@ -50,6 +50,8 @@ TfrFieldsForm::TfrFieldsForm(TComponent* AOwner, TfrDataDictionary* Dictionary) 
     OkBtn = frPlaceOkButton(this, OkAt);
     CancelBtn = frPlaceCancelButton(this, CancelAt);
     Lists = {Dictionary, DatasetsLB, FieldsLB};
+    frShowPickerIcons(DatasetsLB, TfrPickerIcon::DataSet);
+    frShowPickerIcons(FieldsLB, TfrPickerIcon::Field);
     Lists.Fill(frPickerMemory().FieldsDataSet);
     DatasetsLB->OnClick = [this](TObject*) { Lists.ChooseDataSet(); };
     FieldsLB->OnDblClick = [this](TObject*) {

@@ -53,6 +53,8 @@ TfrInsFieldsForm::TfrInsFieldsForm(TComponent* AOwner) : TForm(AOwner) {
     FieldsLB->SetAlign(alClient);
     FieldsLB->SetDragMode(dmAutomatic);
     Lists = {frCurrentDictionary(), DatasetsLB, FieldsLB};
+    frShowPickerIcons(DatasetsLB, TfrPickerIcon::DataSet);
+    frShowPickerIcons(FieldsLB, TfrPickerIcon::Field);
     DatasetsLB->OnClick = [this](TObject*) {
         Lists.ChooseDataSet();
         frPickerMemory().InsFieldsDataSet = Lists.ChosenDataSet();

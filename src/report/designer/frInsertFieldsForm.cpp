@@ -1,6 +1,7 @@
 #include "report/designer/frInsertFieldsForm.h"
 
 #include "report/designer/frDesign.h"
+#include "report/designer/frExprForm.h"
 #include "report/designer/frDesignerUndo.h"
 #include "report/engine/ReportUtils.h"
 #include "report/engine/frBandView.h"
@@ -109,8 +110,12 @@ TfrInsertFieldsForm::TfrInsertFieldsForm(TComponent* AOwner, TfrDataDictionary* 
     DatasetCB = PlaceOnForm<TComboBox>(this, DatasetAt);
     DatasetCB->SetStyle(csOwnerDrawFixed);
     DatasetCB->SetSorted(true);
+    DatasetCB->OnDrawItem = [this](TWinControl*, Integer Index, TRect Rect, TOwnerDrawState) {
+        frDrawPickerItem(DatasetCB->GetCanvas(), Rect, DatasetCB->GetItems()->Get(Index), TfrPickerIcon::DataSet);
+    };
     FieldsL = PlaceOnForm<TListBox>(this, FieldsAt);
     FieldsL->SetMultiSelect(true);
+    frShowPickerIcons(FieldsL, TfrPickerIcon::Field);
     HorzRB = PlaceOnForm<TRadioButton>(this, HorzAt);
     HorzRB->SetCaption("&Horizontal");
     VertRB = PlaceOnForm<TRadioButton>(this, VertAt);

@@ -24,6 +24,8 @@ TfrVarForm::TfrVarForm(TComponent* AOwner, TfrDataDictionary* Dictionary)
     VarLB = PlaceOnForm<TListBox>(this, VarAt);
     OkBtn = frPlaceOkButton(this, OkAt);
     CancelBtn = frPlaceCancelButton(this, CancelAt);
+    frShowPickerIcons(CategoryLB, TfrPickerIcon::Category);
+    frShowPickerIcons(VarLB, TfrPickerIcon::Variable);
     if (FDictionary) FDictionary->GetCategoryList(CategoryLB->GetItems());
     CategoryLB->GetItems()->Add(frSystemVariablesText);
     const Integer Remembered = CategoryLB->GetItems()->IndexOf(frPickerMemory().VarCategory);
