@@ -51,7 +51,15 @@ TfrInsFieldsForm::TfrInsFieldsForm(TComponent* AOwner) : TForm(AOwner) {
     FieldsLB->SetName("FieldsLB");
     FieldsLB->SetParent(this);
     FieldsLB->SetAlign(alClient);
-    FieldsLB->SetDragMode(dmAutomatic);
+    // A press chooses the field under it and may start its drag (an
+    // automatic drag would take the press from the list).
+    FieldsLB->OnMouseDown = [this](TObject*, TMouseButton Button, TShiftState, int X, int Y) {
+        if (Button != mbLeft) return;
+        const Integer I = FieldsLB->ItemAtPos(TPoint{X, Y}, true);
+        if (I < 0) return;
+        FieldsLB->SetItemIndex(I);
+        FieldsLB->BeginDrag(false);
+    };
     Lists = {frCurrentDictionary(), DatasetsLB, FieldsLB};
     frShowPickerIcons(DatasetsLB, TfrPickerIcon::DataSet);
     frShowPickerIcons(FieldsLB, TfrPickerIcon::Field);

@@ -165,14 +165,25 @@ TfrCrossForm::TfrCrossForm(TComponent* AOwner, TfrDataDictionary* Dictionary)
 }
 
 void TfrCrossForm::HookList(TListBox* List) {
-    List->SetDragMode(dmAutomatic);
+    // A press chooses the item under it and may start a drag: an automatic
+    // drag would take the press from the list, which then chooses nothing.
+    List->OnMouseDown = [List](TObject*, TMouseButton Button, TShiftState, int X, int Y) {
+        if (Button != mbLeft) return;
+        const Integer I = List->ItemAtPos(TPoint{X, Y}, true);
+        if (I < 0) return;
+        if (List->GetItemIndex() != I) {
+            List->SetItemIndex(I);
+            if (List->OnClick) List->OnClick(List);
+        }
+        List->BeginDrag(false);
+    };
     List->OnDragOver = [this](TObject*, TObject* Source, int, int, TDragState, bool& Accept) {
-        auto* S = dynamic_cast<TListBox*>(Source);
+        auto* S = dynamic_cast<TListBox*>(DragSourceControl(Source));
         Accept = S && S->GetCount() > 0 &&
                  (S == FieldsLB || S == ListBox2 || S == ListBox3 || S == ListBox4);
     };
     List->OnDragDrop = [this, List](TObject*, TObject* Source, int X, int Y) {
-        auto* S = dynamic_cast<TListBox*>(Source);
+        auto* S = dynamic_cast<TListBox*>(DragSourceControl(Source));
         if (!S) return;
         Drop(S, S->GetItemIndex(), List, List->ItemAtPos(TPoint{X, Y}, true));
     };

@@ -84,7 +84,11 @@ TEST_F(FieldsWindow, ListsTheDataSetsAndRemembersTheChosenOne) {
     EXPECT_EQ(W->GetBorderStyle(), bsSizeToolWin);
     EXPECT_EQ(W->DatasetsLB->GetItems()->GetText(), "frmMain.tbBm\r\nfrmMain.tbCu\r\n");
     EXPECT_EQ(W->FieldsLB->GetItems()->GetText(), "SMANLVL\r\nNAME\r\n");
-    EXPECT_EQ(W->FieldsLB->GetDragMode(), dmAutomatic);
+    // A press on a field chooses it and starts its drag.
+    W->FieldsLB->OnMouseDown(W->FieldsLB, mbLeft, {}, 5, W->FieldsLB->ItemRect(1).Top + 2);
+    EXPECT_EQ(W->FieldsLB->GetItemIndex(), 1);
+    EXPECT_TRUE(W->FieldsLB->Dragging());
+    W->FieldsLB->EndDrag(false);
     LookAt(W, "db-fields");
     Pick(W->DatasetsLB, 1);
     EXPECT_EQ(W->FieldText(), "frmMain.tbCu.\"CITY\"");
@@ -155,6 +159,15 @@ TEST_F(FieldsWindow, AFieldDroppedOnThePageBecomesABracketedText) {
     Surface->DragDrop(W->FieldsLB, 100, 100);
     ASSERT_EQ(Page->Objects.size(), 1u);
     EXPECT_EQ(Page->Objects[0]->Memo->GetText(), "[frmMain.tbBm.\"NAME\"]\r\n");
+    // A real drag hands the surface the list's drag object.
+    TDragControlObject Drag(W->FieldsLB);
+    W->FieldsLB->SetItemIndex(0);
+    Accept = false;
+    Surface->DragOver(&Drag, 200, 100, dsDragEnter, Accept);
+    EXPECT_TRUE(Accept);
+    Surface->DragDrop(&Drag, 200, 100);
+    ASSERT_EQ(Page->Objects.size(), 2u);
+    EXPECT_EQ(Page->Objects[1]->Memo->GetText(), "[frmMain.tbBm.\"SMANLVL\"]\r\n");
     // Hiding lets the designer forget the window.
     W->Hide();
     EXPECT_EQ(Form->FieldsWindow, nullptr);
