@@ -992,6 +992,9 @@ private:
 
 // The drag in progress (null when none): moves, drops and cancels.
 TDragObject* GetDragObject();
+// The control a drag handler's Source stands for: the dragged control of a
+// control drag object, else Source itself.
+TObject* DragSourceControl(TObject* Source);
 void DragTo(TPoint Pos);
 void DragDone(bool Drop);
 void CancelDrag();

@@ -131,6 +131,11 @@ TDragObject* GetDragObject() {
     return DragActive ? DragObject : nullptr;
 }
 
+TObject* DragSourceControl(TObject* Source) {
+    if (auto* Control = dynamic_cast<TDragControlObject*>(Source)) return Control->GetControl();
+    return Source;
+}
+
 namespace {
 // The dock site under Pos for the dragged control: the nearest window with
 // DockSite set, neither the control nor inside it.

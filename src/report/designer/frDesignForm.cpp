@@ -329,7 +329,7 @@ TfrDesignerForm::TfrDesignerForm(bool AFirstInstance) : TfrReportDesigner(AFirst
     // 4. The extra tools: the built-in insert-fields tool first.
     if (FirstInstance) {
         AddToolItem(LoadReportString(InsertFieldsToolText), Image2->GetPicture()->GetBitmap(),
-                    [this](TObject*) { ShowFieldsWindow(true); });
+                    [this](TObject*) { frCallEntry(frDesignerEntries.InsertFieldsTool, this); });
         for (Integer I = 0; I < frToolsCount(); ++I)
             AddToolItem(frTool(I).Caption, frTool(I).ButtonBmp, frTool(I).OnClick);
     }

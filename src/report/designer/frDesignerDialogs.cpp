@@ -14,6 +14,8 @@
 #include "report/designer/frFieldsForm.h"
 #include "report/designer/frFmtForm.h"
 #include "report/designer/frGEditorForm.h"
+#include "report/designer/frInsFieldsForm.h"
+#include "report/designer/frInsertFieldsForm.h"
 #include "report/designer/frPgoptForm.h"
 
 #include "platform/rtl/ScopeGuard.h"
@@ -45,6 +47,23 @@ bool EditText(TfrDesignerForm* Designer, TfrView* View) {
     return Editor && Editor->ShowEditor(View) == mrOk;
 }
 
+// The designer's DB fields window: its hiding lets the designer forget it,
+// its closing frees it, and its rolling re-arranges the tool windows.
+TForm* CreateFieldsWindow(TfrDesignerForm* Designer) {
+    auto* W = new TfrInsFieldsForm(Designer);
+    W->OnRollChanged = [Designer] { Designer->ArrangeToolWindows(); };
+    W->OnHide = [Designer, W](TObject*) {
+        if (Designer->FieldsWindow == W) Designer->FieldsWindow = nullptr;
+        if (!Designer->Destroying) RefocusDesigner(Designer);
+    };
+    W->OnClose = [](TObject*, TCloseAction& Action) { Action = caFree; };
+    return W;
+}
+
+TfrInsFieldsForm* FieldsWindowOf(TfrDesignerForm* Designer) {
+    return Designer ? dynamic_cast<TfrInsFieldsForm*>(Designer->FieldsWindow) : nullptr;
+}
+
 } // namespace
 
 void frRegisterDesignerDialogs() {
@@ -73,4 +92,14 @@ void frRegisterDesignerDialogs() {
     frRegisterPageOptions();
     frRegisterReportOptions();
     frRegisterDesignerOptions();
+    frDesignerEntries.InsertFieldsTool = &frRunInsertFieldsTool;
+    frDesignerEntries.CreateFieldsWindow = &CreateFieldsWindow;
+    frDesignerEntries.RefreshFieldsWindow = [](TfrDesignerForm* Designer) {
+        if (TfrInsFieldsForm* W = FieldsWindowOf(Designer)) W->Refresh();
+    };
+    frDesignerEntries.DraggedField = [](TfrDesignerForm* Designer, AnsiString& Field) {
+        TfrInsFieldsForm* W = FieldsWindowOf(Designer);
+        Field = W ? W->FieldText() : AnsiString();
+        return W != nullptr && !Field.empty();
+    };
 }

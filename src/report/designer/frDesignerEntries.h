@@ -39,6 +39,9 @@ struct TfrDesignerEntries {
     std::function<bool(TfrDesignerForm*, Word& Restrictions)> EditRestrictions;
     std::function<bool(TfrDesignerForm*, Integer& Format, AnsiString& FormatText)> EditDisplayFormat;
     std::function<void(TfrDesignerForm*)> AboutBox;
+    // The built-in extra tool "Insert DB fields": fields of one data set
+    // laid out on the page.
+    std::function<void(TfrDesignerForm*)> InsertFieldsTool;
 
     // Tool windows and panels the window hosts; nullptr when not built.
     std::function<TForm*(TfrDesignerForm*)> CreateFieldsWindow;

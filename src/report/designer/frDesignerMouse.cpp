@@ -845,7 +845,8 @@ void TfrDesignerPage::DblClick() {
 }
 
 void TfrDesignerPage::DragOver(TObject* Source, int X, int Y, TDragState, bool& Accept) {
-    Accept = Source && dynamic_cast<TCustomListBox*>(Source) && IsReportPage();
+    // A list's drag arrives as its drag object.
+    Accept = dynamic_cast<TCustomListBox*>(DragSourceControl(Source)) && IsReportPage();
     if (!Accept) return;
     if (!DragInsert) {
         DragInsert = true;
@@ -860,7 +861,7 @@ void TfrDesignerPage::DragOver(TObject* Source, int X, int Y, TDragState, bool& 
 }
 
 void TfrDesignerPage::DragDrop(TObject* Source, int, int) {
-    if (!Source || !dynamic_cast<TCustomListBox*>(Source) || !IsReportPage()) return;
+    if (!dynamic_cast<TCustomListBox*>(DragSourceControl(Source)) || !IsReportPage()) return;
     DrawMarks(1);
     DrawFrame();
     DragInsert = false;

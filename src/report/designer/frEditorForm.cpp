@@ -6,6 +6,7 @@
 #include "report/engine/frControl.h"
 #include "report/engine/frFormLayout.h"
 #include "report/engine/frGlobals.h"
+#include "report/engine/frLocale.h"
 #include "report/engine/frMemoView.h"
 #include "report/engine/frSyntaxMemo.h"
 #include "report/engine/frView.h"
@@ -30,13 +31,21 @@ constexpr int ClientW = 480, ClientH = 320, BarH = 28, SplitterH = 2;
 struct ToolButton {
     const char* Name;
     const char* Hint;
+    Integer HintId; // the hint's text in the library's table; 0: the default stands
     int X;
 };
 constexpr ToolButton ToolButtons[] = {
-    {"OkBtn", "OK", 2},          {"CancelBtn", "Cancel", 28},    {"InsExprBtn", "Insert expression", 60},
-    {"InsDBBtn", "Insert data field", 86}, {"WordWrapBtn", "Word wrap", 118}, {"ScriptBtn", "Show/hide script", 144},
-    {"CutBtn", "Cut", 176},      {"CopyBtn", "Copy", 202},       {"PasteBtn", "Paste", 228},
+    {"OkBtn", "OK", 55000, 2},
+    {"CancelBtn", "Cancel", 55001, 28},
+    {"InsExprBtn", "Insert expression", 53656, 60},
+    {"InsDBBtn", "Insert data field", 0, 86},
+    {"WordWrapBtn", "Word wrap", 55192, 118},
+    {"ScriptBtn", "Show/hide script", 0, 144},
+    {"CutBtn", "Cut", 53091, 176},
+    {"CopyBtn", "Copy", 53092, 202},
+    {"PasteBtn", "Paste", 53093, 228},
 };
+enum { ClipCut, ClipCopy, ClipPaste };
 
 constexpr const char* EmptyScript[] = {"begin", "  ", "end"};
 
@@ -85,6 +94,7 @@ Integer frScriptErrorOffset(TStrings* Lines, Integer Line, Integer Column) {
 
 TfrEditorSettings frReadEditorSettings() {
     TfrEditorSettings S;
+    const TfrEditorSettings Defaults;
     TRegIniFile Ini(ReportRegistryKey);
     S.TextFontName = Ini.ReadString(frDesignerSection, "TextFontName", S.TextFontName);
     S.TextFontSize = Ini.ReadInteger(frDesignerSection, "TextFontSize", S.TextFontSize);
@@ -92,6 +102,19 @@ TfrEditorSettings frReadEditorSettings() {
     S.ScriptFontSize = Ini.ReadInteger(frDesignerSection, "ScriptFontSize", S.ScriptFontSize);
     S.SplitterPos = Ini.ReadInteger(frDesignerSection, "SplitterPos", S.SplitterPos);
     S.UseDefaultFont = Ini.ReadBool(frDesignerSection, "UseDefaultFont", S.UseDefaultFont);
+    // A store edited by hand or damaged must still give readable panes: no
+    // nameless font, no size a pane cannot show text in.
+    auto Usable = [](const AnsiString& Name, const AnsiString& Default) {
+        const AnsiString T = Trim(Name);
+        return T.empty() || T.size() > frMaxFontNameLength ? Default : T;
+    };
+    auto Sized = [](Integer Size, Integer Default) {
+        return Size >= frMinEditorFontSize && Size <= frMaxEditorFontSize ? Size : Default;
+    };
+    S.TextFontName = Usable(S.TextFontName, Defaults.TextFontName);
+    S.ScriptFontName = Usable(S.ScriptFontName, Defaults.ScriptFontName);
+    S.TextFontSize = Sized(S.TextFontSize, Defaults.TextFontSize);
+    S.ScriptFontSize = Sized(S.ScriptFontSize, Defaults.ScriptFontSize);
     return S;
 }
 
@@ -105,16 +128,17 @@ TfrEditorFormBase::TfrEditorFormBase(TComponent* AOwner) : TfrObjEditorForm(AOwn
     Panel1->SetParent(this);
     Panel1->SetHeight(BarH);
     Panel1->SetAlign(alTop);
-    TButton** Buttons[] = {&OkBtn, &CancelBtn, &InsExprBtn, &InsDBBtn, &WordWrapBtn, &ScriptBtn};
+    TButton** Buttons[] = {&OkBtn,     &CancelBtn, &InsExprBtn, &InsDBBtn, &WordWrapBtn,
+                           &ScriptBtn, &CutBtn,    &CopyBtn,    &PasteBtn};
     for (size_t I = 0; I < std::size(ToolButtons); ++I) {
         auto* B = new TButton(this);
         B->SetName(ToolButtons[I].Name);
         B->SetParent(Panel1);
         B->SetBounds(ToolButtons[I].X, 2, 24, 24);
-        B->SetHint(ToolButtons[I].Hint);
+        B->SetHint(ToolButtons[I].HintId ? LoadReportString(ToolButtons[I].HintId) : AnsiString(ToolButtons[I].Hint));
         B->SetShowHint(true);
         B->SetCaption("");
-        if (I < std::size(Buttons)) *Buttons[I] = B;
+        *Buttons[I] = B;
     }
     OkBtn->OnClick = [this](TObject*) { OkClick(); };
     CancelBtn->OnClick = [this](TObject*) { SetModalResult(mrCancel); };
@@ -129,6 +153,9 @@ TfrEditorFormBase::TfrEditorFormBase(TComponent* AOwner) : TfrObjEditorForm(AOwn
         M1->SetWordWrap(WordWrap);
     };
     ScriptBtn->OnClick = [this](TObject*) { ScriptBtnClick(); };
+    CutBtn->OnClick = [this](TObject*) { ClipboardCommand(ClipCut); };
+    CopyBtn->OnClick = [this](TObject*) { ClipboardCommand(ClipCopy); };
+    PasteBtn->OnClick = [this](TObject*) { ClipboardCommand(ClipPaste); };
 
     MemoPanel = new TPanel(this);
     MemoPanel->SetName("MemoPanel");
@@ -144,11 +171,19 @@ TfrEditorFormBase::TfrEditorFormBase(TComponent* AOwner) : TfrObjEditorForm(AOwn
     Splitter->SetName("Splitter");
     Splitter->SetParent(this);
     Splitter->SetHeight(SplitterH);
+    Splitter->OnMouseDown = [this](TObject*, TMouseButton Button, TShiftState, int, int Y) {
+        if (Button == mbLeft) FDragY = Y;
+    };
+    Splitter->OnMouseMove = [this](TObject*, TShiftState, int, int Y) {
+        if (FDragY >= 0) SplitterDragged(FDragY, Y);
+    };
+    Splitter->OnMouseUp = [this](TObject*, TMouseButton, TShiftState, int, int) { FDragY = -1; };
     ScriptPanel = new TPanel(this);
     ScriptPanel->SetName("ScriptPanel");
     ScriptPanel->SetParent(this);
     // A script pane taller than the window allows falls back to half of it.
     OnResize = [this](TObject*) {
+        if (!Highlighted()) ClearError();
         if (FHasMemo && ScriptShown && GetClientHeight() - SplitterPos - SplitterH > GetClientHeight() - 40)
             SplitterPos = GetClientHeight() - GetClientHeight() / 2 - SplitterH;
         Layout();
@@ -176,6 +211,27 @@ void TfrEditorFormBase::InsertIntoActive(const AnsiString& Text) {
     } else if (auto* M = dynamic_cast<TMemo*>(FActive)) {
         M->SetSelText(Text);
     }
+}
+
+void TfrEditorFormBase::ClipboardCommand(Integer Command) {
+    TWinControl* Pane = FActive ? FActive : M1;
+    if (auto* S = dynamic_cast<TfrSyntaxMemo*>(Pane)) {
+        if (Command == ClipCut) S->CutToClipboard();
+        if (Command == ClipCopy) S->CopyToClipboard();
+        if (Command == ClipPaste) S->PasteFromClipboard();
+    } else if (auto* M = dynamic_cast<TCustomEdit*>(Pane)) {
+        if (Command == ClipCut) M->CutToClipboard();
+        if (Command == ClipCopy) M->CopyToClipboard();
+        if (Command == ClipPaste) M->PasteFromClipboard();
+    }
+}
+
+void TfrEditorFormBase::SplitterDragged(Integer FromY, Integer ToY) {
+    if (!FHasMemo || !ScriptShown) return;
+    // The splitter's top is the position; the memo keeps at least its bar's
+    // height and the script pane never goes below nothing.
+    SplitterPos = std::clamp(SplitterPos + (ToY - FromY), BarH, std::max<Integer>(BarH, GetClientHeight() - SplitterH));
+    Layout();
 }
 
 void TfrEditorFormBase::Layout() {
@@ -212,7 +268,8 @@ Integer TfrEditorFormBase::ShowEditor(TfrView* View) {
     RestoreFormPosition(this);
     FHasMemo = !dynamic_cast<TfrControl*>(View) && !dynamic_cast<TfrBandView*>(View);
     const TfrEditorSettings S = frReadEditorSettings();
-    if (SplitterPos <= 0) SplitterPos = S.SplitterPos > 0 ? S.SplitterPos : GetClientHeight() / 2;
+    // Half the window until a position is stored, then the stored one.
+    SplitterPos = S.SplitterPos > 0 ? S.SplitterPos : GetClientHeight() / 2;
     M1->SetWordWrap(WordWrap);
     M1->GetLines()->Assign(View->Memo);
     TStrings* Script = ScriptLines();
@@ -232,12 +289,16 @@ Integer TfrEditorFormBase::ShowEditor(TfrView* View) {
         M1->GetFont()->SetSize(10);
     }
     M1->GetFont()->SetCharset(Memo ? Memo->GetFont()->GetCharset() : TFontCharset(frCharset));
+    ApplyScriptFont(S.ScriptFontName, S.ScriptFontSize, frCharset);
     M1->SetReadOnly((View->Restrictions & frrfDontEditMemo) != 0);
     SetScriptReadOnly((View->Restrictions & frrfDontEditScript) != 0);
-    if (!FHasMemo) ScriptShown = true;
+    // Bands and dialog controls show their script alone, without touching
+    // the pane state the memo objects share.
     Layout();
     M1->SetSelStart(0);
     M1->SetSelLength(0);
+    FActive = FHasMemo ? static_cast<TWinControl*>(M1) : ScriptPane();
+    SetActiveControl(FActive);
 
     const Integer Result = ShowDialogForm(this);
     if (Result == mrOk) {
@@ -277,7 +338,9 @@ TfrEditorForm::TfrEditorForm(TComponent* AOwner) : TfrEditorFormBase(AOwner) {
     EditTag->SetParent(Panel1);
     EditTag->SetBounds(260, 2, 24, 24);
     EditTag->SetHint("Object tag");
+    EditTag->SetShowHint(true);
     EditTag->SetCaption("");
+    EditTag->OnClick = [](TObject*) { frCallEditorHook(&TfrEditorHooks::Tag, nullptr); };
     M2 = new TfrSyntaxMemo(this);
     M2->SetName("M2");
     M2->SetParent(ScriptPanel);
@@ -296,6 +359,16 @@ void TfrEditorForm::SetScriptReadOnly(bool Value) {
     M2->SetReadOnly(Value);
 }
 
+TWinControl* TfrEditorForm::ScriptPane() {
+    return M2;
+}
+
+void TfrEditorForm::ApplyScriptFont(const AnsiString& Name, Integer Size, Integer Charset) {
+    M2->GetFont()->SetName(Name);
+    M2->GetFont()->SetSize(Size);
+    M2->GetFont()->SetCharset(TFontCharset(Charset));
+}
+
 void TfrEditorForm::ClearError() {
     M2->SetMessage("");
 }
@@ -305,6 +378,8 @@ void TfrEditorForm::ShowError(TStrings* Errors) {
     frScriptErrorPosition(Errors->Get(0), Line, Column);
     M2->SetCaretPos(Column, Line);
     M2->SetMessage(Errors->Get(0));
+    FActive = M2;
+    SetActiveControl(M2);
 }
 
 TfrEditorForm1::TfrEditorForm1(TComponent* AOwner) : TfrEditorFormBase(AOwner) {
@@ -336,6 +411,16 @@ void TfrEditorForm1::SetScriptReadOnly(bool Value) {
     M2->SetReadOnly(Value);
 }
 
+TWinControl* TfrEditorForm1::ScriptPane() {
+    return M2;
+}
+
+void TfrEditorForm1::ApplyScriptFont(const AnsiString& Name, Integer Size, Integer Charset) {
+    M2->GetFont()->SetName(Name);
+    M2->GetFont()->SetSize(Size);
+    M2->GetFont()->SetCharset(TFontCharset(Charset));
+}
+
 void TfrEditorForm1::ClearError() {
     ErrorPanel->SetVisible(false);
 }
@@ -348,6 +433,7 @@ void TfrEditorForm1::ShowError(TStrings* Errors) {
     Integer Line = 0, Column = 1;
     frScriptErrorPosition(Errors->Get(0), Line, Column);
     FActive = M2;
+    SetActiveControl(M2);
     M2->SetSelStart(frScriptErrorOffset(M2->GetLines(), Line, Column));
     M2->SetSelLength(0);
 }

@@ -36,6 +36,10 @@ struct TfrEditorSettings {
     Integer SplitterPos = 100;
     bool UseDefaultFont = true;
 };
+// Names that are empty or longer than a font name can be, and sizes outside
+// 1..400 points, read as their defaults.
+constexpr size_t frMaxFontNameLength = 31;
+constexpr Integer frMinEditorFontSize = 1, frMaxEditorFontSize = 400;
 TfrEditorSettings frReadEditorSettings();
 
 class TfrEditorFormBase : public TfrObjEditorForm {
@@ -48,6 +52,13 @@ public:
     // the first error and stays open.
     void OkClick();
     void ScriptBtnClick();
+    // The clipboard buttons' work on the pane that last had the focus.
+    void ClipboardCommand(Integer Command);
+    // Dragging the splitter from one height of the mouse to another: the
+    // script pane grows by the upward movement.
+    void SplitterDragged(Integer FromY, Integer ToY);
+    // The pane the clipboard and the insert commands work on.
+    TWinControl* ActivePane() const { return FActive; }
 
     TPanel* Panel1 = nullptr;
     TButton* OkBtn = nullptr;
@@ -56,6 +67,9 @@ public:
     TButton* InsDBBtn = nullptr;
     TButton* WordWrapBtn = nullptr;
     TButton* ScriptBtn = nullptr;
+    TButton* CutBtn = nullptr;
+    TButton* CopyBtn = nullptr;
+    TButton* PasteBtn = nullptr;
     TPanel* MemoPanel = nullptr;
     TMemo* M1 = nullptr;
     TPanel* Splitter = nullptr;
@@ -70,6 +84,8 @@ protected:
     virtual TStrings* ScriptLines() = 0;
     virtual void SetScriptReadOnly(bool Value) = 0;
     virtual void ClearError() = 0;
+    virtual TWinControl* ScriptPane() = 0;
+    virtual void ApplyScriptFont(const AnsiString& Name, Integer Size, Integer Charset) = 0;
     virtual void ShowError(TStrings* Errors) = 0;
     void Layout();
     void InsertIntoActive(const AnsiString& Text);
@@ -77,6 +93,7 @@ protected:
     TfrView* FView = nullptr;
     bool FHasMemo = true;
     TWinControl* FActive = nullptr;
+    Integer FDragY = -1;
 };
 
 class TfrEditorForm : public TfrEditorFormBase {
@@ -92,6 +109,8 @@ protected:
     void SetScriptReadOnly(bool Value) override;
     void ClearError() override;
     void ShowError(TStrings* Errors) override;
+    TWinControl* ScriptPane() override;
+    void ApplyScriptFont(const AnsiString& Name, Integer Size, Integer Charset) override;
 };
 
 class TfrEditorForm1 : public TfrEditorFormBase {
@@ -107,4 +126,6 @@ protected:
     void SetScriptReadOnly(bool Value) override;
     void ClearError() override;
     void ShowError(TStrings* Errors) override;
+    TWinControl* ScriptPane() override;
+    void ApplyScriptFont(const AnsiString& Name, Integer Size, Integer Charset) override;
 };

@@ -13,8 +13,11 @@
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Graphics.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win/WindowDefs.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -81,6 +84,65 @@ AnsiString frFieldText(const AnsiString& DataSet, const AnsiString& Field) {
 TfrPickerMemory& frPickerMemory() {
     static TfrPickerMemory Memory;
     return Memory;
+}
+
+void frDrawPickerIcon(TCanvas* C, Integer X, Integer Y, TfrPickerIcon Icon) {
+    C->GetPen()->SetStyle(psSolid);
+    C->GetPen()->SetColor(clBlack);
+    C->GetBrush()->SetStyle(bsSolid);
+    switch (Icon) {
+    case TfrPickerIcon::Category: // a folder
+        C->GetBrush()->SetColor(TColor(0x00C0FF));
+        C->Polygon({{X + 1, Y + 4}, {X + 6, Y + 4}, {X + 8, Y + 6}, {X + 16, Y + 6}, {X + 16, Y + 14}, {X + 1, Y + 14}});
+        break;
+    case TfrPickerIcon::Variable: // a tag with an "x"
+        C->GetBrush()->SetColor(TColor(0xE0FFE0));
+        C->Rectangle(X + 2, Y + 2, X + 16, Y + 14);
+        C->MoveTo(X + 5, Y + 5);
+        C->LineTo(X + 13, Y + 12);
+        C->MoveTo(X + 12, Y + 5);
+        C->LineTo(X + 4, Y + 12);
+        break;
+    case TfrPickerIcon::DataSet: // a drum
+        C->GetBrush()->SetColor(TColor(0xC08000));
+        C->Rectangle(X + 3, Y + 4, X + 15, Y + 13);
+        C->Ellipse(X + 3, Y + 1, X + 15, Y + 7);
+        C->Ellipse(X + 3, Y + 10, X + 15, Y + 16);
+        break;
+    case TfrPickerIcon::Field: // a cell of a table
+        C->GetBrush()->SetColor(clWhite);
+        C->Rectangle(X + 2, Y + 3, X + 16, Y + 13);
+        C->GetBrush()->SetColor(TColor(0xC08000));
+        C->Rectangle(X + 2, Y + 3, X + 16, Y + 7);
+        break;
+    case TfrPickerIcon::Function: // a function's "f(x)" box
+        C->GetBrush()->SetColor(TColor(0xFFE0E0));
+        C->Rectangle(X + 2, Y + 2, X + 16, Y + 14);
+        C->MoveTo(X + 9, Y + 4);
+        C->LineTo(X + 7, Y + 4);
+        C->LineTo(X + 6, Y + 12);
+        C->MoveTo(X + 5, Y + 7);
+        C->LineTo(X + 10, Y + 7);
+        break;
+    }
+}
+
+void frDrawPickerItem(TCanvas* Canvas, const TRect& Rect, const AnsiString& Text, TfrPickerIcon Icon) {
+    Canvas->FillRect(Rect);
+    const TColor Ink = Canvas->GetFont()->GetColor();
+    const TColor Fill = Canvas->GetBrush()->GetColor();
+    frDrawPickerIcon(Canvas, Rect.Left + 2, Rect.Top, Icon);
+    Canvas->GetBrush()->SetColor(Fill);
+    Canvas->GetFont()->SetColor(Ink);
+    Canvas->TextOut(Rect.Left + 20, Rect.Top + 1, Text);
+}
+
+void frShowPickerIcons(TListBox* List, TfrPickerIcon Icon) {
+    List->SetStyle(lbOwnerDrawFixed);
+    List->SetItemHeight(std::max<Integer>(List->GetItemHeight(), 18));
+    List->OnDrawItem = [List, Icon](TWinControl*, Integer Index, TRect Rect, TOwnerDrawState) {
+        frDrawPickerItem(List->GetCanvas(), Rect, List->GetItems()->Get(Index), Icon);
+    };
 }
 
 TfrDataDictionary* frCurrentDictionary() {

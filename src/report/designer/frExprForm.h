@@ -15,7 +15,11 @@
 
 #include <array>
 
+struct TRect;
+
 class TButton;
+class TCanvas;
+class TListBox;
 class TGroupBox;
 class TMemo;
 class TfrDataDictionary;
@@ -46,6 +50,14 @@ struct TfrPickerMemory {
     AnsiString VarCategory;      // the variables dialog
 };
 TfrPickerMemory& frPickerMemory();
+
+// The pickers' item icons (18 x 16) and an owner-drawn item: the icon at
+// x + 2, the text at x + 20, y + 1.
+enum class TfrPickerIcon { Category, Variable, DataSet, Field, Function };
+void frDrawPickerIcon(TCanvas* Canvas, Integer X, Integer Y, TfrPickerIcon Icon);
+void frDrawPickerItem(TCanvas* Canvas, const TRect& Rect, const AnsiString& Text, TfrPickerIcon Icon);
+// The list draws its items that way, all with one icon.
+void frShowPickerIcons(TListBox* List, TfrPickerIcon Icon);
 
 // The dictionary of the report being designed; none without a report.
 TfrDataDictionary* frCurrentDictionary();

@@ -4,6 +4,8 @@
 #include "report/engine/frDataDictionary.h"
 #include "report/engine/frFormLayout.h"
 
+#include "platform/rtl/ScopeGuard.h"
+#include "platform/rtl/StringList.h"
 #include "platform/vcl/StdCtrls.h"
 
 namespace {
@@ -25,9 +27,15 @@ void TfrFieldLists::Fill(const AnsiString& Remembered) {
 }
 
 void TfrFieldLists::ChooseDataSet() {
-    FieldsLB->Clear();
-    const AnsiString DataSet = ChosenDataSet();
-    if (Dictionary && !DataSet.empty()) Dictionary->GetFieldList(DataSet, FieldsLB->GetItems());
+    // One change for the whole list: a list box re-reads its items on each.
+    TStrings* Items = FieldsLB->GetItems();
+    {
+        Items->BeginUpdate();
+        ScopeGuard Done([Items] { Items->EndUpdate(); });
+        Items->Clear();
+        const AnsiString DataSet = ChosenDataSet();
+        if (Dictionary && !DataSet.empty()) Dictionary->GetFieldList(DataSet, Items);
+    }
     FieldsLB->SetItemIndex(FieldsLB->GetCount() > 0 ? 0 : -1);
 }
 
@@ -50,6 +58,8 @@ TfrFieldsForm::TfrFieldsForm(TComponent* AOwner, TfrDataDictionary* Dictionary) 
     OkBtn = frPlaceOkButton(this, OkAt);
     CancelBtn = frPlaceCancelButton(this, CancelAt);
     Lists = {Dictionary, DatasetsLB, FieldsLB};
+    frShowPickerIcons(DatasetsLB, TfrPickerIcon::DataSet);
+    frShowPickerIcons(FieldsLB, TfrPickerIcon::Field);
     Lists.Fill(frPickerMemory().FieldsDataSet);
     DatasetsLB->OnClick = [this](TObject*) { Lists.ChooseDataSet(); };
     FieldsLB->OnDblClick = [this](TObject*) {

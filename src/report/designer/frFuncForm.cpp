@@ -10,6 +10,8 @@
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/Graphics.h"
+#include "platform/vcl/ImgList.h"
 #include "platform/vcl/StdCtrls.h"
 
 namespace {
@@ -59,10 +61,25 @@ TfrFuncForm::TfrFuncForm(TComponent* AOwner) : TForm(AOwner) {
     OkBtn = frPlaceOkButton(this, FuncOkAt);
     CancelBtn = frPlaceCancelButton(this, FuncCancelAt);
 
+    frShowPickerIcons(FuncLB, TfrPickerIcon::Function);
+    // The tree's pictures: 0 the root of all functions, 1 a category.
+    TreeImages = new TImageList(18, 16, this);
+    for (TfrPickerIcon Icon : {TfrPickerIcon::Function, TfrPickerIcon::Category}) {
+        TBitmap Picture;
+        Picture.SetWidth(18);
+        Picture.SetHeight(16);
+        Picture.GetCanvas()->GetBrush()->SetColor(clFuchsia);
+        Picture.GetCanvas()->FillRect(TRect{0, 0, 18, 16});
+        frDrawPickerIcon(Picture.GetCanvas(), 0, 0, Icon);
+        TreeImages->AddMasked(&Picture, clFuchsia);
+    }
+    Tree1->SetImages(TreeImages);
     TTreeNode* Root = Tree1->GetItems()->Add(nullptr, LoadReportString(AllFunctionsText));
+    Root->SetImageIndex(0);
     TStringList Categories;
     if (TfrInstalledFunctions* F = frInstalledFunctions()) F->GetCategoryList(&Categories);
-    for (Integer I = 0; I < Categories.GetCount(); ++I) Tree1->GetItems()->AddChild(Root, Categories.Get(I));
+    for (Integer I = 0; I < Categories.GetCount(); ++I)
+        Tree1->GetItems()->AddChild(Root, Categories.Get(I))->SetImageIndex(1);
     Root->SetExpanded(true);
     Tree1->OnChange = [this](TObject*) { ChooseNode(Tree1->GetSelected()); };
     FuncLB->OnClick = [this](TObject*) { ChooseFunction(); };

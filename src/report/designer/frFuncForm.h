@@ -14,6 +14,7 @@ class TButton;
 class TLabel;
 class TListBox;
 class TTreeView;
+class TImageList;
 class TTreeNode;
 class TfrComboEdit;
 
@@ -30,6 +31,7 @@ public:
     AnsiString SelectedName() const;
 
     TTreeView* Tree1 = nullptr;
+    TImageList* TreeImages = nullptr;
     TListBox* FuncLB = nullptr;
     TLabel* FuncLabel = nullptr;
     TLabel* DescrLabel = nullptr;

@@ -4,6 +4,8 @@
 #include "report/engine/frDataDictionary.h"
 #include "report/engine/frFormLayout.h"
 
+#include "platform/rtl/ScopeGuard.h"
+#include "platform/rtl/StringList.h"
 #include "platform/vcl/StdCtrls.h"
 
 namespace {
@@ -24,6 +26,8 @@ TfrVarForm::TfrVarForm(TComponent* AOwner, TfrDataDictionary* Dictionary)
     VarLB = PlaceOnForm<TListBox>(this, VarAt);
     OkBtn = frPlaceOkButton(this, OkAt);
     CancelBtn = frPlaceCancelButton(this, CancelAt);
+    frShowPickerIcons(CategoryLB, TfrPickerIcon::Category);
+    frShowPickerIcons(VarLB, TfrPickerIcon::Variable);
     if (FDictionary) FDictionary->GetCategoryList(CategoryLB->GetItems());
     CategoryLB->GetItems()->Add(frSystemVariablesText);
     const Integer Remembered = CategoryLB->GetItems()->IndexOf(frPickerMemory().VarCategory);
@@ -41,11 +45,17 @@ bool TfrVarForm::SystemChosen() const {
 }
 
 void TfrVarForm::ChooseCategory() {
-    VarLB->Clear();
-    if (SystemChosen()) {
-        for (const char* Text : frSystemVariableTexts) VarLB->GetItems()->Add(Text);
-    } else if (FDictionary && CategoryLB->GetItemIndex() >= 0) {
-        FDictionary->GetVariablesList(CategoryLB->GetItems()->Get(CategoryLB->GetItemIndex()), VarLB->GetItems());
+    // One change for the whole list: a list box re-reads its items on each.
+    TStrings* Items = VarLB->GetItems();
+    {
+        Items->BeginUpdate();
+        ScopeGuard Done([Items] { Items->EndUpdate(); });
+        Items->Clear();
+        if (SystemChosen()) {
+            for (const char* Text : frSystemVariableTexts) Items->Add(Text);
+        } else if (FDictionary && CategoryLB->GetItemIndex() >= 0) {
+            FDictionary->GetVariablesList(CategoryLB->GetItems()->Get(CategoryLB->GetItemIndex()), Items);
+        }
     }
     VarLB->SetItemIndex(VarLB->GetCount() > 0 ? 0 : -1);
 }

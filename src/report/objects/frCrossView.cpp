@@ -1,6 +1,7 @@
 #include "report/objects/frCrossView.h"
 
 #include "report/objects/frCross.h"
+#include "report/objects/frCrossForm.h"
 #include "report/objects/frObjects.h"
 
 #include "report/engine/ReportStream.h"
@@ -416,10 +417,12 @@ void frFillCrossDictionary(TfrCrossView* View) {
 }
 
 void frInitCrossView() {
+    frRegisterCrossForms();
     frRegisterAddIn(TfrCrossView::ClassRef(), "FR_CROSSVIEW", LoadReportString(55480), ButtonPicture);
 }
 
 void frDoneCrossView() {
+    frUnregisterCrossForms();
     frUnregisterAddIn(TfrCrossView::ClassRef(), ButtonPicture);
     GrandTotalText.clear();
     TotalText.clear();

@@ -6,17 +6,38 @@
 #include "report/engine/frMemoView.h"
 #include "report/engine/frSyntaxMemo.h"
 
+#include "report/designer/frDesignerSettings.h"
+#include "report/engine/frDesigner.h"
+#include "report/engine/frGlobals.h"
+#include "report/engine/frWindowPositions.h"
+#include "platform/rtl/Registry.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/StdCtrls.h"
 
+#include "platform/win/Backend.h"
+#include "platform/win/Windows.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
 
 #include <functional>
 #include <memory>
 
 namespace {
+
+// KELDRO_DIALOG_PNG names a folder for looking at the dialogs.
+void LookAt(TCustomForm* F, const char* Name) {
+    const char* Dir = std::getenv("KELDRO_DIALOG_PNG");
+    if (!Dir) return;
+    F->Show();
+    UpdateWindow(F->GetHandle());
+    Application->ProcessMessages();
+    EXPECT_TRUE(SaveWindowPng(F->GetHandle(), (std::string(Dir) + "/" + Name + ".png").c_str()));
+}
 
 TEST(ScriptText, WhatCountsAsEmpty) {
     const struct {
@@ -246,6 +267,199 @@ TEST_F(TextEditor, WordWrapIsNotStoredAsBreaks) {
     ASSERT_EQ(V.Memo->GetCount(), 2);
     EXPECT_EQ(V.Memo->Get(0), Long + " and more words after it");
     EXPECT_TRUE(E->M1->GetWordWrap()); // the button's state stays
+}
+
+TEST_F(TextEditor, ABandLeavesTheMemoObjectsPaneStateAsItWas) {
+    auto E = Make(true);
+    TfrMemoView V;
+    TfrBandView Band;
+    Work = [](TfrEditorFormBase* F) {
+        F->ScriptBtnClick(); // hidden for memo objects
+        return Integer(mrCancel);
+    };
+    E->ShowEditor(&V);
+    Work = [](TfrEditorFormBase* F) {
+        EXPECT_TRUE(F->ScriptPanel->GetVisible());
+        return Integer(mrCancel);
+    };
+    E->ShowEditor(&Band);
+    Work = [](TfrEditorFormBase* F) {
+        EXPECT_FALSE(F->ScriptPanel->GetVisible());
+        EXPECT_TRUE(F->MemoPanel->GetVisible());
+        return Integer(mrCancel);
+    };
+    E->ShowEditor(&V);
+    EXPECT_FALSE(E->ScriptShown);
+}
+
+TEST_F(TextEditor, FontsComeFromTheStoredSettings) {
+    {
+        TRegIniFile Ini(ReportRegistryKey);
+        Ini.WriteString(frDesignerSection, "ScriptFontName", "Times New Roman");
+        Ini.WriteInteger(frDesignerSection, "ScriptFontSize", 14);
+        Ini.WriteString(frDesignerSection, "TextFontName", "Verdana");
+        Ini.WriteInteger(frDesignerSection, "TextFontSize", 12);
+        Ini.WriteBool(frDesignerSection, "UseDefaultFont", false);
+    }
+    for (bool Highlighted : {true, false}) {
+        auto E = Make(Highlighted);
+        TfrMemoView V;
+        Work = [](TfrEditorFormBase* F) {
+            TFont* Script = dynamic_cast<TfrEditorForm*>(F) ? dynamic_cast<TfrEditorForm*>(F)->M2->GetFont()
+                                                             : dynamic_cast<TfrEditorForm1*>(F)->M2->GetFont();
+            EXPECT_EQ(Script->GetName(), "Times New Roman");
+            EXPECT_EQ(Script->GetSize(), 14);
+            EXPECT_EQ(F->M1->GetFont()->GetName(), "Verdana");
+            EXPECT_EQ(F->M1->GetFont()->GetSize(), 12);
+            return Integer(mrCancel);
+        };
+        E->ShowEditor(&V);
+    }
+}
+
+TEST_F(TextEditor, ResizingHidesThePlainErrorStrip) {
+    auto E = Make(false);
+    TfrMemoView V;
+    Work = [](TfrEditorFormBase* F) {
+        auto* P = dynamic_cast<TfrEditorForm1*>(F);
+        P->M2->SetText("begin\r\n  ) := 2;\r\nend");
+        F->OkClick();
+        EXPECT_TRUE(P->ErrorPanel->GetVisible());
+        EXPECT_EQ(F->ActivePane(), P->M2);
+        F->SetClientHeight(F->GetClientHeight() + 20);
+        EXPECT_FALSE(P->ErrorPanel->GetVisible());
+        return Integer(mrCancel);
+    };
+    E->ShowEditor(&V);
+}
+
+TEST_F(TextEditor, TheActivePaneIsTheMemoUnlessOnlyTheScriptShows) {
+    auto E = Make(true);
+    TfrMemoView V;
+    TfrBandView Band;
+    Work = [](TfrEditorFormBase* F) {
+        EXPECT_EQ(F->ActivePane(), F->M1);
+        EXPECT_EQ(F->GetActiveControl(), F->M1);
+        return Integer(mrCancel);
+    };
+    E->ShowEditor(&V);
+    Work = [](TfrEditorFormBase* F) {
+        EXPECT_EQ(F->ActivePane(), dynamic_cast<TfrEditorForm*>(F)->M2);
+        return Integer(mrCancel);
+    };
+    E->ShowEditor(&Band);
+}
+
+TEST_F(TextEditor, ClipboardButtonsWorkOnTheActivePane) {
+    for (bool Highlighted : {true, false}) {
+        auto E = Make(Highlighted);
+        TfrMemoView V;
+        V.Memo->SetText("Hello world");
+        Work = [](TfrEditorFormBase* F) {
+            F->M1->SetSelStart(0);
+            F->M1->SetSelLength(6);
+            F->CutBtn->Click();
+            EXPECT_EQ(F->M1->GetText(), "world\r\n");
+            F->M1->SetSelStart(5);
+            F->M1->SetSelLength(0);
+            F->PasteBtn->Click();
+            F->M1->SetSelStart(0);
+            F->M1->SetSelLength(5);
+            F->CopyBtn->Click();
+            F->M1->SetSelStart(11);
+            F->PasteBtn->Click();
+            return Integer(mrOk);
+        };
+        EXPECT_EQ(E->ShowEditor(&V), mrOk);
+        EXPECT_EQ(V.Memo->Get(0), "worldHello world") << Highlighted;
+    }
+}
+
+TEST_F(TextEditor, DraggingTheSplitterGrowsTheScriptPaneByTheUpwardMovement) {
+    auto E = Make(true);
+    TfrMemoView V;
+    Work = [](TfrEditorFormBase* F) {
+        const Integer Before = F->ScriptPanel->GetHeight();
+        const Integer SplitterTop = F->Splitter->GetTop();
+        F->Splitter->OnMouseDown(F->Splitter, mbLeft, {}, 5, 1);
+        F->Splitter->OnMouseMove(F->Splitter, {ssLeft}, 5, -29);
+        F->Splitter->OnMouseUp(F->Splitter, mbLeft, {}, 5, -29);
+        EXPECT_EQ(F->ScriptPanel->GetHeight(), Before + 30);
+        EXPECT_EQ(F->Splitter->GetTop(), SplitterTop - 30);
+        EXPECT_EQ(F->SplitterPos, F->Splitter->GetTop());
+        F->Splitter->OnMouseMove(F->Splitter, {}, 5, 40); // released: nothing follows
+        EXPECT_EQ(F->ScriptPanel->GetHeight(), Before + 30);
+        return Integer(mrCancel);
+    };
+    E->ShowEditor(&V);
+    TRegIniFile Ini(ReportRegistryKey);
+    EXPECT_EQ(Ini.ReadInteger(frDesignerSection, "SplitterPos", 0), E->SplitterPos);
+}
+
+TEST_F(TextEditor, TheTagButtonOpensTheSelectedObjectsTagEditor) {
+    auto E = std::make_unique<TfrEditorForm>(nullptr);
+    Integer Opened = 0;
+    TObject* Passed = reinterpret_cast<TObject*>(1);
+    frEditorHooks.Tag = [&](TObject* O) {
+        ++Opened;
+        Passed = O;
+    };
+    TfrMemoView V;
+    Work = [](TfrEditorFormBase* F) {
+        dynamic_cast<TfrEditorForm*>(F)->EditTag->Click();
+        return Integer(mrCancel);
+    };
+    E->ShowEditor(&V);
+    frEditorHooks = TfrEditorHooks();
+    EXPECT_EQ(Opened, 1);
+    EXPECT_EQ(Passed, nullptr); // the designer's selection, not the view passed in
+}
+
+TEST_F(TextEditor, HintsComeFromTheLibrarysTexts) {
+    auto E = std::make_unique<TfrEditorForm>(nullptr);
+    const std::pair<TButton*, const char*> Cases[] = {
+        {E->OkBtn, "OK"},         {E->CancelBtn, "Cancel"},   {E->InsExprBtn, "Insert expression"},
+        {E->InsDBBtn, "Insert data field"}, {E->WordWrapBtn, "Word wrap"}, {E->ScriptBtn, "Show/hide script"},
+        {E->CutBtn, "Cut"},       {E->CopyBtn, "Copy"},       {E->PasteBtn, "Paste"},
+        {E->EditTag, "Object tag"}};
+    for (const auto& [B, Hint] : Cases) EXPECT_EQ(B->GetHint(), Hint) << B->GetName();
+    EXPECT_EQ(E->GetCaption(), "Text editor");
+    TfrMemoView V;
+    V.Memo->SetText("Depth: [frmMain.tbBm.\"SMANLVL\"]");
+    Work = [](TfrEditorFormBase* F) {
+        LookAt(F, "text-editor");
+        return Integer(mrCancel);
+    };
+    E->ShowEditor(&V);
+}
+
+} // namespace
+
+namespace {
+
+// A damaged or hand-edited store still gives readable panes.
+TEST_F(TextEditor, UnusableStoredFontsReadAsTheirDefaults) {
+    const struct {
+        const char* Name;
+        const char* Size;
+        const char* ReadName;
+        Integer ReadSize;
+    } Cases[] = {
+        {"Verdana", "12", "Verdana", 12}, {"  Verdana ", "400", "Verdana", 400}, {"", "1", "Arial", 1},
+        {"   ", "0", "Arial", 10},        {"Verdana", "401", "Verdana", 10},    {"Verdana", "-4", "Verdana", 10},
+        {"Verdana", "twelve", "Verdana", 10},
+        {"A font name far longer than any font name can be", "9", "Arial", 9},
+    };
+    for (const auto& C : Cases) {
+        {
+            TRegIniFile Ini(ReportRegistryKey);
+            Ini.WriteString(frDesignerSection, "TextFontName", C.Name);
+            Ini.WriteString(frDesignerSection, "TextFontSize", C.Size);
+        }
+        const TfrEditorSettings S = frReadEditorSettings();
+        EXPECT_EQ(S.TextFontName, C.ReadName) << C.Name << "/" << C.Size;
+        EXPECT_EQ(S.TextFontSize, C.ReadSize) << C.Name << "/" << C.Size;
+    }
 }
 
 } // namespace

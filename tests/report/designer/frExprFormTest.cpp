@@ -20,6 +20,8 @@
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Graphics.h"
+#include "platform/vcl/ImgList.h"
 #include "platform/vcl/StdCtrls.h"
 
 #include <gtest/gtest.h>
@@ -218,6 +220,10 @@ TEST_F(Pickers, FunctionWithArgumentsComposesItsCall) {
         TTreeNode* Root = D->Tree1->GetItems()->Roots().at(0);
         EXPECT_EQ(Root->GetText(), "All functions");
         EXPECT_GT(Root->GetCount(), 0);
+        EXPECT_EQ(Root->GetImageIndex(), 0);
+        EXPECT_EQ(Root->GetItem(0)->GetImageIndex(), 1);
+        EXPECT_EQ(D->Tree1->GetImages(), D->TreeImages);
+        EXPECT_EQ(D->TreeImages->GetCount(), 2);
         EXPECT_EQ(D->FuncLB->GetItemIndex(), 0); // the first of all is chosen
         Pick(D->FuncLB, "FORMATFLOAT");
         EXPECT_EQ(D->FuncLabel->GetCaption(), "FORMATFLOAT(<Fmt>, <Numeric>)");
@@ -323,6 +329,48 @@ TEST_F(Pickers, DataFieldEntryGivesTheFieldUnbracketed) {
     EXPECT_EQ(Field, "frmMain.tbBm.\"NAME\"");
     Handlers["Insert data field"] = [](TCustomForm*) { return Integer(mrCancel); };
     EXPECT_FALSE(frCallEntry(frDesignerEntries.InsertField, nullptr, Field));
+}
+
+} // namespace
+
+namespace {
+
+// Every picker item: its icon in the 18 pixels after x + 2, its text from
+// x + 20 on.
+TEST(PickerItems, IconAtTwoAndTextAtTwenty) {
+    for (TfrPickerIcon Icon : {TfrPickerIcon::Category, TfrPickerIcon::Variable, TfrPickerIcon::DataSet,
+                               TfrPickerIcon::Field, TfrPickerIcon::Function}) {
+        TBitmap B;
+        B.SetWidth(120);
+        B.SetHeight(18);
+        TCanvas* C = B.GetCanvas();
+        C->GetBrush()->SetColor(clWhite);
+        C->GetFont()->SetColor(clBlack);
+        frDrawPickerItem(C, TRect{0, 0, 120, 18}, "WWW", Icon);
+        Integer IconInk = 0, FirstText = -1, BeforeIcon = 0;
+        for (Integer X = 0; X < 120; ++X)
+            for (Integer Y = 0; Y < 18; ++Y) {
+                const bool Ink = C->GetPixel(X, Y) != clWhite;
+                if (X < 2) BeforeIcon += Ink;
+                if (X >= 2 && X < 20) IconInk += Ink;
+                if (X >= 20 && Ink && FirstText < 0) FirstText = X;
+            }
+        EXPECT_EQ(BeforeIcon, 0) << int(Icon);
+        EXPECT_GT(IconInk, 20) << int(Icon);
+        EXPECT_GE(FirstText, 20) << int(Icon);
+        EXPECT_LT(FirstText, 24) << int(Icon);
+    }
+}
+
+TEST(PickerItems, EveryPickerListDrawsItsIcons) {
+    TfrFieldsForm Fields(nullptr, nullptr);
+    TfrVarForm Vars(nullptr, nullptr);
+    TfrFuncForm Funcs(nullptr);
+    for (TListBox* L : {Fields.DatasetsLB, Fields.FieldsLB, Vars.CategoryLB, Vars.VarLB, Funcs.FuncLB}) {
+        EXPECT_EQ(L->GetStyle(), lbOwnerDrawFixed) << L->GetName();
+        EXPECT_TRUE(bool(L->OnDrawItem)) << L->GetName();
+        EXPECT_GE(L->GetItemHeight(), 18) << L->GetName();
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "ReportObjectsSupport.h"
 #include "report/objects/frCross.h"
+#include "report/objects/frCrossForm.h"
 #include "report/objects/frObjects.h"
 
 #include "report/engine/ReportBuildSupport.h"
@@ -356,6 +357,7 @@ TEST_F(CrossView, DefaultsPropertiesAndPopup) {
     EXPECT_TRUE(V.ShowHeader) << "a restricted object keeps its setting";
     // The editor is the designer's: without it nothing opens; with it the
     // object is handed over.
+    frUnregisterCrossForms();
     V.ShowEditor();
     TfrCrossView* Edited = nullptr;
     frCrossEditor = [&](TfrCrossView* E) { Edited = E; };
