@@ -13,6 +13,7 @@
 #include "report/designer/frFmtForm.h"
 #include "report/designer/frGEditorForm.h"
 #include "report/designer/frPgoptForm.h"
+#include "report/designer/frTemplForm.h"
 
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/vcl/Dialogs.h"
@@ -63,4 +64,5 @@ void frRegisterDesignerDialogs() {
     frRegisterPageOptions();
     frRegisterReportOptions();
     frRegisterDesignerOptions();
+    frRegisterTemplateDialogs();
 }
