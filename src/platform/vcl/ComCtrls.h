@@ -443,11 +443,22 @@ private:
 
 // ------------------------------------------------------------------ tree view
 // A tree of text nodes drawn one per row, children indented under their
-// parent; a click selects the node under the mouse and, with DragMode
+// parent, each with an optional image of the view's image list and, with
+// ShowButtons, a box that opens or closes a node that has (or announces)
+// children; a click selects the node under the mouse and, with DragMode
 // dmAutomatic, starts a drag whose source is the tree view (its Selected
-// node's text is what a drop target takes).
+// node's text is what a drop target takes). Children may be made when a
+// node first opens (HasChildren and OnExpanding), and a node's text may be
+// edited in place (F2, or EditText) unless the view is ReadOnly.
 class TTreeNode;
 class TCustomTreeView;
+class TCustomImageList;
+class TEdit;
+
+using TTVExpandingEvent = TMethodPtr<void(TObject* Sender, TTreeNode* Node, bool& AllowExpansion)>;
+using TTVEditingEvent = TMethodPtr<void(TObject* Sender, TTreeNode* Node, bool& AllowEdit)>;
+// S is the typed text; the node takes S as the handler leaves it.
+using TTVEditedEvent = TMethodPtr<void(TObject* Sender, TTreeNode* Node, AnsiString& S)>;
 
 class TTreeNodes {
 public:
@@ -458,13 +469,19 @@ public:
     // A new last node at the top level (Sibling's level when given).
     TTreeNode* Add(TTreeNode* Sibling, const AnsiString& S);
     TTreeNode* AddChild(TTreeNode* Parent, const AnsiString& S);
+    // Deletes Node and its children (the view forgets a selection of them).
+    void Delete(TTreeNode* Node);
     void Clear();
     Integer GetCount() const;
+    // The first top-level node, or null.
+    TTreeNode* GetFirstNode() const { return FRoots.empty() ? nullptr : FRoots.front(); }
     // The nodes in display order (parents before their children).
     std::vector<TTreeNode*> Visible() const;
     const std::vector<TTreeNode*>& Roots() const { return FRoots; }
+    TCustomTreeView* GetOwner() const { return FOwner; }
 
 private:
+    friend class TTreeNode;
     TCustomTreeView* FOwner;
     std::vector<TTreeNode*> FRoots;
 };
@@ -476,20 +493,42 @@ public:
     TTreeNode(const TTreeNode&) = delete;
     TTreeNode& operator=(const TTreeNode&) = delete;
     const AnsiString& GetText() const { return FText; }
-    void SetText(const AnsiString& Value) { FText = Value; }
+    void SetText(const AnsiString& Value);
     TTreeNode* GetParent() const { return FParent; }
     Integer GetLevel() const;
     Integer GetCount() const { return static_cast<Integer>(FChildren.size()); }
     TTreeNode* GetItem(Integer Index) const { return FChildren[static_cast<std::size_t>(Index)]; }
+    // The position among its siblings.
+    Integer GetIndex() const;
     bool GetExpanded() const { return FExpanded; }
-    void SetExpanded(bool Value) { FExpanded = Value; }
+    // Opening asks the view's OnExpanding first, which may make the
+    // children or refuse.
+    void SetExpanded(bool Value);
+    void Expand(bool Recurse);
+    void Collapse(bool Recurse);
+    // Shows the open box before any child exists (children made on opening).
+    bool GetHasChildren() const { return FHasChildren || !FChildren.empty(); }
+    void SetHasChildren(bool Value) { FHasChildren = Value; }
+    Integer GetImageIndex() const { return FImageIndex; }
+    void SetImageIndex(Integer Value);
+    void* GetData() const { return FData; }
+    void SetData(void* Value) { FData = Value; }
+    void DeleteChildren();
+    // Deletes the node itself (as TTreeNodes::Delete).
+    void Delete();
+    // Starts in-place editing of the node's text.
+    bool EditText();
 
 private:
     friend class TTreeNodes;
+    TTreeNodes* FOwner = nullptr;
     TTreeNode* FParent;
     AnsiString FText;
     std::vector<TTreeNode*> FChildren;
     bool FExpanded = true;
+    bool FHasChildren = false;
+    Integer FImageIndex = -1;
+    void* FData = nullptr;
 };
 
 class TCustomTreeView : public TCustomControl {
@@ -503,21 +542,53 @@ public:
     // The node drawn at a client point, or null.
     TTreeNode* GetNodeAt(int X, int Y);
     Integer GetRowHeight();
+    // Where the node's open box, image and text stand (its row when shown).
+    TRect NodeButtonRect(TTreeNode* Node);
+    TRect NodeTextRect(TTreeNode* Node);
     // A node is going away (its owner forgets a selection of it).
     void NodeDeleted(TTreeNode* Node);
     // A press selects the node under it first, also when it starts a drag.
     void WndProc(TMessage& Message) override;
+    void FullExpand();
+    void FullCollapse();
+    TCustomImageList* GetImages() const { return FImages; }
+    void SetImages(TCustomImageList* Value);
+    bool GetReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool Value) { FReadOnly = Value; }
+    bool GetShowButtons() const { return FShowButtons; }
+    void SetShowButtons(bool Value);
+    // In-place editing: the edit over the node's text; Enter or leaving it
+    // accepts, Esc cancels.
+    bool GetIsEditing() const { return FEditor != nullptr; }
+    TEdit* GetEditor() const { return FEditor; }
+    bool BeginEdit(TTreeNode* Node);
+    void EndEdit(bool Cancel);
+    // The view's answer to a node opening (OnExpanding).
+    bool CanExpand(TTreeNode* Node);
     TNotifyEvent OnChange;
+    TTVExpandingEvent OnExpanding;
+    TTVEditingEvent OnEditing;
+    TTVEditedEvent OnEdited;
 
 protected:
+    void CreateParams(TCreateParams& Params) override;
     void Paint() override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void DblClick() override;
     void KeyDown(Word& Key, TShiftState Shift) override;
     void WMGetDlgCode(TMessage& M) override;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
     std::unique_ptr<TTreeNodes> FItems;
     TTreeNode* FSelected = nullptr;
+    TCustomImageList* FImages = nullptr;
+    bool FReadOnly = false;
+    bool FShowButtons = true;
+    TEdit* FEditor = nullptr;
+    TEdit* FRetiredEditor = nullptr;
+    TTreeNode* FEditing = nullptr;
+    bool FEnding = false;
 };
 
 class TTreeView : public TCustomTreeView {

@@ -107,12 +107,18 @@ void TfrDesignerForm::BuildGlyphs() {
         frPaintGlyphShapes(Glyph.GetCanvas(), 16, 16, G.Shapes);
         Btn->SetGlyph(&Glyph);
     }
-    // The colour buttons' strip: six 16 x 16 cells, the colour bar of each
-    // button is painted over its cell by the colour tools.
+    // The colour buttons' strip: for the font, fill and frame colour one
+    // column of 32 pixels each, the glyph and its disabled look; the pure
+    // red bar is where the colour tools show the button's colour.
     TBitmap* Strip = Image1->GetPicture()->GetBitmap();
     Strip->SetSize(96, 16);
-    frPaintGlyphShapes(Strip->GetCanvas(), 96, 16, {{'t', 4, 0, 0, 0, clBlack, "A"}, {'r', 18, 2, 30, 11, clSilver, ""},
-                                       {'r', 34, 2, 46, 11, clWhite, ""}});
+    frPaintGlyphShapes(Strip->GetCanvas(), 96, 16,
+                       {{'t', 4, 0, 0, 0, clBlack, "A"}, {'f', 1, 13, 15, 15, TColor(0x0000FF), ""},
+                        {'t', 20, 0, 0, 0, clGray, "A"}, {'f', 17, 13, 31, 15, clGray, ""},
+                        {'r', 34, 1, 46, 11, clSilver, ""}, {'f', 33, 13, 47, 15, TColor(0x0000FF), ""},
+                        {'r', 50, 1, 62, 11, clBtnFace, ""}, {'f', 49, 13, 63, 15, clGray, ""},
+                        {'r', 66, 1, 78, 11, clWhite, ""}, {'f', 65, 13, 79, 15, TColor(0x0000FF), ""},
+                        {'r', 82, 1, 94, 11, clBtnFace, ""}, {'f', 81, 13, 95, 15, clGray, ""}});
     TBitmap* Fields = Image2->GetPicture()->GetBitmap();
     Fields->SetSize(16, 16);
     frPaintGlyphShapes(Fields->GetCanvas(), 16, 16,

@@ -2,6 +2,7 @@
 #include "report/designer/frDesign.h"
 #include "report/designer/frDesignerClipboard.h"
 #include "report/designer/frDesignerEntries.h"
+#include "report/designer/frDesignerFormat.h"
 #include "report/designer/frDesignerPage.h"
 
 #include "report/engine/frBandView.h"
@@ -288,7 +289,7 @@ void TfrDesignerForm::CommandKeyDown(Word& Key, TShiftState Shift) {
             EditCommand();
     } else if (Ctrl && Key >= '1' && Key <= '9' && Selection) {
         if (C4) {
-            C4->SetText(AnsiString(1, char(Key)));
+            C4->SetComboText(AnsiString(1, char(Key)));
             frCallEntry(frDesignerEntries.FormatCommand, this, C4->GetTag());
         }
         Key = 0;
@@ -794,6 +795,7 @@ void TfrDesignerForm::CommandsBind() {
     Bind({N14}, [this] {
         if (frCallEntry(frDesignerEntries.DesignerOptions, this)) RedrawPage();
     });
+    frBindFormatTools(this);
 }
 
 // ---- The context menu

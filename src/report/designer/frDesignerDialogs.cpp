@@ -1,5 +1,6 @@
 #include "report/designer/frDesignerDialogs.h"
 
+#include "report/designer/frAboutForm.h"
 #include "report/designer/frAttrEditorForm.h"
 #include "report/designer/frBandEditorForm.h"
 #include "report/designer/frColorSelector.h"
@@ -7,11 +8,14 @@
 #include "report/designer/frDesign.h"
 #include "report/designer/frDocOptForm.h"
 #include "report/designer/frDesignerEntries.h"
+#include "report/designer/frDesignerFormat.h"
+#include "report/designer/frDictForm.h"
 #include "report/designer/frEditorForm.h"
 #include "report/designer/frExprForm.h"
 #include "report/designer/frFieldsForm.h"
 #include "report/designer/frFmtForm.h"
 #include "report/designer/frGEditorForm.h"
+#include "report/designer/frHilightForm.h"
 #include "report/designer/frPgoptForm.h"
 #include "report/designer/frTemplForm.h"
 
@@ -65,4 +69,14 @@ void frRegisterDesignerDialogs() {
     frRegisterReportOptions();
     frRegisterDesignerOptions();
     frRegisterTemplateDialogs();
+    frRegisterHilightForm();
+    frRegisterAboutBox();
+    frDesignerEntries.SelectionChanged = &frToolBarsFollow;
+    frDesignerEntries.ColorGlyph = [](TfrDesignerForm* Designer, Integer Tag, Integer Color) {
+        frSetColorGlyph(Designer, frColorButton(Designer, Tag), Color);
+    };
+    frDesignerEntries.FormatCommand = &frRunFormatTool;
+    frDesignerEntries.DataDictionary = [](TfrDesignerForm* Designer) {
+        return frShowDictionary(Designer, Designer ? Designer->Report() : nullptr);
+    };
 }

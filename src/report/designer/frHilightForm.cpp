@@ -2,6 +2,8 @@
 
 #include "report/designer/frAttrEditorForm.h"
 #include "report/designer/frColorSelector.h"
+#include "report/designer/frDesign.h"
+#include "report/designer/frDesignerFormat.h"
 #include "report/designer/frExprForm.h"
 #include "report/engine/frComboEdit.h"
 #include "report/engine/frFormLayout.h"
@@ -153,4 +155,20 @@ bool frShowHilightForm(TComponent* Owner, TfrHighlight& H) {
     if (ShowDialogForm(Form) != mrOk) return false;
     H = Form->Result();
     return true;
+}
+
+void frRegisterHilightForm() {
+    frHighlightDialog = [](TfrDesignerForm* Designer, TfrHighlightAttributes& A) {
+        TfrHighlight H;
+        H.Condition = A.Condition;
+        H.FontColor = std::uint32_t(A.FontColor);
+        H.Color = std::uint32_t(A.FillColor);
+        H.FontStyle = A.FontStyle;
+        if (!frShowHilightForm(Designer, H)) return false;
+        A.Condition = H.Condition;
+        A.FontColor = Integer(H.FontColor);
+        A.FillColor = Integer(H.Color);
+        A.FontStyle = H.FontStyle;
+        return true;
+    };
 }

@@ -55,7 +55,7 @@ TEST_F(DesignerKeys, KeyRowsRunTheirCommands) {
         {"Ins opens the fields window", VK_INSERT, {}, false, [&] { return FieldsWindows == 1; }},
         {"Ctrl+Ins is no fields window", VK_INSERT, {ssCtrl}, false, [&] { return FieldsWindows == 1; }},
         {"Ctrl+3 sets the frame width", '3', {ssCtrl}, true,
-         [&] { return Form->C4->GetText() == "3" && Formats == std::vector<Integer>{Form->C4->GetTag()}; }},
+         [&] { return Form->C4->GetComboText() == "3" && Formats == std::vector<Integer>{Form->C4->GetTag()}; }},
         {"Ctrl+3 without a selection", '3', {ssCtrl}, false, [&] { return Formats.size() == 1; }},
         {"Ctrl+F: all frame lines", 'F', {ssCtrl}, true, [&] { return AllLines == 1; }},
         {"Ctrl+F without a selection", 'F', {ssCtrl}, false, [&] { return AllLines == 1; }},

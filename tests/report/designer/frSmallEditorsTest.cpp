@@ -1,4 +1,5 @@
 #include "ReportGlobalsSupport.h"
+#include "report/designer/frAboutForm.h"
 #include "report/designer/frAttrEditorForm.h"
 #include "report/designer/frColorSelector.h"
 #include "report/designer/frDesignerDialogs.h"
@@ -12,7 +13,11 @@
 #include "report/engine/frPictureView.h"
 #include "report/engine/frSpeedButton.h"
 
+#include "platform/os/Shell.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/win/WindowDefs.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/StdCtrls.h"
 
@@ -319,6 +324,54 @@ TEST_F(SmallEditors, PicturePreviewAndEditor) {
     };
     EXPECT_TRUE(frCallEntry(frDesignerEntries.EditPicture, nullptr, View.get()));
     EXPECT_EQ(P->Picture->GetWidth(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SmallEditors, AboutBoxLinksOpenThroughTheShell) {
+    std::vector<std::pair<AnsiString, AnsiString>> Opened;
+    SetShellLauncher([](const AnsiString&) { return true; });
+    SetShellExecuteRecorder([&](const AnsiString& Verb, const AnsiString& File, INT) { Opened.emplace_back(Verb, File); });
+    ScopeGuard Restore([] {
+        SetShellExecuteRecorder(nullptr);
+        SetShellLauncher(nullptr);
+    });
+    TfrAboutForm F(nullptr);
+    EXPECT_EQ(F.GetCaption(), "About RariDudore");
+    const char* Captions[4] = {"www:", "e-mail:", "sales:", "support:"};
+    for (int I = 0; I < 4; ++I) {
+        EXPECT_EQ(F.Captions[size_t(I)]->GetCaption(), Captions[I]);
+        F.Links[size_t(I)]->Click();
+    }
+    F.Image1->Click();
+    const std::vector<std::pair<AnsiString, AnsiString>> Want = {
+        {"open", frAboutLinks[0]},
+        {"open", AnsiString("mailto:") + frAboutLinks[1]},
+        {"open", AnsiString("mailto:") + frAboutLinks[2]},
+        {"open", frAboutLinks[3]},
+        {"open", frProductPage}};
+    EXPECT_EQ(Opened, Want);
+    for (const auto& [Verb, Target] : Opened) EXPECT_TRUE(IsShellOpenTarget(Verb, Target)) << Target;
+
+    // One link underlined at a time; the panel clears them.
+    F.Underline(2);
+    for (int I = 0; I < 4; ++I) EXPECT_EQ(F.Links[size_t(I)]->GetFont()->GetStyle().Contains(fsUnderline), I == 2);
+    F.Panel1->OnMouseMove(F.Panel1, TShiftState(), 1, 1);
+    for (TLabel* L : F.Links) EXPECT_FALSE(L->GetFont()->GetStyle().Contains(fsUnderline));
+    // A pressed link shifts by one pixel and comes back.
+    TLabel* L = F.Links[0];
+    const int X = L->GetLeft(), Y = L->GetTop();
+    L->OnMouseDown(L, mbLeft, TShiftState(), 1, 1);
+    EXPECT_EQ(L->GetLeft(), X + 1);
+    EXPECT_EQ(L->GetTop(), Y + 1);
+    L->OnMouseUp(L, mbLeft, TShiftState(), 1, 1);
+    EXPECT_EQ(L->GetLeft(), X);
+    EXPECT_EQ(L->GetTop(), Y);
+    // The client area answers as the caption: the window drags from it.
+    const TPoint P = F.ClientToScreen(TPoint{150, 160});
+    EXPECT_EQ(F.Perform(WM_NCHITTEST, 0, MAKELPARAM(P.x, P.y)), HTCAPTION);
 }
 
 } // namespace
