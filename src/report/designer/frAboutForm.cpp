@@ -21,14 +21,6 @@ constexpr const char* CaptionTexts[4] = {"www:", "e-mail:", "sales:", "support:"
 constexpr bool IsMail[4] = {false, true, true, false};
 constexpr int RowTop = 14, RowStep = 22, CaptionX = 88, LinkX = 148;
 
-template <class T> T* PlaceIn(TWinControl* Parent, TComponent* Owner, const TfrFormLayout& L) {
-    auto* C = new T(Owner);
-    C->SetName(L.Name);
-    C->SetParent(Parent);
-    C->SetBounds(L.X, L.Y, L.W, L.H);
-    return C;
-}
-
 // The logo: a report sheet with its bands, on the library's blue.
 void DrawLogo(TBitmap* Bmp) {
     Bmp->SetWidth(64);
@@ -63,7 +55,7 @@ TfrAboutForm::TfrAboutForm(TComponent* AOwner) : TForm(AOwner) {
     Panel1->SetBevelOuter(bvRaised);
     Panel1->OnMouseMove = [this](TObject*, TShiftState, int, int) { Underline(-1); };
     OnMouseMove = [this](TObject*, TShiftState, int, int) { Underline(-1); };
-    Image1 = PlaceIn<TImage>(Panel1, this, {"Image1", 12, 12, 64, 64});
+    Image1 = PlaceInside<TImage>(Panel1, this, {"Image1", 12, 12, 64, 64});
     TBitmap Logo;
     DrawLogo(&Logo);
     Image1->GetPicture()->Assign(&Logo);
@@ -71,11 +63,11 @@ TfrAboutForm::TfrAboutForm(TComponent* AOwner) : TForm(AOwner) {
     Image1->OnClick = [this](TObject*) { OpenProductPage(); };
     for (Integer I = 0; I < 4; ++I) {
         const int Y = RowTop + RowStep * I;
-        auto* C = PlaceIn<TLabel>(Panel1, this, {"", CaptionX, Y, 58, 13});
+        auto* C = PlaceInside<TLabel>(Panel1, this, {"", CaptionX, Y, 58, 13});
         C->SetName("Label" + std::to_string(I + 1));
         C->SetCaption(CaptionTexts[I]);
         Captions[size_t(I)] = C;
-        auto* L = PlaceIn<TLabel>(Panel1, this, {"", LinkX, Y, 130, 13});
+        auto* L = PlaceInside<TLabel>(Panel1, this, {"", LinkX, Y, 130, 13});
         L->SetName("Link" + std::to_string(I + 1));
         L->SetCaption(frAboutLinks[size_t(I)]);
         L->GetFont()->SetColor(clBlue);

@@ -28,14 +28,6 @@ namespace {
 
 constexpr Integer NoneEntry = 0, VirtualEntry = 1;
 
-template <class T> T* PlaceIn(TWinControl* Parent, TComponent* Owner, const TfrFormLayout& L) {
-    auto* C = new T(Owner);
-    C->SetName(L.Name);
-    C->SetParent(Parent);
-    C->SetBounds(L.X, L.Y, L.W, L.H);
-    return C;
-}
-
 TfrReportDesigner* Designer() {
     return dynamic_cast<TfrReportDesigner*>(frDesigner);
 }
@@ -174,7 +166,7 @@ TfrBandTypesForm::TfrBandTypesForm(TComponent* AOwner, const TfrPage* Page, bool
     for (Integer T = 0; T < frBandTypeCount; ++T) {
         const int X = T < TypeRows ? TypeLeft : Widest + 62;
         const int Y = TypeTop + (T % TypeRows) * TypeRowStep;
-        auto* B = PlaceIn<TRadioButton>(GroupBox1, this, {"", X, Y, Widest + 20, 17});
+        auto* B = PlaceInside<TRadioButton>(GroupBox1, this, {"", X, Y, Widest + 20, 17});
         B->SetName("RB" + IntToStr(T + 1));
         B->SetCaption(frBandNames[size_t(T)]);
         B->SetEnabled(frBandTypeOffered(Byte(T), PageTypes, SubReportPage));
@@ -249,20 +241,20 @@ TfrVBandEditorForm::TfrVBandEditorForm(TComponent* AOwner) : TfrObjEditorForm(AO
     frSetUpDialog(this, 402, 262, "Select datasource");
     GroupBox1 = PlaceOnForm<TGroupBox>(this, {"GroupBox1", 8, 8, 190, 210});
     GroupBox1->SetCaption("Bands");
-    LB1 = PlaceIn<TListBox>(GroupBox1, this, {"LB1", 8, 18, 174, 182});
+    LB1 = PlaceInside<TListBox>(GroupBox1, this, {"LB1", 8, 18, 174, 182});
     LB1->OnClick = [this](TObject*) { SelectBand(LB1->GetItemIndex()); };
     GroupBox2 = PlaceOnForm<TGroupBox>(this, {"GroupBox2", 206, 8, 188, 210});
     GroupBox2->SetCaption("Data source");
-    CB1 = PlaceIn<TComboBox>(GroupBox2, this, {"CB1", 8, 20, 172, 21});
+    CB1 = PlaceInside<TComboBox>(GroupBox2, this, {"CB1", 8, 20, 172, 21});
     CB1->SetStyle(csDropDownList);
     CB1->OnChange = [this](TObject*) {
         UpdateEnabled();
         StoreChoice();
     };
     CB1->OnExit = [this](TObject*) { StoreChoice(); };
-    Label1 = PlaceIn<TLabel>(GroupBox2, this, {"Label1", 8, 56, 90, 13});
+    Label1 = PlaceInside<TLabel>(GroupBox2, this, {"Label1", 8, 56, 90, 13});
     Label1->SetCaption("&Record count");
-    Edit1 = PlaceIn<TEdit>(GroupBox2, this, {"Edit1", 100, 52, 80, 21});
+    Edit1 = PlaceInside<TEdit>(GroupBox2, this, {"Edit1", 100, 52, 80, 21});
     Edit1->SetText("1");
     Edit1->OnExit = [this](TObject*) { StoreChoice(); };
     Label1->SetFocusControl(Edit1);
@@ -334,7 +326,7 @@ TfrGroupEditorForm::TfrGroupEditorForm(TComponent* AOwner) : TfrObjEditorForm(AO
     frSetUpDialog(this, 300, 106, "Group");
     GroupBox1 = PlaceOnForm<TGroupBox>(this, {"GroupBox1", 8, 8, 284, 58});
     GroupBox1->SetCaption("&Condition");
-    Edit1 = PlaceIn<TfrComboEdit>(GroupBox1, this, {"Edit1", 8, 22, 268, 21});
+    Edit1 = PlaceInside<TfrComboEdit>(GroupBox1, this, {"Edit1", 8, 22, 268, 21});
     Edit1->SetButtonHint("Insert data field");
     frSetPickerGlyph(Edit1);
     Edit1->SetOnButtonClick([this](TObject*) {

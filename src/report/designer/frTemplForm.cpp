@@ -22,14 +22,6 @@ namespace {
 
 constexpr const char* TemplateExt = ".frt";
 
-template <class T> T* PlaceIn(TWinControl* Parent, TComponent* Owner, const TfrFormLayout& L) {
-    auto* C = new T(Owner);
-    C->SetName(L.Name);
-    C->SetParent(Parent);
-    C->SetBounds(L.X, L.Y, L.W, L.H);
-    return C;
-}
-
 // A 32 x 32 sheet with a header band and ruled lines: a report template.
 void AddTemplateIcon(TImageList* Images) {
     TBitmap Icon;
@@ -73,9 +65,9 @@ TfrTemplForm::TfrTemplForm(TComponent* AOwner) : TForm(AOwner) {
     };
     GroupBox1 = PlaceOnForm<TGroupBox>(this, {"GroupBox1", 252, 8, 160, 214});
     GroupBox1->SetCaption("Description");
-    Image1 = PlaceIn<TImage>(GroupBox1, this, {"Image1", 48, 18, 64, 64});
+    Image1 = PlaceInside<TImage>(GroupBox1, this, {"Image1", 48, 18, 64, 64});
     Image1->SetCenter(true);
-    Memo1 = PlaceIn<TMemo>(GroupBox1, this, {"Memo1", 8, 88, 144, 116});
+    Memo1 = PlaceInside<TMemo>(GroupBox1, this, {"Memo1", 8, 88, 144, 116});
     Memo1->SetReadOnly(true);
     Memo1->SetColor(clBtnFace);
     OkBtn = frPlaceOkButton(this, {"OkBtn", 256, 230, 75, 25});
@@ -127,9 +119,9 @@ TfrTemplNewForm::TfrTemplNewForm(TComponent* AOwner) : TForm(AOwner) {
     Label1->SetFocusControl(Memo1);
     GroupBox1 = PlaceOnForm<TGroupBox>(this, {"GroupBox1", 220, 8, 102, 118});
     GroupBox1->SetCaption("Icon");
-    Image1 = PlaceIn<TImage>(GroupBox1, this, {"Image1", 19, 18, 64, 64});
+    Image1 = PlaceInside<TImage>(GroupBox1, this, {"Image1", 19, 18, 64, 64});
     Image1->SetCenter(true);
-    FileBtn = PlaceIn<TButton>(GroupBox1, this, {"FileBtn", 13, 86, 75, 25});
+    FileBtn = PlaceInside<TButton>(GroupBox1, this, {"FileBtn", 13, 86, 75, 25});
     FileBtn->SetCaption("&File...");
     FileBtn->OnClick = [this](TObject*) { LoadPicture(); };
     OkBtn = frPlaceOkButton(this, {"OkBtn", 166, 186, 75, 25});

@@ -1,3 +1,4 @@
+#include "DialogAnswersSupport.h"
 #include "ReportGlobalsSupport.h"
 #include "report/designer/frDesOptionsForm.h"
 #include "report/designer/frDesign.h"
@@ -52,21 +53,10 @@ protected:
         Page = Pages->GetPage(Pages->Add());
         Report->Activate();
         frRegisterDesignerDialogs();
-        Previous = SetDialogResponder([this](const TDialogRequest& R, TDialogAnswer& A) {
-            if (R.Kind == dkMessageBox) {
-                Messages.push_back(R.Text);
-                A.Result = IDOK;
-                return true;
-            }
-            if (R.Kind != dkForm) return false;
-            auto It = Handlers.find(R.Title);
-            if (It == Handlers.end()) return false;
-            A.Result = It->second(R.Form);
-            return true;
-        });
+        Answers.Install();
     }
     void TearDown() override {
-        SetDialogResponder(Previous);
+        Answers.Uninstall();
         frDesignerEntries = {};
         CurReport = nullptr;
         Report.reset();
@@ -75,9 +65,9 @@ protected:
     std::unique_ptr<TfrReport> Report;
     TfrPages* Pages = nullptr;
     TfrPage* Page = nullptr;
-    TDialogResponder Previous;
-    std::map<AnsiString, Handler> Handlers;
-    std::vector<AnsiString> Messages;
+    TDialogAnswers Answers;
+    std::map<AnsiString, Handler>& Handlers = Answers.Handlers;
+    std::vector<AnsiString>& Messages = Answers.Messages;
 };
 
 TEST_F(OptionDialogs, PageOptionsShowAndStoreMillimetres) {

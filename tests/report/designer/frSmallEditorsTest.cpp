@@ -1,3 +1,4 @@
+#include "DialogAnswersSupport.h"
 #include "ReportGlobalsSupport.h"
 #include "report/designer/frAboutForm.h"
 #include "report/designer/frAttrEditorForm.h"
@@ -60,31 +61,16 @@ protected:
     void SetUp() override {
         ReportGlobals::SetUp();
         frRegisterDesignerDialogs();
-        Previous = SetDialogResponder([this](const TDialogRequest& R, TDialogAnswer& A) {
-            if (R.Kind == dkColor) {
-                Shown.push_back("colour");
-                if (ColorAnswer < 0) return true; // cancelled
-                A.Result = IDOK;
-                A.Color = ColorAnswer;
-                return true;
-            }
-            if (R.Kind != dkForm) return false;
-            Shown.push_back(R.Title);
-            auto It = Handlers.find(R.Title);
-            if (It == Handlers.end()) return false;
-            A.Result = It->second(R.Form);
-            return true;
-        });
+        Answers.Install();
     }
     void TearDown() override {
-        SetDialogResponder(Previous);
+        Answers.Uninstall();
         frDesignerEntries = {};
         ReportGlobals::TearDown();
     }
-    TDialogResponder Previous;
-    std::map<AnsiString, Handler> Handlers;
-    std::vector<AnsiString> Shown;
-    Integer ColorAnswer = -1;
+    TDialogAnswers Answers;
+    std::map<AnsiString, Handler>& Handlers = Answers.Handlers;
+    Integer& ColorAnswer = Answers.ColorAnswer;
 };
 
 TEST_F(SmallEditors, FormatDialogListsAndCodes) {
