@@ -17,6 +17,7 @@
 #include "report/engine/frSpeedButton.h"
 
 #include "platform/rtl/Files.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/ComCtrls.h"
@@ -393,6 +394,17 @@ TEST_F(TemplateDialogs, NewReportListsTheFolderTemplates) {
     EXPECT_EQ(F.Memo1->GetLines()->GetCount(), 1);
     EXPECT_EQ(F.Memo1->GetLines()->Get(0), "Finds by depth");
     EXPECT_EQ(F.TemplateFileName(), Lib() + "\\Depths.frt");
+}
+
+TEST_F(TemplateDialogs, AnEmptyFolderNameListsTheTemplatesBesideTheProgram) {
+    const AnsiString Beside = ExtractFilePath(ParamStr(0)) + "KeldroTestTemplate.frt";
+    Report->SaveTemplate(Beside, nullptr, nullptr);
+    ScopeGuard Remove([&] { DeleteFile(Beside); });
+    TfrTemplForm F(nullptr);
+    F.Prepare("");
+    bool Listed = false;
+    for (Integer I = 0; I < F.LV1->GetCount(); ++I) Listed |= F.LV1->GetItem(I).Caption == "KeldroTestTemplate";
+    EXPECT_TRUE(Listed);
 }
 
 TEST_F(TemplateDialogs, SaveAsTemplateAndNewFromIt) {
