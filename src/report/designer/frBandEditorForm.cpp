@@ -28,8 +28,10 @@ namespace {
 
 constexpr Integer NoneEntry = 0, VirtualEntry = 1;
 
-TfrReportDesigner* Designer() {
-    return dynamic_cast<TfrReportDesigner*>(frDesigner);
+// The designer an editor works for: the one that made it, else the open one.
+TfrReportDesigner* DesignerOf(const TComponent* Editor) {
+    auto* D = dynamic_cast<TfrReportDesigner*>(Editor->Owner());
+    return D ? D : frOpenDesigner();
 }
 
 // The page that holds View among the active report's pages.
@@ -43,8 +45,8 @@ const TfrPage* PageOf(const TfrView* View) {
     return nullptr;
 }
 
-void BeforeChange() {
-    if (auto* D = Designer()) D->BeforeChange();
+void BeforeChange(const TComponent* Editor) {
+    if (auto* D = DesignerOf(Editor)) D->BeforeChange();
 }
 
 // A small data-set picture in front of every source but "[None]".
@@ -228,7 +230,7 @@ Integer TfrBandEditorForm::ShowEditor(TfrView* View) {
     Show(Band->DisplayFormatText);
     const Integer R = ShowDialogForm(this);
     if (R == mrOk) {
-        BeforeChange();
+        BeforeChange(this);
         Band->DisplayFormatText = Result();
     }
     return R;
@@ -313,7 +315,7 @@ Integer TfrVBandEditorForm::ShowEditor(TfrView* View) {
     const Integer R = ShowDialogForm(this);
     if (R == mrOk) {
         const AnsiString Text = Result();
-        BeforeChange();
+        BeforeChange(this);
         Band->DisplayFormatText = Text;
     }
     return R;
@@ -330,7 +332,7 @@ TfrGroupEditorForm::TfrGroupEditorForm(TComponent* AOwner) : TfrObjEditorForm(AO
     Edit1->SetButtonHint("Insert data field");
     frSetPickerGlyph(Edit1);
     Edit1->SetOnButtonClick([this](TObject*) {
-        auto* D = Designer();
+        auto* D = DesignerOf(this);
         const AnsiString Text = D ? D->InsertExpression() : AnsiString();
         if (!Text.empty()) Edit1->SetComboText(Text);
     });
@@ -345,7 +347,7 @@ Integer TfrGroupEditorForm::ShowEditor(TfrView* View) {
     Edit1->SetComboText(Band->DisplayFormatText);
     const Integer R = ShowDialogForm(this);
     if (R == mrOk) {
-        BeforeChange();
+        BeforeChange(this);
         Band->DisplayFormatText = Edit1->GetComboText();
     }
     return R;
@@ -355,24 +357,24 @@ Integer TfrGroupEditorForm::ShowEditor(TfrView* View) {
 
 namespace {
 
-template <class F> Integer ShowBandEditor(TfrView* View) {
-    auto* Form = new F(nullptr);
+template <class F> Integer ShowBandEditor(TfrDesignerForm* Designer, TfrView* View) {
+    auto* Form = new F(Designer);
     ScopeGuard Free([Form] { Form->Free(); });
     return Form->ShowEditor(View);
 }
 
-bool EditBand(TfrDesignerForm*, TfrView* View) {
+bool EditBand(TfrDesignerForm* Designer, TfrView* View) {
     auto* Band = dynamic_cast<TfrBandView*>(View);
     if (!Band) return false;
     switch (Band->GetBandType()) {
     case btMasterData:
     case btDetailData:
     case btSubDetailData:
-        return ShowBandEditor<TfrBandEditorForm>(View) == mrOk;
+        return ShowBandEditor<TfrBandEditorForm>(Designer, View) == mrOk;
     case btCrossData:
-        return ShowBandEditor<TfrVBandEditorForm>(View) == mrOk;
+        return ShowBandEditor<TfrVBandEditorForm>(Designer, View) == mrOk;
     case btGroupHeader:
-        return ShowBandEditor<TfrGroupEditorForm>(View) == mrOk;
+        return ShowBandEditor<TfrGroupEditorForm>(Designer, View) == mrOk;
     default:
         return false;
     }

@@ -1,5 +1,6 @@
 #include "DialogAnswersSupport.h"
 #include "ReportGlobalsSupport.h"
+#include "report/designer/frBandEditorForm.h"
 #include "report/designer/frDesOptionsForm.h"
 #include "report/designer/frDesign.h"
 #include "report/designer/frDesignerDialogs.h"
@@ -10,6 +11,7 @@
 #include "report/engine/frBandView.h"
 #include "report/engine/frGlobals.h"
 #include "report/engine/frLocale.h"
+#include "report/engine/frObjectRegistry.h"
 #include "report/engine/frPage.h"
 #include "report/engine/frPasswForm.h"
 #include "report/engine/frPrinter.h"
@@ -322,6 +324,27 @@ TEST_F(DesignerOptions, DialogFollowsAndSetsTheOptions) {
     ASSERT_EQ(Messages.size(), 1u);
     EXPECT_NE(Messages[0].find("Script font"), AnsiString::npos);
     EXPECT_EQ(frReadEditorFontSettings().ScriptFontSize, "10");
+}
+
+TEST_F(DesignerOptions, BandEditorsRecordAnUndoStepOfTheirDesigner) {
+    Designer = std::make_unique<TfrDesignerForm>(true);
+    Designer->Show();
+    auto* Band = dynamic_cast<TfrBandView*>(CreateReportObject(gtBand, ""));
+    Band->Name = "MasterData1";
+    Band->SetBandType(btMasterData);
+    Band->Selected = true;
+    Designer->GetCurrentPage()->Objects.push_back(Band);
+    SelectedCount = 1;
+    Handlers["Select datasource"] = [](TCustomForm* Form) {
+        auto* F = dynamic_cast<TfrBandEditorForm*>(Form);
+        F->LB1->SetItemIndex(1);
+        F->Edit1->SetText("7");
+        return Integer(mrOk);
+    };
+    const Integer Before = Designer->History.Length(ubUndo);
+    EXPECT_TRUE(frCallEntry(frDesignerEntries.EditBand, Designer.get(), Band));
+    EXPECT_EQ(Band->DisplayFormatText, "7");
+    EXPECT_EQ(Designer->History.Length(ubUndo), Before + 1);
 }
 
 TEST_F(DesignerOptions, PageOptionsThroughTheDesigner) {
