@@ -82,7 +82,7 @@ void MakeSourceList(TCustomListBox* List) {
 // ---- Text rules
 
 bool frBandTypeOffered(Byte Type, const std::vector<Byte>& PageTypes, bool SubReportPage) {
-    if (Type >= frBandTypeCount) return false;
+    if (Type >= frOfferedBandTypes) return false;
     if (SubReportPage && (Type <= btPageFooter || (Type >= btColumnHeader && Type <= btGroupFooter))) return false;
     if ((Type >= btMasterHeader && Type <= btSubDetailFooter) || Type == btGroupHeader || Type == btGroupFooter ||
         Type == btChild)
@@ -115,7 +115,7 @@ AnsiString frCrossSourcesText(const std::vector<std::pair<AnsiString, AnsiString
 
 bool frIsHorizontalBand(Byte Type) {
     return Type > btPageFooter && Type != btOverlay && (Type < btCrossHeader || Type > btCrossFooter) &&
-           Type < frBandTypeCount;
+           Type < frOfferedBandTypes;
 }
 
 void frFillBandSources(TStrings* List) {
@@ -157,7 +157,7 @@ TfrBandTypesForm::TfrBandTypesForm(TComponent* AOwner, const TfrPage* Page, bool
         for (TfrView* V : Page->Objects)
             if (auto* B = dynamic_cast<TfrBandView*>(V)) PageTypes.push_back(B->GetBandType());
     int Widest = 0;
-    for (Integer T = 0; T < frBandTypeCount; ++T)
+    for (Integer T = 0; T < frOfferedBandTypes; ++T)
         Widest = std::max(Widest, GetCanvas()->TextWidth(frBandNames[size_t(T)]));
     const int GroupW = 2 * (Widest + 20) + 54, GroupH = TypeTop + TypeRows * TypeRowStep + 8;
     const int ClientW = GroupW + 16, ClientH = GroupH + 8 + 8 + 25 + 8;
@@ -165,7 +165,7 @@ TfrBandTypesForm::TfrBandTypesForm(TComponent* AOwner, const TfrPage* Page, bool
     GroupBox1 = PlaceOnForm<TGroupBox>(this, {"GroupBox1", 8, 8, GroupW, GroupH});
     GroupBox1->SetCaption("Band type");
     bool Chosen = false;
-    for (Integer T = 0; T < frBandTypeCount; ++T) {
+    for (Integer T = 0; T < frOfferedBandTypes; ++T) {
         const int X = T < TypeRows ? TypeLeft : Widest + 62;
         const int Y = TypeTop + (T % TypeRows) * TypeRowStep;
         auto* B = PlaceInside<TRadioButton>(GroupBox1, this, {"", X, Y, Widest + 20, 17});

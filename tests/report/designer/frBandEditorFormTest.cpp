@@ -133,7 +133,7 @@ TEST_F(BandDialogs, NewBandOffersTypesByWhatThePageHolds) {
     TfrBandTypesForm Form(nullptr, Page, false);
     EXPECT_EQ(Form.GetCaption(), "New band");
     EXPECT_EQ(Form.GroupBox1->GetCaption(), "Band type");
-    for (Integer T = 0; T < frBandTypeCount; ++T) EXPECT_EQ(Form.Buttons[size_t(T)]->GetCaption(), frBandNames[size_t(T)]);
+    for (Integer T = 0; T < frOfferedBandTypes; ++T) EXPECT_EQ(Form.Buttons[size_t(T)]->GetCaption(), frBandNames[size_t(T)]);
     EXPECT_EQ(Form.Buttons[0]->GetCaption(), "Report title");
     EXPECT_EQ(Form.Buttons[21]->GetCaption(), "Child");
     EXPECT_FALSE(Form.Buttons[btPageHeader]->GetEnabled());
