@@ -126,6 +126,13 @@ TEST_F(SmallEditors, FormatDialogListsAndCodes) {
     F.ChooseFormat(1);
     EXPECT_EQ(F.ResultText(), "dd/mm");
 
+    // A custom text the field cannot show whole stays whole unless edited.
+    const AnsiString WithNul("dd\0mm", 5);
+    F.Show(0x02040000 + ',', WithNul);
+    EXPECT_EQ(F.ResultText(), WithNul);
+    F.FormatEdit->SetText("yy");
+    EXPECT_EQ(F.ResultText(), "yy");
+
     // A stored code the dialog does not know opens as text, first format.
     F.Show(0x0F7F0000, "");
     EXPECT_EQ(F.CatLB->GetItemIndex(), 0);
