@@ -360,6 +360,58 @@ private:
     bool FMultiLine = false;
 };
 
+// ------------------------------------------------------------------ list view
+// Items shown as large icons: each a cell of IconCellWidth x IconCellHeight
+// holding the item's picture from LargeImages centred at its top and its
+// caption centred below, the cells laid out left to right and wrapped at
+// the client's width. A click selects the item under it (or none), arrows
+// move the selection, a double-click on an item runs OnDblClick.
+class TListItem {
+public:
+    AnsiString Caption;
+    Integer ImageIndex = -1;
+};
+
+class TCustomListView : public TCustomControl {
+    K_CLASS(TCustomListView, TCustomControl)
+public:
+    static constexpr int IconCellWidth = 76, IconCellHeight = 62, IconTop = 4;
+    explicit TCustomListView(TComponent* AOwner = nullptr);
+    TListItem& AddItem(const AnsiString& Caption, Integer ImageIndex = -1);
+    void Clear();
+    Integer GetCount() const { return static_cast<Integer>(FItems.size()); }
+    TListItem& GetItem(Integer Index) { return FItems.at(static_cast<std::size_t>(Index)); }
+    // -1: none.
+    Integer GetItemIndex() const { return FItemIndex; }
+    void SetItemIndex(Integer Value);
+    TCustomImageList* GetLargeImages() const { return FLargeImages; }
+    void SetLargeImages(TCustomImageList* Value);
+    // The cell of an item in client coordinates; the item under a point, or -1.
+    TRect ItemRect(Integer Index);
+    Integer ItemAtPos(int X, int Y);
+    // Runs after the selection changed (to an item or to none).
+    TNotifyEvent OnSelectItem;
+
+protected:
+    void Paint() override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void KeyDown(Word& Key, TShiftState Shift) override;
+    void WMGetDlgCode(TMessage& M) override;
+    void WMLButtonDblClk(TMessage& M) override;
+
+private:
+    Integer Columns();
+    std::vector<TListItem> FItems;
+    Integer FItemIndex = -1;
+    TCustomImageList* FLargeImages = nullptr;
+};
+
+class TListView : public TCustomListView {
+    K_CLASS(TListView, TCustomListView)
+public:
+    using TCustomListView::TCustomListView;
+};
+
 // ------------------------------------------------------------------ status bar
 // A bar of panels along the bottom edge, each with a width and a text; the
 // last panel takes what is left.

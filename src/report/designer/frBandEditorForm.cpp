@@ -28,16 +28,10 @@ namespace {
 
 constexpr Integer NoneEntry = 0, VirtualEntry = 1;
 
-template <class T> T* PlaceIn(TWinControl* Parent, TComponent* Owner, const TfrFormLayout& L) {
-    auto* C = new T(Owner);
-    C->SetName(L.Name);
-    C->SetParent(Parent);
-    C->SetBounds(L.X, L.Y, L.W, L.H);
-    return C;
-}
-
-TfrReportDesigner* Designer() {
-    return dynamic_cast<TfrReportDesigner*>(frDesigner);
+// The designer an editor works for: the one that made it, else the open one.
+TfrReportDesigner* DesignerOf(const TComponent* Editor) {
+    auto* D = dynamic_cast<TfrReportDesigner*>(Editor->Owner());
+    return D ? D : frOpenDesigner();
 }
 
 // The page that holds View among the active report's pages.
@@ -51,8 +45,8 @@ const TfrPage* PageOf(const TfrView* View) {
     return nullptr;
 }
 
-void BeforeChange() {
-    if (auto* D = Designer()) D->BeforeChange();
+void BeforeChange(const TComponent* Editor) {
+    if (auto* D = DesignerOf(Editor)) D->BeforeChange();
 }
 
 // A small data-set picture in front of every source but "[None]".
@@ -88,7 +82,7 @@ void MakeSourceList(TCustomListBox* List) {
 // ---- Text rules
 
 bool frBandTypeOffered(Byte Type, const std::vector<Byte>& PageTypes, bool SubReportPage) {
-    if (Type >= frBandTypeCount) return false;
+    if (Type >= frOfferedBandTypes) return false;
     if (SubReportPage && (Type <= btPageFooter || (Type >= btColumnHeader && Type <= btGroupFooter))) return false;
     if ((Type >= btMasterHeader && Type <= btSubDetailFooter) || Type == btGroupHeader || Type == btGroupFooter ||
         Type == btChild)
@@ -121,7 +115,7 @@ AnsiString frCrossSourcesText(const std::vector<std::pair<AnsiString, AnsiString
 
 bool frIsHorizontalBand(Byte Type) {
     return Type > btPageFooter && Type != btOverlay && (Type < btCrossHeader || Type > btCrossFooter) &&
-           Type < frBandTypeCount;
+           Type < frOfferedBandTypes;
 }
 
 void frFillBandSources(TStrings* List) {
@@ -163,7 +157,7 @@ TfrBandTypesForm::TfrBandTypesForm(TComponent* AOwner, const TfrPage* Page, bool
         for (TfrView* V : Page->Objects)
             if (auto* B = dynamic_cast<TfrBandView*>(V)) PageTypes.push_back(B->GetBandType());
     int Widest = 0;
-    for (Integer T = 0; T < frBandTypeCount; ++T)
+    for (Integer T = 0; T < frOfferedBandTypes; ++T)
         Widest = std::max(Widest, GetCanvas()->TextWidth(frBandNames[size_t(T)]));
     const int GroupW = 2 * (Widest + 20) + 54, GroupH = TypeTop + TypeRows * TypeRowStep + 8;
     const int ClientW = GroupW + 16, ClientH = GroupH + 8 + 8 + 25 + 8;
@@ -171,10 +165,10 @@ TfrBandTypesForm::TfrBandTypesForm(TComponent* AOwner, const TfrPage* Page, bool
     GroupBox1 = PlaceOnForm<TGroupBox>(this, {"GroupBox1", 8, 8, GroupW, GroupH});
     GroupBox1->SetCaption("Band type");
     bool Chosen = false;
-    for (Integer T = 0; T < frBandTypeCount; ++T) {
+    for (Integer T = 0; T < frOfferedBandTypes; ++T) {
         const int X = T < TypeRows ? TypeLeft : Widest + 62;
         const int Y = TypeTop + (T % TypeRows) * TypeRowStep;
-        auto* B = PlaceIn<TRadioButton>(GroupBox1, this, {"", X, Y, Widest + 20, 17});
+        auto* B = PlaceInside<TRadioButton>(GroupBox1, this, {"", X, Y, Widest + 20, 17});
         B->SetName("RB" + IntToStr(T + 1));
         B->SetCaption(frBandNames[size_t(T)]);
         B->SetEnabled(frBandTypeOffered(Byte(T), PageTypes, SubReportPage));
@@ -236,7 +230,7 @@ Integer TfrBandEditorForm::ShowEditor(TfrView* View) {
     Show(Band->DisplayFormatText);
     const Integer R = ShowDialogForm(this);
     if (R == mrOk) {
-        BeforeChange();
+        BeforeChange(this);
         Band->DisplayFormatText = Result();
     }
     return R;
@@ -249,20 +243,20 @@ TfrVBandEditorForm::TfrVBandEditorForm(TComponent* AOwner) : TfrObjEditorForm(AO
     frSetUpDialog(this, 402, 262, "Select datasource");
     GroupBox1 = PlaceOnForm<TGroupBox>(this, {"GroupBox1", 8, 8, 190, 210});
     GroupBox1->SetCaption("Bands");
-    LB1 = PlaceIn<TListBox>(GroupBox1, this, {"LB1", 8, 18, 174, 182});
+    LB1 = PlaceInside<TListBox>(GroupBox1, this, {"LB1", 8, 18, 174, 182});
     LB1->OnClick = [this](TObject*) { SelectBand(LB1->GetItemIndex()); };
     GroupBox2 = PlaceOnForm<TGroupBox>(this, {"GroupBox2", 206, 8, 188, 210});
     GroupBox2->SetCaption("Data source");
-    CB1 = PlaceIn<TComboBox>(GroupBox2, this, {"CB1", 8, 20, 172, 21});
+    CB1 = PlaceInside<TComboBox>(GroupBox2, this, {"CB1", 8, 20, 172, 21});
     CB1->SetStyle(csDropDownList);
     CB1->OnChange = [this](TObject*) {
         UpdateEnabled();
         StoreChoice();
     };
     CB1->OnExit = [this](TObject*) { StoreChoice(); };
-    Label1 = PlaceIn<TLabel>(GroupBox2, this, {"Label1", 8, 56, 90, 13});
+    Label1 = PlaceInside<TLabel>(GroupBox2, this, {"Label1", 8, 56, 90, 13});
     Label1->SetCaption("&Record count");
-    Edit1 = PlaceIn<TEdit>(GroupBox2, this, {"Edit1", 100, 52, 80, 21});
+    Edit1 = PlaceInside<TEdit>(GroupBox2, this, {"Edit1", 100, 52, 80, 21});
     Edit1->SetText("1");
     Edit1->OnExit = [this](TObject*) { StoreChoice(); };
     Label1->SetFocusControl(Edit1);
@@ -321,7 +315,7 @@ Integer TfrVBandEditorForm::ShowEditor(TfrView* View) {
     const Integer R = ShowDialogForm(this);
     if (R == mrOk) {
         const AnsiString Text = Result();
-        BeforeChange();
+        BeforeChange(this);
         Band->DisplayFormatText = Text;
     }
     return R;
@@ -334,11 +328,11 @@ TfrGroupEditorForm::TfrGroupEditorForm(TComponent* AOwner) : TfrObjEditorForm(AO
     frSetUpDialog(this, 300, 106, "Group");
     GroupBox1 = PlaceOnForm<TGroupBox>(this, {"GroupBox1", 8, 8, 284, 58});
     GroupBox1->SetCaption("&Condition");
-    Edit1 = PlaceIn<TfrComboEdit>(GroupBox1, this, {"Edit1", 8, 22, 268, 21});
+    Edit1 = PlaceInside<TfrComboEdit>(GroupBox1, this, {"Edit1", 8, 22, 268, 21});
     Edit1->SetButtonHint("Insert data field");
     frSetPickerGlyph(Edit1);
     Edit1->SetOnButtonClick([this](TObject*) {
-        auto* D = Designer();
+        auto* D = DesignerOf(this);
         const AnsiString Text = D ? D->InsertExpression() : AnsiString();
         if (!Text.empty()) Edit1->SetComboText(Text);
     });
@@ -353,7 +347,7 @@ Integer TfrGroupEditorForm::ShowEditor(TfrView* View) {
     Edit1->SetComboText(Band->DisplayFormatText);
     const Integer R = ShowDialogForm(this);
     if (R == mrOk) {
-        BeforeChange();
+        BeforeChange(this);
         Band->DisplayFormatText = Edit1->GetComboText();
     }
     return R;
@@ -363,24 +357,24 @@ Integer TfrGroupEditorForm::ShowEditor(TfrView* View) {
 
 namespace {
 
-template <class F> Integer ShowBandEditor(TfrView* View) {
-    auto* Form = new F(nullptr);
+template <class F> Integer ShowBandEditor(TfrDesignerForm* Designer, TfrView* View) {
+    auto* Form = new F(Designer);
     ScopeGuard Free([Form] { Form->Free(); });
     return Form->ShowEditor(View);
 }
 
-bool EditBand(TfrDesignerForm*, TfrView* View) {
+bool EditBand(TfrDesignerForm* Designer, TfrView* View) {
     auto* Band = dynamic_cast<TfrBandView*>(View);
     if (!Band) return false;
     switch (Band->GetBandType()) {
     case btMasterData:
     case btDetailData:
     case btSubDetailData:
-        return ShowBandEditor<TfrBandEditorForm>(View) == mrOk;
+        return ShowBandEditor<TfrBandEditorForm>(Designer, View) == mrOk;
     case btCrossData:
-        return ShowBandEditor<TfrVBandEditorForm>(View) == mrOk;
+        return ShowBandEditor<TfrVBandEditorForm>(Designer, View) == mrOk;
     case btGroupHeader:
-        return ShowBandEditor<TfrGroupEditorForm>(View) == mrOk;
+        return ShowBandEditor<TfrGroupEditorForm>(Designer, View) == mrOk;
     default:
         return false;
     }

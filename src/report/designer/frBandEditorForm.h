@@ -40,7 +40,7 @@ class TfrBandView;
 class TfrComboEdit;
 class TfrPage;
 
-constexpr Integer frBandTypeCount = 22;
+constexpr Integer frOfferedBandTypes = 22;
 extern const char* const frNoneSourceText;    // "[None]"
 extern const char* const frVirtualSourceText; // "Virtual Dataset"
 
@@ -69,7 +69,7 @@ public:
 
     Byte SelectedType = 0;
     TGroupBox* GroupBox1 = nullptr;
-    std::array<TRadioButton*, frBandTypeCount> Buttons{};
+    std::array<TRadioButton*, frOfferedBandTypes> Buttons{};
     TButton* OkBtn = nullptr;
     TButton* CancelBtn = nullptr;
 };

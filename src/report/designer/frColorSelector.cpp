@@ -2,6 +2,7 @@
 
 #include "report/designer/frDesign.h"
 #include "report/designer/frDesignerEntries.h"
+#include "report/designer/frDesignerFormat.h"
 #include "report/engine/frGlobals.h"
 #include "report/engine/frSpeedButton.h"
 
@@ -113,6 +114,7 @@ TWinControl* CreateColorPicker(TfrDesignerForm* Designer) {
     auto* Picker = new TColorSelector(Designer);
     Picker->SetParent(Designer);
     Picker->Hide();
+    Picker->OnColorSelected = [Designer, Picker](TObject*) { frColorChosen(Designer, Integer(Picker->GetColor())); };
     return Picker;
 }
 
@@ -120,4 +122,7 @@ TWinControl* CreateColorPicker(TfrDesignerForm* Designer) {
 
 void frRegisterColorSelector() {
     frDesignerEntries.CreateColorPicker = &CreateColorPicker;
+    frPickerShowColor = [](TWinControl* Picker, Integer Color) {
+        if (auto* S = dynamic_cast<TColorSelector*>(Picker)) S->SetColor(std::uint32_t(Color));
+    };
 }

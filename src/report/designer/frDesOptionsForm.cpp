@@ -19,16 +19,15 @@
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win/WindowDefs.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr Integer ErrorText = 55206;
 constexpr const char* FontSizes[] = {"8", "9", "10", "11", "12", "14"};
 
 template <class T> T* PlaceIn(TWinControl* Parent, TComponent* Owner, const TfrFormLayout& L, const char* Caption = nullptr) {
-    auto* C = new T(Owner);
-    C->SetName(L.Name);
-    C->SetParent(Parent);
-    C->SetBounds(L.X, L.Y, L.W, L.H);
+    auto* C = PlaceInside<T>(Parent, Owner, L);
     if (Caption) C->SetCaption(Caption);
     return C;
 }
@@ -72,15 +71,8 @@ TfrDesOptionsForm::TfrDesOptionsForm(TComponent* AOwner) : TForm(AOwner) {
     SetName("frDesOptionsForm");
     frSetUpDialog(this, 420, 342, "Options");
     PageControl1 = PlaceOnForm<TPageControl>(this, {"PageControl1", 8, 8, 404, 294});
-    const char* TabCaptions[2] = {"Designer", "Editor"};
-    for (int I = 0; I < 2; ++I) {
-        auto* T = new TTabSheet(this);
-        T->SetName("TabSheet" + IntToStr(I + 1));
-        T->SetPageControl(PageControl1);
-        T->SetCaption(TabCaptions[I]);
-        Tabs[size_t(I)] = T;
-    }
-    PageControl1->SetActivePageIndex(0);
+    const auto Sheets = frAddTabSheets(this, PageControl1, {"Designer", "Editor"});
+    std::copy(Sheets.begin(), Sheets.end(), Tabs.begin());
 
     TTabSheet* D = Tabs[0];
     auto* Grid = PlaceIn<TGroupBox>(D, this, {"GroupBox1", 8, 6, 190, 108}, "Grid");
@@ -138,10 +130,7 @@ TfrDesOptionsForm::TfrDesOptionsForm(TComponent* AOwner) : TForm(AOwner) {
         C->OnSelect = Sample(C);
     }
 
-    OkBtn = PlaceOnForm<TButton>(this, {"OkBtn", 256, 310, 75, 25});
-    OkBtn->SetCaption(LoadReportString(55000));
-    OkBtn->SetDefault(true);
-    OkBtn->OnClick = [this](TObject*) { Confirm(); };
+    OkBtn = frPlaceConfirmButton(this, {"OkBtn", 256, 310, 75, 25}, [this](TObject*) { Confirm(); });
     CancelBtn = frPlaceCancelButton(this, {"CancelBtn", 337, 310, 75, 25});
 }
 

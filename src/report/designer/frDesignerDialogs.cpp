@@ -1,5 +1,6 @@
 #include "report/designer/frDesignerDialogs.h"
 
+#include "report/designer/frAboutForm.h"
 #include "report/designer/frAttrEditorForm.h"
 #include "report/designer/frBandEditorForm.h"
 #include "report/designer/frColorSelector.h"
@@ -14,9 +15,11 @@
 #include "report/designer/frFieldsForm.h"
 #include "report/designer/frFmtForm.h"
 #include "report/designer/frGEditorForm.h"
+#include "report/designer/frHilightForm.h"
 #include "report/designer/frInsFieldsForm.h"
 #include "report/designer/frInsertFieldsForm.h"
 #include "report/designer/frPgoptForm.h"
+#include "report/designer/frTemplForm.h"
 
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/vcl/Dialogs.h"
@@ -76,14 +79,6 @@ void frRegisterDesignerDialogs() {
         return new TfrEditorForm1(Designer);
     };
     frDesignerEntries.EditText = &EditText;
-    frDesignerEntries.SelectionChanged = &frToolBarsFollow;
-    frDesignerEntries.ColorGlyph = [](TfrDesignerForm* Designer, Integer Tag, Integer Color) {
-        frSetColorGlyph(Designer, frColorButton(Designer, Tag), Color);
-    };
-    frDesignerEntries.FormatCommand = &frRunFormatTool;
-    frDesignerEntries.DataDictionary = [](TfrDesignerForm* Designer) {
-        return frShowDictionary(Designer, Designer ? Designer->Report() : nullptr);
-    };
     frRegisterBandDialogs();
     frRegisterAttrDialogs();
     frRegisterFormatEditor();
@@ -92,6 +87,17 @@ void frRegisterDesignerDialogs() {
     frRegisterPageOptions();
     frRegisterReportOptions();
     frRegisterDesignerOptions();
+    frRegisterTemplateDialogs();
+    frRegisterHilightForm();
+    frRegisterAboutBox();
+    frDesignerEntries.SelectionChanged = &frToolBarsFollow;
+    frDesignerEntries.ColorGlyph = [](TfrDesignerForm* Designer, Integer Tag, Integer Color) {
+        frSetColorGlyph(Designer, frColorButton(Designer, Tag), Color);
+    };
+    frDesignerEntries.FormatCommand = &frRunFormatTool;
+    frDesignerEntries.DataDictionary = [](TfrDesignerForm* Designer) {
+        return frShowDictionary(Designer, Designer ? Designer->Report() : nullptr);
+    };
     frDesignerEntries.InsertFieldsTool = &frRunInsertFieldsTool;
     frDesignerEntries.CreateFieldsWindow = &CreateFieldsWindow;
     frDesignerEntries.RefreshFieldsWindow = [](TfrDesignerForm* Designer) {

@@ -15,18 +15,12 @@
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/StdCtrls.h"
 
+#include <algorithm>
+
 namespace {
 
-template <class T> T* PlaceIn(TWinControl* Parent, TComponent* Owner, const TfrFormLayout& L) {
-    auto* C = new T(Owner);
-    C->SetName(L.Name);
-    C->SetParent(Parent);
-    C->SetBounds(L.X, L.Y, L.W, L.H);
-    return C;
-}
-
 TLabel* Caption(TWinControl* Parent, TComponent* Owner, const TfrFormLayout& L, const AnsiString& Text) {
-    auto* Label = PlaceIn<TLabel>(Parent, Owner, L);
+    auto* Label = PlaceInside<TLabel>(Parent, Owner, L);
     Label->SetCaption(Text);
     return Label;
 }
@@ -37,47 +31,40 @@ TfrDocOptForm::TfrDocOptForm(TComponent* AOwner) : TForm(AOwner) {
     SetName("frDocOptForm");
     frSetUpDialog(this, 330, 300, "Report options");
     PageControl1 = PlaceOnForm<TPageControl>(this, {"PageControl1", 8, 8, 314, 252});
-    const char* TabCaptions[2] = {"General", "Document"};
-    for (int I = 0; I < 2; ++I) {
-        auto* T = new TTabSheet(this);
-        T->SetName("TabSheet" + IntToStr(I + 1));
-        T->SetPageControl(PageControl1);
-        T->SetCaption(TabCaptions[I]);
-        Tabs[size_t(I)] = T;
-    }
-    PageControl1->SetActivePageIndex(0);
+    const auto Sheets = frAddTabSheets(this, PageControl1, {"General", "Document"});
+    std::copy(Sheets.begin(), Sheets.end(), Tabs.begin());
 
     TTabSheet* General = Tabs[0];
-    GroupBox1 = PlaceIn<TGroupBox>(General, this, {"GroupBox1", 8, 6, 290, 136});
+    GroupBox1 = PlaceInside<TGroupBox>(General, this, {"GroupBox1", 8, 6, 290, 136});
     GroupBox1->SetCaption("Printer");
-    LB1 = PlaceIn<TListBox>(GroupBox1, this, {"LB1", 12, 20, 266, 104});
+    LB1 = PlaceInside<TListBox>(GroupBox1, this, {"LB1", 12, 20, 266, 104});
     LB1->SetStyle(lbOwnerDrawFixed);
     LB1->SetItemHeight(18);
     LB1->OnDrawItem = [this](TWinControl*, Integer Index, TRect Rect, TOwnerDrawState State) {
         DrawPrinter(Index, Rect, State.Contains(odSelected));
     };
-    CB1 = PlaceIn<TCheckBox>(General, this, {"CB1", 12, 152, 280, 17});
+    CB1 = PlaceInside<TCheckBox>(General, this, {"CB1", 12, 152, 280, 17});
     CB1->SetCaption("&Select when report loaded");
-    CB2 = PlaceIn<TCheckBox>(General, this, {"CB2", 12, 174, 280, 17});
+    CB2 = PlaceInside<TCheckBox>(General, this, {"CB2", 12, 174, 280, 17});
     CB2->SetCaption("&Two-pass report");
-    CB3 = PlaceIn<TCheckBox>(General, this, {"CB3", 12, 196, 280, 17});
+    CB3 = PlaceInside<TCheckBox>(General, this, {"CB3", 12, 196, 280, 17});
     CB3->SetCaption("Password protected");
 
     TTabSheet* Document = Tabs[1];
     Caption(Document, this, {"Label1", 8, 12, 60, 13}, "Name");
-    E1 = PlaceIn<TEdit>(Document, this, {"E1", 72, 8, 226, 21});
+    E1 = PlaceInside<TEdit>(Document, this, {"E1", 72, 8, 226, 21});
     Caption(Document, this, {"Label2", 8, 38, 60, 13}, "Author");
-    E2 = PlaceIn<TEdit>(Document, this, {"E2", 72, 34, 226, 21});
+    E2 = PlaceInside<TEdit>(Document, this, {"E2", 72, 34, 226, 21});
     const char* VersionCaptions[4] = {"Major", "Minor", "Release", "Build"};
     for (int I = 0; I < 4; ++I) {
         const int X = 8 + 74 * I;
         Caption(Document, this, {"", X, 62, 66, 13}, VersionCaptions[I])->SetName("VersionLabel" + IntToStr(I + 1));
-        auto* E = PlaceIn<TEdit>(Document, this, {"", X, 78, 66, 21});
+        auto* E = PlaceInside<TEdit>(Document, this, {"", X, 78, 66, 21});
         E->SetName("E" + IntToStr(I + 3));
         Versions[size_t(I)] = E;
     }
     Caption(Document, this, {"Label3", 8, 106, 60, 13}, "Comment");
-    M1 = PlaceIn<TMemo>(Document, this, {"M1", 8, 122, 290, 56});
+    M1 = PlaceInside<TMemo>(Document, this, {"M1", 8, 122, 290, 56});
     Caption(Document, this, {"Label4", 8, 188, 60, 13}, "Created");
     LM1 = Caption(Document, this, {"LM1", 72, 188, 226, 13}, "");
     Caption(Document, this, {"Label5", 8, 206, 60, 13}, "Modified");

@@ -119,6 +119,7 @@ void TfrFmtForm::Refresh() {
     FormatLabel->SetEnabled(Custom);
     FormatEdit->SetEnabled(Custom);
     FormatEdit->SetText(Custom ? FCustomText : AnsiString());
+    FShownCustomText = FormatEdit->GetText();
 }
 
 Integer TfrFmtForm::ResultCode() const {
@@ -132,7 +133,10 @@ Integer TfrFmtForm::ResultCode() const {
 }
 
 AnsiString TfrFmtForm::ResultText() const {
-    return FormatEdit->GetEnabled() ? FormatEdit->GetText() : FCustomText;
+    // The field cannot show all of every stored text (an edit stops at a
+    // NUL): left as shown, the stored text stays exactly as it was.
+    if (!FormatEdit->GetEnabled() || FormatEdit->GetText() == FShownCustomText) return FCustomText;
+    return FormatEdit->GetText();
 }
 
 bool frShowFormatForm(TComponent* Owner, Integer& Code, AnsiString& Text) {

@@ -71,6 +71,7 @@ private:
     std::vector<Integer> FIndexes; // format index of each TypeLB row
     Integer FCode = 0;
     AnsiString FCustomText;
+    AnsiString FShownCustomText;
 };
 
 // Shows the dialog on Code and Text; true with both edited after OK.

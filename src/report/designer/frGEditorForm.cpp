@@ -1,5 +1,6 @@
 #include "report/designer/frGEditorForm.h"
 
+#include "report/designer/frDesign.h"
 #include "report/designer/frDesignerEntries.h"
 #include "report/engine/frFormLayout.h"
 #include "report/engine/frGlobals.h"
@@ -16,8 +17,10 @@
 
 namespace {
 
-TfrReportDesigner* Designer() {
-    return dynamic_cast<TfrReportDesigner*>(frDesigner);
+// The designer the editor works for: the one that made it, else the open one.
+TfrReportDesigner* DesignerOf(const TComponent* Editor) {
+    auto* D = dynamic_cast<TfrReportDesigner*>(Editor->Owner());
+    return D ? D : frOpenDesigner();
 }
 
 } // namespace
@@ -115,7 +118,7 @@ Integer TfrGEditorForm::ShowEditor(TfrView* View) {
     Picture->Assign(P->Picture);
     const Integer R = ShowDialogForm(this);
     if (R == mrOk) {
-        if (auto* D = Designer()) D->BeforeChange();
+        if (auto* D = DesignerOf(this)) D->BeforeChange();
         P->Picture->Assign(Picture);
     }
     return R;
@@ -123,8 +126,8 @@ Integer TfrGEditorForm::ShowEditor(TfrView* View) {
 
 namespace {
 
-bool EditPicture(TfrDesignerForm*, TfrView* View) {
-    auto* Form = new TfrGEditorForm(nullptr);
+bool EditPicture(TfrDesignerForm* Designer, TfrView* View) {
+    auto* Form = new TfrGEditorForm(Designer);
     ScopeGuard Free([Form] { Form->Free(); });
     return Form->ShowEditor(View) == mrOk;
 }

@@ -2,6 +2,8 @@
 
 #include "report/designer/frAttrEditorForm.h"
 #include "report/designer/frColorSelector.h"
+#include "report/designer/frDesign.h"
+#include "report/designer/frDesignerFormat.h"
 #include "report/designer/frExprForm.h"
 #include "report/engine/frComboEdit.h"
 #include "report/engine/frFormLayout.h"
@@ -15,14 +17,6 @@
 namespace {
 
 constexpr Word StyleBold = 2, StyleItalic = 1, StyleUnderline = 4;
-
-template <class T> T* PlaceIn(TWinControl* Parent, TComponent* Owner, const TfrFormLayout& L) {
-    auto* C = new T(Owner);
-    C->SetName(L.Name);
-    C->SetParent(Parent);
-    C->SetBounds(L.X, L.Y, L.W, L.H);
-    return C;
-}
 
 bool PickColor(std::uint32_t& Color) {
     TColorDialog Dialog(nullptr);
@@ -68,7 +62,7 @@ TfrHilightForm::TfrHilightForm(TComponent* AOwner) : TForm(AOwner) {
     frSetUpDialog(this, 298, 236, "Conditional highlightning");
     GroupBox1 = PlaceOnForm<TGroupBox>(this, {"GroupBox1", 8, 8, 282, 50});
     GroupBox1->SetCaption("&Condition");
-    Edit1 = PlaceIn<TfrComboEdit>(GroupBox1, this, {"Edit1", 8, 20, 266, 21});
+    Edit1 = PlaceInside<TfrComboEdit>(GroupBox1, this, {"Edit1", 8, 20, 266, 21});
     Edit1->SetButtonHint("Insert expression");
     frSetPickerGlyph(Edit1);
     Edit1->SetOnButtonClick([this](TObject*) {
@@ -77,25 +71,25 @@ TfrHilightForm::TfrHilightForm(TComponent* AOwner) : TForm(AOwner) {
     });
     GroupBox2 = PlaceOnForm<TGroupBox>(this, {"GroupBox2", 8, 62, 136, 132});
     GroupBox2->SetCaption("Font");
-    SB1 = PlaceIn<TfrSpeedButton>(GroupBox2, this, {"SB1", 12, 20, 112, 25});
+    SB1 = PlaceInside<TfrSpeedButton>(GroupBox2, this, {"SB1", 12, 20, 112, 25});
     SB1->SetCaption("C&olor...");
     SB1->SetNumGlyphs(2);
     SB1->OnClick = [this](TObject*) { ChooseFontColor(); };
-    CB1 = PlaceIn<TCheckBox>(GroupBox2, this, {"CB1", 12, 54, 112, 17});
+    CB1 = PlaceInside<TCheckBox>(GroupBox2, this, {"CB1", 12, 54, 112, 17});
     CB1->SetCaption("&Bold");
-    CB2 = PlaceIn<TCheckBox>(GroupBox2, this, {"CB2", 12, 78, 112, 17});
+    CB2 = PlaceInside<TCheckBox>(GroupBox2, this, {"CB2", 12, 78, 112, 17});
     CB2->SetCaption("&Italic");
-    CB3 = PlaceIn<TCheckBox>(GroupBox2, this, {"CB3", 12, 102, 112, 17});
+    CB3 = PlaceInside<TCheckBox>(GroupBox2, this, {"CB3", 12, 102, 112, 17});
     CB3->SetCaption("&Underline");
     GroupBox3 = PlaceOnForm<TGroupBox>(this, {"GroupBox3", 154, 62, 136, 132});
     GroupBox3->SetCaption("Background");
-    RB1 = PlaceIn<TRadioButton>(GroupBox3, this, {"RB1", 12, 22, 112, 17});
+    RB1 = PlaceInside<TRadioButton>(GroupBox3, this, {"RB1", 12, 22, 112, 17});
     RB1->SetCaption("&Transparent");
-    RB2 = PlaceIn<TRadioButton>(GroupBox3, this, {"RB2", 12, 46, 112, 17});
+    RB2 = PlaceInside<TRadioButton>(GroupBox3, this, {"RB2", 12, 46, 112, 17});
     RB2->SetCaption("Ot&her");
     RB1->OnClick = [this](TObject*) { UpdateBack(); };
     RB2->OnClick = [this](TObject*) { UpdateBack(); };
-    SB2 = PlaceIn<TfrSpeedButton>(GroupBox3, this, {"SB2", 12, 76, 112, 25});
+    SB2 = PlaceInside<TfrSpeedButton>(GroupBox3, this, {"SB2", 12, 76, 112, 25});
     SB2->SetCaption("Co&lor...");
     SB2->SetNumGlyphs(2);
     SB2->OnClick = [this](TObject*) { ChooseBackColor(); };
@@ -153,4 +147,20 @@ bool frShowHilightForm(TComponent* Owner, TfrHighlight& H) {
     if (ShowDialogForm(Form) != mrOk) return false;
     H = Form->Result();
     return true;
+}
+
+void frRegisterHilightForm() {
+    frHighlightDialog = [](TfrDesignerForm* Designer, TfrHighlightAttributes& A) {
+        TfrHighlight H;
+        H.Condition = A.Condition;
+        H.FontColor = std::uint32_t(A.FontColor);
+        H.Color = std::uint32_t(A.FillColor);
+        H.FontStyle = A.FontStyle;
+        if (!frShowHilightForm(Designer, H)) return false;
+        A.Condition = H.Condition;
+        A.FontColor = Integer(H.FontColor);
+        A.FillColor = Integer(H.Color);
+        A.FontStyle = H.FontStyle;
+        return true;
+    };
 }

@@ -23,22 +23,16 @@
 
 #include <cmath>
 
+#include <algorithm>
+
 namespace {
 
 constexpr Integer ErrorText = 55206;
 // Beyond this a stored size no longer fits the page's integers.
 constexpr double LargestStored = 1e9;
 
-template <class T> T* PlaceIn(TWinControl* Parent, TComponent* Owner, const TfrFormLayout& L) {
-    auto* C = new T(Owner);
-    C->SetName(L.Name);
-    C->SetParent(Parent);
-    C->SetBounds(L.X, L.Y, L.W, L.H);
-    return C;
-}
-
 TLabel* LabelFor(TWinControl* Parent, TComponent* Owner, const TfrFormLayout& L, const char* Caption, TEdit* Edit) {
-    auto* Label = PlaceIn<TLabel>(Parent, Owner, L);
+    auto* Label = PlaceInside<TLabel>(Parent, Owner, L);
     Label->SetCaption(Caption);
     Label->SetFocusControl(Edit);
     return Label;
@@ -78,85 +72,75 @@ TfrPgoptForm::TfrPgoptForm(TComponent* AOwner) : TForm(AOwner) {
     SetName("frPgoptForm");
     frSetUpDialog(this, 330, 286, "Page options");
     PageControl1 = PlaceOnForm<TPageControl>(this, {"PageControl1", 8, 8, 314, 238});
-    const char* TabCaptions[4] = {"Paper", "Source", "Margins", "Other"};
-    for (int I = 0; I < 4; ++I) {
-        auto* T = new TTabSheet(this);
-        T->SetName("TabSheet" + IntToStr(I + 1));
-        T->SetPageControl(PageControl1);
-        T->SetCaption(TabCaptions[I]);
-        Tabs[size_t(I)] = T;
-    }
-    PageControl1->SetActivePageIndex(0);
+    const auto Sheets = frAddTabSheets(this, PageControl1, {"Paper", "Source", "Margins", "Other"});
+    std::copy(Sheets.begin(), Sheets.end(), Tabs.begin());
 
     // Paper
     TTabSheet* Paper = Tabs[0];
-    GroupBox1 = PlaceIn<TGroupBox>(Paper, this, {"GroupBox1", 8, 6, 290, 62});
+    GroupBox1 = PlaceInside<TGroupBox>(Paper, this, {"GroupBox1", 8, 6, 290, 62});
     GroupBox1->SetCaption("Orientation");
-    RB1 = PlaceIn<TRadioButton>(GroupBox1, this, {"RB1", 12, 18, 110, 17});
+    RB1 = PlaceInside<TRadioButton>(GroupBox1, this, {"RB1", 12, 18, 110, 17});
     RB1->SetCaption("&Portrait");
-    RB2 = PlaceIn<TRadioButton>(GroupBox1, this, {"RB2", 12, 38, 110, 17});
+    RB2 = PlaceInside<TRadioButton>(GroupBox1, this, {"RB2", 12, 38, 110, 17});
     RB2->SetCaption("&Landscape");
     RB1->OnClick = [this](TObject*) { OrientationChanged(); };
     RB2->OnClick = [this](TObject*) { OrientationChanged(); };
-    ImgOrientation = PlaceIn<TPaintBox>(GroupBox1, this, {"ImgOrientation", 238, 14, 40, 42});
+    ImgOrientation = PlaceInside<TPaintBox>(GroupBox1, this, {"ImgOrientation", 238, 14, 40, 42});
     ImgOrientation->OnPaint = [this](TObject*) { PaintOrientation(); };
-    GroupBox2 = PlaceIn<TGroupBox>(Paper, this, {"GroupBox2", 8, 74, 290, 104});
+    GroupBox2 = PlaceInside<TGroupBox>(Paper, this, {"GroupBox2", 8, 74, 290, 104});
     GroupBox2->SetCaption("Size");
-    ComB1 = PlaceIn<TComboBox>(GroupBox2, this, {"ComB1", 12, 20, 266, 21});
+    ComB1 = PlaceInside<TComboBox>(GroupBox2, this, {"ComB1", 12, 20, 266, 21});
     ComB1->SetStyle(csDropDownList);
     ComB1->SetDropDownCount(12);
     ComB1->OnChange = [this](TObject*) { PaperChanged(); };
-    E1 = PlaceIn<TEdit>(GroupBox2, this, {"E1", 96, 48, 60, 21});
+    E1 = PlaceInside<TEdit>(GroupBox2, this, {"E1", 96, 48, 60, 21});
     WidthLabel = LabelFor(GroupBox2, this, {"Label1", 12, 52, 82, 13}, "&Width, mm", E1);
-    E2 = PlaceIn<TEdit>(GroupBox2, this, {"E2", 96, 74, 60, 21});
+    E2 = PlaceInside<TEdit>(GroupBox2, this, {"E2", 96, 74, 60, 21});
     HeightLabel = LabelFor(GroupBox2, this, {"Label2", 12, 78, 82, 13}, "&Height, mm", E2);
-    CB2 = PlaceIn<TCheckBox>(Paper, this, {"CB2", 12, 186, 280, 17});
+    CB2 = PlaceInside<TCheckBox>(Paper, this, {"CB2", 12, 186, 280, 17});
     CB2->SetCaption("&Unlimited height");
 
     // Source
-    GroupBox3 = PlaceIn<TGroupBox>(Tabs[1], this, {"GroupBox3", 8, 6, 290, 196});
+    GroupBox3 = PlaceInside<TGroupBox>(Tabs[1], this, {"GroupBox3", 8, 6, 290, 196});
     GroupBox3->SetCaption("Paper source");
-    BinList = PlaceIn<TListBox>(GroupBox3, this, {"BinList", 12, 20, 266, 164});
+    BinList = PlaceInside<TListBox>(GroupBox3, this, {"BinList", 12, 20, 266, 164});
 
     // Margins
-    GroupBox4 = PlaceIn<TGroupBox>(Tabs[2], this, {"GroupBox4", 8, 6, 290, 86});
+    GroupBox4 = PlaceInside<TGroupBox>(Tabs[2], this, {"GroupBox4", 8, 6, 290, 86});
     GroupBox4->SetCaption("Margins");
     const char* MarginCaptions[4] = {"&Left, mm", "&Top, mm", "&Right, mm", "&Bottom, mm"};
     TEdit** MarginEdits[4] = {&E3, &E4, &E5, &E6};
     for (int I = 0; I < 4; ++I) {
         const int X = I % 2 == 0 ? 12 : 152, Y = I < 2 ? 22 : 52;
-        *MarginEdits[I] = PlaceIn<TEdit>(GroupBox4, this, {"", X + 78, Y - 4, 50, 21});
+        *MarginEdits[I] = PlaceInside<TEdit>(GroupBox4, this, {"", X + 78, Y - 4, 50, 21});
         (*MarginEdits[I])->SetName("E" + IntToStr(I + 3));
         MarginLabels[size_t(I)] =
             LabelFor(GroupBox4, this, {"", X, Y, 74, 13}, MarginCaptions[I], *MarginEdits[I]);
         MarginLabels[size_t(I)]->SetName("MarginLabel" + IntToStr(I + 1));
     }
-    CB5 = PlaceIn<TCheckBox>(Tabs[2], this, {"CB5", 12, 100, 280, 17});
+    CB5 = PlaceInside<TCheckBox>(Tabs[2], this, {"CB5", 12, 100, 280, 17});
     CB5->SetCaption("&Stretch to print area");
 
     // Other
-    CB1 = PlaceIn<TCheckBox>(Tabs[3], this, {"CB1", 12, 10, 280, 17});
+    CB1 = PlaceInside<TCheckBox>(Tabs[3], this, {"CB1", 12, 10, 280, 17});
     CB1->SetCaption("&Print to previous page");
-    GroupBox5 = PlaceIn<TGroupBox>(Tabs[3], this, {"GroupBox5", 8, 36, 290, 86});
+    GroupBox5 = PlaceInside<TGroupBox>(Tabs[3], this, {"GroupBox5", 8, 36, 290, 86});
     GroupBox5->SetCaption("Columns");
-    Edit1 = PlaceIn<TEdit>(GroupBox5, this, {"Edit1", 130, 18, 50, 21});
+    Edit1 = PlaceInside<TEdit>(GroupBox5, this, {"Edit1", 130, 18, 50, 21});
     ColumnsLabel = LabelFor(GroupBox5, this, {"Label3", 12, 22, 110, 13}, "&Number", Edit1);
-    SB1 = PlaceIn<TfrSpeedButton>(GroupBox5, this, {"SB1", 182, 18, 18, 10});
+    SB1 = PlaceInside<TfrSpeedButton>(GroupBox5, this, {"SB1", 182, 18, 18, 10});
     SB1->SetCaption("+");
-    SB2 = PlaceIn<TfrSpeedButton>(GroupBox5, this, {"SB2", 182, 29, 18, 10});
+    SB2 = PlaceInside<TfrSpeedButton>(GroupBox5, this, {"SB2", 182, 29, 18, 10});
     SB2->SetCaption("-");
     SB1->OnClick = [this](TObject*) { Edit1->SetText(IntToStr(StrToIntDef(Edit1->GetText(), 0) + 1)); };
     SB2->OnClick = [this](TObject*) {
         const Integer N = StrToIntDef(Edit1->GetText(), 0);
         if (N > 0) Edit1->SetText(IntToStr(N - 1));
     };
-    E7 = PlaceIn<TEdit>(GroupBox5, this, {"E7", 130, 50, 50, 21});
+    E7 = PlaceInside<TEdit>(GroupBox5, this, {"E7", 130, 50, 50, 21});
     GapLabel = LabelFor(GroupBox5, this, {"Label4", 12, 54, 116, 13}, "&Column gap, mm", E7);
 
-    OkBtn = PlaceOnForm<TButton>(this, {"OkBtn", 166, 254, 75, 25});
-    OkBtn->SetCaption(LoadReportString(55000));
-    OkBtn->SetDefault(true);
-    OkBtn->OnClick = [this](TObject*) { Confirm(); };
+    OkBtn = frPlaceConfirmButton(this, {"OkBtn", 166, 254, 75, 25}, [this](TObject*) { Confirm(); });
     CancelBtn = frPlaceCancelButton(this, {"CancelBtn", 247, 254, 75, 25});
 }
 

@@ -2,6 +2,8 @@
 
 #include "report/engine/frLocale.h"
 
+#include "platform/rtl/Conversions.h"
+#include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/StdCtrls.h"
 
 namespace {
@@ -31,4 +33,25 @@ TButton* frPlaceCancelButton(TForm* Form, const TfrFormLayout& L) {
     B->SetCancel(true);
     B->SetModalResult(mrCancel);
     return B;
+}
+
+TButton* frPlaceConfirmButton(TForm* Form, const TfrFormLayout& L, const TNotifyEvent& Confirm) {
+    auto* B = PlaceOnForm<TButton>(Form, L);
+    B->SetCaption(LoadReportString(OkText));
+    B->SetDefault(true);
+    B->OnClick = Confirm;
+    return B;
+}
+
+std::vector<TTabSheet*> frAddTabSheets(TForm* Form, TPageControl* Pages, std::initializer_list<const char*> Captions) {
+    std::vector<TTabSheet*> Sheets;
+    for (const char* Caption : Captions) {
+        auto* T = new TTabSheet(Form);
+        T->SetName("TabSheet" + IntToStr(Integer(Sheets.size()) + 1));
+        T->SetPageControl(Pages);
+        T->SetCaption(Caption);
+        Sheets.push_back(T);
+    }
+    if (!Sheets.empty()) Pages->SetActivePageIndex(0);
+    return Sheets;
 }

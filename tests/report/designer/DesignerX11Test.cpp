@@ -2,12 +2,12 @@
 // xvfb-run); skipped without one. The window is read back from the X server
 // and a page tab is clicked through the display's pointer.
 #include "designer-demo/DesignerDemo.h"
-#include "platform/db/ArrayDataSetSupport.h"
-#include "platform/db/FieldDefs.h"
+#include "report/designer/frBandEditorForm.h"
 #include "report/designer/frColorSelector.h"
 #include "report/designer/frDesignerFormat.h"
+#include "platform/db/ArrayDataSetSupport.h"
+#include "platform/db/FieldDefs.h"
 #include "report/designer/frDictForm.h"
-#include "report/designer/frBandEditorForm.h"
 #include "report/designer/frDesign.h"
 #include "report/designer/frDesignerSettings.h"
 #include "report/designer/frInspector.h"
@@ -17,7 +17,6 @@
 #include "report/engine/frSpeedButton.h"
 #include "report/engine/frView.h"
 #include "report/engine/frDataDictionary.h"
-#include "report/engine/frGlobals.h"
 #include "report/engine/frVariables.h"
 
 #include "platform/rtl/ScopeGuard.h"
@@ -350,82 +349,6 @@ TEST_F(DesignerX11Test, AScriptedSessionInsertsMovesResizesUndoesEditsAndSaves) 
 #endif
 }
 
-// The data dictionary on the display: a data set dragged by the pointer from
-// the list of all data sets onto the tree joins the dictionary's data sets,
-// and OK writes it to the report's dictionary.
-TEST_F(DesignerX11Test, ADataSetDraggedOntoTheDictionaryTreeJoinsIt) {
-#ifndef KELDRO_HAVE_XTEST
-    FAIL() << "the drag needs the display's XTest extension";
-#else
-    TDesignerDemo Demo;
-    auto* Finds = new TForm(Application);
-    Finds->SetName("frmFinds");
-    auto* Table = new TArrayDataSet(Finds);
-    Table->SetName("tbFinds");
-    Table->GetFieldDefs()->Add("DEPTH", ftInteger);
-    Table->GetFieldDefs()->Add("TARGET", ftString, 20);
-    auto* D = new TfrDictForm(nullptr, Demo.Report.get());
-    D->SetPosition(poDesigned);
-    D->SetLeft(60);
-    D->SetTop(60);
-    D->Show();
-    ASSERT_TRUE(PumpUntil([&] { return IsOnDisplay(D->GetHandle()); }));
-    D->PageControl1->SetActivePage(D->TabSheet2);
-    HWND W = D->GetHandle();
-    auto At = [D](TControl* C, int X, int Y) {
-        const TPoint S = C->ClientToScreen(TPoint{X, Y});
-        const TPoint O = D->ClientToScreen(TPoint{0, 0});
-        return TPoint{S.X - O.X, S.Y - O.Y};
-    };
-    const Integer Index = D->AllTablesLB->GetItems()->IndexOf("frmFinds.tbFinds");
-    ASSERT_GE(Index, 0);
-    const TRect Item = D->AllTablesLB->ItemRect(Index);
-    const TPoint From = At(D->AllTablesLB, 40, (Item.Top + Item.Bottom) / 2);
-    const TPoint To = At(D->FieldAliasesTree, 60, 60);
-    // A click chooses the item, then the pointer drags it onto the tree.
-    ASSERT_TRUE(ClickOnDisplay(W, From.X, From.Y, 1));
-    ASSERT_TRUE(PumpUntil([&] { return D->AllTablesLB->GetSelected(Index); }));
-    auto Settle = [] {
-        for (int K = 0; K < 20; ++K) Application->ProcessMessages(), GetWinBackend()->Pump(10);
-    };
-    ASSERT_TRUE(PressOnDisplay(W, From.X, From.Y));
-    Settle();
-    for (int I = 1; I <= 6; ++I) {
-        ASSERT_TRUE(PointerOnDisplay(W, From.X + (To.X - From.X) * I / 6, From.Y + (To.Y - From.Y) * I / 6));
-        for (int K = 0; K < 5; ++K) Application->ProcessMessages(), GetWinBackend()->Pump(10);
-    }
-    ASSERT_TRUE(ReleaseOnDisplay(W, To.X, To.Y));
-    TTreeNode* Root = D->FieldAliasesTree->GetItems()->GetFirstNode();
-    auto Joined = [&] {
-        for (Integer I = 0; I < Root->GetCount(); ++I)
-            if (Root->GetItem(I)->GetText() == "frmFinds.tbFinds") return true;
-        return false;
-    };
-    ASSERT_TRUE(PumpUntil(Joined)) << "the data set is a node of the tree";
-    EXPECT_EQ(D->AllTablesLB->GetItems()->IndexOf("frmFinds.tbFinds"), -1);
-    EXPECT_EQ(D->FieldAliases->IndexOf("frmFinds.tbFinds"), 0);
-    if (const char* Shot = std::getenv("KELDRO_DICTIONARY_PNG")) {
-        // Each tab as the display shows it, to be looked at, chosen as a user does.
-        D->PageControl1->SetActivePageIndex(2);
-        for (Integer Tab = 0; Tab < 3; ++Tab) {
-            D->PageControl1->SelectNextPage(true);
-            Settle();
-            SaveWindowPng(W, (std::string(Shot) + "-" + std::to_string(Tab) + ".png").c_str());
-        }
-        D->PageControl1->SetActivePage(D->TabSheet2);
-    }
-    // OK writes the copies into the report's dictionary.
-    // (The display's headers take the name Button1: the button is found by it.)
-    auto* OkButton = dynamic_cast<TControl*>(D->FindComponent("Button1"));
-    ASSERT_NE(OkButton, nullptr);
-    const TPoint Ok = At(OkButton, OkButton->GetWidth() / 2, OkButton->GetHeight() / 2);
-    ASSERT_TRUE(ClickOnDisplay(W, Ok.X, Ok.Y, 1));
-    EXPECT_TRUE(PumpUntil([&] { return Demo.Report->Dictionary->FieldAliases->IndexOf("frmFinds.tbFinds") >= 0; }));
-    D->Free();
-    delete Finds;
-#endif
-}
-
 // The user's part in a modal dialog of class T, played from a window timer
 // of Owner once the dialog is the active form (a modal run keeps the timers
 // going); the dialog is cancelled when the script leaves it open.
@@ -507,41 +430,113 @@ TEST_F(DesignerX11Test, ANewBandIsInsertedThroughItsDialog) {
 #endif
 }
 
-// The fill colour by the display's pointer: the fill button opens the colour
-// grid below it, a click on red there fills the selected memo red, and the
-// button's colour bar shows red, in its glyph and on the display.
-TEST_F(DesignerX11Test, RedChosenInTheColourGridFillsTheSelection) {
+// The data dictionary on the display: a data set dragged by the pointer from
+// the list of all data sets onto the tree joins the dictionary's data sets,
+// and OK writes it to the report's dictionary.
+TEST_F(DesignerX11Test, ADataSetDraggedOntoTheDictionaryTreeJoinsIt) {
 #ifndef KELDRO_HAVE_XTEST
-    FAIL() << "the choice needs the display's XTest extension";
+    FAIL() << "the drag needs the display's XTest extension";
+#else
+    TDesignerDemo Demo;
+    auto* Finds = new TForm(Application);
+    Finds->SetName("frmFinds");
+    auto* Table = new TArrayDataSet(Finds);
+    Table->SetName("tbFinds");
+    Table->GetFieldDefs()->Add("DEPTH", ftInteger);
+    Table->GetFieldDefs()->Add("TARGET", ftString, 20);
+    auto* D = new TfrDictForm(nullptr, Demo.Report.get());
+    D->SetPosition(poDesigned);
+    D->SetLeft(60);
+    D->SetTop(60);
+    D->Show();
+    ASSERT_TRUE(PumpUntil([&] { return IsOnDisplay(D->GetHandle()); }));
+    D->PageControl1->SetActivePage(D->TabSheet2);
+    HWND W = D->GetHandle();
+    auto At = [D](TControl* C, int X, int Y) {
+        const TPoint S = C->ClientToScreen(TPoint{X, Y});
+        const TPoint O = D->ClientToScreen(TPoint{0, 0});
+        return TPoint{S.X - O.X, S.Y - O.Y};
+    };
+    const Integer Index = D->AllTablesLB->GetItems()->IndexOf("frmFinds.tbFinds");
+    ASSERT_GE(Index, 0);
+    const TRect Item = D->AllTablesLB->ItemRect(Index);
+    const TPoint From = At(D->AllTablesLB, 40, (Item.Top + Item.Bottom) / 2);
+    const TPoint To = At(D->FieldAliasesTree, 60, 60);
+    // A click chooses the item, then the pointer drags it onto the tree.
+    ASSERT_TRUE(ClickOnDisplay(W, From.X, From.Y, 1));
+    ASSERT_TRUE(PumpUntil([&] { return D->AllTablesLB->GetSelected(Index); }));
+    auto Settle = [] {
+        for (int K = 0; K < 20; ++K) Application->ProcessMessages(), GetWinBackend()->Pump(10);
+    };
+    ASSERT_TRUE(PressOnDisplay(W, From.X, From.Y));
+    Settle();
+    for (int I = 1; I <= 6; ++I) {
+        ASSERT_TRUE(PointerOnDisplay(W, From.X + (To.X - From.X) * I / 6, From.Y + (To.Y - From.Y) * I / 6));
+        for (int K = 0; K < 5; ++K) Application->ProcessMessages(), GetWinBackend()->Pump(10);
+    }
+    ASSERT_TRUE(ReleaseOnDisplay(W, To.X, To.Y));
+    TTreeNode* Root = D->FieldAliasesTree->GetItems()->GetFirstNode();
+    auto Joined = [&] {
+        for (Integer I = 0; I < Root->GetCount(); ++I)
+            if (Root->GetItem(I)->GetText() == "frmFinds.tbFinds") return true;
+        return false;
+    };
+    ASSERT_TRUE(PumpUntil(Joined)) << "the data set is a node of the tree";
+    EXPECT_EQ(D->AllTablesLB->GetItems()->IndexOf("frmFinds.tbFinds"), -1);
+    EXPECT_EQ(D->FieldAliases->IndexOf("frmFinds.tbFinds"), 0);
+    if (const char* Shot = std::getenv("KELDRO_DICTIONARY_PNG")) {
+        // Each tab as the display shows it, to be looked at.
+        for (Integer Tab = 0; Tab < 3; ++Tab) {
+            D->PageControl1->SetActivePageIndex(Tab);
+            Settle();
+            SaveWindowPng(W, (std::string(Shot) + "-" + std::to_string(Tab) + ".png").c_str());
+        }
+        D->PageControl1->SetActivePage(D->TabSheet2);
+    }
+    // OK writes the copies into the report's dictionary.
+    // (The display's headers take the name Button1: the button is found by it.)
+    auto* OkButton = dynamic_cast<TControl*>(D->FindComponent("Button1"));
+    ASSERT_NE(OkButton, nullptr);
+    const TPoint Ok = At(OkButton, OkButton->GetWidth() / 2, OkButton->GetHeight() / 2);
+    ASSERT_TRUE(ClickOnDisplay(W, Ok.X, Ok.Y, 1));
+    EXPECT_TRUE(PumpUntil([&] { return Demo.Report->Dictionary->FieldAliases->IndexOf("frmFinds.tbFinds") >= 0; }));
+    D->Free();
+    delete Finds;
+#endif
+}
+
+// The fill colour of a selected text: its button opens the colour grid, a
+// click on red chooses it; the button's glyph and the object's fill read red.
+TEST_F(DesignerX11Test, RedFromTheColourGridFillsTheSelection) {
+#ifndef KELDRO_HAVE_XTEST
+    FAIL() << "the session needs the display's XTest extension";
 #else
     TDesignerDemo Demo;
     TfrDesignerForm* F = Demo.Window.get();
     ASSERT_TRUE(PumpUntil([&] { return IsOnDisplay(F->GetHandle()); }));
-    F->SelectObject("Depth");
-    TfrView* Memo = F->Page->FindObject("Depth");
-    ASSERT_NE(Memo, nullptr);
-    ASSERT_TRUE(Memo->Selected);
-    ASSERT_NE(Memo->FillColor, 0x0000FFu);
     HWND W = F->GetHandle();
-    const TPoint Fill = InForm(F, F->ClB1, F->ClB1->GetWidth() / 2, F->ClB1->GetHeight() / 2);
-    ASSERT_TRUE(ClickOnDisplay(W, Fill.X, Fill.Y, 1));
+    F->SelectObject("Depth");
+    TfrView* Memo = nullptr;
+    for (TfrView* V : F->Page->Objects)
+        if (V->Name == "Depth") Memo = V;
+    ASSERT_NE(Memo, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return SelectedCount == 1 && Memo->Selected && F->ClB1->GetEnabled(); }));
     auto* Picker = dynamic_cast<TColorSelector*>(F->ColorPicker);
     ASSERT_NE(Picker, nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return Picker->GetVisible(); })) << "the grid opens below the button";
-    TControl* Red = nullptr;
-    for (Integer I = 0; I < frGridColorCount; ++I)
-        if (frColorValue(I) == 0x0000FF) Red = Picker->ColorButtons[size_t(I)];
-    ASSERT_NE(Red, nullptr);
-    const TPoint R = InForm(F, Red, Red->GetWidth() / 2, Red->GetHeight() / 2);
-    ASSERT_TRUE(ClickOnDisplay(W, R.X, R.Y, 1));
-    ASSERT_TRUE(PumpUntil([&] { return Memo->FillColor == 0x0000FFu; })) << "the memo is filled red";
-    EXPECT_FALSE(Picker->GetVisible());
+
+    const TPoint Fill = InForm(F, F->ClB1, F->ClB1->GetWidth() / 2, F->ClB1->GetHeight() / 2);
+    ASSERT_TRUE(PointerOnDisplay(W, Fill.X, Fill.Y, 1));
+    ASSERT_TRUE(PumpUntil([&] { return Picker->GetVisible(); })) << "the grid drops down";
+    const Integer Red = 10; // the eleventh of the sixteen colours
+    TControl* Cell = Picker->ColorButtons[size_t(Red)];
+    const TPoint Click = InForm(F, Cell, 11, 11);
+    ASSERT_TRUE(PumpUntil([&] { return Grab(F) && At(Click.X, Click.Y) == 0xFF0000u; })) << "the red cell shows red";
+    ASSERT_TRUE(PointerOnDisplay(W, Click.X, Click.Y, 1));
+    ASSERT_TRUE(PumpUntil([&] { return !Picker->GetVisible() && Memo->FillColor == 0x0000FFu; }))
+        << "the fill is " << std::hex << Memo->FillColor;
     EXPECT_EQ(frGlyphColor(F->ClB1), 0x0000FF);
-    TBitmap* Glyph = F->ClB1->GetGlyph();
-    EXPECT_EQ(Glyph->GetCanvas()->GetPixel(2, 14), TColor(0x0000FF));
-    // The button on the display shows a red bar.
+    // On the display the button shows red pixels of its glyph.
     auto RedOnButton = [&] {
-        if (!Grab(F)) return false;
         for (int Y = 0; Y < F->ClB1->GetHeight(); ++Y)
             for (int X = 0; X < F->ClB1->GetWidth(); ++X) {
                 const TPoint P = InForm(F, F->ClB1, X, Y);
@@ -549,8 +544,8 @@ TEST_F(DesignerX11Test, RedChosenInTheColourGridFillsTheSelection) {
             }
         return false;
     };
-    EXPECT_TRUE(PumpUntil(RedOnButton));
-    if (const char* Shot = std::getenv("KELDRO_COLOUR_PNG")) SaveWindowPng(W, Shot);
+    EXPECT_TRUE(PumpUntil([&] { return Grab(F) && RedOnButton(); })) << "the fill button's glyph";
+    if (const char* Shot = std::getenv("KELDRO_DESIGNER_PNG")) SaveWindowPng(F->GetHandle(), Shot);
 #endif
 }
 

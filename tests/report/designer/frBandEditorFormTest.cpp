@@ -1,5 +1,6 @@
 #include "report/designer/frBandEditorForm.h"
 
+#include "DialogAnswersSupport.h"
 #include "ReportGlobalsSupport.h"
 #include "report/designer/frDesignerDialogs.h"
 #include "report/designer/frDesignerEntries.h"
@@ -95,17 +96,10 @@ protected:
         Pages = dynamic_cast<TfrPages*>(Report->GetPages());
         Page = Pages->GetPage(Pages->Add());
         frRegisterDesignerDialogs();
-        Previous = SetDialogResponder([this](const TDialogRequest& R, TDialogAnswer& A) {
-            if (R.Kind != dkForm) return false;
-            Shown.push_back(R.Title);
-            auto It = Handlers.find(R.Title);
-            if (It == Handlers.end()) return false;
-            A.Result = It->second(R.Form);
-            return true;
-        });
+        Answers.Install();
     }
     void TearDown() override {
-        SetDialogResponder(Previous);
+        Answers.Uninstall();
         frDesignerEntries = {};
         delete Owner;
         CurReport = nullptr;
@@ -129,9 +123,9 @@ protected:
     TfrReport* Report = nullptr;
     TfrPages* Pages = nullptr;
     TfrPage* Page = nullptr;
-    TDialogResponder Previous;
-    std::map<AnsiString, Handler> Handlers;
-    std::vector<AnsiString> Shown;
+    TDialogAnswers Answers;
+    std::map<AnsiString, Handler>& Handlers = Answers.Handlers;
+    std::vector<AnsiString>& Shown = Answers.Shown;
 };
 
 TEST_F(BandDialogs, NewBandOffersTypesByWhatThePageHolds) {
@@ -139,7 +133,7 @@ TEST_F(BandDialogs, NewBandOffersTypesByWhatThePageHolds) {
     TfrBandTypesForm Form(nullptr, Page, false);
     EXPECT_EQ(Form.GetCaption(), "New band");
     EXPECT_EQ(Form.GroupBox1->GetCaption(), "Band type");
-    for (Integer T = 0; T < frBandTypeCount; ++T) EXPECT_EQ(Form.Buttons[size_t(T)]->GetCaption(), frBandNames[size_t(T)]);
+    for (Integer T = 0; T < frOfferedBandTypes; ++T) EXPECT_EQ(Form.Buttons[size_t(T)]->GetCaption(), frBandNames[size_t(T)]);
     EXPECT_EQ(Form.Buttons[0]->GetCaption(), "Report title");
     EXPECT_EQ(Form.Buttons[21]->GetCaption(), "Child");
     EXPECT_FALSE(Form.Buttons[btPageHeader]->GetEnabled());

@@ -1,19 +1,27 @@
+#include "DialogAnswersSupport.h"
 #include "ReportGlobalsSupport.h"
+#include "report/designer/frBandEditorForm.h"
 #include "report/designer/frDesOptionsForm.h"
 #include "report/designer/frDesign.h"
 #include "report/designer/frDesignerDialogs.h"
 #include "report/designer/frDesignerEntries.h"
 #include "report/designer/frDocOptForm.h"
 #include "report/designer/frPgoptForm.h"
+#include "report/designer/frTemplForm.h"
 #include "report/engine/frBandView.h"
 #include "report/engine/frGlobals.h"
 #include "report/engine/frLocale.h"
+#include "report/engine/frObjectRegistry.h"
 #include "report/engine/frPage.h"
 #include "report/engine/frPasswForm.h"
 #include "report/engine/frPrinter.h"
 #include "report/engine/frReport.h"
 #include "report/engine/frSpeedButton.h"
 
+#include "platform/rtl/Files.h"
+#include "platform/rtl/ScopeGuard.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/StringList.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/StdCtrls.h"
@@ -21,6 +29,8 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -46,21 +56,10 @@ protected:
         Page = Pages->GetPage(Pages->Add());
         Report->Activate();
         frRegisterDesignerDialogs();
-        Previous = SetDialogResponder([this](const TDialogRequest& R, TDialogAnswer& A) {
-            if (R.Kind == dkMessageBox) {
-                Messages.push_back(R.Text);
-                A.Result = IDOK;
-                return true;
-            }
-            if (R.Kind != dkForm) return false;
-            auto It = Handlers.find(R.Title);
-            if (It == Handlers.end()) return false;
-            A.Result = It->second(R.Form);
-            return true;
-        });
+        Answers.Install();
     }
     void TearDown() override {
-        SetDialogResponder(Previous);
+        Answers.Uninstall();
         frDesignerEntries = {};
         CurReport = nullptr;
         Report.reset();
@@ -69,9 +68,9 @@ protected:
     std::unique_ptr<TfrReport> Report;
     TfrPages* Pages = nullptr;
     TfrPage* Page = nullptr;
-    TDialogResponder Previous;
-    std::map<AnsiString, Handler> Handlers;
-    std::vector<AnsiString> Messages;
+    TDialogAnswers Answers;
+    std::map<AnsiString, Handler>& Handlers = Answers.Handlers;
+    std::vector<AnsiString>& Messages = Answers.Messages;
 };
 
 TEST_F(OptionDialogs, PageOptionsShowAndStoreMillimetres) {
@@ -327,6 +326,27 @@ TEST_F(DesignerOptions, DialogFollowsAndSetsTheOptions) {
     EXPECT_EQ(frReadEditorFontSettings().ScriptFontSize, "10");
 }
 
+TEST_F(DesignerOptions, BandEditorsRecordAnUndoStepOfTheirDesigner) {
+    Designer = std::make_unique<TfrDesignerForm>(true);
+    Designer->Show();
+    auto* Band = dynamic_cast<TfrBandView*>(CreateReportObject(gtBand, ""));
+    Band->Name = "MasterData1";
+    Band->SetBandType(btMasterData);
+    Band->Selected = true;
+    Designer->GetCurrentPage()->Objects.push_back(Band);
+    SelectedCount = 1;
+    Handlers["Select datasource"] = [](TCustomForm* Form) {
+        auto* F = dynamic_cast<TfrBandEditorForm*>(Form);
+        F->LB1->SetItemIndex(1);
+        F->Edit1->SetText("7");
+        return Integer(mrOk);
+    };
+    const Integer Before = Designer->History.Length(ubUndo);
+    EXPECT_TRUE(frCallEntry(frDesignerEntries.EditBand, Designer.get(), Band));
+    EXPECT_EQ(Band->DisplayFormatText, "7");
+    EXPECT_EQ(Designer->History.Length(ubUndo), Before + 1);
+}
+
 TEST_F(DesignerOptions, PageOptionsThroughTheDesigner) {
     Designer = std::make_unique<TfrDesignerForm>(true);
     Designer->Show();
@@ -347,6 +367,100 @@ TEST_F(DesignerOptions, PageOptionsThroughTheDesigner) {
     Designer->PageOptionsCommand();
     EXPECT_FALSE(LastSaveSucceeded);
     EXPECT_FALSE(Designer->GetModified());
+}
+
+} // namespace
+
+namespace {
+
+class TemplateDialogs : public OptionDialogs {
+protected:
+    void SetUp() override {
+        OptionDialogs::SetUp();
+        char Dir[] = "/tmp/keldro-templates-XXXXXX";
+        ASSERT_NE(mkdtemp(Dir), nullptr);
+        Folder = Dir;
+    }
+    void TearDown() override {
+        std::filesystem::remove_all(Folder);
+        OptionDialogs::TearDown();
+    }
+    // The folder as the library names it.
+    AnsiString Lib() const { return "C:" + StringReplace(Folder, "/", "\\", rfReplaceAll); }
+    std::string Folder;
+};
+
+TEST_F(TemplateDialogs, NewReportListsTheFolderTemplates) {
+    EXPECT_EQ(frTemplateFolder(""), ExtractFilePath(ParamStr(0)));
+    EXPECT_EQ(frTemplateFolder("C:\\t"), "C:\\t\\");
+    EXPECT_EQ(frTemplateFolder("C:\\t\\"), "C:\\t\\");
+
+    TfrTemplForm F(nullptr);
+    EXPECT_EQ(F.GetCaption(), "New report");
+    F.Prepare(Lib());
+    EXPECT_EQ(F.LV1->GetCount(), 0); // no templates: nothing to choose
+    EXPECT_FALSE(F.OkBtn->GetEnabled());
+
+    TStringList Desc;
+    Desc.Add("Finds by depth");
+    Report->SaveTemplate(Lib() + "\\Depths.frt", &Desc, nullptr);
+    Report->SaveTemplate(Lib() + "\\Areas.frt", nullptr, nullptr);
+    std::filesystem::create_directory(Folder + "/Folder.frt");
+    std::ofstream(Folder + "/notes.txt") << "x";
+    F.Prepare(Lib());
+    ASSERT_EQ(F.LV1->GetCount(), 2);
+    EXPECT_EQ(F.LV1->GetItem(0).Caption, "Areas");
+    EXPECT_EQ(F.LV1->GetItem(1).Caption, "Depths");
+    EXPECT_FALSE(F.OkBtn->GetEnabled());
+    F.LV1->SetItemIndex(1);
+    EXPECT_TRUE(F.OkBtn->GetEnabled());
+    EXPECT_EQ(F.Memo1->GetLines()->GetCount(), 1);
+    EXPECT_EQ(F.Memo1->GetLines()->Get(0), "Finds by depth");
+    EXPECT_EQ(F.TemplateFileName(), Lib() + "\\Depths.frt");
+}
+
+TEST_F(TemplateDialogs, AnEmptyFolderNameListsTheTemplatesBesideTheProgram) {
+    const AnsiString Beside = ExtractFilePath(ParamStr(0)) + "KeldroTestTemplate.frt";
+    Report->SaveTemplate(Beside, nullptr, nullptr);
+    ScopeGuard Remove([&] { DeleteFile(Beside); });
+    TfrTemplForm F(nullptr);
+    F.Prepare("");
+    bool Listed = false;
+    for (Integer I = 0; I < F.LV1->GetCount(); ++I) Listed |= F.LV1->GetItem(I).Caption == "KeldroTestTemplate";
+    EXPECT_TRUE(Listed);
+}
+
+TEST_F(TemplateDialogs, SaveAsTemplateAndNewFromIt) {
+    frInitDesigner();
+    CurReport = Report.get();
+    frRegisterDesignerDialogs();
+    auto Designer = std::make_unique<TfrDesignerForm>(true);
+    Designer->Show();
+    Designer->TemplateFileName = Lib() + "\\Mine.frt";
+    Handlers["New report template"] = [](TCustomForm* Form) {
+        auto* F = dynamic_cast<TfrTemplNewForm*>(Form);
+        EXPECT_EQ(F->Memo1->GetText(), "");
+        F->Memo1->SetText("Mine, for tests");
+        return Integer(mrOk);
+    };
+    EXPECT_TRUE(frCallEntry(frDesignerEntries.SaveAsTemplate, Designer.get()));
+    ASSERT_TRUE(std::filesystem::exists(Folder + "/Mine.frt"));
+
+    Designer->TemplateDir = Lib();
+    Handlers["New report"] = [](TCustomForm* Form) {
+        auto* F = dynamic_cast<TfrTemplForm*>(Form);
+        EXPECT_EQ(F->LV1->GetCount(), 1);
+        F->LV1->SetItemIndex(0);
+        EXPECT_EQ(F->Memo1->GetLines()->Get(0), "Mine, for tests");
+        return Integer(mrOk);
+    };
+    AnsiString Name;
+    EXPECT_TRUE(frCallEntry(frDesignerEntries.NewFromTemplate, Designer.get(), Name));
+    EXPECT_EQ(Name, Lib() + "\\Mine.frt");
+    Handlers["New report"] = [](TCustomForm*) { return Integer(mrCancel); };
+    EXPECT_FALSE(frCallEntry(frDesignerEntries.NewFromTemplate, Designer.get(), Name));
+    Designer.reset();
+    frDoneDesigner();
 }
 
 } // namespace

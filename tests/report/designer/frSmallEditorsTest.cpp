@@ -1,4 +1,6 @@
+#include "DialogAnswersSupport.h"
 #include "ReportGlobalsSupport.h"
+#include "report/designer/frAboutForm.h"
 #include "report/designer/frAttrEditorForm.h"
 #include "report/designer/frColorSelector.h"
 #include "report/designer/frDesignerDialogs.h"
@@ -12,7 +14,11 @@
 #include "report/engine/frPictureView.h"
 #include "report/engine/frSpeedButton.h"
 
+#include "platform/os/Shell.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/win/WindowDefs.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/StdCtrls.h"
 
@@ -55,31 +61,16 @@ protected:
     void SetUp() override {
         ReportGlobals::SetUp();
         frRegisterDesignerDialogs();
-        Previous = SetDialogResponder([this](const TDialogRequest& R, TDialogAnswer& A) {
-            if (R.Kind == dkColor) {
-                Shown.push_back("colour");
-                if (ColorAnswer < 0) return true; // cancelled
-                A.Result = IDOK;
-                A.Color = ColorAnswer;
-                return true;
-            }
-            if (R.Kind != dkForm) return false;
-            Shown.push_back(R.Title);
-            auto It = Handlers.find(R.Title);
-            if (It == Handlers.end()) return false;
-            A.Result = It->second(R.Form);
-            return true;
-        });
+        Answers.Install();
     }
     void TearDown() override {
-        SetDialogResponder(Previous);
+        Answers.Uninstall();
         frDesignerEntries = {};
         ReportGlobals::TearDown();
     }
-    TDialogResponder Previous;
-    std::map<AnsiString, Handler> Handlers;
-    std::vector<AnsiString> Shown;
-    Integer ColorAnswer = -1;
+    TDialogAnswers Answers;
+    std::map<AnsiString, Handler>& Handlers = Answers.Handlers;
+    Integer& ColorAnswer = Answers.ColorAnswer;
 };
 
 TEST_F(SmallEditors, FormatDialogListsAndCodes) {
@@ -134,6 +125,13 @@ TEST_F(SmallEditors, FormatDialogListsAndCodes) {
     EXPECT_EQ(static_cast<std::uint32_t>(F.ResultCode()), 0x02040000u + ',');
     F.ChooseFormat(1);
     EXPECT_EQ(F.ResultText(), "dd/mm");
+
+    // A custom text the field cannot show whole stays whole unless edited.
+    const AnsiString WithNul("dd\0mm", 5);
+    F.Show(0x02040000 + ',', WithNul);
+    EXPECT_EQ(F.ResultText(), WithNul);
+    F.FormatEdit->SetText("yy");
+    EXPECT_EQ(F.ResultText(), "yy");
 
     // A stored code the dialog does not know opens as text, first format.
     F.Show(0x0F7F0000, "");
@@ -319,6 +317,54 @@ TEST_F(SmallEditors, PicturePreviewAndEditor) {
     };
     EXPECT_TRUE(frCallEntry(frDesignerEntries.EditPicture, nullptr, View.get()));
     EXPECT_EQ(P->Picture->GetWidth(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SmallEditors, AboutBoxLinksOpenThroughTheShell) {
+    std::vector<std::pair<AnsiString, AnsiString>> Opened;
+    SetShellLauncher([](const AnsiString&) { return true; });
+    SetShellExecuteRecorder([&](const AnsiString& Verb, const AnsiString& File, INT) { Opened.emplace_back(Verb, File); });
+    ScopeGuard Restore([] {
+        SetShellExecuteRecorder(nullptr);
+        SetShellLauncher(nullptr);
+    });
+    TfrAboutForm F(nullptr);
+    EXPECT_EQ(F.GetCaption(), "About RariDudore");
+    const char* Captions[4] = {"www:", "e-mail:", "sales:", "support:"};
+    for (int I = 0; I < 4; ++I) {
+        EXPECT_EQ(F.Captions[size_t(I)]->GetCaption(), Captions[I]);
+        F.Links[size_t(I)]->Click();
+    }
+    F.Image1->Click();
+    const std::vector<std::pair<AnsiString, AnsiString>> Want = {
+        {"open", frAboutLinks[0]},
+        {"open", AnsiString("mailto:") + frAboutLinks[1]},
+        {"open", AnsiString("mailto:") + frAboutLinks[2]},
+        {"open", frAboutLinks[3]},
+        {"open", frProductPage}};
+    EXPECT_EQ(Opened, Want);
+    for (const auto& [Verb, Target] : Opened) EXPECT_TRUE(IsShellOpenTarget(Verb, Target)) << Target;
+
+    // One link underlined at a time; the panel clears them.
+    F.Underline(2);
+    for (int I = 0; I < 4; ++I) EXPECT_EQ(F.Links[size_t(I)]->GetFont()->GetStyle().Contains(fsUnderline), I == 2);
+    F.Panel1->OnMouseMove(F.Panel1, TShiftState(), 1, 1);
+    for (TLabel* L : F.Links) EXPECT_FALSE(L->GetFont()->GetStyle().Contains(fsUnderline));
+    // A pressed link shifts by one pixel and comes back.
+    TLabel* L = F.Links[0];
+    const int X = L->GetLeft(), Y = L->GetTop();
+    L->OnMouseDown(L, mbLeft, TShiftState(), 1, 1);
+    EXPECT_EQ(L->GetLeft(), X + 1);
+    EXPECT_EQ(L->GetTop(), Y + 1);
+    L->OnMouseUp(L, mbLeft, TShiftState(), 1, 1);
+    EXPECT_EQ(L->GetLeft(), X);
+    EXPECT_EQ(L->GetTop(), Y);
+    // The client area answers as the caption: the window drags from it.
+    const TPoint P = F.ClientToScreen(TPoint{150, 160});
+    EXPECT_EQ(F.Perform(WM_NCHITTEST, 0, MAKELPARAM(P.x, P.y)), HTCAPTION);
 }
 
 } // namespace
