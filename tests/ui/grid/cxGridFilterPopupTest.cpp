@@ -470,18 +470,54 @@ TEST_F(TGridFilterPopupTest, CustomOpensTheColumnDialogOrTheBuilder) {
     }
 }
 
-// The filter bar's and the navigator's way in: the builder over the view.
-TEST_F(TGridFilterPopupTest, TheCustomizeDialogWithoutAColumnIsTheBuilder) {
+// The filter bar's and the navigator's way in: the builder over the view,
+// activating the filter when it applies one.
+TEST_F(TGridFilterPopupTest, TheFilterBarAndTheNavigatorOpenTheBuilder) {
+    View->GetFiltering()->SetVisible(fvAlways);
     Start();
-    AnsiString Title;
-    SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
-        if (R.Kind != dkForm) return false;
-        Title = R.Title;
-        A.Result = mrCancel;
-        return true;
-    });
-    View->GetFiltering()->RunCustomizeDialog();
-    EXPECT_EQ(Title, "Filter builder - [untitled.flt]");
+    struct TCase {
+        const char* Name;
+        std::function<void()> Run;
+    };
+    const TCase Cases[] = {
+        {"the filter bar's Customize button", [&] {
+             TcxGridFilterButtonsViewInfo* Buttons = VI()->GetFilterViewInfo()->GetButtonsViewInfo();
+             TcxCustomGridFilterButtonViewInfo* Customize = nullptr;
+             for (Integer I = 0; I < Buttons->GetCount(); ++I)
+                 if (dynamic_cast<TcxGridFilterCustomizeButtonViewInfo*>(Buttons->GetItem(I)))
+                     Customize = Buttons->GetItem(I);
+             ASSERT_NE(Customize, nullptr);
+             const TPoint P = Center(Customize->Bounds());
+             Advance(1000);
+             MoveTo(Site(), P.X, P.Y);
+             Press(Site(), P.X, P.Y);
+             Release(Site(), P.X, P.Y);
+             Pump();
+         }},
+        {"the navigator's Filter button", [&] { View->DoAction(14); }},
+    };
+    for (const TCase& K : Cases) {
+        SCOPED_TRACE(K.Name);
+        Filter()->BeginUpdate();
+        Filter()->Clear();
+        Filter()->AddItem(nullptr, Column(1), foGreater, Variant(1), "1");
+        Filter()->SetActive(false);
+        Filter()->EndUpdate();
+        std::vector<AnsiString> Titles;
+        SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+            if (R.Kind != dkForm) return false;
+            Titles.push_back(R.Title);
+            if (auto* F = dynamic_cast<TfmFilterControlDialog*>(R.Form)) F->btApply->GetOnClick()(F->btApply);
+            A.Result = mrCancel;
+            return true;
+        });
+        K.Run();
+        ASSERT_EQ(Titles.size(), 1u);
+        EXPECT_EQ(Titles[0], "Filter builder - [untitled.flt]");
+        EXPECT_TRUE(Filter()->GetActive()) << "applied in the builder";
+        EXPECT_EQ(ConditionCount(Column(1)), 1);
+        SetDialogResponder(nullptr);
+    }
 }
 
 } // namespace
