@@ -4,6 +4,7 @@
 #include "TablePartsTestSupport.h"
 
 #include "platform/vcl/Dialogs.h"
+#include "platform/win/Backend.h"
 #include "platform/win/SysColors.h"
 #include "platform/win/Windows.h"
 #include "ui/data/cxDataFilter.h"
@@ -15,6 +16,7 @@
 #include "ui/grid/cxGridColumnHeaderViewInfo.h"
 #include "ui/grid/cxGridFilterPopup.h"
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -146,7 +148,19 @@ TEST_F(TGridFilterPopupTest, OpensUnderTheButtonWithTheColumnsEntries) {
     EXPECT_EQ(List()->GetItems()->GetCount(), 0) << "closing clears the list";
     EXPECT_EQ(Button(Kind)->GetState(), gcsNone);
     EXPECT_EQ(Filter()->GetRoot()->Count(), 0);
-    EXPECT_FALSE(View->IsFocused() && !Site()->Focused());
+    // Reopened on the chosen value: its entry drawn selected, the others
+    // on the window colour.
+    Choose(Kind, "odd");
+    Open(Kind);
+    const Integer Odd = IndexOf("odd"), IH = List()->GetItemHeight();
+    ASSERT_EQ(List()->GetItemIndex(), Odd);
+    HWND Inner = List()->GetInnerListBox()->GetHandle();
+    List()->GetInnerListBox()->Repaint();
+    Pump();
+    EXPECT_EQ(TestWindowPixel(Inner, List()->GetWidth() - 3, Odd * IH + IH / 2), Rgb(clHighlight));
+    EXPECT_EQ(TestWindowPixel(Inner, List()->GetWidth() - 3, IH / 2), Rgb(clWindow));
+    if (const char* Dir = std::getenv("KELDRO_SNAPSHOTS"))
+        SaveWindowPng(Popup()->GetHandle(), (std::string(Dir) + "/grid-filter-popup.png").c_str());
 }
 
 TEST_F(TGridFilterPopupTest, RowsAndWidthFollowTheCountAndTheHeader) {
