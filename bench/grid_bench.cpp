@@ -32,7 +32,11 @@
 //     floor (aim: at most 3x);
 //   - grouping by the Boolean column and back, beside the same floor;
 //   - one keystroke of incremental search: a match on the next row, and a
-//     text that matches nothing, which looks at every record and wraps.
+//     text that matches nothing, which looks at every record and wraps;
+//   - opening a column's filter drop-down, over N distinct values and over
+//     ten, beside the data engine's own value list of the same column
+//     filled: the floor, a true lower bound (the drop-down fills it and
+//     then measures and shows the entries; aim: at most 2x).
 #include "platform/vcl/Forms.h"
 #include "ui/grid/cxCustomGridChange.h"
 #include "ui/grid/cxCustomGridTableView.h"
@@ -57,6 +61,12 @@
 #include "ui/grid/cxCustomGridTableController.h"
 #include "ui/grid/cxGridTableController.h"
 #include "ui/grid/cxGridSite.h"
+#include "ui/grid/cxGridColumnHeaderViewInfo.h"
+#include "ui/grid/cxGridFilterPopup.h"
+#include "ui/grid/cxGridHeaderViewInfo.h"
+#include "ui/data/cxDataFilter.h"
+#include "ui/data/cxFilterValueList.h"
+#include "ui/editors/cxListBox.h"
 
 #include <benchmark/benchmark.h>
 
@@ -224,14 +234,16 @@ BENCHMARK(EmptyEntriesFloor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark
 
 // A memory table of N records: the key IDX, a text, an integer, a float and a
 // Boolean field, filled once outside every timing.
+// With ATen, a sixth field TEN holds one of ten texts.
 struct TBenchTable {
-    explicit TBenchTable(Integer N) {
+    explicit TBenchTable(Integer N, bool ATen = false) {
         TFieldDefs* F = Table.GetFieldDefs();
         F->Add("IDX", ftInteger);
         F->Add("NAME", ftString, 20);
         F->Add("COUNT", ftInteger);
         F->Add("WEIGHT", ftFloat);
         F->Add("CHECKED", ftBoolean);
+        if (ATen) F->Add("TEN", ftString, 10);
         Table.Open();
         for (Integer I = 0; I < N; ++I) {
             Table.Append();
@@ -240,6 +252,7 @@ struct TBenchTable {
             Table.FieldByName("COUNT")->SetAsInteger(I);
             Table.FieldByName("WEIGHT")->SetAsFloat(I * 0.5);
             Table.FieldByName("CHECKED")->SetAsBoolean(I % 3 == 0);
+            if (ATen) Table.FieldByName("TEN")->SetAsString(AnsiString("Kind ") + IntToStr(I % 10));
             Table.Post();
         }
         Table.First();
@@ -254,7 +267,8 @@ const char* const BenchFields[4] = {"NAME", "COUNT", "WEIGHT", "CHECKED"};
 // A form showing a grid with one data-set-bound table view of four columns
 // over a memory table of N records.
 struct TTableBench {
-    explicit TTableBench(Integer N) : Data(N) {
+    // With ATen, a fifth column over the table's TEN field.
+    explicit TTableBench(Integer N, bool ATen = false) : Data(N, ATen) {
         Form = new TForm(Application);
         Form->SetBorderStyle(bsNone);
         Form->SetBounds(0, 0, 820, 620);
@@ -272,6 +286,11 @@ struct TTableBench {
             auto* C = static_cast<TcxGridDBColumn*>(View->CreateColumn());
             C->GetDataBinding()->SetFieldName(Field);
             C->SetWidth(150);
+        }
+        if (ATen) {
+            auto* C = static_cast<TcxGridDBColumn*>(View->CreateColumn());
+            C->GetDataBinding()->SetFieldName("TEN");
+            C->SetWidth(100);
         }
     }
     ~TTableBench() {
@@ -458,6 +477,63 @@ void TableViewIncSearchKeystroke(benchmark::State& State) {
     State.SetComplexityN(State.range(0));
 }
 BENCHMARK(TableViewIncSearchKeystroke)
+    ->Args({1000, 0})->Args({10000, 0})->Args({100000, 0})
+    ->Args({1000, 1})->Args({10000, 1})->Args({100000, 1})
+    ->Unit(benchmark::kMicrosecond);
+
+// Opening the filter drop-down of a column: its value list loaded, the
+// entries measured and the list shown under the button. Arg 1: 0 the NAME
+// column (N distinct values), 1 the TEN column (10 values).
+void FilterDropDownOpen(benchmark::State& State) {
+    TApp App;
+    TTableBench B(static_cast<Integer>(State.range(0)), true);
+    B.Show();
+    TcxGridColumn* Column = B.View->GetColumn(State.range(1) ? 4 : 0);
+    TcxGridColumnHeaderViewInfo* Header = B.View->GetViewInfo()->GetHeaderViewInfo()->FindItem(Column);
+    auto* Button = Header ? static_cast<TcxGridColumnHeaderFilterButtonViewInfo*>(
+                                Header->FindArea(TcxGridColumnHeaderFilterButtonViewInfo::ClassRef()))
+                          : nullptr;
+    if (!Button) {
+        State.SkipWithError("no filter button");
+        return;
+    }
+    TcxGridFilterPopup* Popup = B.View->GetController()->GetFilterPopup();
+    // Open without a loop of its own, so that the benchmark goes on.
+    Popup->SetModalMode(false);
+    Integer Entries = 0;
+    for (auto _ : State) {
+        Popup->Popup(Button);
+        State.PauseTiming();
+        Entries = Popup->GetListBox()->GetItems()->GetCount();
+        Popup->ClosePopup();
+        State.ResumeTiming();
+    }
+    State.counters["entries"] = Entries;
+    if (Entries != (State.range(1) ? 12 : State.range(0) + 2)) State.SkipWithError("wrong entry count");
+    State.SetComplexityN(State.range(0));
+}
+BENCHMARK(FilterDropDownOpen)
+    ->Args({1000, 0})->Args({10000, 0})->Args({100000, 0})
+    ->Args({1000, 1})->Args({10000, 1})->Args({100000, 1})
+    ->Unit(benchmark::kMicrosecond);
+
+// The floor: the data engine's own value list of the same column filled,
+// which the drop-down does and then more.
+void FilterValueListFloor(benchmark::State& State) {
+    TApp App;
+    TTableBench B(static_cast<Integer>(State.range(0)), true);
+    B.Show();
+    const Integer Item = State.range(1) ? 4 : 0;
+    std::unique_ptr<TcxDataFilterValueList> List(dynamic_cast<TcxDataFilterValueList*>(
+        B.View->GetDataController()->GetFilter()->CreateValueList()));
+    for (auto _ : State) {
+        List->Load(Item);
+        benchmark::DoNotOptimize(List->Count());
+    }
+    State.counters["entries"] = List->Count();
+    State.SetComplexityN(State.range(0));
+}
+BENCHMARK(FilterValueListFloor)
     ->Args({1000, 0})->Args({10000, 0})->Args({100000, 0})
     ->Args({1000, 1})->Args({10000, 1})->Args({100000, 1})
     ->Unit(benchmark::kMicrosecond);

@@ -2,6 +2,7 @@
 
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StringList.h"
+#include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/StdCtrls.h"
 #include "ui/data/cxFilterOperators.h"
@@ -317,7 +318,7 @@ bool ShowFilterDialog(TcxFilterCriteria* ACriteria, TObject* AItem, TcxCustomEdi
     ScopeGuard Free([Dialog] { Dialog->Free(); });
     Dialog->AfterConstruction();
     Dialog->Init(ACaption, ALookAndFeel);
-    if (Dialog->ShowModal() != mrOk) return false;
+    if (ShowDialogForm(Dialog) != mrOk) return false;
     Dialog->ApplyChanges();
     return true;
 }

@@ -109,6 +109,7 @@ class TcxGridColumnHeaderViewInfo;
 class TcxGridColumnHeaderAreaViewInfo;
 class TcxGridColumnHeaderHorzSizingEdgeViewInfo;
 class TcxGridColumnHeaderFilterButtonViewInfo;
+class TcxGridFilterPopup;
 class TcxGridColumnHeaderSortingMarkViewInfo;
 class TcxGridColumnHeaderGlyphViewInfo;
 class TcxGridColumnHeaderPainter;

@@ -12,12 +12,15 @@
 #include "ui/data/cxDataFilter.h"
 #include "ui/data/cxDataSummary.h"
 #include "ui/data/cxDataUpdateInfo.h"
+#include "ui/editors/cxFilterControlDialog.h"
+#include "ui/editors/cxFilterDialog.h"
 #include "ui/foundation/cxLookAndFeelPainter.h"
 #include "ui/grid/cxCustomGridChange.h"
 #include "ui/grid/cxCustomGridRecord.h"
 #include "ui/grid/cxCustomGridTableController.h"
 #include "ui/grid/cxCustomGridTableViewInfo.h"
 #include "ui/grid/cxGrid.h"
+#include "ui/grid/cxGridDataController.h"
 #include "ui/grid/cxGridLevel.h"
 #include "ui/grid/cxGridRows.h"
 #include "ui/grid/cxNavigatorControlButtons.h"
@@ -90,8 +93,19 @@ Integer TcxCustomGridTableFiltering::GetDropDownCount(Integer ACount) const {
 }
 
 void TcxCustomGridTableFiltering::RunCustomizeDialog(TcxCustomGridTableItem* AItem) {
-    // The dialogs of the filter builder take over here once they exist.
-    (void)AItem;
+    auto* View = static_cast<TcxCustomGridTableView*>(GetGridView());
+    TcxDataFilterCriteria* Filter = View->GetDataController()->GetFilter();
+    TcxLookAndFeel* LookAndFeel = View->GetControl() ? View->GetControl()->GetLookAndFeel() : nullptr;
+    if (!AItem || IsFilterTooComplexForColumnDialog(Filter)) {
+        ShowFilterControlDialog(View, LookAndFeel, clDefault, "", View->OnFilterControlDialogShow,
+                                TNotifyEvent([View](TObject*) {
+                                    View->GetDataController()->GetFilter()->SetActive(true);
+                                }));
+        return;
+    }
+    if (ShowFilterDialog(Filter, AItem, AItem->GetProperties(), LookAndFeel,
+                         AItem->GetDataBinding()->GetValueTypeClass(), AItem->GetCaption()))
+        Filter->SetActive(true);
 }
 
 // --- behaviour options -------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "platform/vcl/Graphics.h"
 #include "ui/foundation/cxLookAndFeelPainter.h"
 #include "ui/grid/cxGridDataController.h"
+#include "ui/grid/cxGridFilterPopup.h"
 #include "ui/grid/cxGridTableController.h"
 #include "ui/grid/cxGridTableView.h"
 #include "ui/grid/cxGridTableViewInfo.h"
@@ -426,6 +427,28 @@ bool TcxGridColumnHeaderHorzSizingEdgeViewInfo::MouseDown(TcxCustomGridHitTest*,
     if (AButton != mbLeft || !AShift.Contains(ssDouble)) return false;
     GetColumn()->BestFit();
     return true;
+}
+
+TcxGridColumnHeaderFilterButtonViewInfo::~TcxGridColumnHeaderFilterButtonViewInfo() {
+    if (TcxGridTableController* C = GetHeader()->GetTableView()->GetController())
+        if (TcxGridFilterPopup* Popup = C->GetFilterPopupIfMade())
+            if (Popup->GetFilterButton() == this) Popup->SetFilterButton(nullptr);
+}
+
+void TcxGridColumnHeaderFilterButtonViewInfo::BeforeStateChange() {
+    TcxGridColumnHeaderAreaViewInfo::BeforeStateChange();
+    if (GetState() == gcsPressed) CloseUp();
+}
+
+void TcxGridColumnHeaderFilterButtonViewInfo::StateChanged() {
+    TcxGridColumnHeaderAreaViewInfo::StateChanged();
+    // The list may run its own message loop: nothing of this button is used
+    // after it, a choice can lay the view out anew.
+    if (GetState() == gcsPressed) DropDown();
+}
+
+void TcxGridColumnHeaderFilterButtonViewInfo::DropDown() {
+    if (TcxGridTableController* C = GetHeader()->GetTableView()->GetController()) C->GetFilterPopup()->Popup(this);
 }
 
 Integer TcxGridColumnHeaderFilterButtonViewInfo::CalculateWidth() {

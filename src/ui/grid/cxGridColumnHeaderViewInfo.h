@@ -195,17 +195,26 @@ class TcxGridColumnHeaderFilterButtonViewInfo : public TcxGridColumnHeaderAreaVi
     K_CLASS(TcxGridColumnHeaderFilterButtonViewInfo, TcxGridColumnHeaderAreaViewInfo)
 public:
     using TcxGridColumnHeaderAreaViewInfo::TcxGridColumnHeaderAreaViewInfo;
+    // A list still open for this button closes with it.
+    ~TcxGridColumnHeaderFilterButtonViewInfo() override;
     Integer CalculateHeight() override;
     Integer CalculateWidth() override;
     TAlignment GetAlignmentHorz() override { return taRightJustify; }
     TcxCustomGridHitTestClass GetHitTestClass() override;
     TcxCustomGridCellPainterClass GetPainterClass() override;
+    void BeforeStateChange() override;
+    // Pressed drops the column's filter list down.
+    void StateChanged() override;
     bool GetHotTrack() override { return true; }
     bool GetHotTrackEnabled() override { return true; }
     bool GetIsPressable() override { return true; }
     bool GetIsPassive() override { return false; }
     // Whether the column takes part in the view's filter.
     bool GetActive();
+
+    // --- introduced, in slot order ------------------------------------------
+    virtual void CloseUp() {}
+    virtual void DropDown();
 };
 
 class TcxGridColumnHeaderSortingMarkViewInfo : public TcxGridColumnHeaderAreaViewInfo {

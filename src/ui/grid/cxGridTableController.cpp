@@ -10,6 +10,7 @@
 #include "ui/grid/cxGridMovingObject.h"
 #include "ui/grid/cxGridDataController.h"
 #include "ui/grid/cxGridDragAndDropObject.h"
+#include "ui/grid/cxGridFilterPopup.h"
 #include "ui/grid/cxGridHeaderViewInfo.h"
 #include "ui/grid/cxGridRows.h"
 #include "ui/grid/cxGridTableView.h"
@@ -32,6 +33,16 @@ bool IsExactly(TShiftState AShift, TShiftState AWanted) {
 TcxGridTableController::~TcxGridTableController() {
     SetCustomizing(false);
     StopColumnDragScrolling();
+    delete std::exchange(FFilterPopup, nullptr);
+}
+
+const TComponentMeta* TcxGridTableController::GetFilterPopupClass() {
+    return TcxGridFilterPopup::ClassRef();
+}
+
+TcxGridFilterPopup* TcxGridTableController::GetFilterPopup() {
+    if (!FFilterPopup) FFilterPopup = static_cast<TcxGridFilterPopupClass>(GetFilterPopupClass())->CreatePopup(GetGridView());
+    return FFilterPopup;
 }
 
 TcxCustomGridDragAndDropObjectClass TcxGridTableController::GetColumnHeaderMovingObjectClass() {

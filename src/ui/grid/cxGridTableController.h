@@ -8,6 +8,7 @@
 #include "ui/grid/cxCustomGridTableController.h"
 
 class TcxGridColumn;
+class TcxGridFilterPopup;
 class TcxGridTableCustomizationForm;
 class TcxGridTableView;
 class TcxGridTableViewInfo;
@@ -44,6 +45,7 @@ public:
     void MakeRecordVisible(TcxCustomGridRecord* ARecord) override;
 
     // --- introduced, in slot order ----------------------------------------------
+    virtual const TComponentMeta* GetFilterPopupClass();
     // Whether AColumn keeps its width while the sizing column is dragged:
     // the sizing column itself and, unless it is the last visible column,
     // the columns to its left.
@@ -69,6 +71,9 @@ public:
     // False frees it; either way the view's OnCustomization fires.
     void SetCustomizing(bool Value);
     TcxGridTableCustomizationForm* GetCustomizationForm() const { return FCustomizationForm; }
+    // The filter drop-down, made on first use.
+    TcxGridFilterPopup* GetFilterPopup();
+    TcxGridFilterPopup* GetFilterPopupIfMade() const { return FFilterPopup; }
     // The form lists the hidden columns again.
     void RefreshCustomizationForm();
     // Forgets a column that goes away.
@@ -99,6 +104,7 @@ private:
 
     bool FCustomizing = false;
     TcxGridTableCustomizationForm* FCustomizationForm = nullptr;
+    TcxGridFilterPopup* FFilterPopup = nullptr;
     Integer FLeftPos = 0;
     TcxGridColumn* FPressedColumn = nullptr;
     TcxGridColumn* FSizingColumn = nullptr;

@@ -12,6 +12,7 @@
 #include "ui/grid/cxCustomGridTableViewInfo.h"
 #include "ui/grid/cxGrid.h"
 #include "ui/grid/cxGridDataController.h"
+#include "ui/grid/cxGridFilterPopup.h"
 #include "ui/grid/cxGridHeaderViewInfo.h"
 #include "ui/grid/cxGridLevel.h"
 #include "ui/grid/cxGridRows.h"
@@ -1038,7 +1039,12 @@ void TcxGridTableView::DoAssign(TcxCustomGridView* ASource) {
     if (S) FPreview->Assign(S->FPreview);
 }
 
-bool TcxGridTableView::IsFocused() { return TcxCustomGridTableView::IsFocused(); }
+bool TcxGridTableView::IsFocused() {
+    if (TcxCustomGridTableView::IsFocused()) return true;
+    TcxGridTableController* C = GetController();
+    TcxGridFilterPopup* Popup = C ? C->GetFilterPopupIfMade() : nullptr;
+    return Popup && Popup->GetVisible();
+}
 
 bool TcxGridTableView::DependsOnWidth() {
     return TcxCustomGridTableView::DependsOnWidth() || GetOptionsView()->GetColumnAutoWidth() ||

@@ -6,6 +6,10 @@
 #include "ui/foundation/cxLookAndFeelPainter.h"
 #include "ui/grid/cxGridSite.h"
 #include "ui/grid/cxGridTableFilter.h"
+#include "ui/grid/cxGridFilterPopup.h"
+#include "ui/editors/cxListBox.h"
+#include "ui/data/cxDataFilter.h"
+#include "ui/data/cxFilterValueList.h"
 #include "ui/grid/cxGridHeaderViewInfo.h"
 #include "ui/grid/cxGridTableIndicator.h"
 #include "ui/grid/cxGridMasterDataRowViewInfo.h"
@@ -22,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -245,6 +250,61 @@ TEST_F(GridDemoX11Test, AHeaderDraggedAlongMovesItsColumnAndAnEdgeSizesIt) {
     }));
     ASSERT_TRUE(ReleaseOnDisplay(Form->GetHandle(), F.X, F.Y));
     EXPECT_TRUE(PumpUntil([&] { return First->GetWidth() == Width + 30; }));
+}
+
+TEST_F(GridDemoX11Test, TheFilterButtonDropsTheValuesAndOneFiltersTheRows) {
+    ASSERT_TRUE(PumpUntil([&] { return LaidOut() && VI()->GetRowsViewInfo()->GetCount() > 3; }));
+    TcxGridColumn* Name = Form->View->GetColumn(0);
+    TcxGridColumnHeaderViewInfo* Header = VI()->GetHeaderViewInfo()->FindItem(Name);
+    auto* Button = static_cast<TcxGridColumnHeaderFilterButtonViewInfo*>(
+        Header->FindArea(TcxGridColumnHeaderFilterButtonViewInfo::ClassRef()));
+    ASSERT_NE(Button, nullptr);
+    const TRect B = Button->Bounds();
+    // Where the third row's cell ends: a grey line now, nothing once filtered.
+    const TRect Third = static_cast<TcxGridDataRowViewInfo*>(VI()->GetRowsViewInfo()->GetRow(2))
+                            ->GetCellViewInfo(0)->Bounds();
+    const TPoint ThirdEdge{Third.Right - 1, (Third.Top + Third.Bottom) / 2};
+    ASSERT_TRUE(PumpUntil([&] {
+        if (!Grab(Form)) return false;
+        const TPoint F = OnForm(ThirdEdge.X, ThirdEdge.Y);
+        return At(F.X, F.Y) == Rgb(clGray);
+    }));
+    TcxGridFilterPopup* Popup = Form->View->GetController()->GetFilterPopup();
+    AnsiString Chosen;
+    bool FrameSeen = false, Clicked = false;
+    // The list runs its own loop: the test goes on from inside it.
+    Popup->OnShowed = [&](TObject*) {
+        if (!PumpUntil([&] { return IsOnDisplay(Popup->GetHandle()); })) return;
+        TcxListBox* List = Popup->GetListBox();
+        EXPECT_EQ(List->GetItems()->Get(0), "(All)");
+        EXPECT_EQ(List->GetItems()->Get(1), "(Custom...)");
+        const Integer I = Popup->GetValueList()->FirstValueIndex();
+        Chosen = List->GetItems()->Get(I);
+        FrameSeen = PumpUntil([&] {
+            return Grab(Popup) && At(0, 0) == Rgb(clWindowText) &&
+                   At(Popup->GetWidth() - 1, Popup->GetHeight() - 1) == Rgb(clWindowText);
+        });
+        if (const char* Dir = std::getenv("KELDRO_SNAPSHOTS"))
+            SaveWindowPng(Popup->GetHandle(), (std::string(Dir) + "/grid-filter-list.png").c_str());
+        const Integer IH = List->GetItemHeight();
+        const TPoint S = List->GetInnerListBox()->ClientToScreen(TPoint{10, I * IH + IH / 2});
+        const TPoint F = Form->ScreenToClient(S);
+        Clicked = PointerOnDisplay(Form->GetHandle(), F.X, F.Y, 1);
+    };
+    ASSERT_TRUE(ClickSite((B.Left + B.Right) / 2, (B.Top + B.Bottom) / 2));
+    TcxCustomDataController* D = Form->View->GetDataController();
+    EXPECT_TRUE(PumpUntil([&] { return Clicked && !Popup->IsShown() && D->GetFilter()->GetActive(); }))
+        << "a value chosen on the display";
+    EXPECT_TRUE(FrameSeen) << "the list's frame read back";
+    EXPECT_EQ(Chosen, "Find 1");
+    EXPECT_EQ(D->GetFilteredRecordCount(), 1);
+    EXPECT_TRUE(PumpUntil([&] { return VI()->GetRowsViewInfo()->GetCount() == 1; })) << "one row left";
+    EXPECT_NE(VI()->GetFilterViewInfo()->GetText(), "<Filter is Empty>") << "the filter bar shows the filter";
+    ExpectAll([&]() -> std::vector<TProbe> {
+        return {{"no third row", ThirdEdge, clGray, false}};
+    });
+    if (const char* Dir = std::getenv("KELDRO_SNAPSHOTS"))
+        SaveWindowPng(Form->GetHandle(), (std::string(Dir) + "/grid-filtered.png").c_str());
 }
 #endif
 
