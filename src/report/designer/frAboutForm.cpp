@@ -11,9 +11,11 @@
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win/WindowDefs.h"
 
-const char* const frProductPage = "https://www.keldro.example/report";
-const std::array<const char*, 4> frAboutLinks = {"https://www.keldro.example", "info@keldro.example",
-                                                 "sales@keldro.example", "https://support.keldro.example"};
+// Placeholders on the reserved example domain: the project names no web
+// address, so the web labels lead nowhere real.
+const char* const frProductPage = "keldro.example/report";
+const std::array<const char*, 4> frAboutLinks = {"keldro.example", "info@keldro.example", "sales@keldro.example",
+                                                 "support.keldro.example"};
 
 namespace {
 
