@@ -9,9 +9,13 @@
 #include "platform/db/FieldDefs.h"
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/Headless.h"
+#include "platform/win/Input.h"
+#include "platform/rtl/Variant.h"
 #include "storage/memtable/MemTable.h"
+#include "ui/data/cxDataControllerInfo.h"
 #include "ui/editors/cxBlobEdit.h"
 #include "ui/foundation/cxCanvas.h"
 #include "ui/grid/cxGrid.h"
@@ -24,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -71,6 +76,23 @@ protected:
         return GetWindowPixel(V->GetGrid()->GetHandle(), P.X, P.Y);
     }
 
+    // A key as the keyboard sends it, to the control with the focus.
+    static void Key(WORD VirtKey, bool Ctrl = false) {
+        if (Ctrl) InjectKey(VK_CONTROL, true);
+        InjectKey(VirtKey, true);
+        InjectKey(VirtKey, false);
+        if (Ctrl) InjectKey(VK_CONTROL, false);
+        PumpMessages();
+    }
+    // The names of the records in the view's row order.
+    std::vector<AnsiString> RowNames(TSavedCopyView* V) {
+        std::vector<AnsiString> Names;
+        TcxCustomDataController* D = V->GetView()->GetDataController();
+        for (Integer R = 0; R < D->GetRowCount(); ++R)
+            Names.push_back(VarToStr(D->GetValue(D->GetRowInfo(R).RecordIndex, 1)));
+        return Names;
+    }
+
     TEventLog Log;
     TForm* Form = nullptr;
     TkbmMemTable* Table = nullptr;
@@ -99,7 +121,9 @@ TEST_F(SavedCopyViewTest, BuildsTheNamedGridViewAndColumnsOverTheMirror) {
         EXPECT_EQ(SavedCopyColumnCaptions[0], AnsiString(" Date"));
         EXPECT_EQ(SavedCopyColumnCaptions[1], AnsiString(" Name"));
         EXPECT_EQ(SavedCopyColumnCaptions[2], AnsiString(" Description"));
-        EXPECT_NE(dynamic_cast<TcxBlobEditProperties*>(View->GetColumn(2)->GetProperties()), nullptr);
+        auto* Memo = dynamic_cast<TcxBlobEditProperties*>(View->GetColumn(2)->GetProperties());
+        ASSERT_NE(Memo, nullptr);
+        EXPECT_EQ(Memo->GetBlobEditKind(), bekMemo);
         EXPECT_EQ(View->GetDataController()->GetKeyFieldNames(), "IDX");
         EXPECT_EQ(View->GetDataController()->GetRecordCount(), Table->GetRecordCount());
         EXPECT_FALSE(View->GetOptionsData()->GetInserting());
@@ -220,6 +244,100 @@ TEST_F(SavedCopyViewTest, AnErrorOfAnyGuardedHandlerIsSwallowedAndLogged) {
     EXPECT_NO_THROW(V->Guarded("draw", [] { throw EConvertError("bad value"); }));
     ASSERT_EQ(Log.GetCount(), Before + 1);
     EXPECT_NE(Log.GetLine(Before).find("bad value"), AnsiString::npos);
+}
+
+// The focused cell's drawing gets the highlight's colour and a bold font from
+// the custom-draw event; any other cell, and every cell of a grid the focus
+// has left, keeps the canvas as it was handed over.
+TEST_F(SavedCopyViewTest, TheCustomDrawEventGivesTheFocusedCellItsColourAndABoldFont) {
+    Append(3);
+    TSavedCopyView* V = Build();
+    Form->Show();
+    PumpMessages();
+    TcxGridDBTableView* View = V->GetView();
+    View->GetDataController()->ChangeFocusedRowIndex(1);
+    View->GetController()->SetFocusedItem(View->GetColumn(2));
+    V->GridEnter(V->GetGrid());
+    PumpMessages();
+    auto Cell = [&](Integer Row, Integer Column) {
+        auto* Rows = View->GetViewInfo()->GetRowsViewInfo();
+        return static_cast<TcxGridDataRowViewInfo*>(Rows->GetItem(Row))->GetCellViewInfo(Column);
+    };
+    std::unique_ptr<TBitmap, void (*)(TBitmap*)> Bitmap(new TBitmap(), [](TBitmap* B) { B->Free(); });
+    Bitmap->SetWidth(8);
+    Bitmap->SetHeight(8);
+    TcxCanvas Canvas(Bitmap->GetCanvas());
+    auto Draw = [&](Integer Row, Integer Column) {
+        Canvas.SetBrushColor(clWindow);
+        Canvas.GetFont()->SetStyle(TFontStyles{});
+        bool Done = false;
+        V->CustomDrawCell(View, &Canvas, Cell(Row, Column), Done);
+        EXPECT_FALSE(Done) << "the cell's own painting draws it";
+        return std::pair{Canvas.GetBrush()->GetColor(), Canvas.GetFont()->GetStyle().Contains(fsBold)};
+    };
+    EXPECT_EQ(Draw(1, 2), std::pair(FocusedCellColor, true));
+    for (auto [Row, Column] : {std::pair{0, 2}, std::pair{1, 1}, std::pair{2, 2}, std::pair{1, 0}}) {
+        SCOPED_TRACE(std::to_string(Row) + "," + std::to_string(Column));
+        EXPECT_EQ(Draw(Row, Column), std::pair(TColor(clWindow), false));
+    }
+    V->GridExit(V->GetGrid());
+    EXPECT_EQ(Draw(1, 2), std::pair(TColor(clWindow), false)) << "after the focus left";
+}
+
+// The keyboard works the list as its hint promises: ENTER edits the focused
+// value in the grid and writes it to the copy; Ctrl+Del deletes the focused
+// copy without asking; typing in a column finds the first value that starts
+// with the typed text.
+TEST_F(SavedCopyViewTest, TheKeyboardEditsDeletesWithoutAskingAndSearches) {
+    for (const char* Name : {"Beach", "Coins", "Relics"}) {
+        Table->Append();
+        Table->FieldByName("IDX")->SetAsInteger(Table->GetRecordCount() + 1);
+        Table->FieldByName("ID")->SetAsString(Name);
+        Table->Post();
+    }
+    TSavedCopyView* V = Build();
+    Form->Show();
+    PumpMessages();
+    std::vector<TDialogRequest> Asked;
+    const TDialogResponder Previous = SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+        Asked.push_back(R);
+        A = TDialogAnswer(IDCANCEL);
+        return true;
+    });
+    TcxGridDBTableView* View = V->GetView();
+    V->GetGrid()->SetFocus();
+    PumpMessages();
+    View->GetController()->SetFocusedItem(View->GetColumn(1));
+    View->GetDataController()->ChangeFocusedRowIndex(0);
+    PumpMessages();
+
+    // Typing "r" on the name column moves to "Relics".
+    Key('R');
+    EXPECT_EQ(View->GetDataController()->GetFocusedRowIndex(), 2);
+    Key(VK_ESCAPE);
+
+    // ENTER opens the editor on the focused value, ENTER again closes it
+    // with the value in the copy, which is posted once the row is left.
+    View->GetDataController()->ChangeFocusedRowIndex(1);
+    PumpMessages();
+    Key(VK_RETURN);
+    Key(VK_END);
+    Key('S');
+    Key(VK_RETURN);
+    EXPECT_FALSE(View->GetController()->IsEditing());
+    EXPECT_EQ(Table->FieldByName("ID")->GetAsString(), "Coinss");
+    Key(VK_DOWN);
+    EXPECT_EQ(Table->GetState(), dsBrowse);
+    EXPECT_EQ(RowNames(V), (std::vector<AnsiString>{"Beach", "Coinss", "Relics"}));
+
+    // Ctrl+Del deletes the focused copy at once.
+    View->GetDataController()->ChangeFocusedRowIndex(0);
+    PumpMessages();
+    Key(VK_DELETE, true);
+    EXPECT_TRUE(Asked.empty()) << "no confirmation is asked";
+    EXPECT_EQ(RowNames(V), (std::vector<AnsiString>{"Coinss", "Relics"}));
+    EXPECT_EQ(Table->GetRecordCount(), 2);
+    SetDialogResponder(Previous);
 }
 
 } // namespace
