@@ -219,7 +219,9 @@ TEST_P(MainFormTransferButtonsTest, FollowTheConnectionAndTheReadOnlySwitch) {
         // The window's own buttons, each on its page and disabled at start.
         TJvImgBtn* Btn = Button(B.Name);
         ASSERT_NE(nullptr, Btn) << B.Name;
-        if (B.Caption != nullptr) EXPECT_EQ(B.Caption, Btn->GetCaption()) << B.Name;
+        if (B.Caption != nullptr) {
+            EXPECT_EQ(B.Caption, Btn->GetCaption()) << B.Name;
+        }
         EXPECT_FALSE(Btn->GetEnabled()) << B.Name;
         TWinControl* Page = Btn->GetParent();
         while (Page != nullptr && dynamic_cast<TcxTabSheet*>(Page) == nullptr)

@@ -20,6 +20,7 @@
 #include "ui/foundation/cxCanvas.h"
 #include "ui/grid/cxGrid.h"
 #include "ui/grid/cxGridDBTableView.h"
+#include "ui/grid/cxGridSite.h"
 #include "ui/grid/cxGridTableController.h"
 #include "ui/grid/cxGridTableDataCellViewInfo.h"
 #include "ui/grid/cxGridTableRows.h"
@@ -68,6 +69,25 @@ protected:
         V->GetGrid()->SetBounds(10, 10, 400, 200);
         V->GetGrid()->SetParent(Form);
         return V;
+    }
+    // Count copies in a list on the shown window.
+    TSavedCopyView* Shown(Integer Count) {
+        Append(Count);
+        TSavedCopyView* V = Build();
+        Form->Show();
+        PumpMessages();
+        return V;
+    }
+    // Focuses the cell at Row, Column of the view.
+    static void Focus(TSavedCopyView* V, Integer Row, Integer Column) {
+        V->GetView()->GetController()->SetFocusedItem(V->GetView()->GetColumn(Column));
+        V->GetView()->GetDataController()->ChangeFocusedRowIndex(Row);
+        PumpMessages();
+    }
+    // The drawn cell at Row (on screen), Column.
+    static TcxGridTableDataCellViewInfo* Cell(TSavedCopyView* V, Integer Row, Integer Column) {
+        auto* Rows = V->GetView()->GetViewInfo()->GetRowsViewInfo();
+        return static_cast<TcxGridDataRowViewInfo*>(Rows->GetItem(Row))->GetCellViewInfo(Column);
     }
     // Paints the grid now and reads one pixel of it.
     COLORREF PixelAt(TSavedCopyView* V, TPoint P) {
@@ -188,21 +208,13 @@ TEST_F(SavedCopyViewTest, EnteringAndLeavingTheGridSetTheViewsTag) {
 // The focused cell of an entered grid is filled pale green; leaving the grid
 // takes it away, and no other cell ever is.
 TEST_F(SavedCopyViewTest, OnlyTheFocusedCellOfAnEnteredGridIsHighlighted) {
-    Append(3);
-    TSavedCopyView* V = Build();
-    Form->Show();
-    PumpMessages();
-    TcxGridDBTableView* View = V->GetView();
-    View->GetDataController()->ChangeFocusedRowIndex(1);
-    View->GetController()->SetFocusedItem(View->GetColumn(1));
-    PumpMessages();
+    TSavedCopyView* V = Shown(3);
+    Focus(V, 1, 1);
     EXPECT_EQ(V->GetFocusedRowIndex(), 1);
     EXPECT_EQ(V->GetFocusedColumnIndex(), 1);
 
     auto CellPoint = [&](Integer Row, Integer Column) {
-        auto* Rows = View->GetViewInfo()->GetRowsViewInfo();
-        auto* Row_ = static_cast<TcxGridDataRowViewInfo*>(Rows->GetItem(Row));
-        const TRect R = Row_->GetCellViewInfo(Column)->GetContentBounds();
+        const TRect R = Cell(V, Row, Column)->GetContentBounds();
         return TPoint{R.Left + 2, R.Bottom - 2};
     };
     const COLORREF Green = ColorToRGB(FocusedCellColor);
@@ -218,13 +230,9 @@ TEST_F(SavedCopyViewTest, OnlyTheFocusedCellOfAnEnteredGridIsHighlighted) {
 // The drawn record is matched by its row, not by where it stands among the
 // rows on screen: with the grid scrolled, the mark stays on the focused row.
 TEST_F(SavedCopyViewTest, AScrolledGridMarksTheFocusedRowNotTheRowAtItsScreenPosition) {
-    Append(40);
-    TSavedCopyView* V = Build();
-    Form->Show();
-    PumpMessages();
+    TSavedCopyView* V = Shown(40);
     TcxGridDBTableView* View = V->GetView();
-    View->GetController()->SetFocusedItem(View->GetColumn(0));
-    View->GetDataController()->ChangeFocusedRowIndex(30);
+    Focus(V, 30, 0);
     V->GridEnter(V->GetGrid());
     PumpMessages();
     ASSERT_GT(View->GetController()->GetTopRecordIndex(), 0) << "the focused row was scrolled into view";
@@ -250,19 +258,10 @@ TEST_F(SavedCopyViewTest, AnErrorOfAnyGuardedHandlerIsSwallowedAndLogged) {
 // the custom-draw event; any other cell, and every cell of a grid the focus
 // has left, keeps the canvas as it was handed over.
 TEST_F(SavedCopyViewTest, TheCustomDrawEventGivesTheFocusedCellItsColourAndABoldFont) {
-    Append(3);
-    TSavedCopyView* V = Build();
-    Form->Show();
-    PumpMessages();
-    TcxGridDBTableView* View = V->GetView();
-    View->GetDataController()->ChangeFocusedRowIndex(1);
-    View->GetController()->SetFocusedItem(View->GetColumn(2));
+    TSavedCopyView* V = Shown(3);
+    Focus(V, 1, 2);
     V->GridEnter(V->GetGrid());
     PumpMessages();
-    auto Cell = [&](Integer Row, Integer Column) {
-        auto* Rows = View->GetViewInfo()->GetRowsViewInfo();
-        return static_cast<TcxGridDataRowViewInfo*>(Rows->GetItem(Row))->GetCellViewInfo(Column);
-    };
     std::unique_ptr<TBitmap, void (*)(TBitmap*)> Bitmap(new TBitmap(), [](TBitmap* B) { B->Free(); });
     Bitmap->SetWidth(8);
     Bitmap->SetHeight(8);
@@ -271,7 +270,7 @@ TEST_F(SavedCopyViewTest, TheCustomDrawEventGivesTheFocusedCellItsColourAndABold
         Canvas.SetBrushColor(clWindow);
         Canvas.GetFont()->SetStyle(TFontStyles{});
         bool Done = false;
-        V->CustomDrawCell(View, &Canvas, Cell(Row, Column), Done);
+        V->CustomDrawCell(V->GetView(), &Canvas, Cell(V, Row, Column), Done);
         EXPECT_FALSE(Done) << "the cell's own painting draws it";
         return std::pair{Canvas.GetBrush()->GetColor(), Canvas.GetFont()->GetStyle().Contains(fsBold)};
     };
@@ -338,6 +337,25 @@ TEST_F(SavedCopyViewTest, TheKeyboardEditsDeletesWithoutAskingAndSearches) {
     EXPECT_EQ(RowNames(V), (std::vector<AnsiString>{"Coinss", "Relics"}));
     EXPECT_EQ(Table->GetRecordCount(), 2);
     SetDialogResponder(Previous);
+}
+
+// Deleting a copy above others moves them up: the row that is no longer
+// there shows the list's empty background, not its last picture.
+TEST_F(SavedCopyViewTest, TheRowAFreedCopyLeavesShowsTheBackground) {
+    TSavedCopyView* V = Shown(3);
+    TcxGridDBTableView* View = V->GetView();
+    ASSERT_EQ(View->GetViewInfo()->GetRowsViewInfo()->GetCount(), 3);
+    const TRect Last = Cell(V, 2, 1)->GetContentBounds();
+    const TPoint P{(Last.Left + Last.Right) / 2, (Last.Top + Last.Bottom) / 2};
+    auto Pixel = [&] { return GetWindowPixel(View->GetSite()->GetHandle(), P.X, P.Y); };
+    // The last row is the focused one: not the background's colour.
+    const COLORREF Background = ColorToRGB(View->GetViewInfo()->GetBackgroundColor());
+    ASSERT_NE(Pixel(), Background);
+    Table->First();
+    Table->Delete();
+    PumpMessages();
+    ASSERT_EQ(View->GetViewInfo()->GetRowsViewInfo()->GetCount(), 2);
+    EXPECT_EQ(Pixel(), Background);
 }
 
 } // namespace
