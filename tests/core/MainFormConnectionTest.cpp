@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 void ResetWindowSystem();
 
@@ -170,77 +171,97 @@ TEST_F(MainFormConnectionTest, AnotherDeviceComingAndGoingReannouncesTheDetector
     }
 }
 
-// The transfer buttons the pages bring, under their names in the window.
+// The twelve transfer buttons the pages bring, under their names in the
+// window: the page each stands on and its caption (null: the page's own,
+// beside its mode selector).
+struct TTransferButton {
+    const char* Name;
+    const char* Page;
+    const char* Caption;
+    bool Upload;
+};
+constexpr TTransferButton TransferButtonTable[] = {
+    {"btnPreferencesDownload", "tsPreferences", "Download", false},
+    {"btnUniversalSettingsDownload", "tsPreferences", "Download", false},
+    {"btnModesDownload", "tsModes", nullptr, false},
+    {"btnPDownload", "tsPatterns", "Download", false},
+    {"btnPDownloadAll", "tsPatterns", "Download All", false},
+    {"btnBDownload", "tsBackup", "Download", false},
+    {"btnPreferencesUpload", "tsPreferences", "Upload", true},
+    {"btnUniversalSettingsUpload", "tsPreferences", "Upload", true},
+    {"btnModesUpload", "tsModes", nullptr, true},
+    {"btnPUpload", "tsPatterns", "Upload", true},
+    {"btnPUploadAll", "tsPatterns", "Upload All", true},
+    {"btnBUpload", "tsBackup", "Upload", true},
+};
+
 struct TButtonCase {
     bool ReadOnly;
     Integer Slot;
-    bool DownloadOne, DownloadAll, UploadOne, Uploads;
 };
 
 class MainFormTransferButtonsTest : public MainFormConnectionTest,
-                                    public ::testing::WithParamInterface<TButtonCase> {};
+                                    public ::testing::WithParamInterface<TButtonCase> {
+protected:
+    TJvImgBtn* Button(const char* Name) const { return dynamic_cast<TJvImgBtn*>(Form->FindComponent(Name)); }
+    // Every button's state against Expected (by the button's row).
+    void ExpectStates(const std::function<bool(const TTransferButton&)>& Expected) const {
+        for (const TTransferButton& B : TransferButtonTable)
+            EXPECT_EQ(Expected(B), Button(B.Name)->GetEnabled()) << B.Name;
+    }
+};
 
 TEST_P(MainFormTransferButtonsTest, FollowTheConnectionAndTheReadOnlySwitch) {
     const TButtonCase C = GetParam();
     Start(C.ReadOnly ? "[frmMain]\r\nsound=0\r\nreadonly=1\r\n" : "[frmMain]\r\nsound=0\r\nreadonly=0\r\n");
-    const char* Names[] = {"btnPreferencesDownload", "btnUniversalSettingsDownload",
-                           "btnModesDownload",       "btnPDownload",
-                           "btnPDownloadAll",        "btnBDownload",
-                           "btnPreferencesUpload",   "btnUniversalSettingsUpload",
-                           "btnModesUpload",         "btnPUpload",
-                           "btnPUploadAll",          "btnBUpload"};
-    for (const char* N : Names) {
-        // A page whose layout has not come yet gets its buttons here.
-        if (Form->FindComponent(N) == nullptr) {
-            auto* B = new TJvImgBtn(Form);
-            B->SetName(N);
-            B->SetParent(AnsiString(N).find("Modes") != AnsiString::npos ? Form->tsModes : Form->tsPreferences);
-            B->SetEnabled(false);
-        }
+    ASSERT_EQ(C.ReadOnly, Form->cbReadOnly->GetChecked());
+    for (const TTransferButton& B : TransferButtonTable) {
         // The window's own buttons, each on its page and disabled at start.
-        auto* B = dynamic_cast<TJvImgBtn*>(Form->FindComponent(N));
-        ASSERT_NE(nullptr, B) << N;
-        EXPECT_FALSE(B->GetEnabled()) << N;
-        TWinControl* Page = B->GetParent();
+        TJvImgBtn* Btn = Button(B.Name);
+        ASSERT_NE(nullptr, Btn) << B.Name;
+        if (B.Caption != nullptr) {
+            EXPECT_EQ(B.Caption, Btn->GetCaption()) << B.Name;
+        }
+        EXPECT_FALSE(Btn->GetEnabled()) << B.Name;
+        TWinControl* Page = Btn->GetParent();
         while (Page != nullptr && dynamic_cast<TcxTabSheet*>(Page) == nullptr)
             Page = Page->GetParent();
-        ASSERT_NE(nullptr, Page) << N;
-        EXPECT_EQ(Form->pcMain, static_cast<TcxTabSheet*>(Page)->GetPageControl()) << N;
+        ASSERT_NE(nullptr, Page) << B.Name;
+        EXPECT_EQ(B.Page, Page->GetName()) << B.Name;
+        EXPECT_EQ(Form->pcMain, static_cast<TcxTabSheet*>(Page)->GetPageControl()) << B.Name;
     }
-    auto Enabled = [&](const char* N) {
-        return static_cast<TControl*>(Form->FindComponent(N))->GetEnabled();
-    };
     ASSERT_EQ(12u, Form->TransferButtons(true, true).size());
+    // Disconnected, the switch changes nothing.
+    Form->cbReadOnly->SetChecked(!C.ReadOnly);
+    Form->cbReadOnly->SetChecked(C.ReadOnly);
+    ExpectStates([](const TTransferButton&) { return false; });
+
     Form->GetPatterns().SelectedPatternSlot = C.Slot;
     Detector.Plug();
     ASSERT_TRUE(PumpUntil([&] { return Connected(); }));
-    EXPECT_EQ(C.DownloadOne, Enabled("btnPDownload"));
-    EXPECT_EQ(C.DownloadAll, Enabled("btnPreferencesDownload"));
-    EXPECT_EQ(C.DownloadAll, Enabled("btnBDownload"));
-    EXPECT_EQ(C.UploadOne, Enabled("btnPUpload"));
-    EXPECT_EQ(C.Uploads, Enabled("btnModesUpload"));
-    EXPECT_EQ(C.Uploads, Enabled("btnBUpload"));
+    // Downloads always, the single pattern only with a slot; uploads only
+    // while the switch is off.
+    ExpectStates([&](const TTransferButton& B) {
+        if (B.Upload) return !C.ReadOnly;
+        return AnsiString(B.Name) != "btnPDownload" || C.Slot > 0;
+    });
 
-    // Read-only off while connected enables all twelve; on disables the uploads.
+    // The switch turned off while connected enables all twelve, the single
+    // pattern's download too; turned on, it disables the six uploads and
+    // the downloads keep their state.
+    if (!C.ReadOnly) Form->cbReadOnly->SetChecked(true);
     Form->cbReadOnly->SetChecked(false);
-    Form->cbReadOnlyPropertiesChange(Form->cbReadOnly);
-    for (const char* N : Names)
-        EXPECT_TRUE(Enabled(N)) << N;
+    ExpectStates([](const TTransferButton&) { return true; });
     Form->cbReadOnly->SetChecked(true);
-    Form->cbReadOnlyPropertiesChange(Form->cbReadOnly);
-    EXPECT_FALSE(Enabled("btnPUploadAll"));
-    EXPECT_TRUE(Enabled("btnPDownloadAll"));
+    ExpectStates([](const TTransferButton& B) { return !B.Upload; });
 
     Detector.Unplug();
     ASSERT_TRUE(PumpUntil([&] { return !Connected(); }));
-    for (const char* N : Names)
-        EXPECT_FALSE(Enabled(N)) << N;
+    ExpectStates([](const TTransferButton&) { return false; });
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MainFormTransferButtonsTest,
-                         ::testing::Values(TButtonCase{true, 0, false, true, false, false},
-                                           TButtonCase{true, 3, true, true, false, false},
-                                           TButtonCase{false, 0, false, true, true, true},
-                                           TButtonCase{false, 5, true, true, true, true}));
+                         ::testing::Values(TButtonCase{true, 0}, TButtonCase{true, 3}, TButtonCase{false, 0},
+                                           TButtonCase{false, 5}));
 
 } // namespace

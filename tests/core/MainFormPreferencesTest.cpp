@@ -14,6 +14,7 @@
 #include "core/SavedCopyView.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
+#include "platform/os/Sound.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Variant.h"
 #include "platform/vcl/Dialogs.h"
@@ -272,6 +273,36 @@ TEST_F(MainFormPreferencesTest, ASecondStartListsTheCopiesAndOffersLoad) {
         Second->Free();
     }
     std::filesystem::current_path(Previous);
+}
+
+// The lists' layouts (here the column order) go to "Keldro.ini" when the
+// window closes, in sections named after the window and the view, and come
+// back at the next start.
+TEST_F(MainFormPreferencesTest, TheListsLayoutsAreStoredAtCloseAndRestoredAtTheNextStart) {
+    TCoreTempDir Dir;
+    TProgramDirectoryScope Scope(Dir.Path());
+    auto* First = new TfrmMain(nullptr);
+    First->AfterConstruction();
+    auto* View = Find<TcxGridDBTableView>(First, "viewUniversalSettings");
+    View->ChangeItemIndex(View->GetColumn(2), 0);
+    ASSERT_EQ(View->GetColumn(0)->GetCaption(), " Description");
+    First->Close();
+    First->Free();
+    const std::vector<Byte> Ini = ReadFileBytes(Dir / "Keldro.ini");
+    const std::string Text(Ini.begin(), Ini.end());
+    for (const char* Section :
+         {"[frmMain.ViewPreferences: TcxGridDBTableView]", "[frmMain.viewUniversalSettings: TcxGridDBTableView]"})
+        EXPECT_NE(Text.find(Section), std::string::npos) << Section;
+
+    auto* Second = new TfrmMain(nullptr);
+    Second->AfterConstruction();
+    View = Find<TcxGridDBTableView>(Second, "viewUniversalSettings");
+    std::vector<AnsiString> Captions;
+    for (Integer I = 0; I < View->GetColumnCount(); ++I)
+        Captions.push_back(View->GetColumn(I)->GetCaption());
+    EXPECT_EQ(Captions, (std::vector<AnsiString>{" Description", " Date", " Name"}));
+    EXPECT_EQ(Find<TcxGridDBTableView>(Second, "ViewPreferences")->GetColumn(0)->GetCaption(), " Date");
+    Second->Free();
 }
 
 // At the smallest window no control of the page leaves the page or covers
@@ -556,3 +587,32 @@ TEST_F(MainFormPreferencesSessionTest, UnpluggingDisablesThePagesTransferButtons
                              "btnUniversalSettingsUpload"})
         EXPECT_FALSE(Find<TJvImgBtn>(Form, Name)->GetEnabled()) << Name;
 }
+
+// Each of the page's twelve buttons plays "click" before anything else when
+// the sound switch is on, and nothing when it is off.
+TEST_F(MainFormPreferencesSessionTest, EveryButtonBeginsWithItsClickWhenTheSoundIsOn) {
+    // A copy in each list, so that both Load buttons can be pressed.
+    Press("btnPreferencesSave");
+    Press("btnUniversalSettingsSave");
+    TSoundNames Sounds;
+    for (bool On : {true, false}) {
+        Form->SetSoundOn(On);
+        for (const TButtonRow& B : Buttons) {
+            SCOPED_TRACE(std::string(B.Name) + (On ? " on" : " off"));
+            auto Sink = std::make_shared<TRecordingSoundSink>();
+            SetSoundSink(Sink);
+            Press(B.Name);
+            EXPECT_TRUE(Done());
+            WaitForSoundIdle();
+            const std::vector<AnsiString> Names = Sounds.Names(*Sink);
+            if (On) {
+                ASSERT_FALSE(Names.empty());
+                EXPECT_EQ(Names.front(), "click");
+            } else {
+                EXPECT_TRUE(Names.empty());
+            }
+        }
+    }
+    SetSoundSink(CreateSilentSoundSink());
+}
+

@@ -9,13 +9,18 @@
 #include "platform/db/FieldDefs.h"
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/Headless.h"
+#include "platform/win/Input.h"
+#include "platform/rtl/Variant.h"
 #include "storage/memtable/MemTable.h"
+#include "ui/data/cxDataControllerInfo.h"
 #include "ui/editors/cxBlobEdit.h"
 #include "ui/foundation/cxCanvas.h"
 #include "ui/grid/cxGrid.h"
 #include "ui/grid/cxGridDBTableView.h"
+#include "ui/grid/cxGridSite.h"
 #include "ui/grid/cxGridTableController.h"
 #include "ui/grid/cxGridTableDataCellViewInfo.h"
 #include "ui/grid/cxGridTableRows.h"
@@ -24,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -64,11 +70,47 @@ protected:
         V->GetGrid()->SetParent(Form);
         return V;
     }
+    // Count copies in a list on the shown window.
+    TSavedCopyView* Shown(Integer Count) {
+        Append(Count);
+        TSavedCopyView* V = Build();
+        Form->Show();
+        PumpMessages();
+        return V;
+    }
+    // Focuses the cell at Row, Column of the view.
+    static void Focus(TSavedCopyView* V, Integer Row, Integer Column) {
+        V->GetView()->GetController()->SetFocusedItem(V->GetView()->GetColumn(Column));
+        V->GetView()->GetDataController()->ChangeFocusedRowIndex(Row);
+        PumpMessages();
+    }
+    // The drawn cell at Row (on screen), Column.
+    static TcxGridTableDataCellViewInfo* Cell(TSavedCopyView* V, Integer Row, Integer Column) {
+        auto* Rows = V->GetView()->GetViewInfo()->GetRowsViewInfo();
+        return static_cast<TcxGridDataRowViewInfo*>(Rows->GetItem(Row))->GetCellViewInfo(Column);
+    }
     // Paints the grid now and reads one pixel of it.
     COLORREF PixelAt(TSavedCopyView* V, TPoint P) {
         V->GetGrid()->Invalidate();
         PumpMessages();
         return GetWindowPixel(V->GetGrid()->GetHandle(), P.X, P.Y);
+    }
+
+    // A key as the keyboard sends it, to the control with the focus.
+    static void Key(WORD VirtKey, bool Ctrl = false) {
+        if (Ctrl) InjectKey(VK_CONTROL, true);
+        InjectKey(VirtKey, true);
+        InjectKey(VirtKey, false);
+        if (Ctrl) InjectKey(VK_CONTROL, false);
+        PumpMessages();
+    }
+    // The names of the records in the view's row order.
+    std::vector<AnsiString> RowNames(TSavedCopyView* V) {
+        std::vector<AnsiString> Names;
+        TcxCustomDataController* D = V->GetView()->GetDataController();
+        for (Integer R = 0; R < D->GetRowCount(); ++R)
+            Names.push_back(VarToStr(D->GetValue(D->GetRowInfo(R).RecordIndex, 1)));
+        return Names;
     }
 
     TEventLog Log;
@@ -99,7 +141,9 @@ TEST_F(SavedCopyViewTest, BuildsTheNamedGridViewAndColumnsOverTheMirror) {
         EXPECT_EQ(SavedCopyColumnCaptions[0], AnsiString(" Date"));
         EXPECT_EQ(SavedCopyColumnCaptions[1], AnsiString(" Name"));
         EXPECT_EQ(SavedCopyColumnCaptions[2], AnsiString(" Description"));
-        EXPECT_NE(dynamic_cast<TcxBlobEditProperties*>(View->GetColumn(2)->GetProperties()), nullptr);
+        auto* Memo = dynamic_cast<TcxBlobEditProperties*>(View->GetColumn(2)->GetProperties());
+        ASSERT_NE(Memo, nullptr);
+        EXPECT_EQ(Memo->GetBlobEditKind(), bekMemo);
         EXPECT_EQ(View->GetDataController()->GetKeyFieldNames(), "IDX");
         EXPECT_EQ(View->GetDataController()->GetRecordCount(), Table->GetRecordCount());
         EXPECT_FALSE(View->GetOptionsData()->GetInserting());
@@ -164,21 +208,13 @@ TEST_F(SavedCopyViewTest, EnteringAndLeavingTheGridSetTheViewsTag) {
 // The focused cell of an entered grid is filled pale green; leaving the grid
 // takes it away, and no other cell ever is.
 TEST_F(SavedCopyViewTest, OnlyTheFocusedCellOfAnEnteredGridIsHighlighted) {
-    Append(3);
-    TSavedCopyView* V = Build();
-    Form->Show();
-    PumpMessages();
-    TcxGridDBTableView* View = V->GetView();
-    View->GetDataController()->ChangeFocusedRowIndex(1);
-    View->GetController()->SetFocusedItem(View->GetColumn(1));
-    PumpMessages();
+    TSavedCopyView* V = Shown(3);
+    Focus(V, 1, 1);
     EXPECT_EQ(V->GetFocusedRowIndex(), 1);
     EXPECT_EQ(V->GetFocusedColumnIndex(), 1);
 
     auto CellPoint = [&](Integer Row, Integer Column) {
-        auto* Rows = View->GetViewInfo()->GetRowsViewInfo();
-        auto* Row_ = static_cast<TcxGridDataRowViewInfo*>(Rows->GetItem(Row));
-        const TRect R = Row_->GetCellViewInfo(Column)->GetContentBounds();
+        const TRect R = Cell(V, Row, Column)->GetContentBounds();
         return TPoint{R.Left + 2, R.Bottom - 2};
     };
     const COLORREF Green = ColorToRGB(FocusedCellColor);
@@ -194,13 +230,9 @@ TEST_F(SavedCopyViewTest, OnlyTheFocusedCellOfAnEnteredGridIsHighlighted) {
 // The drawn record is matched by its row, not by where it stands among the
 // rows on screen: with the grid scrolled, the mark stays on the focused row.
 TEST_F(SavedCopyViewTest, AScrolledGridMarksTheFocusedRowNotTheRowAtItsScreenPosition) {
-    Append(40);
-    TSavedCopyView* V = Build();
-    Form->Show();
-    PumpMessages();
+    TSavedCopyView* V = Shown(40);
     TcxGridDBTableView* View = V->GetView();
-    View->GetController()->SetFocusedItem(View->GetColumn(0));
-    View->GetDataController()->ChangeFocusedRowIndex(30);
+    Focus(V, 30, 0);
     V->GridEnter(V->GetGrid());
     PumpMessages();
     ASSERT_GT(View->GetController()->GetTopRecordIndex(), 0) << "the focused row was scrolled into view";
@@ -220,6 +252,110 @@ TEST_F(SavedCopyViewTest, AnErrorOfAnyGuardedHandlerIsSwallowedAndLogged) {
     EXPECT_NO_THROW(V->Guarded("draw", [] { throw EConvertError("bad value"); }));
     ASSERT_EQ(Log.GetCount(), Before + 1);
     EXPECT_NE(Log.GetLine(Before).find("bad value"), AnsiString::npos);
+}
+
+// The focused cell's drawing gets the highlight's colour and a bold font from
+// the custom-draw event; any other cell, and every cell of a grid the focus
+// has left, keeps the canvas as it was handed over.
+TEST_F(SavedCopyViewTest, TheCustomDrawEventGivesTheFocusedCellItsColourAndABoldFont) {
+    TSavedCopyView* V = Shown(3);
+    Focus(V, 1, 2);
+    V->GridEnter(V->GetGrid());
+    PumpMessages();
+    std::unique_ptr<TBitmap, void (*)(TBitmap*)> Bitmap(new TBitmap(), [](TBitmap* B) { B->Free(); });
+    Bitmap->SetWidth(8);
+    Bitmap->SetHeight(8);
+    TcxCanvas Canvas(Bitmap->GetCanvas());
+    auto Draw = [&](Integer Row, Integer Column) {
+        Canvas.SetBrushColor(clWindow);
+        Canvas.GetFont()->SetStyle(TFontStyles{});
+        bool Done = false;
+        V->CustomDrawCell(V->GetView(), &Canvas, Cell(V, Row, Column), Done);
+        EXPECT_FALSE(Done) << "the cell's own painting draws it";
+        return std::pair{Canvas.GetBrush()->GetColor(), Canvas.GetFont()->GetStyle().Contains(fsBold)};
+    };
+    EXPECT_EQ(Draw(1, 2), std::pair(FocusedCellColor, true));
+    for (auto [Row, Column] : {std::pair{0, 2}, std::pair{1, 1}, std::pair{2, 2}, std::pair{1, 0}}) {
+        SCOPED_TRACE(std::to_string(Row) + "," + std::to_string(Column));
+        EXPECT_EQ(Draw(Row, Column), std::pair(TColor(clWindow), false));
+    }
+    V->GridExit(V->GetGrid());
+    EXPECT_EQ(Draw(1, 2), std::pair(TColor(clWindow), false)) << "after the focus left";
+}
+
+// The keyboard works the list as its hint promises: ENTER edits the focused
+// value in the grid and writes it to the copy; Ctrl+Del deletes the focused
+// copy without asking; typing in a column finds the first value that starts
+// with the typed text.
+TEST_F(SavedCopyViewTest, TheKeyboardEditsDeletesWithoutAskingAndSearches) {
+    for (const char* Name : {"Beach", "Coins", "Relics"}) {
+        Table->Append();
+        Table->FieldByName("IDX")->SetAsInteger(Table->GetRecordCount() + 1);
+        Table->FieldByName("ID")->SetAsString(Name);
+        Table->Post();
+    }
+    TSavedCopyView* V = Build();
+    Form->Show();
+    PumpMessages();
+    std::vector<TDialogRequest> Asked;
+    const TDialogResponder Previous = SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+        Asked.push_back(R);
+        A = TDialogAnswer(IDCANCEL);
+        return true;
+    });
+    TcxGridDBTableView* View = V->GetView();
+    V->GetGrid()->SetFocus();
+    PumpMessages();
+    View->GetController()->SetFocusedItem(View->GetColumn(1));
+    View->GetDataController()->ChangeFocusedRowIndex(0);
+    PumpMessages();
+
+    // Typing "r" on the name column moves to "Relics".
+    Key('R');
+    EXPECT_EQ(View->GetDataController()->GetFocusedRowIndex(), 2);
+    Key(VK_ESCAPE);
+
+    // ENTER opens the editor on the focused value, ENTER again closes it
+    // with the value in the copy, which is posted once the row is left.
+    View->GetDataController()->ChangeFocusedRowIndex(1);
+    PumpMessages();
+    Key(VK_RETURN);
+    Key(VK_END);
+    Key('S');
+    Key(VK_RETURN);
+    EXPECT_FALSE(View->GetController()->IsEditing());
+    EXPECT_EQ(Table->FieldByName("ID")->GetAsString(), "Coinss");
+    Key(VK_DOWN);
+    EXPECT_EQ(Table->GetState(), dsBrowse);
+    EXPECT_EQ(RowNames(V), (std::vector<AnsiString>{"Beach", "Coinss", "Relics"}));
+
+    // Ctrl+Del deletes the focused copy at once.
+    View->GetDataController()->ChangeFocusedRowIndex(0);
+    PumpMessages();
+    Key(VK_DELETE, true);
+    EXPECT_TRUE(Asked.empty()) << "no confirmation is asked";
+    EXPECT_EQ(RowNames(V), (std::vector<AnsiString>{"Coinss", "Relics"}));
+    EXPECT_EQ(Table->GetRecordCount(), 2);
+    SetDialogResponder(Previous);
+}
+
+// Deleting a copy above others moves them up: the row that is no longer
+// there shows the list's empty background, not its last picture.
+TEST_F(SavedCopyViewTest, TheRowAFreedCopyLeavesShowsTheBackground) {
+    TSavedCopyView* V = Shown(3);
+    TcxGridDBTableView* View = V->GetView();
+    ASSERT_EQ(View->GetViewInfo()->GetRowsViewInfo()->GetCount(), 3);
+    const TRect Last = Cell(V, 2, 1)->GetContentBounds();
+    const TPoint P{(Last.Left + Last.Right) / 2, (Last.Top + Last.Bottom) / 2};
+    auto Pixel = [&] { return GetWindowPixel(View->GetSite()->GetHandle(), P.X, P.Y); };
+    // The last row is the focused one: not the background's colour.
+    const COLORREF Background = ColorToRGB(View->GetViewInfo()->GetBackgroundColor());
+    ASSERT_NE(Pixel(), Background);
+    Table->First();
+    Table->Delete();
+    PumpMessages();
+    ASSERT_EQ(View->GetViewInfo()->GetRowsViewInfo()->GetCount(), 2);
+    EXPECT_EQ(Pixel(), Background);
 }
 
 } // namespace

@@ -122,6 +122,9 @@ void TcxCanvas::FillRect(const TRect& R, TBitmap* ABitmap) {
 
 void TcxCanvas::FillRect(const TRect& R, TColor AColor) {
     SetBrushColor(AColor);
+    // A brush left clear (text drawn on a transparent background) that
+    // already has the colour would paint nothing.
+    if (GetBrush()->GetStyle() == bsClear) GetBrush()->SetStyle(bsSolid);
     FillRect(R);
 }
 

@@ -526,6 +526,8 @@ void TcxCustomGrid::ReleaseMouseCaptureObject() {
 }
 
 void TcxCustomGrid::Paint() {
+    // The control's border lies outside the client bounds the painter fills.
+    TcxControl::Paint();
     if (FPainter) FPainter->Paint();
 }
 

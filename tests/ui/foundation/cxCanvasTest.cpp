@@ -78,6 +78,17 @@ TEST_F(TCanvasFixture, FrameRectFillsTheChosenSidesInOrder) {
     }
 }
 
+// Text drawn on a transparent background leaves the brush clear; a fill with
+// the brush's own colour after it still paints (a grid's background under a
+// row that has gone).
+TEST_F(TCanvasFixture, AFillInTheClearBrushsOwnColourPaints) {
+    Canvas.SetBrushColor(clRed);
+    Canvas.GetBrush()->SetStyle(bsClear);
+    Canvas.FillRect(TRect{4, 4, 20, 20}, clRed);
+    EXPECT_EQ(Canvas.GetBrush()->GetStyle(), bsSolid);
+    EXPECT_EQ(GetPixel(Surface.GetCanvas()->GetHandle(), 10, 10), RGB(255, 0, 0));
+}
+
 TEST_F(TCanvasFixture, DrawEdgeColoursAndSideOrder) {
     struct TCase {
         bool Sunken, Outer;

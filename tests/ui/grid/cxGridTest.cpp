@@ -2,6 +2,7 @@
 // drag opening and the navigator forwarding.
 #include "GridTestSupport.h"
 
+#include "platform/win/Headless.h"
 #include "ui/grid/cxNavigator.h"
 
 namespace {
@@ -403,6 +404,23 @@ TEST_F(TGridTest, ChangingTabStopReachesTheFocusedViewsSite) {
     EXPECT_TRUE(ViewOf(A)->GetSite()->GetTabStop());
     Grid->SetGridTabStop(false);
     EXPECT_FALSE(ViewOf(A)->GetSite()->GetTabStop());
+}
+
+// The painter fills the client bounds only; the border around them is the
+// control's, drawn by the grid too, so that a grid shown over another
+// picture (a page switched to) shows its frame and not what was there.
+TEST_F(TGridTest, TheGridDrawsItsBorderAroundWhatItsPainterFills) {
+    Grid->SetBounds(10, 10, 200, 120);
+    Form->Show();
+    PumpMessages();
+    ASSERT_GT(Grid->GetBorderSize(), 0);
+    const HWND H = Grid->GetHandle();
+    // Every painter starts its frame with the shadow colour at the top and
+    // the left.
+    const COLORREF Shadow = ColorToRGB(clBtnShadow);
+    EXPECT_EQ(GetWindowPixel(H, 100, 0), Shadow);
+    EXPECT_EQ(GetWindowPixel(H, 0, 60), Shadow);
+    EXPECT_EQ(GetWindowPixel(H, 100, 60), ColorToRGB(Grid->GetColor())) << "the client bounds, filled";
 }
 
 } // namespace
