@@ -70,9 +70,6 @@ TControl* MakePatternPreview(TComponent* Owner, const TPageItem&) {
     Grid->SetGridLineWidth(0);
     Grid->SetOptions(TGridOptions{});
     Grid->SetDefaultDrawing(false);
-    // Without fixed cells the first column and row are the first shown.
-    Grid->SetLeftCol(0);
-    Grid->SetTopRow(0);
     return Grid;
 }
 
