@@ -13,6 +13,7 @@
 #include "core/SavedCopyView.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
+#include "platform/os/Sound.h"
 #include "platform/rtl/Files.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/win/Backend.h"
@@ -243,6 +244,40 @@ TEST_F(MainFormModesTest, SwitchingTheShownModeRebindsTheEditorsAndRedrawsThePre
     EXPECT_EQ(24, F()->tbVolumeGain->GetTrackBarProperties()->GetSelectionEnd());
     Settled();
     EXPECT_EQ(0xC0DCC0u, PreviewCell(0, 0));
+}
+
+// A page button repaints the preview even when its page stays the one
+// shown: a pattern changed without a repaint of its own shows then.
+TEST_F(MainFormModesTest, APageButtonRepaintsThePreview) {
+    ShowModesPage();
+    EXPECT_EQ(0xC0DCC0u, PreviewCell(4, 5));
+    Patterns().CurrentModePattern.Set(5, 6, 1);
+    Settled();
+    ASSERT_EQ(0xC0DCC0u, PreviewCell(4, 5)) << "repainted before the click";
+    F()->JvTransparentButton2->Click();
+    Settled();
+    EXPECT_EQ(0x646464u, PreviewCell(4, 5));
+}
+
+// The page's own buttons click when the sound switch is on and stay silent
+// when it is off (the transfers' sounds are the link's).
+TEST_F(MainFormModesTest, ButtonsClickWhenTheSoundIsOn) {
+    TSoundNames Sounds;
+    F()->btnModesSaveAsNewClick(nullptr); // a copy for Save and Load
+    for (bool On : {true, false}) {
+        F()->SetSoundOn(On);
+        for (auto Handler : {&TfrmMain::btnModesRestoreDefaultsClick, &TfrmMain::btnModesSaveAsNewClick,
+                             &TfrmMain::btnModesSaveClick, &TfrmMain::btnModesLoadClick,
+                             &TfrmMain::btnModesExportClick, &TfrmMain::btnModesImportClick}) {
+            auto Sink = std::make_shared<TRecordingSoundSink>();
+            SetSoundSink(Sink);
+            (F()->*Handler)(nullptr); // the file dialogs are cancelled
+            WaitForSoundIdle();
+            EXPECT_EQ(Sounds.Names(*Sink), On ? std::vector<AnsiString>{"click"} : std::vector<AnsiString>{});
+        }
+    }
+    SetSoundSink(CreateSilentSoundSink());
+    EXPECT_EQ(4u, Asked.size());
 }
 
 // Painting the preview only draws: a cell holding neither 0 nor 1 is shown
