@@ -280,6 +280,36 @@ TEST_F(MainFormModesTest, ButtonsClickWhenTheSoundIsOn) {
     EXPECT_EQ(4u, Asked.size());
 }
 
+// Coming from the preferences page, the modes page shows nothing of it:
+// every pixel as a full repaint of the window draws it.
+TEST_F(MainFormModesTest, ThePageShownAfterAnotherKeepsNothingOfIt) {
+    F()->Show();
+    for (TJvTransparentButton* B : {F()->JvTransparentButton5, F()->JvTransparentButton1, F()->JvTransparentButton2}) {
+        F()->TabButtonClick(B);
+        Settled();
+        F()->Repaint();
+        Settled();
+    }
+    std::vector<std::uint32_t> Switched, Redrawn;
+    int W = 0, H = 0;
+    ASSERT_TRUE(ReadWindowPixels(F()->GetHandle(), Switched, W, H));
+    RedrawWindow(F()->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    Settled();
+    ASSERT_TRUE(ReadWindowPixels(F()->GetHandle(), Redrawn, W, H));
+    ASSERT_EQ(Redrawn.size(), Switched.size());
+    int Shown = 0;
+    for (int Y = 0; Y < H; ++Y)
+        for (int X = 0; X < W; ++X) {
+            const std::size_t I = static_cast<std::size_t>(Y) * W + X;
+            // The clock in the status strip may tick in between.
+            if (Y >= H - 26) continue;
+            if ((Switched[I] & 0xFFFFFF) != (Redrawn[I] & 0xFFFFFF) && Shown++ < 10)
+                ADD_FAILURE() << X << "," << Y << ": " << std::hex << (Switched[I] & 0xFFFFFF) << " shown, "
+                              << (Redrawn[I] & 0xFFFFFF) << " when repainted";
+        }
+    EXPECT_EQ(0, Shown);
+}
+
 // Painting the preview only draws: a cell holding neither 0 nor 1 is shown
 // as accept and keeps its value.
 TEST_F(MainFormModesTest, ThePreviewOnlyDraws) {
