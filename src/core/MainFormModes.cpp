@@ -70,9 +70,6 @@ TControl* MakePatternPreview(TComponent* Owner, const TPageItem&) {
     Grid->SetGridLineWidth(0);
     Grid->SetOptions(TGridOptions{});
     Grid->SetDefaultDrawing(false);
-    // Without fixed cells the first column and row are the first shown.
-    Grid->SetLeftCol(0);
-    Grid->SetTopRow(0);
     return Grid;
 }
 
@@ -126,8 +123,8 @@ constexpr TPageItem ModeCombo(const char* Name, Integer Row, const char* Field, 
 }
 constexpr TPageItem Selector(const char* Name, Integer Left, Integer Top, const char* Items,
                              const char* Events = nullptr) {
-    return {.Name = Name, .Kind = TPageItemKind::ComboBox, .Left = Left, .Top = Top, .Width = 150, .Height = 21,
-            .Items = Items, .Events = Events};
+    return {.Name = Name, .Kind = TPageItemKind::ComboBox, .Left = Left, .Top = Top, .Width = SmallGridWidth,
+            .Height = 21, .Items = Items, .Events = Events};
 }
 // Transfer buttons start disabled: the connection enables them.
 constexpr TPageItem Button(const char* Name, Integer Left, Integer Top, Integer Width, const char* Text,
@@ -182,10 +179,12 @@ constexpr TPageItem ModesItems[] = {
     Button("btnModesSaveAsNew", L + 126, CommandsTop, 76, "Save As", "OnClick=btnModesSaveAsNewClick"),
     Button("btnModesSave", L + 206, CommandsTop, 76, "Save", "OnClick=btnModesSaveClick", false),
     Button("btnModesLoad", L + 286, CommandsTop, 76, "Load", "OnClick=btnModesLoadClick", false),
-    Button("btnModesDownload", R, CommandsTop, 122, "Download from", "OnClick=btnModesDownloadClick", false),
-    Selector("cbModeDownload", R + 126, CommandsTop + 2, DownloadModeItems),
-    Button("btnModesUpload", R, ExchangeTop, 122, "Upload to", "OnClick=btnModesUploadClick", false),
-    Selector("cbModeUpload", R + 126, ExchangeTop + 2, EditableModeItems),
+    // The two selectors stand in the editors' column, as wide as the preview.
+    Button("btnModesDownload", R, CommandsTop, EditorLeft - 4, "Download from", "OnClick=btnModesDownloadClick",
+           false),
+    Selector("cbModeDownload", R + EditorLeft, CommandsTop + 2, DownloadModeItems),
+    Button("btnModesUpload", R, ExchangeTop, EditorLeft - 4, "Upload to", "OnClick=btnModesUploadClick", false),
+    Selector("cbModeUpload", R + EditorLeft, ExchangeTop + 2, EditableModeItems),
 
     {.Name = "gridModes", .Kind = TPageItemKind::Custom, .Left = L, .Top = ListTop, .Width = ListWidth,
      .Height = ListBottom - ListTop, .Anchors = TAnchors{akLeft, akTop, akRight, akBottom},

@@ -16,6 +16,7 @@
 #include "platform/rtl/Resources.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/win/SysColors.h"
 #include "platform/win/Windows.h"
 #include "ui/editors/cxCheckBox.h"
 #include "ui/foundation/cxPageControl.h"
@@ -201,6 +202,30 @@ TEST_F(MainFormChromeTest, TheUserCannotSizeTheWindowBelowItsMinimum) {
     // The stored size is restored as it was stored, the default too.
     EXPECT_EQ(800, Form->GetClientWidth());
     EXPECT_EQ(600, Form->GetClientHeight());
+}
+
+TEST_F(MainFormChromeTest, OpensCentredOnTheScreenAtItsStoredSize) {
+    std::ofstream(fs::path(Dir.OS()) / "Keldro.ini", std::ios::binary) << "[frmMain]\r\nClientWidth=900\r\n"
+                                                                          "ClientHeight=640\r\n";
+    Start();
+    Form->Show();
+    EXPECT_EQ(poScreenCenter, Form->GetPosition());
+    EXPECT_EQ(900, Form->GetClientWidth());
+    EXPECT_EQ(640, Form->GetClientHeight());
+    EXPECT_EQ((GetSystemMetrics(SM_CXSCREEN) - Form->GetWidth()) / 2, Form->GetLeft());
+    EXPECT_EQ((GetSystemMetrics(SM_CYSCREEN) - Form->GetHeight()) / 2, Form->GetTop());
+}
+
+TEST_F(MainFormChromeTest, MinimiseClicksAndMinimises) {
+    Start();
+    Form->Show();
+    Form->SetSoundOn(true);
+    WaitForSoundIdle();
+    const std::size_t Before = Sounds->GetCount();
+    Form->btnMin->Click();
+    WaitForSoundIdle();
+    EXPECT_EQ(Before + 1, Sounds->GetCount()) << "the click";
+    EXPECT_EQ(wsMinimized, Form->GetWindowState());
 }
 
 TEST_F(MainFormChromeTest, PageButtonsSwitchPagesAndMarkTheActiveOne) {

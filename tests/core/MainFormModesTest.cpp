@@ -13,6 +13,7 @@
 #include "core/SavedCopyView.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
+#include "platform/os/Sound.h"
 #include "platform/rtl/Files.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/win/Backend.h"
@@ -243,6 +244,70 @@ TEST_F(MainFormModesTest, SwitchingTheShownModeRebindsTheEditorsAndRedrawsThePre
     EXPECT_EQ(24, F()->tbVolumeGain->GetTrackBarProperties()->GetSelectionEnd());
     Settled();
     EXPECT_EQ(0xC0DCC0u, PreviewCell(0, 0));
+}
+
+// A page button repaints the preview even when its page stays the one
+// shown: a pattern changed without a repaint of its own shows then.
+TEST_F(MainFormModesTest, APageButtonRepaintsThePreview) {
+    ShowModesPage();
+    EXPECT_EQ(0xC0DCC0u, PreviewCell(4, 5));
+    Patterns().CurrentModePattern.Set(5, 6, 1);
+    Settled();
+    ASSERT_EQ(0xC0DCC0u, PreviewCell(4, 5)) << "repainted before the click";
+    F()->JvTransparentButton2->Click();
+    Settled();
+    EXPECT_EQ(0x646464u, PreviewCell(4, 5));
+}
+
+// The page's own buttons click when the sound switch is on and stay silent
+// when it is off (the transfers' sounds are the link's).
+TEST_F(MainFormModesTest, ButtonsClickWhenTheSoundIsOn) {
+    TSoundNames Sounds;
+    F()->btnModesSaveAsNewClick(nullptr); // a copy for Save and Load
+    for (bool On : {true, false}) {
+        F()->SetSoundOn(On);
+        for (auto Handler : {&TfrmMain::btnModesRestoreDefaultsClick, &TfrmMain::btnModesSaveAsNewClick,
+                             &TfrmMain::btnModesSaveClick, &TfrmMain::btnModesLoadClick,
+                             &TfrmMain::btnModesExportClick, &TfrmMain::btnModesImportClick}) {
+            auto Sink = std::make_shared<TRecordingSoundSink>();
+            SetSoundSink(Sink);
+            (F()->*Handler)(nullptr); // the file dialogs are cancelled
+            WaitForSoundIdle();
+            EXPECT_EQ(Sounds.Names(*Sink), On ? std::vector<AnsiString>{"click"} : std::vector<AnsiString>{});
+        }
+    }
+    SetSoundSink(CreateSilentSoundSink());
+    EXPECT_EQ(4u, Asked.size());
+}
+
+// Coming from the preferences page, the modes page shows nothing of it:
+// every pixel as a full repaint of the window draws it.
+TEST_F(MainFormModesTest, ThePageShownAfterAnotherKeepsNothingOfIt) {
+    F()->Show();
+    for (TJvTransparentButton* B : {F()->JvTransparentButton5, F()->JvTransparentButton1, F()->JvTransparentButton2}) {
+        F()->TabButtonClick(B);
+        Settled();
+        F()->Repaint();
+        Settled();
+    }
+    std::vector<std::uint32_t> Switched, Redrawn;
+    int W = 0, H = 0;
+    ASSERT_TRUE(ReadWindowPixels(F()->GetHandle(), Switched, W, H));
+    RedrawWindow(F()->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    Settled();
+    ASSERT_TRUE(ReadWindowPixels(F()->GetHandle(), Redrawn, W, H));
+    ASSERT_EQ(Redrawn.size(), Switched.size());
+    int Shown = 0;
+    for (int Y = 0; Y < H; ++Y)
+        for (int X = 0; X < W; ++X) {
+            const std::size_t I = static_cast<std::size_t>(Y) * W + X;
+            // The clock in the status strip may tick in between.
+            if (Y >= H - 26) continue;
+            if ((Switched[I] & 0xFFFFFF) != (Redrawn[I] & 0xFFFFFF) && Shown++ < 10)
+                ADD_FAILURE() << X << "," << Y << ": " << std::hex << (Switched[I] & 0xFFFFFF) << " shown, "
+                              << (Redrawn[I] & 0xFFFFFF) << " when repainted";
+        }
+    EXPECT_EQ(0, Shown);
 }
 
 // Painting the preview only draws: a cell holding neither 0 nor 1 is shown

@@ -61,7 +61,9 @@ void TCustomGrid::SetFixedCols(Integer Value) {
     if (Value < 0) throw EInvalidGridOperation("Grid index out of range");
     if (Value >= FColCount) throw EInvalidGridOperation("Fixed column count must be less than column count");
     FFixedCols = Value;
-    FCurrent.X = FAnchor.X = FTopLeft.X = std::max(FCurrent.X, Value);
+    // The grid starts over at its first scrolling column, fewer fixed
+    // columns or more: with none, that is column 0.
+    FCurrent.X = FAnchor.X = FTopLeft.X = Value;
     Invalidate();
 }
 
@@ -69,7 +71,7 @@ void TCustomGrid::SetFixedRows(Integer Value) {
     if (Value < 0) throw EInvalidGridOperation("Grid index out of range");
     if (Value >= FRowCount) throw EInvalidGridOperation("Fixed row count must be less than row count");
     FFixedRows = Value;
-    FCurrent.Y = FAnchor.Y = FTopLeft.Y = std::max(FCurrent.Y, Value);
+    FCurrent.Y = FAnchor.Y = FTopLeft.Y = Value;
     Invalidate();
 }
 

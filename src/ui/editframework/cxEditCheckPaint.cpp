@@ -113,6 +113,14 @@ void DrawCheckGlyphFrame(TcxCanvas* ACanvas, const TcxCheckBoxDrawInfo& I) {
     ACanvas->DrawGlyph(I.CheckRect.Left, I.CheckRect.Top, &Frame, I.ButtonState != cxCheckButtonDisabled);
 }
 
+// The ring of (2 - border width) pixels between a classic check's border
+// and its mark, in the background colour.
+static void FillCheckRing(TcxCanvas* ACanvas, const TcxCheckBoxDrawInfo& I) {
+    const int BorderWidth = I.CheckBorderStyle == ebsNone ? 0 : GetBorderStyleWidth(I.CheckBorderStyle);
+    const int Ring = 2 - BorderWidth;
+    if (Ring > 0) ACanvas->FrameRect(Inflated(I.CheckRect, -BorderWidth), I.BackgroundColor, Ring);
+}
+
 void DrawCheckBorder(TcxCanvas* ACanvas, const TcxCheckBoxDrawInfo& I) {
     TRect R = I.CheckRect;
     if (I.NativeStyle) {
@@ -121,10 +129,7 @@ void DrawCheckBorder(TcxCanvas* ACanvas, const TcxCheckBoxDrawInfo& I) {
             return;
         }
     }
-    const int BorderWidth = I.CheckBorderStyle == ebsNone ? 0 : GetBorderStyleWidth(I.CheckBorderStyle);
-    const int Ring = 2 - BorderWidth;
-    if (Ring > 0 && (I.Focused || I.Hot))
-        ACanvas->FrameRect(Inflated(R, -BorderWidth), I.BackgroundColor, Ring);
+    if (I.Focused || I.Hot) FillCheckRing(ACanvas, I);
     switch (I.CheckBorderStyle) {
     case ebsSingle:
         ACanvas->FrameRect(R, I.BorderColor, 1);
@@ -272,10 +277,10 @@ void DrawCheckCaption(TcxCanvas* ACanvas, TcxCustomTextEditViewInfo* V) {
 
 void DrawCheckBoxLikeEdit(TcxCanvas* ACanvas, TcxCustomTextEditViewInfo* V, const TcxCheckTextInfo& C) {
     const TcxCheckBoxDrawInfo& I = C.Check;
+    // A themed check that lets the background through is drawn over it.
+    HTHEME Theme = I.NativeStyle ? OpenThemeByType(tokButton) : nullptr;
     {
         std::unique_ptr<TcxRegion> Saved(ACanvas->GetClipRegion());
-        // A themed check that lets the background through is drawn over it.
-        HTHEME Theme = I.NativeStyle ? OpenThemeByType(tokButton) : nullptr;
         if (!(Theme && CallIsThemeBackgroundPartiallyTransparent(Theme, BP_CHECKBOX, I.NativeCheckState)))
             ACanvas->ExcludeFromClip(I.CheckRect);
         if (!V->NativeStyle)
@@ -287,6 +292,12 @@ void DrawCheckBoxLikeEdit(TcxCanvas* ACanvas, TcxCustomTextEditViewInfo* V, cons
             ACanvas->FillRect(V->Bounds, V->BackgroundColor);
         ACanvas->SetClipRegion(Saved.release(), rcmCopy);
     }
+    // A classic check's border and mark leave the ring between them to the
+    // background unless the check is focused or hot; nothing has erased the
+    // window beneath, so the ring is filled here, or it would keep whatever
+    // the screen showed there before (another page's pixels).
+    const bool Classic = !(I.NativeStyle && Theme) && !(I.GlyphCount > 0 && IsGlyphUsable(I.Glyph));
+    if (Classic && !V->Transparent && !C.ParentBackgroundWindow) FillCheckRing(ACanvas, I);
     DrawCheckBox(ACanvas, I);
     if (C.Alignment == taCenter) return;
     DrawCheckCaption(ACanvas, V);

@@ -166,3 +166,39 @@ TEST_F(TGridFixture, OnDrawCellSeesEachVisibleCellWithItsState) {
     EXPECT_EQ(TestWindowPixel(Grid->GetHandle(), 85, 45), ColorToRGB(clHighlight));
     EXPECT_EQ(TestWindowPixel(Grid->GetHandle(), 5, 45), ColorToRGB(clBtnFace));
 }
+
+// A grid without fixed cells (the program's pattern grids) shows, and starts
+// at, its cell 0,0; a grid given its fixed cells back starts after them.
+TEST_F(TGridFixture, FixedCellsRemovedOrAddedStartTheGridAtItsFirstScrollingCell) {
+    Grid->SetOptions({goRangeSelect});
+    Grid->SetTopRow(5);
+    Grid->SetLeftCol(2);
+    Grid->SetFixedCols(0);
+    Grid->SetFixedRows(0);
+    EXPECT_EQ(0, Grid->GetLeftCol());
+    EXPECT_EQ(0, Grid->GetTopRow());
+    EXPECT_EQ(0, Grid->GetCol());
+    EXPECT_EQ(0, Grid->GetRow());
+    EXPECT_EQ(Grid->GetSelection(), (TGridRect{0, 0, 0, 0}));
+    EXPECT_EQ(Grid->CellRect(0, 0), (TRect{0, 0, 40, 20}));
+    int Col = 99, Row = 99;
+    Grid->MouseToCell(1, 1, Col, Row);
+    EXPECT_EQ(0, Col);
+    EXPECT_EQ(0, Row);
+    std::set<std::pair<int, int>> Drawn;
+    Grid->OnDrawCell = [&](TObject*, Integer C, Integer R, TRect, TGridDrawState S) {
+        EXPECT_FALSE(S.Contains(gdFixed)) << C << "," << R;
+        Drawn.insert({C, R});
+    };
+    Form->Show();
+    Application->ProcessMessages();
+    EXPECT_TRUE(Drawn.count({0, 0}));
+
+    Grid->SetTopRow(4);
+    Grid->SetFixedCols(2);
+    Grid->SetFixedRows(1);
+    EXPECT_EQ(2, Grid->GetLeftCol());
+    EXPECT_EQ(1, Grid->GetTopRow());
+    EXPECT_EQ(2, Grid->GetCol());
+    EXPECT_EQ(1, Grid->GetRow());
+}

@@ -355,6 +355,11 @@ TEST(cxEditCheckPaint, CheckBoxLikeEditPerState) {
         const std::string Case = std::to_string(&T - Cases);
         EXPECT_EQ(S.Pixel(60, 1), TPaintSurface::Rgb(T.Filled ? clYellow : clWhite)) << Case;
         EXPECT_EQ(S.Pixel(3, 3), TPaintSurface::Rgb(clBtnShadow)) << Case << ": the check's single border";
+        // The ring inside the border is the background's, focused or not:
+        // nothing else paints it on a window.
+        for (const TPoint P : {TPoint{4, 9}, TPoint{9, 4}, TPoint{14, 9}, TPoint{9, 14}})
+            EXPECT_EQ(S.Pixel(P.x, P.y), TPaintSurface::Rgb(T.Filled ? clYellow : clWhite))
+                << Case << ": the ring at " << P.x << "," << P.y;
         std::vector<TColor> Inks;
         for (TcxCanvasPrimitiveKind K : {cpkText, cpkFormattedText})
             for (const TcxCanvasPrimitive& P : S.OfKind(K))
