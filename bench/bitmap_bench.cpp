@@ -1,9 +1,11 @@
-// Loading device-independent bitmaps of 1024 x 768 pixels from memory, one
-// of each stored depth, beside copying the 32-bit pixels they load into
-// once (the floor: a load cannot write less).
+// Loading device-independent bitmaps of 1024 x 1024 pixels from memory, one
+// of each stored depth, as a file and as bits handed to a bitmap, beside
+// copying the 32-bit pixels they load into once (the floor: a load cannot
+// write less).
 #include "platform/os/PlatformOS.h"
 #include "platform/rtl/Stream.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/win/Gdi.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,7 +15,7 @@
 
 namespace {
 
-constexpr int W = 1024, H = 768;
+constexpr int W = 1024, H = 1024;
 
 void Put32(std::vector<Byte>& V, std::size_t At, std::uint32_t X) {
     for (int I = 0; I < 4; ++I)
@@ -56,9 +58,40 @@ void LoadBitmap(benchmark::State& State) {
     }
     State.SetBytesProcessed(State.iterations() * std::int64_t(W) * H * 4);
 }
-BENCHMARK(LoadBitmap)->ArgName("bits")->Arg(1)->Arg(4)->Arg(8)->Arg(24)->Arg(32)->Unit(benchmark::kMicrosecond);
+BENCHMARK(LoadBitmap)
+    ->ArgName("bits")
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(24)
+    ->Arg(32)
+    ->Unit(benchmark::kMicrosecond);
 
-void MemcpyFloor1024x768(benchmark::State& State) {
+// The same pixels handed to a 32-bit bitmap as device-independent bits.
+void SetBitmapBits(benchmark::State& State) {
+    InitPlatformOS();
+    const std::vector<Byte> F = File(static_cast<int>(State.range(0)));
+    std::vector<Byte> Info(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD));
+    std::memcpy(Info.data(), &F[14], Info.size());
+    std::uint32_t Offset;
+    std::memcpy(&Offset, &F[10], sizeof Offset);
+    auto* I = reinterpret_cast<BITMAPINFO*>(Info.data());
+    HBITMAP B = CreateBitmap(W, H, 1, 32, nullptr);
+    for (auto _ : State)
+        benchmark::DoNotOptimize(SetDIBits(nullptr, B, 0, H, &F[Offset], I, DIB_RGB_COLORS));
+    DeleteObject(B);
+    State.SetBytesProcessed(State.iterations() * std::int64_t(W) * H * 4);
+}
+BENCHMARK(SetBitmapBits)
+    ->ArgName("bits")
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(24)
+    ->Arg(32)
+    ->Unit(benchmark::kMicrosecond);
+
+void MemcpyFloor1024x1024(benchmark::State& State) {
     std::vector<std::uint32_t> From(std::size_t(W) * H, 0x123456), To(From.size());
     for (auto _ : State) {
         std::memcpy(To.data(), From.data(), From.size() * sizeof(std::uint32_t));
@@ -66,6 +99,6 @@ void MemcpyFloor1024x768(benchmark::State& State) {
     }
     State.SetBytesProcessed(State.iterations() * std::int64_t(W) * H * 4);
 }
-BENCHMARK(MemcpyFloor1024x768)->Unit(benchmark::kMicrosecond);
+BENCHMARK(MemcpyFloor1024x1024)->Unit(benchmark::kMicrosecond);
 
 } // namespace

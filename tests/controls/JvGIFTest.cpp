@@ -541,3 +541,22 @@ TEST_F(JvGIFTest, TheEncoderFindsTheStringsItMadeAcrossRestarts) {
         for (int X = 0; X < 700; ++X)
             ASSERT_EQ(R->PixelAt(X, Y) & 0xFFFFFF, Stripes->PixelAt(X, Y) & 0xFFFFFF) << X << "," << Y;
 }
+
+// 35 bytes that declare a frame of 1025 x 8968 pixels (under the pixel cap):
+// a code stream that places one pixel of colour 1 and ends, so the rest of
+// the frame takes colour 0. The whole frame is made, and no pixel is left as
+// the memory held it.
+TEST_F(JvGIFTest, AFewBytesDeclaringALargeFrameLoadItWhole) {
+    const TBytes File = {'G',  'I',  'F',  '8',  '9',  'a',  0x01, 0x00, 0x01, 0x00, 0x80, 0x00,
+                         0x00, 0x12, 0x34, 0x56, 0xFF, 0xFF, 0xFF, 0x2C, 0x00, 0x00, 0x00, 0x00,
+                         0x01, 0x04, 0x08, 0x23, 0x00, 0x02, 0x02, 0x4C, 0x01, 0x00, 0x3B};
+    ASSERT_EQ(File.size(), 35u);
+    const auto G = Load(File);
+    TBitmap* B = G->CurrentBitmap();
+    ASSERT_NE(B, nullptr);
+    ASSERT_EQ(B->GetWidth(), 1025);
+    ASSERT_EQ(B->GetHeight(), 8968);
+    EXPECT_EQ(B->PixelAt(0, 0), RGB(0xFF, 0xFF, 0xFF));
+    for (auto [X, Y] : {std::pair{1, 0}, {1024, 0}, {0, 1}, {512, 4484}, {1024, 8967}, {0, 8967}})
+        EXPECT_EQ(B->PixelAt(X, Y), RGB(0x12, 0x34, 0x56)) << X << "," << Y;
+}

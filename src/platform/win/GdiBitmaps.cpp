@@ -26,31 +26,52 @@ int RowBytes(int Width, int Bits) {
     return ((Width * Bits + 31) / 32) * 4;
 }
 
-// Reads one pixel of a DIB row in its own format.
-std::uint32_t ReadDIBPixel(const BYTE* Row, int X, int Bits, const RGBQUAD* Colors, int ColorCount) {
-    auto FromQuad = [&](int Index) -> std::uint32_t {
-        if (Index < 0 || Index >= ColorCount) return 0;
-        const RGBQUAD& Q = Colors[Index];
-        return (std::uint32_t(Q.rgbRed) << 16) | (std::uint32_t(Q.rgbGreen) << 8) | Q.rgbBlue;
-    };
-    switch (Bits) {
-    case 1:
-        return FromQuad((Row[X / 8] >> (7 - X % 8)) & 1);
-    case 4:
-        return FromQuad((Row[X / 2] >> (X % 2 ? 0 : 4)) & 0xF);
-    case 8:
-        return FromQuad(Row[X]);
-    case 24:
-        return (std::uint32_t(Row[X * 3 + 2]) << 16) | (std::uint32_t(Row[X * 3 + 1]) << 8) | Row[X * 3];
-    case 32: {
-        std::uint32_t V;
-        std::memcpy(&V, Row + X * 4, 4);
-        return V;
+// Reads DIB rows in their own format into surface words, a row at a time.
+// Palette indices past the colour table read black; depths other than 1,
+// 4, 8, 24 and 32 bits read black.
+class TDIBRowReader {
+public:
+    TDIBRowReader(int Bits, const RGBQUAD* Colors, int ColorCount) : FBits(Bits) {
+        if (Bits > 8) return;
+        const int Count = std::clamp(ColorCount, 0, 256);
+        for (int I = 0; I < Count; ++I) {
+            const RGBQUAD& Q = Colors[I];
+            FLut[I] = (std::uint32_t(Q.rgbRed) << 16) | (std::uint32_t(Q.rgbGreen) << 8) | Q.rgbBlue;
+        }
     }
-    default:
-        return 0;
+
+    void operator()(const BYTE* Row, int N, std::uint32_t* Dst) const {
+        switch (FBits) {
+        case 1:
+            for (int X = 0; X < N; ++X)
+                Dst[X] = FLut[(Row[X >> 3] >> (7 - (X & 7))) & 1];
+            break;
+        case 4:
+            for (int X = 0; X < N; ++X)
+                Dst[X] = FLut[(Row[X >> 1] >> ((X & 1) ? 0 : 4)) & 0xF];
+            break;
+        case 8:
+            for (int X = 0; X < N; ++X)
+                Dst[X] = FLut[Row[X]];
+            break;
+        case 24:
+            for (int X = 0; X < N; ++X)
+                Dst[X] =
+                    (std::uint32_t(Row[3 * X + 2]) << 16) | (std::uint32_t(Row[3 * X + 1]) << 8) | Row[3 * X];
+            break;
+        case 32:
+            std::memcpy(Dst, Row, sizeof(std::uint32_t) * static_cast<std::size_t>(N));
+            break;
+        default:
+            std::fill(Dst, Dst + N, 0u);
+            break;
+        }
     }
-}
+
+private:
+    int FBits;
+    std::uint32_t FLut[256] = {};
+};
 
 int NearestIndex(std::uint32_t Pixel, const RGBQUAD* Colors, int Count) {
     int Best = 0;
@@ -113,12 +134,10 @@ void WinImpl::SyncForeignToSurface(TBitmapObject& B) {
     const BITMAPINFOHEADER& H = B.DIBHeader;
     int W = B.Surface->Width, Ht = B.Surface->Height;
     int Stride = RowBytes(W, H.biBitCount);
+    const TDIBRowReader Read(H.biBitCount, B.DIBColors.data(), static_cast<int>(B.DIBColors.size()));
     for (int Y = 0; Y < Ht; ++Y) {
         int MemRow = H.biHeight < 0 ? Y : Ht - 1 - Y;
-        const BYTE* Row = B.ForeignBits.data() + static_cast<std::size_t>(MemRow) * Stride;
-        for (int X = 0; X < W; ++X)
-            B.Surface->Row(Y)[X] =
-                ReadDIBPixel(Row, X, H.biBitCount, B.DIBColors.data(), static_cast<int>(B.DIBColors.size()));
+        Read(B.ForeignBits.data() + static_cast<std::size_t>(MemRow) * Stride, W, B.Surface->Row(Y));
     }
 }
 
@@ -147,11 +166,14 @@ HBITMAP CreateBitmap(int Width, int Height, UINT Planes, UINT BitsPixel, const v
         int Stride = ((Width * BPP + 15) / 16) * 2;
         static const RGBQUAD Mono[2] = {{0, 0, 0, 0}, {255, 255, 255, 0}};
         const BYTE* Src = static_cast<const BYTE*>(Bits);
-        for (int Y = 0; Y < Height; ++Y)
-            for (int X = 0; X < Width; ++X)
-                B->Surface->Row(Y)[X] =
-                    ReadDIBPixel(Src + static_cast<std::size_t>(Y) * Stride, X, BPP == 1 ? 1 : BPP, Mono, 2) &
-                    0xFFFFFF;
+        const TDIBRowReader Read(BPP, Mono, 2);
+        for (int Y = 0; Y < Height; ++Y) {
+            std::uint32_t* Dst = B->Surface->Row(Y);
+            Read(Src + static_cast<std::size_t>(Y) * Stride, Width, Dst);
+            if (BPP == 32)
+                for (int X = 0; X < Width; ++X)
+                    Dst[X] &= 0xFFFFFF;
+        }
     }
     return H;
 }
@@ -265,16 +287,15 @@ int SetDIBits(HDC, HBITMAP Bitmap, UINT StartScan, UINT Lines, const void* Bits,
     int W = B->Surface->Width, Ht = B->Surface->Height;
     int SrcH = H.biHeight < 0 ? -H.biHeight : H.biHeight;
     int Stride = RowBytes(H.biWidth, BPP);
-    int Colors = DIBColorCount(H);
+    const TDIBRowReader Read(BPP, Info->bmiColors, DIBColorCount(H));
+    const int N = std::max(0, std::min<int>(W, H.biWidth));
     UINT Done = 0;
     for (UINT L = 0; L < Lines; ++L) {
         int Scan = static_cast<int>(StartScan + L);
         if (Scan >= SrcH) break;
         int Y = H.biHeight < 0 ? Scan : SrcH - 1 - Scan;
         if (Y >= Ht) continue;
-        const BYTE* Row = static_cast<const BYTE*>(Bits) + static_cast<std::size_t>(L) * Stride;
-        for (int X = 0; X < W && X < H.biWidth; ++X)
-            B->Surface->Row(Y)[X] = ReadDIBPixel(Row, X, BPP, Info->bmiColors, Colors);
+        Read(static_cast<const BYTE*>(Bits) + static_cast<std::size_t>(L) * Stride, N, B->Surface->Row(Y));
         ++Done;
     }
     SyncSurfaceToForeign(*B);

@@ -483,8 +483,8 @@ namespace {
 // Rows are read whole: every stored depth against the value each pixel's
 // bits stand for, with a short palette (indices past it read black), a
 // width that splits bytes, 32-bit pixels whose fourth byte is not zero, and
-// masks of odd widths.
-void ExpectRowsReadAsTheirBitsSay(int W) {
+// masks of odd widths; stored bottom-up or top-down.
+void ExpectRowsReadAsTheirBitsSay(int W, bool TopDown = false) {
     constexpr int H = 3;
     struct TCase {
         const char* Name;
@@ -525,7 +525,7 @@ void ExpectRowsReadAsTheirBitsSay(int W) {
         Put32(F, 10, static_cast<std::uint32_t>(Offset));
         Put32(F, 14, 40);
         Put32(F, 18, W);
-        Put32(F, 22, H);
+        Put32(F, 22, static_cast<std::uint32_t>(TopDown ? -H : H));
         F[26] = 1;
         F[28] = static_cast<Byte>(C.Bits);
         Put32(F, 30, C.Compression);
@@ -547,7 +547,7 @@ void ExpectRowsReadAsTheirBitsSay(int W) {
         ASSERT_EQ(L.GetWidth(), W);
         ASSERT_EQ(L.GetHeight(), H);
         for (int Y = 0; Y < H; ++Y) {
-            const Byte* Row = &F[Offset + RowBytes * (H - 1 - Y)];
+            const Byte* Row = &F[Offset + RowBytes * (TopDown ? Y : H - 1 - Y)];
             for (int X = 0; X < W; ++X) {
                 COLORREF Want = 0;
                 if (C.Bits <= 8) {
@@ -583,5 +583,6 @@ TEST_F(TGraphicsTest, BmpRowsOfEveryWidthReadAsTheirBitsSay) {
     for (int W : {1, 2, 3, 7, 8, 9, 10, 11, 15, 16, 17, 18, 19, 24, 31, 33, 64, 100}) {
         SCOPED_TRACE("width " + std::to_string(W));
         ExpectRowsReadAsTheirBitsSay(W);
+        ExpectRowsReadAsTheirBitsSay(W, true);
     }
 }
