@@ -28,6 +28,7 @@
 #include "platform/win/Backend.h"
 // The display's headers define names like KeyPress: they come last.
 #include "../../platform/vcl/VclDemoX11Support.h"
+#include "DialogAnswersSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -105,24 +106,6 @@ protected:
     bool HadConfig = false;
 };
 
-// The user's part in a modal dialog of class T, played from a window timer
-// of Owner once the dialog is the active form (a modal run keeps the timers
-// going); the dialog is cancelled when the script leaves it open.
-template <class T> void PlayDialog(TComponent* Owner, std::function<void(T*)> Script) {
-    auto* Timer = new TTimer(Owner);
-    Timer->SetInterval(10);
-    Timer->SetOnTimer([Timer, Script](TObject*) {
-        auto* Form = dynamic_cast<T*>(Screen->GetActiveForm());
-        if (!Form) return;
-        Timer->SetEnabled(false);
-        ScopeGuard Close([Form] {
-            if (Form->GetModalResult() == mrNone) Form->SetModalResult(mrCancel);
-        });
-        Script(Form);
-    });
-    Timer->SetEnabled(true);
-}
-
 #ifdef KELDRO_HAVE_XTEST
 // A double-click at a point of the designer's surface.
 bool DoubleClickOnSurface(TfrDesignerForm* F, int X, int Y) {
@@ -151,7 +134,7 @@ TEST_F(DesignerDialogsX11Test, AFieldInsertedThroughTheExpressionBuilderLandsInT
 
     int Played = 0;
     // The data field picker: TARGET of the finds, OK.
-    PlayDialog<TfrFieldsForm>(F, [&](TfrFieldsForm* D) {
+    PlayInDialog<TfrFieldsForm>(F, [&](TfrFieldsForm* D) {
         ASSERT_TRUE(PumpUntil([&] { return IsOnDisplay(D->GetHandle()); }));
         EXPECT_EQ(D->GetCaption(), "Insert data field");
         ASSERT_EQ(D->DatasetsLB->GetItems()->Get(D->DatasetsLB->GetItemIndex()), "frmFinds.tbFinds");
@@ -170,7 +153,7 @@ TEST_F(DesignerDialogsX11Test, AFieldInsertedThroughTheExpressionBuilderLandsInT
         ++Played;
     });
     // The expression builder: "Data field...", then OK once the field shows.
-    PlayDialog<TfrExprForm>(F, [&](TfrExprForm* D) {
+    PlayInDialog<TfrExprForm>(F, [&](TfrExprForm* D) {
         ASSERT_TRUE(PumpUntil([&] { return IsOnDisplay(D->GetHandle()); }));
         EXPECT_EQ(D->GetCaption(), "Expression builder");
         bool Sent = false;
@@ -186,7 +169,7 @@ TEST_F(DesignerDialogsX11Test, AFieldInsertedThroughTheExpressionBuilderLandsInT
         ++Played;
     });
     // The text editor: "Insert expression", then OK once the memo holds it.
-    PlayDialog<TfrEditorForm>(F, [&](TfrEditorForm* D) {
+    PlayInDialog<TfrEditorForm>(F, [&](TfrEditorForm* D) {
         ASSERT_TRUE(PumpUntil([&] { return IsOnDisplay(D->GetHandle()); }));
         EXPECT_EQ(D->GetCaption(), "Text editor");
         bool Sent = false;
@@ -232,7 +215,7 @@ TEST_F(DesignerDialogsX11Test, FieldsDraggedIntoTheCrossTabEditorDefineTheCrossT
     ASSERT_TRUE(PumpUntil([&] { return IsOnDisplay(F->GetHandle()); }));
 
     bool Played = false;
-    PlayDialog<TfrCrossForm>(F, [&](TfrCrossForm* D) {
+    PlayInDialog<TfrCrossForm>(F, [&](TfrCrossForm* D) {
         ASSERT_TRUE(PumpUntil([&] { return IsOnDisplay(D->GetHandle()); }));
         EXPECT_EQ(D->GetCaption(), "Cross-tab editor");
         ASSERT_EQ(D->FieldsLB->GetCount(), 3);

@@ -30,6 +30,7 @@
 #include "platform/win/Backend.h"
 // The display's headers define names like KeyPress: they come last.
 #include "../../platform/vcl/VclDemoX11Support.h"
+#include "DialogAnswersSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -347,24 +348,6 @@ TEST_F(DesignerX11Test, AScriptedSessionInsertsMovesResizesUndoesEditsAndSaves) 
     // The demonstration's report is the current one again.
     Demo.Report->Activate();
 #endif
-}
-
-// The user's part in a modal dialog of class T, played from a window timer
-// of Owner once the dialog is the active form (a modal run keeps the timers
-// going); the dialog is cancelled when the script leaves it open.
-template <class T> void PlayInDialog(TComponent* Owner, std::function<void(T*)> Script) {
-    auto* Timer = new TTimer(Owner);
-    Timer->SetInterval(10);
-    Timer->SetOnTimer([Timer, Script](TObject*) {
-        auto* Form = dynamic_cast<T*>(Screen->GetActiveForm());
-        if (!Form) return;
-        Timer->SetEnabled(false);
-        ScopeGuard Close([Form] {
-            if (Form->GetModalResult() == mrNone) Form->SetModalResult(mrCancel);
-        });
-        Script(Form);
-    });
-    Timer->SetEnabled(true);
 }
 
 // "Insert band", a click on the page, and in "New band" a click on "Master

@@ -4,7 +4,9 @@
 // each recorded.
 #pragma once
 
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/WindowDefs.h"
 
@@ -47,3 +49,21 @@ struct TDialogAnswers {
     Integer ColorAnswer = -1;
     TDialogResponder Previous;
 };
+
+// The user's part in a modal dialog of class T, played from a window timer
+// of Owner once the dialog is the active form (a modal run keeps the timers
+// going); the dialog is cancelled when the script leaves it open.
+template <class T> void PlayInDialog(TComponent* Owner, std::function<void(T*)> Script) {
+    auto* Timer = new TTimer(Owner);
+    Timer->SetInterval(10);
+    Timer->SetOnTimer([Timer, Script](TObject*) {
+        auto* Form = dynamic_cast<T*>(Screen->GetActiveForm());
+        if (!Form) return;
+        Timer->SetEnabled(false);
+        ScopeGuard Close([Form] {
+            if (Form->GetModalResult() == mrNone) Form->SetModalResult(mrCancel);
+        });
+        Script(Form);
+    });
+    Timer->SetEnabled(true);
+}
