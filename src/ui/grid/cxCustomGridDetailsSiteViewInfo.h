@@ -65,6 +65,8 @@ public:
 
 protected:
     void Notification(TComponent* AComponent, TOperation AOperation) override;
+    // For a height taken from a cache instead of calculated.
+    void SetFullyVisible(bool AValue) { FFullyVisible = AValue; }
 
 private:
     TcxGridLevel* FLevel;

@@ -123,11 +123,15 @@ Integer TcxGridDetailsSiteViewInfo::GetMaxNormalHeight() {
 
 Integer TcxGridDetailsSiteViewInfo::GetHeight() {
     TcxGridMasterTableViewInfoCacheItem* Item = GetCacheItem();
-    if (Item && Item->GetIsDetailsSiteHeightAssigned()) return Item->GetDetailsSiteHeight();
+    if (Item && Item->GetIsDetailsSiteHeightAssigned()) {
+        SetFullyVisible(Item->GetDetailsSiteFullyVisible());
+        return Item->GetDetailsSiteHeight();
+    }
     const Integer Result = CalculateHeight();
     if (Item) {
         Item->SetDetailsSiteHeight(Result);
         Item->SetDetailsSiteFullHeight(TcxCustomGridDetailsSiteViewInfo::GetNormalHeight());
+        Item->SetDetailsSiteFullyVisible(GetFullyVisible());
     }
     return Result;
 }

@@ -286,6 +286,10 @@ public:
     }
     K_MASTER_CACHE_VALUES(K_DECLARE)
 #undef K_DECLARE
+    // Whether the details fitted when their height was kept: a row laid out
+    // anew from the cache counts with it (read only while the height is assigned).
+    bool GetDetailsSiteFullyVisible() const { return FDetailsSiteFullyVisible; }
+    void SetDetailsSiteFullyVisible(bool Value) { FDetailsSiteFullyVisible = Value; }
 
 private:
 #define K_FIELD(Name)                                                                                        \
@@ -293,6 +297,7 @@ private:
     bool FIs##Name##Assigned = false;
     K_MASTER_CACHE_VALUES(K_FIELD)
 #undef K_FIELD
+    bool FDetailsSiteFullyVisible = true;
     bool FDropping = false;
 };
 

@@ -348,3 +348,51 @@ TEST_F(TMasterDataRowTest, AnExpandedRowCountsWithItsFullDetailsAndUpwardMayNeve
 }
 
 } // namespace
+
+namespace {
+
+// The rows are laid out anew from the master's cache: a row whose details
+// did not fit still knows it, so counted upward it keeps out, whether the
+// details were cut by the room left or by MaxDetailHeight.
+TEST_F(TMasterDataRowTest, DetailsThatDidNotFitStayUnfitWhenTakenFromTheCache) {
+    struct Case {
+        Integer MaxDetailHeight;
+        Integer GridHeight;
+    } Cases[] = {{100, 400}, {0, 160}};
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.MaxDetailHeight);
+        Level->SetMaxDetailHeight(C.MaxDetailHeight);
+        TcxGridTableView* Clone = Expand(1, 30);
+        ASSERT_NE(Clone, nullptr);
+        Layout(400, C.GridHeight);
+        // Laid out once more: the row's parts are new, its sizes cached.
+        VI()->MainCalculate(View->GetSite()->GetBoundsRect());
+        TcxGridMasterDataRowViewInfo* R = Row(1);
+        ASSERT_NE(R, nullptr);
+        ASSERT_TRUE(R->GetDetailsSiteVisible());
+        TcxGridDetailsSiteViewInfo* Site = R->GetDetailsSiteViewInfo();
+        EXPECT_GT(R->GetHeight(), VI()->GetRowsViewInfo()->GetDataRowHeight());
+        EXPECT_FALSE(Site->GetFullyVisible()) << "thirty detail rows do not fit";
+        VI()->SetCalculateDown(false);
+        EXPECT_EQ(R->GetRowHeight(), 1073741823) << "upward, not the first counted";
+        VI()->SetCalculateDown(true);
+        View->GetViewData()->GetRecordByRecordIndex(1)->Collapse(false);
+    }
+}
+
+// A detail that fits is not marked unfit by the cache either.
+TEST_F(TMasterDataRowTest, DetailsThatFitStayFittingWhenTakenFromTheCache) {
+    TcxGridTableView* Clone = Expand(1, 2);
+    ASSERT_NE(Clone, nullptr);
+    Layout(400, 400);
+    VI()->MainCalculate(View->GetSite()->GetBoundsRect());
+    TcxGridMasterDataRowViewInfo* R = Row(1);
+    ASSERT_NE(R, nullptr);
+    TcxGridDetailsSiteViewInfo* Site = R->GetDetailsSiteViewInfo();
+    EXPECT_TRUE(Site->GetFullyVisible());
+    VI()->SetCalculateDown(false);
+    EXPECT_EQ(R->GetRowHeight(), R->GetHeight()) << "its details at their full height";
+    VI()->SetCalculateDown(true);
+}
+
+} // namespace
