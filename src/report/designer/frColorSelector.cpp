@@ -122,7 +122,4 @@ TWinControl* CreateColorPicker(TfrDesignerForm* Designer) {
 
 void frRegisterColorSelector() {
     frDesignerEntries.CreateColorPicker = &CreateColorPicker;
-    frPickerShowColor = [](TWinControl* Picker, Integer Color) {
-        if (auto* S = dynamic_cast<TColorSelector*>(Picker)) S->SetColor(std::uint32_t(Color));
-    };
 }
