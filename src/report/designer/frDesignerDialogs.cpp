@@ -88,7 +88,6 @@ void frRegisterDesignerDialogs() {
     frRegisterReportOptions();
     frRegisterDesignerOptions();
     frRegisterTemplateDialogs();
-    frRegisterHilightForm();
     frRegisterAboutBox();
     frDesignerEntries.SelectionChanged = &frToolBarsFollow;
     frDesignerEntries.ColorGlyph = [](TfrDesignerForm* Designer, Integer Tag, Integer Color) {

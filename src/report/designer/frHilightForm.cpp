@@ -148,19 +148,3 @@ bool frShowHilightForm(TComponent* Owner, TfrHighlight& H) {
     H = Form->Result();
     return true;
 }
-
-void frRegisterHilightForm() {
-    frHighlightDialog = [](TfrDesignerForm* Designer, TfrHighlightAttributes& A) {
-        TfrHighlight H;
-        H.Condition = A.Condition;
-        H.FontColor = std::uint32_t(A.FontColor);
-        H.Color = std::uint32_t(A.FillColor);
-        H.FontStyle = A.FontStyle;
-        if (!frShowHilightForm(Designer, H)) return false;
-        A.Condition = H.Condition;
-        A.FontColor = Integer(H.FontColor);
-        A.FillColor = Integer(H.Color);
-        A.FontStyle = H.FontStyle;
-        return true;
-    };
-}

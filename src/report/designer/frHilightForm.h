@@ -67,5 +67,3 @@ private:
 
 // Shows the dialog on H; true with H edited after OK.
 bool frShowHilightForm(TComponent* Owner, TfrHighlight& H);
-// The designer's highlight tool asks this dialog.
-void frRegisterHilightForm();
