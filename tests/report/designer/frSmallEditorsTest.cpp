@@ -346,7 +346,10 @@ TEST_F(SmallEditors, AboutBoxLinksOpenThroughTheShell) {
         {"open", frAboutLinks[3]},
         {"open", frProductPage}};
     EXPECT_EQ(Opened, Want);
-    for (const auto& [Verb, Target] : Opened) EXPECT_TRUE(IsShellOpenTarget(Verb, Target)) << Target;
+    // The mail links reach the desktop's opener; the web placeholders name no
+    // web address, so the shell opens nothing for them.
+    for (const auto& [Verb, Target] : Opened)
+        EXPECT_EQ(IsShellOpenTarget(Verb, Target), Target.rfind("mailto:", 0) == 0) << Target;
 
     // One link underlined at a time; the panel clears them.
     F.Underline(2);
