@@ -28,6 +28,7 @@
 #include "platform/win/Backend.h"
 // The display's headers define names like KeyPress: they come last.
 #include "../../platform/vcl/VclDemoX11Support.h"
+#include "DesignerX11Support.h"
 #include "DialogAnswersSupport.h"
 
 #include <gtest/gtest.h>
@@ -47,17 +48,10 @@ TComponent* FindFinds(const AnsiString& Name) {
 // The demonstration with a data set of finds (DEPTH, TARGET, VALUE) on a
 // form of its own, settings from an empty per-user store, no editor after
 // inserting.
-class DesignerDialogsX11Test : public TX11DemoTest {
+class DesignerDialogsX11Test : public TDesignerX11Test {
 protected:
     void SetUp() override {
-        char Dir[] = "/tmp/keldro-designer-dialogs-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(Dir));
-        ConfigDir = Dir;
-        const char* Old = std::getenv("XDG_CONFIG_HOME");
-        HadConfig = Old != nullptr;
-        if (HadConfig) OldConfig = Old;
-        setenv("XDG_CONFIG_HOME", Dir, 1);
-        TX11DemoTest::SetUp();
+        TDesignerX11Test::SetUp();
         Finds = new TForm(Application);
         Finds->SetName("frmFinds");
         auto* Table = new TArrayDataSet(Finds);
@@ -70,18 +64,7 @@ protected:
         UnregisterFindGlobalComponentProc(&FindFinds);
         FindsForm = nullptr;
         delete Finds;
-        TX11DemoTest::TearDown();
-        if (HadConfig)
-            setenv("XDG_CONFIG_HOME", OldConfig.c_str(), 1);
-        else
-            unsetenv("XDG_CONFIG_HOME");
-        std::filesystem::remove_all(ConfigDir);
-    }
-    // A point of Control's client area in its form's client coordinates.
-    static TPoint InForm(TCustomForm* F, TControl* Control, int X, int Y) {
-        const TPoint S = Control->ClientToScreen(TPoint{X, Y});
-        const TPoint O = F->ClientToScreen(TPoint{0, 0});
-        return TPoint{S.X - O.X, S.Y - O.Y};
+        TDesignerX11Test::TearDown();
     }
     // A click in the middle of Control, through the display's pointer.
     bool ClickOn(TCustomForm* F, TControl* Control) {
@@ -102,8 +85,6 @@ protected:
         ASSERT_TRUE(ReleaseOnDisplay(F->GetHandle(), B.X, B.Y));
     }
     TForm* Finds = nullptr;
-    std::string ConfigDir, OldConfig;
-    bool HadConfig = false;
 };
 
 #ifdef KELDRO_HAVE_XTEST

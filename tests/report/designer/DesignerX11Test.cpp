@@ -30,6 +30,7 @@
 #include "platform/win/Backend.h"
 // The display's headers define names like KeyPress: they come last.
 #include "../../platform/vcl/VclDemoX11Support.h"
+#include "DesignerX11Support.h"
 #include "DialogAnswersSupport.h"
 
 #include <gtest/gtest.h>
@@ -44,37 +45,7 @@
 
 namespace {
 
-class DesignerX11Test : public TX11DemoTest {
-protected:
-    // The designer reads its settings from the user's store: the test's own
-    // folder holds none.
-    void SetUp() override {
-        char Dir[] = "/tmp/keldro-designer-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(Dir));
-        ConfigDir = Dir;
-        const char* Old = std::getenv("XDG_CONFIG_HOME");
-        HadConfig = Old != nullptr;
-        if (HadConfig) OldConfig = Old;
-        setenv("XDG_CONFIG_HOME", Dir, 1);
-        TX11DemoTest::SetUp();
-    }
-    void TearDown() override {
-        TX11DemoTest::TearDown();
-        if (HadConfig)
-            setenv("XDG_CONFIG_HOME", OldConfig.c_str(), 1);
-        else
-            unsetenv("XDG_CONFIG_HOME");
-        std::filesystem::remove_all(ConfigDir);
-    }
-    // A point of Control's client area in the form's client coordinates.
-    static TPoint InForm(TfrDesignerForm* F, TControl* Control, int X, int Y) {
-        const TPoint S = Control->ClientToScreen(TPoint{X, Y});
-        const TPoint O = F->ClientToScreen(TPoint{0, 0});
-        return TPoint{S.X - O.X, S.Y - O.Y};
-    }
-    std::string ConfigDir, OldConfig;
-    bool HadConfig = false;
-};
+class DesignerX11Test : public TDesignerX11Test {};
 
 TEST_F(DesignerX11Test, TheWindowShowsItsBarsAndATabClickChangesThePage) {
     TDesignerDemo Demo;
