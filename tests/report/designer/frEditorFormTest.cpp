@@ -19,6 +19,8 @@
 #include "platform/win/Backend.h"
 #include "platform/win/Windows.h"
 
+#include "report/engine/DialogPictureSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -28,16 +30,6 @@
 #include <memory>
 
 namespace {
-
-// KELDRO_DIALOG_PNG names a folder for looking at the dialogs.
-void LookAt(TCustomForm* F, const char* Name) {
-    const char* Dir = std::getenv("KELDRO_DIALOG_PNG");
-    if (!Dir) return;
-    F->Show();
-    UpdateWindow(F->GetHandle());
-    Application->ProcessMessages();
-    EXPECT_TRUE(SaveWindowPng(F->GetHandle(), (std::string(Dir) + "/" + Name + ".png").c_str()));
-}
 
 TEST(ScriptText, WhatCountsAsEmpty) {
     const struct {

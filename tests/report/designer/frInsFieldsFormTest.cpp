@@ -25,22 +25,14 @@
 #include "platform/win/Backend.h"
 #include "platform/win/Windows.h"
 
+#include "report/engine/DialogPictureSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 
 namespace {
-
-// KELDRO_DIALOG_PNG names a folder for looking at the dialogs.
-void LookAt(TCustomForm* F, const char* Name) {
-    const char* Dir = std::getenv("KELDRO_DIALOG_PNG");
-    if (!Dir) return;
-    F->Show();
-    UpdateWindow(F->GetHandle());
-    Application->ProcessMessages();
-    EXPECT_TRUE(SaveWindowPng(F->GetHandle(), (std::string(Dir) + "/" + Name + ".png").c_str()));
-}
 
 TComponent* MainForm = nullptr;
 TComponent* FindMainForm(const AnsiString& Name) {
