@@ -301,6 +301,11 @@ public:
     void btnPSaveAsNewClick(TObject* Sender);
     void btnPSaveClick(TObject* Sender);
     void btnPLoadClick(TObject* Sender);
+    // --- the pattern editor's openers (MainFormPatternEditor.cpp) ---
+    // The selected slot's pattern; the archive's current record; the shown mode's.
+    void btnPEditClick(TObject* Sender);
+    void btnEditPatternAClick(TObject* Sender);
+    void btnModeEditPatternClick(TObject* Sender);
     // --- the whole detector ---
     void btnBSaveAsNewClick(TObject* Sender);
     void btnBSaveClick(TObject* Sender);
