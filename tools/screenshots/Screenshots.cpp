@@ -5,10 +5,16 @@
 //   keldro_screenshots OUTDIR [WIDTH HEIGHT]
 //
 // The files are OUTDIR/<page>.png, the page's name without "ts" in lower
-// case (start.png, preferences.png, modes.png ...).
+// case (start.png, preferences.png, modes.png ...), and the pattern
+// editor's two pages at the editor's least size, on the detector's
+// SmartFind pattern with a range selected (pattern-editor.png,
+// pattern-editor-details.png).
 #include "controls/JvTransparentButton.h"
 #include "core/DetectorLink.h"
 #include "core/MainForm.h"
+#include "core/PatternEditor.h"
+#include "core/PatternSlots.h"
+#include "core/Transfers.h"
 #include "core/ProgramDirectory.h"
 #include "detector-emulator/DetectorEmulator.h"
 #include "platform/os/HidBackend.h"
@@ -118,6 +124,26 @@ int main(int Argc, char** Argv) {
             B->Click();
             Shoot(Form->pcMain->GetActivePage());
         }
+
+        Form->GetTransfers()->DownloadPattern(1);
+        PumpUntil([Form] { return Form->GetLink()->GetRunningCommand().empty(); });
+        auto* Editor = new TfrmPattern(Form);
+        Editor->AfterConstruction();
+        Editor->SetPattern(Form->GetPatterns().Slot(1));
+        Editor->gridPattern->SetSelection(TGridRect{12, 8, 20, 14});
+        Editor->Show();
+        for (const char* Name : {"pattern-editor.png", "pattern-editor-details.png"}) {
+            Pump();
+            Editor->Repaint();
+            Pump();
+            const std::string File = (Out / Name).string();
+            const bool Ok = SaveWindowPng(Editor->GetHandle(), File.c_str());
+            std::printf("%s: %s\n", File.c_str(), Ok ? "written" : "failed");
+            if (!Ok) Status = 1;
+            Editor->btnShowDetailsClick(nullptr);
+        }
+        Editor->Close();
+        Editor->Free();
         Form->Close();
         Pump();
         DoneApplication();
