@@ -126,11 +126,13 @@ constexpr TPageItem Label(const char* Name, const char* Parent, Integer Left, In
             .Height = 17, .Caption = Caption};
 }
 // A text editor on a field of the current archive record (its data
-// source, the main window's dsP, is set once the window is built).
+// source, the main window's dsP, is set once the window is built). Boxes
+// with a text of their own write it dark, whatever the group around them.
 constexpr TPageItem FieldEdit(const char* Name, const char* Parent, Integer Left, Integer Top, Integer Width,
                               const char* Field) {
     return {.Name = Name, .Kind = TPageItemKind::Custom, .Parent = Parent, .Left = Left, .Top = Top,
-            .Width = Width, .Height = 21, .DataField = Field, .Create = MakeEdit<TcxDBTextEdit>};
+            .Width = Width, .Height = 21, .DataField = Field, .FontColor = clWindowText,
+            .Create = MakeEdit<TcxDBTextEdit>};
 }
 constexpr TPageItem FieldCheck(const char* Name, const char* Parent, Integer Left, Integer Top,
                                const char* Caption, const char* Field) {
@@ -178,10 +180,10 @@ constexpr TPageItem PatternItems[] = {
     Group("gbPattern", nullptr, SideLeft, 4, SideWidth, 225, " Pattern"),
     Button("btnPatternDownload", "gbPattern", 8, 22, Full, "Download", "OnClick=btnPatternDownloadClick", false),
     {.Name = "cbPatternDownload", .Kind = TPageItemKind::ComboBox, .Parent = "gbPattern", .Left = 8, .Top = 50,
-     .Width = Full, .Height = 21, .Items = SlotItems},
+     .Width = Full, .Height = 21, .Items = SlotItems, .FontColor = clWindowText},
     Button("btnPatternUpload", "gbPattern", 8, 78, Full, "Upload", "OnClick=btnPatternUploadClick", false),
     {.Name = "cbPatternUpload", .Kind = TPageItemKind::ComboBox, .Parent = "gbPattern", .Left = 8, .Top = 106,
-     .Width = Full, .Height = 21, .Items = SlotItems},
+     .Width = Full, .Height = 21, .Items = SlotItems, .FontColor = clWindowText},
     Button("btnLoad", "gbPattern", 8, 136, Half, "Load", "OnClick=btnLoadClick"),
     Button("btnSave", "gbPattern", HalfRight, 136, Half, "Save", "OnClick=btnSaveClick"),
     Button("btnSaveAs", "gbPattern", 8, 165, Full, "Save As", "OnClick=btnSaveAsClick"),
@@ -204,7 +206,7 @@ constexpr TPageItem PatternItems[] = {
     FieldEdit("edAuthor", nullptr, SideLeft, RecordTop + 61, SideWidth, "AUTHOR"),
     Label("lblDate", nullptr, SideLeft, RecordTop + 88, SideWidth, " Date"),
     {.Name = "edDate", .Kind = TPageItemKind::Custom, .Left = SideLeft, .Top = RecordTop + 105, .Width = SideWidth,
-     .Height = 21, .DataField = "DATE", .Create = MakeEdit<TcxDBDateEdit>},
+     .Height = 21, .DataField = "DATE", .FontColor = clWindowText, .Create = MakeEdit<TcxDBDateEdit>},
 };
 
 // The "Details" page (855 x 540) in three columns: the notes at the left
@@ -243,7 +245,7 @@ constexpr TPageItem DetailsItems[] = {
     Label("lblDescription", nullptr, NotesLeft, 4, NoteCaptionWidth, " Description"),
     {.Name = "memDescription", .Kind = TPageItemKind::Custom, .Left = NotesLeft, .Top = 22,
      .Width = NoteCaptionWidth + 4 + NoteEditWidth, .Height = 96, .DataField = "DESCRIPT",
-     .Create = MakeEdit<TcxDBMemo>},
+     .FontColor = clWindowText, .Create = MakeEdit<TcxDBMemo>},
     NoteCaption("lblLocation", 0, " Location"),
     NoteEdit("edLocation", 0, "LOCATION"),
     NoteCaption("lblSoilConditions", 1, " Soil Conditions"),
