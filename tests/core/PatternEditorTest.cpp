@@ -472,6 +472,35 @@ TEST_F(PatternEditorTest, MaximizeTogglesTheWindowAndItsHint) {
     EXPECT_EQ("Maximize", Editor->btnMaximize->GetHint());
 }
 
+// Border-less, the window moves when dragged by its background (the frame
+// bevel lies over all of it) and sizes from its edges; its buttons keep
+// their clicks.
+TEST_F(PatternEditorTest, HitTestMovesAndSizesTheWindow) {
+    Open();
+    struct TCase {
+        const char* What;
+        Integer FromLeft, FromTop; // negative: from the right or the bottom
+        LRESULT Expected;
+    };
+    const TCase Cases[] = {
+        {"top left corner", 2, 3, HTTOPLEFT},      {"bottom right corner", -3, -2, HTBOTTOMRIGHT},
+        {"left edge", 1, 300, HTLEFT},             {"right edge", -4, 300, HTRIGHT},
+        {"top edge", 400, 0, HTTOP},               {"bottom edge", 400, -1, HTBOTTOM},
+        {"on the bevel", 400, 10, HTCAPTION},      {"under the pages", 400, 574, HTCAPTION},
+        {"over Maximize", -4 - 40, 10, HTCLIENT},
+    };
+    RECT R{};
+    GetWindowRect(Editor->GetHandle(), &R);
+    const Integer W = Editor->GetClientWidth(), H = Editor->GetClientHeight();
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.What);
+        const Integer X = C.FromLeft >= 0 ? C.FromLeft : W + C.FromLeft;
+        const Integer Y = C.FromTop >= 0 ? C.FromTop : H + C.FromTop;
+        EXPECT_EQ(C.Expected, Editor->Perform(WM_NCHITTEST, 0,
+                                              MAKELPARAM(static_cast<WORD>(R.left + X), static_cast<WORD>(R.top + Y))));
+    }
+}
+
 TEST_F(PatternEditorTest, ThePagesSwitchByTheirButtons) {
     Open();
     EXPECT_TRUE(Editor->pcPattern->GetHideTabs());
