@@ -79,7 +79,9 @@ protected:
         Patterns().Slot(1).Clear();
     }
     AnsiString RecordPattern() { return Archive()->FieldByName("PATTERN")->GetAsString(); }
-    AnsiString Caption(TcxCheckBox* Box) { return static_cast<TcxCheckBoxProperties*>(Box->GetProperties())->GetCaption(); }
+    AnsiString Caption(TcxCheckBox* Box) {
+        return static_cast<TcxCheckBoxProperties*>(Box->GetProperties())->GetCaption();
+    }
     // The point at the middle of grid cell (Col, Row).
     TPoint CellMiddle(Integer Col, Integer Row) {
         const TRect R = Editor->gridPattern->CellRect(Col, Row);
@@ -454,7 +456,9 @@ TEST_F(PatternEditorTest, EveryButtonButAcceptClicksWhenTheSoundIsOn) {
             SetSoundSink(Sink);
             C.Press();
             WaitForSoundIdle();
-            EXPECT_EQ(Sounds.Names(*Sink), On && C.Clicks ? std::vector<AnsiString>{"click"} : std::vector<AnsiString>{});
+            const std::vector<AnsiString> Expected =
+                On && C.Clicks ? std::vector<AnsiString>{"click"} : std::vector<AnsiString>{};
+            EXPECT_EQ(Expected, Sounds.Names(*Sink));
         }
         Editor->Show();
     }
@@ -528,7 +532,8 @@ TEST_F(PatternEditorTest, OpenersShowTheirPatternAndAcceptWritesBackByCaller) {
         const char* Caller;
     };
     const TCase Cases[] = {
-        {"slot 4", 4, 0, false, &TfrmMain::btnPEditClick, [](TPatternArrays& A) -> TPatternGrid& { return A.Slot(4); }, ""},
+        {"slot 4", 4, 0, false, &TfrmMain::btnPEditClick,
+         [](TPatternArrays& A) -> TPatternGrid& { return A.Slot(4); }, ""},
         {"Current Mode", 0, 0, false, &TfrmMain::btnModeEditPatternClick,
          [](TPatternArrays& A) -> TPatternGrid& { return A.CurrentModePattern; }, "Mode"},
         {"My Mode 2", 0, 2, false, &TfrmMain::btnModeEditPatternClick,
@@ -565,6 +570,7 @@ TEST_F(PatternEditorTest, OpenersShowTheirPatternAndAcceptWritesBackByCaller) {
                 EXPECT_EQ(Original, E->EditorPattern);
                 EXPECT_EQ(RejectedAreaText(Original), E->lblDiscrim->GetText());
                 EXPECT_EQ(AnsiString(C.Caller), E->CallerTag);
+                EXPECT_EQ(!C.FromArchive, E->gridPatterns->GetVisible()) << "the list, hidden from the archive";
                 E->gridPattern->SetSelection(TGridRect{1, 1, 2, 2});
                 E->btnReject->Click();
                 if (Accept)
