@@ -146,7 +146,6 @@ protected:
 private:
     enum class TRangeOperation { Accept, Reject, Invert };
     void BuildComponents();
-    void BuildArchiveList();
     void ApplyRange(TRangeOperation Operation);
     void PatternChanged();
     void Click();
@@ -159,5 +158,4 @@ private:
     TGridCoord FPressed{-1, -1};
     // Save As appends without the new record reloading the grid.
     bool FFollowArchiveFocus = true;
-    bool FClosed = false;
 };
