@@ -28,13 +28,13 @@
 #include "platform/win/Windows.h"
 #include "storage/memtable/MemTable.h"
 #include "support/JvAppIniStorage.h"
-#include "ui/editors/cxBlobEdit.h"
 #include "ui/editors/cxCheckBox.h"
 #include "ui/editors/cxComboBox.h"
 #include "ui/editors/cxDBEdit.h"
 #include "ui/editors/cxDBEditDataBinding.h"
 #include "ui/editors/cxGroupBox.h"
 #include "ui/editors/cxLabel.h"
+#include "ui/editors/cxMemo.h"
 #include "ui/foundation/cxPageControl.h"
 #include "ui/grid/cxGrid.h"
 #include "ui/grid/cxGridComponentMeta.h"
@@ -376,12 +376,9 @@ TControl* MakeArchiveList(TComponent* Owner, const TPageItem&) {
         Column->SetCaption(C.Caption);
         Column->SetWidth(C.Width);
     }
-    // The description: a memo, shown as text.
-    View->GetColumn(2)->SetPropertiesClass(TcxBlobEditProperties::ClassRef());
-    if (auto* P = dynamic_cast<TcxBlobEditProperties*>(View->GetColumn(2)->GetProperties())) {
-        P->SetBlobEditKind(bekMemo);
-        P->SetBlobPaintStyle(bpsText);
-    }
+    // The description, a blob holding text: a memo shows its text where a
+    // blob editor would show the field's kind.
+    View->GetColumn(2)->SetPropertiesClass(TcxMemoProperties::ClassRef());
     TcxGridTableOptionsView* O = View->GetOptionsView();
     O->SetGroupByBox(false);
     O->SetNavigator(true);

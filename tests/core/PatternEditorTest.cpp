@@ -326,6 +326,17 @@ TEST_F(PatternEditorTest, TheArchiveListLoadsTheFocusedRecord) {
     EXPECT_EQ("Rejected area: 100.00%", Editor->lblDiscrim->GetText());
 }
 
+// The description, a blob field, is listed by its text.
+TEST_F(PatternEditorTest, TheListShowsTheDescriptionsText) {
+    FillArchive({1});
+    EditAndPost(Archive(), [this] { Archive()->FieldByName("DESCRIPT")->SetAsString("Coins by the oak"); });
+    Open();
+    TcxCustomDataController* D = Editor->ViewPatterns->GetDataController();
+    ASSERT_EQ(1, D->GetRecordCount());
+    EXPECT_EQ("Coins by the oak", D->GetDisplayText(0, 2));
+    EXPECT_EQ("My Pattern #000000", D->GetDisplayText(0, 1));
+}
+
 TEST_F(PatternEditorTest, OpeningWithAnArchiveKeepsTheOpenersPattern) {
     FillArchive({4, 5});
     Open(StripedPattern(6));
