@@ -56,6 +56,7 @@ void WriteBytes(const AnsiString& FileName, const std::vector<Byte>& Bytes) {
 const TDeviceFileKind UniversalSettingsFileKind = {"glb", "E-Trac Universal Settings files (*.glb)|*.glb"};
 const TDeviceFileKind ModeFileKind = {"mode", "E-Trac Modes files (*.mode)|*.mode"};
 const TDeviceFileKind PatternFileKind = {"ptrn", "E-Trac Pattern Files (*.ptrn)|*.ptrn"};
+const TDeviceFileKind EditorPatternFileKind = {"ptrn", "E-Trac Pattern files (*.ptrn)|*.ptrn"};
 const TDeviceFileKind DetectorImageFileKind = {"duzuz", "E-Trac backup  files (*.duzuz)|*.duzuz"};
 
 AnsiString AskFileName(TOpenDialog* Dialog, const TDeviceFileKind& Kind) {
@@ -98,13 +99,19 @@ void TFileTransfers::ImportMode(Integer Mode, const AnsiString& FileName) {
 }
 
 void TFileTransfers::ExportPattern(Integer Slot, const AnsiString& FileName) {
-    if (!IsPatternSlot(Slot)) return;
-    WriteBytes(FileName, BuildPatternFile(FPatterns->Slot(Slot)));
+    if (IsPatternSlot(Slot)) ExportPattern(FPatterns->Slot(Slot), FileName);
 }
 
 void TFileTransfers::ImportPattern(Integer Slot, const AnsiString& FileName) {
-    if (!IsPatternSlot(Slot)) return;
-    FPatterns->Slot(Slot) = ParsePatternFile(ReadBytes(FileName, PatternFileSize));
+    if (IsPatternSlot(Slot)) FPatterns->Slot(Slot) = ImportPattern(FileName);
+}
+
+void TFileTransfers::ExportPattern(const TPatternGrid& Pattern, const AnsiString& FileName) {
+    WriteBytes(FileName, BuildPatternFile(Pattern));
+}
+
+TPatternGrid TFileTransfers::ImportPattern(const AnsiString& FileName) {
+    return ParsePatternFile(ReadBytes(FileName, PatternFileSize));
 }
 
 void TFileTransfers::ExportImage(const AnsiString& FileName) {

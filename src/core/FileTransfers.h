@@ -16,6 +16,7 @@
 class TOpenDialog;
 class TPatternArrays;
 class TProgramTables;
+struct TPatternGrid;
 
 struct TDeviceFileKind {
     const char* DefaultExt;
@@ -24,6 +25,7 @@ struct TDeviceFileKind {
 extern const TDeviceFileKind UniversalSettingsFileKind; // "glb"
 extern const TDeviceFileKind ModeFileKind;              // "mode"
 extern const TDeviceFileKind PatternFileKind;           // "ptrn"
+extern const TDeviceFileKind EditorPatternFileKind;     // "ptrn", the pattern editor's wording
 extern const TDeviceFileKind DetectorImageFileKind;     // "duzuz"
 
 // Runs Dialog (an open or a save dialog) for Kind with an empty file name;
@@ -44,6 +46,9 @@ public:
     // Slot 1..12; nothing happens for any other slot.
     void ExportPattern(Integer Slot, const AnsiString& FileName);
     void ImportPattern(Integer Slot, const AnsiString& FileName);
+    // The same for a pattern held elsewhere (the pattern editor's).
+    void ExportPattern(const TPatternGrid& Pattern, const AnsiString& FileName);
+    TPatternGrid ImportPattern(const AnsiString& FileName);
     // The hourglass cursor shows while these run.
     void ExportImage(const AnsiString& FileName);
     void ImportImage(const AnsiString& FileName);

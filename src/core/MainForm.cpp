@@ -166,6 +166,7 @@ void TfrmMain::Published(TPublisher& P) {
     PublishLifecycle(P);
     PublishChrome(P);
     PublishModes(P);
+    PublishPatternEditorOpeners(P);
 }
 
 void TfrmMain::ShowSoundSwitch(bool On) {

@@ -306,6 +306,7 @@ public:
     void btnPEditClick(TObject* Sender);
     void btnEditPatternAClick(TObject* Sender);
     void btnModeEditPatternClick(TObject* Sender);
+    static void PublishPatternEditorOpeners(TPublisher& P);
     // --- the whole detector ---
     void btnBSaveAsNewClick(TObject* Sender);
     void btnBSaveClick(TObject* Sender);

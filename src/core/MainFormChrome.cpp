@@ -12,21 +12,18 @@
 //   H-22..H   the status strip: lamps, counters, connection, clock, the
 //             read-only switch
 #include "controls/JvTransparentButton.h"
+#include "core/BorderlessWindow.h"
 #include "core/MainForm.h"
 #include "core/PageLayout.h"
 #include "core/Sounds.h"
-#include "platform/rtl/Resources.h"
 #include "platform/rtl/Ticks.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win/Windows.h"
 #include "ui/foundation/cxPageControl.h"
 
-#include <memory>
-
 namespace {
 
-constexpr Integer ResizeMargin = 4;
 constexpr Integer MinWidth = 784;
 constexpr Integer MinHeight = 616;
 constexpr TColor ActivePageButtonColor = 0x808080;
@@ -131,14 +128,6 @@ constexpr TPageItem BackupTransferItems[] = {
      .Enabled = false},
 };
 
-// A glyph from the program's bitmap resources; a missing one leaves the
-// button blank rather than failing the window.
-void LoadGlyph(TJvTransparentButton* Button, const char* Resource) {
-    auto Glyph = std::unique_ptr<TBitmap, void (*)(TBitmap*)>(new TBitmap(), [](TBitmap* B) { B->Free(); });
-    if (FindResource(HInstance, Resource, RT_BITMAP) != nullptr) Glyph->LoadFromResourceName(HInstance, Resource);
-    Button->SetGlyph(Glyph.get());
-}
-
 } // namespace
 
 void TfrmMain::PublishChrome(TPublisher& P) {
@@ -177,9 +166,9 @@ void TfrmMain::BuildPages() {
     btnMin = PageComponent<TJvTransparentButton>(this, "btnMin");
     btnMax = PageComponent<TJvTransparentButton>(this, "btnMax");
     btnExit = PageComponent<TJvTransparentButton>(this, "btnExit");
-    LoadGlyph(btnMin, "minimize");
-    LoadGlyph(btnMax, "maximize");
-    LoadGlyph(btnExit, "exit");
+    LoadButtonGlyph(btnMin, "minimize");
+    LoadButtonGlyph(btnMax, "maximize");
+    LoadButtonGlyph(btnExit, "exit");
 
     // The log control lives on the hidden page.
     log = new TRichEdit(this);
@@ -216,26 +205,7 @@ void TfrmMain::Dispatch(TMessage& M) {
 
 void TfrmMain::WMNCHitTest(TMessage& Message) {
     TForm::Dispatch(Message);
-    RECT R{};
-    GetWindowRect(GetHandle(), &R);
-    const Integer X = GET_X_LPARAM(Message.LParam) - R.left;
-    const Integer Y = GET_Y_LPARAM(Message.LParam) - R.top;
-    // Only the window's own background drags it: the page, frame and sound
-    // buttons drawn on it must still take their clicks.
-    if (Message.Result == HTCLIENT && ControlAtPos(ScreenToClient(TPoint{GET_X_LPARAM(Message.LParam),
-                                                                          GET_Y_LPARAM(Message.LParam)}),
-                                                   true) == nullptr)
-        Message.Result = HTCAPTION;
-    const Integer W = GetClientWidth();
-    const Integer H = GetClientHeight();
-    if (X <= ResizeMargin)
-        Message.Result = Y <= ResizeMargin ? HTTOPLEFT : H - Y <= ResizeMargin ? HTBOTTOMLEFT : HTLEFT;
-    else if (W - X <= ResizeMargin)
-        Message.Result = Y <= ResizeMargin ? HTTOPRIGHT : H - Y <= ResizeMargin ? HTBOTTOMRIGHT : HTRIGHT;
-    else if (Y <= ResizeMargin)
-        Message.Result = HTTOP;
-    else if (H - Y <= ResizeMargin)
-        Message.Result = HTBOTTOM;
+    BorderlessHitTest(this, Message);
 }
 
 void TfrmMain::WMGetMinMaxInfo(TMessage& Message) {
@@ -256,11 +226,11 @@ void TfrmMain::btnMaxClick(TObject*) {
     Click();
     if (GetWindowState() == wsMaximized) {
         SetWindowState(wsNormal);
-        LoadGlyph(btnMax, "maximize");
+        LoadButtonGlyph(btnMax, "maximize");
         btnMax->SetHint("Maximize");
     } else {
         SetWindowState(wsMaximized);
-        LoadGlyph(btnMax, "restore");
+        LoadButtonGlyph(btnMax, "restore");
         btnMax->SetHint("Restore");
     }
 }

@@ -13,7 +13,7 @@
 //   40 + 32k   row k: Volume Gain, Tone ID Variability, Tone ID Limits
 //              (track bar and spin edit), Response, Number of Tones, Tone
 //              ID Sounds | Recovery Fast, Recovery Deep, Ground, Trash Density
-//   172..277   the pattern preview, Export and Import beside it
+//   172..277   the pattern preview, Export, Import and Edit Pattern beside it
 //   290, 322   Restore Defaults, Save As, Save, Load | download from and
 //              upload to a mode
 //   358..506   the saved modes, growing with the window
@@ -170,9 +170,11 @@ constexpr TPageItem ModesItems[] = {
      .Height = 17, .Caption = "Pattern"},
     {.Name = "gridModesPattern", .Kind = TPageItemKind::Custom, .Left = R + EditorLeft, .Top = PreviewTop,
      .Width = SmallGridWidth, .Height = SmallGridHeight, .Hint = "Double Click to Edit Pattern",
-     .Create = MakePatternPreview},
+     .Events = "OnDblClick=btnModeEditPatternClick", .Create = MakePatternPreview},
     Button("btnModesExport", FileButtonLeft, PreviewTop, 86, "Export", "OnClick=btnModesExportClick"),
     Button("btnModesImport", FileButtonLeft, PreviewTop + 30, 86, "Import", "OnClick=btnModesImportClick"),
+    Button("btnModeEditPattern", FileButtonLeft, PreviewTop + 60, 86, "Edit Pattern",
+           "OnClick=btnModeEditPatternClick"),
 
     Button("btnModesRestoreDefaults", L, CommandsTop, 122, "Restore Defaults",
            "OnClick=btnModesRestoreDefaultsClick"),

@@ -128,22 +128,29 @@ void TNamedCopies::LoadMode(Integer Mode) {
 }
 
 void TNamedCopies::SavePatternAs(Integer Slot) {
-    if (!IsPatternSlot(Slot)) return;
+    if (IsPatternSlot(Slot)) SavePatternAs(FPatterns->Slot(Slot));
+}
+
+void TNamedCopies::SavePatternAs(const TPatternGrid& Pattern) {
     TDataSet* T = FTables->tbPm;
     AppendAndPost(T, [&](Integer N) {
         T->FieldByName("DATE")->SetAsDateTime(Date());
         SetText(T, "NAME", "My Pattern #" + ZeroPadded(N - 1, 6));
         SetText(T, "AUTHOR", CurrentUserName());
-        SetText(T, "PATTERN", PatternToText(FPatterns->Slot(Slot)));
+        SetText(T, "PATTERN", PatternToText(Pattern));
     });
 }
 
 void TNamedCopies::SavePattern(Integer Slot) {
+    if (IsPatternSlot(Slot)) SavePattern(FPatterns->Slot(Slot));
+}
+
+void TNamedCopies::SavePattern(const TPatternGrid& Pattern) {
     TDataSet* T = FTables->tbPm;
-    if (!IsPatternSlot(Slot) || !HasCurrent(T)) return;
+    if (!HasCurrent(T)) return;
     EditAndPost(T, [&] {
         T->FieldByName("DATE")->SetAsDateTime(Date());
-        SetText(T, "PATTERN", PatternToText(FPatterns->Slot(Slot)));
+        SetText(T, "PATTERN", PatternToText(Pattern));
     });
 }
 

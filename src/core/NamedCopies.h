@@ -23,6 +23,7 @@
 #include <functional>
 
 class TBitmap;
+struct TPatternGrid;
 class TDataSet;
 class TPatternArrays;
 class TProgramTables;
@@ -51,6 +52,9 @@ public:
     void SavePatternAs(Integer Slot);
     void SavePattern(Integer Slot);
     void LoadPattern(Integer Slot);
+    // The same for a pattern held elsewhere (the pattern editor's).
+    void SavePatternAs(const TPatternGrid& Pattern);
+    void SavePattern(const TPatternGrid& Pattern);
 
     void SaveBackupAs();
     void SaveBackup();

@@ -96,8 +96,12 @@ bool TDetectorTransfers::DownloadPattern(Integer Slot) {
 
 bool TDetectorTransfers::UploadPattern(Integer Slot) {
     if (!IsPatternSlot(Slot)) return false;
-    return FLink->StartUpload(CmdUploadPattern,
-                              PatternPayload(PatternSlotSelector(Slot), FPatterns->Slot(Slot)));
+    return UploadPattern(Slot, FPatterns->Slot(Slot));
+}
+
+bool TDetectorTransfers::UploadPattern(Integer Slot, const TPatternGrid& Pattern) {
+    if (!IsPatternSlot(Slot)) return false;
+    return FLink->StartUpload(CmdUploadPattern, PatternPayload(PatternSlotSelector(Slot), Pattern));
 }
 
 bool TDetectorTransfers::DownloadPatternForEditor(Integer Slot, TPatternGrid* Target,

@@ -50,6 +50,8 @@ public:
     // --- patterns: slot 1..12; nothing happens for any other slot ---
     bool DownloadPattern(Integer Slot);
     bool UploadPattern(Integer Slot);
+    // Sends Pattern into the detector's slot (the pattern editor's upload).
+    bool UploadPattern(Integer Slot, const TPatternGrid& Pattern);
     // The pattern editor's download: the reply goes into Target and Changed
     // runs, as long as the editor has not called EditorClosed since.
     bool DownloadPatternForEditor(Integer Slot, TPatternGrid* Target, std::function<void()> Changed);

@@ -2,6 +2,7 @@
 
 #include "core/MainForm.h"
 #include "platform/db/DataSource.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "ui/editors/cxCheckBox.h"
 #include "ui/editors/cxDBEditDataBinding.h"
 #include "ui/editors/cxSpinEdit.h"
@@ -35,13 +36,14 @@ bool Overlap(const TControl* A, const TControl* B) {
 }
 
 // The controls of the window's making under Parent: owned by the window.
-void Walk(TfrmMain* Form, TWinControl* Parent, std::vector<std::string>& Faults) {
+void Walk(TComponent* Form, TWinControl* Parent, std::vector<std::string>& Faults) {
     std::vector<TControl*> Kids;
     for (Integer I = 0; I < Parent->GetControlCount(); ++I) {
         TControl* C = Parent->GetControl(I);
         if (C->Owner() != Form || !C->GetVisible()) continue;
-        // The pages of pcMain lie on one another by design.
-        if (dynamic_cast<TcxTabSheet*>(C) != nullptr) continue;
+        // The pages of pcMain lie on one another by design, and a frame
+        // bevel lies round everything.
+        if (dynamic_cast<TcxTabSheet*>(C) != nullptr || dynamic_cast<TBevel*>(C) != nullptr) continue;
         Kids.push_back(C);
     }
     const TRect Client = Parent->GetClientRect();
@@ -61,6 +63,10 @@ void Walk(TfrmMain* Form, TWinControl* Parent, std::vector<std::string>& Faults)
 } // namespace
 
 void ExpectComponents(TfrmMain* Form, std::span<const TExpectedComponent> Table) {
+    ExpectComponents(Form, Form->pcMain, Table);
+}
+
+void ExpectComponents(TComponent* Form, TcxPageControl* Pages, std::span<const TExpectedComponent> Table) {
     for (const TExpectedComponent& E : Table) {
         SCOPED_TRACE(E.Name);
         auto* C = dynamic_cast<TControl*>(Form->FindComponent(E.Name));
@@ -74,7 +80,7 @@ void ExpectComponents(TfrmMain* Form, std::span<const TExpectedComponent> Table)
             TcxTabSheet* Page = PageOf(C);
             ASSERT_NE(nullptr, Page);
             EXPECT_EQ(AnsiString(E.Page), Page->GetName());
-            EXPECT_EQ(Form->pcMain, Page->GetPageControl());
+            EXPECT_EQ(Pages, Page->GetPageControl());
         }
         if (E.Tag >= 0) EXPECT_EQ(E.Tag, C->GetTag());
         if (E.Caption != nullptr) EXPECT_EQ(AnsiString(E.Caption), CaptionOf(C));
@@ -119,6 +125,16 @@ std::vector<std::string> LayoutFaults(TfrmMain* Form) {
         // Every page at the size it has when shown.
         Form->pcMain->SetActivePage(Page);
         Walk(Form, Page, Faults);
+    }
+    return Faults;
+}
+
+std::vector<std::string> LayoutFaults(TWinControl* Window, TcxPageControl* Pages) {
+    std::vector<std::string> Faults;
+    Walk(Window, Window, Faults);
+    for (Integer I = 0; I < Pages->GetPageCount(); ++I) {
+        Pages->SetActivePage(Pages->GetPage(I));
+        Walk(Window, Pages->GetPage(I), Faults);
     }
     return Faults;
 }

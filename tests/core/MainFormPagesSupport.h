@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+class TComponent;
+class TWinControl;
+class TcxPageControl;
 class TfrmMain;
 
 struct TExpectedComponent {
@@ -41,9 +44,14 @@ struct TExpectedComponent {
 
 // One failure per difference, naming the component.
 void ExpectComponents(TfrmMain* Form, std::span<const TExpectedComponent> Table);
+// The same for any window: Owner's components, whose pages belong to Pages.
+void ExpectComponents(TComponent* Owner, TcxPageControl* Pages, std::span<const TExpectedComponent> Table);
 
 // Controls that lie outside their parent's client area or overlap a sibling,
 // on every page of pcMain but the hidden one and on the window itself, for
 // the controls of the window's own making (not the inner parts of editors
 // and grids); invisible controls do not count. One line per fault.
 std::vector<std::string> LayoutFaults(TfrmMain* Form);
+// The same for another window of the program, every page of Pages shown in
+// turn.
+std::vector<std::string> LayoutFaults(TWinControl* Window, TcxPageControl* Pages);

@@ -5,19 +5,31 @@
 //   keldro_screenshots OUTDIR [WIDTH HEIGHT]
 //
 // The files are OUTDIR/<page>.png, the page's name without "ts" in lower
-// case (start.png, preferences.png, modes.png ...).
+// case (start.png, preferences.png, modes.png ...), and the pattern
+// editor's two pages at the editor's least size, on the detector's
+// SmartFind pattern kept in the archive with its notes, a range selected
+// (pattern-editor.png, pattern-editor-details.png).
 #include "controls/JvTransparentButton.h"
 #include "core/DetectorLink.h"
+#include "core/LiveValues.h"
 #include "core/MainForm.h"
+#include "core/NamedCopies.h"
+#include "core/PatternEditor.h"
+#include "core/PatternSlots.h"
+#include "core/ProgramTables.h"
+#include "core/Transfers.h"
 #include "core/ProgramDirectory.h"
 #include "detector-emulator/DetectorEmulator.h"
 #include "platform/os/HidBackend.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
 #include "platform/os/PlatformOS.h"
 #include "platform/rtl/Thread.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/Backend.h"
 #include "platform/win/Headless.h"
 #include "ui/foundation/cxPageControl.h"
+#include "storage/memtable/MemTable.h"
 #include "ui/editors/cxLabel.h"
 
 #include <cctype>
@@ -118,6 +130,60 @@ int main(int Argc, char** Argv) {
             B->Click();
             Shoot(Form->pcMain->GetActivePage());
         }
+
+        // The detector's SmartFind slot rejects the iron and the low
+        // conductors.
+        TPatternGrid SmartFind;
+        for (int C = 1; C <= PatternColumns; ++C)
+            for (int R = 1; R <= PatternRows; ++R)
+                if (C <= 12 || (C <= 22 && R >= 24) || (C >= 44 && R <= 6)) SmartFind.Set(C, R, 1);
+        const TPackedPattern Packed = PackPattern(SmartFind);
+        Detector.GetModel().SetSlotPattern(0x28, std::vector<std::uint8_t>(Packed.begin(), Packed.end()));
+        Form->GetTransfers()->DownloadPattern(1);
+        PumpUntil([Form] { return Form->GetLink()->GetRunningCommand().empty(); });
+        // Kept in the archive with its notes, which the editor's details
+        // page shows.
+        Form->GetCopies()->SavePatternAs(1);
+        TDataSet* Archive = Form->GetTables()->tbPm;
+        EditAndPost(Archive, [Archive] {
+            const std::pair<const char*, const char*> Notes[] = {
+                {"DESCRIPT", "Coins along the old footpath"}, {"LOCATION", "Town park"},
+                {"SOILCOND", "Dry, mineralised"}, {"EMI", "Low"}, {"TRASH", "Pull tabs, foil"}, {"IRON", "Nails"},
+                {"MODES", "My Mode 1"}, {"DPATTERN", "SmartFind"}};
+            for (auto [Field, Text] : Notes)
+                Archive->FieldByName(Field)->SetAsString(Text);
+            for (const char* Target : {"CLADCOINS", "AGCOINS", "AUCOINS", "AUJEWELRY", "AUNUGGETS", "AGJEWELRY",
+                                       "BUTTONS", "BULLETS", "BELTPLAT", "AIRON", "OTHER", "RELICS", "FOIL",
+                                       "PULLTABS", "BTAILS", "CROWNCAPS", "SCREWCAPS", "NAILS", "RIRON",
+                                       "IRONCOINS", "ROTHER"})
+                Archive->FieldByName(Target)->SetAsBoolean(false);
+            for (const char* Target : {"CLADCOINS", "AGCOINS", "RELICS", "FOIL", "PULLTABS", "NAILS"})
+                Archive->FieldByName(Target)->SetAsBoolean(true);
+            const std::pair<const char*, Integer> Settings[] = {
+                {"SENSMODE", 0},    {"MANSENSLVL", 22}, {"AUTSENSLVL", 1}, {"TRESHVOLVL", 12}, {"VOLLIMIT", 25},
+                {"VOLUMEGAIN", 24}, {"RESPONSE", 0},    {"IDNOTONES", 3},  {"IDSOUNDS", 1},    {"IDVARIABIL", 25},
+                {"IDLIMITS", 30},   {"TRESHPITCH", 15}, {"RECDEEP", 0},    {"RECFAST", 1},     {"TRASHDENS", 0},
+                {"GROUND", 1},      {"NOISECANCL", 6}};
+            for (auto [Field, Value] : Settings)
+                Archive->FieldByName(Field)->SetAsInteger(Value);
+        });
+        auto* Editor = new TfrmPattern(Form);
+        Editor->AfterConstruction();
+        Editor->SetPattern(Form->GetPatterns().Slot(1));
+        Editor->gridPattern->SetSelection(TGridRect{12, 8, 20, 14});
+        Editor->Show();
+        for (const char* Name : {"pattern-editor.png", "pattern-editor-details.png"}) {
+            Pump();
+            Editor->Repaint();
+            Pump();
+            const std::string File = (Out / Name).string();
+            const bool Ok = SaveWindowPng(Editor->GetHandle(), File.c_str());
+            std::printf("%s: %s\n", File.c_str(), Ok ? "written" : "failed");
+            if (!Ok) Status = 1;
+            Editor->btnShowDetailsClick(nullptr);
+        }
+        Editor->Close();
+        Editor->Free();
         Form->Close();
         Pump();
         DoneApplication();

@@ -1,0 +1,85 @@
+// The main window's three ways into the pattern editor: the selected slot
+// ("Edit" and a double click on a slot grid), the archive's current record
+// ("Edit Pattern" on the archive page and a double click on the archive
+// lists and previews) and the shown mode ("Edit Pattern" on the modes page
+// and a double click on its preview). Each runs the editor modally on a
+// copy of the pattern and frees it afterwards; the editor writes back
+// itself when its changes are accepted, and the opener repaints what shows
+// the pattern.
+#include "core/MainForm.h"
+#include "core/PatternEditor.h"
+#include "core/PatternSlots.h"
+#include "core/ProgramTables.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/rtl/ScopeGuard.h"
+#include "storage/memtable/MemTable.h"
+
+#include <memory>
+
+namespace {
+
+// The editor, freed however its modal run ends.
+using TEditor = std::unique_ptr<TfrmPattern, void (*)(TfrmPattern*)>;
+
+TEditor CreateEditor(TfrmMain* Main) {
+    TEditor Editor(new TfrmPattern(Main), [](TfrmPattern* E) { E->Free(); });
+    Editor->AfterConstruction();
+    return Editor;
+}
+
+// The pages that show the pattern are built elsewhere; a grid not there
+// (yet) needs no repainting.
+void RepaintControl(TComponent* Owner, const char* Name) {
+    if (auto* C = dynamic_cast<TControl*>(Owner->FindComponent(Name))) C->Invalidate();
+}
+
+} // namespace
+
+void TfrmMain::PublishPatternEditorOpeners(TPublisher& P) {
+    P.Method("btnPEditClick", &TfrmMain::btnPEditClick);
+    P.Method("btnEditPatternAClick", &TfrmMain::btnEditPatternAClick);
+    P.Method("btnModeEditPatternClick", &TfrmMain::btnModeEditPatternClick);
+}
+
+void TfrmMain::btnPEditClick(TObject*) {
+    // Without a selected slot there is nothing to edit.
+    const Integer Slot = FPatterns.SelectedPatternSlot;
+    if (!IsPatternSlot(Slot)) return;
+    TEditor Editor = CreateEditor(this);
+    Editor->SetPattern(FPatterns.Slot(Slot));
+    Editor->ShowModal();
+    Editor.reset();
+    RepaintControl(this, PatternSlotInfo(Slot)->GridName);
+}
+
+void TfrmMain::btnEditPatternAClick(TObject*) {
+    // Accepting writes into the current record: there must be one.
+    TDataSet* Archive = FTables->tbPm;
+    if (Archive->GetRecordCount() == 0) return;
+    TEditor Editor(nullptr, [](TfrmPattern*) {});
+    {
+        // The editor's list binds to the archive while it is made.
+        Archive->DisableControls();
+        ScopeGuard Enable([Archive] { Archive->EnableControls(); });
+        Editor = CreateEditor(this);
+        Editor->ShowForArchive();
+        // The pattern the editor writes back to is the current record's.
+        FPatterns.ArchivePattern = PatternFromText(Archive->FieldByName("PATTERN")->GetAsString());
+        Editor->SetPattern(FPatterns.ArchivePattern);
+        Editor->CallerTag = PatternEditorCallerArchive;
+    }
+    Editor->ShowModal();
+    Editor.reset();
+    RepaintControl(this, "gridPatternA");
+}
+
+void TfrmMain::btnModeEditPatternClick(TObject*) {
+    Click();
+    TEditor Editor = CreateEditor(this);
+    Editor->SetPattern(FPatterns.ModePattern(ShownMode()));
+    Editor->CallerTag = PatternEditorCallerMode;
+    Editor->ShowModal();
+    Editor.reset();
+    gridModesPattern->Invalidate();
+}

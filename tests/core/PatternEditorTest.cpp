@@ -1,0 +1,903 @@
+// The pattern editor end to end on the simulated detector: its grid's range
+// and automatic tools with the rejected area, the drawing of its cells, the
+// archive list and its buttons, its exchanges with the detector and the
+// files, the three openers of the main window with the modal run played by
+// the test and what each writes back, its size in "Keldro.ini" across a
+// restart, the layout opened from the archive, and its components against
+// the design's table.
+#include "core/PatternEditor.h"
+
+#include "CoreTestSupport.h"
+#include "MainFormPagesSupport.h"
+#include "MainFormSession.h"
+#include "PatternEditorSupport.h"
+#include "controls/JvImageButton.h"
+#include "controls/JvTransparentButton.h"
+#include "core/LiveValues.h"
+#include "core/NamedCopies.h"
+#include "core/PatternFile.h"
+#include "core/ProgramDirectory.h"
+#include "core/ProgramTables.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Field.h"
+#include "platform/os/Sound.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/IniFiles.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/win/Backend.h"
+#include "platform/win/Windows.h"
+#include "core/hid/HidTestSupport.h"
+#include "platform/os/VirtualHid.h"
+#include "storage/memtable/MemTable.h"
+#include "ui/editors/cxCheckBox.h"
+#include "ui/editors/cxComboBox.h"
+#include "ui/editors/cxLabel.h"
+#include "ui/foundation/cxPageControl.h"
+#include "ui/grid/cxGrid.h"
+#include "ui/grid/cxGridDBTableView.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+void ResetWindowSystem();
+
+namespace {
+
+class PatternEditorTest : public TMainFormSessionTest {
+protected:
+    void TearDown() override {
+        if (Editor != nullptr) Editor->Free();
+        Editor = nullptr;
+        TMainFormSessionTest::TearDown();
+    }
+    TfrmMain* F() { return S->Form; }
+    TDataSet* Archive() { return F()->GetTables()->tbPm; }
+    // An editor made as an opener makes it, shown without a modal run so
+    // that the test drives it between its own steps.
+    TfrmPattern* Open(const TPatternGrid& Pattern = TPatternGrid()) {
+        Editor = new TfrmPattern(F());
+        Editor->AfterConstruction();
+        Editor->SetPattern(Pattern);
+        Editor->Show();
+        Settled();
+        return Editor;
+    }
+    void Settled() {
+        for (int I = 0; I < 5; ++I)
+            Application->ProcessMessages();
+        if (Editor != nullptr) Editor->Update();
+    }
+    bool Done() { return S->Settle() && PumpUntil([this] { return F()->GetLink()->GetRunningCommand().empty(); }); }
+    // Archive records holding the striped patterns of Seeds, in order.
+    void FillArchive(std::initializer_list<int> Seeds) {
+        for (int Seed : Seeds) {
+            Patterns().Slot(1) = StripedPattern(Seed);
+            F()->GetCopies()->SavePatternAs(1);
+        }
+        Patterns().Slot(1).Clear();
+    }
+    AnsiString RecordPattern() { return Archive()->FieldByName("PATTERN")->GetAsString(); }
+    AnsiString Caption(TcxCheckBox* Box) {
+        return static_cast<TcxCheckBoxProperties*>(Box->GetProperties())->GetCaption();
+    }
+    // The point at the middle of grid cell (Col, Row).
+    TPoint CellMiddle(Integer Col, Integer Row) {
+        const TRect R = Editor->gridPattern->CellRect(Col, Row);
+        return TPoint{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2};
+    }
+    void ClickCell(Integer Col, Integer Row) {
+        const TPoint P = CellMiddle(Col, Row);
+        const HWND G = Editor->gridPattern->GetHandle();
+        SendMessageA(G, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(P.x, P.y));
+        SendMessageA(G, WM_LBUTTONUP, 0, MAKELPARAM(P.x, P.y));
+        Settled();
+    }
+    void Key(Word VirtualKey) {
+        SendMessageA(Editor->gridPattern->GetHandle(), WM_KEYDOWN, VirtualKey, 0);
+        SendMessageA(Editor->gridPattern->GetHandle(), WM_KEYUP, VirtualKey, 0);
+        Settled();
+    }
+    // The displayed colour of a point of Control as 0xRRGGBB.
+    std::uint32_t PixelOf(TControl* Control, int X, int Y) {
+        std::vector<std::uint32_t> Pixels;
+        int W = 0, H = 0;
+        if (!ReadWindowPixels(Editor->GetHandle(), Pixels, W, H)) return 0xFFFFFFFF;
+        RECT R{};
+        GetWindowRect(Editor->GetHandle(), &R);
+        const TPoint P = Control->ClientToScreen(TPoint{X, Y});
+        const int PX = P.x - R.left, PY = P.y - R.top;
+        if (PX < 0 || PY < 0 || PX >= W || PY >= H) return 0xFFFFFFFF;
+        return Pixels[static_cast<std::size_t>(PY) * W + PX] & 0xFFFFFF;
+    }
+
+    TCoreTempDir Dir;
+    TProgramDirectoryScope Scope{Dir.Path()};
+    TScriptedDialogs Dialogs;
+    TfrmPattern* Editor = nullptr;
+};
+
+// Colours as the display shows them (0xRRGGBB).
+constexpr std::uint32_t Shown(Integer BGR) {
+    return ((BGR & 0xFF) << 16) | (BGR & 0xFF00) | ((BGR >> 16) & 0xFF);
+}
+
+// Pattern with cells (C1..C2, R1..R2) set to Value.
+TPatternGrid WithBlock(TPatternGrid P, int C1, int R1, int C2, int R2, Integer Value) {
+    for (int C = C1; C <= C2; ++C)
+        for (int R = R1; R <= R2; ++R)
+            P.Set(C, R, Value);
+    return P;
+}
+
+} // namespace
+
+TEST_F(PatternEditorTest, RangeButtonsChangeTheSelectionRectangleAndTheArea) {
+    TPatternGrid Mixed;
+    Mixed.Set(7, 9, 1);
+    struct TCase {
+        const char* Name;
+        TPatternGrid Start;
+        TGridRect Selection;
+        TJvImgBtn* TfrmPattern::*Button;
+        TPatternGrid Expected;
+        const char* AreaBefore;
+        const char* AreaAfter;
+    };
+    const TCase Cases[] = {
+        // Nine cells: 9 / 1750 = 0.51 points.
+        {"reject (3,4)-(5,6)", TPatternGrid(), TGridRect{3, 4, 5, 6}, &TfrmPattern::btnReject,
+         WithBlock(TPatternGrid(), 3, 4, 5, 6, 1), "Rejected area: 0.00%", "Rejected area: 0.51%"},
+        {"invert swaps", Mixed, TGridRect{7, 9, 8, 9}, &TfrmPattern::btnInvert, [] {
+             TPatternGrid P;
+             P.Set(8, 9, 1);
+             return P;
+         }(), "Rejected area: 0.06%", "Rejected area: 0.06%"},
+        {"accept on all reject", AllRejectPattern(), TGridRect{50, 33, 50, 35}, &TfrmPattern::btnAccept,
+         WithBlock(AllRejectPattern(), 50, 33, 50, 35, 0), "Rejected area: 100.00%", "Rejected area: 99.83%"},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Open(C.Start);
+        EXPECT_EQ(C.AreaBefore, Editor->lblDiscrim->GetText());
+        Editor->gridPattern->SetSelection(C.Selection);
+        (Editor->*C.Button)->Click();
+        EXPECT_EQ(C.Expected, Editor->EditorPattern);
+        EXPECT_EQ(C.AreaAfter, Editor->lblDiscrim->GetText());
+        // Drawing the grid again changes nothing.
+        Editor->gridPattern->Repaint();
+        Settled();
+        EXPECT_EQ(C.Expected, Editor->EditorPattern);
+        Editor->Free();
+        Editor = nullptr;
+    }
+}
+
+TEST_F(PatternEditorTest, TheAutomaticToolsActOncePerFocusChange) {
+    Open();
+    ASSERT_TRUE(Editor->gridPattern->HandleAllocated());
+    // Reject: a click rejects the cell and shows its row and column.
+    Editor->cbAutoReject->SetChecked(true);
+    ClickCell(12, 5);
+    EXPECT_EQ(1, Editor->EditorPattern.Get(12, 5));
+    EXPECT_EQ("05-12", Editor->lblPos->GetText());
+    EXPECT_EQ("Rejected area: 0.06%", Editor->lblDiscrim->GetText());
+    // Invert: one click, one inversion, however often the cell is drawn.
+    Editor->cbAutoInvert->SetChecked(true);
+    ClickCell(2, 3);
+    for (int I = 0; I < 3; ++I) {
+        Editor->gridPattern->Repaint();
+        Settled();
+    }
+    EXPECT_EQ(1, Editor->EditorPattern.Get(2, 3));
+    // A key moves the focus on: the next cell takes the tool once.
+    Key(VK_DOWN);
+    EXPECT_EQ(1, Editor->EditorPattern.Get(2, 4));
+    EXPECT_EQ("04-02", Editor->lblPos->GetText());
+    ClickCell(2, 3);
+    EXPECT_EQ(0, Editor->EditorPattern.Get(2, 3)) << "a second click inverts it back";
+    // Accept.
+    Editor->cbAutoAccept->SetChecked(true);
+    ClickCell(12, 5);
+    EXPECT_EQ(0, Editor->EditorPattern.Get(12, 5));
+    // Without a tool a click only moves the focus.
+    Editor->cbAutoAccept->SetChecked(false);
+    const TPatternGrid Before = Editor->EditorPattern;
+    ClickCell(30, 30);
+    EXPECT_EQ(Before, Editor->EditorPattern);
+    EXPECT_EQ("30-30", Editor->lblPos->GetText());
+}
+
+TEST_F(PatternEditorTest, CheckingOneAutomaticBoxUnchecksTheOthers) {
+    Open();
+    TcxCheckBox* Boxes[] = {Editor->cbAutoAccept, Editor->cbAutoReject, Editor->cbAutoInvert};
+    const char* Captions[] = {"Auto accept focused", "Auto reject focused", "Auto invert focused"};
+    for (int I = 0; I < 3; ++I)
+        EXPECT_EQ(Captions[I], Caption(Boxes[I]));
+    for (int First = 0; First < 3; ++First)
+        for (int Second = 0; Second < 3; ++Second) {
+            if (First == Second) continue;
+            SCOPED_TRACE(std::string(Captions[First]) + " then " + Captions[Second]);
+            Boxes[First]->SetChecked(true);
+            Boxes[Second]->SetChecked(true);
+            for (int K = 0; K < 3; ++K)
+                EXPECT_EQ(K == Second, Boxes[K]->GetChecked()) << Captions[K];
+            Boxes[Second]->SetChecked(false);
+        }
+    // Unchecking leaves none checked.
+    for (TcxCheckBox* B : Boxes)
+        EXPECT_FALSE(B->GetChecked());
+}
+
+TEST_F(PatternEditorTest, CellsAreDrawnInTheirColoursWithTheOutlineInsideTheSelection) {
+    TPatternGrid P;
+    P.Set(4, 5, 1);
+    P.Set(20, 20, 1);
+    Open(P);
+    Editor->gridPattern->SetSelection(TGridRect{3, 4, 5, 6});
+    Editor->gridPattern->Repaint();
+    Settled();
+    TStringGrid* G = Editor->gridPattern;
+    EXPECT_EQ(12, G->CellRect(1, 1).Width());
+    EXPECT_EQ(12, G->CellRect(1, 1).Height());
+    const TRect Header = G->CellRect(7, 0);
+    EXPECT_EQ(Shown(0xC0C0C0), PixelOf(G, Header.Left, Header.Top)) << "the header in silver";
+    EXPECT_EQ("07", G->GetCells(7, 0));
+    EXPECT_EQ("35", G->GetCells(0, 35));
+    EXPECT_EQ("50", G->GetCells(50, 0));
+    struct TCase {
+        const char* Name;
+        Integer Col, Row, DX, DY; // a point of the cell, from its top-left corner
+        Integer Colour;
+    };
+    const TCase Cases[] = {
+        {"accept outside", 10, 10, 6, 6, 0xC0DCC0},
+        {"reject outside", 20, 20, 6, 6, 0x808080},
+        {"accept selected, middle", 4, 4, 6, 6, 0xF0CAA6},
+        {"reject selected, middle", 4, 5, 6, 6, 0xE39C5B},
+        {"the outline's left edge, 2 wide", 3, 5, 0, 6, 0x0000FF},
+        {"", 3, 5, 1, 6, 0x0000FF},
+        {"inside the left edge", 3, 5, 2, 6, 0xF0CAA6},
+        {"the outline's right edge", 5, 5, 11, 6, 0x0000FF},
+        {"", 5, 5, 10, 6, 0x0000FF},
+        {"inside the right edge", 5, 5, 9, 6, 0xF0CAA6},
+        {"the outline's top edge", 4, 4, 6, 0, 0x0000FF},
+        {"", 4, 4, 6, 1, 0x0000FF},
+        {"the outline's bottom edge", 4, 6, 6, 11, 0x0000FF},
+        {"", 4, 6, 6, 10, 0x0000FF},
+        {"no outline within", 4, 5, 0, 0, 0xE39C5B},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(std::string(C.Name) + " " + std::to_string(C.Col) + "," + std::to_string(C.Row));
+        const TRect R = G->CellRect(C.Col, C.Row);
+        EXPECT_EQ(Shown(C.Colour), PixelOf(G, R.Left + C.DX, R.Top + C.DY)) << std::hex;
+    }
+    EXPECT_EQ(P, Editor->EditorPattern);
+}
+
+TEST_F(PatternEditorTest, LoadAndSaveFollowTheArchivesRecords) {
+    Open(StripedPattern(9));
+    EXPECT_FALSE(Editor->btnLoad->GetEnabled()) << "an empty archive";
+    EXPECT_FALSE(Editor->btnSave->GetEnabled());
+    Editor->btnSaveAs->Click();
+    EXPECT_EQ(1, Archive()->GetRecordCount());
+    EXPECT_EQ("My Pattern #000000", Archive()->FieldByName("NAME")->GetAsString());
+    EXPECT_EQ(PatternToText(StripedPattern(9)), RecordPattern());
+    EXPECT_TRUE(Editor->btnLoad->GetEnabled());
+    EXPECT_TRUE(Editor->btnSave->GetEnabled());
+    Archive()->Delete();
+    Settled();
+    EXPECT_FALSE(Editor->btnLoad->GetEnabled());
+    EXPECT_FALSE(Editor->btnSave->GetEnabled());
+}
+
+TEST_F(PatternEditorTest, TheArchiveListLoadsTheFocusedRecord) {
+    FillArchive({1, 2, 3});
+    Open(StripedPattern(9));
+    // Save As appends without the new record replacing the pattern.
+    Editor->btnSaveAs->Click();
+    Settled();
+    EXPECT_EQ(4, Archive()->FieldByName("IDX")->GetAsInteger());
+    EXPECT_EQ("My Pattern #000003", Archive()->FieldByName("NAME")->GetAsString());
+    EXPECT_EQ(PatternToText(StripedPattern(9)), RecordPattern());
+    EXPECT_EQ(StripedPattern(9), Editor->EditorPattern);
+
+    // Another record focused replaces the grid's pattern.
+    for (int Seed : {1, 2, 3}) {
+        SCOPED_TRACE(Seed);
+        if (Seed == 1)
+            Archive()->First();
+        else
+            Archive()->Next();
+        Settled();
+        EXPECT_EQ(StripedPattern(Seed), Editor->EditorPattern);
+        EXPECT_EQ(RejectedAreaText(StripedPattern(Seed)), Editor->lblDiscrim->GetText());
+    }
+
+    // Save writes the pattern into the current record, Load reads it back.
+    Editor->SetPattern(AllRejectPattern());
+    Editor->btnSave->Click();
+    EXPECT_EQ(PatternToText(AllRejectPattern()), RecordPattern());
+    EXPECT_EQ("My Pattern #000002", Archive()->FieldByName("NAME")->GetAsString());
+    Editor->SetPattern(TPatternGrid());
+    Editor->btnLoad->Click();
+    EXPECT_EQ(AllRejectPattern(), Editor->EditorPattern);
+    EXPECT_EQ("Rejected area: 100.00%", Editor->lblDiscrim->GetText());
+}
+
+// The description, a blob field, is listed by its text.
+TEST_F(PatternEditorTest, TheListShowsTheDescriptionsText) {
+    FillArchive({1});
+    EditAndPost(Archive(), [this] { Archive()->FieldByName("DESCRIPT")->SetAsString("Coins by the oak"); });
+    Open();
+    TcxCustomDataController* D = Editor->ViewPatterns->GetDataController();
+    ASSERT_EQ(1, D->GetRecordCount());
+    EXPECT_EQ("Coins by the oak", D->GetDisplayText(0, 2));
+    EXPECT_EQ("My Pattern #000000", D->GetDisplayText(0, 1));
+}
+
+TEST_F(PatternEditorTest, OpeningWithAnArchiveKeepsTheOpenersPattern) {
+    FillArchive({4, 5});
+    Open(StripedPattern(6));
+    Settled();
+    EXPECT_EQ(StripedPattern(6), Editor->EditorPattern);
+    EXPECT_EQ(RejectedAreaText(StripedPattern(6)), Editor->lblDiscrim->GetText());
+}
+
+TEST_F(PatternEditorTest, DownloadFillsTheEditorAndAReplyAfterCloseIsDropped) {
+    Model().SetSlotPattern(0x2B, PackedBytes(StripedPattern(5)));
+    F()->timerConnection->SetEnabled(true);
+    Open();
+    ASSERT_TRUE(Editor->btnPatternDownload->GetEnabled());
+    Editor->cbPatternDownload->SetItemIndex(3); // "My Pattern 2"
+    Editor->btnPatternDownload->Click();
+    EXPECT_EQ("DownloadPatternE", F()->GetLink()->GetRunningCommand());
+    ASSERT_TRUE(Done());
+    EXPECT_EQ(0x2B, S->Detector.GetRequests().back().Selector);
+    EXPECT_EQ(StripedPattern(5), Editor->EditorPattern);
+    EXPECT_EQ(RejectedAreaText(StripedPattern(5)), Editor->lblDiscrim->GetText());
+    EXPECT_EQ(TPatternGrid(), Patterns().Slot(4)) << "the slot is not the editor's";
+
+    // Closed before the reply completes: the reply goes nowhere.
+    Model().SetSlotPattern(0x2B, PackedBytes(AllRejectPattern()));
+    S->Detector.HoldNextReplyTo(0x2B);
+    Editor->btnPatternDownload->Click();
+    Editor->Close();
+    S->Detector.ReleaseHeldReplies();
+    ASSERT_TRUE(Done());
+    EXPECT_EQ(StripedPattern(5), Editor->EditorPattern);
+    for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
+        EXPECT_EQ(TPatternGrid(), Patterns().Slot(Slot)) << Slot;
+}
+
+TEST_F(PatternEditorTest, UploadSendsTheEditorsPatternToTheChosenSlot) {
+    F()->cbReadOnly->SetChecked(false);
+    F()->timerConnection->SetEnabled(true);
+    Open(StripedPattern(3));
+    ASSERT_TRUE(Editor->btnPatternUpload->GetEnabled());
+    Editor->cbPatternUpload->SetItemIndex(1); // "QuickMask"
+    Editor->btnPatternUpload->Click();
+    ASSERT_TRUE(S->Settle());
+    EXPECT_EQ(PackedBytes(StripedPattern(3)), Model().GetSlotPattern(0x29));
+    EXPECT_EQ(TPatternGrid(), Patterns().Slot(2));
+}
+
+TEST_F(PatternEditorTest, TheExchangesFollowTheConnectionAtOpening) {
+    struct TCase {
+        bool ReadOnly;
+        bool Connected;
+        bool Download, Upload;
+    };
+    for (const TCase C : {TCase{false, true, true, true}, TCase{true, true, true, false},
+                          TCase{false, false, false, false}}) {
+        SCOPED_TRACE(std::to_string(C.ReadOnly) + " " + std::to_string(C.Connected));
+        F()->cbReadOnly->SetChecked(C.ReadOnly);
+        F()->timerConnection->SetEnabled(C.Connected);
+        Open();
+        EXPECT_EQ(C.Download, Editor->btnPatternDownload->GetEnabled());
+        EXPECT_EQ(C.Upload, Editor->btnPatternUpload->GetEnabled());
+        // Not followed while the editor is open.
+        F()->timerConnection->SetEnabled(!C.Connected);
+        F()->cbReadOnly->SetChecked(!C.ReadOnly);
+        Settled();
+        EXPECT_EQ(C.Download, Editor->btnPatternDownload->GetEnabled());
+        EXPECT_EQ(C.Upload, Editor->btnPatternUpload->GetEnabled());
+        Editor->Free();
+        Editor = nullptr;
+    }
+}
+
+TEST_F(PatternEditorTest, PatternFilesGoThroughTheDialogs) {
+    Open(StripedPattern(7));
+    const AnsiString Name = Dir / "e.ptrn";
+    Editor->btnExportClick(nullptr); // cancelled
+    EXPECT_FALSE(FileExists(Name));
+    Dialogs.Answer = Name;
+    Editor->btnExport->Click();
+    ASSERT_EQ(2u, Dialogs.Asked.size());
+    EXPECT_EQ(dkSaveFile, Dialogs.Asked[1].Kind);
+    EXPECT_EQ("ptrn", Dialogs.Asked[1].DefaultExt);
+    EXPECT_EQ("E-Trac Pattern files (*.ptrn)|*.ptrn", Dialogs.Asked[1].Filter);
+    EXPECT_EQ(BuildPatternFile(StripedPattern(7)), ReadFileBytes(Name));
+
+    WriteFileBytes(Name, BuildPatternFile(AllRejectPattern()));
+    Editor->btnImport->Click();
+    ASSERT_EQ(3u, Dialogs.Asked.size());
+    EXPECT_EQ(dkOpenFile, Dialogs.Asked[2].Kind);
+    EXPECT_EQ("E-Trac Pattern files (*.ptrn)|*.ptrn", Dialogs.Asked[2].Filter);
+    EXPECT_EQ(AllRejectPattern(), Editor->EditorPattern);
+    EXPECT_EQ("Rejected area: 100.00%", Editor->lblDiscrim->GetText());
+    // Cancelled: nothing changes.
+    Dialogs.Answer = "";
+    Editor->btnImport->Click();
+    EXPECT_EQ(AllRejectPattern(), Editor->EditorPattern);
+}
+
+TEST_F(PatternEditorTest, EveryButtonButAcceptClicksWhenTheSoundIsOn) {
+    FillArchive({1});
+    Open();
+    TSoundNames Sounds;
+    for (bool On : {true, false}) {
+        F()->SetSoundOn(On);
+        struct TCase {
+            const char* Name;
+            std::function<void()> Press;
+            bool Clicks;
+        };
+        const TCase Cases[] = {
+            {"Accept", [&] { Editor->btnAccept->Click(); }, true},
+            {"Reject", [&] { Editor->btnReject->Click(); }, true},
+            {"Invert", [&] { Editor->btnInvert->Click(); }, true},
+            {"Load", [&] { Editor->btnLoad->Click(); }, true},
+            {"Save", [&] { Editor->btnSave->Click(); }, true},
+            {"Save As", [&] { Editor->btnSaveAs->Click(); }, true},
+            {"Import", [&] { Editor->btnImport->Click(); }, true},
+            {"Export", [&] { Editor->btnExport->Click(); }, true},
+            {"Show Details", [&] { Editor->btnShowDetails->Click(); }, true},
+            {"Show Pattern", [&] { Editor->btnShowPattern->Click(); }, true},
+            {"Auto invert", [&] { Editor->cbAutoInvert->SetChecked(!Editor->cbAutoInvert->GetChecked()); }, true},
+            {"Maximize", [&] { Editor->btnMaximize->Click(); }, true},
+            {"Restore", [&] { Editor->btnMaximize->Click(); }, true},
+            {"Accept Changes and Close Editor", [&] { Editor->btnAcceptAndClose->Click(); }, false},
+        };
+        for (const TCase& C : Cases) {
+            SCOPED_TRACE(std::string(C.Name) + (On ? " on" : " off"));
+            auto Sink = std::make_shared<TRecordingSoundSink>();
+            SetSoundSink(Sink);
+            C.Press();
+            WaitForSoundIdle();
+            const std::vector<AnsiString> Expected =
+                On && C.Clicks ? std::vector<AnsiString>{"click"} : std::vector<AnsiString>{};
+            EXPECT_EQ(Expected, Sounds.Names(*Sink));
+        }
+        Editor->Show();
+    }
+    SetSoundSink(CreateSilentSoundSink());
+}
+
+TEST_F(PatternEditorTest, MaximizeTogglesTheWindowAndItsHint) {
+    Open();
+    EXPECT_EQ("Maximize", Editor->btnMaximize->GetHint());
+    Editor->btnMaximize->Click();
+    EXPECT_EQ(wsMaximized, Editor->GetWindowState());
+    EXPECT_EQ("Restore", Editor->btnMaximize->GetHint());
+    Editor->btnMaximize->Click();
+    EXPECT_EQ(wsNormal, Editor->GetWindowState());
+    EXPECT_EQ("Maximize", Editor->btnMaximize->GetHint());
+}
+
+// Border-less, the window moves when dragged by its background (the frame
+// bevel lies over all of it) and sizes from its edges; its buttons keep
+// their clicks.
+TEST_F(PatternEditorTest, HitTestMovesAndSizesTheWindow) {
+    Open();
+    struct TCase {
+        const char* What;
+        Integer FromLeft, FromTop; // negative: from the right or the bottom
+        LRESULT Expected;
+    };
+    const TCase Cases[] = {
+        {"top left corner", 2, 3, HTTOPLEFT},      {"bottom right corner", -3, -2, HTBOTTOMRIGHT},
+        {"left edge", 1, 300, HTLEFT},             {"right edge", -4, 300, HTRIGHT},
+        {"top edge", 400, 0, HTTOP},               {"bottom edge", 400, -1, HTBOTTOM},
+        {"on the bevel", 400, 10, HTCAPTION},      {"under the pages", 400, 574, HTCAPTION},
+        {"over Maximize", -4 - 40, 10, HTCLIENT},
+    };
+    RECT R{};
+    GetWindowRect(Editor->GetHandle(), &R);
+    const Integer W = Editor->GetClientWidth(), H = Editor->GetClientHeight();
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.What);
+        const Integer X = C.FromLeft >= 0 ? C.FromLeft : W + C.FromLeft;
+        const Integer Y = C.FromTop >= 0 ? C.FromTop : H + C.FromTop;
+        EXPECT_EQ(C.Expected, Editor->Perform(WM_NCHITTEST, 0,
+                                              MAKELPARAM(static_cast<WORD>(R.left + X), static_cast<WORD>(R.top + Y))));
+    }
+}
+
+TEST_F(PatternEditorTest, ThePagesSwitchByTheirButtons) {
+    Open();
+    EXPECT_TRUE(Editor->pcPattern->GetHideTabs());
+    EXPECT_EQ(Editor->tsPattern, Editor->pcPattern->GetActivePage());
+    Editor->btnShowDetails->Click();
+    EXPECT_EQ(Editor->tsDetails, Editor->pcPattern->GetActivePage());
+    Editor->btnShowPattern->Click();
+    EXPECT_EQ(Editor->tsPattern, Editor->pcPattern->GetActivePage());
+}
+
+// The openers: each runs the editor modally on its pattern; "Exit" leaves
+// everything as it was, "Accept Changes and Close Editor" writes back by
+// the caller, and into the selected slot when there is one.
+TEST_F(PatternEditorTest, OpenersShowTheirPatternAndAcceptWritesBackByCaller) {
+    const TPatternGrid Original = StripedPattern(11);
+    const TPatternGrid Edited = WithBlock(Original, 1, 1, 2, 2, 1);
+    struct TCase {
+        const char* Name;
+        Integer Slot;       // the selected slot
+        Integer Mode;       // cbMode's item
+        bool FromArchive;   // the archive's second record
+        void (TfrmMain::*Open)(TObject*);
+        // Where the pattern comes from and goes to.
+        std::function<TPatternGrid&(TPatternArrays&)> Target;
+        const char* Caller;
+    };
+    const TCase Cases[] = {
+        {"slot 4", 4, 0, false, &TfrmMain::btnPEditClick,
+         [](TPatternArrays& A) -> TPatternGrid& { return A.Slot(4); }, ""},
+        {"Current Mode", 0, 0, false, &TfrmMain::btnModeEditPatternClick,
+         [](TPatternArrays& A) -> TPatternGrid& { return A.CurrentModePattern; }, "Mode"},
+        {"My Mode 2", 0, 2, false, &TfrmMain::btnModeEditPatternClick,
+         [](TPatternArrays& A) -> TPatternGrid& { return A.Slot(10); }, "Mode"},
+        {"archive, no slot", 0, 0, true, &TfrmMain::btnEditPatternAClick,
+         [](TPatternArrays& A) -> TPatternGrid& { return A.ArchivePattern; }, "Archive"},
+        {"archive with slot 7", 7, 0, true, &TfrmMain::btnEditPatternAClick,
+         [](TPatternArrays& A) -> TPatternGrid& { return A.ArchivePattern; }, "Archive"},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        // Every array and the archive hold something else first.
+        for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
+            Patterns().Slot(Slot) = StripedPattern(30 + Slot);
+        Patterns().CurrentModePattern = StripedPattern(50);
+        F()->GetTables()->tbPm->EmptyTable();
+        FillArchive({20, 21});
+        Patterns().ArchivePattern = StripedPattern(21);
+        F()->cbMode->SetItemIndex(C.Mode);
+        C.Target(Patterns()) = Original;
+        if (C.FromArchive) {
+            Archive()->Last();
+            EditAndPost(Archive(), [&] { Archive()->FieldByName("PATTERN")->SetAsString(PatternToText(Original)); });
+        }
+        const TPatternArrays Before = Patterns();
+        const AnsiString RecordBefore = RecordPattern();
+
+        for (bool Accept : {false, true}) {
+            SCOPED_TRACE(Accept ? "accepted" : "exit");
+            Patterns().SelectedPatternSlot = C.Slot;
+            bool Ran = false;
+            WhenPatternEditorRuns(F(), [&](TfrmPattern* E) {
+                Ran = true;
+                EXPECT_EQ(Original, E->EditorPattern);
+                EXPECT_EQ(RejectedAreaText(Original), E->lblDiscrim->GetText());
+                EXPECT_EQ(AnsiString(C.Caller), E->CallerTag);
+                EXPECT_EQ(!C.FromArchive, E->gridPatterns->GetVisible()) << "the list, hidden from the archive";
+                E->gridPattern->SetSelection(TGridRect{1, 1, 2, 2});
+                E->btnReject->Click();
+                if (Accept)
+                    E->btnAcceptAndClose->Click();
+                else
+                    E->btnExit->Click();
+            });
+            (F()->*C.Open)(nullptr);
+            ASSERT_TRUE(Ran);
+            EXPECT_EQ(nullptr, ModalPatternEditor());
+            if (!Accept) {
+                EXPECT_EQ(Original, C.Target(Patterns()));
+                EXPECT_EQ(RecordBefore, RecordPattern());
+                for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
+                    EXPECT_EQ(Before.SlotPattern[Slot], Patterns().Slot(Slot)) << Slot;
+                continue;
+            }
+            EXPECT_EQ(Edited, C.Target(Patterns()));
+            for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot) {
+                const bool Written = Slot == C.Slot || &Patterns().Slot(Slot) == &C.Target(Patterns());
+                EXPECT_EQ(Written ? Edited : Before.SlotPattern[Slot], Patterns().Slot(Slot)) << Slot;
+            }
+            EXPECT_EQ(C.FromArchive ? PatternToText(Edited) : RecordBefore, RecordPattern());
+            if (&C.Target(Patterns()) != &Patterns().CurrentModePattern)
+                EXPECT_EQ(Before.CurrentModePattern, Patterns().CurrentModePattern);
+        }
+    }
+}
+
+TEST_F(PatternEditorTest, OpenersWithoutSomethingToEditDoNothing) {
+    bool Ran = false;
+    WhenPatternEditorRuns(F(), [&](TfrmPattern*) { Ran = true; });
+    Patterns().SelectedPatternSlot = 0;
+    F()->btnPEditClick(nullptr);
+    F()->btnEditPatternAClick(nullptr); // an empty archive
+    for (int I = 0; I < 20; ++I)
+        Application->ProcessMessages();
+    EXPECT_FALSE(Ran);
+    EXPECT_EQ(nullptr, ModalPatternEditor());
+}
+
+TEST_F(PatternEditorTest, TheModesPageOpensTheEditorByButtonAndDoubleClick) {
+    auto* Button = dynamic_cast<TJvImgBtn*>(F()->FindComponent("btnModeEditPattern"));
+    ASSERT_NE(nullptr, Button);
+    EXPECT_EQ("Edit Pattern", Button->GetText());
+    EXPECT_EQ(F()->tsModes, Button->GetParent());
+    int Runs = 0;
+    auto Expect = [&] {
+        WhenPatternEditorRuns(F(), [&](TfrmPattern* E) {
+            ++Runs;
+            EXPECT_EQ("Mode", E->CallerTag);
+        });
+    };
+    Expect();
+    Button->Click();
+    EXPECT_EQ(1, Runs);
+    Expect();
+    ASSERT_TRUE(F()->gridModesPattern->OnDblClick) << "the preview's double click";
+    F()->gridModesPattern->OnDblClick(F()->gridModesPattern);
+    EXPECT_EQ(2, Runs);
+}
+
+TEST_F(PatternEditorTest, TheArchiveLayoutHidesTheListAndMovesTheFileButtons) {
+    FillArchive({1});
+    Open();
+    const TRect LoadPlace = Editor->btnLoad->GetBoundsRect(), SavePlace = Editor->btnSave->GetBoundsRect();
+    const Integer Height = Editor->GetHeight(), MinHeight = Editor->GetConstraints()->GetMinHeight();
+    const Integer Hidden = Editor->pnlArchive->GetHeight() + Editor->gridPatterns->GetHeight();
+    EXPECT_EQ(732, MinHeight);
+    Editor->ShowForArchive();
+    for (TControl* C : {static_cast<TControl*>(Editor->pnlArchive), static_cast<TControl*>(Editor->gridPatterns),
+                        static_cast<TControl*>(Editor->btnSaveAs), static_cast<TControl*>(Editor->btnLoad),
+                        static_cast<TControl*>(Editor->btnSave)})
+        EXPECT_FALSE(C->GetVisible()) << C->GetName();
+    EXPECT_EQ(LoadPlace.Left, Editor->btnImport->GetLeft());
+    EXPECT_EQ(LoadPlace.Top, Editor->btnImport->GetTop());
+    EXPECT_EQ(SavePlace.Left, Editor->btnExport->GetLeft());
+    EXPECT_EQ(SavePlace.Top, Editor->btnExport->GetTop());
+    EXPECT_EQ(MinHeight - Hidden, Editor->GetConstraints()->GetMinHeight());
+    EXPECT_EQ(Height - Hidden, Editor->GetHeight());
+    Settled();
+    EXPECT_EQ(std::vector<std::string>{}, LayoutFaults(Editor, Editor->pcPattern));
+}
+
+// The size kept in "Keldro.ini": written at the editor's close, kept by the
+// settings store's flushes at the editor's and the main window's closes,
+// and read by the next opening in the next run.
+class PatternEditorRestartTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InitHeadlessHid();
+        InitApplication();
+    }
+    void TearDown() override {
+        UnplugAllVirtualHidDevices();
+        ResetWindowSystem();
+    }
+    TCoreTempDir Dir;
+    TProgramDirectoryScope Scope{Dir.Path()};
+};
+
+TEST_F(PatternEditorRestartTest, TheSizeSurvivesARestart) {
+    {
+        std::FILE* Ini = std::fopen((Dir.OS() + "/Keldro.ini").c_str(), "wb");
+        ASSERT_NE(nullptr, Ini);
+        std::fputs("[frmMain]\r\nsound=0\r\n[frmPattern]\r\nClientHeight=740\r\nClientWidth=900\r\n", Ini);
+        std::fclose(Ini);
+    }
+    for (int Run = 0; Run < 2; ++Run) {
+        SCOPED_TRACE(Run);
+        auto* Main = new TfrmMain(nullptr);
+        Main->AfterConstruction();
+        Main->GetPatterns().SelectedPatternSlot = 1;
+        bool Ran = false;
+        WhenPatternEditorRuns(Main, [&](TfrmPattern* E) {
+            Ran = true;
+            if (Run == 0) {
+                EXPECT_EQ(740, E->GetClientHeight());
+                EXPECT_EQ(900, E->GetClientWidth());
+                E->SetClientHeight(760);
+                E->SetClientWidth(950);
+            } else {
+                EXPECT_EQ(760, E->GetClientHeight());
+                EXPECT_EQ(950, E->GetClientWidth());
+            }
+            E->btnExit->Click();
+        });
+        Main->btnPEditClick(nullptr);
+        EXPECT_TRUE(Ran);
+        EXPECT_EQ(760, TIniFile(Dir / "Keldro.ini").ReadInteger("frmPattern", "ClientHeight", 0));
+        Main->Close();
+        Main->Free();
+        TIniFile AfterMain(Dir / "Keldro.ini");
+        EXPECT_EQ(760, AfterMain.ReadInteger("frmPattern", "ClientHeight", 0));
+        EXPECT_EQ(950, AfterMain.ReadInteger("frmPattern", "ClientWidth", 0));
+    }
+}
+
+TEST_F(PatternEditorTest, TheMinimumSizeHoldsAgainstASmallerStoredSize) {
+    TIniFile(Dir / "Keldro.ini").WriteInteger("frmPattern", "ClientHeight", 300);
+    Open();
+    EXPECT_EQ(732, Editor->GetClientHeight());
+    EXPECT_EQ(863, Editor->GetClientWidth()) << "the default 800 is below the least";
+    EXPECT_EQ(std::vector<std::string>{}, LayoutFaults(Editor, Editor->pcPattern));
+}
+
+// Every component the design names, on both pages.
+TEST_F(PatternEditorTest, ComponentsOfBothPages) {
+    Open();
+    constexpr const char* P = "tsPattern";
+    constexpr const char* D = "tsDetails";
+    static constexpr TExpectedComponent Frame[] = {
+        {.Name = "btnAcceptAndClose", .Class = "TJvImgBtn", .Parent = "frmPattern",
+         .Caption = "Accept Changes and Close Editor"},
+        {.Name = "btnMaximize", .Class = "TJvTransparentButton", .Parent = "frmPattern", .Hint = "Maximize"},
+        {.Name = "btnExit", .Class = "TJvTransparentButton", .Parent = "frmPattern", .Hint = "Exit"},
+        {.Name = "pcPattern", .Class = "TcxPageControl", .Parent = "frmPattern"},
+        {.Name = "pnlArchive", .Class = "TPanel", .Parent = "frmPattern", .Caption = "  Patterns Archive"},
+        {.Name = "gridPatterns", .Class = "TcxGrid", .Parent = "frmPattern"},
+    };
+    static constexpr TExpectedComponent PatternPage[] = {
+        {.Name = "gridPattern", .Class = "TStringGrid", .Parent = P},
+        {.Name = "lblFe", .Class = "TcxLabel", .Parent = P, .Caption = "Fe"},
+        {.Name = "lblCo", .Class = "TcxLabel", .Parent = P, .Caption = "Co"},
+        {.Name = "lblPos", .Class = "TcxLabel", .Parent = P},
+        {.Name = "lblDiscrim", .Class = "TcxLabel", .Parent = P, .Caption = "Rejected area: 0.00%"},
+        {.Name = "gbPattern", .Class = "TcxGroupBox", .Parent = P, .Caption = " Pattern"},
+        {.Name = "btnPatternDownload", .Class = "TJvImgBtn", .Parent = "gbPattern", .Caption = "Download", .Page = P},
+        {.Name = "cbPatternDownload", .Class = "TcxComboBox", .Parent = "gbPattern", .Page = P},
+        {.Name = "btnPatternUpload", .Class = "TJvImgBtn", .Parent = "gbPattern", .Caption = "Upload", .Page = P},
+        {.Name = "cbPatternUpload", .Class = "TcxComboBox", .Parent = "gbPattern", .Page = P},
+        {.Name = "btnLoad", .Class = "TJvImgBtn", .Parent = "gbPattern", .Caption = "Load"},
+        {.Name = "btnSave", .Class = "TJvImgBtn", .Parent = "gbPattern", .Caption = "Save"},
+        {.Name = "btnSaveAs", .Class = "TJvImgBtn", .Parent = "gbPattern", .Caption = "Save As"},
+        {.Name = "btnImport", .Class = "TJvImgBtn", .Parent = "gbPattern", .Caption = "Import"},
+        {.Name = "btnExport", .Class = "TJvImgBtn", .Parent = "gbPattern", .Caption = "Export"},
+        {.Name = "gbRange", .Class = "TcxGroupBox", .Parent = P, .Caption = " Selected range"},
+        {.Name = "btnAccept", .Class = "TJvImgBtn", .Parent = "gbRange", .Caption = "Accept"},
+        {.Name = "btnReject", .Class = "TJvImgBtn", .Parent = "gbRange", .Caption = "Reject"},
+        {.Name = "btnInvert", .Class = "TJvImgBtn", .Parent = "gbRange", .Caption = "Invert"},
+        {.Name = "cbAutoAccept", .Class = "TcxCheckBox", .Parent = "gbRange", .Caption = "Auto accept focused"},
+        {.Name = "cbAutoReject", .Class = "TcxCheckBox", .Parent = "gbRange", .Caption = "Auto reject focused"},
+        {.Name = "cbAutoInvert", .Class = "TcxCheckBox", .Parent = "gbRange", .Caption = "Auto invert focused"},
+        {.Name = "btnShowDetails", .Class = "TJvImgBtn", .Parent = P, .Caption = "Show Details"},
+        {.Name = "lblName", .Class = "TcxLabel", .Parent = P, .Caption = " Name"},
+        {.Name = "edName", .Class = "TcxDBTextEdit", .Parent = P, .DataSource = "dsP", .DataField = "NAME"},
+        {.Name = "lblAuthor", .Class = "TcxLabel", .Parent = P, .Caption = " Author"},
+        {.Name = "edAuthor", .Class = "TcxDBTextEdit", .Parent = P, .DataSource = "dsP", .DataField = "AUTHOR"},
+        {.Name = "lblDate", .Class = "TcxLabel", .Parent = P, .Caption = " Date"},
+        {.Name = "edDate", .Class = "TcxDBDateEdit", .Parent = P, .DataSource = "dsP", .DataField = "DATE"},
+    };
+    auto Note = [](const char* Label, const char* LabelCaption, const char* Edit, const char* Field) {
+        return std::pair{TExpectedComponent{.Name = Label, .Class = "TcxLabel", .Parent = "tsDetails",
+                                            .Caption = LabelCaption},
+                         TExpectedComponent{.Name = Edit, .Class = "TcxDBTextEdit", .Parent = "tsDetails",
+                                            .DataSource = "dsP", .DataField = Field}};
+    };
+    std::vector<TExpectedComponent> Details = {
+        {.Name = "lblDescription", .Class = "TcxLabel", .Parent = D, .Caption = " Description"},
+        {.Name = "memDescription", .Class = "TcxDBMemo", .Parent = D, .DataSource = "dsP", .DataField = "DESCRIPT"},
+        {.Name = "gridPreview", .Class = "TStringGrid", .Parent = D},
+        {.Name = "btnShowPattern", .Class = "TJvImgBtn", .Parent = D, .Caption = "Show Pattern"},
+        {.Name = "gbTargetsAccepted", .Class = "TcxGroupBox", .Parent = D, .Caption = " Targets Accepted"},
+        {.Name = "gbTargetsRejected", .Class = "TcxGroupBox", .Parent = D, .Caption = " Targets Rejected"},
+        {.Name = "gbSensitivity", .Class = "TcxGroupBox", .Parent = D, .Caption = " Sensitivity"},
+        {.Name = "gbAudio", .Class = "TcxGroupBox", .Parent = D, .Caption = " Audio"},
+        {.Name = "gbExpert", .Class = "TcxGroupBox", .Parent = D, .Caption = " Expert"},
+    };
+    for (auto [L, E] : {Note("lblLocation", " Location", "edLocation", "LOCATION"),
+                        Note("lblSoilConditions", " Soil Conditions", "edSoilConditions", "SOILCOND"),
+                        Note("lblEMI", " EMI", "edEMI", "EMI"), Note("lblTrash", " Trash", "edTrash", "TRASH"),
+                        Note("lblIron", " Iron", "edIron", "IRON"),
+                        Note("lblAuthorD", " Author", "edAuthorD", "AUTHOR"),
+                        Note("lblModes", " User Modes", "edModes", "MODES"),
+                        Note("lblDPattern", " Discrimination", "edDPattern", "DPATTERN")}) {
+        Details.push_back(L);
+        Details.push_back(E);
+    }
+    struct TBox {
+        const char* Group;
+        const char* Name;
+        const char* Caption;
+        const char* Field;
+    };
+    const TBox Boxes[] = {
+        {"gbTargetsAccepted", "cbCladCoins", "Clad Coins", "CLADCOINS"},
+        {"gbTargetsAccepted", "cbSilverCoins", "Silver Coins", "AGCOINS"},
+        {"gbTargetsAccepted", "cbGoldCoins", "Gold Coins", "AUCOINS"},
+        {"gbTargetsAccepted", "cbGoldJewelry", "Gold Jewelry", "AUJEWELRY"},
+        {"gbTargetsAccepted", "cbGoldNuggets", "Gold Nuggets", "AUNUGGETS"},
+        {"gbTargetsAccepted", "cbSilverJewelry", "Silver Jewelry", "AGJEWELRY"},
+        {"gbTargetsAccepted", "cbButtons", "Buttons", "BUTTONS"},
+        {"gbTargetsAccepted", "cbBullets", "Bullets", "BULLETS"},
+        {"gbTargetsAccepted", "cbBeltPlates", "Belt Plates", "BELTPLAT"},
+        {"gbTargetsAccepted", "cbAIron", "Iron", "AIRON"},
+        {"gbTargetsAccepted", "cbOther", "Other", "OTHER"},
+        {"gbTargetsAccepted", "cbRelics", "Relics", "RELICS"},
+        {"gbTargetsRejected", "cbFoils", "Foils", "FOIL"},
+        {"gbTargetsRejected", "cbPulltabs", "Pulltabs", "PULLTABS"},
+        {"gbTargetsRejected", "cbBeaverTails", "Beaver Tails", "BTAILS"},
+        {"gbTargetsRejected", "cbCrownCaps", "Crown Caps", "CROWNCAPS"},
+        {"gbTargetsRejected", "cbScrewCaps", "Screw Caps", "SCREWCAPS"},
+        {"gbTargetsRejected", "cbNails", "Nails", "NAILS"},
+        {"gbTargetsRejected", "cbRIron", "Iron", "RIRON"},
+        {"gbTargetsRejected", "cbIronCoins", "Iron Coins", "IRONCOINS"},
+        {"gbTargetsRejected", "cbROther", "Other", "ROTHER"},
+    };
+    for (const TBox& B : Boxes) {
+        Details.push_back({.Name = B.Name, .Class = "TcxDBCheckBox", .Parent = B.Group, .Caption = B.Caption,
+                           .DataSource = "dsP", .DataField = B.Field, .Page = D});
+        auto* Box = dynamic_cast<TcxCustomEdit*>(Editor->FindComponent(B.Name));
+        ASSERT_NE(nullptr, Box) << B.Name;
+        EXPECT_TRUE(Box->GetProperties()->ImmediatePost) << B.Name;
+    }
+    const TBox Settings[] = {
+        {"gbSensitivity", "lblSensitivityMode", "Sensitivity Mode", "SENSMODE"},
+        {"gbSensitivity", "lblManualSensitivity", "Manual Sensitivity Level", "MANSENSLVL"},
+        {"gbSensitivity", "lblAutoSensitivity", "Auto Sensitivity Level", "AUTSENSLVL"},
+        {"gbAudio", "lblTresholdLevel", "Treshold Level", "TRESHVOLVL"},
+        {"gbAudio", "lblVolumeLimit", "Volume limit", "VOLLIMIT"},
+        {"gbAudio", "lblVolumeGain", "Volume Gain", "VOLUMEGAIN"},
+        {"gbAudio", "lblResponse", "Response", "RESPONSE"},
+        {"gbAudio", "lblToneIDNoOfTones", "Tone ID No. of Tones", "IDNOTONES"},
+        {"gbAudio", "lblToneIDSounds", "Tone ID Sounds", "IDSOUNDS"},
+        {"gbAudio", "lblToneIDVariability", "Tonde ID Variability", "IDVARIABIL"},
+        {"gbAudio", "lblToneIDLimits", "Tone ID Limits", "IDLIMITS"},
+        {"gbAudio", "lblTresholdPitch", "Treshold Pitch", "TRESHPITCH"},
+        {"gbExpert", "lblRecoveryDeep", "Recovery Deep", "RECDEEP"},
+        {"gbExpert", "lblRecoveryFast", "Recovery Fast", "RECFAST"},
+        {"gbExpert", "lblTrashDensity", "Trash Density", "TRASHDENS"},
+        {"gbExpert", "lblGround", "Ground", "GROUND"},
+        {"gbExpert", "lblNoiseCancel", "Noise Cancel", "NOISECANCL"},
+    };
+    // Each setting's caption and, beside it, its editor.
+    std::vector<std::string> EditNames;
+    EditNames.reserve(std::size(Settings));
+    for (const TBox& B : Settings) {
+        Details.push_back({.Name = B.Name, .Class = "TcxLabel", .Parent = B.Group, .Caption = B.Caption, .Page = D});
+        EditNames.push_back("ed" + std::string(B.Name).substr(3));
+        Details.push_back({.Name = EditNames.back().c_str(), .Class = "TcxDBTextEdit", .Parent = B.Group,
+                           .DataSource = "dsP", .DataField = B.Field, .Page = D});
+    }
+    ExpectComponents(Editor, Editor->pcPattern, Frame);
+    ExpectComponents(Editor, Editor->pcPattern, PatternPage);
+    ExpectComponents(Editor, Editor->pcPattern, Details);
+
+    // The slot boxes list the twelve slots, SmartFind first.
+    for (TcxComboBox* Box : {Editor->cbPatternDownload, Editor->cbPatternUpload}) {
+        TStrings* Items = static_cast<TcxCustomComboBoxProperties*>(Box->GetProperties())->GetItems();
+        ASSERT_EQ(PatternSlotCount, Items->GetCount());
+        for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
+            EXPECT_EQ(PatternSlotText(Slot), Items->Get(Slot - 1));
+        EXPECT_EQ(0, Box->GetItemIndex());
+    }
+    // The grid: 51 x 36 with one fixed row and column, range selection.
+    TStringGrid* G = Editor->gridPattern;
+    EXPECT_EQ(51, G->GetColCount());
+    EXPECT_EQ(36, G->GetRowCount());
+    EXPECT_EQ(1, G->GetFixedCols());
+    EXPECT_EQ(1, G->GetFixedRows());
+    EXPECT_TRUE(G->GetOptions().Contains(goRangeSelect));
+    EXPECT_EQ(50, Editor->gridPreview->GetColCount());
+    EXPECT_EQ(35, Editor->gridPreview->GetRowCount());
+    EXPECT_EQ(Rect(147, 102, 150, 105), Editor->gridPreview->CellRect(49, 34));
+    EXPECT_FALSE(Editor->gridPreview->GetEnabled());
+    // The archive list on the main window's archive.
+    TcxGridDBTableView* V = Editor->ViewPatterns;
+    EXPECT_EQ(F()->GetTables()->dsP, V->GetDataController()->GetDataSource());
+    const char* Columns[] = {"  Date", " Name", "  Description", "  Author"};
+    ASSERT_EQ(4, V->GetColumnCount());
+    for (Integer I = 0; I < 4; ++I)
+        EXPECT_EQ(Columns[I], V->GetColumn(I)->GetCaption());
+    EXPECT_FALSE(V->GetOptionsData()->GetInserting());
+    EXPECT_TRUE(V->GetOptionsData()->GetDeleting());
+    EXPECT_FALSE(V->GetOptionsData()->GetDeletingConfirmation());
+    EXPECT_FALSE(V->GetOptionsData()->GetEditing());
+
+    EXPECT_EQ(std::vector<std::string>{}, LayoutFaults(Editor, Editor->pcPattern));
+}

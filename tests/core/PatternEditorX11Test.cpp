@@ -1,0 +1,129 @@
+// The pattern editor on a real display (run under xvfb-run) with the
+// display's own input through XTest: opened from a slot, a range dragged
+// across its grid and "Reject" pressed reject the range's cells, which show
+// in the selected reject colour inside the red outline; "Accept Changes and
+// Close Editor" writes them into the slot.
+#include "CoreTestSupport.h"
+#include "PatternEditorSupport.h"
+#include "controls/JvImageButton.h"
+#include "core/MainForm.h"
+#include "core/PatternEditor.h"
+#include "core/ProgramDirectory.h"
+#include "core/hid/HidTestSupport.h"
+#include "platform/os/VirtualHid.h"
+#include "ui/editors/cxLabel.h"
+// Xlib last: its macros would clash with the framework's names.
+#include "platform/vcl/VclDemoX11Support.h"
+
+#include <gtest/gtest.h>
+
+void ResetWindowSystem();
+
+namespace {
+
+class PatternEditorX11Test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* Display = TestDisplay();
+        if (!Display || !*Display) GTEST_SKIP() << "no display";
+        InitHeadlessHid();
+        ASSERT_TRUE(ConnectTestDisplay(Display));
+        InitApplication();
+    }
+    void TearDown() override {
+        if (!IsX11Backend()) return;
+        if (Form != nullptr) Form->Free();
+        UnplugAllVirtualHidDevices();
+        ResetWindowSystem();
+        UseHeadlessBackend();
+    }
+    template <class F> static bool Pump(F Done) {
+        for (int I = 0; I < 1000 && !Done(); ++I) {
+            PumpTestMessages();
+            if (!Done()) GetWinBackend()->Pump(10);
+        }
+        return Done();
+    }
+    // A point of Control in Window's client coordinates.
+    static TPoint At(TWinControl* Window, TControl* Control, int X, int Y) {
+        return Window->ScreenToClient(Control->ClientToScreen(TPoint{X, Y}));
+    }
+    static TPoint CellMiddle(TfrmPattern* E, int Col, int Row) {
+        const TRect R = E->gridPattern->CellRect(Col, Row);
+        return At(E, E->gridPattern, (R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
+    }
+    static TPoint Centre(TWinControl* Window, TControl* Control) {
+        return At(Window, Control, Control->GetWidth() / 2, Control->GetHeight() / 2);
+    }
+    // The displayed colour of a point of the editor's grid, as 0xRRGGBB.
+    static bool PixelOf(TfrmPattern* E, int X, int Y, std::uint32_t& Pixel) {
+        std::vector<std::uint32_t> Pixels;
+        int W = 0, H = 0;
+        if (!ReadWindowPixels(E->GetHandle(), Pixels, W, H)) return false;
+        const TPoint P = At(E, E->gridPattern, X, Y);
+        if (P.X < 0 || P.Y < 0 || P.X >= W || P.Y >= H) return false;
+        Pixel = Pixels[static_cast<std::size_t>(P.Y) * W + P.X] & 0xFFFFFF;
+        return true;
+    }
+
+    TCoreTempDir Dir;
+    TProgramDirectoryScope Scope{Dir.Path()};
+    TfrmMain* Form = nullptr;
+};
+
+TEST_F(PatternEditorX11Test, ARangeDraggedAndRejectedReachesTheSlot) {
+    {
+        std::FILE* Ini = std::fopen((Dir.OS() + "/Keldro.ini").c_str(), "wb");
+        ASSERT_NE(nullptr, Ini);
+        std::fputs("[frmMain]\r\nsound=0\r\n", Ini);
+        std::fclose(Ini);
+    }
+    Application->CreateForm(Form);
+    Form->Show();
+    ASSERT_TRUE(Pump([&] { return IsOnDisplay(Form->GetHandle()); }));
+    Form->GetPatterns().SelectedPatternSlot = 3;
+
+    bool Ran = false;
+    WhenPatternEditorRuns(Form, [&](TfrmPattern* E) {
+        Ran = true;
+        ASSERT_TRUE(Pump([&] { return IsOnDisplay(E->GetHandle()); }));
+        const HWND W = E->GetHandle();
+        const TPoint From = CellMiddle(E, 3, 4), To = CellMiddle(E, 5, 6);
+        ASSERT_TRUE(PressOnDisplay(W, From.X, From.Y));
+        for (int K = 0; K < 20; ++K) { // the press arrives
+            PumpTestMessages();
+            GetWinBackend()->Pump(10);
+        }
+        ASSERT_TRUE(PointerOnDisplay(W, (From.X + To.X) / 2, (From.Y + To.Y) / 2));
+        ASSERT_TRUE(PointerOnDisplay(W, To.X, To.Y));
+        ASSERT_TRUE(ReleaseOnDisplay(W, To.X, To.Y));
+        ASSERT_TRUE(Pump([&] { return E->gridPattern->GetSelection() == TGridRect{3, 4, 5, 6}; }));
+        EXPECT_EQ("06-05", E->lblPos->GetText());
+
+        const TPoint Reject = Centre(E, E->btnReject);
+        ASSERT_TRUE(ClickOnDisplay(W, Reject.X, Reject.Y, 1));
+        ASSERT_TRUE(Pump([&] { return E->EditorPattern.Get(5, 6) == 1; }));
+        EXPECT_EQ("Rejected area: 0.51%", E->lblDiscrim->GetText());
+        // Shown in the selected reject colour, the outline along the edge.
+        const TRect Middle = E->gridPattern->CellRect(4, 5), Left = E->gridPattern->CellRect(3, 5);
+        std::uint32_t Pixel = 0;
+        EXPECT_TRUE(Pump([&] { return PixelOf(E, Middle.Left + 6, Middle.Top + 6, Pixel) && Pixel == 0x5B9CE3; }))
+            << std::hex << Pixel;
+        EXPECT_TRUE(Pump([&] { return PixelOf(E, Left.Left, Left.Top + 6, Pixel) && Pixel == 0xFF0000; }))
+            << std::hex << Pixel;
+
+        const TPoint Accept = Centre(E, E->btnAcceptAndClose);
+        ASSERT_TRUE(ClickOnDisplay(W, Accept.X, Accept.Y, 1));
+        ASSERT_TRUE(Pump([&] { return E->GetModalResult() != mrNone; }));
+    });
+    Form->btnPEditClick(nullptr);
+    ASSERT_TRUE(Ran);
+    TPatternGrid Expected;
+    for (int C = 3; C <= 5; ++C)
+        for (int R = 4; R <= 6; ++R)
+            Expected.Set(C, R, 1);
+    EXPECT_EQ(Expected, Form->GetPatterns().Slot(3));
+    EXPECT_EQ(TPatternGrid(), Form->GetPatterns().Slot(4));
+}
+
+} // namespace
