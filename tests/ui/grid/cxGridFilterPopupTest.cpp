@@ -772,9 +772,8 @@ TEST_F(TGridFilterPopupTest, EntriesDrawTheirTextTwoPixelsInWithAFocusRectangle)
 }
 
 
-// A click elsewhere closes the list and the focus goes there, not back to
-// the grid: the closing tells the site, so the grid no longer counts as
-// focused.
+// A click on another control closes the list without a choice; the focus
+// stays there and the grid no longer counts as focused.
 TEST_F(TGridFilterPopupTest, ClosingTowardAnotherControlLeavesTheGridUnfocused) {
     auto* Other = new TEdit(Form);
     Other->SetParent(Form);

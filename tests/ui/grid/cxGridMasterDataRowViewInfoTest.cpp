@@ -517,3 +517,26 @@ TEST_F(TMasterDataRowTest, TheFocusLeavingTheGridRedrawsTheDetailsSelection) {
 }
 
 } // namespace
+
+namespace {
+
+// Less room than a data row leaves the details a negative share: they may
+// take nothing, MaxDetailHeight or not.
+TEST_F(TMasterDataRowTest, NoRoomLeftGivesTheDetailsNoHeight) {
+    for (Integer MaxDetailHeight : {0, 100}) {
+        SCOPED_TRACE(MaxDetailHeight);
+        Level->SetMaxDetailHeight(MaxDetailHeight);
+        TcxGridTableView* Clone = Expand(0, 2);
+        ASSERT_NE(Clone, nullptr);
+        Layout(400, 30);
+        TcxGridMasterDataRowViewInfo* R = Row(0);
+        ASSERT_NE(R, nullptr);
+        ASSERT_LT(R->GetDetailsMaxHeight(), 0) << "the case needs less room than a data row";
+        TcxGridDetailsSiteViewInfo* Site = R->GetDetailsSiteViewInfo();
+        EXPECT_EQ(Site->GetMaxHeight(), 0);
+        EXPECT_EQ(Site->CalculateHeight(), 0);
+        View->GetViewData()->GetRecordByRecordIndex(0)->Collapse(false);
+    }
+}
+
+} // namespace
