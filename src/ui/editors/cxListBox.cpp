@@ -65,6 +65,12 @@ void TcxInnerListBox::DrawItem(Integer Index, TRect Rect, TOwnerDrawState State)
         TcxCustomInnerListBox::DrawItem(Index, Rect, State);
 }
 
+bool TcxInnerListBox::HasItemDrawHandler() {
+    if (TcxCustomInnerListBox::HasItemDrawHandler()) return true;
+    TcxListBox* L = ListBox();
+    return L && L->OnDrawItem;
+}
+
 void TcxInnerListBox::Click() {
     if (CanModify()) TcxCustomInnerListBox::Click();
 }

@@ -29,6 +29,9 @@ public:
 protected:
     void CreateWindowHandle(const TCreateParams& Params) override;
     void DrawItem(Integer Index, TRect Rect, TOwnerDrawState State) override;
+    // The list box's draw-item event draws the focus itself: a second
+    // inverted rectangle would take it away again.
+    bool HasItemDrawHandler() override;
     void Click() override;
     void WMLButtonDown(TMessage& M) override;
 

@@ -224,7 +224,7 @@ void TcxCustomInnerListBox::CNDrawItem(TMessage& M) {
         else
             DrawItem(Id, D->rcItem, State);
         // A handler that draws the items draws their focus too.
-        if (State.Contains(odFocused) && !OnDrawItem) DrawFocusRect(D->hDC, &D->rcItem);
+        if (State.Contains(odFocused) && !HasItemDrawHandler()) DrawFocusRect(D->hDC, &D->rcItem);
     };
     // Within the list's own painting the canvas already holds the item's DC:
     // lending it again would take it from the rows still to come.

@@ -47,6 +47,9 @@ public:
 protected:
     virtual void CreateScrollBars();
     virtual void LookAndFeelChanged();
+    // Whether a handler draws the items, and with them their focus: the
+    // list's own, or one its container offers.
+    virtual bool HasItemDrawHandler() { return static_cast<bool>(OnDrawItem); }
     void HScrollHandler(TObject* Sender, TScrollCode ScrollCode, Integer& ScrollPos);
     void VScrollHandler(TObject* Sender, TScrollCode ScrollCode, Integer& ScrollPos);
 

@@ -1,6 +1,7 @@
 #include "ui/grid/cxGridMasterDataRowViewInfo.h"
 
 #include "ui/foundation/cxLookAndFeelPainter.h"
+#include "ui/grid/cxCustomGridController.h"
 #include "ui/grid/cxGrid.h"
 #include "ui/grid/cxGridLevel.h"
 #include "ui/grid/cxGridRows.h"
@@ -174,6 +175,12 @@ void TcxGridDetailsSiteViewInfo::BeforeDestruction() {
         TcxCustomGridDetailsSiteViewInfo::GetActiveGridView()->GetViewInfo()->SetIsInternalUse(false);
 }
 
+void TcxGridDetailsSiteViewInfo::NotifyDetailView() {
+    if (!HasActiveGridView()) return;
+    if (TcxCustomGridController* C = TcxCustomGridDetailsSiteViewInfo::GetActiveGridView()->GetController())
+        C->ControlFocusChanged();
+}
+
 TcxGridLevel* TcxGridDetailsSiteViewInfo::GetActiveLevel() {
     TcxGridMasterDataRow* Row = FMasterDataRow->GetMasterRow();
     return Row ? Row->GetActiveDetailLevel() : nullptr;
@@ -310,8 +317,7 @@ void TcxGridMasterDataRowViewInfo::BeforeRecalculation() {
 
 void TcxGridMasterDataRowViewInfo::ControlFocusChanged() {
     TcxGridDataRowViewInfo::ControlFocusChanged();
-    if (FDetailsSiteViewInfo->HasActiveGridView())
-        FDetailsSiteViewInfo->GetActiveGridView()->GetViewInfo()->ControlFocusChanged();
+    FDetailsSiteViewInfo->NotifyDetailView();
 }
 
 void TcxGridMasterDataRowViewInfo::VisibilityChanged(bool AVisible) {

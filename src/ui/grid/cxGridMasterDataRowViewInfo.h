@@ -66,6 +66,12 @@ public:
     void ActivateLevel(TcxGridLevel* ALevel) override;
     TcxControl* GetContainer() override;
 
+    // --- virtual operations, in slot order ----------------------------------
+    // Hands the master's focus pass to the detail's controller, which also
+    // repaints the detail's selection: the detail's site is a window of its
+    // own that the master's repainting does not reach.
+    virtual void NotifyDetailView();
+
     TcxGridMasterDataRowViewInfo* GetMasterDataRow() const { return FMasterDataRow; }
 
 private:

@@ -265,6 +265,45 @@ TEST_F(ListBoxTest, DrawingAndTheDisabledColour) {
     EXPECT_GT(Measured, 0);
 }
 
+// The focused item carries one focus rectangle: drawn by the list box's
+// draw-item handler when it has one (the inner list adds no second
+// inverted one that would take it away), else by the inner list.
+TEST_F(ListBoxTest, TheFocusedItemShowsOneFocusRectangle) {
+    Fill(3);
+    L->SetListStyle(lbOwnerDrawFixed);
+    L->SetItemIndex(1);
+    L->GetInnerListBox()->SetFocus();
+    Pump();
+    ASSERT_TRUE(L->GetInnerListBox()->Focused());
+    const int H = L->GetInnerListBox()->ItemRect(1).Height();
+    HWND Wnd = L->GetInnerListBox()->GetHandle();
+    struct Case {
+        const char* Name;
+        bool Handler;
+        TColor Fill; // of the focused item
+    } Cases[] = {{"a handler", true, clWhite}, {"no handler", false, clHighlight}};
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        if (C.Handler)
+            L->OnDrawItem = [](TcxListBox*, TcxCanvas* Canvas, Integer, TRect R, TOwnerDrawState State) {
+                Canvas->FillRect(R, clWhite);
+                if (State.Contains(odFocused)) Canvas->DrawFocusRect(R);
+            };
+        else
+            L->OnDrawItem = nullptr;
+        L->GetInnerListBox()->Repaint();
+        Pump();
+        // The dotted frame leaves at least one of two neighbouring edge
+        // pixels off the fill; the item's middle keeps it.
+        const bool Framed = TestWindowPixel(Wnd, 0, H) != ColorToRGB(C.Fill) ||
+                            TestWindowPixel(Wnd, 1, H) != ColorToRGB(C.Fill);
+        EXPECT_TRUE(Framed);
+        EXPECT_EQ(TestWindowPixel(Wnd, L->GetInnerListBox()->GetClientWidth() - 3, H + H / 2),
+                  ColorToRGB(C.Fill));
+    }
+    L->OnDrawItem = nullptr;
+}
+
 // An action neither the list box nor its inner list takes reaches the
 // binding from both; the inner list's scroll bars are the box's own
 // controls, the list itself is not.

@@ -26,14 +26,21 @@ public:
     TcxLookAndFeelPainterClass GetLookAndFeelPainter() override { return FGrid->GetLookAndFeelPainter(); }
     Integer GetMaxHeight() override { return 1000; }
     Integer GetMaxWidth() override { return 1000; }
-    // The site's own width, not raised to the maximum.
-    Integer GetMinWidth() override { return 0; }
-    TcxCustomGridView* FindActiveGridView() override { return nullptr; }
+    // The site's own width, not raised to the maximum, unless the test asks
+    // for the base rule.
+    Integer GetMinWidth() override { return BaseMinWidth ? TcxCustomGridDetailsSiteViewInfo::GetMinWidth() : 0; }
+    TcxCustomGridView* FindActiveGridView() override {
+        ++Finds;
+        return View;
+    }
     TcxGridLevel* GetActiveLevel() override { return Active; }
     void InitTabHitTest(TcxGridDetailsSiteTabHitTest* AHitTest) override { AHitTest->Owner = FGrid; }
     void ActivateLevel(TcxGridLevel* ALevel) override { Active = ALevel; }
     TcxControl* GetContainer() override { return FGrid; }
     TcxGridLevel* Active = nullptr;
+    TcxCustomGridView* View = nullptr;
+    bool BaseMinWidth = false;
+    Integer Finds = 0;
 
 private:
     TcxCustomGrid* FGrid;
@@ -254,6 +261,211 @@ TEST_F(TTopSiteTabsTest, WithoutTabsTheViewFillsTheGrid) {
     Pump();
     EXPECT_EQ(Strip(), nullptr);
     EXPECT_EQ(Levels[1]->GetGridView()->GetSite()->GetBoundsRect(), Grid->GetClientBounds());
+}
+
+
+// Three left tabs with the middle one active: the inactive ones stand 3
+// pixels back from the view and are 3 narrower, the borders follow the
+// table, and the tabs stack downward from 2 pixels below the top.
+TEST_F(TDetailsSiteTabsTest, ThreeLeftTabsWithTheMiddleActive) {
+    auto Site = MakeSite(dtpLeft, 3, 1);
+    Site->Calculate(0, 0);
+    TcxCustomGridDetailsSiteTabsViewInfo* Strip = Site->GetTabsViewInfo();
+    ASSERT_EQ(Strip->GetTabCount(), 3);
+    EXPECT_TRUE(Strip->GetIsVertical());
+    EXPECT_EQ(Strip->GetStripBorders(), (TcxBorders{bLeft, bTop, bBottom}));
+    struct Case {
+        bool Active;
+        TcxBorders Borders;
+    } Cases[] = {{false, TcxBorders{bLeft, bRight, bTop}},
+                 {true, TcxBorders{bLeft, bTop, bBottom}},
+                 {false, TcxBorders{bLeft, bRight, bBottom}}};
+    Integer Widest = 0, Heights = 0;
+    for (Integer I = 0; I < 3; ++I) {
+        Widest = std::max(Widest, Strip->GetTab(I)->CalculateWidth());
+        Heights += Strip->GetTab(I)->CalculateHeight();
+    }
+    EXPECT_EQ(Strip->GetStripWidth(), Widest + 5 + 3) << "the inactive offset joins the thickness";
+    EXPECT_EQ(Strip->GetStripHeight(), 4 + Heights);
+    const Integer Extent = Strip->GetStripWidth() - 5;
+    Integer Y = 2;
+    for (Integer I = 0; I < 3; ++I) {
+        SCOPED_TRACE(I);
+        TcxCustomGridDetailsSiteTabViewInfo* Tab = Strip->GetTab(I);
+        EXPECT_EQ(Tab->GetIsActive(), Cases[I].Active);
+        EXPECT_EQ(Tab->GetBorders(), Cases[I].Borders);
+        EXPECT_EQ(Tab->GetActualState(), Cases[I].Active ? gcsPressed : gcsNone);
+        const TRect& B = Tab->Bounds();
+        EXPECT_EQ(B.Top, Y);
+        EXPECT_EQ(B.Height(), Tab->CalculateHeight());
+        EXPECT_EQ(B.Left, Cases[I].Active ? 2 : 5);
+        EXPECT_EQ(B.Width(), Cases[I].Active ? Extent : Extent - 3);
+        Y += B.Height();
+    }
+    // An inactive tab shows its own (hot) state; the active one stays pressed.
+    Strip->GetTab(0)->SetState(gcsSelected);
+    Strip->GetTab(1)->SetState(gcsSelected);
+    EXPECT_EQ(Strip->GetTab(0)->GetActualState(), gcsSelected);
+    EXPECT_EQ(Strip->GetTab(1)->GetActualState(), gcsPressed);
+}
+
+// A strip longer than the site's own extent raises the site to it: a left
+// strip its height, a top strip its width; the base minimum width is the
+// maximum width.
+TEST_F(TDetailsSiteTabsTest, ALongStripRaisesTheSiteAndTheBaseMinimumIsTheMaximum) {
+    struct Case {
+        TcxGridDetailTabsPosition Position;
+        Integer Tabs;
+        bool Raised;
+    } Cases[] = {{dtpLeft, 2, false}, {dtpLeft, 9, true}, {dtpTop, 2, false}, {dtpTop, 9, true}};
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(std::string(C.Position == dtpLeft ? "left " : "top ") + std::to_string(C.Tabs));
+        auto Site = MakeSite(C.Position, C.Tabs);
+        TcxCustomGridDetailsSiteTabsViewInfo* Strip = Site->GetTabsViewInfo();
+        Site->Calculate(0, 0);
+        const TRect& B = Site->GetBounds();
+        if (C.Position == dtpLeft) {
+            ASSERT_EQ(Strip->GetStripHeight() > 104, C.Raised) << "the case needs a strip of that length";
+            EXPECT_EQ(B.Height(), C.Raised ? Strip->GetStripHeight() : 104);
+            EXPECT_EQ(B.Width(), Strip->GetStripWidth() + 204);
+        } else {
+            ASSERT_EQ(Strip->GetStripWidth() > 204, C.Raised) << "the case needs a strip of that length";
+            EXPECT_EQ(B.Width(), C.Raised ? Strip->GetStripWidth() : 204);
+            EXPECT_EQ(B.Height(), Strip->GetStripHeight() + 104);
+        }
+        EXPECT_EQ(Site->GetMaxNormalHeight(), 2147483647);
+        EXPECT_EQ(Site->GetNormalHeight(), B.Height());
+        Site->BaseMinWidth = true;
+        EXPECT_EQ(Site->GetMinWidth(), 1000);
+        EXPECT_EQ(Site->CalculateWidth(), 1000) << "raised to the minimum, which is the maximum";
+    }
+}
+
+// Painting a site: the frame in its colour and width, the strip on its
+// background with the band, the client in the grid's colour, and the
+// site's bounds taken out of the canvas's clip region.
+TEST_F(TDetailsSiteTabsTest, PaintingFillsFrameStripAndClientAndClipsTheSiteOut) {
+    Grid->SetColor(clYellow);
+    auto* Background = new TcxStyle(Form);
+    Background->SetColor(clAqua);
+    struct Case {
+        const char* Name;
+        TColor FrameColor; // clDefault: the painter's
+        TcxStyle* TabsBackground;
+        TColor Frame, Strip;
+    } Cases[] = {
+        {"defaults", clDefault, nullptr, clBtnText, clBtnFace},
+        {"own colours", clRed, Background, clRed, clAqua},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        auto Site = MakeSite(dtpTop, 2);
+        Master->GetOptions()->SetDetailFrameColor(C.FrameColor);
+        Master->GetStyles()->SetTabsBackground(C.TabsBackground);
+        EXPECT_EQ(Site->GetFrameColor(), C.Frame);
+        EXPECT_EQ(Site->GetTabsViewInfo()->GetBackgroundColor(), C.Strip);
+        Site->Calculate(10, 10);
+        TBitmap Image;
+        Image.SetWidth(300);
+        Image.SetHeight(220);
+        TcxCanvas Canvas(Image.GetCanvas());
+        Canvas.FillRect(TRect{0, 0, 300, 220}, clWhite);
+        Site->Paint(&Canvas);
+        // Whatever is filled afterwards stays outside the site.
+        Canvas.FillRect(TRect{0, 0, 300, 220}, clLime);
+        auto At = [&](Integer X, Integer Y) { return ColorToRGB(Image.GetCanvas()->GetPixel(X, Y)); };
+        const TRect B = Site->GetBounds();
+        const TRect F = Site->GetFrameBounds();
+        TRect Client;
+        Site->GetClientBounds(Client);
+        EXPECT_EQ(At(B.Left - 1, B.Top + 1), ColorToRGB(clLime)) << "outside";
+        EXPECT_EQ(At(B.Right, B.Bottom - 1), ColorToRGB(clLime)) << "outside";
+        const Integer MidY = (Client.Top + Client.Bottom) / 2;
+        EXPECT_EQ(At(F.Left, MidY), ColorToRGB(C.Frame));
+        EXPECT_EQ(At(F.Left + 1, MidY), ColorToRGB(C.Frame)) << "two pixels wide";
+        EXPECT_EQ(At(F.Right - 2, MidY), ColorToRGB(C.Frame));
+        EXPECT_EQ(At(F.Left + 2, MidY), ColorToRGB(clYellow)) << "the client";
+        EXPECT_EQ(At((Client.Left + Client.Right) / 2, Client.Bottom - 1), ColorToRGB(clYellow));
+        // Right of the last tab, above the band: the strip's own background.
+        TcxCustomGridDetailsSiteTabsViewInfo* Strip = Site->GetTabsViewInfo();
+        const TRect Last = Strip->GetTab(1)->Bounds();
+        EXPECT_EQ(At(Last.Right + 4, B.Top + 1), ColorToRGB(C.Strip));
+        Master->GetStyles()->SetTabsBackground(nullptr);
+    }
+}
+
+// Tabs take the Tab style of the site's level, which its OnGetTabStyle may
+// choose per tab, else the painter's tab colours and the grid's font; the
+// text area lies 5 pixels inside the base's on both sides, centred
+// vertically on a left tab.
+TEST_F(TDetailsSiteTabsTest, TabsTakeTheLevelsTabStyleAndTheirTextArea) {
+    auto* Tab1Style = new TcxStyle(Form);
+    Tab1Style->SetColor(clAqua);
+    Tab1Style->SetTextColor(clMaroon);
+    auto Site = MakeSite(dtpLeft, 2);
+    TcxGridLevel* Second = Master->GetVisibleItem(1);
+    TcxGridLevel* Asked = nullptr;
+    Master->GetStyles()->OnGetTabStyle = [&](TcxGridLevel* Sender, TcxGridLevel* ATab, TcxStyle*& AStyle) {
+        EXPECT_EQ(Sender, Master);
+        if (ATab == Second) {
+            Asked = ATab;
+            AStyle = Tab1Style;
+        }
+    };
+    Site->Calculate(0, 0);
+    TcxCustomGridDetailsSiteTabsViewInfo* Strip = Site->GetTabsViewInfo();
+    TcxCustomGridDetailsSiteTabViewInfo* First = Strip->GetTab(0);
+    TcxCustomGridDetailsSiteTabViewInfo* Other = Strip->GetTab(1);
+    TcxViewParams P0, P1;
+    First->GetViewParams(P0);
+    Other->GetViewParams(P1);
+    EXPECT_EQ(Asked, Second);
+    EXPECT_EQ(P0.Color, clBtnFace);
+    EXPECT_EQ(P0.TextColor, clBtnText);
+    EXPECT_EQ(P1.Color, clAqua);
+    EXPECT_EQ(P1.TextColor, clMaroon);
+    EXPECT_EQ(First->GetText(), "Tab0");
+    EXPECT_EQ(First->GetAlignmentVert(), vaCenter);
+    TRect Text, Base;
+    First->GetTextAreaBounds(Text);
+    First->TcxCustomGridCellViewInfo::GetTextAreaBounds(Base);
+    EXPECT_EQ(Text, (TRect{Base.Left + 5, Base.Top, Base.Right - 5, Base.Bottom}));
+    EXPECT_EQ(Base.Left, First->Bounds().Left + 1 + 2) << "inside the left border and 2 more";
+    Master->GetStyles()->OnGetTabStyle = nullptr;
+}
+
+// The active view is asked for once and watched: freed, it counts as none
+// and nothing of it is touched.
+TEST_F(TDetailsSiteTabsTest, TheActiveViewIsFoundOnceAndForgottenWhenFreed) {
+    TTestGridView* View = ViewOf(AddLevel("Holder"));
+    auto Site = MakeSite(dtpNone, 0);
+    Site->View = View;
+    EXPECT_EQ(Site->GetActiveGridView(), View);
+    EXPECT_EQ(Site->GetActiveGridView(), View);
+    EXPECT_EQ(Site->Finds, 1);
+    EXPECT_TRUE(Site->HasActiveGridView());
+    View->Free();
+    EXPECT_FALSE(Site->HasActiveGridView());
+    EXPECT_EQ(Site->GetActiveGridView(), nullptr);
+    EXPECT_EQ(Site->Finds, 1);
+    Site->Calculate(0, 0);
+    EXPECT_EQ(Site->GetBounds(), (TRect{0, 0, 204, 104})) << "laid out as an empty site";
+}
+
+// A site freed with a live view tells that view's view info it can no
+// longer be shown.
+TEST_F(TDetailsSiteTabsTest, AFreedSiteHidesItsViewsSite) {
+    TcxGridLevel* Holder = AddLevel("Holder");
+    Grid->SetActiveLevel(Holder);
+    Grid->SetBounds(0, 0, 300, 200);
+    Pump();
+    TTestGridView* View = ViewOf(Holder);
+    ASSERT_EQ(View->GetSite()->GetParent(), Grid);
+    auto Site = MakeSite(dtpNone, 0);
+    Site->View = View;
+    ASSERT_EQ(Site->GetActiveGridView(), View);
+    Site.reset();
+    EXPECT_EQ(View->GetSite()->GetParent(), nullptr) << "taken off the grid";
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "TablePartsTestSupport.h"
 
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/StdCtrls.h"
 #include "platform/win/Backend.h"
 #include "platform/win/SysColors.h"
 #include "platform/win/Windows.h"
@@ -15,6 +16,8 @@
 #include "ui/foundation/cxButtons.h"
 #include "ui/grid/cxGridColumnHeaderViewInfo.h"
 #include "ui/grid/cxGridFilterPopup.h"
+#include "ui/grid/cxNavigatorButton.h"
+#include "ui/grid/cxNavigatorControlButtons.h"
 
 #include <cstdlib>
 #include <functional>
@@ -508,7 +511,8 @@ TEST_F(TGridFilterPopupTest, TheFilterBarAndTheNavigatorOpenTheBuilder) {
              Release(Site(), P.X, P.Y);
              Pump();
          }},
-        {"the navigator's Filter button", [&] { View->DoAction(14); }},
+        {"the navigator's Filter action", [&] { View->DoAction(14); }},
+        {"the navigator's Filter button clicked", [&] { View->GetNavigatorButtons()->GetFilter()->Click(); }},
     };
     for (const TCase& K : Cases) {
         SCOPED_TRACE(K.Name);
@@ -532,6 +536,259 @@ TEST_F(TGridFilterPopupTest, TheFilterBarAndTheNavigatorOpenTheBuilder) {
         EXPECT_EQ(ConditionCount(Column(1)), 1);
         SetDialogResponder(nullptr);
     }
+}
+
+
+// The window and its list as the controller makes them: one popup kept for
+// every opening, below the button over the site, taking the grid's font.
+TEST_F(TGridFilterPopupTest, OnePopupPerControllerOverTheSiteWithTheGridsFont) {
+    Grid->GetFont()->SetSize(Grid->GetFont()->GetSize() + 4);
+    Start();
+    TcxGridFilterPopup* P = Popup();
+    ASSERT_NE(P, nullptr);
+    EXPECT_EQ(C()->GetFilterPopupIfMade(), P);
+    EXPECT_EQ(P->GetGridView(), View);
+    EXPECT_EQ(P->GetOwnerControl(), Site());
+    EXPECT_EQ(P->GetAnchorParent(), Site());
+    EXPECT_EQ(P->GetHorzAlign(), phaRight);
+    EXPECT_EQ(P->GetVertAlign(), pvaBottom);
+    EXPECT_EQ(P->GetPopupDirection(), pdkVertical);
+    EXPECT_TRUE(P->GetCaptureFocus());
+    EXPECT_TRUE(P->GetTopMost());
+    ASSERT_NE(P->GetValueList(), nullptr);
+    EXPECT_EQ(P->GetValueList()->GetCriteria(), Filter());
+    TcxListBox* L = List();
+    EXPECT_EQ(L->GetOwner(), P);
+    EXPECT_EQ(L->GetParent(), P);
+    EXPECT_EQ(L->GetStyle()->GetLookAndFeel()->GetMasterLookAndFeel(), Grid->GetLookAndFeel());
+    EXPECT_EQ(L->GetStyle()->GetBorderStyle(), cbsNone);
+    EXPECT_FALSE(L->GetStyle()->GetHotTrack());
+    EXPECT_FALSE(L->GetStyle()->GetTransparentBorder());
+    for (TcxGridColumn* Col : {Column(0), Column(2)}) {
+        SCOPED_TRACE(Col->GetCaption().c_str());
+        Open(Col);
+        EXPECT_EQ(Popup(), P) << "kept from one opening to the next";
+        const TRect H = Header(Col)->Bounds(), B = Button(Col)->Bounds();
+        EXPECT_EQ(P->GetAnchorBounds(), (TRect{H.Left, B.Top, H.Right, B.Bottom}));
+        EXPECT_EQ(P->GetFont()->GetSize(), Grid->GetFont()->GetSize());
+        EXPECT_EQ(L->GetFont()->GetSize(), Grid->GetFont()->GetSize());
+        TCanvas* Canvas = L->GetInnerListBox()->GetCanvas();
+        Canvas->SetFont(Grid->GetFont());
+        EXPECT_EQ(L->GetItemHeight(), Canvas->TextHeight("Qq")) << "rows in the grid's font";
+        Popup()->ClosePopup();
+    }
+}
+
+// Every opening loads the column's values anew, under the hourglass, and
+// every entry's text passes the column's display-text event.
+TEST_F(TGridFilterPopupTest, EachOpeningLoadsTheValuesAnewUnderTheHourglass) {
+    Start();
+    TcxGridColumn* Name = Column(0);
+    std::vector<TCursor> Seen;
+    Name->OnGetFilterValues = [&](TcxCustomGridTableItem*, TcxDataFilterValueList*) {
+        Seen.push_back(Screen->GetCursor());
+    };
+    Name->OnGetFilterDisplayText = [](TcxCustomGridTableItem*, const Variant&, AnsiString& AText) {
+        AText = "<" + AText + ">";
+    };
+    const TCursor Before = Screen->GetCursor();
+    Open(Name);
+    ASSERT_EQ(Seen.size(), 1u);
+    EXPECT_EQ(Seen[0], crHourGlass);
+    EXPECT_EQ(Screen->GetCursor(), Before) << "the cursor comes back once the list is filled";
+    EXPECT_EQ(ItemText(0), "<(All)>");
+    EXPECT_EQ(ItemText(1), "<(Custom...)>");
+    EXPECT_GE(IndexOf("<n0>"), 0);
+    EXPECT_EQ(IndexOf("<zz>"), -1);
+    Popup()->ClosePopup();
+    View->GetDataController()->SetValue(0, 0, Variant(AnsiString("zz")));
+    View->GetDataController()->SetValue(1, 0, Null());
+    Open(Name);
+    EXPECT_EQ(Seen.size(), 2u);
+    EXPECT_EQ(IndexOf("<n0>"), -1) << "the old value is gone";
+    ASSERT_GE(IndexOf("<zz>"), 0);
+    // The chosen value's condition takes the entry's own text through the
+    // same event, once.
+    Choose("<zz>");
+    ASSERT_NE(Condition(Name), nullptr);
+    EXPECT_EQ(Condition(Name)->GetDisplayValue(), "<zz>");
+    Choose(Name, "<(Blanks)>");
+    ASSERT_NE(Condition(Name), nullptr);
+    EXPECT_EQ(Condition(Name)->GetDisplayValue(), "<blank>");
+}
+
+// Entries the application adds: a value without a text is filtered with the
+// value's own text; the choice of any of them replaces the column's
+// conditions and activates the filter.
+TEST_F(TGridFilterPopupTest, AValueEntryWithoutATextFiltersWithTheValuesText) {
+    Start();
+    TcxGridColumn* Count = Column(1);
+    Count->OnGetFilterValues = [](TcxCustomGridTableItem*, TcxDataFilterValueList* AList) {
+        AList->Add(fviValue, Variant(3), "", true);
+        AList->Add(fviValue, Null(), "", true);
+    };
+    struct TCase {
+        Integer FromEnd; // the entry's place counted from the end
+        const char* Text;
+        Integer Records;
+    };
+    // A null value's condition reads "blank", as every null condition does.
+    const TCase Cases[] = {{2, "3", 1}, {1, "blank", 0}};
+    for (const TCase& K : Cases) {
+        SCOPED_TRACE(K.FromEnd);
+        Filter()->BeginUpdate();
+        Filter()->Clear();
+        Filter()->AddItem(nullptr, Count, foGreater, Variant(1), "1");
+        Filter()->SetActive(false);
+        Filter()->EndUpdate();
+        Open(Count);
+        Choose(List()->GetItems()->GetCount() - K.FromEnd);
+        EXPECT_EQ(ConditionCount(Count), 1);
+        ASSERT_NE(Condition(Count), nullptr);
+        EXPECT_EQ(Condition(Count)->GetOperatorKind(), foEqual);
+        EXPECT_EQ(Condition(Count)->GetDisplayValue(), K.Text);
+        EXPECT_TRUE(Filter()->GetActive());
+        EXPECT_EQ(View->GetDataController()->GetFilteredRecordCount(), K.Records);
+    }
+}
+
+// "(All)" on a column without conditions leaves the filter untouched.
+TEST_F(TGridFilterPopupTest, AllOnAnUnfilteredColumnChangesNothing) {
+    Start();
+    Filter()->AddItem(nullptr, Column(1), foGreater, Variant(1), "1");
+    Integer Changes = 0;
+    TNotifyEvent Saved = Filter()->OnChanged;
+    Filter()->OnChanged = [&](TObject* Sender) {
+        ++Changes;
+        if (Saved) Saved(Sender);
+    };
+    Choose(Column(0), "(All)");
+    EXPECT_EQ(Changes, 0);
+    EXPECT_EQ(ConditionCount(Column(1)), 1);
+    Choose(Column(1), "(All)");
+    EXPECT_GT(Changes, 0) << "the column's condition is removed";
+    EXPECT_EQ(ConditionCount(Column(1)), 0);
+    Filter()->OnChanged = Saved;
+}
+
+// The button draws its arrow in the active colour while its column has a
+// condition, and stays pressed while its list is open.
+TEST_F(TGridFilterPopupTest, TheButtonShowsTheColumnsConditionsAndItsOpenList) {
+    Start();
+    TcxGridColumn* Kind = Column(2);
+    auto BluePixels = [&] {
+        const TRect B = Button(Kind)->Bounds();
+        Integer N = 0;
+        for (Integer Y = B.Top; Y < B.Bottom; ++Y)
+            for (Integer X = B.Left; X < B.Right; ++X) N += Pixel(X, Y) == Rgb(clBlue);
+        return N;
+    };
+    struct TCase {
+        const char* Name;
+        std::function<void()> Build;
+        bool Active;
+    };
+    const TCase Cases[] = {
+        {"no condition", [] {}, false},
+        {"a condition on another column",
+         [&] { Filter()->AddItem(nullptr, Column(0), foEqual, Variant(AnsiString("n1")), "n1"); }, false},
+        {"a condition, the filter inactive",
+         [&] { Filter()->AddItem(nullptr, Kind, foEqual, Variant(AnsiString("odd")), "odd"); }, true},
+        {"a nested condition", [&] {
+             TcxFilterCriteriaItemList* L = Filter()->GetRoot()->AddItemList(fboOr);
+             Filter()->AddItem(L, Kind, foEqual, Variant(AnsiString("odd")), "odd");
+         }, true},
+    };
+    for (const TCase& K : Cases) {
+        SCOPED_TRACE(K.Name);
+        Filter()->BeginUpdate();
+        Filter()->Clear();
+        K.Build();
+        Filter()->SetActive(false);
+        Filter()->EndUpdate();
+        Paint();
+        Pump();
+        EXPECT_EQ(Button(Kind)->GetActive(), K.Active);
+        EXPECT_EQ(BluePixels() > 0, K.Active);
+    }
+    // Open: the pressed frame, dark at the top left.
+    Open(Kind);
+    View->GetSite()->Invalidate();
+    View->GetSite()->Update();
+    const TRect B = Button(Kind)->Bounds();
+    EXPECT_EQ(Pixel(B.Left, B.Top), Rgb(clBtnShadow));
+    Popup()->ClosePopup();
+    View->GetSite()->Invalidate();
+    View->GetSite()->Update();
+    EXPECT_EQ(Pixel(Button(Kind)->Bounds().Left, Button(Kind)->Bounds().Top), Rgb(clBtnHighlight));
+}
+
+// An entry's text starts 2 pixels from its left edge on its top, and the
+// focused entry carries a focus rectangle around the whole item.
+TEST_F(TGridFilterPopupTest, EntriesDrawTheirTextTwoPixelsInWithAFocusRectangle) {
+    Start();
+    Open(Column(2));
+    const Integer Odd = IndexOf("odd");
+    List()->SetItemIndex(Odd);
+    TcxInnerListBox* Inner = List()->GetInnerListBox();
+    Inner->Repaint();
+    Pump();
+    HWND Wnd = Inner->GetHandle();
+    const Integer IH = List()->GetItemHeight(), W = Inner->GetClientWidth();
+    // The leftmost column holding text in row 0: drawn on clWindow.
+    auto FirstInk = [&](Integer ARow, COLORREF ABack) {
+        for (Integer X = 0; X < W; ++X)
+            for (Integer Y = ARow * IH + 1; Y < (ARow + 1) * IH - 1; ++Y)
+                if (TestWindowPixel(Wnd, X, Y) != ABack) return X;
+        return -1;
+    };
+    // The same text drawn at the left edge of a bitmap in the list's font.
+    TBitmap Ref;
+    Ref.SetWidth(W);
+    Ref.SetHeight(IH);
+    Ref.GetCanvas()->GetFont()->Assign(List()->GetFont());
+    Ref.GetCanvas()->GetBrush()->SetColor(clWindow);
+    Ref.GetCanvas()->FillRect(TRect{0, 0, W, IH});
+    Ref.GetCanvas()->GetFont()->SetColor(clWindowText);
+    Ref.GetCanvas()->TextOut(0, 0, "(All)");
+    Integer RefInk = -1;
+    for (Integer X = 0; X < W && RefInk < 0; ++X)
+        for (Integer Y = 0; Y < IH; ++Y)
+            if (Ref.GetCanvas()->GetPixel(X, Y) != clWindow) {
+                RefInk = X;
+                break;
+            }
+    ASSERT_GE(RefInk, 0);
+    EXPECT_EQ(FirstInk(0, Rgb(clWindow)), RefInk + 2);
+    // The focused entry: its dotted frame leaves one of two neighbouring
+    // edge pixels off the selection colour, on its top and on its right.
+    const bool FocusFramed = (TestWindowPixel(Wnd, 0, Odd * IH) != Rgb(clHighlight) ||
+                              TestWindowPixel(Wnd, 1, Odd * IH) != Rgb(clHighlight)) &&
+                             (TestWindowPixel(Wnd, W - 1, Odd * IH + 1) != Rgb(clHighlight) ||
+                              TestWindowPixel(Wnd, W - 1, Odd * IH + 2) != Rgb(clHighlight));
+    EXPECT_TRUE(FocusFramed);
+    EXPECT_EQ(TestWindowPixel(Wnd, 0, 0), Rgb(clWindow)) << "no frame around an entry without the focus";
+    EXPECT_EQ(TestWindowPixel(Wnd, 1, IH - 1), Rgb(clWindow));
+}
+
+
+// A click on another control closes the list without a choice; the focus
+// stays there and the grid no longer counts as focused.
+TEST_F(TGridFilterPopupTest, ClosingTowardAnotherControlLeavesTheGridUnfocused) {
+    auto* Other = new TEdit(Form);
+    Other->SetParent(Form);
+    Other->SetBounds(300, 250, 60, 20);
+    Start();
+    Open(Column(0));
+    ASSERT_TRUE(Grid->IsSiteFocused()) << "the open list counts as the grid's focus";
+    Advance(1000);
+    Click(Other, 5, 5);
+    Pump();
+    ASSERT_FALSE(Popup()->IsShown());
+    ASSERT_TRUE(Other->Focused());
+    EXPECT_FALSE(View->IsFocused());
+    EXPECT_FALSE(Grid->IsSiteFocused());
+    EXPECT_EQ(Filter()->GetRoot()->Count(), 0) << "nothing chosen";
 }
 
 } // namespace

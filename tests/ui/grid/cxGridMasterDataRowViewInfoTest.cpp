@@ -6,6 +6,7 @@
 #include "GridTestSupport.h"
 
 #include "platform/rtl/Conversions.h"
+#include "platform/vcl/StdCtrls.h"
 #include "platform/win/Windows.h"
 #include "ui/data/cxValueType.h"
 #include "ui/foundation/cxLookAndFeel.h"
@@ -393,6 +394,149 @@ TEST_F(TMasterDataRowTest, DetailsThatFitStayFittingWhenTakenFromTheCache) {
     VI()->SetCalculateDown(false);
     EXPECT_EQ(R->GetRowHeight(), R->GetHeight()) << "its details at their full height";
     VI()->SetCalculateDown(true);
+}
+
+} // namespace
+
+namespace {
+
+// The grid lines decide the borders: the details area has only a bottom
+// one, with horizontal lines; the expand-button cell keeps the right side
+// a cell has with vertical lines only while the row is expanded and has
+// its bottom side. Expanded, the cell reaches down beside the details.
+TEST_F(TMasterDataRowTest, GridLinesDecideTheBordersOfTheDetailsAreaAndTheExpandCell) {
+    struct Case {
+        TcxGridLines Lines;
+        bool Expanded;
+        bool Bottom, Right;
+    } Cases[] = {
+        {glBoth, false, true, false},      {glBoth, true, true, true},        {glHorizontal, true, true, false},
+        {glVertical, true, false, false},  {glNone, true, false, false},      {glHorizontal, false, true, false},
+    };
+    for (const Case& C : Cases) {
+        static const char* Names[] = {"both", "none", "vertical", "horizontal"};
+        SCOPED_TRACE(std::string(Names[C.Lines]) + (C.Expanded ? " expanded" : ""));
+        View->GetOptionsView()->SetGridLines(C.Lines);
+        if (C.Expanded) ASSERT_NE(Expand(0, 2), nullptr);
+        Layout();
+        TcxGridMasterDataRowViewInfo* R = Row(0);
+        ASSERT_NE(R, nullptr);
+        ASSERT_EQ(R->GetDetailsSiteVisible(), C.Expanded);
+        TcxGridExpandButtonCellViewInfo* E = R->GetExpandButtonCellViewInfo();
+        EXPECT_EQ(E->GetBordersField().Contains(bBottom), C.Bottom);
+        EXPECT_EQ(E->GetBordersField().Contains(bRight), C.Right);
+        EXPECT_EQ(E->GetBackgroundBitmap(), R->GetBackgroundBitmap());
+        if (C.Expanded) {
+            EXPECT_EQ(R->GetDetailsAreaViewInfo()->GetBordersField(),
+                      C.Bottom ? TcxBorders{bBottom} : TcxBorders{});
+            EXPECT_EQ(E->Bounds().Height(), R->GetBaseHeight() + R->GetDetailsAreaViewInfo()->Bounds().Height());
+            EXPECT_EQ(E->Bounds().Bottom, R->Bounds().Bottom);
+            View->GetViewData()->GetRecordByRecordIndex(0)->Collapse(false);
+        }
+    }
+}
+
+// A point in the details goes to the detail view; one in the master's
+// cells stays with the master. The details site draws with the master's
+// canvas and painter.
+TEST_F(TMasterDataRowTest, APointInTheDetailsHitsTheDetailView) {
+    TcxGridTableView* Clone = Expand(0, 3);
+    ASSERT_NE(Clone, nullptr);
+    Layout();
+    TcxGridMasterDataRowViewInfo* R = Row(0);
+    ASSERT_NE(R, nullptr);
+    TcxGridDetailsSiteViewInfo* Site = R->GetDetailsSiteViewInfo();
+    EXPECT_EQ(Site->GetCanvas(), VI()->GetCanvas());
+    EXPECT_EQ(Site->GetLookAndFeelPainter(), VI()->GetLookAndFeelPainter());
+    EXPECT_EQ(Site->GetLevel(), Level);
+    // The detail's second row, in the master's coordinates.
+    TcxCustomGridRowViewInfo* DetailRow = Clone->GetViewInfo()->GetRowsViewInfo()->GetRow(1);
+    ASSERT_NE(DetailRow, nullptr);
+    const TRect DB = DetailRow->Bounds();
+    const TPoint Inside{Clone->GetSite()->GetLeft() + DB.Left + 20, Clone->GetSite()->GetTop() + DB.Top + 2};
+    TcxCustomGridHitTest* H = R->GetHitTest(Inside);
+    ASSERT_NE(H, nullptr);
+    EXPECT_EQ(H->GetHitTestCode(), htCell);
+    auto* Record = dynamic_cast<TcxGridRecordCellHitTest*>(H);
+    ASSERT_NE(Record, nullptr);
+    EXPECT_EQ(Record->GetGridRecord(), Clone->GetViewData()->GetRecord(1)) << "the detail's record";
+    const TRect Cell = R->GetCellViewInfo(1)->Bounds();
+    TcxCustomGridHitTest* M = R->GetHitTest(TPoint{Cell.Left + 3, Cell.Top + 3});
+    ASSERT_NE(M, nullptr);
+    auto* MasterCell = dynamic_cast<TcxGridRecordCellHitTest*>(M);
+    ASSERT_NE(MasterCell, nullptr);
+    EXPECT_EQ(MasterCell->GetGridRecord(), R->GetGridRecord());
+}
+
+// Scrolled out of view, the master row takes its detail's window off the
+// master's site; scrolled back, the detail shows again.
+TEST_F(TMasterDataRowTest, AMasterRowScrolledAwayHidesItsDetail) {
+    FillThreeColumns(View->GetDataController(), 20);
+    TcxGridTableView* Clone = Expand(0, 2);
+    ASSERT_NE(Clone, nullptr);
+    Layout(400, 200);
+    ASSERT_EQ(Clone->GetSite()->GetParent(), View->GetSite());
+    View->GetController()->SetTopRecordIndex(5);
+    Pump();
+    ASSERT_EQ(View->GetController()->GetTopRecordIndex(), 5);
+    EXPECT_EQ(Clone->GetSite()->GetParent(), nullptr);
+    View->GetController()->SetTopRecordIndex(0);
+    Pump();
+    EXPECT_EQ(Clone->GetSite()->GetParent(), View->GetSite());
+    ASSERT_NE(Row(0), nullptr);
+    EXPECT_EQ(Clone->GetSite()->GetTop(), Row(0)->GetDetailsSiteViewInfo()->GetBounds().Top + 1);
+}
+
+// The grid's focus leaving: the master's focus pass reaches the detail's
+// controller, and the detail's selected rows are drawn again in the
+// inactive colours, though the detail lives in a window of its own.
+TEST_F(TMasterDataRowTest, TheFocusLeavingTheGridRedrawsTheDetailsSelection) {
+    TcxGridTableView* Clone = Expand(0, 3);
+    ASSERT_NE(Clone, nullptr);
+    Clone->GetOptionsSelection()->SetMultiSelect(true);
+    Layout();
+    auto* Other = new TEdit(Form);
+    Other->SetParent(Form);
+    Other->SetBounds(0, 310, 50, 20);
+    View->GetSite()->SetFocus();
+    Pump();
+    ASSERT_EQ(Grid->GetFocusedView(), View);
+    Clone->GetDataController()->ChangeRowSelection(1, true);
+    Pump();
+    Clone->GetSite()->Invalidate();
+    Clone->GetSite()->Update();
+    auto* DetailRow = dynamic_cast<TcxGridDataRowViewInfo*>(Clone->GetViewInfo()->GetRowsViewInfo()->GetRow(1));
+    ASSERT_NE(DetailRow, nullptr);
+    const TRect B = DetailRow->GetCellViewInfo(0)->Bounds();
+    const Integer X = B.Right - 4, Y = (B.Top + B.Bottom) / 2;
+    HWND Detail = Clone->GetSite()->GetHandle();
+    ASSERT_EQ(TestWindowPixel(Detail, X, Y), Rgb(clHighlight)) << "selected while the grid has the focus";
+    Other->SetFocus();
+    Pump();
+    EXPECT_NE(TestWindowPixel(Detail, X, Y), Rgb(clHighlight)) << "drawn again without the focus";
+}
+
+} // namespace
+
+namespace {
+
+// Less room than a data row leaves the details a negative share: they may
+// take nothing, MaxDetailHeight or not.
+TEST_F(TMasterDataRowTest, NoRoomLeftGivesTheDetailsNoHeight) {
+    for (Integer MaxDetailHeight : {0, 100}) {
+        SCOPED_TRACE(MaxDetailHeight);
+        Level->SetMaxDetailHeight(MaxDetailHeight);
+        TcxGridTableView* Clone = Expand(0, 2);
+        ASSERT_NE(Clone, nullptr);
+        Layout(400, 30);
+        TcxGridMasterDataRowViewInfo* R = Row(0);
+        ASSERT_NE(R, nullptr);
+        ASSERT_LT(R->GetDetailsMaxHeight(), 0) << "the case needs less room than a data row";
+        TcxGridDetailsSiteViewInfo* Site = R->GetDetailsSiteViewInfo();
+        EXPECT_EQ(Site->GetMaxHeight(), 0);
+        EXPECT_EQ(Site->CalculateHeight(), 0);
+        View->GetViewData()->GetRecordByRecordIndex(0)->Collapse(false);
+    }
 }
 
 } // namespace
