@@ -166,6 +166,7 @@ void TfrmMain::Published(TPublisher& P) {
     PublishLifecycle(P);
     PublishChrome(P);
     PublishModes(P);
+    PublishPatterns(P);
 }
 
 void TfrmMain::ShowSoundSwitch(bool On) {
