@@ -420,6 +420,9 @@ private:
     static void PublishPatterns(TPublisher& P);
     // The archive's current record's pattern into both previews.
     void ShowArchivePreviews();
+    // Other's focused record becomes the archive's current one.
+    void FollowArchiveRecord(TSavedCopyView* Other);
+    bool FFollowingArchive = false;
     // === end of the patterns and archive pages ===
 
     // --- chrome (MainFormChrome.cpp) ---

@@ -33,6 +33,7 @@
 #include "core/Transfers.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Grids.h"
 #include "storage/memtable/MemTable.h"
@@ -70,15 +71,17 @@ constexpr TPageItem Title(const char* Name, Integer Left, Integer Top, const cha
     return {.Name = Name, .Kind = TPageItemKind::Label, .Left = Left, .Top = Top, .Width = 200, .Height = 20,
             .Caption = Text, .FontColor = clSilver, .Bold = true};
 }
-constexpr TPageItem SubPageButton(const char* Name, Integer Left, Integer Width, const char* Text, Integer Tag,
-                                  TColor Color) {
+constexpr TPageItem SubPageButton(const char* Name, Integer Left, Integer Width, const char* Text,
+                                  Integer Tag, TColor Color) {
     return {.Name = Name, .Kind = TPageItemKind::TransparentButton, .Left = Left, .Top = 8, .Width = Width,
             .Height = 26, .Caption = Text, .Tag = Tag, .Events = "OnClick=btnPatternsClick", .Color = Color,
             .FontColor = clWhite};
 }
-constexpr TPageItem SlotName(const char* Name, const char* Sheet, Integer Col, Integer Row, const char* Text) {
+constexpr TPageItem SlotName(const char* Name, const char* Sheet, Integer Col, Integer Row,
+                             const char* Text) {
     return {.Name = Name, .Kind = TPageItemKind::Label, .Parent = Sheet, .Left = SlotColumnPitch * Col,
-            .Top = SlotRowPitch * Row + 2, .Width = SlotPanelWidth, .Height = SlotNameHeight, .Caption = Text};
+            .Top = SlotRowPitch * Row + 2, .Width = SlotPanelWidth, .Height = SlotNameHeight,
+            .Caption = Text};
 }
 constexpr TPageItem SlotPanel(const char* Name, const char* Sheet, Integer Col, Integer Row, Integer Slot) {
     return {.Name = Name, .Kind = TPageItemKind::Panel, .Parent = Sheet, .Left = SlotColumnPitch * Col,
@@ -192,13 +195,15 @@ constexpr TPageItem ArchiveItems[] = {
     {.Name = "gridPatternA", .Kind = TPageItemKind::Custom, .Left = ArchiveColumn, .Top = ListTop + 20,
      .Width = SmallGridWidth, .Height = SmallGridHeight, .Anchors = TopRight,
      .Events = "OnDblClick=btnEditPatternAClick", .Enabled = false, .Create = MakePatternPreview},
-    Button("btnEditPatternA", ArchiveColumn, ListTop + 20 + SmallGridHeight + 12, SmallGridWidth, "Edit Pattern",
-           "OnClick=btnEditPatternAClick", TopRight),
+    Button("btnEditPatternA", ArchiveColumn, ListTop + 20 + SmallGridHeight + 12, SmallGridWidth,
+           "Edit Pattern", "OnClick=btnEditPatternAClick", TopRight),
 };
 
 // The archive's columns on each page.
-constexpr TSavedCopyColumn PatternsColumns[] = {
-    {"date", "DATE", " Date", 80}, {"name", "NAME", " Name", 150}, {"descript", "DESCRIPT", " Description", 150}};
+// The patterns page's list is narrow: the date keeps its whole width.
+constexpr TSavedCopyColumn PatternsColumns[] = {{"date", "DATE", " Date", 84},
+                                                {"name", "NAME", " Name", 100},
+                                                {"descript", "DESCRIPT", " Description", 74}};
 constexpr TSavedCopyColumn PatternsAColumns[] = {{"date", "DATE", " Date", 80},
                                                  {"name", "NAME", " Name", 150},
                                                  {"author", "AUTHOR", " Author", 120},
@@ -221,8 +226,9 @@ TControl* MakePatternsAList(TComponent* Owner, const TPageItem&) {
 }
 
 // The sub-pages of pcPatterns, in order.
-constexpr const char* SubPages[][2] = {
-    {"tsCurrentPatterns", "Current Patterns"}, {"tsMyPatterns", "My Patterns"}, {"tsMyModePatterns", "My Mode patterns"}};
+constexpr const char* SubPages[][2] = {{"tsCurrentPatterns", "Current Patterns"},
+                                       {"tsMyPatterns", "My Patterns"},
+                                       {"tsMyModePatterns", "My Mode patterns"}};
 
 } // namespace
 
@@ -274,9 +280,11 @@ void TfrmMain::BuildPatternsPage() {
 
     PatternsCopies = PageComponent<TSavedCopyView>(this, "viewPatternsHighlight");
     TcxGridDBTableView* View = PatternsCopies->GetView();
-    View->OnFocusedRecordChanged = TcxGridFocusedRecordChangedEvent(this, &TfrmMain::viewPatternsFocusedRecordChanged);
+    View->OnFocusedRecordChanged =
+        TcxGridFocusedRecordChangedEvent(this, &TfrmMain::viewPatternsFocusedRecordChanged);
     BindPageEvent(this, View, "OnDblClick", "btnEditPatternAClick");
-    PatternsCopies->SetOnRecordCountChanged([this](Integer) { viewPatternsDataControllerDataChanged(PatternsCopies); });
+    PatternsCopies->SetOnRecordCountChanged(
+        [this](Integer) { viewPatternsDataControllerDataChanged(PatternsCopies); });
 }
 
 void TfrmMain::BuildArchivePage() {
@@ -389,8 +397,8 @@ void TfrmMain::viewPatternsADataControllerDataChanged(TObject*) {
 
 void TfrmMain::ShowArchivePreviews() {
     TDataSet* Archive = FTables->tbPm;
-    const AnsiString Text =
-        Archive->GetActive() && !Archive->IsEmpty() ? Archive->FieldByName("PATTERN")->GetAsString() : AnsiString();
+    const bool Any = Archive->GetActive() && !Archive->IsEmpty();
+    const AnsiString Text = Any ? Archive->FieldByName("PATTERN")->GetAsString() : AnsiString();
     FPatterns.ArchivePreviewPattern = PatternFromText(Text);
     FPatterns.ArchivePattern = FPatterns.ArchivePreviewPattern;
     if (gridPpreview != nullptr) gridPpreview->Invalidate();
@@ -402,14 +410,29 @@ void TfrmMain::viewPatternsFocusedRecordChanged(TcxCustomGridTableView* Sender, 
     // The previews may already be gone while the window closes.
     if (IsDestroying()) return;
     PatternsCopies->FocusedRecordChanged(Sender, APrev, AFocused, ANew);
-    PatternsCopies->Guarded("preview", [this] { ShowArchivePreviews(); });
+    PatternsCopies->Guarded("preview", [this] {
+        ShowArchivePreviews();
+        FollowArchiveRecord(PatternsACopies);
+    });
 }
 
 void TfrmMain::viewPatternsAFocusedRecordChanged(TcxCustomGridTableView* Sender, TcxCustomGridRecord* APrev,
                                                  TcxCustomGridRecord* AFocused, bool ANew) {
     if (IsDestroying()) return;
     PatternsACopies->FocusedRecordChanged(Sender, APrev, AFocused, ANew);
-    PatternsACopies->Guarded("preview", [this] { ShowArchivePreviews(); });
+    PatternsACopies->Guarded("preview", [this] {
+        ShowArchivePreviews();
+        FollowArchiveRecord(PatternsCopies);
+    });
+}
+
+void TfrmMain::FollowArchiveRecord(TSavedCopyView* Other) {
+    // A list moving the archive by its key does not tell the other list
+    // showing it: the other one is brought to the archive's record here.
+    if (Other == nullptr || Other->GetView() == nullptr || FFollowingArchive) return;
+    FFollowingArchive = true;
+    ScopeGuard Done([this] { FFollowingArchive = false; });
+    Other->GetView()->GetDataController()->CheckFocusedRow();
 }
 
 void TfrmMain::gridPSlotDrawCell(TObject* Sender, Integer ACol, Integer ARow, TRect Rect, TGridDrawState) {

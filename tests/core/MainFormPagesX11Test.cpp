@@ -3,6 +3,7 @@
 // active one is painted in its colour; a track bar's thumb dragged and a
 // spin edit typed into change the live value both are bound to.
 #include "CoreTestSupport.h"
+#include "controls/JvImageButton.h"
 #include "controls/JvTransparentButton.h"
 #include "core/MainForm.h"
 #include "core/PageLayout.h"

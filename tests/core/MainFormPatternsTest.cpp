@@ -54,8 +54,10 @@ protected:
     // session claims it without the handler); disconnected: the window
     // takes the detector as connected while its connection clock runs.
     void SetConnected(bool On) {
-        if (On) F()->USBEnumerate(F()->GetLink()->GetClaimedDevice(), 0);
-        else F()->timerConnection->SetEnabled(false);
+        if (On)
+            F()->USBEnumerate(F()->GetLink()->GetClaimedDevice(), 0);
+        else
+            F()->timerConnection->SetEnabled(false);
     }
     void ShowPatternsPage() {
         F()->Show();
@@ -65,7 +67,8 @@ protected:
     // Enters Slot's grid as the user does: its sub-page shown, the grid focused.
     void Enter(Integer Slot) {
         const Integer SubPage = Slot <= 2 ? 0 : Slot <= 8 ? 1 : 2;
-        TJvTransparentButton* Buttons[] = {F()->btnCurrentPatterns, F()->btnMyPatterns, F()->btnMyModePatterns};
+        TJvTransparentButton* Buttons[] = {F()->btnCurrentPatterns, F()->btnMyPatterns,
+                                           F()->btnMyModePatterns};
         if (F()->pcPatterns->GetActivePageIndex() != SubPage) Buttons[SubPage]->Click();
         TStringGrid* Grid = F()->PatternSlotGrid(Slot);
         ASSERT_TRUE(Grid->CanFocus()) << Slot;
@@ -88,8 +91,8 @@ protected:
     }
     // The ten buttons of the page that follow the selected slot, in this order.
     std::vector<TJvImgBtn*> SlotButtons() {
-        return {F()->btnPEdit,   F()->btnPExport,   F()->btnPImport, F()->btnPSaveAsNew, F()->btnPSave,
-                F()->btnPLoad,   F()->btnPDownload, F()->btnPUpload, F()->btnPUploadAll};
+        return {F()->btnPEdit, F()->btnPExport,   F()->btnPImport, F()->btnPSaveAsNew, F()->btnPSave,
+                F()->btnPLoad, F()->btnPDownload, F()->btnPUpload, F()->btnPUploadAll};
     }
     std::string EnabledOf(const std::vector<TJvImgBtn*>& Buttons) {
         std::string Shown;
@@ -115,24 +118,43 @@ protected:
     TCoreTempDir Dir;
 };
 
-const char* const SlotGridNames[] = {"gridPSmartfind",  "gridPQuickMask",  "gridPMyPattern1", "gridPMyPattern2",
-                                     "gridPMyPattern3", "gridPMyPattern4", "gridPMyPattern5", "gridPMyPattern6",
-                                     "gridPMyMode1",    "gridPMyMode2",    "gridPMyMode3",    "gridPMyMode4"};
+const char* const SlotGridNames[] = {"gridPSmartfind",  "gridPQuickMask",  "gridPMyPattern1",
+                                     "gridPMyPattern2", "gridPMyPattern3", "gridPMyPattern4",
+                                     "gridPMyPattern5", "gridPMyPattern6", "gridPMyMode1",
+                                     "gridPMyMode2",    "gridPMyMode3",    "gridPMyMode4"};
 
 } // namespace
 
 TEST_F(MainFormPatternsTest, EveryComponentOfBothPages) {
     const TExpectedComponent Table[] = {
         {.Name = "pcPatterns", .Class = "TcxPageControl", .Parent = "tsPatterns", .Page = "tsPatterns"},
-        {.Name = "btnCurrentPatterns", .Class = "TJvTransparentButton", .Parent = "tsPatterns", .Tag = 11,
-         .Caption = " Current Patterns ", .Color = 0x515151},
-        {.Name = "btnMyPatterns", .Class = "TJvTransparentButton", .Parent = "tsPatterns", .Tag = 12,
-         .Caption = " My Patterns ", .Color = 0x808080},
-        {.Name = "btnMyModePatterns", .Class = "TJvTransparentButton", .Parent = "tsPatterns", .Tag = 13,
-         .Caption = " My Mode Patterns ", .Color = 0x808080},
-        {.Name = "tsCurrentPatterns", .Class = "TcxTabSheet", .Parent = "pcPatterns", .Caption = "Current Patterns"},
+        {.Name = "btnCurrentPatterns",
+         .Class = "TJvTransparentButton",
+         .Parent = "tsPatterns",
+         .Tag = 11,
+         .Caption = " Current Patterns ",
+         .Color = 0x515151},
+        {.Name = "btnMyPatterns",
+         .Class = "TJvTransparentButton",
+         .Parent = "tsPatterns",
+         .Tag = 12,
+         .Caption = " My Patterns ",
+         .Color = 0x808080},
+        {.Name = "btnMyModePatterns",
+         .Class = "TJvTransparentButton",
+         .Parent = "tsPatterns",
+         .Tag = 13,
+         .Caption = " My Mode Patterns ",
+         .Color = 0x808080},
+        {.Name = "tsCurrentPatterns",
+         .Class = "TcxTabSheet",
+         .Parent = "pcPatterns",
+         .Caption = "Current Patterns"},
         {.Name = "tsMyPatterns", .Class = "TcxTabSheet", .Parent = "pcPatterns", .Caption = "My Patterns"},
-        {.Name = "tsMyModePatterns", .Class = "TcxTabSheet", .Parent = "pcPatterns", .Caption = "My Mode patterns"},
+        {.Name = "tsMyModePatterns",
+         .Class = "TcxTabSheet",
+         .Parent = "pcPatterns",
+         .Caption = "My Mode patterns"},
         {.Name = "gridS", .Class = "TStringGrid", .Tag = 0, .Page = "tsPatterns"},
         {.Name = "btnPEdit", .Class = "TJvImgBtn", .Caption = "Edit", .Page = "tsPatterns"},
         {.Name = "btnPDownload", .Class = "TJvImgBtn", .Caption = "Download", .Page = "tsPatterns"},
@@ -155,10 +177,10 @@ TEST_F(MainFormPatternsTest, EveryComponentOfBothPages) {
 
     // The slots: the grid tagged with its slot in a 154 x 109 panel of the
     // same tag, on its sub-page, named after the slot.
-    const char* const SlotSheets[] = {"tsCurrentPatterns", "tsCurrentPatterns", "tsMyPatterns", "tsMyPatterns",
-                                      "tsMyPatterns",      "tsMyPatterns",      "tsMyPatterns", "tsMyPatterns",
-                                      "tsMyModePatterns",  "tsMyModePatterns",  "tsMyModePatterns",
-                                      "tsMyModePatterns"};
+    const char* const SlotSheets[] = {"tsCurrentPatterns", "tsCurrentPatterns", "tsMyPatterns",
+                                      "tsMyPatterns",      "tsMyPatterns",      "tsMyPatterns",
+                                      "tsMyPatterns",      "tsMyPatterns",      "tsMyModePatterns",
+                                      "tsMyModePatterns",  "tsMyModePatterns",  "tsMyModePatterns"};
     for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot) {
         SCOPED_TRACE(Slot);
         TStringGrid* Grid = F()->PatternSlotGrid(Slot);
@@ -184,21 +206,29 @@ TEST_F(MainFormPatternsTest, EveryComponentOfBothPages) {
 
     // The handlers by name.
     const std::pair<TObject*, const char*> Clicks[] = {
-        {F()->btnCurrentPatterns, "btnPatternsClick"},   {F()->btnMyPatterns, "btnPatternsClick"},
-        {F()->btnMyModePatterns, "btnPatternsClick"},    {F()->btnPEdit, "btnPEditClick"},
-        {F()->btnPDownload, "btnPDownloadClick"},        {F()->btnPUpload, "btnPUploadClick"},
-        {F()->btnPDownloadAll, "btnPDownloadAllClick"},  {F()->btnPUploadAll, "btnPUploadAllClick"},
-        {F()->btnPExport, "btnPExportClick"},            {F()->btnPImport, "btnPImportClick"},
-        {F()->btnPSaveAsNew, "btnPSaveAsNewClick"},      {F()->btnPSave, "btnPSaveClick"},
-        {F()->btnPLoad, "btnPLoadClick"},                {F()->btnEditPatternA, "btnEditPatternAClick"},
+        {F()->btnCurrentPatterns, "btnPatternsClick"},
+        {F()->btnMyPatterns, "btnPatternsClick"},
+        {F()->btnMyModePatterns, "btnPatternsClick"},
+        {F()->btnPEdit, "btnPEditClick"},
+        {F()->btnPDownload, "btnPDownloadClick"},
+        {F()->btnPUpload, "btnPUploadClick"},
+        {F()->btnPDownloadAll, "btnPDownloadAllClick"},
+        {F()->btnPUploadAll, "btnPUploadAllClick"},
+        {F()->btnPExport, "btnPExportClick"},
+        {F()->btnPImport, "btnPImportClick"},
+        {F()->btnPSaveAsNew, "btnPSaveAsNewClick"},
+        {F()->btnPSave, "btnPSaveClick"},
+        {F()->btnPLoad, "btnPLoadClick"},
+        {F()->btnEditPatternA, "btnEditPatternAClick"},
     };
     for (const auto& [Target, Name] : Clicks) {
         ASSERT_NE(nullptr, Handler(Name)) << Name;
         EXPECT_EQ(Handler(Name), Bound(Target, "OnClick")) << Name;
     }
-    for (TObject* Target : {static_cast<TObject*>(F()->gridPpreview), static_cast<TObject*>(F()->gridPatternA),
-                            static_cast<TObject*>(F()->PatternsCopies->GetView()),
-                            static_cast<TObject*>(F()->PatternsACopies->GetView())})
+    for (TObject* Target :
+         {static_cast<TObject*>(F()->gridPpreview), static_cast<TObject*>(F()->gridPatternA),
+          static_cast<TObject*>(F()->PatternsCopies->GetView()),
+          static_cast<TObject*>(F()->PatternsACopies->GetView())})
         EXPECT_EQ(Handler("btnEditPatternAClick"), Bound(Target, "OnDblClick"));
 
     // The two lists over the archive: read-only, deleting without asking,
@@ -209,7 +239,9 @@ TEST_F(MainFormPatternsTest, EveryComponentOfBothPages) {
         std::vector<std::pair<AnsiString, AnsiString>> Columns;
     };
     const TList Lists[] = {
-        {F()->PatternsCopies, "viewPatterns", {{" Date", "DATE"}, {" Name", "NAME"}, {" Description", "DESCRIPT"}}},
+        {F()->PatternsCopies,
+         "viewPatterns",
+         {{" Date", "DATE"}, {" Name", "NAME"}, {" Description", "DESCRIPT"}}},
         {F()->PatternsACopies,
          "viewPatternsA",
          {{" Date", "DATE"}, {" Name", "NAME"}, {" Author", "AUTHOR"}, {" Description", "DESCRIPT"}}},
@@ -241,8 +273,9 @@ TEST_F(MainFormPatternsTest, EnteringASlotSetsItsButtons) {
         const char* Enabled;
     };
     const TCase Cases[] = {
-        {false, false, false, "111100000"}, {false, true, true, "111111000"}, {true, false, false, "111100111"},
-        {true, true, false, "111100100"},   {true, false, true, "111111111"}, {true, true, true, "111111100"},
+        {false, false, false, "111100000"}, {false, true, true, "111111000"},
+        {true, false, false, "111100111"},  {true, true, false, "111100100"},
+        {true, false, true, "111111111"},   {true, true, true, "111111100"},
     };
     ShowPatternsPage();
     for (const TCase& C : Cases) {
@@ -560,18 +593,5 @@ TEST_F(MainFormPatternsTest, LaidOutAtTheSmallestWindowWithoutOverlaps) {
         }
         for (const std::string& Fault : LayoutFaults(F()))
             ADD_FAILURE() << Fault;
-    }
-}
-
-TEST_F(MainFormPatternsTest, ProbeSizes) {
-    F()->Show();
-    for (const auto& [W, H] : {std::pair{800, 600}, std::pair{784, 616}}) {
-        F()->SetClientWidth(W);
-        F()->SetClientHeight(H);
-        for (const char* N : {"tsPatterns", "gridPatterns", "btnPLoad", "tsModes", "gridModes", "tsArchive", "gridPatternsA", "gridPatternA", "pcPatterns", "tsMyPatterns"}) {
-            if (N[0] == 't') F()->pcMain->SetActivePage(dynamic_cast<TcxTabSheet*>(F()->FindComponent(N)));
-            auto* C = dynamic_cast<TControl*>(F()->FindComponent(N));
-            std::printf("%dx%d %s %d,%d %dx%d\n", W, H, N, C->GetLeft(), C->GetTop(), C->GetWidth(), C->GetHeight());
-        }
     }
 }

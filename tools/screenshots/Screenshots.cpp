@@ -10,6 +10,7 @@
 // other sub-pages are patterns-mypatterns.png and patterns-mymodepatterns.png.
 #include "controls/JvImageButton.h"
 #include "controls/JvTransparentButton.h"
+#include "core/DetectorCommand.h"
 #include "core/DetectorLink.h"
 #include "core/MainForm.h"
 #include "core/ProgramDirectory.h"
@@ -92,6 +93,15 @@ int main(int Argc, char** Argv) {
         UseVirtualHidBackend();
         InitApplication();
         TDetectorEmulator Detector;
+        // Each slot rejects a band of its own, so that the slot grids differ.
+        for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot) {
+            TPatternGrid Pattern;
+            for (int C = 1; C <= PatternColumns; ++C)
+                for (int R = 1; R <= PatternRows; ++R)
+                    if (C <= 2 * Slot + 4 || R > PatternRows - Slot) Pattern.Set(C, R, 1);
+            const TPackedPattern Packed = PackPattern(Pattern);
+            Detector.GetModel().SetSlotPattern(PatternSlotSelector(Slot), TDetectorBytes(Packed.begin(), Packed.end()));
+        }
         Detector.Plug();
         Application->Initialize();
         TfrmMain* Form = nullptr;
