@@ -322,13 +322,13 @@ public:
     void gridPSmartfindEnter(TObject* Sender);
     void viewPatternsDataControllerDataChanged(TObject* Sender);
     void viewPatternsADataControllerDataChanged(TObject* Sender);
-    void viewPatternsFocusedRecordChanged(TcxCustomGridTableView* Sender, TcxCustomGridRecord* APrevFocusedRecord,
-                                          TcxCustomGridRecord* AFocusedRecord, bool ANewItemRecordFocusingChanged);
-    void viewPatternsAFocusedRecordChanged(TcxCustomGridTableView* Sender, TcxCustomGridRecord* APrevFocusedRecord,
-                                           TcxCustomGridRecord* AFocusedRecord, bool ANewItemRecordFocusingChanged);
-    void gridPSlotDrawCell(TObject* Sender, Integer ACol, Integer ARow, TRect Rect, TGridDrawState State);
-    void gridPpreviewDrawCell(TObject* Sender, Integer ACol, Integer ARow, TRect Rect, TGridDrawState State);
-    void gridPatternADrawCell(TObject* Sender, Integer ACol, Integer ARow, TRect Rect, TGridDrawState State);
+    void viewPatternsFocusedRecordChanged(TcxCustomGridTableView* Sender, TcxCustomGridRecord* APrev,
+                                          TcxCustomGridRecord* AFocused, bool ANew);
+    void viewPatternsAFocusedRecordChanged(TcxCustomGridTableView* Sender, TcxCustomGridRecord* APrev,
+                                           TcxCustomGridRecord* AFocused, bool ANew);
+    void gridPSlotDrawCell(TObject* Sender, Integer ACol, Integer ARow, TRect Rect, TGridDrawState);
+    void gridPpreviewDrawCell(TObject* Sender, Integer ACol, Integer ARow, TRect Rect, TGridDrawState);
+    void gridPatternADrawCell(TObject* Sender, Integer ACol, Integer ARow, TRect Rect, TGridDrawState);
     // === end of the patterns and archive pages ===
 
     // --- chrome (MainFormChrome.cpp) ---
@@ -420,8 +420,11 @@ private:
     static void PublishPatterns(TPublisher& P);
     // The archive's current record's pattern into both previews.
     void ShowArchivePreviews();
-    // Other's focused record becomes the archive's current one.
-    void FollowArchiveRecord(TSavedCopyView* Other);
+    // Moved's record focus: the highlight, both previews, and Other's
+    // focused record brought to the archive's current one.
+    void ArchiveRecordFocused(TSavedCopyView* Moved, TSavedCopyView* Other,
+                              TcxCustomGridTableView* Sender, TcxCustomGridRecord* APrev,
+                              TcxCustomGridRecord* AFocused, bool ANew);
     bool FFollowingArchive = false;
     // === end of the patterns and archive pages ===
 

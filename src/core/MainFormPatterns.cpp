@@ -407,32 +407,29 @@ void TfrmMain::ShowArchivePreviews() {
 
 void TfrmMain::viewPatternsFocusedRecordChanged(TcxCustomGridTableView* Sender, TcxCustomGridRecord* APrev,
                                                 TcxCustomGridRecord* AFocused, bool ANew) {
-    // The previews may already be gone while the window closes.
-    if (IsDestroying()) return;
-    PatternsCopies->FocusedRecordChanged(Sender, APrev, AFocused, ANew);
-    PatternsCopies->Guarded("preview", [this] {
-        ShowArchivePreviews();
-        FollowArchiveRecord(PatternsACopies);
-    });
+    ArchiveRecordFocused(PatternsCopies, PatternsACopies, Sender, APrev, AFocused, ANew);
 }
 
 void TfrmMain::viewPatternsAFocusedRecordChanged(TcxCustomGridTableView* Sender, TcxCustomGridRecord* APrev,
                                                  TcxCustomGridRecord* AFocused, bool ANew) {
-    if (IsDestroying()) return;
-    PatternsACopies->FocusedRecordChanged(Sender, APrev, AFocused, ANew);
-    PatternsACopies->Guarded("preview", [this] {
-        ShowArchivePreviews();
-        FollowArchiveRecord(PatternsCopies);
-    });
+    ArchiveRecordFocused(PatternsACopies, PatternsCopies, Sender, APrev, AFocused, ANew);
 }
 
-void TfrmMain::FollowArchiveRecord(TSavedCopyView* Other) {
-    // A list moving the archive by its key does not tell the other list
-    // showing it: the other one is brought to the archive's record here.
-    if (Other == nullptr || Other->GetView() == nullptr || FFollowingArchive) return;
-    FFollowingArchive = true;
-    ScopeGuard Done([this] { FFollowingArchive = false; });
-    Other->GetView()->GetDataController()->CheckFocusedRow();
+void TfrmMain::ArchiveRecordFocused(TSavedCopyView* Moved, TSavedCopyView* Other,
+                                    TcxCustomGridTableView* Sender, TcxCustomGridRecord* APrev,
+                                    TcxCustomGridRecord* AFocused, bool ANew) {
+    // The previews may already be gone while the window closes.
+    if (IsDestroying() || Moved == nullptr) return;
+    Moved->FocusedRecordChanged(Sender, APrev, AFocused, ANew);
+    Moved->Guarded("preview", [this, Other] {
+        ShowArchivePreviews();
+        // A list moving the archive by its key does not tell the other list
+        // showing it: the other one is brought to the archive's record here.
+        if (Other == nullptr || Other->GetView() == nullptr || FFollowingArchive) return;
+        FFollowingArchive = true;
+        ScopeGuard Done([this] { FFollowingArchive = false; });
+        Other->GetView()->GetDataController()->CheckFocusedRow();
+    });
 }
 
 void TfrmMain::gridPSlotDrawCell(TObject* Sender, Integer ACol, Integer ARow, TRect Rect, TGridDrawState) {

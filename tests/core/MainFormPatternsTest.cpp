@@ -595,3 +595,33 @@ TEST_F(MainFormPatternsTest, LaidOutAtTheSmallestWindowWithoutOverlaps) {
             ADD_FAILURE() << Fault;
     }
 }
+
+// Entering a slot grid and the slot buttons begin with "click" when the
+// sound switch is on and stay silent when it is off.
+TEST_F(MainFormPatternsTest, TheSlotButtonsClickWhenTheSoundIsOn) {
+    SetConnected(true);
+    F()->cbReadOnly->SetChecked(false);
+    AddArchiveRecord(StripedPattern(2));
+    ShowPatternsPage();
+    TSoundNames Sounds;
+    for (bool On : {true, false}) {
+        SCOPED_TRACE(On);
+        for (TJvImgBtn* B : {F()->btnPDownload, F()->btnPUpload, F()->btnPExport, F()->btnPImport,
+                             F()->btnPSaveAsNew, F()->btnPSave, F()->btnPLoad}) {
+            SCOPED_TRACE(B->GetName());
+            F()->btnMyPatterns->Click();
+            Enter(3); // Save and Load are offered again
+            auto Sink = std::make_shared<TRecordingSoundSink>();
+            SetSoundSink(Sink);
+            F()->SetSoundOn(On);
+            ASSERT_TRUE(B->GetEnabled());
+            B->Click(); // the file dialogs are cancelled
+            ASSERT_TRUE(Done());
+            WaitForSoundIdle();
+            F()->SetSoundOn(false);
+            EXPECT_EQ(Sounds.Names(*Sink), On ? std::vector<AnsiString>{"click"} : std::vector<AnsiString>{});
+        }
+    }
+    SetSoundSink(CreateSilentSoundSink());
+    EXPECT_EQ(4u, Asked.size());
+}
