@@ -167,6 +167,7 @@ void TfrmMain::Published(TPublisher& P) {
     PublishChrome(P);
     PublishModes(P);
     PublishPatternEditorOpeners(P);
+    PublishPatterns(P);
 }
 
 void TfrmMain::ShowSoundSwitch(bool On) {

@@ -68,6 +68,10 @@ class TField;
 class TJvImgBtn;
 class TStringGrid;
 
+// The patterns and archive pages' components.
+class TcxCustomGridRecord;
+class TcxCustomGridTableView;
+
 class TfrmMain : public TForm {
     K_CLASS(TfrmMain, TForm)
 public:
@@ -264,6 +268,69 @@ public:
     void t0_audio_tone_id_soundsChange(TField* Sender);
     // === end of the modes page ===
 
+    // === Patterns and archive pages (MainFormPatterns.cpp) ===
+    // Its components and handlers, by their names in the window.
+    // The sub-pages of the slots (tabs hidden), chosen by the three buttons
+    // tagged 11..13.
+    TcxPageControl* pcPatterns = nullptr;
+    TJvTransparentButton* btnCurrentPatterns = nullptr;
+    TJvTransparentButton* btnMyPatterns = nullptr;
+    TJvTransparentButton* btnMyModePatterns = nullptr;
+    // The slot grids, each tagged with its slot inside a panel of the same
+    // tag whose colour marks the selected slot; gridS (tag 0) stands for none.
+    TStringGrid* gridPSmartfind = nullptr;
+    TStringGrid* gridPQuickMask = nullptr;
+    TStringGrid* gridPMyPattern1 = nullptr;
+    TStringGrid* gridPMyPattern2 = nullptr;
+    TStringGrid* gridPMyPattern3 = nullptr;
+    TStringGrid* gridPMyPattern4 = nullptr;
+    TStringGrid* gridPMyPattern5 = nullptr;
+    TStringGrid* gridPMyPattern6 = nullptr;
+    TStringGrid* gridPMyMode1 = nullptr;
+    TStringGrid* gridPMyMode2 = nullptr;
+    TStringGrid* gridPMyMode3 = nullptr;
+    TStringGrid* gridPMyMode4 = nullptr;
+    TStringGrid* gridS = nullptr;
+    TJvImgBtn* btnPEdit = nullptr;
+    TJvImgBtn* btnPDownload = nullptr;
+    TJvImgBtn* btnPUpload = nullptr;
+    TJvImgBtn* btnPDownloadAll = nullptr;
+    TJvImgBtn* btnPUploadAll = nullptr;
+    TJvImgBtn* btnPExport = nullptr;
+    TJvImgBtn* btnPImport = nullptr;
+    // Save and Load carry the archive marker in their tags: -1 while the
+    // archive holds records, 0 while it is empty.
+    TJvImgBtn* btnPSaveAsNew = nullptr;
+    TJvImgBtn* btnPSave = nullptr;
+    TJvImgBtn* btnPLoad = nullptr;
+    // The archive on both pages (viewPatterns, viewPatternsA over dsP) with
+    // its previews.
+    TSavedCopyView* PatternsCopies = nullptr;
+    TSavedCopyView* PatternsACopies = nullptr;
+    TStringGrid* gridPpreview = nullptr;
+    TStringGrid* gridPatternA = nullptr;
+    TJvImgBtn* btnEditPatternA = nullptr;
+
+    // The slot grid of Slot 1..12; null for any other number.
+    TStringGrid* PatternSlotGrid(Integer Slot) const;
+    // Every grid that shows Slot's pattern is drawn again.
+    void RepaintPatternSlot(Integer Slot);
+    // Slot 0..12 becomes the selected one: the panels mark it and the slot
+    // buttons follow it (all disabled for 0). No sound.
+    void SelectPatternSlot(Integer Slot);
+    void btnPatternsClick(TObject* Sender);
+    void gridPSmartfindEnter(TObject* Sender);
+    void viewPatternsDataControllerDataChanged(TObject* Sender);
+    void viewPatternsADataControllerDataChanged(TObject* Sender);
+    void viewPatternsFocusedRecordChanged(TcxCustomGridTableView* Sender, TcxCustomGridRecord* APrev,
+                                          TcxCustomGridRecord* AFocused, bool ANew);
+    void viewPatternsAFocusedRecordChanged(TcxCustomGridTableView* Sender, TcxCustomGridRecord* APrev,
+                                           TcxCustomGridRecord* AFocused, bool ANew);
+    void gridPSlotDrawCell(TObject* Sender, Integer ACol, Integer ARow, TRect Rect, TGridDrawState);
+    void gridPpreviewDrawCell(TObject* Sender, Integer ACol, Integer ARow, TRect Rect, TGridDrawState);
+    void gridPatternADrawCell(TObject* Sender, Integer ACol, Integer ARow, TRect Rect, TGridDrawState);
+    // === end of the patterns and archive pages ===
+
     // --- chrome (MainFormChrome.cpp) ---
     // The page control with its hidden tabs, pages in this order.
     TcxPageControl* pcMain = nullptr;
@@ -346,6 +413,21 @@ private:
     void ShowModeState(TcxDBCheckBox* Box, TField* Field, const char* On, const char* Off);
     void ShowModeLevel(TcxDBTrackBar* Bar, TField* Field);
     // === end of the modes page ===
+
+    // === Patterns and archive pages (MainFormPatterns.cpp) ===
+    // Fill tsPatterns and tsArchive; called once while the window loads.
+    void BuildPatternsPage();
+    void BuildArchivePage();
+    static void PublishPatterns(TPublisher& P);
+    // The archive's current record's pattern into both previews.
+    void ShowArchivePreviews();
+    // Moved's record focus: the highlight, both previews, and Other's
+    // focused record brought to the archive's current one.
+    void ArchiveRecordFocused(TSavedCopyView* Moved, TSavedCopyView* Other,
+                              TcxCustomGridTableView* Sender, TcxCustomGridRecord* APrev,
+                              TcxCustomGridRecord* AFocused, bool ANew);
+    bool FFollowingArchive = false;
+    // === end of the patterns and archive pages ===
 
     // --- chrome (MainFormChrome.cpp) ---
     void BuildPages();

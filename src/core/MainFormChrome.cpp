@@ -102,23 +102,9 @@ constexpr TPageItem StartItems[] = {
      .Caption = "Choose a page with the buttons above.", .FontColor = clSilver, .FontSize = 10},
 };
 
-// The transfer buttons of the patterns and backup pages, at the foot of
-// their pages until those pages are laid out.
+// The transfer buttons of the backup page, at its foot until the page is
+// laid out.
 constexpr Integer FootTop = 514 - 40;
-constexpr TPageItem PatternTransferItems[] = {
-    {.Name = "btnPDownload", .Kind = TPageItemKind::ImageButton, .Left = 16, .Top = FootTop, .Width = 104,
-     .Height = 28, .Anchors = TAnchors{akLeft, akBottom}, .Caption = "Download",
-     .Events = "OnClick=btnPDownloadClick", .Enabled = false},
-    {.Name = "btnPUpload", .Kind = TPageItemKind::ImageButton, .Left = 128, .Top = FootTop, .Width = 104,
-     .Height = 28, .Anchors = TAnchors{akLeft, akBottom}, .Caption = "Upload", .Events = "OnClick=btnPUploadClick",
-     .Enabled = false},
-    {.Name = "btnPDownloadAll", .Kind = TPageItemKind::ImageButton, .Left = 248, .Top = FootTop, .Width = 104,
-     .Height = 28, .Anchors = TAnchors{akLeft, akBottom}, .Caption = "Download All",
-     .Events = "OnClick=btnPDownloadAllClick", .Enabled = false},
-    {.Name = "btnPUploadAll", .Kind = TPageItemKind::ImageButton, .Left = 360, .Top = FootTop, .Width = 104,
-     .Height = 28, .Anchors = TAnchors{akLeft, akBottom}, .Caption = "Upload All",
-     .Events = "OnClick=btnPUploadAllClick", .Enabled = false},
-};
 constexpr TPageItem BackupTransferItems[] = {
     {.Name = "btnBDownload", .Kind = TPageItemKind::ImageButton, .Left = 16, .Top = FootTop, .Width = 104,
      .Height = 28, .Anchors = TAnchors{akLeft, akBottom}, .Caption = "Download",
@@ -179,10 +165,11 @@ void TfrmMain::BuildPages() {
     log->SetPlainText(true);
 
     BuildPage(this, tsStart, StartItems);
-    BuildPage(this, tsPatterns, PatternTransferItems);
     BuildPage(this, tsBackup, BackupTransferItems);
     BuildPreferencesPage();
     BuildModesPage();
+    BuildPatternsPage();
+    BuildArchivePage();
 }
 
 void TfrmMain::CreateParams(TCreateParams& Params) {
@@ -245,7 +232,8 @@ void TfrmMain::btnMinClick(TObject*) {
 void TfrmMain::TabButtonClick(TObject* Sender) {
     auto* Button = dynamic_cast<TJvTransparentButton*>(Sender);
     if (Button == nullptr) return;
-    GetPatterns().SelectedPatternSlot = 0;
+    // No slot stays selected, nor any slot button usable, on another page.
+    SelectPatternSlot(0);
     Click();
     for (Integer I = 0; I < GetComponentCount(); ++I)
         if (auto* B = dynamic_cast<TJvTransparentButton*>(GetComponent(I)); B != nullptr && B->GetTag() >= 1 &&

@@ -58,21 +58,6 @@ constexpr const char* EditableModeItems = "Current Mode\nMy Mode 1\nMy Mode 2\nM
 constexpr const char* DownloadModeItems = "Current Mode\nMy Mode 1\nMy Mode 2\nMy Mode 3\nMy Mode 4\n"
                                           "Factory Coins\nFactory High Trash\nFactory Beach\nFactory Relics";
 
-// The preview: 50 x 35 cells of 3 x 3 pixels, no lines, no fixed cells.
-TControl* MakePatternPreview(TComponent* Owner, const TPageItem&) {
-    auto* Grid = new TStringGrid(Owner);
-    Grid->SetFixedCols(0);
-    Grid->SetFixedRows(0);
-    Grid->SetColCount(PatternColumns);
-    Grid->SetRowCount(PatternRows);
-    Grid->SetDefaultColWidth(SmallGridCellSize);
-    Grid->SetDefaultRowHeight(SmallGridCellSize);
-    Grid->SetGridLineWidth(0);
-    Grid->SetOptions(TGridOptions{});
-    Grid->SetDefaultDrawing(false);
-    return Grid;
-}
-
 // Rows and columns of the page (see the picture above).
 constexpr Integer LeftGroup = 12, RightGroup = 410;
 constexpr Integer CaptionWidth = 116, EditorLeft = 118;

@@ -126,11 +126,14 @@ void TfrmMain::btnPUploadClick(TObject*) {
 }
 
 void TfrmMain::btnPDownloadAllClick(TObject*) {
-    FBatches->DownloadAllPatterns();
+    // The batch leaves the last slot selected: the marks and the slot
+    // buttons show it, so that no button works on a slot other than the
+    // marked one.
+    if (FBatches->DownloadAllPatterns()) SelectPatternSlot(FPatterns.SelectedPatternSlot);
 }
 
 void TfrmMain::btnPUploadAllClick(TObject*) {
-    FBatches->UploadAllPatterns();
+    if (FBatches->UploadAllPatterns()) SelectPatternSlot(FPatterns.SelectedPatternSlot);
 }
 
 void TfrmMain::btnPExportClick(TObject*) {
@@ -144,7 +147,9 @@ void TfrmMain::btnPImportClick(TObject*) {
     if (!IsPatternSlot(FPatterns.SelectedPatternSlot)) return;
     Click();
     const AnsiString Name = AskFileName(OpenDialog, PatternFileKind);
-    if (!Name.empty()) FFiles->ImportPattern(FPatterns.SelectedPatternSlot, Name);
+    if (Name.empty()) return;
+    FFiles->ImportPattern(FPatterns.SelectedPatternSlot, Name);
+    RepaintPatternSlot(FPatterns.SelectedPatternSlot);
 }
 
 void TfrmMain::btnPSaveAsNewClick(TObject*) {
@@ -163,6 +168,7 @@ void TfrmMain::btnPLoadClick(TObject*) {
     if (!IsPatternSlot(FPatterns.SelectedPatternSlot)) return;
     Click();
     FCopies->LoadPattern(FPatterns.SelectedPatternSlot);
+    RepaintPatternSlot(FPatterns.SelectedPatternSlot);
 }
 
 void TfrmMain::btnBSaveAsNewClick(TObject*) {

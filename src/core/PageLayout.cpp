@@ -2,9 +2,11 @@
 
 #include "controls/JvImageButton.h"
 #include "controls/JvTransparentButton.h"
+#include "core/PatternSlots.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Grids.h"
 #include "ui/editors/cxCheckBox.h"
 #include "ui/editors/cxComboBox.h"
 #include "ui/editors/cxDBEdit.h"
@@ -176,6 +178,20 @@ void ApplyEvents(TComponent* Owner, TControl* C, const TPageItem& Item) {
 }
 
 } // namespace
+
+TControl* MakePatternPreview(TComponent* Owner, const TPageItem&) {
+    auto* Grid = new TStringGrid(Owner);
+    Grid->SetFixedCols(0);
+    Grid->SetFixedRows(0);
+    Grid->SetColCount(PatternColumns);
+    Grid->SetRowCount(PatternRows);
+    Grid->SetDefaultColWidth(SmallGridCellSize);
+    Grid->SetDefaultRowHeight(SmallGridCellSize);
+    Grid->SetGridLineWidth(0);
+    Grid->SetOptions(TGridOptions{});
+    Grid->SetDefaultDrawing(false);
+    return Grid;
+}
 
 TComponent* FindPageComponent(TComponent* Owner, const AnsiString& Name, TClass Class) {
     TComponent* C = Owner->FindComponent(Name);

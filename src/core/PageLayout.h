@@ -79,6 +79,10 @@ struct TPageItem {
 // naming the item when one does not hold.
 void BuildPage(TComponent* Owner, TWinControl* Page, std::span<const TPageItem> Items);
 
+// A small pattern grid (a slot grid or a preview): 50 x 35 cells of 3 x 3
+// pixels, no lines, no fixed cells, drawn only by its OnDrawCell.
+TControl* MakePatternPreview(TComponent* Owner, const TPageItem& Item);
+
 // Binds a handler of Owner's published methods to Target's event property,
 // by path ("OnClick", "Properties.OnChange").
 void BindPageEvent(TComponent* Owner, TObject* Target, const AnsiString& Path, const AnsiString& Handler);

@@ -121,13 +121,9 @@ void TFocusedCellHighlight::CustomDrawCell(TcxCustomGridTableView* Sender, TcxCa
 
 namespace {
 
-struct TColumnDef {
-    const char* Suffix;
-    const char* Field; // null: the list's name field
-    Integer Width;
-};
-constexpr TColumnDef Columns[3] = {
-    {"date", "DATE", 80}, {"name", nullptr, 150}, {"descript", "DESCRIPT", 150}};
+const TSavedCopyColumn Columns[3] = {{"date", "DATE", SavedCopyColumnCaptions[0], 80},
+                                     {"name", nullptr, SavedCopyColumnCaptions[1], 150},
+                                     {"descript", "DESCRIPT", SavedCopyColumnCaptions[2], 150}};
 
 } // namespace
 
@@ -137,8 +133,10 @@ TSavedCopyView::TSavedCopyView(TComponent* AOwner, TEventLog* Log, const TSavedC
     SetName(AnsiString(Def.ViewName) + "Highlight");
     FGrid = cxCreateGridComponent<TcxGrid>(AOwner);
     FGrid->SetName(Def.GridName);
-    FGrid->SetHint(SavedCopyHint);
-    FGrid->SetShowHint(true);
+    if (Def.Editing) {
+        FGrid->SetHint(SavedCopyHint);
+        FGrid->SetShowHint(true);
+    }
     FGrid->SetTabStop(true);
     FLevel = new TcxGridLevel(AOwner);
     FLevel->SetName(AnsiString(Def.GridName) + "Level");
@@ -150,20 +148,20 @@ TSavedCopyView::TSavedCopyView(TComponent* AOwner, TEventLog* Log, const TSavedC
 
     TcxGridDBDataController* D = FView->GetDataController();
     D->SetKeyFieldNames("IDX");
-    for (std::size_t I = 0; I < 3; ++I) {
-        const TColumnDef& C = Columns[I];
+    const std::span<const TSavedCopyColumn> Shown = Def.Columns.empty() ? std::span(Columns) : Def.Columns;
+    for (const TSavedCopyColumn& C : Shown) {
         auto* Column = static_cast<TcxGridDBColumn*>(FView->CreateColumn());
         Column->SetName(AnsiString(Def.ViewName) + C.Suffix);
         Column->GetDataBinding()->SetFieldName(C.Field != nullptr ? C.Field : Def.NameField);
-        Column->SetCaption(SavedCopyColumnCaptions[I]);
+        Column->SetCaption(C.Caption);
         Column->SetWidth(C.Width);
-    }
-    // The description: a memo, edited in its drop-down.
-    auto* Description = FView->GetColumn(2);
-    Description->SetPropertiesClass(TcxBlobEditProperties::ClassRef());
-    if (auto* P = dynamic_cast<TcxBlobEditProperties*>(Description->GetProperties())) {
-        P->SetBlobEditKind(bekMemo);
-        P->SetBlobPaintStyle(bpsText);
+        if (C.Field == nullptr || AnsiString(C.Field) != "DESCRIPT") continue;
+        // The description: a memo, edited in its drop-down.
+        Column->SetPropertiesClass(TcxBlobEditProperties::ClassRef());
+        if (auto* P = dynamic_cast<TcxBlobEditProperties*>(Column->GetProperties())) {
+            P->SetBlobEditKind(bekMemo);
+            P->SetBlobPaintStyle(bpsText);
+        }
     }
     // Bound once the columns have their fields (they then show the records).
     D->SetDataSource(Source);
@@ -177,7 +175,7 @@ TSavedCopyView::TSavedCopyView(TComponent* AOwner, TEventLog* Log, const TSavedC
     FView->GetOptionsData()->SetAppending(false);
     FView->GetOptionsData()->SetDeleting(true);
     FView->GetOptionsData()->SetDeletingConfirmation(false);
-    FView->GetOptionsData()->SetEditing(true);
+    FView->GetOptionsData()->SetEditing(Def.Editing);
     FView->GetNavigatorButtons()->GetInsert()->SetVisible(false);
     D->OnDataChanged = TcxDataControllerNotifyEvent(this, &TSavedCopyView::DataControllerDataChanged);
 

@@ -20,6 +20,7 @@
 #include "platform/win/DrawDefs.h"
 
 #include <functional>
+#include <span>
 
 class TDataSource;
 class TEventLog;
@@ -84,11 +85,24 @@ private:
     Integer FFocusedRow = -1;
 };
 
+// One column of a list: its name after the view's, its field (null: the
+// list's name field), caption and width. A "DESCRIPT" column is a memo.
+struct TSavedCopyColumn {
+    const char* Suffix;
+    const char* Field;
+    const char* Caption;
+    Integer Width;
+};
+
 // What one list is called in the window and which field names its copies.
 struct TSavedCopyViewDef {
     const char* GridName;  // "gridPreferences"
     const char* ViewName;  // "ViewPreferences"
     const char* NameField; // "ID" (preferences, universal settings) or "NAME"
+    // Empty: " Date", " Name", " Description".
+    std::span<const TSavedCopyColumn> Columns = {};
+    // Edited in the grid (ENTER edits, as the hint says), or only listed.
+    bool Editing = true;
 };
 
 // The column captions, left to right (their blanks are the window's own).

@@ -3,6 +3,7 @@
 // active one is painted in its colour; a track bar's thumb dragged and a
 // spin edit typed into change the live value both are bound to.
 #include "CoreTestSupport.h"
+#include "controls/JvImageButton.h"
 #include "controls/JvTransparentButton.h"
 #include "core/MainForm.h"
 #include "core/PageLayout.h"
@@ -12,6 +13,8 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/os/VirtualHid.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Grids.h"
 #include "storage/memtable/MemTable.h"
 #include "ui/editors/cxDBEdit.h"
 #include "ui/editors/cxTrackBar.h"
@@ -146,6 +149,41 @@ TEST_F(MainFormPagesX11Test, PageButtonsTrackBarAndSpinEditTakeTheDisplaysInput)
     ASSERT_TRUE(TypeKeys(W, {XK_End, XK_BackSpace, XK_BackSpace, XK_BackSpace, XK_7, XK_Return}));
     EXPECT_TRUE(Pump([&] { return Contrast() == 7; })) << Contrast();
     EXPECT_TRUE(Pump([&] { return Bar->GetPosition() == 7; }));
+}
+
+// The patterns page by the display's pointer: a click into a slot grid
+// selects its slot and paints its panel's frame red; a sub-page button
+// shows its slots, paints itself 0x515151 and selects none.
+TEST_F(MainFormPagesX11Test, AClickIntoASlotGridMarksItsPanel) {
+    Application->CreateForm(Form);
+    Form->SetSoundOn(false);
+    Form->Show();
+    ASSERT_TRUE(Pump([&] { return IsOnDisplay(Form->GetHandle()); }));
+    const HWND W = Form->GetHandle();
+    TPoint P = Centre(Form->JvTransparentButton3);
+    ASSERT_TRUE(PointerOnDisplay(W, P.X, P.Y, 1));
+    ASSERT_TRUE(Pump([&] { return Form->pcMain->GetActivePage() == Form->tsPatterns; }));
+
+    TPanel* Panel = dynamic_cast<TPanel*>(Form->gridPQuickMask->GetParent());
+    ASSERT_NE(nullptr, Panel);
+    P = Centre(Form->gridPQuickMask);
+    ASSERT_TRUE(PointerOnDisplay(W, P.X, P.Y, 1));
+    ASSERT_TRUE(Pump([&] { return Form->GetPatterns().SelectedPatternSlot == 2; }));
+    std::uint32_t Pixel = 0;
+    EXPECT_TRUE(Pump([&] { return PixelOf(Panel, 0, 0, Pixel) && Pixel == 0xFF0000; })) << std::hex << Pixel;
+    EXPECT_TRUE(Pump([&] { return PixelOf(Form->gridPSmartfind->GetParent(), 0, 0, Pixel) && Pixel == 0x404040; }))
+        << std::hex << Pixel;
+    EXPECT_TRUE(Form->btnPExport->GetEnabled());
+
+    P = Centre(Form->btnMyPatterns);
+    ASSERT_TRUE(PointerOnDisplay(W, P.X, P.Y, 1));
+    ASSERT_TRUE(Pump([&] { return Form->pcPatterns->GetActivePage()->GetName() == "tsMyPatterns"; }));
+    EXPECT_EQ(0, Form->GetPatterns().SelectedPatternSlot);
+    EXPECT_FALSE(Form->btnPExport->GetEnabled());
+    EXPECT_TRUE(Pump([&] { return PixelOf(Form->btnMyPatterns, 2, 2, Pixel) && Pixel == 0x515151; }))
+        << std::hex << Pixel;
+    EXPECT_TRUE(Pump([&] { return PixelOf(Form->btnCurrentPatterns, 2, 2, Pixel) && Pixel == 0x808080; }))
+        << std::hex << Pixel;
 }
 
 } // namespace

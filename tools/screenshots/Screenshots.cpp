@@ -1,15 +1,19 @@
 // Writes one PNG of the main window per page, built headless on fixed data:
 // a fresh program directory, the simulated detector plugged in with its
-// defaults and downloaded into the pages that can download.
+// defaults and downloaded into the pages that can download, three of its
+// pattern slots kept in the archive.
 //
 //   keldro_screenshots OUTDIR [WIDTH HEIGHT]
 //
 // The files are OUTDIR/<page>.png, the page's name without "ts" in lower
-// case (start.png, preferences.png, modes.png ...), and the pattern
-// editor's two pages at the editor's least size, on the detector's
-// SmartFind pattern kept in the archive with its notes, a range selected
-// (pattern-editor.png, pattern-editor-details.png).
+// case (start.png, preferences.png, modes.png ...); the patterns page's
+// other sub-pages are patterns-mypatterns.png and patterns-mymodepatterns.png;
+// and the pattern editor's two pages at the editor's least size, on the
+// detector's SmartFind pattern kept in the archive with its notes, a range
+// selected (pattern-editor.png, pattern-editor-details.png).
+#include "controls/JvImageButton.h"
 #include "controls/JvTransparentButton.h"
+#include "core/DetectorCommand.h"
 #include "core/DetectorLink.h"
 #include "core/LiveValues.h"
 #include "core/MainForm.h"
@@ -26,6 +30,7 @@
 #include "platform/os/PlatformOS.h"
 #include "platform/rtl/Thread.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Grids.h"
 #include "platform/win/Backend.h"
 #include "platform/win/Headless.h"
 #include "ui/foundation/cxPageControl.h"
@@ -40,6 +45,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include <unistd.h>
 
@@ -99,6 +105,15 @@ int main(int Argc, char** Argv) {
         UseVirtualHidBackend();
         InitApplication();
         TDetectorEmulator Detector;
+        // Each slot rejects a band of its own, so that the slot grids differ.
+        for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot) {
+            TPatternGrid Pattern;
+            for (int C = 1; C <= PatternColumns; ++C)
+                for (int R = 1; R <= PatternRows; ++R)
+                    if (C <= 2 * Slot + 4 || R > PatternRows - Slot) Pattern.Set(C, R, 1);
+            const TPackedPattern Packed = PackPattern(Pattern);
+            Detector.GetModel().SetSlotPattern(PatternSlotSelector(Slot), TDetectorBytes(Packed.begin(), Packed.end()));
+        }
         Detector.Plug();
         Application->Initialize();
         TfrmMain* Form = nullptr;
@@ -111,24 +126,48 @@ int main(int Argc, char** Argv) {
         Form->Show();
         if (!PumpUntil([Form] { return Form->GetLink()->GetClaimedDevice() != nullptr; }))
             std::fprintf(stderr, "the simulated detector was not claimed\n");
-        for (const char* B : {"btnPreferencesDownload", "btnUniversalSettingsDownload", "btnModesDownload"})
+        for (const char* B : {"btnPreferencesDownload", "btnUniversalSettingsDownload", "btnModesDownload",
+                              "btnPDownloadAll"})
             Download(Form, B);
+        // Three slots kept in the pattern archive.
+        for (Integer Slot : {1, 3, 9}) {
+            Form->SelectPatternSlot(Slot);
+            Form->btnPSaveAsNew->Click();
+        }
+        Form->SelectPatternSlot(0);
         // The start page first, as the window opens on it; then every page
         // a button selects.
-        auto Shoot = [&](TcxTabSheet* Page) {
+        auto ShootAs = [&](const std::string& Name) {
             Pump();
             Form->Repaint();
             Pump();
-            const std::string File = (Out / FileName(Page->GetName())).string();
+            const std::string File = (Out / Name).string();
             const bool Ok = SaveWindowPng(Form->GetHandle(), File.c_str());
             std::printf("%s: %s\n", File.c_str(), Ok ? "written" : "failed");
             if (!Ok) Status = 1;
         };
+        auto Shoot = [&](TcxTabSheet* Page) { ShootAs(FileName(Page->GetName())); };
         Shoot(Form->pcMain->GetActivePage());
         for (auto* B : {Form->JvTransparentButton5, Form->JvTransparentButton1, Form->JvTransparentButton2,
                         Form->JvTransparentButton3, Form->JvTransparentButton4, Form->JvTransparentButton8}) {
             B->Click();
-            Shoot(Form->pcMain->GetActivePage());
+            if (B != Form->JvTransparentButton3) {
+                Shoot(Form->pcMain->GetActivePage());
+                continue;
+            }
+            // The patterns page with a slot selected on each of its sub-pages.
+            const std::pair<TJvTransparentButton*, TStringGrid*> SubPages[] = {
+                {Form->btnCurrentPatterns, Form->gridPQuickMask},
+                {Form->btnMyPatterns, Form->gridPMyPattern2},
+                {Form->btnMyModePatterns, Form->gridPMyMode1}};
+            for (const auto& [SubPage, Slot] : SubPages) {
+                SubPage->Click();
+                Pump();
+                Slot->SetFocus();
+                ShootAs(SubPage == Form->btnCurrentPatterns
+                            ? FileName(Form->pcMain->GetActivePage()->GetName())
+                            : "patterns-" + FileName(Form->pcPatterns->GetActivePage()->GetName()));
+            }
         }
 
         // The detector's SmartFind slot rejects the iron and the low
