@@ -82,13 +82,19 @@ constexpr TPageItem AboutItems[] = {
     {.Name = "imgMAKER_Logo", .Kind = TPageItemKind::Custom, .Left = PictureLeft, .Top = SecondRow,
      .Width = PictureWidth, .Height = PictureHeight, .Events = "OnClick=imgMAKER_LogoClick",
      .Create = MakePicture<DetectorPicture>},
-    Line("lblAboutDoes1", SecondRow + 8, "It downloads the detector's preferences, universal settings, search"),
-    Line("lblAboutDoes2", SecondRow + 8 + LineHeight, "modes and twelve discrimination patterns, keeps named copies"),
-    Line("lblAboutDoes3", SecondRow + 8 + 2 * LineHeight, "of them, edits patterns cell by cell, moves them as files"),
-    Line("lblAboutDoes4", SecondRow + 8 + 3 * LineHeight, "and uploads them again; whole-detector backups are printed."),
+    Line("lblAboutDoes1", SecondRow + 8,
+         "It downloads the detector's preferences, universal settings, search modes"),
+    Line("lblAboutDoes2", SecondRow + 8 + LineHeight,
+         "and its twelve discrimination patterns, keeps named copies of them, edits"),
+    Line("lblAboutDoes3", SecondRow + 8 + 2 * LineHeight,
+         "patterns cell by cell, moves them as files and uploads them again."),
+    Line("lblAboutDoes4", SecondRow + 8 + 3 * LineHeight,
+         "Backups of the whole detector are kept, printed and moved as files."),
 
-    {.Name = "lblMail", .Kind = TPageItemKind::Custom, .Left = TextLeft, .Top = MailTop, .Width = TextWidth,
-     .Height = LineHeight, .Events = "OnLinkClick=lblMailLinkClick", .Create = MakeMailLink},
+    // The labels above draw their text 2 pixels in, the link label at its edge.
+    {.Name = "lblMail", .Kind = TPageItemKind::Custom, .Left = TextLeft + 2, .Top = MailTop,
+     .Width = TextWidth - 2, .Height = LineHeight, .Events = "OnLinkClick=lblMailLinkClick",
+     .Create = MakeMailLink},
 };
 
 } // namespace

@@ -6,14 +6,13 @@
 #include "controls/JvLinkLabel.h"
 #include "controls/JvTransparentButton.h"
 #include "core/EventLog.h"
+#include "core/LiveValues.h"
 #include "core/MainForm.h"
 #include "core/ProgramDirectory.h"
 #include "core/ProgramTables.h"
-#include "core/LiveValues.h"
 #include "core/UniversalSettingsFile.h"
 #include "core/hid/HidTestSupport.h"
 #include "platform/db/DataSet.h"
-#include "storage/memtable/MemTable.h"
 #include "platform/os/Shell.h"
 #include "platform/os/Sound.h"
 #include "platform/os/VirtualHid.h"
@@ -27,6 +26,7 @@
 #include "platform/win/SysColors.h"
 #include "platform/win/SystemTray.h"
 #include "platform/win/Windows.h"
+#include "storage/memtable/MemTable.h"
 #include "support/CoolTrayIcon.h"
 #include "ui/foundation/cxPageControl.h"
 
@@ -240,12 +240,21 @@ constexpr TExpectedComponent AboutPage[] = {
     {.Name = "imgDUZUZ_Logo", .Class = "TImage", .Parent = "tsAbout", .Page = "tsAbout"},
     {.Name = "imgMAKER_Logo", .Class = "TImage", .Parent = "tsAbout", .Page = "tsAbout"},
     {.Name = "lblMail", .Class = "TJvLinkLabel", .Parent = "tsAbout", .Page = "tsAbout"},
-    {.Name = "lblAboutTitle", .Class = "TcxLabel", .Parent = "tsAbout", .Caption = "Keldro",
+    {.Name = "lblAboutTitle",
+     .Class = "TcxLabel",
+     .Parent = "tsAbout",
+     .Caption = "Keldro",
      .FontColor = clWhite},
-    {.Name = "lblAboutVersion", .Class = "TcxLabel", .Parent = "tsAbout", .Caption = "Version 1.08 BETA",
+    {.Name = "lblAboutVersion",
+     .Class = "TcxLabel",
+     .Parent = "tsAbout",
+     .Caption = "Version 1.08 BETA",
      .FontColor = clSilver},
-    {.Name = "lblAboutWhat", .Class = "TcxLabel", .Parent = "tsAbout",
-     .Caption = "A desktop companion for the E-TRAC metal detector.", .FontColor = clWhite},
+    {.Name = "lblAboutWhat",
+     .Class = "TcxLabel",
+     .Parent = "tsAbout",
+     .Caption = "A desktop companion for the E-TRAC metal detector.",
+     .FontColor = clWhite},
 };
 
 TEST_F(MainFormTrayTest, TheAboutPageShowsBothPicturesAndTheMailLink) {
@@ -272,8 +281,9 @@ TEST_F(MainFormTrayTest, TheAboutPageShowsBothPicturesAndTheMailLink) {
 TEST_F(MainFormTrayTest, PicturesOnlyClickAndTheMailLinkOpensANewMail) {
     Start();
     std::vector<std::tuple<AnsiString, AnsiString, INT>> Shell;
-    SetShellExecuteRecorder(
-        [&](const AnsiString& Verb, const AnsiString& File, INT Show) { Shell.emplace_back(Verb, File, Show); });
+    SetShellExecuteRecorder([&](const AnsiString& Verb, const AnsiString& File, INT Show) {
+        Shell.emplace_back(Verb, File, Show);
+    });
     std::vector<AnsiString> Opened;
     SetShellLauncher([&](const AnsiString& Target) {
         Opened.push_back(Target);
@@ -355,10 +365,10 @@ TEST_F(MainFormTrayTest, TheFileDialogsCarryTheirSettings) {
     };
     const TCase Cases[] = {
         {Form->SaveDialog,
-         TOpenOptions{ofOverwritePrompt, ofHideReadOnly, ofPathMustExist, ofFileMustExist, ofEnableSizing}, 571, 423,
-         dkSaveFile},
-        {Form->OpenDialog, TOpenOptions{ofHideReadOnly, ofPathMustExist, ofFileMustExist, ofEnableSizing}, 0, 0,
-         dkOpenFile},
+         TOpenOptions{ofOverwritePrompt, ofHideReadOnly, ofPathMustExist, ofFileMustExist, ofEnableSizing},
+         571, 423, dkSaveFile},
+        {Form->OpenDialog, TOpenOptions{ofHideReadOnly, ofPathMustExist, ofFileMustExist, ofEnableSizing}, 0,
+         0, dkOpenFile},
     };
     TDialogScript Script;
     for (const TCase& C : Cases) {

@@ -6,6 +6,7 @@
 // right click on the docked icon, the item clicked in the menu's window)
 // brings it back.
 #include "CoreTestSupport.h"
+#include "TestDisplay.h"
 #include "controls/JvTransparentButton.h"
 #include "core/MainForm.h"
 #include "core/ProgramDirectory.h"
@@ -18,16 +19,15 @@
 #include "platform/win/SystemTrayX11.h"
 #include "platform/win/Windows.h"
 #include "support/CoolTrayIcon.h"
-#include "TestDisplay.h"
 
 // Xlib's screen record and time type would clash with the framework's
 // Screen object and Time function.
 #define Screen XlibScreen
 #define Time XlibTime
+#include "TestTrayManager.h"
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include "TestTrayManager.h"
 #undef Time
 #undef Screen
 
@@ -180,8 +180,8 @@ const TIconify Iconifies[] = {
      [](Display* D, Window W) { SendClientMessage(D, W, "WM_CHANGE_STATE", IconicState, 0, 0, 0); }},
     {"_NET_WM_STATE adding the hidden state",
      [](Display* D, Window W) {
-         SendClientMessage(D, W, "_NET_WM_STATE", 1, static_cast<long>(XInternAtom(D, "_NET_WM_STATE_HIDDEN", False)),
-                           0, 2);
+         SendClientMessage(D, W, "_NET_WM_STATE", 1,
+                           static_cast<long>(XInternAtom(D, "_NET_WM_STATE_HIDDEN", False)), 0, 2);
      }},
     {"a window manager's WM_STATE IconicState",
      [](Display* D, Window W) {

@@ -636,8 +636,8 @@ private:
         TOpenOptions Options;
         Options = TOpenOptions::FromInt(FRequest.Flags);
         if (Options.Contains(ofPathMustExist) && !DirectoryExists(ExtractFileDir(Full))) {
-            MessageBoxText(Full + "\nThe folder does not exist.\nCheck the path and try again.", FRequest.Title,
-                           MB_OK | MB_ICONWARNING);
+            MessageBoxText(Full + "\nThe folder does not exist.\nCheck the path and try again.",
+                           FRequest.Title, MB_OK | MB_ICONWARNING);
             return;
         }
         if (FRequest.Kind == dkOpenFile && Options.Contains(ofFileMustExist) && !FileExists(Full) &&

@@ -238,10 +238,11 @@ TEST_F(X11Test, IconifyRequestsBecomeTheWindowsMinimiseCommand) {
     };
     auto State = [&](Window X, long Value) {
         long V[2] = {Value, 0};
-        XChangeProperty(Other, X, WmState, WmState, 32, PropModeReplace, reinterpret_cast<unsigned char*>(V), 2);
+        XChangeProperty(Other, X, WmState, WmState, 32, PropModeReplace, reinterpret_cast<unsigned char*>(V),
+                        2);
     };
     const long Hidden = static_cast<long>(XInternAtom(Other, "_NET_WM_STATE_HIDDEN", False));
-    const long Above = static_cast<long>(XInternAtom(Other, "_NET_WM_STATE_ABOVE", False));
+    const long OnTop = static_cast<long>(XInternAtom(Other, "_NET_WM_STATE_ABOVE", False));
     struct TCase {
         const char* What;
         std::function<void(Window)> Send;
@@ -256,7 +257,7 @@ TEST_F(X11Test, IconifyRequestsBecomeTheWindowsMinimiseCommand) {
         {"WM_CHANGE_STATE to NormalState", [&](Window X) { Message(X, "WM_CHANGE_STATE", NormalState, 0); },
          false},
         {"_NET_WM_STATE removing hidden", [&](Window X) { Message(X, "_NET_WM_STATE", 0, Hidden); }, false},
-        {"_NET_WM_STATE adding above", [&](Window X) { Message(X, "_NET_WM_STATE", 1, Above); }, false},
+        {"_NET_WM_STATE adding above", [&](Window X) { Message(X, "_NET_WM_STATE", 1, OnTop); }, false},
         {"WM_STATE NormalState", [&](Window X) { State(X, NormalState); }, false},
     };
     for (const TCase& C : Cases) {
