@@ -312,9 +312,14 @@ TEST_F(MainFormTrayTest, PicturesOnlyClickAndTheMailLinkOpensANewMail) {
     EXPECT_EQ(SW_SHOWNORMAL, std::get<2>(Shell[0]));
     EXPECT_EQ(std::vector<AnsiString>{"mailto:?subject=Keldro"}, Opened);
 
+    // Without a mail program nothing more happens.
+    SetShellLauncher([](const AnsiString&) { return false; });
+    EXPECT_NO_THROW(ClickAt(Form->lblMail, Link));
+    EXPECT_EQ(2u, Shell.size());
+
     // Beside the link the label's text opens nothing.
     ClickAt(Form->lblMail, TPoint{2, 2});
-    EXPECT_EQ(1u, Shell.size());
+    EXPECT_EQ(2u, Shell.size());
 }
 
 // --- the file dialogs ---
