@@ -136,10 +136,8 @@ void TfrmMain::BuildComponents() {
     bmp->SetBounds(0, 0, 50, 35);
     bmp->GetPicture()->GetBitmap()->SetSize(50, 35);
 
-    SaveDialog = new TSaveDialog(this);
-    SaveDialog->SetName("SaveDialog");
-    OpenDialog = new TOpenDialog(this);
-    OpenDialog->SetName("OpenDialog");
+    BuildFileDialogs();
+    BuildTray();
     BuildConnection();
     SetOnCreate(TNotifyEvent(this, &TfrmMain::FormCreate));
     OnClose = TCloseEvent(this, &TfrmMain::FormClose);
@@ -168,6 +166,7 @@ void TfrmMain::Published(TPublisher& P) {
     PublishModes(P);
     PublishPatternEditorOpeners(P);
     PublishPatterns(P);
+    PublishTray(P);
 }
 
 void TfrmMain::ShowSoundSwitch(bool On) {

@@ -21,6 +21,8 @@
 #include "core/PatternSlots.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Grids.h"
+// Complete: the pages hand the dialogs to AskFileName as TOpenDialog.
+#include "support/JvDialogs.h"
 
 #include <array>
 #include <memory>
@@ -31,9 +33,7 @@ class TDetectorTransfers;
 class TEventLog;
 class TFileTransfers;
 class TNamedCopies;
-class TOpenDialog;
 class TProgramTables;
-class TSaveDialog;
 class TTransferBatches;
 class TJvHidDevice;
 class TJvHidDeviceController;
@@ -57,6 +57,12 @@ class TPanel;
 class TRichEdit;
 class TStaticText;
 class TTimer;
+
+// The tray icon's and the about page's components.
+class TCoolTrayIcon;
+class TJvLinkLabel;
+class TMenuItem;
+class TPopupMenu;
 
 // The modes page's components.
 class TcxComboBox;
@@ -103,8 +109,11 @@ public:
     TJvTransparentButton* btnSound = nullptr;
     TRichEdit* log = nullptr;
     TImage* bmp = nullptr;
-    TSaveDialog* SaveDialog = nullptr;
-    TOpenDialog* OpenDialog = nullptr;
+    // Every import and export asks through these: title "Keldro"; the save
+    // dialog asks before replacing a file, both refuse a folder that does
+    // not exist and the open dialog a file that does not.
+    TJvSaveDialog* SaveDialog = nullptr;
+    TJvOpenDialog* OpenDialog = nullptr;
 
     TDetectorLink* GetLink() const { return FLink; }
     TProgramTables* GetTables() const { return FTables.get(); }
@@ -330,6 +339,28 @@ public:
     void gridPpreviewDrawCell(TObject* Sender, Integer ACol, Integer ARow, TRect Rect, TGridDrawState);
     void gridPatternADrawCell(TObject* Sender, Integer ACol, Integer ARow, TRect Rect, TGridDrawState);
     // === end of the patterns and archive pages ===
+    // === Tray icon, links and about page (MainFormTray.cpp) ===
+    // The notification-area icon "Keldro" and its menu: Restore, a line, Exit.
+    TCoolTrayIcon* TrayIcon = nullptr;
+    TPopupMenu* PopupMenuTray = nullptr;
+    TMenuItem* Restore1 = nullptr;
+    TMenuItem* N1 = nullptr;
+    TMenuItem* Konec1 = nullptr;
+    // The about page's two pictures and its mail link.
+    TImage* imgMAKER_Logo = nullptr;
+    TImage* imgDUZUZ_Logo = nullptr;
+    TJvLinkLabel* lblMail = nullptr;
+    // The menu's Restore, and a click or double click on the icon.
+    void Restore1Click(TObject* Sender);
+    // The menu's Exit: a click of btnExit.
+    void Konec1Click(TObject* Sender);
+    // The pictures play the click and open nothing.
+    void imgMAKER_LogoClick(TObject* Sender);
+    void imgDUZUZ_LogoClick(TObject* Sender);
+    // Opens a new mail with the subject "Keldro" (no click).
+    void lblMailLinkClick(TObject* Sender, Integer LinkNumber, const AnsiString& LinkText,
+                          const AnsiString& LinkParam);
+    // === end of the tray icon, links and about page ===
 
     // --- chrome (MainFormChrome.cpp) ---
     // The page control with its hidden tabs, pages in this order.
@@ -397,6 +428,14 @@ private:
     // Fills tsPreferences; called once while the window loads.
     void BuildPreferencesPage();
     // === end of the preferences and universal settings page ===
+
+    // === Tray icon, links and about page (MainFormTray.cpp) ===
+    // The icon and its menu; the file dialogs' settings; tsAbout.
+    void BuildTray();
+    void BuildFileDialogs();
+    void BuildAboutPage();
+    static void PublishTray(TPublisher& P);
+    // === end of the tray icon, links and about page ===
 
     // === Modes page (MainFormModes.cpp) ===
     // Fills tsModes; called once while the window loads.

@@ -20,6 +20,7 @@
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win/Windows.h"
+#include "support/CoolTrayIcon.h"
 #include "ui/foundation/cxPageControl.h"
 
 namespace {
@@ -170,6 +171,7 @@ void TfrmMain::BuildPages() {
     BuildModesPage();
     BuildPatternsPage();
     BuildArchivePage();
+    BuildAboutPage();
 }
 
 void TfrmMain::CreateParams(TCreateParams& Params) {
@@ -224,9 +226,12 @@ void TfrmMain::btnMaxClick(TObject*) {
 
 void TfrmMain::btnMinClick(TObject*) {
     Click();
-    // Until the window has its notification-area icon it minimises as any
-    // window does, so that it can always be brought back.
-    SetWindowState(wsMinimized);
+    // Into the notification area while the icon is there to bring the
+    // window back; without a tray it minimises as any window does.
+    if (TrayIcon != nullptr && (TrayIcon->ModifyIcon() || TrayIcon->ShowIcon()))
+        TrayIcon->HideMainForm();
+    else
+        SetWindowState(wsMinimized);
 }
 
 void TfrmMain::TabButtonClick(TObject* Sender) {

@@ -63,10 +63,12 @@ TEST_F(MainFormTransfersTest, FilesGoThroughTheDialogs) {
         EXPECT_EQ(dkOpenFile, Asked[2].Kind);
         EXPECT_EQ(crDefault, Screen->GetCursor());
     }
-    // A pattern file reaches the selected slot.
+    // A pattern file reaches the selected slot (a new file: replacing one
+    // asks first, and these dialogs do not say yes).
     Patterns().Slot(5) = StripedPattern(8);
-    Answer = Dir / "p.ptrn";
+    Answer = Dir / "slot5.ptrn";
     S->Form->btnPExportClick(nullptr);
+    ASSERT_TRUE(FileExists(Dir / "slot5.ptrn"));
     Patterns().SelectedPatternSlot = 6;
     S->Form->btnPImportClick(nullptr);
     EXPECT_EQ(StripedPattern(8), Patterns().Slot(6));

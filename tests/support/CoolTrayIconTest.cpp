@@ -169,10 +169,16 @@ TEST_F(CoolTrayIcon, MinimizeCommandWithHandlerGoesToTheTrayInstead) {
     EXPECT_FALSE(Main->GetVisible());
     Tray->ShowMainForm();
     EXPECT_TRUE(Main->GetVisible());
-    // Without the handler the command goes on to the form.
+    // Without the handler the command goes on to the form, which minimises
+    // the application: its window hears it and the form goes into the tray.
     Tray->OnMinimizeToTray = nullptr;
     Main->Perform(WM_SYSCOMMAND, SC_MINIMIZE, 0);
     EXPECT_EQ(1, Minimized);
+    EXPECT_FALSE(Main->GetVisible());
+    EXPECT_TRUE(InTray());
+    Tray->ShowMainForm();
+    EXPECT_TRUE(Main->GetVisible());
+    EXPECT_EQ(wsNormal, Main->GetWindowState());
 }
 
 TEST_F(CoolTrayIcon, IconListIndexAndCycling) {

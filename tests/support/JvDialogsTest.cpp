@@ -1,5 +1,6 @@
 #include "support/JvDialogs.h"
 
+#include "platform/rtl/Files.h"
 #include "platform/rtl/RtlTestSupport.h"
 #include "platform/vcl/Forms.h"
 
@@ -85,4 +86,43 @@ TEST_F(JvDialogs, DefaultsOfTheAddedProperties) {
     EXPECT_FALSE(D.GetUseUserSize());
     EXPECT_NE(nullptr, GetPropInfo(&D, "DefBtnCaption"));
     EXPECT_NE(nullptr, GetPropInfo(&D, "OnShareViolation"));
+}
+
+// The main window's settings: a name in a folder that does not exist is
+// refused by both, a missing file by the open dialog only (a save names a
+// new file); a refusal comes back as no file.
+TEST_F(JvDialogs, MissingFoldersAndFilesAreRefusedAsTheOptionsSay) {
+    TempDir Dir;
+    SaveFileAtomically(Dir / "there.ptrn", "x");
+    const AnsiString Missing = Dir / (AnsiString("missing") + PathDelim + "p.ptrn");
+    const TOpenOptions SaveOptions{ofOverwritePrompt, ofHideReadOnly, ofPathMustExist, ofFileMustExist,
+                                   ofEnableSizing};
+    const TOpenOptions OpenOptions{ofHideReadOnly, ofPathMustExist, ofFileMustExist, ofEnableSizing};
+    struct TCase {
+        bool Save;
+        TOpenOptions Options;
+        AnsiString Name;
+        bool Chosen;
+    };
+    const TCase Cases[] = {
+        {false, OpenOptions, Dir / "there.ptrn", true},
+        {false, OpenOptions, Dir / "new.ptrn", false},
+        {false, OpenOptions, Missing, false},
+        {false, TOpenOptions{ofHideReadOnly}, Dir / "new.ptrn", true},
+        {true, SaveOptions, Dir / "new.ptrn", true},
+        {true, SaveOptions, Missing, false},
+        {true, TOpenOptions{ofHideReadOnly}, Missing, true},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE((C.Save ? "save " : "open ") + C.Name);
+        std::unique_ptr<TJvOpenDialog> D(C.Save ? new TJvSaveDialog() : new TJvOpenDialog());
+        D->SetOptions(C.Options);
+        std::vector<Cardinal> Errors;
+        D->SetOnError([&](TObject*, Cardinal Code) { Errors.push_back(Code); });
+        D->SetFileName("");
+        Answers.push_back(TDialogAnswer(IDOK, C.Name));
+        EXPECT_EQ(C.Chosen, D->Execute());
+        EXPECT_EQ(C.Chosen ? C.Name : AnsiString(), D->GetFileName());
+        EXPECT_EQ(C.Chosen ? std::vector<Cardinal>{} : std::vector<Cardinal>{0}, Errors);
+    }
 }

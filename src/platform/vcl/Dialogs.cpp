@@ -104,6 +104,8 @@ AnsiString InputBox(const AnsiString& Caption, const AnsiString& Prompt, const A
     return V;
 }
 
+// A name in a folder that does not exist is refused with ofPathMustExist,
+// an open dialog's missing file with ofFileMustExist.
 bool TOpenDialog::Execute() {
     TDialogRequest R;
     R.Kind = Kind();
@@ -120,6 +122,9 @@ bool TOpenDialog::Execute() {
     if (!FDefaultExt.empty() && ExtractFileExt(Name).empty())
         Name += (FDefaultExt[0] == '.' ? "" : ".") + FDefaultExt;
     if (Kind() == dkOpenFile && FOptions.Contains(ofFileMustExist) && !FileExists(Name)) return false;
+    if (FOptions.Contains(ofPathMustExist) && !ExtractFilePath(Name).empty() &&
+        !DirectoryExists(ExtractFileDir(Name)))
+        return false;
     FFileName = Name;
     if (A.FilterIndex > 0) FFilterIndex = A.FilterIndex;
     return true;
@@ -609,7 +614,8 @@ private:
     }
 
     // A name typed or picked: a folder is opened, a file ends the dialog
-    // (an open dialog wants one that exists when asked to).
+    // (one in a folder that exists, and for an open dialog one that exists,
+    // when asked to).
     void Accept(const AnsiString& Typed) {
         AnsiString Name = Trim(Typed);
         if (Name.empty()) return;
@@ -629,6 +635,11 @@ private:
         if (Name.find_first_of("*?") != AnsiString::npos) return;
         TOpenOptions Options;
         Options = TOpenOptions::FromInt(FRequest.Flags);
+        if (Options.Contains(ofPathMustExist) && !DirectoryExists(ExtractFileDir(Full))) {
+            MessageBoxText(Full + "\nThe folder does not exist.\nCheck the path and try again.",
+                           FRequest.Title, MB_OK | MB_ICONWARNING);
+            return;
+        }
         if (FRequest.Kind == dkOpenFile && Options.Contains(ofFileMustExist) && !FileExists(Full) &&
             !(FRequest.DefaultExt.size() && FileExists(Full + "." + FRequest.DefaultExt))) {
             MessageBoxText(Full + "\nFile not found.\nPlease verify the correct file name was given.",

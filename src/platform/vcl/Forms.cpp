@@ -579,6 +579,18 @@ void TCustomForm::Dispatch(TMessage& M) {
     case WM_CLOSE:
         WMClose(M);
         break;
+    case WM_SYSCOMMAND:
+        // The main form's minimise is the application's, so that the
+        // application's window hears it (the notification-area icon waits
+        // for that), whoever asked: the user, the program or the window
+        // manager.
+        if ((M.WParam & 0xFFF0) == SC_MINIMIZE && Application && Application->GetMainForm() == this) {
+            Application->Minimize();
+            M.Result = 0;
+            break;
+        }
+        TWinControl::Dispatch(M);
+        break;
     default:
         TWinControl::Dispatch(M);
         break;
@@ -1281,9 +1293,12 @@ Integer TApplication::MessageBox(const AnsiString& Text, const AnsiString& Capti
     return MessageBoxText(Text, Caption, Flags);
 }
 
+// Minimising tells the application's window too (WM_SIZE, SIZE_MINIMIZED),
+// as its hooks expect; the main form's own SC_MINIMIZE command comes here.
 void TApplication::Minimize() {
     if (!FMainForm || !FMainForm->HandleAllocated() || IsIconic(FMainForm->GetHandle())) return;
     ShowWindow(FMainForm->GetHandle(), SW_MINIMIZE);
+    SendMessageA(GetHandle(), WM_SIZE, SIZE_MINIMIZED, 0);
     if (OnMinimize) OnMinimize(this);
 }
 

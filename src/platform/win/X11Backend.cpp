@@ -4,8 +4,10 @@
 // pixels go to X with XPutImage from the window's own surface, which also
 // serves exposures, so no repaint is asked for then. X input is fed through
 // the same injection path tests use (hit test, capture, double clicks,
-// hooks). Xlib's headers stay in this file: their macros (None, Bool,
-// Status ...) collide with names of the layer.
+// hooks). A request to iconify a window (from a pager, a task bar or the
+// window manager) becomes the window's minimise command. Xlib's headers
+// stay in this file: their macros (None, Bool, Status ...) collide with
+// names of the layer.
 #include "platform/rtl/Ticks.h"
 #include "platform/rtl/Unicode.h"
 #include "platform/win/Backend.h"
@@ -39,6 +41,10 @@ public:
         FDeleteWindow = XInternAtom(D, "WM_DELETE_WINDOW", False);
         FProtocols = XInternAtom(D, "WM_PROTOCOLS", False);
         FMotifHints = XInternAtom(D, "_MOTIF_WM_HINTS", False);
+        FChangeState = XInternAtom(D, "WM_CHANGE_STATE", False);
+        FWmState = XInternAtom(D, "WM_STATE", False);
+        FNetWmState = XInternAtom(D, "_NET_WM_STATE", False);
+        FNetWmStateHidden = XInternAtom(D, "_NET_WM_STATE_HIDDEN", False);
         FGC = XCreateGC(D, FRoot, 0, nullptr);
         FClipboardAtom = XInternAtom(D, "CLIPBOARD", False);
         FTargets = XInternAtom(D, "TARGETS", False);
@@ -79,7 +85,7 @@ public:
         A.background_pixel = WhitePixel(FDisplay, FScreen);
         A.override_redirect = (Style & WS_POPUP) && (Style & WS_CAPTION) != WS_CAPTION;
         A.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
-                       KeyReleaseMask | StructureNotifyMask | FocusChangeMask;
+                       KeyReleaseMask | StructureNotifyMask | FocusChangeMask | PropertyChangeMask;
         Window X =
             XCreateWindow(FDisplay, FRoot, R.Left, R.Top, static_cast<unsigned>(std::max<LONG>(1, R.Width())),
                           static_cast<unsigned>(std::max<LONG>(1, R.Height())), 0, FDepth, InputOutput,
@@ -385,6 +391,28 @@ private:
         }
     }
 
+    // The window is minimised as its minimise command would minimise it,
+    // through the window's own handling of that command.
+    static void Iconified(HWND Wnd) {
+        if (IsWindow(Wnd) && !IsIconic(Wnd)) PostMessageA(Wnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    }
+
+    // The state a window manager wrote into WM_STATE (its first word); -1
+    // when there is none.
+    long ReadWmState(Window X) {
+        Atom Type;
+        int Format;
+        unsigned long Count, After;
+        unsigned char* Data = nullptr;
+        if (XGetWindowProperty(FDisplay, X, FWmState, 0, 2, False, FWmState, &Type, &Format, &Count, &After,
+                               &Data) != Success ||
+            !Data)
+            return -1;
+        const long State = Format == 32 && Count >= 1 ? reinterpret_cast<long*>(Data)[0] : -1;
+        XFree(Data);
+        return State;
+    }
+
     bool ReadTransfer(AnsiString& Text) {
         Atom Type;
         int Format;
@@ -500,10 +528,27 @@ private:
             }
             break;
         }
-        case ClientMessage:
-            if (static_cast<Atom>(E.xclient.message_type) == FProtocols &&
-                static_cast<Atom>(E.xclient.data.l[0]) == FDeleteWindow)
+        case ClientMessage: {
+            const auto Type = static_cast<Atom>(E.xclient.message_type);
+            if (Type == FProtocols && static_cast<Atom>(E.xclient.data.l[0]) == FDeleteWindow)
                 PostMessageA(Wnd, WM_CLOSE, 0, 0);
+            // Iconify requests as a pager or task bar sends them: the old
+            // WM_CHANGE_STATE to IconicState, and _NET_WM_STATE adding (1) or
+            // toggling (2) the hidden state.
+            else if (Type == FChangeState && E.xclient.data.l[0] == IconicState)
+                Iconified(Wnd);
+            else if (Type == FNetWmState && (E.xclient.data.l[0] == 1 || E.xclient.data.l[0] == 2) &&
+                     (static_cast<Atom>(E.xclient.data.l[1]) == FNetWmStateHidden ||
+                      static_cast<Atom>(E.xclient.data.l[2]) == FNetWmStateHidden))
+                Iconified(Wnd);
+            break;
+        }
+        case PropertyNotify:
+            // A window manager that iconified the window itself says so in
+            // WM_STATE.
+            if (E.xproperty.atom == FWmState && E.xproperty.state == PropertyNewValue &&
+                ReadWmState(E.xproperty.window) == IconicState)
+                Iconified(Wnd);
             break;
         case FocusIn:
             // Focus moves made by grabs (a menu, a drag) are no activation.
@@ -541,6 +586,7 @@ private:
     int FDepth;
     GC FGC;
     Atom FDeleteWindow, FProtocols, FMotifHints;
+    Atom FChangeState, FWmState, FNetWmState, FNetWmStateHidden;
     Atom FClipboardAtom, FTargets, FUtf8, FTransfer;
     Window FSelectionWindow = 0;
     std::map<unsigned, Cursor> FCursors;

@@ -410,6 +410,42 @@ TEST_F(TVclTest, MinimizeAndRestoreRunOnceWithTheirEvents) {
     EXPECT_EQ(GetFocus(), Box->GetHandle());
 }
 
+// The main form's minimise command, whoever sends it, is the application's:
+// its window hears that it was minimised (what a notification-area icon
+// waits for). Another form's minimise is its own.
+TEST_F(TVclTest, TheMainFormsMinimiseCommandMinimisesTheApplication) {
+    TForm* Main = nullptr;
+    Application->CreateForm(Main);
+    auto* Other = new TForm(Application);
+    for (TForm* F : {Main, Other}) {
+        F->SetBounds(0, 0, 200, 100);
+        F->Show();
+    }
+    Pump();
+    std::vector<WPARAM> AppSizes;
+    TWindowHook Hook = [&](TMessage& M) {
+        if (M.Msg == WM_SIZE) AppSizes.push_back(M.WParam);
+        return false;
+    };
+    Application->HookMainWindow(Hook);
+    Strings Log;
+    Application->OnMinimize = [&](TObject*) { Log.push_back("minimize"); };
+
+    PostMessageA(Other->GetHandle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    Pump();
+    EXPECT_TRUE(IsIconic(Other->GetHandle()));
+    EXPECT_FALSE(IsIconic(Main->GetHandle()));
+    EXPECT_TRUE(AppSizes.empty());
+    EXPECT_TRUE(Log.empty());
+
+    PostMessageA(Main->GetHandle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    Pump();
+    EXPECT_TRUE(IsIconic(Main->GetHandle()));
+    EXPECT_EQ(AppSizes, std::vector<WPARAM>{SIZE_MINIMIZED});
+    EXPECT_EQ(Log, Strings{"minimize"});
+    Application->UnhookMainWindow(Hook);
+}
+
 TEST_F(TVclTest, HooksOfTheMainWindowSeeItsMessagesFirst) {
     Strings Log;
     TWindowHook First = [&](TMessage& M) {

@@ -4,10 +4,13 @@
 #include "platform/win/Backend.h"
 #include "TestDisplay.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 
 namespace {
 
@@ -212,5 +215,74 @@ TEST_F(X11Test, ClipboardTextTravelsThroughTheDisplaysSelection) {
     Stop = true;
     Owner.join();
     XDestroyWindow(Other, Requestor);
+    XCloseDisplay(Other);
+}
+
+// Requests to iconify a managed window, as a pager or a task bar sends them
+// or as a window manager records what it did, reach the window as its
+// minimise command; other state changes do not.
+TEST_F(X11Test, IconifyRequestsBecomeTheWindowsMinimiseCommand) {
+    Display* Other = XOpenDisplay(std::getenv("DISPLAY"));
+    ASSERT_NE(Other, nullptr);
+    const Atom WmState = XInternAtom(Other, "WM_STATE", False);
+    auto Message = [Other](Window X, const char* Type, long L0, long L1) {
+        XEvent E{};
+        E.xclient.type = ClientMessage;
+        E.xclient.window = X;
+        E.xclient.message_type = XInternAtom(Other, Type, False);
+        E.xclient.format = 32;
+        E.xclient.data.l[0] = L0;
+        E.xclient.data.l[1] = L1;
+        E.xclient.data.l[3] = 2; // from a pager
+        XSendEvent(Other, X, False, NoEventMask, &E);
+    };
+    auto State = [&](Window X, long Value) {
+        long V[2] = {Value, 0};
+        XChangeProperty(Other, X, WmState, WmState, 32, PropModeReplace, reinterpret_cast<unsigned char*>(V),
+                        2);
+    };
+    const long Hidden = static_cast<long>(XInternAtom(Other, "_NET_WM_STATE_HIDDEN", False));
+    const long OnTop = static_cast<long>(XInternAtom(Other, "_NET_WM_STATE_ABOVE", False));
+    struct TCase {
+        const char* What;
+        std::function<void(Window)> Send;
+        bool Minimises;
+    };
+    const TCase Cases[] = {
+        {"WM_CHANGE_STATE to IconicState", [&](Window X) { Message(X, "WM_CHANGE_STATE", IconicState, 0); },
+         true},
+        {"_NET_WM_STATE adding hidden", [&](Window X) { Message(X, "_NET_WM_STATE", 1, Hidden); }, true},
+        {"_NET_WM_STATE toggling hidden", [&](Window X) { Message(X, "_NET_WM_STATE", 2, Hidden); }, true},
+        {"WM_STATE IconicState", [&](Window X) { State(X, IconicState); }, true},
+        {"WM_CHANGE_STATE to NormalState", [&](Window X) { Message(X, "WM_CHANGE_STATE", NormalState, 0); },
+         false},
+        {"_NET_WM_STATE removing hidden", [&](Window X) { Message(X, "_NET_WM_STATE", 0, Hidden); }, false},
+        {"_NET_WM_STATE adding above", [&](Window X) { Message(X, "_NET_WM_STATE", 1, OnTop); }, false},
+        {"WM_STATE NormalState", [&](Window X) { State(X, NormalState); }, false},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.What);
+        HWND W = Create("x", WS_CAPTION | WS_SYSMENU, 40, 30, 120, 80);
+        ASSERT_NE(W, nullptr);
+        ShowWindow(W, SW_SHOW);
+        const Window X = GetNativeWindowHandle(W);
+        ClearLog();
+        C.Send(X);
+        // The events of one client arrive in order: behind a request that
+        // changes nothing, an iconify request shows when it was handled.
+        if (!C.Minimises) Message(X, "WM_CHANGE_STATE", IconicState, 0);
+        XFlush(Other);
+        ASSERT_TRUE(PumpUntil([&] { return IsIconic(W) != FALSE; }));
+        std::vector<WPARAM> Commands;
+        for (const TLogEntry& E : Entries())
+            if (E.Wnd == W && E.Msg == WM_SYSCOMMAND) Commands.push_back(E.WParam);
+        if (C.Minimises)
+            EXPECT_FALSE(Commands.empty());
+        else
+            EXPECT_EQ(1u, Commands.size()) << "only the one behind it";
+        for (WPARAM Command : Commands)
+            EXPECT_EQ(SC_MINIMIZE, Command & 0xFFF0);
+        DestroyWindow(W);
+    }
     XCloseDisplay(Other);
 }
