@@ -207,6 +207,23 @@ TEST_F(OptionDialogs, TheOrientationPictureFollowsTheChoice) {
     F.Hide();
 }
 
+// The paper list drops down 200 pixels wide with the platform's eight rows.
+TEST_F(OptionDialogs, ThePaperListDropsDownEightRows) {
+    TfrPgoptForm F(nullptr);
+    F.Fill(Page, false);
+    F.Show();
+    TestPumpMessages();
+    ASSERT_GT(F.ComB1->GetItems()->GetCount(), 8);
+    F.ComB1->SetDroppedDown(true);
+    TestPumpMessages();
+    RECT R{};
+    ASSERT_TRUE(GetWindowRect(F.ComB1->GetListHandle(), &R));
+    EXPECT_EQ(R.right - R.left, 200);
+    EXPECT_EQ(R.bottom - R.top, 8 * F.ComB1->GetItemHeight() + 2);
+    F.ComB1->SetDroppedDown(false);
+    F.Hide();
+}
+
 TEST_F(OptionDialogs, PageOptionsChangeNothingWhileAFieldIsNoNumber) {
     Page->pgMargins = Rect(36, 36, 36, 36);
     Page->ColumnGap = 18;
