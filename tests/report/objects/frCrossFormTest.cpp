@@ -271,14 +271,14 @@ TEST_F(CrossForms, TheListsAcceptDragsOfTheirItems) {
         TDragControlObject Drag(C.Source);
         for (TListBox* Target : {Form->FieldsLB, Form->ListBox2, Form->ListBox3, Form->ListBox4}) {
             bool Accept = !C.Accepted;
-            Target->DragOver(&Drag, 5, 5, dsDragMove, Accept);
+            Target->OnDragOver(Target, &Drag, 5, 5, dsDragMove, Accept);
             EXPECT_EQ(Accept, C.Accepted) << C.Source->GetName() << " -> " << Target->GetName();
         }
     }
     // A drop through the drag object moves the source's chosen item.
     Form->FieldsLB->SetItemIndex(Form->FieldsLB->GetItems()->IndexOf("C"));
     TDragControlObject Drag(Form->FieldsLB);
-    Form->ListBox3->DragDrop(&Drag, 5, 5);
+    Form->ListBox3->OnDragDrop(Form->ListBox3, &Drag, 5, 5);
     EXPECT_EQ(Items(Form->ListBox3), "C+;");
 }
 
