@@ -206,7 +206,10 @@ TEST_F(BandDialogs, DataBandShowsAndStoresItsSource) {
          "frDBDataSet1"},
     };
     for (const auto& C : Cases) {
-        TfrBandView* Band = AddBand("MasterData1", btMasterData, C.Stored);
+        // Master, detail and subdetail data bands share the editor.
+        const Byte Types[] = {btMasterData, btDetailData, btSubDetailData};
+        const Byte Type = Types[size_t(&C - Cases) % 3];
+        TfrBandView* Band = AddBand("Data1", Type, C.Stored);
         Handlers["Select datasource"] = [&](TCustomForm* Form) {
             auto* F = dynamic_cast<TfrBandEditorForm*>(Form);
             EXPECT_EQ(F->LB1->GetItems()->Get(0), "[None]");

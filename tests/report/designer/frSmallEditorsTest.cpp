@@ -138,6 +138,12 @@ TEST_F(SmallEditors, FormatDialogListsAndCodes) {
     F.FormatEdit->SetText("yy");
     EXPECT_EQ(F.ResultText(), "yy");
 
+    // Entering the separator field selects its character.
+    F.Show(0x01030200 + '.', "");
+    F.SplEdit->SetSelLength(0);
+    F.SplEdit->OnEnter(F.SplEdit);
+    EXPECT_EQ(F.SplEdit->GetSelText(), ".");
+
     // A stored code the dialog does not know opens as text, first format.
     F.Show(0x0F7F0000, "");
     EXPECT_EQ(F.CatLB->GetItemIndex(), 0);
