@@ -702,6 +702,33 @@ TEST_F(TemplateDialogs, PictureAndDoubleClick) {
     EXPECT_FALSE(F.OkBtn->GetEnabled());
 }
 
+// "&File..." offers bitmap files and shows the chosen one as the icon.
+TEST_F(TemplateDialogs, TheTemplateIconComesFromABitmapFile) {
+    TBitmap Icon;
+    Icon.SetWidth(20);
+    Icon.SetHeight(10);
+    Icon.SaveToFile(Lib() + "\\icon.bmp");
+    std::vector<AnsiString> Filters;
+    TDialogResponder Outer = SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+        if (R.Kind != dkOpenFile) return false;
+        Filters.push_back(R.Filter);
+        A = TDialogAnswer(IDOK, Lib() + "\\icon.bmp");
+        return true;
+    });
+    ScopeGuard Restore([&] { SetDialogResponder(Outer); });
+    TfrTemplNewForm F(nullptr);
+    EXPECT_EQ(F.GetCaption(), "New report template");
+    F.Prepare();
+    F.FileBtn->Click();
+    EXPECT_EQ(Filters, std::vector<AnsiString>{"Bitmap file (*.bmp)|*.bmp"});
+    EXPECT_EQ(F.Image1->GetPicture()->GetWidth(), 20);
+    EXPECT_EQ(F.Image1->GetPicture()->GetHeight(), 10);
+    F.Memo1->SetText("left over");
+    F.Prepare(); // a new save starts empty
+    EXPECT_EQ(F.Image1->GetPicture()->GetWidth(), 0);
+    EXPECT_EQ(F.Memo1->GetText(), "");
+}
+
 TEST_F(TemplateDialogs, AnEmptyFolderNameListsTheTemplatesBesideTheProgram) {
     const AnsiString Beside = ExtractFilePath(ParamStr(0)) + "KeldroTestTemplate.frt";
     Report->SaveTemplate(Beside, nullptr, nullptr);

@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -393,6 +395,45 @@ TEST_F(SmallEditors, PictureFromTheClipboardAndItsPreview) {
         F.ClearPicture();
     }
     F.Hide();
+}
+
+// "&Load..." offers the picture files and loads the chosen one; a file
+// that is no picture says so and leaves the working copy.
+TEST_F(SmallEditors, PictureLoadsTheChosenFile) {
+    char Dir[] = "/tmp/keldro-picture-XXXXXX";
+    ASSERT_NE(mkdtemp(Dir), nullptr);
+    const AnsiString Folder = AnsiString("C:") + StringReplace(Dir, "/", "\\", rfReplaceAll);
+    ScopeGuard Remove([&] { std::filesystem::remove_all(Dir); });
+    TBitmap Bmp;
+    Bmp.SetWidth(30);
+    Bmp.SetHeight(40);
+    Bmp.SaveToFile(Folder + "\\finds.bmp");
+    std::ofstream(std::string(Dir) + "/notes.bmp") << "no picture";
+    AnsiString Chosen;
+    std::vector<AnsiString> Filters;
+    std::vector<TDialogKind> Kinds;
+    TDialogResponder Outer = SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+        Kinds.push_back(R.Kind);
+        if (R.Kind == dkMessageBox) {
+            A = TDialogAnswer(IDOK);
+            return true;
+        }
+        if (R.Kind != dkOpenFile) return false;
+        Filters.push_back(R.Filter);
+        A = TDialogAnswer(IDOK, Chosen);
+        return true;
+    });
+    ScopeGuard Restore([&] { SetDialogResponder(Outer); });
+    TfrGEditorForm F(nullptr);
+    Chosen = Folder + "\\finds.bmp";
+    F.LoadBtn->Click();
+    EXPECT_EQ(Filters, std::vector<AnsiString>{frPictureFileFilter()});
+    EXPECT_EQ(F.Picture->GetWidth(), 30);
+    EXPECT_EQ(F.Picture->GetHeight(), 40);
+    Chosen = Folder + "\\notes.bmp";
+    F.LoadBtn->Click();
+    EXPECT_EQ(Kinds, (std::vector<TDialogKind>{dkOpenFile, dkOpenFile, dkMessageBox}));
+    EXPECT_EQ(F.Picture->GetWidth(), 30);
 }
 
 TEST_F(SmallEditors, PicturePreviewAndEditor) {
