@@ -264,16 +264,12 @@ TfrVBandEditorForm::TfrVBandEditorForm(TComponent* AOwner) : TfrObjEditorForm(AO
     CB1->SetStyle(csOwnerDrawFixed);
     CB1->SetItemHeight(18);
     CB1->OnDrawItem = [this](TWinControl*, Integer Index, TRect Rect, TOwnerDrawState State) {
-        // The open list draws on its own window, the closed box on the combo.
-        TComboBoxList* List = CB1->GetList();
-        const bool InList = !State.Contains(odComboBoxEdit) && List && List->HandleAllocated();
         if (Index < 0 || Index >= CB1->GetItems()->GetCount()) {
-            TCanvas* C = InList ? List->GetCanvas() : CB1->GetCanvas();
-            C->GetBrush()->SetColor(clWindow);
-            C->FillRect(Rect);
+            CB1->GetCanvas()->GetBrush()->SetColor(clWindow);
+            CB1->GetCanvas()->FillRect(Rect);
             return;
         }
-        frDrawBandListItem(InList ? List->GetCanvas() : CB1->GetCanvas(), Rect, CB1->GetItems()->Get(Index),
+        frDrawBandListItem(CB1->GetCanvas(), Rect, CB1->GetItems()->Get(Index),
                            Index == NoneEntry ? TfrBandListIcon::None : TfrBandListIcon::Source,
                            State.Contains(odSelected));
     };
