@@ -46,9 +46,18 @@ void TComboBoxList::CreateParams(TCreateParams& Params) {
 }
 
 void TComboBoxList::DrawItem(Integer Index, TRect Rect, TOwnerDrawState State) {
-    // The combo draws its items, on the list's canvas.
-    GetCanvas()->SetFont(FCombo->GetFont());
-    FCombo->DrawItem(Index, Rect, State);
+    // The combo draws its items, on the list's canvas. Owner-draw handlers
+    // draw on the combo's canvas, as for the closed box: while an item of
+    // the open list is drawn, that canvas draws on the list's item too.
+    TCanvas* Own = GetCanvas();
+    Own->SetFont(FCombo->GetFont());
+    TCanvas* Combo = FCombo->GetCanvas();
+    PaintOnCanvas(Combo, Own->GetHandle(), [&] {
+        Combo->SetFont(Own->GetFont());
+        Combo->SetBrush(Own->GetBrush());
+        Combo->SetPen(Own->GetPen());
+        FCombo->DrawItem(Index, Rect, State);
+    });
 }
 
 void TComboBoxList::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {

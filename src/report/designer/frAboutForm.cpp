@@ -11,11 +11,9 @@
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win/WindowDefs.h"
 
-// Placeholders on the reserved example domain: the project names no web
-// address, so the web labels lead nowhere real.
-const char* const frProductPage = "keldro.example/report";
-const std::array<const char*, 4> frAboutLinks = {"keldro.example", "info@keldro.example", "sales@keldro.example",
-                                                 "support.keldro.example"};
+// The project names no web address: the web lines are plain text.
+const std::array<const char*, 4> frAboutLinks = {"Keldro report library", "info@keldro.example",
+                                                 "sales@keldro.example", "Keldro project"};
 
 namespace {
 
@@ -44,9 +42,12 @@ void DrawLogo(TBitmap* Bmp) {
 
 } // namespace
 
+bool TfrAboutForm::IsLink(Integer I) {
+    return I >= 0 && I < 4 && IsMail[I];
+}
+
 AnsiString TfrAboutForm::LinkTarget(Integer I) {
-    if (I < 0 || I >= 4) return {};
-    return (IsMail[I] ? AnsiString("mailto:") : AnsiString()) + frAboutLinks[size_t(I)];
+    return IsLink(I) ? AnsiString("mailto:") + frAboutLinks[size_t(I)] : AnsiString();
 }
 
 TfrAboutForm::TfrAboutForm(TComponent* AOwner) : TForm(AOwner) {
@@ -61,8 +62,6 @@ TfrAboutForm::TfrAboutForm(TComponent* AOwner) : TForm(AOwner) {
     TBitmap Logo;
     DrawLogo(&Logo);
     Image1->GetPicture()->Assign(&Logo);
-    Image1->SetCursor(crHandPoint);
-    Image1->OnClick = [this](TObject*) { OpenProductPage(); };
     for (Integer I = 0; I < 4; ++I) {
         const int Y = RowTop + RowStep * I;
         auto* C = PlaceInside<TLabel>(Panel1, this, {"", CaptionX, Y, 58, 13});
@@ -72,16 +71,18 @@ TfrAboutForm::TfrAboutForm(TComponent* AOwner) : TForm(AOwner) {
         auto* L = PlaceInside<TLabel>(Panel1, this, {"", LinkX, Y, 130, 13});
         L->SetName("Link" + std::to_string(I + 1));
         L->SetCaption(frAboutLinks[size_t(I)]);
-        L->GetFont()->SetColor(clBlue);
-        L->SetCursor(crHandPoint);
         L->OnMouseMove = [this, I](TObject*, TShiftState, int, int) { Underline(I); };
-        L->OnMouseDown = [L](TObject*, TMouseButton Button, TShiftState, int, int) {
-            if (Button == mbLeft) L->SetBounds(L->GetLeft() + 1, L->GetTop() + 1, L->GetWidth(), L->GetHeight());
-        };
-        L->OnMouseUp = [L, Y](TObject*, TMouseButton Button, TShiftState, int, int) {
-            if (Button == mbLeft) L->SetBounds(LinkX, Y, L->GetWidth(), L->GetHeight());
-        };
-        L->OnClick = [this, I](TObject*) { OpenLink(I); };
+        if (IsLink(I)) {
+            L->GetFont()->SetColor(clBlue);
+            L->SetCursor(crHandPoint);
+            L->OnMouseDown = [L](TObject*, TMouseButton Button, TShiftState, int, int) {
+                if (Button == mbLeft) L->SetBounds(L->GetLeft() + 1, L->GetTop() + 1, L->GetWidth(), L->GetHeight());
+            };
+            L->OnMouseUp = [L, Y](TObject*, TMouseButton Button, TShiftState, int, int) {
+                if (Button == mbLeft) L->SetBounds(LinkX, Y, L->GetWidth(), L->GetHeight());
+            };
+            L->OnClick = [this, I](TObject*) { OpenLink(I); };
+        }
         Links[size_t(I)] = L;
     }
     OkBtn = frPlaceOkButton(this, {"OkBtn", 217, 145, 75, 25});
@@ -90,7 +91,7 @@ TfrAboutForm::TfrAboutForm(TComponent* AOwner) : TForm(AOwner) {
 void TfrAboutForm::Underline(Integer I) {
     for (Integer J = 0; J < 4; ++J) {
         TFont* F = Links[size_t(J)]->GetFont();
-        const bool Want = J == I;
+        const bool Want = J == I && IsLink(J);
         if (F->GetStyle().Contains(fsUnderline) == Want) continue;
         TFontStyles S = F->GetStyle();
         if (Want)
@@ -104,10 +105,6 @@ void TfrAboutForm::Underline(Integer I) {
 void TfrAboutForm::OpenLink(Integer I) {
     const AnsiString Target = LinkTarget(I);
     if (!Target.empty()) ShellExecute(GetHandle(), "open", Target.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-}
-
-void TfrAboutForm::OpenProductPage() {
-    ShellExecute(GetHandle(), "open", frProductPage, nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 void TfrAboutForm::WndProc(TMessage& Message) {

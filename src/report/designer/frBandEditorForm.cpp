@@ -49,31 +49,13 @@ void BeforeChange(const TComponent* Editor) {
     if (auto* D = DesignerOf(Editor)) D->BeforeChange();
 }
 
-// A small data-set picture in front of every source but "[None]".
-void DrawSourceItem(TCustomListBox* List, TCanvas* Canvas, Integer Index, const TRect& R, bool Selected) {
-    Canvas->GetBrush()->SetColor(Selected ? clHighlight : clWindow);
-    Canvas->FillRect(R);
-    if (Index != NoneEntry) {
-        const int X = R.Left + 2, Y = R.Top + (R.Bottom - R.Top - 16) / 2;
-        Canvas->GetPen()->SetColor(Selected ? clHighlightText : clBtnShadow);
-        Canvas->GetBrush()->SetColor(Selected ? clHighlight : clWindow);
-        Canvas->Rectangle(X + 2, Y + 2, X + 16, Y + 14);
-        for (int Row = Y + 5; Row < Y + 14; Row += 3) {
-            Canvas->MoveTo(X + 2, Row);
-            Canvas->LineTo(X + 16, Row);
-        }
-    }
-    Canvas->GetFont()->SetColor(Selected ? clHighlightText : clWindowText);
-    Canvas->GetBrush()->SetStyle(bsClear);
-    Canvas->TextOut(R.Left + 20, R.Top + 1, List->GetItems()->Get(Index));
-    Canvas->GetBrush()->SetStyle(bsSolid);
-}
-
-void MakeSourceList(TCustomListBox* List) {
+void MakeSourceList(TCustomListBox* List, TfrBandListIcon Icon) {
     List->SetStyle(lbOwnerDrawFixed);
     List->SetItemHeight(18);
-    List->OnDrawItem = [List](TWinControl*, Integer Index, TRect Rect, TOwnerDrawState State) {
-        DrawSourceItem(List, List->GetCanvas(), Index, Rect, State.Contains(odSelected));
+    List->OnDrawItem = [List, Icon](TWinControl*, Integer Index, TRect Rect, TOwnerDrawState State) {
+        frDrawBandListItem(List->GetCanvas(), Rect, List->GetItems()->Get(Index),
+                           Icon == TfrBandListIcon::Source && Index == NoneEntry ? TfrBandListIcon::None : Icon,
+                           State.Contains(odSelected));
     };
 }
 
@@ -116,6 +98,36 @@ AnsiString frCrossSourcesText(const std::vector<std::pair<AnsiString, AnsiString
 bool frIsHorizontalBand(Byte Type) {
     return Type > btPageFooter && Type != btOverlay && (Type < btCrossHeader || Type > btCrossFooter) &&
            Type < frOfferedBandTypes;
+}
+
+void frDrawBandListItem(TCanvas* Canvas, const TRect& R, const AnsiString& Text, TfrBandListIcon Icon, bool Selected) {
+    Canvas->GetBrush()->SetStyle(bsSolid);
+    Canvas->GetBrush()->SetColor(Selected ? clHighlight : clWindow);
+    Canvas->FillRect(R);
+    const int X = R.Left + 2, Y = R.Top + (R.Bottom - R.Top - 16) / 2;
+    Canvas->GetPen()->SetStyle(psSolid);
+    Canvas->GetPen()->SetColor(Selected ? clHighlightText : clBtnShadow);
+    switch (Icon) {
+    case TfrBandListIcon::Source: // a ruled sheet of records
+        Canvas->Rectangle(X + 2, Y + 2, X + 16, Y + 14);
+        for (int Row = Y + 5; Row < Y + 14; Row += 3) {
+            Canvas->MoveTo(X + 2, Row);
+            Canvas->LineTo(X + 16, Row);
+        }
+        break;
+    case TfrBandListIcon::Band: // a band: a strip with its title tab
+        Canvas->Rectangle(X + 1, Y + 6, X + 17, Y + 13);
+        Canvas->GetBrush()->SetColor(Selected ? clHighlightText : clBtnShadow);
+        Canvas->FillRect(Rect(X + 1, Y + 3, X + 9, Y + 6));
+        Canvas->GetBrush()->SetColor(Selected ? clHighlight : clWindow);
+        break;
+    case TfrBandListIcon::None:
+        break;
+    }
+    Canvas->GetFont()->SetColor(Selected ? clHighlightText : clWindowText);
+    Canvas->GetBrush()->SetStyle(bsClear);
+    Canvas->TextOut(R.Left + 20, R.Top + 1, Text);
+    Canvas->GetBrush()->SetStyle(bsSolid);
 }
 
 void frFillBandSources(TStrings* List) {
@@ -190,7 +202,7 @@ TfrBandEditorForm::TfrBandEditorForm(TComponent* AOwner) : TfrObjEditorForm(AOwn
     SetName("frBandEditorForm");
     frSetUpDialog(this, 250, 262, "Select datasource");
     LB1 = PlaceOnForm<TListBox>(this, {"LB1", 8, 8, 234, 178});
-    MakeSourceList(LB1);
+    MakeSourceList(LB1, TfrBandListIcon::Source);
     LB1->OnClick = [this](TObject*) { UpdateEnabled(); };
     LB1->OnDblClick = [this](TObject*) {
         if (LB1->GetItemIndex() >= 0) SetModalResult(mrOk);
@@ -244,11 +256,23 @@ TfrVBandEditorForm::TfrVBandEditorForm(TComponent* AOwner) : TfrObjEditorForm(AO
     GroupBox1 = PlaceOnForm<TGroupBox>(this, {"GroupBox1", 8, 8, 190, 210});
     GroupBox1->SetCaption("Bands");
     LB1 = PlaceInside<TListBox>(GroupBox1, this, {"LB1", 8, 18, 174, 182});
+    MakeSourceList(LB1, TfrBandListIcon::Band);
     LB1->OnClick = [this](TObject*) { SelectBand(LB1->GetItemIndex()); };
     GroupBox2 = PlaceOnForm<TGroupBox>(this, {"GroupBox2", 206, 8, 188, 210});
     GroupBox2->SetCaption("Data source");
     CB1 = PlaceInside<TComboBox>(GroupBox2, this, {"CB1", 8, 20, 172, 21});
-    CB1->SetStyle(csDropDownList);
+    CB1->SetStyle(csOwnerDrawFixed);
+    CB1->SetItemHeight(18);
+    CB1->OnDrawItem = [this](TWinControl*, Integer Index, TRect Rect, TOwnerDrawState State) {
+        if (Index < 0 || Index >= CB1->GetItems()->GetCount()) {
+            CB1->GetCanvas()->GetBrush()->SetColor(clWindow);
+            CB1->GetCanvas()->FillRect(Rect);
+            return;
+        }
+        frDrawBandListItem(CB1->GetCanvas(), Rect, CB1->GetItems()->Get(Index),
+                           Index == NoneEntry ? TfrBandListIcon::None : TfrBandListIcon::Source,
+                           State.Contains(odSelected));
+    };
     CB1->OnChange = [this](TObject*) {
         UpdateEnabled();
         StoreChoice();

@@ -30,6 +30,7 @@
 #include <vector>
 
 class TButton;
+class TCanvas;
 class TComboBox;
 class TEdit;
 class TGroupBox;
@@ -60,6 +61,12 @@ AnsiString frCrossSourcesText(const std::vector<std::pair<AnsiString, AnsiString
 // Whether a band of Type is listed by the cross band editor (neither
 // title, summary, page header or footer, overlay, nor a cross band).
 bool frIsHorizontalBand(Byte Type);
+
+// The band dialogs' list items: an 18 x 16 picture at x + 2 (none for
+// "[None]"), the text at x + 20, y + 1.
+enum class TfrBandListIcon { None, Source, Band };
+void frDrawBandListItem(TCanvas* Canvas, const TRect& Rect, const AnsiString& Text, TfrBandListIcon Icon,
+                        bool Selected);
 
 class TfrBandTypesForm : public TForm {
     K_CLASS(TfrBandTypesForm, TForm)

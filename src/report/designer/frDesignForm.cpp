@@ -556,10 +556,13 @@ void TfrDesignerForm::BuildLayout() {
     };
     Tab1->OnMouseMove = [this](TObject*, TShiftState, int, int) { TabMouseMove(); };
     Tab1->OnMouseUp = [this](TObject*, TMouseButton, TShiftState, int, int) { TabMouseUp(); };
+    // Drop handlers receive the drag object, which stands for the tabs.
     Tab1->OnDragOver = [this](TObject*, TObject* Source, int, int, TDragState, bool& Accept) {
-        Accept = Source == Tab1;
+        Accept = DragSourceControl(Source) == Tab1;
     };
-    Tab1->OnDragDrop = [this](TObject*, TObject*, int X, int Y) { TabDrop(X, Y); };
+    Tab1->OnDragDrop = [this](TObject*, TObject* Source, int X, int Y) {
+        if (DragSourceControl(Source) == Tab1) TabDrop(X, Y);
+    };
     StatusBar1->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int X, int) { StatusBarMouseDown(X); };
     StatusBar1->OnDblClick = [this](TObject*) { StatusBarDblClick(); };
     ScrollBox1->OnResize = [this](TObject*) { SurfacePlace(); };

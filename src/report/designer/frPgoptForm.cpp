@@ -89,9 +89,9 @@ TfrPgoptForm::TfrPgoptForm(TComponent* AOwner) : TForm(AOwner) {
     ImgOrientation->OnPaint = [this](TObject*) { PaintOrientation(); };
     GroupBox2 = PlaceInside<TGroupBox>(Paper, this, {"GroupBox2", 8, 74, 290, 104});
     GroupBox2->SetCaption("Size");
-    ComB1 = PlaceInside<TComboBox>(GroupBox2, this, {"ComB1", 12, 20, 266, 21});
+    // The list drops down 200 wide, as the box, with the platform's count.
+    ComB1 = PlaceInside<TComboBox>(GroupBox2, this, {"ComB1", 12, 20, 200, 21});
     ComB1->SetStyle(csDropDownList);
-    ComB1->SetDropDownCount(12);
     ComB1->OnChange = [this](TObject*) { PaperChanged(); };
     E1 = PlaceInside<TEdit>(GroupBox2, this, {"E1", 96, 48, 60, 21});
     WidthLabel = LabelFor(GroupBox2, this, {"Label1", 12, 52, 82, 13}, "&Width, mm", E1);

@@ -441,7 +441,9 @@ void TfrPage::InitReport() {
         }
     }
     if (Columns < 1) Columns = 1;
-    ColumnWidth = (RightMargin() - LeftMargin() - (Columns - 1) * ColumnGap) / Columns;
+    // Any count and gap a page was given must not overflow: the quotient
+    // is within the page's integers again.
+    ColumnWidth = Integer((Int64(RightMargin()) - LeftMargin() - Int64(Columns - 1) * ColumnGap) / Columns);
     PageFooterHeight = BandInUse(BandsByType[btPageFooter]) ? BandsByType[btPageFooter]->Height : 0;
 }
 

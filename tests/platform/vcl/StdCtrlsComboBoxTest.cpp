@@ -159,6 +159,30 @@ TEST_F(ComboBoxTest, ArrowsWalkAFocusedListInADialog) {
     EXPECT_EQ("Gamma", C->GetComboText());
 }
 
+// An owner-draw handler draws on the combo's canvas; while the open list
+// draws an item, that canvas lands on the list's item, and the closed box
+// still gets its own drawing.
+TEST_F(ComboBoxTest, OwnerDrawingOnTheCombosCanvasReachesTheOpenList) {
+    TRecordingCombo* C = NewCombo(csOwnerDrawFixed);
+    const TColor Colors[] = {clRed, clLime, clBlue, clYellow};
+    C->OnDrawItem = [C, &Colors](TWinControl*, Integer Index, TRect R, TOwnerDrawState) {
+        C->GetCanvas()->GetBrush()->SetColor(Index >= 0 && Index < 4 ? Colors[Index] : clBlack);
+        C->GetCanvas()->FillRect(R);
+    };
+    C->SetItemIndex(2);
+    C->SetDroppedDown(true);
+    Pump();
+    HWND List = C->GetListHandle();
+    for (Integer I = 0; I < 4; ++I)
+        EXPECT_EQ(TestWindowPixel(List, 5, I * C->GetItemHeight() + C->GetItemHeight() / 2),
+                  COLORREF(ColorToRGB(Colors[I])))
+            << I;
+    C->SetDroppedDown(false);
+    C->Invalidate();
+    Pump();
+    EXPECT_EQ(TestWindowPixel(C->GetHandle(), 10, 10), COLORREF(ColorToRGB(clBlue)));
+}
+
 TEST_F(ComboBoxTest, OwnerDrawnItemsAndSubclassedList) {
     struct TDrawn {
         std::vector<Integer> Items;

@@ -1,6 +1,7 @@
 #include "report/designer/frBandEditorForm.h"
 
 #include "DialogAnswersSupport.h"
+#include "report/engine/DialogPictureSupport.h"
 #include "ReportGlobalsSupport.h"
 #include "report/designer/frDesignerDialogs.h"
 #include "report/designer/frDesignerEntries.h"
@@ -15,6 +16,8 @@
 #include "report/engine/frVariables.h"
 
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Graphics.h"
+#include "platform/vcl/VclInputSupport.h"
 #include "platform/vcl/StdCtrls.h"
 
 #include <gtest/gtest.h>
@@ -203,7 +206,10 @@ TEST_F(BandDialogs, DataBandShowsAndStoresItsSource) {
          "frDBDataSet1"},
     };
     for (const auto& C : Cases) {
-        TfrBandView* Band = AddBand("MasterData1", btMasterData, C.Stored);
+        // Master, detail and subdetail data bands share the editor.
+        const Byte Types[] = {btMasterData, btDetailData, btSubDetailData};
+        const Byte Type = Types[size_t(&C - Cases) % 3];
+        TfrBandView* Band = AddBand("Data1", Type, C.Stored);
         Handlers["Select datasource"] = [&](TCustomForm* Form) {
             auto* F = dynamic_cast<TfrBandEditorForm*>(Form);
             EXPECT_EQ(F->LB1->GetItems()->Get(0), "[None]");
@@ -258,6 +264,114 @@ TEST_F(BandDialogs, CrossBandSourcesPerHorizontalBand) {
     };
     EXPECT_FALSE(frCallEntry(frDesignerEntries.EditBand, nullptr, Cross));
     EXPECT_EQ(Cross->DisplayFormatText, "MasterData1=frDBDataSet1;Child1=12;");
+}
+
+// Every item: its picture in the 18 pixels after x + 2 (none for "[None]"),
+// its text from x + 20 on.
+TEST(BandText, ListItemsDrawTheirPictureAtTwoAndTextAtTwenty) {
+    const struct {
+        TfrBandListIcon Icon;
+        bool Selected, Inked;
+    } Cases[] = {{TfrBandListIcon::Source, false, true},
+                 {TfrBandListIcon::Source, true, true},
+                 {TfrBandListIcon::Band, false, true},
+                 {TfrBandListIcon::None, false, false}};
+    for (const auto& C : Cases) {
+        TBitmap B;
+        B.SetWidth(120);
+        B.SetHeight(18);
+        frDrawBandListItem(B.GetCanvas(), TRect{0, 0, 120, 18}, "WWW", C.Icon, C.Selected);
+        const COLORREF Back = ColorToRGB(C.Selected ? clHighlight : clWindow);
+        Integer IconInk = 0, BeforeIcon = 0, FirstText = -1;
+        for (Integer X = 0; X < 120; ++X)
+            for (Integer Y = 0; Y < 18; ++Y) {
+                const bool Ink = ColorToRGB(B.GetCanvas()->GetPixel(X, Y)) != Back;
+                if (X < 2) BeforeIcon += Ink;
+                if (X >= 2 && X < 20) IconInk += Ink;
+                if (X >= 20 && Ink && FirstText < 0) FirstText = X;
+            }
+        SCOPED_TRACE(int(C.Icon));
+        EXPECT_EQ(BeforeIcon, 0);
+        EXPECT_EQ(IconInk > 20, C.Inked) << IconInk;
+        EXPECT_GE(FirstText, 20);
+        EXPECT_LT(FirstText, 24);
+    }
+}
+
+// The cross band editor's open source list shows the pictures as the data
+// band's list does; its band list has them too.
+TEST_F(BandDialogs, CrossBandListsShowTheirPictures) {
+    AddBand("MasterData1", btMasterData);
+    TfrVBandEditorForm F(nullptr);
+    ASSERT_TRUE(F.Prepare(Page, "frDBDataSet1"));
+    F.Show();
+    TestPumpMessages();
+    ASSERT_EQ(F.CB1->GetItemIndex(), 2); // "Customers"
+    EXPECT_EQ(F.CB1->GetItemHeight(), 18);
+    F.CB1->SetDroppedDown(true);
+    TestPumpMessages();
+    HWND List = F.CB1->GetListHandle();
+    ASSERT_NE(List, nullptr);
+    const COLORREF Window = COLORREF(ColorToRGB(clWindow));
+    auto PictureInk = [&](HWND Wnd, Integer Row) {
+        Integer Ink = 0;
+        for (Integer X = 2; X < 20; ++X)
+            for (Integer Y = 18 * Row + 1; Y < 18 * Row + 17; ++Y) Ink += TestWindowPixel(Wnd, X, Y) != Window;
+        return Ink;
+    };
+    EXPECT_EQ(PictureInk(List, 0), 0);   // "[None]"
+    EXPECT_GT(PictureInk(List, 1), 20);  // "Virtual Dataset"
+    EXPECT_GT(PictureInk(List, 3), 20);  // "frDBDataSet2"
+    F.CB1->SetDroppedDown(false);
+    TestPumpMessages();
+    F.LB1->SetItemIndex(-1);
+    F.LB1->Invalidate();
+    TestPumpMessages();
+    EXPECT_GT(PictureInk(F.LB1->GetHandle(), 0), 20);
+    LookAt(&F, "cross-band-sources");
+    F.Hide();
+}
+
+// A double-click on an entry is OK; on no entry it does nothing.
+TEST_F(BandDialogs, DoubleClickingASourceIsOk) {
+    TfrBandView* Band = AddBand("MasterData1", btMasterData, "frDBDataSet2");
+    Handlers["Select datasource"] = [](TCustomForm* Form) {
+        auto* F = dynamic_cast<TfrBandEditorForm*>(Form);
+        F->LB1->SetItemIndex(-1);
+        F->LB1->OnDblClick(F->LB1);
+        EXPECT_EQ(F->GetModalResult(), mrNone);
+        F->LB1->SetItemIndex(F->LB1->GetItems()->IndexOf("Customers"));
+        F->LB1->OnDblClick(F->LB1);
+        return F->GetModalResult();
+    };
+    EXPECT_TRUE(frCallEntry(frDesignerEntries.EditBand, nullptr, Band));
+    EXPECT_EQ(Band->DisplayFormatText, "frDBDataSet1");
+}
+
+// Leaving the count edit, as leaving the combo, keeps the choice for the
+// band shown: another band chosen after it finds its own source again.
+TEST_F(BandDialogs, LeavingTheCountKeepsItForTheBand) {
+    AddBand("MasterData1", btMasterData);
+    AddBand("Child1", btChild);
+    TfrVBandEditorForm F(nullptr);
+    ASSERT_TRUE(F.Prepare(Page, "MasterData1=frDBDataSet1;Child1=3;"));
+    F.Show();
+    F.LB1->SetItemIndex(1);
+    F.LB1->OnClick(F.LB1);
+    EXPECT_EQ(F.Edit1->GetText(), "3");
+    F.Edit1->SetFocus();
+    F.Edit1->SetText("40");
+    F.LB1->SetFocus(); // the edit's exit stores it
+    EXPECT_EQ(F.Sources[1].second, "40");
+    F.LB1->SetItemIndex(0);
+    F.LB1->OnClick(F.LB1);
+    EXPECT_EQ(F.CB1->GetItems()->Get(F.CB1->GetItemIndex()), "Customers");
+    EXPECT_FALSE(F.Edit1->GetEnabled());
+    F.CB1->SetFocus();
+    Choose(F.CB1, "frDBDataSet2");
+    F.LB1->SetFocus();
+    EXPECT_EQ(F.Result(), "MasterData1=frDBDataSet2;Child1=40;");
+    F.Hide();
 }
 
 TEST_F(BandDialogs, CrossBandWithoutHorizontalBandsIsCancelledUnseen) {

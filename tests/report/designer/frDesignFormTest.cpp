@@ -327,6 +327,49 @@ TEST_F(DesignerWindow, MovingAPageKeepsTheSubReportTargets) {
         EXPECT_EQ(Pages()->GetPage(I), Before[static_cast<std::size_t>(I)]);
 }
 
+// A tab pressed, dragged by the pointer and let go over another tab moves
+// its page there; the drop handler is given the drag object, not the tabs.
+TEST_F(DesignerWindow, ATabDraggedByThePointerMovesItsPage) {
+    AddPages(2); // pages 0..2
+    Open(true);
+    const struct {
+        Integer From, To;
+    } Cases[] = {{0, 2}, {2, 1}, {1, 1}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(std::to_string(C.From) + " -> " + std::to_string(C.To));
+        std::vector<TfrPage*> Order;
+        for (Integer I = 0; I < Pages()->GetCount(); ++I)
+            Order.push_back(Pages()->GetPage(I));
+        TfrPage* Moved = Order[std::size_t(C.From)];
+        Order.erase(Order.begin() + C.From);
+        Order.insert(Order.begin() + C.To, Moved);
+        auto Centre = [&](Integer Tab) {
+            const TRect R = Form->Tab1->TabRect(Tab);
+            return Form->Tab1->ClientToScreen(TPoint{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2});
+        };
+        const TPoint Start = Centre(C.From), End = Centre(C.To);
+        TestMouseMove(Start.x, Start.y);
+        TestMouseButton(true, true, Start.x, Start.y);
+        TestPumpMessages();
+        ASSERT_EQ(Form->CurrentPageIndex, C.From);
+        TestMouseMove(Start.x + 3, Start.y);
+        TestPumpMessages();
+        TestMouseMove(End.x, End.y);
+        TestPumpMessages();
+        TestMouseButton(true, false, End.x, End.y);
+        TestPumpMessages();
+        EXPECT_EQ(GetDragObject(), nullptr);
+        for (Integer I = 0; I < Pages()->GetCount(); ++I)
+            EXPECT_EQ(Pages()->GetPage(I), Order[std::size_t(I)]) << I;
+        EXPECT_EQ(Form->CurrentPageIndex, C.To);
+        EXPECT_EQ(Form->Tab1->GetTabIndex(), C.To);
+    }
+    // Another control's drag is refused by the tabs.
+    bool Accept = true;
+    Form->Tab1->OnDragOver(Form->Tab1, Form->StatusBar1, 5, 5, dsDragEnter, Accept);
+    EXPECT_FALSE(Accept);
+}
+
 TEST_F(DesignerWindow, AddPageKeepsThePageOnlyWhenItsOptionsAreConfirmed) {
     Open(true);
     for (bool Confirm : {false, true}) {

@@ -1,4 +1,5 @@
 #include "DialogAnswersSupport.h"
+#include "report/engine/DialogPictureSupport.h"
 #include "ReportGlobalsSupport.h"
 #include "report/designer/frBandEditorForm.h"
 #include "report/designer/frDesOptionsForm.h"
@@ -9,6 +10,7 @@
 #include "report/designer/frPgoptForm.h"
 #include "report/designer/frTemplForm.h"
 #include "report/engine/frBandView.h"
+#include "report/engine/frComboEdit.h"
 #include "report/engine/frGlobals.h"
 #include "report/engine/frLocale.h"
 #include "report/engine/frObjectRegistry.h"
@@ -18,13 +20,17 @@
 #include "report/engine/frReport.h"
 #include "report/engine/frSpeedButton.h"
 
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Menus.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/vcl/VclInputSupport.h"
+#include "platform/vcl/Graphics.h"
 
 #include <gtest/gtest.h>
 
@@ -120,6 +126,102 @@ TEST_F(OptionDialogs, PageOptionsShowAndStoreMillimetres) {
     EXPECT_FALSE(F.E2->GetEnabled());
     F.Apply(Page, Unlimited);
     EXPECT_EQ(Page->pgSize, 9);
+}
+
+// Each switch of the page dialog shows the page and goes back into it.
+TEST_F(OptionDialogs, PageOptionsShowAndStoreTheSwitches) {
+    ASSERT_NE(ReportPrinter, nullptr);
+    // The printer's last bin; a printer without bins keeps the page's.
+    const Integer LastBin = ReportPrinter->BinCount - 1;
+    const Integer WantBin = LastBin >= 0 ? ReportPrinter->BinIDs[size_t(LastBin)] : 0xFFFF;
+    const struct {
+        const char* Name;
+        std::function<void(TfrPage*)> Set;
+        std::function<bool(TfrPgoptForm&)> Shown;
+        std::function<void(TfrPgoptForm&)> Change;
+        std::function<bool(const TfrPage*)> Stored;
+    } Cases[] = {
+        {"landscape", [](TfrPage* P) { P->ChangePaper(9, 0, 0, 0, P->pgBin); },
+         [](TfrPgoptForm& F) { return F.RB1->GetChecked() && !F.RB2->GetChecked(); },
+         [](TfrPgoptForm& F) { F.RB2->SetChecked(true); }, [](const TfrPage* P) { return P->pgOr == 1; }},
+        {"portrait", [](TfrPage* P) { P->ChangePaper(9, 0, 0, 1, P->pgBin); },
+         [](TfrPgoptForm& F) { return F.RB2->GetChecked(); }, [](TfrPgoptForm& F) { F.RB1->SetChecked(true); },
+         [](const TfrPage* P) { return P->pgOr == 0; }},
+        {"stretched", [](TfrPage* P) { P->UseMargins = 1; },
+         [](TfrPgoptForm& F) { return !F.CB5->GetChecked(); }, [](TfrPgoptForm& F) { F.CB5->SetChecked(true); },
+         [](const TfrPage* P) { return P->UseMargins == 0; }},
+        {"margins used", [](TfrPage* P) { P->UseMargins = 0; },
+         [](TfrPgoptForm& F) { return F.CB5->GetChecked(); }, [](TfrPgoptForm& F) { F.CB5->SetChecked(false); },
+         [](const TfrPage* P) { return P->UseMargins != 0; }},
+        {"print to previous page", [](TfrPage* P) { P->PrintToPrevPage = 0; },
+         [](TfrPgoptForm& F) { return !F.CB1->GetChecked(); }, [](TfrPgoptForm& F) { F.CB1->SetChecked(true); },
+         [](const TfrPage* P) { return P->PrintToPrevPage != 0; }},
+        {"a standard size shows no width", [](TfrPage* P) { P->ChangePaper(9, 0, 0, 0, P->pgBin); },
+         [](TfrPgoptForm& F) { return F.E1->GetText().empty() && F.E2->GetText().empty() && !F.E1->GetEnabled(); },
+         [](TfrPgoptForm&) {}, [](const TfrPage* P) { return P->pgSize == 9; }},
+        {"the last bin", [](TfrPage* P) { P->ChangePaper(9, 0, 0, 0, 0xFFFF); },
+         [](TfrPgoptForm& F) { return F.BinList->GetItemIndex() == (F.BinList->GetCount() > 0 ? 0 : -1); },
+         [LastBin](TfrPgoptForm& F) { F.BinList->SetItemIndex(LastBin); },
+         [WantBin](const TfrPage* P) { return P->pgBin == WantBin; }},
+        {"columns counted down, never below 0", [](TfrPage* P) { P->Columns = 1; },
+         [](TfrPgoptForm& F) { return F.Edit1->GetText() == "1"; },
+         [](TfrPgoptForm& F) {
+             F.SB2->Click();
+             F.SB2->Click();
+         },
+         [](const TfrPage* P) { return P->Columns == 0; }},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        C.Set(Page);
+        TfrPgoptForm F(nullptr);
+        F.Fill(Page, false);
+        EXPECT_EQ(F.ComB1->GetItems()->GetCount(), ReportPrinter->PaperNames->GetCount());
+        EXPECT_EQ(F.BinList->GetItems()->GetCount(), ReportPrinter->BinNames->GetCount());
+        EXPECT_TRUE(C.Shown(F));
+        C.Change(F);
+        AnsiString Name;
+        ASSERT_EQ(F.InvalidField(Name), nullptr) << Name;
+        bool Unlimited = false;
+        F.Apply(Page, Unlimited);
+        EXPECT_TRUE(C.Stored(Page));
+    }
+}
+
+// The orientation picture follows the chosen button: a portrait sheet
+// leaves the box's left edge free, a landscape one reaches it.
+TEST_F(OptionDialogs, TheOrientationPictureFollowsTheChoice) {
+    TfrPgoptForm F(nullptr);
+    F.Fill(Page, false);
+    F.Show();
+    TestPumpMessages();
+    HWND Group = F.GroupBox1->GetHandle();
+    const int X = F.ImgOrientation->GetLeft() + 1, Y = F.ImgOrientation->GetTop() + 21;
+    const COLORREF Face = COLORREF(ColorToRGB(clBtnFace)), Ink = COLORREF(ColorToRGB(clBlack));
+    for (bool Landscape : {true, false, true}) {
+        (Landscape ? F.RB2 : F.RB1)->SetChecked(true);
+        TestPumpMessages();
+        EXPECT_EQ(TestWindowPixel(Group, X, Y), Landscape ? Ink : Face) << Landscape;
+    }
+    LookAt(&F, "page-options");
+    F.Hide();
+}
+
+// The paper list drops down 200 pixels wide with the platform's eight rows.
+TEST_F(OptionDialogs, ThePaperListDropsDownEightRows) {
+    TfrPgoptForm F(nullptr);
+    F.Fill(Page, false);
+    F.Show();
+    TestPumpMessages();
+    ASSERT_GT(F.ComB1->GetItems()->GetCount(), 8);
+    F.ComB1->SetDroppedDown(true);
+    TestPumpMessages();
+    RECT R{};
+    ASSERT_TRUE(GetWindowRect(F.ComB1->GetListHandle(), &R));
+    EXPECT_EQ(R.right - R.left, 200);
+    EXPECT_EQ(R.bottom - R.top, 8 * F.ComB1->GetItemHeight() + 2);
+    F.ComB1->SetDroppedDown(false);
+    F.Hide();
 }
 
 TEST_F(OptionDialogs, PageOptionsChangeNothingWhileAFieldIsNoNumber) {
@@ -248,6 +350,39 @@ TEST_F(OptionDialogs, ReportOptionsStoreTheDescription) {
     EXPECT_EQ(Report->TwoPass, 0);
 }
 
+// The tabs, the dates as text, and the printer list: each printer with its
+// picture and its name from x + 24.
+TEST_F(OptionDialogs, ReportOptionsShowDatesAndPrinters) {
+    Report->InfoCreated = EncodeDate(2026, 3, 4) + EncodeTime(5, 6, 7, 0);
+    Report->InfoChanged = EncodeDate(2026, 5, 6);
+    TfrDocOptForm F(nullptr);
+    EXPECT_EQ(F.Tabs[0]->GetCaption(), "General");
+    EXPECT_EQ(F.Tabs[1]->GetCaption(), "Document");
+    F.Fill(Report.get());
+    EXPECT_EQ(F.LM1->GetCaption(), DateTimeToStr(Report->InfoCreated));
+    EXPECT_EQ(F.LM2->GetCaption(), DateTimeToStr(Report->InfoChanged));
+    ASSERT_GT(F.LB1->GetCount(), 0);
+    EXPECT_EQ(F.LB1->GetItemIndex(), ReportPrinter->GetPrinterIndex());
+    F.LB1->SetItemIndex(-1);
+    F.Show();
+    TestPumpMessages();
+    HWND List = F.LB1->GetHandle();
+    const COLORREF Window = COLORREF(ColorToRGB(clWindow));
+    const Integer H = F.LB1->GetItemHeight();
+    Integer IconInk = 0, FirstText = -1;
+    for (Integer X = 0; X < F.LB1->GetClientWidth(); ++X)
+        for (Integer Y = 0; Y < H; ++Y) {
+            const bool Ink = TestWindowPixel(List, X, Y) != Window;
+            if (X < 22) IconInk += Ink;
+            if (X >= 22 && Ink && FirstText < 0) FirstText = X;
+        }
+    EXPECT_GT(IconInk, 40);
+    EXPECT_GE(FirstText, 24);
+    EXPECT_LT(FirstText, 28);
+    LookAt(&F, "report-options");
+    F.Hide();
+}
+
 class DesignerOptions : public OptionDialogs {
 protected:
     void SetUp() override {
@@ -347,6 +482,130 @@ TEST_F(DesignerOptions, BandEditorsRecordAnUndoStepOfTheirDesigner) {
     EXPECT_EQ(Designer->History.Length(ubUndo), Before + 1);
 }
 
+// Every box of the designer tab shows its option and sets it on OK.
+TEST_F(DesignerOptions, EachBoxFollowsItsOption) {
+    Designer = std::make_unique<TfrDesignerForm>(true);
+    Designer->Show();
+    const struct {
+        const char* Name;
+        std::function<TButtonControl*(TfrDesOptionsForm&)> Box;
+        std::function<bool()> Option;
+    } Cases[] = {
+        {"align to grid", [](TfrDesOptionsForm& F) { return F.CB2; }, [this] { return Designer->GridAlign; }},
+        {"editing after insert", [](TfrDesOptionsForm& F) { return F.CB4; },
+         [this] { return Designer->EditAfterInsert; }},
+        {"localized names", [](TfrDesOptionsForm& F) { return F.CB7; },
+         [] { return GetReportLocale()->LocalizedPropNames; }},
+        {"grid 4", [](TfrDesOptionsForm& F) { return F.RB1; }, [this] { return Designer->GridSize == 4; }},
+        {"grid 8", [](TfrDesOptionsForm& F) { return F.RB2; }, [this] { return Designer->GridSize == 8; }},
+        {"millimetres", [](TfrDesOptionsForm& F) { return F.RB7; }, [this] { return Designer->Units == 1; }},
+        {"pages at the left", [](TfrDesOptionsForm& F) { return F.RB10; }, [this] { return Designer->PagePosition == 3; }},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        for (bool Want : {true, false}) {
+            {
+                TfrDesOptionsForm F(nullptr);
+                F.Fill(Designer.get(), TfrEditorFontSettings());
+                auto* Box = C.Box(F);
+                if (auto* B = dynamic_cast<TCheckBox*>(Box)) B->SetChecked(Want);
+                // A radio button is turned off by choosing the first other one.
+                if (auto* B = dynamic_cast<TRadioButton*>(Box))
+                    (Want ? B : B == F.RB1 ? F.RB2 : B == F.RB10 ? F.RB9 : B == F.RB7 ? F.RB6 : F.RB1)
+                        ->SetChecked(true);
+                F.Apply(Designer.get());
+            }
+            EXPECT_EQ(C.Option(), Want);
+            TfrDesOptionsForm Shown(nullptr);
+            Shown.Fill(Designer.get(), TfrEditorFontSettings());
+            auto* Box = C.Box(Shown);
+            const auto* Check = dynamic_cast<TCheckBox*>(Box);
+            const auto* Radio = dynamic_cast<TRadioButton*>(Box);
+            EXPECT_EQ(Check ? Check->GetChecked() : Radio->GetChecked(), Want);
+        }
+    }
+    // The editor tab: the sizes offered, the stored defaults, and samples in
+    // the chosen font.
+    TfrDesOptionsForm F(nullptr);
+    F.Fill(Designer.get(), TfrEditorFontSettings());
+    EXPECT_EQ(F.TextFontSizeCB->GetItems()->GetText(), "8\r\n9\r\n10\r\n11\r\n12\r\n14\r\n");
+    EXPECT_EQ(F.TextFontNameCB->GetComboText(), "Arial");
+    EXPECT_EQ(F.TextSample->GetCaption(), "AaBbCcDdEe");
+    EXPECT_EQ(F.TextSample->GetFont()->GetSize(), 10);
+    F.ScriptFontSizeCB->SetComboText("14");
+    F.ScriptFontSizeCB->OnChange(F.ScriptFontSizeCB);
+    EXPECT_EQ(F.ScriptSample->GetFont()->GetSize(), 14);
+    EXPECT_EQ(F.ScriptSample->GetFont()->GetName(), "Courier New");
+    EXPECT_EQ(F.Tabs[0]->GetCaption(), "Designer");
+    EXPECT_EQ(F.Tabs[1]->GetCaption(), "Editor");
+    LookAt(&F, "designer-options");
+}
+
+// The menu's option commands open their dialogs; OK in the report and page
+// options marks the report modified, Cancel leaves it as it was.
+TEST_F(DesignerOptions, TheMenuOpensTheOptionDialogs) {
+    Designer = std::make_unique<TfrDesignerForm>(true);
+    Designer->Show();
+    const struct {
+        const char* Name;
+        TMenuItem* Item;
+        const char* Caption;
+        bool ModifiedByOk;
+    } Cases[] = {
+        {"report options", Designer->N8, "Report options", true},
+        {"page options", Designer->N25, "Page options", true},
+        {"designer options", Designer->N14, "Options", false},
+        {"about", Designer->N34, "About RariDudore", false},
+    };
+    for (const auto& C : Cases) {
+        ASSERT_NE(C.Item, nullptr) << C.Name;
+        for (Integer Answer : {Integer(mrCancel), Integer(mrOk)}) {
+            SCOPED_TRACE(std::string(C.Name) + (Answer == mrOk ? " OK" : " Cancel"));
+            Designer->SetModified(false);
+            Answers.Shown.clear();
+            Handlers[C.Caption] = [Answer](TCustomForm*) { return Answer; };
+            C.Item->Click();
+            EXPECT_EQ(Answers.Shown, std::vector<AnsiString>{C.Caption});
+            EXPECT_EQ(Designer->GetModified(), Answer == mrOk && C.ModifiedByOk);
+        }
+    }
+}
+
+// The group's button puts the built expression in place of the whole
+// condition; a cancelled builder changes nothing.
+TEST_F(DesignerOptions, GroupConditionButtonTakesTheBuiltExpression) {
+    Designer = std::make_unique<TfrDesignerForm>(true);
+    Designer->Show();
+    auto* Band = dynamic_cast<TfrBandView*>(CreateReportObject(gtBand, ""));
+    Band->Name = "GroupHeader1";
+    Band->SetBandType(btGroupHeader);
+    Band->DisplayFormatText = "[Old]";
+    Designer->GetCurrentPage()->Objects.push_back(Band);
+    AnsiString Built;
+    frDesignerEntries.ExpressionBuilder = [&](TfrDesignerForm*, AnsiString& Expression) {
+        if (Built.empty()) return false;
+        Expression = Built;
+        return true;
+    };
+    Handlers["Group"] = [&](TCustomForm* Form) {
+        auto* F = dynamic_cast<TfrGroupEditorForm*>(Form);
+        F->Show(); // the button gives the edit the focus
+        ScopeGuard Hide([F] { F->Hide(); });
+        const struct {
+            const char* Built;
+            const char* Shown;
+        } Steps[] = {{"", "[Old]"}, {"Total + 1", "[Total + 1]"}, {"[tbBm.\"DEPTH\"]", "[tbBm.\"DEPTH\"]"}};
+        for (const auto& S : Steps) {
+            Built = S.Built;
+            F->Edit1->GetButton()->Click();
+            EXPECT_EQ(F->Edit1->GetComboText(), S.Shown) << S.Built;
+        }
+        return Integer(mrOk);
+    };
+    EXPECT_TRUE(frCallEntry(frDesignerEntries.EditBand, Designer.get(), Band));
+    EXPECT_EQ(Band->DisplayFormatText, "[tbBm.\"DEPTH\"]");
+}
+
 TEST_F(DesignerOptions, PageOptionsThroughTheDesigner) {
     Designer = std::make_unique<TfrDesignerForm>(true);
     Designer->Show();
@@ -417,6 +676,57 @@ TEST_F(TemplateDialogs, NewReportListsTheFolderTemplates) {
     EXPECT_EQ(F.Memo1->GetLines()->GetCount(), 1);
     EXPECT_EQ(F.Memo1->GetLines()->Get(0), "Finds by depth");
     EXPECT_EQ(F.TemplateFileName(), Lib() + "\\Depths.frt");
+}
+
+// A template's picture shows with its description; a double-click is OK
+// only once a template is chosen.
+TEST_F(TemplateDialogs, PictureAndDoubleClick) {
+    TBitmap Icon;
+    Icon.SetWidth(32);
+    Icon.SetHeight(24);
+    Report->SaveTemplate(Lib() + "\\Pictured.frt", nullptr, &Icon);
+    TfrTemplForm F(nullptr);
+    F.Prepare(Lib());
+    ASSERT_EQ(F.LV1->GetCount(), 1);
+    F.LV1->OnDblClick(F.LV1);
+    EXPECT_EQ(F.GetModalResult(), mrNone);
+    F.LV1->SetItemIndex(0);
+    EXPECT_EQ(F.Image1->GetPicture()->GetWidth(), 32);
+    EXPECT_EQ(F.Image1->GetPicture()->GetHeight(), 24);
+    F.LV1->OnDblClick(F.LV1);
+    EXPECT_EQ(F.GetModalResult(), mrOk);
+    // Preparing again clears the description and the choice.
+    F.SetModalResult(mrNone);
+    F.Prepare(Lib());
+    EXPECT_EQ(F.Image1->GetPicture()->GetWidth(), 0);
+    EXPECT_FALSE(F.OkBtn->GetEnabled());
+}
+
+// "&File..." offers bitmap files and shows the chosen one as the icon.
+TEST_F(TemplateDialogs, TheTemplateIconComesFromABitmapFile) {
+    TBitmap Icon;
+    Icon.SetWidth(20);
+    Icon.SetHeight(10);
+    Icon.SaveToFile(Lib() + "\\icon.bmp");
+    std::vector<AnsiString> Filters;
+    TDialogResponder Outer = SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+        if (R.Kind != dkOpenFile) return false;
+        Filters.push_back(R.Filter);
+        A = TDialogAnswer(IDOK, Lib() + "\\icon.bmp");
+        return true;
+    });
+    ScopeGuard Restore([&] { SetDialogResponder(Outer); });
+    TfrTemplNewForm F(nullptr);
+    EXPECT_EQ(F.GetCaption(), "New report template");
+    F.Prepare();
+    F.FileBtn->Click();
+    EXPECT_EQ(Filters, std::vector<AnsiString>{"Bitmap file (*.bmp)|*.bmp"});
+    EXPECT_EQ(F.Image1->GetPicture()->GetWidth(), 20);
+    EXPECT_EQ(F.Image1->GetPicture()->GetHeight(), 10);
+    F.Memo1->SetText("left over");
+    F.Prepare(); // a new save starts empty
+    EXPECT_EQ(F.Image1->GetPicture()->GetWidth(), 0);
+    EXPECT_EQ(F.Memo1->GetText(), "");
 }
 
 TEST_F(TemplateDialogs, AnEmptyFolderNameListsTheTemplatesBesideTheProgram) {

@@ -1,10 +1,12 @@
 #include "DialogAnswersSupport.h"
+#include "report/engine/DialogPictureSupport.h"
 #include "ReportGlobalsSupport.h"
 #include "report/designer/frAboutForm.h"
 #include "report/designer/frAttrEditorForm.h"
 #include "report/designer/frColorSelector.h"
 #include "report/designer/frDesignerDialogs.h"
 #include "report/designer/frDesignerEntries.h"
+#include "report/designer/frExprForm.h"
 #include "report/designer/frFmtForm.h"
 #include "report/designer/frGEditorForm.h"
 #include "report/designer/frHilightForm.h"
@@ -16,14 +18,19 @@
 
 #include "platform/os/Shell.h"
 #include "platform/rtl/ScopeGuard.h"
+#include "platform/rtl/StrUtils.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/win/WindowDefs.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/vcl/Clipbrd.h"
+#include "platform/vcl/VclInputSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -133,6 +140,12 @@ TEST_F(SmallEditors, FormatDialogListsAndCodes) {
     F.FormatEdit->SetText("yy");
     EXPECT_EQ(F.ResultText(), "yy");
 
+    // Entering the separator field selects its character.
+    F.Show(0x01030200 + '.', "");
+    F.SplEdit->SetSelLength(0);
+    F.SplEdit->OnEnter(F.SplEdit);
+    EXPECT_EQ(F.SplEdit->GetSelText(), ".");
+
     // A stored code the dialog does not know opens as text, first format.
     F.Show(0x0F7F0000, "");
     EXPECT_EQ(F.CatLB->GetItemIndex(), 0);
@@ -233,6 +246,62 @@ TEST_F(SmallEditors, HighlightColoursAndStyles) {
     EXPECT_EQ(None->GetCanvas()->GetPixel(5, 13), ColorToRGB(clBtnFace));
 }
 
+// The condition buttons open the expression builder: the highlight's with
+// the condition, whose answer replaces it; the tag's empty, whose answer
+// replaces only the selected part of the tag.
+TEST_F(SmallEditors, ConditionAndTagButtonsUseTheExpressionBuilder) {
+    std::vector<AnsiString> Opened;
+    AnsiString Answer;
+    Handlers["Expression builder"] = [&](TCustomForm* Form) {
+        auto* F = dynamic_cast<TfrExprForm*>(Form);
+        Opened.push_back(F->ExprMemo->GetText());
+        F->ExprMemo->SetText(Answer);
+        return Integer(Answer.empty() ? mrCancel : mrOk);
+    };
+    TfrHighlight H;
+    H.Condition = "Value > 0";
+    H.FontColor = 0;
+    H.Color = frTransparentColor;
+    Handlers["Conditional highlightning"] = [&](TCustomForm* Form) {
+        auto* F = dynamic_cast<TfrHilightForm*>(Form);
+        Form->Show(); // the button gives the edit the focus
+        ScopeGuard Hide([Form] { Form->Hide(); });
+        F->Edit1->GetButton()->Click(); // cancelled
+        EXPECT_EQ(F->Edit1->GetComboText(), "Value > 0");
+        Answer = "Value < 0";
+        F->Edit1->GetButton()->Click();
+        EXPECT_EQ(F->Edit1->GetComboText(), "Value < 0");
+        // The font colour comes from the colour dialog, and its glyph shows it.
+        ColorAnswer = 0x00FF00;
+        F->SB1->Click();
+        EXPECT_EQ(F->SB1->GetGlyph()->GetCanvas()->GetPixel(2, 14), TColor(0x00FF00));
+        return Integer(mrOk);
+    };
+    EXPECT_TRUE(frShowHilightForm(nullptr, H));
+    EXPECT_EQ(Opened, (std::vector<AnsiString>{"Value > 0", "Value > 0"}));
+    EXPECT_EQ(H.Condition, "Value < 0");
+    EXPECT_EQ(H.FontColor, 0x00FF00u);
+
+    Opened.clear();
+    Answer = "[Total]";
+    Handlers["Object tag"] = [](TCustomForm* Form) {
+        auto* F = dynamic_cast<TfrAttrEditorForm*>(Form);
+        F->Show();
+        TComboBoxEdit* E = F->Edit1->GetEdit();
+        EXPECT_NE(E, nullptr);
+        if (!E) return Integer(mrCancel);
+        E->SetSelStart(4);
+        E->SetSelLength(3); // "old"
+        F->Edit1->GetButton()->Click();
+        F->Hide();
+        return Integer(mrOk);
+    };
+    AnsiString Tag = "tag old end";
+    EXPECT_TRUE(frCallEntry(frDesignerEntries.EditTag, nullptr, Tag));
+    EXPECT_EQ(Opened, std::vector<AnsiString>{""});
+    EXPECT_EQ(Tag, "tag [Total] end");
+}
+
 TEST_F(SmallEditors, ColorGridPressesTheButtonOfItsColour) {
     TColorSelector S(nullptr);
     EXPECT_EQ(S.GetWidth(), 96);
@@ -275,6 +344,96 @@ TEST_F(SmallEditors, ColorGridPressesTheButtonOfItsColour) {
     S.OtherBtn->Click(); // cancelled: nothing chosen
     EXPECT_EQ(Chosen, (std::vector<std::uint32_t>{0x0000FF, frTransparentColor, 0x00AA00}));
     EXPECT_EQ(S.GetColor(), 0x00AA00u);
+    // A choice hides the grid; each colour button shows its colour in a
+    // square outlined in the button shadow.
+    S.Show();
+    S.ColorButtons[size_t(RedIndex)]->Click();
+    EXPECT_FALSE(S.GetVisible());
+    TBitmap* Glyph = S.ColorButtons[size_t(RedIndex)]->GetGlyph();
+    ASSERT_EQ(Glyph->GetWidth(), 16);
+    EXPECT_EQ(Glyph->GetCanvas()->GetPixel(8, 8), TColor(0x0000FF));
+    EXPECT_EQ(Glyph->GetCanvas()->GetPixel(0, 8), ColorToRGB(clBtnShadow));
+    EXPECT_EQ(Glyph->GetCanvas()->GetPixel(15, 8), ColorToRGB(clBtnShadow));
+}
+
+// Shift+Insert and Ctrl+V take the clipboard's picture; the preview shows
+// "[None]" for no picture and stretches a large one over the box.
+TEST_F(SmallEditors, PictureFromTheClipboardAndItsPreview) {
+    TfrGEditorForm F(nullptr);
+    F.Show();
+    TestPumpMessages();
+    HWND Box = F.Panel1->GetHandle();
+    const COLORREF Window = COLORREF(ColorToRGB(clWindow));
+    auto InkIn = [&](int X0, int Y0, int X1, int Y1) {
+        Integer Ink = 0;
+        for (int X = X0; X < X1; ++X)
+            for (int Y = Y0; Y < Y1; ++Y) Ink += TestWindowPixel(Box, X, Y) != Window;
+        return Ink;
+    };
+    const int PX = F.PB1->GetLeft(), PY = F.PB1->GetTop(), W = F.PB1->GetWidth();
+    EXPECT_GT(InkIn(PX + W / 2 - 30, PY + 100, PX + W / 2 + 30, PY + 114), 10); // "[None]" centred at y 100
+    EXPECT_EQ(InkIn(PX, PY, PX + 60, PY + 90), 0);
+
+    const struct {
+        WORD Key, Modifier;
+        int Size;
+    } Keys[] = {{VK_INSERT, VK_SHIFT, 1000}, {'V', VK_CONTROL, 600}};
+    for (const auto& K : Keys) {
+        TBitmap Red;
+        Red.SetWidth(K.Size);
+        Red.SetHeight(K.Size);
+        Red.GetCanvas()->GetBrush()->SetColor(clRed);
+        Red.GetCanvas()->FillRect(Rect(0, 0, K.Size, K.Size));
+        Clipboard()->Assign(&Red);
+        F.OkBtn->SetFocus();
+        TestKey(K.Modifier, true);
+        TestKeyPress(K.Key);
+        TestKey(K.Modifier, false);
+        TestPumpMessages();
+        EXPECT_EQ(F.Picture->GetWidth(), K.Size);
+        EXPECT_EQ(TestWindowPixel(Box, PX + 2, PY + 2), COLORREF(ColorToRGB(clRed))) << "stretched over the box";
+        F.ClearPicture();
+    }
+    F.Hide();
+}
+
+// "&Load..." offers the picture files and loads the chosen one; a file
+// that is no picture says so and leaves the working copy.
+TEST_F(SmallEditors, PictureLoadsTheChosenFile) {
+    char Dir[] = "/tmp/keldro-picture-XXXXXX";
+    ASSERT_NE(mkdtemp(Dir), nullptr);
+    const AnsiString Folder = AnsiString("C:") + StringReplace(Dir, "/", "\\", rfReplaceAll);
+    ScopeGuard Remove([&] { std::filesystem::remove_all(Dir); });
+    TBitmap Bmp;
+    Bmp.SetWidth(30);
+    Bmp.SetHeight(40);
+    Bmp.SaveToFile(Folder + "\\finds.bmp");
+    std::ofstream(std::string(Dir) + "/notes.bmp") << "no picture";
+    AnsiString Chosen;
+    std::vector<AnsiString> Filters;
+    std::vector<TDialogKind> Kinds;
+    TDialogResponder Outer = SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+        Kinds.push_back(R.Kind);
+        if (R.Kind == dkMessageBox) {
+            A = TDialogAnswer(IDOK);
+            return true;
+        }
+        if (R.Kind != dkOpenFile) return false;
+        Filters.push_back(R.Filter);
+        A = TDialogAnswer(IDOK, Chosen);
+        return true;
+    });
+    ScopeGuard Restore([&] { SetDialogResponder(Outer); });
+    TfrGEditorForm F(nullptr);
+    Chosen = Folder + "\\finds.bmp";
+    F.LoadBtn->Click();
+    EXPECT_EQ(Filters, std::vector<AnsiString>{frPictureFileFilter()});
+    EXPECT_EQ(F.Picture->GetWidth(), 30);
+    EXPECT_EQ(F.Picture->GetHeight(), 40);
+    Chosen = Folder + "\\notes.bmp";
+    F.LoadBtn->Click();
+    EXPECT_EQ(Kinds, (std::vector<TDialogKind>{dkOpenFile, dkOpenFile, dkMessageBox}));
+    EXPECT_EQ(F.Picture->GetWidth(), 30);
 }
 
 TEST_F(SmallEditors, PicturePreviewAndEditor) {
@@ -323,7 +482,7 @@ TEST_F(SmallEditors, PicturePreviewAndEditor) {
 
 namespace {
 
-TEST_F(SmallEditors, AboutBoxLinksOpenThroughTheShell) {
+TEST_F(SmallEditors, AboutBoxOpensOnlyItsMailLinks) {
     std::vector<std::pair<AnsiString, AnsiString>> Opened;
     SetShellLauncher([](const AnsiString&) { return true; });
     SetShellExecuteRecorder([&](const AnsiString& Verb, const AnsiString& File, INT) { Opened.emplace_back(Verb, File); });
@@ -333,31 +492,44 @@ TEST_F(SmallEditors, AboutBoxLinksOpenThroughTheShell) {
     });
     TfrAboutForm F(nullptr);
     EXPECT_EQ(F.GetCaption(), "About RariDudore");
-    const char* Captions[4] = {"www:", "e-mail:", "sales:", "support:"};
+    const struct {
+        const char* Caption;
+        bool Link;
+    } Lines[4] = {{"www:", false}, {"e-mail:", true}, {"sales:", true}, {"support:", false}};
     for (int I = 0; I < 4; ++I) {
-        EXPECT_EQ(F.Captions[size_t(I)]->GetCaption(), Captions[I]);
-        F.Links[size_t(I)]->Click();
+        SCOPED_TRACE(Lines[I].Caption);
+        TLabel* L = F.Links[size_t(I)];
+        EXPECT_EQ(F.Captions[size_t(I)]->GetCaption(), Lines[I].Caption);
+        EXPECT_EQ(TfrAboutForm::IsLink(I), Lines[I].Link);
+        // No line names a web address: a link is an e-mail address, the
+        // rest plain text in the window's text colour.
+        const AnsiString Text = L->GetCaption();
+        EXPECT_EQ(Text.find("://"), AnsiString::npos);
+        EXPECT_EQ(LowerCase(Text).find("www"), AnsiString::npos);
+        EXPECT_EQ(Text.find('@') != AnsiString::npos, Lines[I].Link);
+        EXPECT_TRUE(Lines[I].Link || Text.find('.') == AnsiString::npos);
+        EXPECT_EQ(L->GetFont()->GetColor() == clBlue, Lines[I].Link);
+        EXPECT_EQ(L->GetCursor() == crHandPoint, Lines[I].Link);
+        L->Click();
     }
     F.Image1->Click();
     const std::vector<std::pair<AnsiString, AnsiString>> Want = {
-        {"open", frAboutLinks[0]},
-        {"open", AnsiString("mailto:") + frAboutLinks[1]},
-        {"open", AnsiString("mailto:") + frAboutLinks[2]},
-        {"open", frAboutLinks[3]},
-        {"open", frProductPage}};
+        {"open", AnsiString("mailto:") + frAboutLinks[1]}, {"open", AnsiString("mailto:") + frAboutLinks[2]}};
     EXPECT_EQ(Opened, Want);
-    // The mail links reach the desktop's opener; the web placeholders name no
-    // web address, so the shell opens nothing for them.
-    for (const auto& [Verb, Target] : Opened)
-        EXPECT_EQ(IsShellOpenTarget(Verb, Target), Target.rfind("mailto:", 0) == 0) << Target;
+    for (const auto& [Verb, Target] : Opened) EXPECT_TRUE(IsShellOpenTarget(Verb, Target)) << Target;
 
-    // One link underlined at a time; the panel clears them.
-    F.Underline(2);
-    for (int I = 0; I < 4; ++I) EXPECT_EQ(F.Links[size_t(I)]->GetFont()->GetStyle().Contains(fsUnderline), I == 2);
+    // One link underlined at a time, a plain line never; the panel clears them.
+    for (int Over : {2, 0, 3}) {
+        F.Links[size_t(Over)]->OnMouseMove(F.Links[size_t(Over)], TShiftState(), 1, 1);
+        for (int I = 0; I < 4; ++I)
+            EXPECT_EQ(F.Links[size_t(I)]->GetFont()->GetStyle().Contains(fsUnderline), I == Over && Lines[Over].Link)
+                << Over << " " << I;
+    }
+    F.Underline(1);
     F.Panel1->OnMouseMove(F.Panel1, TShiftState(), 1, 1);
     for (TLabel* L : F.Links) EXPECT_FALSE(L->GetFont()->GetStyle().Contains(fsUnderline));
-    // A pressed link shifts by one pixel and comes back.
-    TLabel* L = F.Links[0];
+    // A pressed link shifts by one pixel and comes back; plain text stays.
+    TLabel* L = F.Links[1];
     const int X = L->GetLeft(), Y = L->GetTop();
     L->OnMouseDown(L, mbLeft, TShiftState(), 1, 1);
     EXPECT_EQ(L->GetLeft(), X + 1);
@@ -365,6 +537,9 @@ TEST_F(SmallEditors, AboutBoxLinksOpenThroughTheShell) {
     L->OnMouseUp(L, mbLeft, TShiftState(), 1, 1);
     EXPECT_EQ(L->GetLeft(), X);
     EXPECT_EQ(L->GetTop(), Y);
+    EXPECT_FALSE(bool(F.Links[0]->OnMouseDown));
+    EXPECT_FALSE(bool(F.Links[0]->OnClick));
+    LookAt(&F, "about");
     // The client area answers as the caption: the window drags from it.
     const TPoint P = F.ClientToScreen(TPoint{150, 160});
     EXPECT_EQ(F.Perform(WM_NCHITTEST, 0, MAKELPARAM(P.x, P.y)), HTCAPTION);

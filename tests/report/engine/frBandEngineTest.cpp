@@ -272,6 +272,26 @@ TEST_F(BandEngine, ThePrintFormsTemplateFillsTwoPageColumnsThenANewPage) {
     }
 }
 
+// Page columns as the page dialog may store them: a count and a gap whose
+// product leaves the page's integers are built without overflow.
+TEST_F(BandEngine, HugeColumnCountsAndGapsAreBuilt) {
+    const struct {
+        Integer Columns, Gap;
+    } Cases[] = {{100000, 100000}, {2147483647, 36}, {3, -2000000000}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(std::to_string(C.Columns) + " x " + std::to_string(C.Gap));
+        Page->Columns = C.Columns;
+        Page->ColumnGap = C.Gap;
+        if (Page->Objects.empty()) {
+            AddBand(btMasterData, 40, 20, "data", "3");
+            AddMemo("M", 10, 40, 100, 18, "[LINE#]");
+        }
+        Prepare();
+        EXPECT_GE(PageCount(), 1);
+        EXPECT_EQ(Named("M").size(), 3u);
+    }
+}
+
 TEST_F(BandEngine, ALoopOfChildBandsShowsEachBandOnce) {
     AddBand(btReportTitle, 0, 20, "Title");
     AddMemo("T", 0, 0, 100, 18, "T");

@@ -23,6 +23,7 @@
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/vcl/VclInputSupport.h"
 
 #include "platform/win/Backend.h"
 #include "platform/win/Windows.h"
@@ -210,6 +211,75 @@ TEST_F(CrossForms, DragAndDropBetweenTheLists) {
     Form->Swap();
     EXPECT_EQ(Items(Form->ListBox2), "C;");
     EXPECT_EQ(Items(Form->ListBox3), "R;");
+}
+
+// An item shows its name at the left and, with a "+", its function at the
+// right: the suffix, else "sum" for a cell and "total" for a row or column.
+TEST_F(CrossForms, ItemsShowTheirFunctionAtTheRight) {
+    Fill("frmMain.Sales\r\nR+;\r\nC;\r\nV+;W+max;");
+    for (TListBox* L : {Form->ListBox2, Form->ListBox3, Form->ListBox4}) L->SetItemIndex(-1);
+    Form->Show();
+    TestPumpMessages();
+    const struct {
+        TListBox* List;
+        Integer Row;
+        const char* Right; // nullptr: nothing at the right
+    } Cases[] = {{Form->ListBox2, 0, "total"}, {Form->ListBox3, 0, nullptr}, {Form->ListBox4, 0, "sum"},
+                 {Form->ListBox4, 1, "max"}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.List->GetName() + " " + std::to_string(C.Row));
+        HWND Wnd = C.List->GetHandle();
+        const Integer H = C.List->GetItemHeight(), W = C.List->GetClientWidth();
+        const COLORREF Back = TestWindowPixel(Wnd, W - 1, C.Row * H + 1);
+        // The first inked column from the left, and from the right half on.
+        Integer Left = -1, RightStart = -1;
+        for (Integer X = 0; X < W; ++X)
+            for (Integer Y = C.Row * H; Y < (C.Row + 1) * H; ++Y) {
+                if (TestWindowPixel(Wnd, X, Y) == Back) continue;
+                if (Left < 0) Left = X;
+                if (X >= W / 2 && RightStart < 0) RightStart = X;
+                break;
+            }
+        EXPECT_GE(Left, 1);
+        EXPECT_LE(Left, 4);
+        if (!C.Right) {
+            EXPECT_EQ(RightStart, -1);
+            continue;
+        }
+        TCanvas* Canvas = C.List->GetCanvas();
+        Canvas->SetFont(C.List->GetFont());
+        const Integer Expected = W - Canvas->TextWidth(C.Right) - 2;
+        EXPECT_GE(RightStart, Expected - 1);
+        EXPECT_LE(RightStart, Expected + 2);
+    }
+    Form->Hide();
+}
+
+// The lists take a drag of any of the four lists' items, through the drag
+// object a real drag hands them, while its list is not empty.
+TEST_F(CrossForms, TheListsAcceptDragsOfTheirItems) {
+    Fill("frmMain.Sales\r\nR+;\r\n;\r\nV+;");
+    TListBox Outsider(nullptr);
+    Outsider.GetItems()->Add("X");
+    const struct {
+        TListBox* Source;
+        bool Accepted;
+    } Cases[] = {{Form->FieldsLB, true}, {Form->ListBox2, true}, {Form->ListBox4, true},
+                 {Form->ListBox3, false}, // empty
+                 {&Outsider, false}};
+    for (const auto& C : Cases) {
+        TDragControlObject Drag(C.Source);
+        for (TListBox* Target : {Form->FieldsLB, Form->ListBox2, Form->ListBox3, Form->ListBox4}) {
+            bool Accept = !C.Accepted;
+            Target->OnDragOver(Target, &Drag, 5, 5, dsDragMove, Accept);
+            EXPECT_EQ(Accept, C.Accepted) << C.Source->GetName() << " -> " << Target->GetName();
+        }
+    }
+    // A drop through the drag object moves the source's chosen item.
+    Form->FieldsLB->SetItemIndex(Form->FieldsLB->GetItems()->IndexOf("C"));
+    TDragControlObject Drag(Form->FieldsLB);
+    Form->ListBox3->OnDragDrop(Form->ListBox3, &Drag, 5, 5);
+    EXPECT_EQ(Items(Form->ListBox3), "C+;");
 }
 
 TEST_F(CrossForms, TheSketchShowsTotalsOnlyWithAllThreeLists) {
