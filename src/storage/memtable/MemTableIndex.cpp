@@ -621,6 +621,9 @@ void TkbmIndex::CollectRecords(std::vector<TkbmRecord*>& Refs, std::vector<TkbmR
     if (Hinted) Hinted->clear();
     Refs.reserve(static_cast<std::size_t>(C->GetRecordCount()));
     for (Integer I = 0; I < C->GetRecordCount(); ++I) {
+        // The records lie anywhere: each asked for ahead of use (past the
+        // end the table answers nil, which asks for nothing).
+        __builtin_prefetch(C->GetRecord(I + 16));
         TkbmRecord* Rec = C->GetRecord(I);
         if (!Rec || Rec->UpdateStatus == usDeleted) continue;
         if (FTable->OnFilterIndex) {
