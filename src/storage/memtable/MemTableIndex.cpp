@@ -307,7 +307,24 @@ void TkbmRefList::Locate(Integer Index, std::size_t& Chunk, std::size_t& Offset)
     Offset = static_cast<std::size_t>(Index - Before);
 }
 
+void TkbmRefList::LocateNear(Integer Index, std::size_t& Chunk, std::size_t& Offset) const {
+    if (FNearChunk < FChunks.size() && Index >= FNearStart &&
+        Index - FNearStart < static_cast<Integer>(FChunks[FNearChunk].size())) {
+        Chunk = FNearChunk;
+        Offset = static_cast<std::size_t>(Index - FNearStart);
+        return;
+    }
+    Locate(Index, Chunk, Offset);
+}
+
+void TkbmRefList::LocateForChange(Integer Index, std::size_t& Chunk, std::size_t& Offset) {
+    LocateNear(Index, Chunk, Offset);
+    FNearChunk = Chunk;
+    FNearStart = Index - static_cast<Integer>(Offset);
+}
+
 Integer TkbmRefList::StartOf(std::size_t Chunk) const {
+    if (Chunk == FNearChunk) return FNearStart;
     Integer Sum = 0;
     for (std::size_t I = Chunk; I > 0; I &= I - 1)
         Sum += FSums[I];
@@ -315,11 +332,14 @@ Integer TkbmRefList::StartOf(std::size_t Chunk) const {
 }
 
 void TkbmRefList::Resize(std::size_t Chunk, Integer By) {
+    if (FNearChunk != NoChunk && Chunk < FNearChunk) FNearStart += By;
     for (std::size_t I = Chunk + 1; I < FSums.size(); I += I & (~I + 1))
         FSums[I] += By;
 }
 
 void TkbmRefList::RebuildSums() {
+    // Chunks came or went: the near chunk is found again.
+    FNearChunk = NoChunk;
     FSums.assign(FChunks.size() + 1, 0);
     for (std::size_t I = 1; I < FSums.size(); ++I) {
         FSums[I] += static_cast<Integer>(FChunks[I - 1].size());
@@ -382,7 +402,7 @@ Integer TkbmRefList::Find(const TkbmRecord* Rec) const {
 TkbmRecord* TkbmRefList::At(Integer Index) const {
     if (Index < 0 || Index >= FCount) return nullptr;
     std::size_t C, O;
-    Locate(Index, C, O);
+    LocateNear(Index, C, O);
     return FChunks[C][O];
 }
 
@@ -405,7 +425,7 @@ void TkbmRefList::Insert(Integer Index, TkbmRecord* Rec) {
     }
     if (Index < 0) Index = 0;
     std::size_t C, O;
-    Locate(Index, C, O);
+    LocateForChange(Index, C, O);
     auto& Chunk = FChunks[C];
     Chunk.insert(Chunk.begin() + static_cast<std::ptrdiff_t>(O), Rec);
     Note(Rec, C);
@@ -422,7 +442,7 @@ void TkbmRefList::Insert(Integer Index, TkbmRecord* Rec) {
 void TkbmRefList::Delete(Integer Index) {
     if (Index < 0 || Index >= FCount) return;
     std::size_t C, O;
-    Locate(Index, C, O);
+    LocateForChange(Index, C, O);
     auto& Chunk = FChunks[C];
     Chunk.erase(Chunk.begin() + static_cast<std::ptrdiff_t>(O));
     --FCount;
@@ -433,6 +453,7 @@ void TkbmRefList::Delete(Integer Index) {
 }
 
 void TkbmRefList::Clear() {
+    FNearChunk = NoChunk;
     FChunks.clear();
     FSums.clear();
     FChunkIds.clear();
@@ -600,6 +621,9 @@ void TkbmIndex::CollectRecords(std::vector<TkbmRecord*>& Refs, std::vector<TkbmR
     if (Hinted) Hinted->clear();
     Refs.reserve(static_cast<std::size_t>(C->GetRecordCount()));
     for (Integer I = 0; I < C->GetRecordCount(); ++I) {
+        // The records lie anywhere: each asked for ahead of use (past the
+        // end the table answers nil, which asks for nothing).
+        __builtin_prefetch(C->GetRecord(I + 16));
         TkbmRecord* Rec = C->GetRecord(I);
         if (!Rec || Rec->UpdateStatus == usDeleted) continue;
         if (FTable->OnFilterIndex) {

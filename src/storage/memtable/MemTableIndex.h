@@ -131,6 +131,16 @@ private:
     // Only a hint: records move between chunks without it.
     std::vector<Integer> FSlotChunk;
     Integer FCount = 0;
+    // The chunk a change last went into and its first position: a walk or
+    // a run of deletes stays in one chunk, so most steps need not descend
+    // the tree. Kept by the changes; NoChunk while unknown.
+    static constexpr std::size_t NoChunk = ~std::size_t(0);
+    std::size_t FNearChunk = NoChunk;
+    Integer FNearStart = 0;
+    // Locate, answered from the chunk near the last change when it holds Index.
+    void LocateNear(Integer Index, std::size_t& Chunk, std::size_t& Offset) const;
+    // Locate, remembering the chunk found.
+    void LocateForChange(Integer Index, std::size_t& Chunk, std::size_t& Offset);
 };
 
 class TkbmIndex : public TObject {

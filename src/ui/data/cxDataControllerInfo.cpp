@@ -15,6 +15,7 @@
 #include "ui/data/cxVariants.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 TcxCustomDataControllerInfo::TcxCustomDataControllerInfo(TcxCustomDataController* ADataController)
@@ -343,6 +344,21 @@ int ComparePrepared(const TPreparedKey& K, const TNullOrder& Nulls, Integer R1, 
     return N1 && N2 ? Nulls.NullNull : N1 ? Nulls.NullText : Nulls.TextNull;
 }
 
+// Eight bytes from From on as a big-endian word, zero-padded past Length:
+// unequal words order as the bytes do.
+UInt64 BigEndianWord(const char* Bytes, std::size_t Length, std::size_t From) {
+    if (Length >= From + 8) {
+        UInt64 W;
+        std::memcpy(&W, Bytes + From, sizeof W);
+        if constexpr (std::endian::native == std::endian::little) W = __builtin_bswap64(W);
+        return W;
+    }
+    UInt64 W = 0;
+    for (std::size_t I = From; I < From + 8; ++I)
+        W = W << 8 | (I < Length ? static_cast<Byte>(Bytes[I]) : 0);
+    return W;
+}
+
 // One integer column whose values span less than 2^32: each record's
 // place (no buffer, Null, then the value) and its index packed in one word,
 // so that a plain sort of the words gives the comparison's order with its
@@ -400,10 +416,7 @@ bool SortByTextKeys(std::vector<Integer>& List, const TcxCustomDataField* F, boo
             continue;
         }
         const char* Key = Bytes + Offset;
-        UInt64 Prefix = 0;
-        for (std::size_t I = 0; I < 8; ++I)
-            Prefix = Prefix << 8 | (I < Length ? static_cast<Byte>(Key[I]) : 0);
-        Items.push_back({Prefix, Key, Length, R});
+        Items.push_back({BigEndianWord(Key, Length, 0), Key, Length, R});
     }
     const auto KeyCompare = [](const TItem& A, const TItem& B) {
         if (A.Prefix != B.Prefix) return A.Prefix < B.Prefix ? -1 : 1;
@@ -431,6 +444,136 @@ bool SortByTextKeys(std::vector<Integer>& List, const TcxCustomDataField* F, boo
         for (const Integer R : NullRecords)
             List[Out++] = R;
     return true;
+}
+
+// One string column in byte order: each record's place, the first sixteen
+// bytes and the string itself side by side, so that comparisons read one
+// array instead of calling through the field and seldom reach the string;
+// the record index decides ties, so a plain sort gives the comparison's order.
+void SortByStringKeys(std::vector<Integer>& List, const TcxCustomDataField* F, bool Descending) {
+    struct TItem {
+        UInt64 Prefix, Next;
+        const AnsiString* Text;
+        Integer Record;
+        Byte State;
+    };
+    static thread_local std::vector<TItem> Items;
+    Items.clear();
+    Items.reserve(List.size());
+    for (const Integer R : List) {
+        const auto U = static_cast<std::size_t>(R);
+        const TcxFieldSortKey& K = F->SortKeys[U];
+        TItem Item{0, 0, nullptr, R, K.State};
+        if (K.State == 2) {
+            Item.Prefix = K.Prefix;
+            Item.Text = static_cast<const AnsiString*>(F->SortKeyHeld[U]);
+            if (Item.Text && Item.Text->size() > 8)
+                Item.Next = BigEndianWord(Item.Text->data(), Item.Text->size(), 8);
+        }
+        Items.push_back(Item);
+    }
+    // As the string type compares: no buffer, Null, then the values; an
+    // absent string before any other, then code-unit order.
+    const auto KeyCompare = [](const TItem& A, const TItem& B) {
+        if (A.State != B.State) return A.State < B.State ? -1 : 1;
+        if (A.State != 2) return 0;
+        if (A.Prefix != B.Prefix) return A.Prefix < B.Prefix ? -1 : 1;
+        if (A.Next != B.Next) return A.Next < B.Next ? -1 : 1;
+        if (!A.Text || !B.Text) return int(A.Text != nullptr) - int(B.Text != nullptr);
+        const int C = A.Text->compare(*B.Text);
+        return (C > 0) - (C < 0);
+    };
+    if (Descending)
+        std::sort(Items.begin(), Items.end(), [&](const TItem& A, const TItem& B) {
+            const int C = KeyCompare(B, A);
+            return C != 0 ? C < 0 : A.Record < B.Record;
+        });
+    else
+        std::sort(Items.begin(), Items.end(), [&](const TItem& A, const TItem& B) {
+            const int C = KeyCompare(A, B);
+            return C != 0 ? C < 0 : A.Record < B.Record;
+        });
+    for (std::size_t I = 0; I < Items.size(); ++I)
+        List[I] = Items[I].Record;
+}
+
+// A numeric key as a pair of unsigned words ordered as the field's
+// comparison orders: the record's place (no buffer, Null, a value), then
+// the value; both inverted when descending. False for a NaN, which the
+// comparison does not order.
+struct TOrderedWord {
+    UInt64 Place, Value;
+    bool operator<(const TOrderedWord& B) const {
+        return Place != B.Place ? Place < B.Place : Value < B.Value;
+    }
+    bool operator!=(const TOrderedWord& B) const { return Place != B.Place || Value != B.Value; }
+};
+
+bool OrderedWordOf(const TcxFieldSortKey& K, TcxFieldSortKeyKind Kind, bool Descending, TOrderedWord& W) {
+    constexpr UInt64 Top = UInt64(1) << 63;
+    W = {K.State, 0};
+    if (K.State == 2) {
+        if (Kind == fskFloat) {
+            if (K.D != K.D) return false;
+            const Double D = K.D == 0 ? 0.0 : K.D; // -0 and +0 compare equal
+            UInt64 Bits;
+            std::memcpy(&Bits, &D, sizeof Bits);
+            W.Value = (Bits & Top) ? ~Bits : Bits | Top;
+        } else {
+            W.Value = static_cast<UInt64>(K.I) ^ Top;
+        }
+    }
+    if (Descending) W = {2 - W.Place, ~W.Value};
+    return true;
+}
+
+// Up to four numeric columns: each record's keys as ordered words in one
+// row, compared in turn, the record index last; a plain sort of the rows
+// gives the comparison's order. False when a value cannot be ordered so.
+template <std::size_t Count>
+bool SortByOrderedRows(std::vector<Integer>& List, const std::vector<TPreparedKey>& Keys) {
+    struct TRow {
+        TOrderedWord Words[Count];
+        Integer Record;
+    };
+    std::vector<TRow> Rows(List.size());
+    for (std::size_t I = 0; I < List.size(); ++I) {
+        TRow& Row = Rows[I];
+        Row.Record = List[I];
+        for (std::size_t K = 0; K < Count; ++K) {
+            const TcxCustomDataField* F = Keys[K].Field;
+            if (!OrderedWordOf(F->SortKeys[static_cast<std::size_t>(Row.Record)], F->SortKeyKind,
+                               Keys[K].Descending, Row.Words[K]))
+                return false;
+        }
+    }
+    std::sort(Rows.begin(), Rows.end(), [](const TRow& A, const TRow& B) {
+        for (std::size_t K = 0; K < Count; ++K)
+            if (A.Words[K] != B.Words[K]) return A.Words[K] < B.Words[K];
+        return A.Record < B.Record;
+    });
+    for (std::size_t I = 0; I < Rows.size(); ++I)
+        List[I] = Rows[I].Record;
+    return true;
+}
+
+bool SortByOrderedWords(std::vector<Integer>& List, const std::vector<TPreparedKey>& Keys) {
+    for (const TPreparedKey& K : Keys) {
+        const TcxFieldSortKeyKind Kind = K.Field->SortKeyKind;
+        if (K.Collation || (Kind != fskDifference && Kind != fskSignedInt && Kind != fskFloat)) return false;
+    }
+    switch (Keys.size()) {
+    case 1:
+        return SortByOrderedRows<1>(List, Keys);
+    case 2:
+        return SortByOrderedRows<2>(List, Keys);
+    case 3:
+        return SortByOrderedRows<3>(List, Keys);
+    case 4:
+        return SortByOrderedRows<4>(List, Keys);
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -482,6 +625,11 @@ bool TcxCustomDataControllerInfo::SortByPreparedKeys() {
     if (Keys.size() == 1 && Keys[0].Collation &&
         SortByTextKeys(FRecordList, Keys[0].Field, Keys[0].Descending, Nulls))
         return true;
+    if (Keys.size() == 1 && !Keys[0].Collation && Keys[0].Field->SortKeyKind == fskString) {
+        SortByStringKeys(FRecordList, Keys[0].Field, Keys[0].Descending);
+        return true;
+    }
+    if (SortByOrderedWords(FRecordList, Keys)) return true;
     std::stable_sort(FRecordList.begin(), FRecordList.end(), Before);
     return true;
 }

@@ -717,6 +717,64 @@ TEST(MemTableRefList, FindsEveryRecordWhereThePositionsSay) {
     Check("cleared");
 }
 
+// Runs of changes near one place, as a walk or a run of deletes makes them,
+// interleaved with reads anywhere: every read after every change answers
+// as a plain vector does, while chunks fill, split and empty around the
+// place last changed and before it.
+TEST(MemTableRefList, ReadsBetweenChangesNearOnePlaceAnswerAsTheModel) {
+    std::vector<std::unique_ptr<TkbmRecord>> Store;
+    TkbmRefList List;
+    std::vector<TkbmRecord*> Model;
+    std::mt19937 Random(11);
+    auto NewRecord = [&] {
+        Store.push_back(std::make_unique<TkbmRecord>());
+        Store.back()->RecordID = static_cast<Integer>(Store.size() - 1);
+        return Store.back().get();
+    };
+    for (Integer I = 0; I < 1200; ++I) {
+        TkbmRecord* Rec = NewRecord();
+        List.Add(Rec);
+        Model.push_back(Rec);
+    }
+    Integer Place = 600;
+    for (Integer Step = 0; Step < 6000; ++Step) {
+        const auto Count = static_cast<Integer>(Model.size());
+        // Mostly at or beside the place; now and then anywhere.
+        if (Random() % 8 == 0) Place = static_cast<Integer>(Random() % static_cast<unsigned>(Count + 1));
+        Place = std::clamp(Place + static_cast<Integer>(Random() % 3) - 1, 0, Count);
+        switch (Random() % 4) {
+        case 0:
+        case 1:
+            if (Place < Count) {
+                List.Delete(Place);
+                Model.erase(Model.begin() + Place);
+                break;
+            }
+            [[fallthrough]];
+        case 2: {
+            TkbmRecord* Rec = NewRecord();
+            List.Insert(Place, Rec);
+            Model.insert(Model.begin() + std::min(Place, Count), Rec);
+            break;
+        }
+        default: {
+            TkbmRecord* Rec = NewRecord();
+            List.Add(Rec);
+            Model.push_back(Rec);
+        }
+        }
+        ASSERT_EQ(List.GetCount(), static_cast<Integer>(Model.size())) << Step;
+        const auto Size = static_cast<Integer>(Model.size());
+        for (Integer At : {Place - 257, Place - 1, Place, Place + 1, Place + 256, Size - 1,
+                           static_cast<Integer>(Random() % static_cast<unsigned>(Size + 1))})
+            if (At >= 0 && At < Size) {
+                ASSERT_EQ(List.At(At), Model[static_cast<std::size_t>(At)])
+                    << "step " << Step << " at " << At;
+                ASSERT_EQ(List.Find(Model[static_cast<std::size_t>(At)]), At) << "step " << Step;
+            }
+    }
+}
+
 // A refill reuses the chunks of the list before it, smaller or larger, and
 // takes the slot ids a sort hands it: every record is found where it
 // stands, and none of the earlier list.

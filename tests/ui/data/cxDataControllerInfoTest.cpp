@@ -627,6 +627,104 @@ TEST(RowEngineSortTest, KeyedSortsOfSeveralColumnsAndGroupsAgreeWithTheFullCompa
             }
 }
 
+TEST(RowEngineSortTest, KeyedSortsOfNumbersAndByteOrderTextAgreeWithTheFullComparison) {
+    // Numeric columns of every key kind (floats with both zeros, integers
+    // spanning more than 2^32) and texts sharing their first sixteen bytes,
+    // with Nulls and ties, sorted on one to five columns: the keyed sort must
+    // give what a handler asking every pair gives (Null first, numbers by
+    // value, texts in byte order).
+    enum { cInt, cWide, cSmall, cFloat, cBool, cText, cCount };
+    const TcxValueTypeClass Types[cCount] = {IntegerType(),
+                                             cxValueTypeClass<TcxLargeIntValueType>(),
+                                             cxValueTypeClass<TcxSmallintValueType>(),
+                                             cxValueTypeClass<TcxFloatValueType>(),
+                                             cxValueTypeClass<TcxBooleanValueType>(),
+                                             StringType()};
+    std::mt19937 Random(67);
+    TTestDataController C;
+    for (TcxValueTypeClass T : Types)
+        C.AddColumn(T);
+    constexpr Integer N = 300;
+    C.SetRecordCount(N);
+    const std::string Shared = "0123456789abcdef";
+    for (Integer R = 0; R < N; ++R)
+        for (Integer F = 0; F < cCount; ++F) {
+            if (Random() % 9 == 0) {
+                C.SetValue(R, F, Null());
+                continue;
+            }
+            const int Small = static_cast<int>(Random() % 7) - 3;
+            switch (F) {
+            case cInt:
+                C.SetValue(R, F, Variant(Small * 700000000));
+                break;
+            case cWide:
+                C.SetValue(R, F, Variant(static_cast<Int64>(Small) * 3000000000000LL));
+                break;
+            case cSmall:
+                C.SetValue(R, F, Variant(Small * 10000));
+                break;
+            case cFloat:
+                C.SetValue(R, F, Variant(Small == 0 && Random() % 2 ? -0.0 : Small / 4.0));
+                break;
+            case cBool:
+                C.SetValue(R, F, Variant(Small > 0));
+                break;
+            default: {
+                // Empty, short, or the shared sixteen bytes and a tail.
+                const unsigned Kind = Random() % 6;
+                std::string S = Kind == 0 ? "" : Kind == 1 ? Shared.substr(0, Random() % 16) : Shared;
+                if (Kind > 2)
+                    for (unsigned Tail = Random() % 3; Tail > 0; --Tail)
+                        S.push_back("a\xE9\x01"[Random() % 3]);
+                C.SetValue(R, F, Variant(AnsiString(S)));
+            }
+            }
+        }
+    const auto FullComparison = [](TcxCustomDataController*, Integer, Integer, Integer Item,
+                                   const Variant& V1, const Variant& V2, int& Compare) {
+        if (VarIsNull(V1) || VarIsNull(V2))
+            Compare = int(!VarIsNull(V1)) - int(!VarIsNull(V2));
+        else if (Item == cText)
+            Compare = std::clamp(V1.AsString().compare(V2.AsString()), -1, 1);
+        else
+            Compare = CompareVariants(V1, V2);
+    };
+    const std::vector<std::pair<Integer, TcxDataSortOrder>> Cases[] = {
+        {{cText, soAscending}},
+        {{cText, soDescending}},
+        {{cFloat, soAscending}},
+        {{cWide, soDescending}},
+        {{cFloat, soDescending}, {cInt, soAscending}},
+        {{cBool, soAscending}, {cFloat, soDescending}},
+        {{cSmall, soAscending}, {cWide, soDescending}, {cFloat, soAscending}},
+        {{cBool, soDescending}, {cSmall, soDescending}, {cInt, soAscending}, {cWide, soAscending}},
+        {{cBool, soAscending},
+         {cSmall, soAscending},
+         {cInt, soDescending},
+         {cWide, soAscending},
+         {cFloat, soAscending}},
+        {{cInt, soAscending}, {cText, soDescending}},
+    };
+    const auto Sort = [&C](const std::vector<std::pair<Integer, TcxDataSortOrder>>& Fields,
+                           TcxDataControllerCompareEvent How) {
+        C.OnCompare = How;
+        C.BeginUpdate();
+        C.ClearSorting(false);
+        for (const auto& [F, Order] : Fields)
+            C.ChangeSorting(F, Order);
+        C.EndUpdate();
+        const std::string Rows = C.Rows();
+        C.OnCompare = nullptr;
+        return Rows;
+    };
+    for (std::size_t K = 0; K < std::size(Cases); ++K) {
+        SCOPED_TRACE("case " + std::to_string(K));
+        const std::string Fast = Sort(Cases[K], nullptr);
+        EXPECT_EQ(Fast, Sort(Cases[K], FullComparison));
+    }
+}
+
 TEST(RowEngineSortTest, LocaleKeysAreMadeAgainForEverySort) {
     // Keys made from the stored texts belong to one sort: a changed text, a
     // text written where there was none and the case option all count next time.
