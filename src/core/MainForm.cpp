@@ -52,6 +52,7 @@ TfrmMain::TfrmMain(TComponent* AOwner) : TForm(AOwner) {
     ConstructLoaded(this, [this] { BuildComponents(); });
     LoadedTransfers();
     LoadedModesPage();
+    LoadedBackupPage();
 }
 
 TfrmMain::~TfrmMain() = default;
@@ -166,6 +167,7 @@ void TfrmMain::Published(TPublisher& P) {
     PublishLifecycle(P);
     PublishChrome(P);
     PublishModes(P);
+    PublishBackup(P);
 }
 
 void TfrmMain::ShowSoundSwitch(bool On) {

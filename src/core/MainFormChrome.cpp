@@ -105,8 +105,8 @@ constexpr TPageItem StartItems[] = {
      .Caption = "Choose a page with the buttons above.", .FontColor = clSilver, .FontSize = 10},
 };
 
-// The transfer buttons of the patterns and backup pages, at the foot of
-// their pages until those pages are laid out.
+// The transfer buttons of the patterns page, at the foot of the page until
+// that page is laid out.
 constexpr Integer FootTop = 514 - 40;
 constexpr TPageItem PatternTransferItems[] = {
     {.Name = "btnPDownload", .Kind = TPageItemKind::ImageButton, .Left = 16, .Top = FootTop, .Width = 104,
@@ -121,14 +121,6 @@ constexpr TPageItem PatternTransferItems[] = {
     {.Name = "btnPUploadAll", .Kind = TPageItemKind::ImageButton, .Left = 360, .Top = FootTop, .Width = 104,
      .Height = 28, .Anchors = TAnchors{akLeft, akBottom}, .Caption = "Upload All",
      .Events = "OnClick=btnPUploadAllClick", .Enabled = false},
-};
-constexpr TPageItem BackupTransferItems[] = {
-    {.Name = "btnBDownload", .Kind = TPageItemKind::ImageButton, .Left = 16, .Top = FootTop, .Width = 104,
-     .Height = 28, .Anchors = TAnchors{akLeft, akBottom}, .Caption = "Download",
-     .Events = "OnClick=btnBDownloadClick", .Enabled = false},
-    {.Name = "btnBUpload", .Kind = TPageItemKind::ImageButton, .Left = 128, .Top = FootTop, .Width = 104,
-     .Height = 28, .Anchors = TAnchors{akLeft, akBottom}, .Caption = "Upload", .Events = "OnClick=btnBUploadClick",
-     .Enabled = false},
 };
 
 // A glyph from the program's bitmap resources; a missing one leaves the
@@ -191,9 +183,9 @@ void TfrmMain::BuildPages() {
 
     BuildPage(this, tsStart, StartItems);
     BuildPage(this, tsPatterns, PatternTransferItems);
-    BuildPage(this, tsBackup, BackupTransferItems);
     BuildPreferencesPage();
     BuildModesPage();
+    BuildBackupPage();
 }
 
 void TfrmMain::CreateParams(TCreateParams& Params) {

@@ -101,6 +101,10 @@ int main(int Argc, char** Argv) {
             std::fprintf(stderr, "the simulated detector was not claimed\n");
         for (const char* B : {"btnPreferencesDownload", "btnUniversalSettingsDownload", "btnModesDownload"})
             Download(Form, B);
+        // Two backups of what was downloaded, for the backup page's archive
+        // and overview.
+        for (int I = 0; I < 2; ++I)
+            if (auto* Save = dynamic_cast<TControl*>(Form->FindComponent("btnBSaveAsNew"))) Save->Click();
         // The start page first, as the window opens on it; then every page
         // a button selects.
         auto Shoot = [&](TcxTabSheet* Page) {
