@@ -133,7 +133,6 @@ TControl* MakePager(TComponent* Owner, const TPageItem&) {
 
     auto* Pager = new TAdvOfficePager(Owner);
     Pager->SetAdvOfficePagerStyler(Styler);
-    Pager->SetAntiAlias(aaNone);
     Pager->GetButtonSettings()->SetCloseButton(false);
     Pager->GetButtonSettings()->SetPageListButton(false);
     Pager->GetButtonSettings()->SetClosedListButton(false);
@@ -209,6 +208,8 @@ TControl* MakePrintList(TComponent* Owner, const TPageItem&) {
     auto* Print = View->GetColumn(0);
     Print->SetPropertiesClass(TcxCheckBoxProperties::ClassRef());
     Print->GetProperties()->ImmediatePost = true;
+    // A record never marked is not printed: it shows as unmarked.
+    static_cast<TcxCheckBoxProperties*>(Print->GetProperties())->SetNullStyle(nssUnchecked);
     View->GetColumn(1)->GetOptions()->SetEditing(false);
     View->GetColumn(2)->GetOptions()->SetEditing(false);
     D->SetDataSource(Form->GetTables()->dsB);
@@ -396,6 +397,10 @@ void TfrmMain::BuildBackupPage() {
     gridPSmartFindB = PageComponent<TStringGrid>(this, "gridPSmartFindB");
     gridPSmartFindB->OnDrawCell = TDrawCellEvent(this, &TfrmMain::gridPSmartFindBDrawCell);
     cxDBImage1 = PageComponent<TcxDBImage>(this, "cxDBImage1");
+    // Numbers and texts alike start at the value column.
+    for (const TPageItem& Item : OverviewItems)
+        if (Item.Kind == TPageItemKind::DBLabel)
+            PageComponent<TcxDBLabel>(this, Item.Name)->GetProperties()->GetAlignment()->SetHorz(taLeftJustify);
     lblQsens = PageComponent<TcxLabel>(this, "lblQsens");
     lblQsensalvl = PageComponent<TcxLabel>(this, "lblQsensalvl");
     lblQsounds = PageComponent<TcxLabel>(this, "lblQsounds");

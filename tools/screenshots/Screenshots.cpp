@@ -5,8 +5,10 @@
 //   keldro_screenshots OUTDIR [WIDTH HEIGHT]
 //
 // The files are OUTDIR/<page>.png, the page's name without "ts" in lower
-// case (start.png, preferences.png, modes.png ...).
+// case (start.png, preferences.png, modes.png ...), and the backup page with
+// each later page of its overview (backup-2.png .. backup-7.png).
 #include "controls/JvTransparentButton.h"
+#include "controls/pager/AdvOfficePager.h"
 #include "core/DetectorLink.h"
 #include "core/MainForm.h"
 #include "core/ProgramDirectory.h"
@@ -107,11 +109,13 @@ int main(int Argc, char** Argv) {
             if (auto* Save = dynamic_cast<TControl*>(Form->FindComponent("btnBSaveAsNew"))) Save->Click();
         // The start page first, as the window opens on it; then every page
         // a button selects.
-        auto Shoot = [&](TcxTabSheet* Page) {
+        auto Shoot = [&](TcxTabSheet* Page, const std::string& Suffix = "") {
             Pump();
             Form->Repaint();
             Pump();
-            const std::string File = (Out / FileName(Page->GetName())).string();
+            std::string Name = FileName(Page->GetName());
+            Name.insert(Name.size() - 4, Suffix);
+            const std::string File = (Out / Name).string();
             const bool Ok = SaveWindowPng(Form->GetHandle(), File.c_str());
             std::printf("%s: %s\n", File.c_str(), Ok ? "written" : "failed");
             if (!Ok) Status = 1;
@@ -121,6 +125,13 @@ int main(int Argc, char** Argv) {
                         Form->JvTransparentButton3, Form->JvTransparentButton4, Form->JvTransparentButton8}) {
             B->Click();
             Shoot(Form->pcMain->GetActivePage());
+        }
+        // The backup page once more with each later page of its overview:
+        // backup-2.png .. backup-7.png.
+        Form->JvTransparentButton5->Click();
+        for (Integer I = 1; I < Form->AdvOfficePager1->GetPageCount(); ++I) {
+            Form->AdvOfficePager1->SetActivePageIndex(I);
+            Shoot(Form->tsBackup, "-" + std::to_string(I + 1));
         }
         Form->Close();
         Pump();
