@@ -14,6 +14,7 @@
 #include "core/DeviceRecords.h"
 #include "core/LiveValues.h"
 #include "core/PatternSlots.h"
+#include "core/ProgramDirectory.h"
 #include "core/ProgramTables.h"
 #include "core/SavedCopyView.h"
 #include "platform/db/BlobField.h"
@@ -624,6 +625,84 @@ TEST_F(MainFormBackupTest, TheLayoutFitsAtTheSmallestAndTheDesignSize) {
             }
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// Two runs of the program in one directory: what the first keeps in the
+// backup archive is there in the second.
+class MainFormBackupRestartTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InitHeadlessHid();
+        InitApplication();
+    }
+    void TearDown() override {
+        UnplugAllVirtualHidDevices();
+        ResetWindowSystem();
+    }
+    TfrmMain* Start() {
+        auto* Form = new TfrmMain(nullptr);
+        Form->AfterConstruction();
+        Form->SetSoundOn(false);
+        return Form;
+    }
+    TCoreTempDir Dir;
+    TCoreTempDir Pictures;
+    TScriptedDialogs Dialogs;
+};
+
+TEST_F(MainFormBackupRestartTest, PrintFlagsUserFieldsAndAvatarSurviveARestart) {
+    TBitmap Picture;
+    Picture.SetSize(20, 12);
+    Picture.GetCanvas()->GetBrush()->SetColor(clBlue);
+    Picture.GetCanvas()->FillRect(TRect{0, 0, 20, 12});
+    TJPEGImage Jpeg;
+    Jpeg.Assign(&Picture);
+    Jpeg.SaveToFile(Pictures / "avatar.jpg");
+    AnsiString Avatar;
+    {
+        TProgramDirectoryScope Scope(Dir.Path());
+        TfrmMain* F = Start();
+        F->GetPatterns().Slot(1) = StripedPattern(3);
+        EditAndPost(F->GetTables()->Live(0), [&] {
+            F->GetTables()->Live(0)->FieldByName("_pinpoint_mode")->SetAsBoolean(true);
+        });
+        F->btnBSaveAsNew->Click();
+        F->GetPatterns().Slot(1) = StripedPattern(4);
+        F->btnBSaveAsNew->Click();
+        TkbmMemTable* B = F->GetTables()->tbBm;
+        B->First();
+        F->SelectAll1->Click();
+        Dialogs.Answer = Pictures / "avatar.jpg";
+        F->cxDBImage1->GetOnDblClick()(F->cxDBImage1);
+        B->FieldByName("USERNAME")->SetAsString("Ann");
+        B->FieldByName("USERCNTRY")->SetAsString("Wales");
+        B->Post();
+        Avatar = B->FieldByName("USERAVATAR")->GetAsString();
+        ASSERT_FALSE(Avatar.empty());
+        F->Close();
+        F->Free();
+    }
+    TProgramDirectoryScope Scope(Dir.Path());
+    TfrmMain* F = Start();
+    TkbmMemTable* B = F->GetTables()->tbBm;
+    ASSERT_EQ(2, B->GetRecordCount());
+    B->First();
+    EXPECT_TRUE(B->FieldByName("PRINT")->GetAsBoolean());
+    EXPECT_EQ("Ann", B->FieldByName("USERNAME")->GetAsString());
+    EXPECT_EQ("Wales", B->FieldByName("USERCNTRY")->GetAsString());
+    EXPECT_EQ(Avatar, B->FieldByName("USERAVATAR")->GetAsString());
+    EXPECT_EQ(20, F->cxDBImage1->GetPicture()->GetWidth());
+    B->Next();
+    EXPECT_TRUE(B->FieldByName("PRINT")->GetAsBoolean());
+    // The archive offers Load and Save at once, and the overview shows a record.
+    EXPECT_TRUE(F->btnBLoad->GetEnabled());
+    EXPECT_TRUE(F->btnBSave->GetEnabled());
+    EXPECT_EQ("Sizing", F->lblQPinpointMode->GetText());
+    F->Free();
 }
 
 } // namespace
