@@ -36,6 +36,7 @@
 #include "ui/foundation/cxPageControl.h"
 #include "ui/grid/cxGrid.h"
 #include "ui/grid/cxGridDBTableView.h"
+#include "ui/grid/cxGridTableController.h"
 #include "ui/grid/cxNavigatorControlButtons.h"
 
 #include <algorithm>
@@ -599,6 +600,44 @@ TEST_F(MainFormBackupTest, ThePagerTabsClickWhenTheSoundIsOn) {
         EXPECT_EQ(On ? std::vector<AnsiString>{"click"} : std::vector<AnsiString>{}, Sounds.Names(*Sink));
     }
     SetSoundSink(CreateSilentSoundSink());
+}
+
+// Both lists take part in the focused-cell highlight through the window's
+// own handlers: entering marks the view, the focused cell is drawn bold on
+// the highlight's colour, leaving unmarks it.
+TEST_F(MainFormBackupTest, BothListsHighlightTheirFocusedCell) {
+    for (int I = 0; I < 3; ++I)
+        F()->btnBSaveAsNew->Click();
+    ShowBackupPage();
+    struct TList {
+        TcxGrid* TfrmMain::*Grid;
+        TcxGridDBTableView* TfrmMain::*View;
+        Integer Page;
+    };
+    for (const TList& L : {TList{&TfrmMain::gridBackup, &TfrmMain::viewBackup, 0},
+                           TList{&TfrmMain::gridBackupP, &TfrmMain::viewBackupP, 6}}) {
+        TcxGrid* Grid = F()->*L.Grid;
+        TcxGridDBTableView* View = F()->*L.View;
+        SCOPED_TRACE(View->GetName());
+        F()->AdvOfficePager1->SetActivePageIndex(L.Page);
+        Pump();
+        ASSERT_TRUE(static_cast<bool>(Grid->GetOnEnter()));
+        ASSERT_TRUE(static_cast<bool>(View->OnFocusedItemChanged));
+        EXPECT_EQ(0, View->GetTag());
+        Grid->SetFocus();
+        Pump();
+        EXPECT_EQ(1, View->GetTag());
+        View->GetController()->SetFocusedItem(View->GetColumn(1));
+        View->GetDataController()->ChangeFocusedRowIndex(2);
+        Pump();
+        TFocusedCellHighlight* H = L.Page == 0 ? static_cast<TFocusedCellHighlight*>(F()->BackupCopies)
+                                               : F()->BackupPrintHighlight;
+        EXPECT_EQ(1, H->GetFocusedColumnIndex());
+        EXPECT_EQ(2, H->GetFocusedRowIndex());
+        F()->btnBSaveAsNew->SetFocus();
+        Pump();
+        EXPECT_EQ(0, View->GetTag());
+    }
 }
 
 // Nothing clipped or overlapping on the page and on every overview page, at
