@@ -321,15 +321,21 @@ public:
 
     // Bitmap, preview and overview of the record being posted.
     void tbBmBeforePost(TDataSet* DataSet);
-    void viewBackupFocusedRecordChanged(TcxCustomGridTableView* Sender, TcxCustomGridRecord* APrevFocusedRecord,
-                                        TcxCustomGridRecord* AFocusedRecord, bool ANewItemRecordFocusingChanged);
-    void viewBackupFocusedItemChanged(TcxCustomGridTableView* Sender, TcxCustomGridTableItem* APrevFocusedItem,
+    void viewBackupFocusedRecordChanged(TcxCustomGridTableView* Sender,
+                                        TcxCustomGridRecord* APrevFocusedRecord,
+                                        TcxCustomGridRecord* AFocusedRecord,
+                                        bool ANewItemRecordFocusingChanged);
+    void viewBackupFocusedItemChanged(TcxCustomGridTableView* Sender,
+                                      TcxCustomGridTableItem* APrevFocusedItem,
                                       TcxCustomGridTableItem* AFocusedItem);
     void gridBackupEnter(TObject* Sender);
     void gridBackupExit(TObject* Sender);
-    void viewBackupPFocusedRecordChanged(TcxCustomGridTableView* Sender, TcxCustomGridRecord* APrevFocusedRecord,
-                                         TcxCustomGridRecord* AFocusedRecord, bool ANewItemRecordFocusingChanged);
-    void viewBackupPFocusedItemChanged(TcxCustomGridTableView* Sender, TcxCustomGridTableItem* APrevFocusedItem,
+    void viewBackupPFocusedRecordChanged(TcxCustomGridTableView* Sender,
+                                         TcxCustomGridRecord* APrevFocusedRecord,
+                                         TcxCustomGridRecord* AFocusedRecord,
+                                         bool ANewItemRecordFocusingChanged);
+    void viewBackupPFocusedItemChanged(TcxCustomGridTableView* Sender,
+                                       TcxCustomGridTableItem* APrevFocusedItem,
                                        TcxCustomGridTableItem* AFocusedItem);
     void gridBackupPEnter(TObject* Sender);
     void gridBackupPExit(TObject* Sender);
@@ -339,7 +345,8 @@ public:
     void DeselectAll1Click(TObject* Sender);
     void cxDBImage1DblClick(TObject* Sender);
     void AdvOfficePager1TabClick(TObject* Sender, Integer PageIndex);
-    void gridPSmartFindBDrawCell(TObject* Sender, Integer ACol, Integer ARow, TRect Rect, TGridDrawState State);
+    void gridPSmartFindBDrawCell(TObject* Sender, Integer ACol, Integer ARow, TRect Rect,
+                                 TGridDrawState State);
     // === end of the backup page ===
 
     // --- chrome (MainFormChrome.cpp) ---

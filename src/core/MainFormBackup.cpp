@@ -12,6 +12,7 @@
 // On the overview's pages (AdvOfficePager0 and AdvOfficePager2..7, in tab
 // order) the values stand in two columns of captions and values, 28 pixels
 // a row; the print page holds "Print selected" and the print list.
+#include "controls/GlowButtonAppearance.h"
 #include "controls/JvImageButton.h"
 #include "controls/pager/AdvOfficePager.h"
 #include "controls/pager/AdvOfficePagerStylers.h"
@@ -23,7 +24,6 @@
 #include "core/SavedCopyView.h"
 #include "core/Sounds.h"
 #include "core/TransferBatches.h"
-#include "controls/GlowButtonAppearance.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/ScopeGuard.h"
@@ -61,8 +61,8 @@ constexpr const char* OverviewPages[] = {"AdvOfficePager0", "AdvOfficePager2", "
                                          "AdvOfficePager4", "AdvOfficePager5", "AdvOfficePager6",
                                          "AdvOfficePager7"};
 // The tabs' texts, blanks as the window has them.
-constexpr const char* OverviewCaptions[] = {"User    ", "Discrim. ", "Sensitiv.", "Audio   ",
-                                            "Expert  ", "Prefer. ", "Print       "};
+constexpr const char* OverviewCaptions[] = {"User    ", "Discrim. ", "Sensitiv.",   "Audio   ",
+                                            "Expert  ", "Prefer. ",  "Print       "};
 
 constexpr Integer RowTop(Integer Row) {
     return RowTop0 + RowPitch * Row;
@@ -70,21 +70,46 @@ constexpr Integer RowTop(Integer Row) {
 
 constexpr TPageItem Button(const char* Name, Integer X, const char* Text, const char* Events,
                            bool Enabled = true) {
-    return {.Name = Name, .Kind = TPageItemKind::ImageButton, .Left = X, .Top = ButtonsTop, .Width = ButtonWidth,
-            .Height = ButtonHeight, .Caption = Text, .Events = Events, .Enabled = Enabled};
+    return {.Name = Name,
+            .Kind = TPageItemKind::ImageButton,
+            .Left = X,
+            .Top = ButtonsTop,
+            .Width = ButtonWidth,
+            .Height = ButtonHeight,
+            .Caption = Text,
+            .Events = Events,
+            .Enabled = Enabled};
 }
 
 // A caption on an overview page, in column X, row Row.
 constexpr TPageItem Caption(const char* Name, const char* Page, Integer X, Integer Row, const char* Text) {
-    return {.Name = Name, .Kind = TPageItemKind::Label, .Parent = Page, .Left = X, .Top = RowTop(Row) + 2,
-            .Width = CaptionWidth, .Height = 17, .Caption = Text, .Color = OverviewColor, .FontColor = clBlack};
+    return {.Name = Name,
+            .Kind = TPageItemKind::Label,
+            .Parent = Page,
+            .Left = X,
+            .Top = RowTop(Row) + 2,
+            .Width = CaptionWidth,
+            .Height = 17,
+            .Caption = Text,
+            .Color = OverviewColor,
+            .FontColor = clBlack};
 }
 // A value the program writes (Kind Label) or a bound one (Kind DBLabel on dsB).
-constexpr TPageItem Value(const char* Name, const char* Page, Integer X, Integer Row, const char* Field = nullptr) {
-    return {.Name = Name, .Kind = Field != nullptr ? TPageItemKind::DBLabel : TPageItemKind::Label, .Parent = Page,
-            .Left = X + ValueOffset, .Top = RowTop(Row) + 2, .Width = ValueWidth, .Height = 17,
-            .Caption = Field != nullptr ? nullptr : "", .DataSource = Field != nullptr ? "dsB" : nullptr,
-            .DataField = Field, .Color = OverviewColor, .FontColor = clWhite, .Bold = true};
+constexpr TPageItem Value(const char* Name, const char* Page, Integer X, Integer Row,
+                          const char* Field = nullptr) {
+    return {.Name = Name,
+            .Kind = Field != nullptr ? TPageItemKind::DBLabel : TPageItemKind::Label,
+            .Parent = Page,
+            .Left = X + ValueOffset,
+            .Top = RowTop(Row) + 2,
+            .Width = ValueWidth,
+            .Height = 17,
+            .Caption = Field != nullptr ? nullptr : "",
+            .DataSource = Field != nullptr ? "dsB" : nullptr,
+            .DataField = Field,
+            .Color = OverviewColor,
+            .FontColor = clWhite,
+            .Bold = true};
 }
 
 TControl* MakeArchive(TComponent* Owner, const TPageItem&) {
@@ -229,7 +254,6 @@ TControl* MakePrintList(TComponent* Owner, const TPageItem&) {
     return Grid;
 }
 
-
 constexpr const char* U = "AdvOfficePager0";  // User
 constexpr const char* Di = "AdvOfficePager2"; // Discrim.
 constexpr const char* Se = "AdvOfficePager3"; // Sensitiv.
@@ -249,33 +273,83 @@ constexpr TPageItem BackupItems[] = {
     Button("btnBUpload", Left + 384, "Upload", "OnClick=btnBUploadClick", false),
     Button("btnBExport", Left + 492, "Export", "OnClick=btnBExportClick"),
     Button("btnBImport", Left + 584, "Import", "OnClick=btnBImportClick"),
-    {.Name = "gridBackup", .Kind = TPageItemKind::Custom, .Left = Left, .Top = ListTop, .Width = FullWidth,
-     .Height = ListBottom - ListTop, .Anchors = TAnchors{akLeft, akTop, akRight, akBottom}, .Create = MakeArchive},
-    {.Name = "AdvOfficePager1", .Kind = TPageItemKind::Custom, .Left = Left, .Top = PagerTop, .Width = FullWidth,
-     .Height = PagerHeight, .Anchors = TAnchors{akLeft, akRight, akBottom}, .Create = MakePager},
+    {.Name = "gridBackup",
+     .Kind = TPageItemKind::Custom,
+     .Left = Left,
+     .Top = ListTop,
+     .Width = FullWidth,
+     .Height = ListBottom - ListTop,
+     .Anchors = TAnchors{akLeft, akTop, akRight, akBottom},
+     .Create = MakeArchive},
+    {.Name = "AdvOfficePager1",
+     .Kind = TPageItemKind::Custom,
+     .Left = Left,
+     .Top = PagerTop,
+     .Width = FullWidth,
+     .Height = PagerHeight,
+     .Anchors = TAnchors{akLeft, akRight, akBottom},
+     .Create = MakePager},
 };
 
 // The overview's pages' contents, once the pages exist.
 constexpr TPageItem OverviewItems[] = {
     Caption("lblQUserName", U, A, 0, "Name"),
-    {.Name = "edQUserName", .Kind = TPageItemKind::Custom, .Parent = U, .Left = A + ValueOffset, .Top = RowTop(0),
-     .Width = ValueWidth, .Height = 21, .DataSource = "dsB", .DataField = "USERNAME", .Create = MakeTextEdit},
+    {.Name = "edQUserName",
+     .Kind = TPageItemKind::Custom,
+     .Parent = U,
+     .Left = A + ValueOffset,
+     .Top = RowTop(0),
+     .Width = ValueWidth,
+     .Height = 21,
+     .DataSource = "dsB",
+     .DataField = "USERNAME",
+     .Create = MakeTextEdit},
     Caption("lblQUserNick", U, A, 1, "Nick Name"),
-    {.Name = "edQUserNick", .Kind = TPageItemKind::Custom, .Parent = U, .Left = A + ValueOffset, .Top = RowTop(1),
-     .Width = ValueWidth, .Height = 21, .DataSource = "dsB", .DataField = "USERNICK", .Create = MakeTextEdit},
+    {.Name = "edQUserNick",
+     .Kind = TPageItemKind::Custom,
+     .Parent = U,
+     .Left = A + ValueOffset,
+     .Top = RowTop(1),
+     .Width = ValueWidth,
+     .Height = 21,
+     .DataSource = "dsB",
+     .DataField = "USERNICK",
+     .Create = MakeTextEdit},
     Caption("lblQUserCountry", U, A, 2, "Country"),
-    {.Name = "edQUserCountry", .Kind = TPageItemKind::Custom, .Parent = U, .Left = A + ValueOffset,
-     .Top = RowTop(2), .Width = ValueWidth, .Height = 21, .DataSource = "dsB", .DataField = "USERCNTRY",
+    {.Name = "edQUserCountry",
+     .Kind = TPageItemKind::Custom,
+     .Parent = U,
+     .Left = A + ValueOffset,
+     .Top = RowTop(2),
+     .Width = ValueWidth,
+     .Height = 21,
+     .DataSource = "dsB",
+     .DataField = "USERCNTRY",
      .Create = MakeTextEdit},
     Caption("lblQUserAvatar", U, B, 0, "Avatar"),
-    {.Name = "cxDBImage1", .Kind = TPageItemKind::Custom, .Parent = U, .Left = B + ValueOffset, .Top = RowTop(0),
-     .Width = 160, .Height = 200, .Hint = "Double click to load a picture", .DataSource = "dsB",
-     .DataField = "USERAVATAR", .Events = "OnDblClick=cxDBImage1DblClick", .ImmediatePost = true,
+    {.Name = "cxDBImage1",
+     .Kind = TPageItemKind::Custom,
+     .Parent = U,
+     .Left = B + ValueOffset,
+     .Top = RowTop(0),
+     .Width = 160,
+     .Height = 200,
+     .Hint = "Double click to load a picture",
+     .DataSource = "dsB",
+     .DataField = "USERAVATAR",
+     .Events = "OnDblClick=cxDBImage1DblClick",
+     .ImmediatePost = true,
      .Create = MakeAvatar},
 
     Caption("lblQSmartFind", Di, A, 0, "SmartFind"),
-    {.Name = "gridPSmartFindB", .Kind = TPageItemKind::Custom, .Parent = Di, .Left = A + ValueOffset,
-     .Top = RowTop(0), .Width = SmallGridWidth, .Height = SmallGridHeight, .Create = MakeSmartFindPreview},
+    {.Name = "gridPSmartFindB",
+     .Kind = TPageItemKind::Custom,
+     .Parent = Di,
+     .Left = A + ValueOffset,
+     .Top = RowTop(0),
+     .Width = SmallGridWidth,
+     .Height = SmallGridHeight,
+     .Create = MakeSmartFindPreview},
 
     Caption("lblQSensitivity", Se, A, 0, "Sensitivity"),
     Value("lblQsens", Se, A, 0),
@@ -326,10 +400,23 @@ constexpr TPageItem OverviewItems[] = {
     Value("lblQDisplayTimeout", Pr, A, 4),
 
     // Its handler belongs to the print form: left unattached here.
-    {.Name = "btnPrint", .Kind = TPageItemKind::ImageButton, .Parent = Pt, .Left = A, .Top = RowTop(0),
-     .Width = 120, .Height = ButtonHeight, .Caption = "Print selected"},
-    {.Name = "gridBackupP", .Kind = TPageItemKind::Custom, .Parent = Pt, .Left = A + ValueOffset, .Top = 8,
-     .Width = 0, .Height = 0, .Anchors = TAnchors{akLeft, akTop, akRight, akBottom}, .Create = MakePrintList},
+    {.Name = "btnPrint",
+     .Kind = TPageItemKind::ImageButton,
+     .Parent = Pt,
+     .Left = A,
+     .Top = RowTop(0),
+     .Width = 120,
+     .Height = ButtonHeight,
+     .Caption = "Print selected"},
+    {.Name = "gridBackupP",
+     .Kind = TPageItemKind::Custom,
+     .Parent = Pt,
+     .Left = A + ValueOffset,
+     .Top = 8,
+     .Width = 0,
+     .Height = 0,
+     .Anchors = TAnchors{akLeft, akTop, akRight, akBottom},
+     .Create = MakePrintList},
 };
 
 // The eleven labels written from the current record (the first text for
@@ -400,7 +487,10 @@ void TfrmMain::BuildBackupPage() {
     // Numbers and texts alike start at the value column.
     for (const TPageItem& Item : OverviewItems)
         if (Item.Kind == TPageItemKind::DBLabel)
-            PageComponent<TcxDBLabel>(this, Item.Name)->GetProperties()->GetAlignment()->SetHorz(taLeftJustify);
+            PageComponent<TcxDBLabel>(this, Item.Name)
+                ->GetProperties()
+                ->GetAlignment()
+                ->SetHorz(taLeftJustify);
     lblQsens = PageComponent<TcxLabel>(this, "lblQsens");
     lblQsensalvl = PageComponent<TcxLabel>(this, "lblQsensalvl");
     lblQsounds = PageComponent<TcxLabel>(this, "lblQsounds");
@@ -445,11 +535,13 @@ void TfrmMain::BuildBackupPage() {
         TcxGridFocusedItemChangedEvent(this, &TfrmMain::viewBackupPFocusedItemChanged);
     viewBackupP->OnFocusedRecordChanged =
         TcxGridFocusedRecordChangedEvent(this, &TfrmMain::viewBackupPFocusedRecordChanged);
-    BackupCopies->SetOnRecordCountChanged([this](Integer) { viewBackupDataControllerDataChanged(viewBackup); });
-    viewBackupP->GetDataController()->OnDataChanged = TcxDataControllerNotifyEvent(
-        [this](TcxCustomDataController*) {
+    BackupCopies->SetOnRecordCountChanged(
+        [this](Integer) { viewBackupDataControllerDataChanged(viewBackup); });
+    viewBackupP->GetDataController()->OnDataChanged =
+        TcxDataControllerNotifyEvent([this](TcxCustomDataController*) {
             if (IsDestroying()) return;
-            BackupPrintHighlight->Guarded("data changed", [this] { viewBackupDataControllerDataChanged(viewBackupP); });
+            BackupPrintHighlight->Guarded("data changed",
+                                          [this] { viewBackupDataControllerDataChanged(viewBackupP); });
         });
 }
 
@@ -496,11 +588,13 @@ void TfrmMain::tbBmBeforePost(TDataSet* DataSet) {
     if (!IsDestroying()) ShowBackupOverview(DataSet);
 }
 
-void TfrmMain::viewBackupFocusedRecordChanged(TcxCustomGridTableView* Sender, TcxCustomGridRecord* APrevFocusedRecord,
+void TfrmMain::viewBackupFocusedRecordChanged(TcxCustomGridTableView* Sender,
+                                              TcxCustomGridRecord* APrevFocusedRecord,
                                               TcxCustomGridRecord* AFocusedRecord,
                                               bool ANewItemRecordFocusingChanged) {
     if (IsDestroying()) return;
-    BackupCopies->FocusedRecordChanged(Sender, APrevFocusedRecord, AFocusedRecord, ANewItemRecordFocusingChanged);
+    BackupCopies->FocusedRecordChanged(Sender, APrevFocusedRecord, AFocusedRecord,
+                                       ANewItemRecordFocusingChanged);
     BackupCopies->Guarded("overview", [this] {
         TDataSet* B = FTables->tbBm;
         if (B->IsEmpty()) return;
@@ -509,7 +603,8 @@ void TfrmMain::viewBackupFocusedRecordChanged(TcxCustomGridTableView* Sender, Tc
     });
 }
 
-void TfrmMain::viewBackupFocusedItemChanged(TcxCustomGridTableView* Sender, TcxCustomGridTableItem* APrevFocusedItem,
+void TfrmMain::viewBackupFocusedItemChanged(TcxCustomGridTableView* Sender,
+                                            TcxCustomGridTableItem* APrevFocusedItem,
                                             TcxCustomGridTableItem* AFocusedItem) {
     if (!IsDestroying()) BackupCopies->FocusedItemChanged(Sender, APrevFocusedItem, AFocusedItem);
 }

@@ -61,7 +61,8 @@ protected:
         TBookmark Here = Bm()->GetBookmark();
         Bm()->DisableControls();
         for (Bm()->First(); !Bm()->GetEof(); Bm()->Next())
-            Rows.emplace_back(Bm()->FieldByName("IDX")->GetAsInteger(), Bm()->FieldByName("NAME")->GetAsString());
+            Rows.emplace_back(Bm()->FieldByName("IDX")->GetAsInteger(),
+                              Bm()->FieldByName("NAME")->GetAsString());
         Bm()->GotoBookmark(Here);
         Bm()->FreeBookmark(Here);
         Bm()->EnableControls();
@@ -90,8 +91,11 @@ protected:
         bool operator==(const TWholeDetector&) const = default;
     };
     TWholeDetector Whole() {
-        TWholeDetector W{ReadPreferences(Live(0), LivePreferenceNames), ReadUniversal(Live(0), LiveUniversalNames),
-                         {}, {}, {}};
+        TWholeDetector W{ReadPreferences(Live(0), LivePreferenceNames),
+                         ReadUniversal(Live(0), LiveUniversalNames),
+                         {},
+                         {},
+                         {}};
         for (Integer K = 0; K < LiveModeCount; ++K) {
             W.Modes.push_back(ReadMode(Live(K), LiveModeNames()));
             W.ModePatterns.push_back(Patterns().ModePattern(K));
@@ -116,7 +120,8 @@ protected:
             EditAndPost(Live(K), [&] {
                 AssignMode(Live(K), LiveModeNames(),
                            TModeValues{10 + V, AnsiString(Responses[V % 4]), AnsiString(Tones[(V + 1) % 4]),
-                                       V % 2 == 0, 20 + V, 5 + V, V % 3 == 0, V % 2 == 1, V % 4 != 1, V >= 3});
+                                       V % 2 == 0, 20 + V, 5 + V, V % 3 == 0, V % 2 == 1, V % 4 != 1,
+                                       V >= 3});
             });
             Patterns().ModePattern(K) = StripedPattern(100 + V);
         }
@@ -143,49 +148,102 @@ TEST_F(MainFormBackupTest, TheComponentsOfThePage) {
         {.Name = "gridBackup", .Class = "TcxGrid", .Parent = P, .Page = P},
         {.Name = "AdvOfficePager1", .Class = "TAdvOfficePager", .Parent = P, .Page = P},
         {.Name = "AdvOfficePager0", .Class = "TAdvOfficePage", .Parent = "AdvOfficePager1", .Page = P},
-        {.Name = "edQUserName", .Class = "TcxDBTextEdit", .Parent = "AdvOfficePager0", .DataSource = "dsB",
-         .DataField = "USERNAME", .Page = P},
-        {.Name = "edQUserNick", .Class = "TcxDBTextEdit", .Parent = "AdvOfficePager0", .DataSource = "dsB",
-         .DataField = "USERNICK", .Page = P},
-        {.Name = "edQUserCountry", .Class = "TcxDBTextEdit", .Parent = "AdvOfficePager0", .DataSource = "dsB",
-         .DataField = "USERCNTRY", .Page = P},
-        {.Name = "cxDBImage1", .Class = "TcxDBImage", .Parent = "AdvOfficePager0", .DataSource = "dsB",
-         .DataField = "USERAVATAR", .Page = P},
+        {.Name = "edQUserName",
+         .Class = "TcxDBTextEdit",
+         .Parent = "AdvOfficePager0",
+         .DataSource = "dsB",
+         .DataField = "USERNAME",
+         .Page = P},
+        {.Name = "edQUserNick",
+         .Class = "TcxDBTextEdit",
+         .Parent = "AdvOfficePager0",
+         .DataSource = "dsB",
+         .DataField = "USERNICK",
+         .Page = P},
+        {.Name = "edQUserCountry",
+         .Class = "TcxDBTextEdit",
+         .Parent = "AdvOfficePager0",
+         .DataSource = "dsB",
+         .DataField = "USERCNTRY",
+         .Page = P},
+        {.Name = "cxDBImage1",
+         .Class = "TcxDBImage",
+         .Parent = "AdvOfficePager0",
+         .DataSource = "dsB",
+         .DataField = "USERAVATAR",
+         .Page = P},
         {.Name = "gridPSmartFindB", .Class = "TStringGrid", .Parent = "AdvOfficePager2", .Page = P},
         {.Name = "lblQsens", .Class = "TcxLabel", .Parent = "AdvOfficePager3", .Page = P},
-        {.Name = "lblQsensmlvl", .Class = "TcxDBLabel", .Parent = "AdvOfficePager3", .DataSource = "dsB",
-         .DataField = "SMANLVL", .Page = P},
+        {.Name = "lblQsensmlvl",
+         .Class = "TcxDBLabel",
+         .Parent = "AdvOfficePager3",
+         .DataSource = "dsB",
+         .DataField = "SMANLVL",
+         .Page = P},
         {.Name = "lblQsensalvl", .Class = "TcxLabel", .Parent = "AdvOfficePager3", .Page = P},
-        {.Name = "lblQaudiotrlvl", .Class = "TcxDBLabel", .Parent = "AdvOfficePager4", .DataSource = "dsB",
+        {.Name = "lblQaudiotrlvl",
+         .Class = "TcxDBLabel",
+         .Parent = "AdvOfficePager4",
+         .DataSource = "dsB",
          .DataField = "AUDIOTRLVL"},
-        {.Name = "lblQaudiovolim", .Class = "TcxDBLabel", .Parent = "AdvOfficePager4", .DataSource = "dsB",
+        {.Name = "lblQaudiovolim",
+         .Class = "TcxDBLabel",
+         .Parent = "AdvOfficePager4",
+         .DataSource = "dsB",
          .DataField = "AUDIOVOLIM"},
-        {.Name = "lblQaudiotrpit", .Class = "TcxDBLabel", .Parent = "AdvOfficePager4", .DataSource = "dsB",
+        {.Name = "lblQaudiotrpit",
+         .Class = "TcxDBLabel",
+         .Parent = "AdvOfficePager4",
+         .DataSource = "dsB",
          .DataField = "AUDIOTRPIT"},
-        {.Name = "lblQavolgain", .Class = "TcxDBLabel", .Parent = "AdvOfficePager4", .DataSource = "dsB",
+        {.Name = "lblQavolgain",
+         .Class = "TcxDBLabel",
+         .Parent = "AdvOfficePager4",
+         .DataSource = "dsB",
          .DataField = "AVOLGAIN"},
-        {.Name = "lblQaresponse", .Class = "TcxDBLabel", .Parent = "AdvOfficePager4", .DataSource = "dsB",
+        {.Name = "lblQaresponse",
+         .Class = "TcxDBLabel",
+         .Parent = "AdvOfficePager4",
+         .DataSource = "dsB",
          .DataField = "ARESPONSE"},
-        {.Name = "lblQanooftone", .Class = "TcxDBLabel", .Parent = "AdvOfficePager4", .DataSource = "dsB",
+        {.Name = "lblQanooftone",
+         .Class = "TcxDBLabel",
+         .Parent = "AdvOfficePager4",
+         .DataSource = "dsB",
          .DataField = "ANOOFTONE"},
         {.Name = "lblQsounds", .Class = "TcxLabel", .Parent = "AdvOfficePager4"},
-        {.Name = "lblQatoneidva", .Class = "TcxDBLabel", .Parent = "AdvOfficePager4", .DataSource = "dsB",
+        {.Name = "lblQatoneidva",
+         .Class = "TcxDBLabel",
+         .Parent = "AdvOfficePager4",
+         .DataSource = "dsB",
          .DataField = "ATONEIDVA"},
-        {.Name = "lblQatoneidli", .Class = "TcxDBLabel", .Parent = "AdvOfficePager4", .DataSource = "dsB",
+        {.Name = "lblQatoneidli",
+         .Class = "TcxDBLabel",
+         .Parent = "AdvOfficePager4",
+         .DataSource = "dsB",
          .DataField = "ATONEIDLI"},
         {.Name = "lblQRecoveryDeep", .Class = "TcxLabel", .Parent = "AdvOfficePager5"},
         {.Name = "lblQRecoveryFast", .Class = "TcxLabel", .Parent = "AdvOfficePager5"},
         {.Name = "lblQTrashDensity", .Class = "TcxLabel", .Parent = "AdvOfficePager5"},
         {.Name = "lblQGround", .Class = "TcxLabel", .Parent = "AdvOfficePager5"},
-        {.Name = "lblQncancel", .Class = "TcxDBLabel", .Parent = "AdvOfficePager5", .DataSource = "dsB",
+        {.Name = "lblQncancel",
+         .Class = "TcxDBLabel",
+         .Parent = "AdvOfficePager5",
+         .DataSource = "dsB",
          .DataField = "NCANCEL"},
-        {.Name = "lblQcontrast", .Class = "TcxDBLabel", .Parent = "AdvOfficePager6", .DataSource = "dsB",
+        {.Name = "lblQcontrast",
+         .Class = "TcxDBLabel",
+         .Parent = "AdvOfficePager6",
+         .DataSource = "dsB",
          .DataField = "CONTRAST"},
         {.Name = "lblQPinpointMode", .Class = "TcxLabel", .Parent = "AdvOfficePager6"},
         {.Name = "lblQShowSensitivity", .Class = "TcxLabel", .Parent = "AdvOfficePager6"},
         {.Name = "lblQShowModeInfo", .Class = "TcxLabel", .Parent = "AdvOfficePager6"},
         {.Name = "lblQDisplayTimeout", .Class = "TcxLabel", .Parent = "AdvOfficePager6"},
-        {.Name = "btnPrint", .Class = "TJvImgBtn", .Parent = "AdvOfficePager7", .Caption = "Print selected",
+        {.Name = "btnPrint",
+         .Class = "TJvImgBtn",
+         .Parent = "AdvOfficePager7",
+         .Caption = "Print selected",
          .Page = P},
         {.Name = "gridBackupP", .Class = "TcxGrid", .Parent = "AdvOfficePager7", .Page = P},
     };
@@ -193,7 +251,8 @@ TEST_F(MainFormBackupTest, TheComponentsOfThePage) {
 
     // The pager's seven pages in tab order, blanks as designed; the first one
     // shows at start.
-    const char* Captions[] = {"User    ", "Discrim. ", "Sensitiv.", "Audio   ", "Expert  ", "Prefer. ", "Print       "};
+    const char* Captions[] = {"User    ", "Discrim. ", "Sensitiv.",   "Audio   ",
+                              "Expert  ", "Prefer. ",  "Print       "};
     ASSERT_EQ(7, F()->AdvOfficePager1->GetPageCount());
     for (Integer I = 0; I < 7; ++I)
         EXPECT_EQ(AnsiString(Captions[I]), F()->AdvOfficePager1->GetPage(I)->GetCaption()) << I;
@@ -227,7 +286,8 @@ TEST_F(MainFormBackupTest, TheComponentsOfThePage) {
     const char* PrintCaptions[] = {nullptr, " Name", " Description"};
     for (Integer I = 0; I < 3; ++I) {
         EXPECT_EQ(AnsiString(PrintFields[I]), P2->GetColumn(I)->GetDataBinding()->GetFieldName());
-        if (PrintCaptions[I] != nullptr) EXPECT_EQ(AnsiString(PrintCaptions[I]), P2->GetColumn(I)->GetCaption());
+        if (PrintCaptions[I] != nullptr)
+            EXPECT_EQ(AnsiString(PrintCaptions[I]), P2->GetColumn(I)->GetCaption());
         EXPECT_EQ(I == 0, P2->GetColumn(I)->GetOptions()->GetEditing()) << I;
     }
     EXPECT_NE(nullptr, dynamic_cast<TcxCheckBoxProperties*>(P2->GetColumn(0)->GetProperties()));
@@ -323,9 +383,9 @@ TEST_F(MainFormBackupTest, TheOverviewShowsTheFocusedRecord) {
     // first, then with them on.
     for (bool On : {false, true}) {
         EditAndPost(Live(0), [&] {
-            for (const char* Field : {"_sensitivity", "_pinpoint_mode", "_show_sensitivity", "_show_mode_info",
-                                      "_display_timeout", "_audio_tone_id_sounds", "_recovery_deep",
-                                      "_recovery_fast", "_trash_density", "_ground"})
+            for (const char* Field : {"_sensitivity", "_pinpoint_mode", "_show_sensitivity",
+                                      "_show_mode_info", "_display_timeout", "_audio_tone_id_sounds",
+                                      "_recovery_deep", "_recovery_fast", "_trash_density", "_ground"})
                 Live(0)->FieldByName(Field)->SetAsBoolean(On);
             Live(0)->FieldByName("_sensitivity_auto_level")->SetAsInteger(On ? 2 : -3);
             Live(0)->FieldByName("_contrast")->SetAsInteger(On ? 21 : 4);
@@ -339,16 +399,11 @@ TEST_F(MainFormBackupTest, TheOverviewShowsTheFocusedRecord) {
         const char* Off;
     };
     const TLabelCase Labels[] = {
-        {&TfrmMain::lblQsens, "Manual", "Auto"},
-        {&TfrmMain::lblQsensalvl, "+2", "-3"},
-        {&TfrmMain::lblQsounds, "Conduct", "Ferrous"},
-        {&TfrmMain::lblQRecoveryDeep, "ON", "OFF"},
-        {&TfrmMain::lblQRecoveryFast, "ON", "OFF"},
-        {&TfrmMain::lblQTrashDensity, "Low", "High"},
-        {&TfrmMain::lblQGround, "Neutral", "Difficult"},
-        {&TfrmMain::lblQPinpointMode, "Sizing", "Normal"},
-        {&TfrmMain::lblQShowSensitivity, "ON", "OFF"},
-        {&TfrmMain::lblQShowModeInfo, "ON", "OFF"},
+        {&TfrmMain::lblQsens, "Manual", "Auto"},         {&TfrmMain::lblQsensalvl, "+2", "-3"},
+        {&TfrmMain::lblQsounds, "Conduct", "Ferrous"},   {&TfrmMain::lblQRecoveryDeep, "ON", "OFF"},
+        {&TfrmMain::lblQRecoveryFast, "ON", "OFF"},      {&TfrmMain::lblQTrashDensity, "Low", "High"},
+        {&TfrmMain::lblQGround, "Neutral", "Difficult"}, {&TfrmMain::lblQPinpointMode, "Sizing", "Normal"},
+        {&TfrmMain::lblQShowSensitivity, "ON", "OFF"},   {&TfrmMain::lblQShowModeInfo, "ON", "OFF"},
         {&TfrmMain::lblQDisplayTimeout, "ON", "OFF"},
     };
     auto* Contrast = static_cast<TcxDBLabel*>(F()->FindComponent("lblQcontrast"));
@@ -459,8 +514,8 @@ TEST_F(MainFormBackupTest, DeletingTheSecondOfThreeRenumbersAndKeepsTheFollowing
 TEST_F(MainFormBackupTest, TheDownloadButtonFillsEveryModeAndSlotAndShowsEachMode) {
     auto Selector = [](int Mode) { return Mode == 0 ? Byte(0x0A) : static_cast<Byte>(0x05 + Mode); };
     for (int K = 0; K < LiveModeCount; ++K) {
-        const TModeValues V{11 + K, AnsiString("Long"), AnsiString("4"), K % 2 == 0, 12 + K, 13 + K,
-                            K % 2 == 1,  K >= 2,           K != 3,          K == 1};
+        const TModeValues V{11 + K, AnsiString("Long"), AnsiString("4"), K % 2 == 0, 12 + K,
+                            13 + K, K % 2 == 1,         K >= 2,          K != 3,     K == 1};
         const TDetectorBytes Payload = ModePayload(Selector(K), V, StripedPattern(50 + K));
         for (std::size_t I = 12; I < Payload.size(); ++I)
             Model().SetModeByte(Selector(K), I, Payload[I]);
@@ -488,12 +543,9 @@ TEST_F(MainFormBackupTest, TheDownloadButtonFillsEveryModeAndSlotAndShowsEachMod
     for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
         EXPECT_EQ(StripedPattern(60 + Slot), Patterns().Slot(Slot)) << Slot;
     EXPECT_EQ(17, Live(0)->FieldByName("_contrast")->GetAsInteger());
-    const std::vector<std::pair<AnsiString, AnsiString>> Modes = {{"Current Mode", "Current Mode"},
-                                                                  {"My Mode 1", "My Mode 1"},
-                                                                  {"My Mode 2", "My Mode 2"},
-                                                                  {"My Mode 3", "My Mode 3"},
-                                                                  {"My Mode 4", "My Mode 4"},
-                                                                  {"Current Mode", "Current Mode"}};
+    const std::vector<std::pair<AnsiString, AnsiString>> Modes = {
+        {"Current Mode", "Current Mode"}, {"My Mode 1", "My Mode 1"}, {"My Mode 2", "My Mode 2"},
+        {"My Mode 3", "My Mode 3"},       {"My Mode 4", "My Mode 4"}, {"Current Mode", "Current Mode"}};
     EXPECT_EQ(Modes, Shown);
     EXPECT_EQ(0, F()->ShownMode());
     EXPECT_EQ("My Mode 3", ComboText(F()->cbModeUpload)) << "the other direction's selector stays";
@@ -630,8 +682,8 @@ TEST_F(MainFormBackupTest, BothListsHighlightTheirFocusedCell) {
         View->GetController()->SetFocusedItem(View->GetColumn(1));
         View->GetDataController()->ChangeFocusedRowIndex(2);
         Pump();
-        TFocusedCellHighlight* H = L.Page == 0 ? static_cast<TFocusedCellHighlight*>(F()->BackupCopies)
-                                               : F()->BackupPrintHighlight;
+        TFocusedCellHighlight* H =
+            L.Page == 0 ? static_cast<TFocusedCellHighlight*>(F()->BackupCopies) : F()->BackupPrintHighlight;
         EXPECT_EQ(1, H->GetFocusedColumnIndex());
         EXPECT_EQ(2, H->GetFocusedRowIndex());
         F()->btnBSaveAsNew->SetFocus();
@@ -659,8 +711,10 @@ TEST_F(MainFormBackupTest, TheLayoutFitsAtTheSmallestAndTheDesignSize) {
             // The print list fills its page but for the button's column.
             if (I == 6) {
                 TAdvOfficePage* Page = F()->AdvOfficePager1->GetPage(6);
-                EXPECT_EQ(Page->GetClientWidth() - 8, F()->gridBackupP->GetLeft() + F()->gridBackupP->GetWidth());
-                EXPECT_EQ(Page->GetClientHeight() - 8, F()->gridBackupP->GetTop() + F()->gridBackupP->GetHeight());
+                EXPECT_EQ(Page->GetClientWidth() - 8,
+                          F()->gridBackupP->GetLeft() + F()->gridBackupP->GetWidth());
+                EXPECT_EQ(Page->GetClientHeight() - 8,
+                          F()->gridBackupP->GetTop() + F()->gridBackupP->GetHeight());
             }
         }
     }
@@ -706,9 +760,8 @@ TEST_F(MainFormBackupRestartTest, PrintFlagsUserFieldsAndAvatarSurviveARestart) 
         TProgramDirectoryScope Scope(Dir.Path());
         TfrmMain* F = Start();
         F->GetPatterns().Slot(1) = StripedPattern(3);
-        EditAndPost(F->GetTables()->Live(0), [&] {
-            F->GetTables()->Live(0)->FieldByName("_pinpoint_mode")->SetAsBoolean(true);
-        });
+        EditAndPost(F->GetTables()->Live(0),
+                    [&] { F->GetTables()->Live(0)->FieldByName("_pinpoint_mode")->SetAsBoolean(true); });
         F->btnBSaveAsNew->Click();
         F->GetPatterns().Slot(1) = StripedPattern(4);
         F->btnBSaveAsNew->Click();
