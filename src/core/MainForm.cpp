@@ -52,6 +52,7 @@ TfrmMain::TfrmMain(TComponent* AOwner) : TForm(AOwner) {
     ConstructLoaded(this, [this] { BuildComponents(); });
     LoadedTransfers();
     LoadedModesPage();
+    LoadedBackupPage();
 }
 
 TfrmMain::~TfrmMain() = default;
@@ -167,6 +168,7 @@ void TfrmMain::Published(TPublisher& P) {
     PublishPatternEditorOpeners(P);
     PublishPatterns(P);
     PublishTray(P);
+    PublishBackup(P);
 }
 
 void TfrmMain::ShowSoundSwitch(bool On) {

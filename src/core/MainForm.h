@@ -64,6 +64,19 @@ class TJvLinkLabel;
 class TMenuItem;
 class TPopupMenu;
 
+// The backup page's components.
+class TAdvOfficePage;
+class TAdvOfficePager;
+class TDataSet;
+class TFocusedCellHighlight;
+class TcxCustomGridRecord;
+class TcxCustomGridTableItem;
+class TcxCustomGridTableView;
+class TcxDBImage;
+class TcxGrid;
+class TcxGridDBTableView;
+class TcxLabel;
+
 // The modes page's components.
 class TcxComboBox;
 class TcxDBCheckBox;
@@ -362,6 +375,76 @@ public:
                           const AnsiString& LinkParam);
     // === end of the tray icon, links and about page ===
 
+    // === Backup page (MainFormBackup.cpp) ===
+    // Its components and handlers, by their names in the window.
+    TJvImgBtn* btnBSaveAsNew = nullptr;
+    TJvImgBtn* btnBSave = nullptr;
+    TJvImgBtn* btnBLoad = nullptr;
+    TJvImgBtn* btnBDownload = nullptr;
+    TJvImgBtn* btnBUpload = nullptr;
+    TJvImgBtn* btnBExport = nullptr;
+    TJvImgBtn* btnBImport = nullptr;
+    // The archive (gridBackup, viewBackup) with its highlight.
+    TSavedCopyView* BackupCopies = nullptr;
+    TcxGrid* gridBackup = nullptr;
+    TcxGridDBTableView* viewBackup = nullptr;
+    // The overview of the current record; AdvOfficePager0 is its first page.
+    TAdvOfficePager* AdvOfficePager1 = nullptr;
+    TAdvOfficePage* AdvOfficePager0 = nullptr;
+    TStringGrid* gridPSmartFindB = nullptr;
+    TcxDBImage* cxDBImage1 = nullptr;
+    // The eleven labels the program writes from the current record.
+    TcxLabel* lblQsens = nullptr;
+    TcxLabel* lblQsensalvl = nullptr;
+    TcxLabel* lblQsounds = nullptr;
+    TcxLabel* lblQRecoveryDeep = nullptr;
+    TcxLabel* lblQRecoveryFast = nullptr;
+    TcxLabel* lblQTrashDensity = nullptr;
+    TcxLabel* lblQGround = nullptr;
+    TcxLabel* lblQPinpointMode = nullptr;
+    TcxLabel* lblQShowSensitivity = nullptr;
+    TcxLabel* lblQShowModeInfo = nullptr;
+    TcxLabel* lblQDisplayTimeout = nullptr;
+    // The print selection (gridBackupP, viewBackupP) and its menu; btnPrint
+    // opens the print form, which is not part of this window.
+    TJvImgBtn* btnPrint = nullptr;
+    TcxGrid* gridBackupP = nullptr;
+    TcxGridDBTableView* viewBackupP = nullptr;
+    TFocusedCellHighlight* BackupPrintHighlight = nullptr;
+    TPopupMenu* pmBackupP = nullptr;
+    TMenuItem* SelectAll1 = nullptr;
+    TMenuItem* DeselectAll1 = nullptr;
+
+    // Bitmap, preview and overview of the record being posted.
+    void tbBmBeforePost(TDataSet* DataSet);
+    void viewBackupFocusedRecordChanged(TcxCustomGridTableView* Sender,
+                                        TcxCustomGridRecord* APrevFocusedRecord,
+                                        TcxCustomGridRecord* AFocusedRecord,
+                                        bool ANewItemRecordFocusingChanged);
+    void viewBackupFocusedItemChanged(TcxCustomGridTableView* Sender,
+                                      TcxCustomGridTableItem* APrevFocusedItem,
+                                      TcxCustomGridTableItem* AFocusedItem);
+    void gridBackupEnter(TObject* Sender);
+    void gridBackupExit(TObject* Sender);
+    void viewBackupPFocusedRecordChanged(TcxCustomGridTableView* Sender,
+                                         TcxCustomGridRecord* APrevFocusedRecord,
+                                         TcxCustomGridRecord* AFocusedRecord,
+                                         bool ANewItemRecordFocusingChanged);
+    void viewBackupPFocusedItemChanged(TcxCustomGridTableView* Sender,
+                                       TcxCustomGridTableItem* APrevFocusedItem,
+                                       TcxCustomGridTableItem* AFocusedItem);
+    void gridBackupPEnter(TObject* Sender);
+    void gridBackupPExit(TObject* Sender);
+    // Load and Save follow the archive's record count (both lists).
+    void viewBackupDataControllerDataChanged(TObject* Sender);
+    void SelectAll1Click(TObject* Sender);
+    void DeselectAll1Click(TObject* Sender);
+    void cxDBImage1DblClick(TObject* Sender);
+    void AdvOfficePager1TabClick(TObject* Sender, Integer PageIndex);
+    void gridPSmartFindBDrawCell(TObject* Sender, Integer ACol, Integer ARow, TRect Rect,
+                                 TGridDrawState State);
+    // === end of the backup page ===
+
     // --- chrome (MainFormChrome.cpp) ---
     // The page control with its hidden tabs, pages in this order.
     TcxPageControl* pcMain = nullptr;
@@ -467,6 +550,21 @@ private:
                               TcxCustomGridRecord* AFocused, bool ANew);
     bool FFollowingArchive = false;
     // === end of the patterns and archive pages ===
+
+    // === Backup page (MainFormBackup.cpp) ===
+    // Fills tsBackup; called once while the window loads.
+    void BuildBackupPage();
+    static void PublishBackup(TPublisher& P);
+    // Once the tables are open: the backup table's BeforePost, the batches'
+    // mode selection, the overview of the current record.
+    void LoadedBackupPage();
+    // The overview's labels and preview from Record (the current backup).
+    void ShowBackupOverview(TDataSet* Record);
+    // Every record's print flag set to Print.
+    void MarkAllForPrint(bool Print);
+    // The mode selector a running whole-detector batch sets with cbMode.
+    TcxComboBox* FBatchModeSelector = nullptr;
+    // === end of the backup page ===
 
     // --- chrome (MainFormChrome.cpp) ---
     void BuildPages();

@@ -103,16 +103,6 @@ constexpr TPageItem StartItems[] = {
      .Caption = "Choose a page with the buttons above.", .FontColor = clSilver, .FontSize = 10},
 };
 
-// The transfer buttons of the backup page, at its foot until the page is
-// laid out.
-constexpr Integer FootTop = 514 - 40;
-constexpr TPageItem BackupTransferItems[] = {
-    {.Name = "btnBDownload", .Kind = TPageItemKind::ImageButton, .Left = 16, .Top = FootTop, .Width = 104,
-     .Height = 28, .Anchors = TAnchors{akLeft, akBottom}, .Caption = "Download",
-     .Events = "OnClick=btnBDownloadClick", .Enabled = false},
-    {.Name = "btnBUpload", .Kind = TPageItemKind::ImageButton, .Left = 128, .Top = FootTop, .Width = 104,
-     .Height = 28, .Anchors = TAnchors{akLeft, akBottom}, .Caption = "Upload", .Events = "OnClick=btnBUploadClick",
-     .Enabled = false},
 };
 
 } // namespace
@@ -166,12 +156,12 @@ void TfrmMain::BuildPages() {
     log->SetPlainText(true);
 
     BuildPage(this, tsStart, StartItems);
-    BuildPage(this, tsBackup, BackupTransferItems);
     BuildPreferencesPage();
     BuildModesPage();
     BuildPatternsPage();
     BuildArchivePage();
     BuildAboutPage();
+    BuildBackupPage();
 }
 
 void TfrmMain::CreateParams(TCreateParams& Params) {

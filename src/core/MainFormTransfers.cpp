@@ -171,7 +171,12 @@ void TfrmMain::btnPLoadClick(TObject*) {
     RepaintPatternSlot(FPatterns.SelectedPatternSlot);
 }
 
-void TfrmMain::btnBSaveAsNewClick(TObject*) {
+void TfrmMain::btnBSaveAsNewClick(TObject* Sender) {
+    // "Save" shares this handler on the backup page.
+    if (Sender != nullptr && Sender == static_cast<TObject*>(FindComponent("btnBSave"))) {
+        btnBSaveClick(Sender);
+        return;
+    }
     Busy([this] { FCopies->SaveBackupAs(); });
 }
 
@@ -185,11 +190,13 @@ void TfrmMain::btnBLoadClick(TObject*) {
 
 void TfrmMain::btnBDownloadClick(TObject*) {
     Click();
+    if (!FBatches->IsRunning()) FBatchModeSelector = cbModeDownload;
     FBatches->DownloadEverything();
 }
 
 void TfrmMain::btnBUploadClick(TObject*) {
     Click();
+    if (!FBatches->IsRunning()) FBatchModeSelector = cbModeUpload;
     FBatches->UploadEverything();
 }
 

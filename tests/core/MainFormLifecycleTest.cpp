@@ -132,7 +132,8 @@ TEST_F(MainFormLifecycleTest, FirstStartInAnEmptyDirectoryCreatesTablesAndCloseW
     ASSERT_EQ(0, RunSystemPython(CheckFirstRun, {Dir.OS()}, Out)) << Out;
     EXPECT_EQ("prefer=2\nuniset=2\nmodes=2\npatterns=2\nbackup=2\n['frmMain']\n"
               "{'ClientHeight': '600', 'ClientWidth': '800', 'sound': '1', 'readonly': '1'}\n"
-              "['frmMain.ViewPreferences: TcxGridDBTableView', 'frmMain.viewModes: TcxGridDBTableView', "
+              "['frmMain.ViewPreferences: TcxGridDBTableView', 'frmMain.viewBackup: TcxGridDBTableView', "
+              "'frmMain.viewBackupP: TcxGridDBTableView', 'frmMain.viewModes: TcxGridDBTableView', "
               "'frmMain.viewPatterns: TcxGridDBTableView', 'frmMain.viewPatternsA: TcxGridDBTableView', "
               "'frmMain.viewUniversalSettings: TcxGridDBTableView']\n",
               Out);

@@ -5,6 +5,7 @@
 #include "CoreTestSupport.h"
 #include "controls/JvImageButton.h"
 #include "controls/JvTransparentButton.h"
+#include "controls/pager/AdvOfficePager.h"
 #include "core/MainForm.h"
 #include "core/PageLayout.h"
 #include "core/ProgramDirectory.h"
@@ -19,6 +20,12 @@
 #include "ui/editors/cxDBEdit.h"
 #include "ui/editors/cxTrackBar.h"
 #include "ui/foundation/cxPageControl.h"
+#include "ui/grid/cxGrid.h"
+#include "ui/grid/cxGridDBTableView.h"
+#include "ui/grid/cxGridSite.h"
+#include "ui/grid/cxGridTableDataCellViewInfo.h"
+#include "ui/grid/cxGridTableRows.h"
+#include "ui/grid/cxGridTableViewInfo.h"
 // Xlib last: its macros would clash with the framework's names.
 #include "platform/vcl/VclDemoX11Support.h"
 
@@ -184,6 +191,57 @@ TEST_F(MainFormPagesX11Test, AClickIntoASlotGridMarksItsPanel) {
         << std::hex << Pixel;
     EXPECT_TRUE(Pump([&] { return PixelOf(Form->btnCurrentPatterns, 2, 2, Pixel) && Pixel == 0x808080; }))
         << std::hex << Pixel;
+}
+
+// The backup page: the overview's "Print" tab clicked with the pointer shows
+// the print list, and a click on a record's print box marks it for printing.
+TEST_F(MainFormPagesX11Test, TheBackupOverviewsTabAndPrintBoxTakeTheDisplaysInput) {
+    Application->CreateForm(Form);
+    Form->SetSoundOn(false);
+    Form->Show();
+    ASSERT_TRUE(Pump([&] { return IsOnDisplay(Form->GetHandle()); }));
+    const HWND W = Form->GetHandle();
+    for (int I = 0; I < 2; ++I)
+        Form->btnBSaveAsNew->Click();
+    TkbmMemTable* B = Form->GetTables()->tbBm;
+    const TPoint Page = Centre(Form->JvTransparentButton5);
+    ASSERT_TRUE(PointerOnDisplay(W, Page.X, Page.Y, 1));
+    ASSERT_TRUE(Pump([&] { return Form->pcMain->GetActivePage() == Form->tsBackup; }));
+
+    TAdvOfficePager* Pager = Form->AdvOfficePager1;
+    const TRect Tab = Pager->GetTabRect(6);
+    const TPoint T = At(Pager, (Tab.Left + Tab.Right) / 2, (Tab.Top + Tab.Bottom) / 2);
+    ASSERT_TRUE(PointerOnDisplay(W, T.X, T.Y, 1));
+    ASSERT_TRUE(Pump([&] { return Pager->GetActivePageIndex() == 6; }));
+    ASSERT_TRUE(Pump([&] { return Form->gridBackupP->HandleAllocated() && Form->gridBackupP->GetShowing(); }));
+
+    // The second record's print box.
+    TcxGridDBTableView* View = Form->viewBackupP;
+    ASSERT_TRUE(Pump([&] { return View->GetViewInfo()->GetRowsViewInfo()->GetCount() == 2; }));
+    auto* Row = static_cast<TcxGridDataRowViewInfo*>(View->GetViewInfo()->GetRowsViewInfo()->GetItem(1));
+    const TRect Box = Row->GetCellViewInfo(0)->GetContentBounds();
+    const TPoint P = At(View->GetSite(), (Box.Left + Box.Right) / 2, (Box.Top + Box.Bottom) / 2);
+    auto Marked = [&] {
+        std::vector<bool> Marks;
+        for (B->First(); !B->GetEof(); B->Next())
+            Marks.push_back(B->FieldByName("PRINT")->GetAsBoolean());
+        return Marks;
+    };
+    ASSERT_EQ((std::vector<bool>{false, false}), Marked());
+    // A click focuses the record (and the cell); the box toggles on the
+    // click in the focused cell at the latest. The value is the record's
+    // once it is posted.
+    auto Toggled = [&] { return B->FieldByName("PRINT")->GetAsBoolean(); };
+    ASSERT_TRUE(PointerOnDisplay(W, P.X, P.Y, 1));
+    int Steps = 0;
+    Pump([&] { return Toggled() || ++Steps > 100; });
+    if (!Toggled()) {
+        ASSERT_TRUE(PointerOnDisplay(W, P.X, P.Y, 1));
+        Pump(Toggled);
+    }
+    EXPECT_EQ(2, B->FieldByName("IDX")->GetAsInteger());
+    B->CheckBrowseMode();
+    EXPECT_EQ((std::vector<bool>{false, true}), Marked());
 }
 
 } // namespace

@@ -8,11 +8,13 @@
 // The files are OUTDIR/<page>.png, the page's name without "ts" in lower
 // case (start.png, preferences.png, modes.png ...); the patterns page's
 // other sub-pages are patterns-mypatterns.png and patterns-mymodepatterns.png;
-// and the pattern editor's two pages at the editor's least size, on the
-// detector's SmartFind pattern kept in the archive with its notes, a range
-// selected (pattern-editor.png, pattern-editor-details.png).
+// the backup page with each later page of its overview (backup-2.png ..
+// backup-7.png); and the pattern editor's two pages at the editor's least
+// size, on the detector's SmartFind pattern kept in the archive with its
+// notes, a range selected (pattern-editor.png, pattern-editor-details.png).
 #include "controls/JvImageButton.h"
 #include "controls/JvTransparentButton.h"
+#include "controls/pager/AdvOfficePager.h"
 #include "core/DetectorCommand.h"
 #include "core/DetectorLink.h"
 #include "core/LiveValues.h"
@@ -135,6 +137,10 @@ int main(int Argc, char** Argv) {
             Form->btnPSaveAsNew->Click();
         }
         Form->SelectPatternSlot(0);
+        // Two backups of what was downloaded, for the backup page's archive
+        // and overview.
+        for (int I = 0; I < 2; ++I)
+            Form->btnBSaveAsNew->Click();
         // The start page first, as the window opens on it; then every page
         // a button selects.
         auto ShootAs = [&](const std::string& Name) {
@@ -146,7 +152,11 @@ int main(int Argc, char** Argv) {
             std::printf("%s: %s\n", File.c_str(), Ok ? "written" : "failed");
             if (!Ok) Status = 1;
         };
-        auto Shoot = [&](TcxTabSheet* Page) { ShootAs(FileName(Page->GetName())); };
+        auto Shoot = [&](TcxTabSheet* Page, const std::string& Suffix = "") {
+            std::string Name = FileName(Page->GetName());
+            Name.insert(Name.size() - 4, Suffix);
+            ShootAs(Name);
+        };
         Shoot(Form->pcMain->GetActivePage());
         for (auto* B : {Form->JvTransparentButton5, Form->JvTransparentButton1, Form->JvTransparentButton2,
                         Form->JvTransparentButton3, Form->JvTransparentButton4, Form->JvTransparentButton8}) {
@@ -168,6 +178,13 @@ int main(int Argc, char** Argv) {
                             ? FileName(Form->pcMain->GetActivePage()->GetName())
                             : "patterns-" + FileName(Form->pcPatterns->GetActivePage()->GetName()));
             }
+        }
+        // The backup page once more with each later page of its overview:
+        // backup-2.png .. backup-7.png.
+        Form->JvTransparentButton5->Click();
+        for (Integer I = 1; I < Form->AdvOfficePager1->GetPageCount(); ++I) {
+            Form->AdvOfficePager1->SetActivePageIndex(I);
+            Shoot(Form->tsBackup, "-" + std::to_string(I + 1));
         }
 
         // The detector's SmartFind slot rejects the iron and the low

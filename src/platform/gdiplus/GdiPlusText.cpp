@@ -233,6 +233,11 @@ TLayout Lay(cairo_t* Cr, const GpFont& Font, const std::u16string& Source, GpRec
                            ? Space - P + 1
                            : std::max<std::size_t>(Fit, 1);
             }
+            // Blanks at a break hang past the line's end: they never start
+            // the next line (nor, at the paragraph's end, make one of their own).
+            if (Wrap)
+                while (P + Take < Para.size() && Para[P + Take] == u' ')
+                    ++Take;
             TLine Line;
             Line.Text = Para.substr(P, Take);
             Line.Underlined.assign(ParaUnder.begin() + P, ParaUnder.begin() + P + Take);

@@ -72,6 +72,28 @@ TEST_F(TGdiPlusText, LineBreaksWrappingAndPrefixesShapeTheMeasure) {
     EXPECT_LE(Trimmed.Width, One.Width);
 }
 
+// Blanks where a line breaks hang past its end: a caption ending in blanks
+// narrower than its blanks stays one line, and a wrapped line's successor
+// does not start with the blanks of the break.
+TEST_F(TGdiPlusText, BlanksAtABreakHangPastTheLine) {
+    GpRectF Wide{0, 0, 4096, 4096};
+    Integer Lines = 0;
+    const GpRectF Word = Measure(u"Print", Wide, 0, HotkeyPrefixNone, &Lines);
+    // Unwrapped, the blanks take their room.
+    const GpRectF Blanks = Measure(u"Print       ", Wide, StringFormatFlagsNoWrap, HotkeyPrefixNone, &Lines);
+    ASSERT_GT(Blanks.Width, Word.Width + 10);
+    struct TCase {
+        const char16_t* Text;
+        Integer Lines;
+    };
+    for (TCase C : {TCase{u"Print       ", 1}, TCase{u"Print       Print", 2}, TCase{u"Print Print   ", 2}}) {
+        const GpRectF Box = Measure(C.Text, GpRectF{0, 0, Word.Width + 6, 4096}, 0, HotkeyPrefixNone, &Lines);
+        EXPECT_EQ(Lines, C.Lines) << std::string(C.Text, C.Text + 5);
+        EXPECT_NEAR(Box.Height, C.Lines * Word.Height, 0.5);
+        EXPECT_LE(Box.Width, Word.Width + 0.5);
+    }
+}
+
 TEST_F(TGdiPlusText, CentredTextStaysInsideItsRectangle) {
     GpBrush* Black = nullptr;
     GdipCreateSolidFill(0xFF000000, &Black);

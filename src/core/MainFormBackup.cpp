@@ -1,0 +1,681 @@
+// The backup page " Backup && Restore ": everything the detector holds as one
+// record of the backup archive (tbBm), the whole-detector download and
+// upload, the ".duzuz" image, and below the archive an overview of the
+// current record on a seven-page pager, whose last page selects the records
+// to print.
+//
+// The page, top to bottom (page coordinates at the design size 800 x 514;
+// 784 x 530 at the smallest window):
+//   8          Save As, Save, Load | Download, Upload | Export, Import
+//   40..228    the archive, growing with the window
+//   236..506   the overview pager, kept at the bottom, growing in width
+// On the overview's pages (AdvOfficePager0 and AdvOfficePager2..7, in tab
+// order) the values stand in two columns of captions and values, 28 pixels
+// a row; the print page holds "Print selected" and the print list.
+#include "controls/GlowButtonAppearance.h"
+#include "controls/JvImageButton.h"
+#include "controls/pager/AdvOfficePager.h"
+#include "controls/pager/AdvOfficePagerStylers.h"
+#include "core/EventLog.h"
+#include "core/MainForm.h"
+#include "core/NamedCopies.h"
+#include "core/PageLayout.h"
+#include "core/ProgramTables.h"
+#include "core/SavedCopyView.h"
+#include "core/Sounds.h"
+#include "core/TransferBatches.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Field.h"
+#include "platform/rtl/ScopeGuard.h"
+#include "platform/vcl/Grids.h"
+#include "platform/vcl/Jpeg.h"
+#include "platform/vcl/Menus.h"
+#include "storage/memtable/MemTable.h"
+#include "ui/editors/cxCheckBox.h"
+#include "ui/editors/cxComboBox.h"
+#include "ui/editors/cxDBEdit.h"
+#include "ui/editors/cxImage.h"
+#include "ui/editors/cxLabel.h"
+#include "ui/foundation/cxPageControl.h"
+#include "ui/grid/cxGrid.h"
+#include "ui/grid/cxGridComponentMeta.h"
+#include "ui/grid/cxGridDBTableView.h"
+#include "ui/grid/cxGridLevel.h"
+#include "ui/grid/cxNavigatorControlButtons.h"
+
+namespace {
+
+// The page (see the picture above).
+constexpr Integer Left = 12, ButtonsTop = 8, ButtonHeight = 25, ButtonWidth = 88;
+constexpr Integer PageHeight = 514, PageWidth = 800;
+constexpr Integer PagerHeight = 270, PagerTop = PageHeight - 8 - PagerHeight;
+constexpr Integer ListTop = 40, ListBottom = PagerTop - 8;
+constexpr Integer FullWidth = PageWidth - 2 * Left;
+
+// The overview's pages: grey, black captions, white bold values.
+constexpr TColor OverviewColor = clGray;
+constexpr Integer ColumnA = 16, ColumnB = 400, ValueOffset = 150, ValueWidth = 200;
+constexpr Integer CaptionWidth = 144, RowTop0 = 12, RowPitch = 28;
+
+constexpr const char* OverviewPages[] = {"AdvOfficePager0", "AdvOfficePager2", "AdvOfficePager3",
+                                         "AdvOfficePager4", "AdvOfficePager5", "AdvOfficePager6",
+                                         "AdvOfficePager7"};
+// The tabs' texts, blanks as the window has them.
+constexpr const char* OverviewCaptions[] = {"User    ", "Discrim. ", "Sensitiv.",   "Audio   ",
+                                            "Expert  ", "Prefer. ",  "Print       "};
+
+constexpr Integer RowTop(Integer Row) {
+    return RowTop0 + RowPitch * Row;
+}
+
+constexpr TPageItem Button(const char* Name, Integer X, const char* Text, const char* Events,
+                           bool Enabled = true) {
+    return {.Name = Name,
+            .Kind = TPageItemKind::ImageButton,
+            .Left = X,
+            .Top = ButtonsTop,
+            .Width = ButtonWidth,
+            .Height = ButtonHeight,
+            .Caption = Text,
+            .Events = Events,
+            .Enabled = Enabled};
+}
+
+// A caption on an overview page, in column X, row Row.
+constexpr TPageItem Caption(const char* Name, const char* Page, Integer X, Integer Row, const char* Text) {
+    return {.Name = Name,
+            .Kind = TPageItemKind::Label,
+            .Parent = Page,
+            .Left = X,
+            .Top = RowTop(Row) + 2,
+            .Width = CaptionWidth,
+            .Height = 17,
+            .Caption = Text,
+            .Color = OverviewColor,
+            .FontColor = clBlack};
+}
+// A value the program writes (Kind Label) or a bound one (Kind DBLabel on dsB).
+constexpr TPageItem Value(const char* Name, const char* Page, Integer X, Integer Row,
+                          const char* Field = nullptr) {
+    return {.Name = Name,
+            .Kind = Field != nullptr ? TPageItemKind::DBLabel : TPageItemKind::Label,
+            .Parent = Page,
+            .Left = X + ValueOffset,
+            .Top = RowTop(Row) + 2,
+            .Width = ValueWidth,
+            .Height = 17,
+            .Caption = Field != nullptr ? nullptr : "",
+            .DataSource = Field != nullptr ? "dsB" : nullptr,
+            .DataField = Field,
+            .Color = OverviewColor,
+            .FontColor = clWhite,
+            .Bold = true};
+}
+
+TControl* MakeArchive(TComponent* Owner, const TPageItem&) {
+    auto* Form = static_cast<TfrmMain*>(Owner);
+    return (new TSavedCopyView(Owner, Form->GetEventLog(), {"gridBackup", "viewBackup", "NAME"},
+                               Form->GetTables()->dsB))
+        ->GetGrid();
+}
+
+TControl* MakePager(TComponent* Owner, const TPageItem&) {
+    // The grey look the whole overview shares.
+    auto* Styler = new TAdvOfficePagerOfficeStyler(Owner);
+    Styler->SetName("AdvOfficePagerOfficeStyler1");
+    TTabAppearance* T = Styler->GetTabAppearance();
+    for (Integer I = tcColor; I <= tcColorMirrorDisabledTo; ++I)
+        T->SetColorValue(I, clGray);
+    for (Integer I = tcHighLightColor; I <= tcHighLightColorDown; ++I)
+        T->SetColorValue(I, clGray);
+    T->SetColorValue(tcColor, clBlack);
+    T->SetColorValue(tcColorTo, clBlack);
+    T->SetColorValue(tcColorMirror, clBlack);
+    T->SetColorValue(tcColorMirrorTo, clBlack);
+    T->SetBorderColor(clGray);
+    T->SetBorderColorSelected(clGray);
+    T->SetBorderColorSelectedHot(clGray);
+    T->SetBorderColorDisabled(clGray);
+    T->SetBorderColorHot(clSilver);
+    T->SetBorderColorDown(clNone);
+    T->SetTextColor(clSilver);
+    T->SetTextColorHot(clWhite);
+    T->SetTextColorSelected(clBlack);
+    T->SetTextColorDisabled(clGray);
+    T->SetShadowColor(clBlack);
+    T->GetFont()->SetStyle(TFontStyles{fsBold});
+    T->GetBackGround()->SetColor(clBlack);
+    T->GetBackGround()->SetColorTo(clBlack);
+    TVistaBackground* P = Styler->GetPageAppearance();
+    P->SetColor(OverviewColor);
+    P->SetColorTo(OverviewColor);
+    P->SetColorMirror(OverviewColor);
+    P->SetColorMirrorTo(OverviewColor);
+    P->SetBorderColor(clGray);
+    TGlowButtonAppearance* G = Styler->GetGlowButtonAppearance();
+    for (Integer I = 0; I < gcCount; ++I)
+        G->SetColorValue(I, clGray);
+
+    auto* Pager = new TAdvOfficePager(Owner);
+    Pager->SetAdvOfficePagerStyler(Styler);
+    Pager->GetButtonSettings()->SetCloseButton(false);
+    Pager->GetButtonSettings()->SetPageListButton(false);
+    Pager->GetButtonSettings()->SetClosedListButton(false);
+    Pager->SetTabStop(true);
+    return Pager;
+}
+
+TControl* MakeSmartFindPreview(TComponent* Owner, const TPageItem&) {
+    // 50 x 35 cells of 3 x 3 pixels, no lines, no fixed cells.
+    auto* Grid = new TStringGrid(Owner);
+    Grid->SetFixedCols(0);
+    Grid->SetFixedRows(0);
+    Grid->SetColCount(PatternColumns);
+    Grid->SetRowCount(PatternRows);
+    Grid->SetDefaultColWidth(SmallGridCellSize);
+    Grid->SetDefaultRowHeight(SmallGridCellSize);
+    Grid->SetGridLineWidth(0);
+    Grid->SetOptions(TGridOptions{});
+    Grid->SetDefaultDrawing(false);
+    return Grid;
+}
+
+TControl* MakeTextEdit(TComponent* Owner, const TPageItem&) {
+    auto* Edit = new TcxDBTextEdit(Owner);
+    Edit->AfterConstruction();
+    return Edit;
+}
+
+TControl* MakeAvatar(TComponent* Owner, const TPageItem&) {
+    auto* Image = new TcxDBImage(Owner);
+    Image->AfterConstruction();
+    TcxImageProperties* P = Image->GetImageProperties();
+    P->SetStretch(true);
+    P->SetGraphicClass(TJPEGImage::ClassRef());
+    return Image;
+}
+
+// The print selection: the print flag as a check box (its only editable
+// column), name and description; deletion as in the archive.
+TControl* MakePrintList(TComponent* Owner, const TPageItem&) {
+    auto* Form = static_cast<TfrmMain*>(Owner);
+    // Made first, so that it outlives the grid whose events it serves.
+    auto* Highlight = new TFocusedCellHighlight(Owner, Form->GetEventLog());
+    Highlight->SetName("viewBackupPHighlight");
+    auto* Grid = cxCreateGridComponent<TcxGrid>(Owner);
+    Grid->SetName("gridBackupP");
+    Grid->SetTabStop(true);
+    auto* Level = new TcxGridLevel(Owner);
+    Level->SetName("gridBackupPLevel");
+    Grid->GetRootLevel()->AddChild(Level);
+    auto* View = cxCreateGridComponent<TcxGridDBTableView>(Owner);
+    View->SetName("viewBackupP");
+    Level->SetGridView(View);
+
+    struct TColumnDef {
+        const char* Name;
+        const char* Field;
+        const char* Caption;
+        Integer Width;
+    };
+    static constexpr TColumnDef Columns[] = {{"viewBackupPprint", "PRINT", " Print", 50},
+                                             {"viewBackupPname", "NAME", " Name", 180},
+                                             {"viewBackupPdescript", "DESCRIPT", " Description", 240}};
+    TcxGridDBDataController* D = View->GetDataController();
+    D->SetKeyFieldNames("IDX");
+    for (const TColumnDef& C : Columns) {
+        auto* Column = static_cast<TcxGridDBColumn*>(View->CreateColumn());
+        Column->SetName(C.Name);
+        Column->GetDataBinding()->SetFieldName(C.Field);
+        Column->SetCaption(C.Caption);
+        Column->SetWidth(C.Width);
+    }
+    auto* Print = View->GetColumn(0);
+    Print->SetPropertiesClass(TcxCheckBoxProperties::ClassRef());
+    Print->GetProperties()->ImmediatePost = true;
+    // A record never marked is not printed: it shows as unmarked.
+    static_cast<TcxCheckBoxProperties*>(Print->GetProperties())->SetNullStyle(nssUnchecked);
+    View->GetColumn(1)->GetOptions()->SetEditing(false);
+    View->GetColumn(2)->GetOptions()->SetEditing(false);
+    D->SetDataSource(Form->GetTables()->dsB);
+
+    TcxGridTableOptionsView* O = View->GetOptionsView();
+    O->SetGroupByBox(false);
+    O->SetNavigator(true);
+    O->SetColumnAutoWidth(true);
+    View->GetOptionsBehavior()->SetIncSearch(true);
+    View->GetOptionsData()->SetInserting(false);
+    View->GetOptionsData()->SetAppending(false);
+    View->GetOptionsData()->SetDeleting(true);
+    View->GetOptionsData()->SetDeletingConfirmation(false);
+    View->GetOptionsData()->SetEditing(true);
+    View->GetNavigatorButtons()->GetInsert()->SetVisible(false);
+    Highlight->Attach(Grid, View);
+    return Grid;
+}
+
+constexpr const char* U = "AdvOfficePager0";  // User
+constexpr const char* Di = "AdvOfficePager2"; // Discrim.
+constexpr const char* Se = "AdvOfficePager3"; // Sensitiv.
+constexpr const char* Au = "AdvOfficePager4"; // Audio
+constexpr const char* Ex = "AdvOfficePager5"; // Expert
+constexpr const char* Pr = "AdvOfficePager6"; // Prefer.
+constexpr const char* Pt = "AdvOfficePager7"; // Print
+constexpr Integer A = ColumnA, B = ColumnB;
+
+constexpr TPageItem BackupItems[] = {
+    // "Save" shares the handler of "Save As": the sender tells which.
+    Button("btnBSaveAsNew", Left, "Save As", "OnClick=btnBSaveAsNewClick"),
+    Button("btnBSave", Left + 92, "Save", "OnClick=btnBSaveAsNewClick", false),
+    Button("btnBLoad", Left + 184, "Load", "OnClick=btnBLoadClick", false),
+    // Transfer buttons start disabled: the connection enables them.
+    Button("btnBDownload", Left + 292, "Download", "OnClick=btnBDownloadClick", false),
+    Button("btnBUpload", Left + 384, "Upload", "OnClick=btnBUploadClick", false),
+    Button("btnBExport", Left + 492, "Export", "OnClick=btnBExportClick"),
+    Button("btnBImport", Left + 584, "Import", "OnClick=btnBImportClick"),
+    {.Name = "gridBackup",
+     .Kind = TPageItemKind::Custom,
+     .Left = Left,
+     .Top = ListTop,
+     .Width = FullWidth,
+     .Height = ListBottom - ListTop,
+     .Anchors = TAnchors{akLeft, akTop, akRight, akBottom},
+     .Create = MakeArchive},
+    {.Name = "AdvOfficePager1",
+     .Kind = TPageItemKind::Custom,
+     .Left = Left,
+     .Top = PagerTop,
+     .Width = FullWidth,
+     .Height = PagerHeight,
+     .Anchors = TAnchors{akLeft, akRight, akBottom},
+     .Create = MakePager},
+};
+
+// The overview's pages' contents, once the pages exist.
+constexpr TPageItem OverviewItems[] = {
+    Caption("lblQUserName", U, A, 0, "Name"),
+    {.Name = "edQUserName",
+     .Kind = TPageItemKind::Custom,
+     .Parent = U,
+     .Left = A + ValueOffset,
+     .Top = RowTop(0),
+     .Width = ValueWidth,
+     .Height = 21,
+     .DataSource = "dsB",
+     .DataField = "USERNAME",
+     .Create = MakeTextEdit},
+    Caption("lblQUserNick", U, A, 1, "Nick Name"),
+    {.Name = "edQUserNick",
+     .Kind = TPageItemKind::Custom,
+     .Parent = U,
+     .Left = A + ValueOffset,
+     .Top = RowTop(1),
+     .Width = ValueWidth,
+     .Height = 21,
+     .DataSource = "dsB",
+     .DataField = "USERNICK",
+     .Create = MakeTextEdit},
+    Caption("lblQUserCountry", U, A, 2, "Country"),
+    {.Name = "edQUserCountry",
+     .Kind = TPageItemKind::Custom,
+     .Parent = U,
+     .Left = A + ValueOffset,
+     .Top = RowTop(2),
+     .Width = ValueWidth,
+     .Height = 21,
+     .DataSource = "dsB",
+     .DataField = "USERCNTRY",
+     .Create = MakeTextEdit},
+    Caption("lblQUserAvatar", U, B, 0, "Avatar"),
+    {.Name = "cxDBImage1",
+     .Kind = TPageItemKind::Custom,
+     .Parent = U,
+     .Left = B + ValueOffset,
+     .Top = RowTop(0),
+     .Width = 160,
+     .Height = 200,
+     .Hint = "Double click to load a picture",
+     .DataSource = "dsB",
+     .DataField = "USERAVATAR",
+     .Events = "OnDblClick=cxDBImage1DblClick",
+     .ImmediatePost = true,
+     .Create = MakeAvatar},
+
+    Caption("lblQSmartFind", Di, A, 0, "SmartFind"),
+    {.Name = "gridPSmartFindB",
+     .Kind = TPageItemKind::Custom,
+     .Parent = Di,
+     .Left = A + ValueOffset,
+     .Top = RowTop(0),
+     .Width = SmallGridWidth,
+     .Height = SmallGridHeight,
+     .Create = MakeSmartFindPreview},
+
+    Caption("lblQSensitivity", Se, A, 0, "Sensitivity"),
+    Value("lblQsens", Se, A, 0),
+    Caption("lblQManualLevel", Se, A, 1, "Manual Level"),
+    Value("lblQsensmlvl", Se, A, 1, "SMANLVL"),
+    Caption("lblQAutoLevel", Se, A, 2, "Auto Level"),
+    Value("lblQsensalvl", Se, A, 2),
+
+    Caption("lblQThresholdLevel", Au, A, 0, "Threshold Level"),
+    Value("lblQaudiotrlvl", Au, A, 0, "AUDIOTRLVL"),
+    Caption("lblQVolumeLimit", Au, A, 1, "Volume Limit"),
+    Value("lblQaudiovolim", Au, A, 1, "AUDIOVOLIM"),
+    Caption("lblQThresholdPitch", Au, A, 2, "Threshold Pitch"),
+    Value("lblQaudiotrpit", Au, A, 2, "AUDIOTRPIT"),
+    Caption("lblQVolumeGain", Au, A, 3, "Volume Gain"),
+    Value("lblQavolgain", Au, A, 3, "AVOLGAIN"),
+    Caption("lblQResponse", Au, B, 0, "Response"),
+    Value("lblQaresponse", Au, B, 0, "ARESPONSE"),
+    Caption("lblQNoOfTones", Au, B, 1, "Number of Tones"),
+    Value("lblQanooftone", Au, B, 1, "ANOOFTONE"),
+    Caption("lblQToneIDSounds", Au, B, 2, "Tone ID Sounds"),
+    Value("lblQsounds", Au, B, 2),
+    Caption("lblQToneIDVariability", Au, B, 3, "Tone ID Variability"),
+    Value("lblQatoneidva", Au, B, 3, "ATONEIDVA"),
+    Caption("lblQToneIDLimits", Au, B, 4, "Tone ID Limits"),
+    Value("lblQatoneidli", Au, B, 4, "ATONEIDLI"),
+
+    Caption("lblQRecoveryDeepCaption", Ex, A, 0, "Recovery Deep"),
+    Value("lblQRecoveryDeep", Ex, A, 0),
+    Caption("lblQRecoveryFastCaption", Ex, A, 1, "Recovery Fast"),
+    Value("lblQRecoveryFast", Ex, A, 1),
+    Caption("lblQTrashDensityCaption", Ex, A, 2, "Trash Density"),
+    Value("lblQTrashDensity", Ex, A, 2),
+    Caption("lblQGroundCaption", Ex, A, 3, "Ground"),
+    Value("lblQGround", Ex, A, 3),
+    Caption("lblQNoiseCancel", Ex, B, 0, "Noise Cancel"),
+    Value("lblQncancel", Ex, B, 0, "NCANCEL"),
+
+    Caption("lblQContrastCaption", Pr, A, 0, "Contrast"),
+    Value("lblQcontrast", Pr, A, 0, "CONTRAST"),
+    Caption("lblQPinpointModeCaption", Pr, A, 1, "Pinpoint Mode"),
+    Value("lblQPinpointMode", Pr, A, 1),
+    Caption("lblQShowSensitivityCaption", Pr, A, 2, "Show Sensitivity"),
+    Value("lblQShowSensitivity", Pr, A, 2),
+    Caption("lblQShowModeInfoCaption", Pr, A, 3, "Show Mode Info"),
+    Value("lblQShowModeInfo", Pr, A, 3),
+    Caption("lblQDisplayTimeoutCaption", Pr, A, 4, "Display Timeout"),
+    Value("lblQDisplayTimeout", Pr, A, 4),
+
+    // Its handler belongs to the print form: left unattached here.
+    {.Name = "btnPrint",
+     .Kind = TPageItemKind::ImageButton,
+     .Parent = Pt,
+     .Left = A,
+     .Top = RowTop(0),
+     .Width = 120,
+     .Height = ButtonHeight,
+     .Caption = "Print selected"},
+    {.Name = "gridBackupP",
+     .Kind = TPageItemKind::Custom,
+     .Parent = Pt,
+     .Left = A + ValueOffset,
+     .Top = 8,
+     .Width = 0,
+     .Height = 0,
+     .Anchors = TAnchors{akLeft, akTop, akRight, akBottom},
+     .Create = MakePrintList},
+};
+
+// The eleven labels written from the current record (the first text for
+// true, the second for false; the auto level has its own texts).
+struct TOverviewLabel {
+    TcxLabel* TfrmMain::*Label;
+    const char* Field;
+    const char* OnText;
+    const char* OffText;
+};
+constexpr TOverviewLabel OverviewLabels[] = {
+    {&TfrmMain::lblQsens, "SENS", "Manual", "Auto"},
+    {&TfrmMain::lblQsounds, "ATONEIDSN", "Conduct", "Ferrous"},
+    {&TfrmMain::lblQRecoveryDeep, "RECDEEP", "ON", "OFF"},
+    {&TfrmMain::lblQRecoveryFast, "RECFAST", "ON", "OFF"},
+    {&TfrmMain::lblQTrashDensity, "TRASHDENS", "Low", "High"},
+    {&TfrmMain::lblQGround, "GROUND", "Neutral", "Difficult"},
+    {&TfrmMain::lblQPinpointMode, "PPMODE", "Sizing", "Normal"},
+    {&TfrmMain::lblQShowSensitivity, "SHOWSENS", "ON", "OFF"},
+    {&TfrmMain::lblQShowModeInfo, "SHOWMODINF", "ON", "OFF"},
+    {&TfrmMain::lblQDisplayTimeout, "DISPLTOUT", "ON", "OFF"},
+};
+
+// The auto level's text: "A" for 0, signed otherwise; null outside -3..3.
+const char* AutoLevelText(Integer Level) {
+    static constexpr const char* Texts[] = {"-3", "-2", "-1", "A", "+1", "+2", "+3"};
+    return Level >= -3 && Level <= 3 ? Texts[Level + 3] : nullptr;
+}
+
+} // namespace
+
+void TfrmMain::BuildBackupPage() {
+    BuildPage(this, tsBackup, BackupItems);
+    btnBSaveAsNew = PageComponent<TJvImgBtn>(this, "btnBSaveAsNew");
+    btnBSave = PageComponent<TJvImgBtn>(this, "btnBSave");
+    btnBLoad = PageComponent<TJvImgBtn>(this, "btnBLoad");
+    btnBDownload = PageComponent<TJvImgBtn>(this, "btnBDownload");
+    btnBUpload = PageComponent<TJvImgBtn>(this, "btnBUpload");
+    btnBExport = PageComponent<TJvImgBtn>(this, "btnBExport");
+    btnBImport = PageComponent<TJvImgBtn>(this, "btnBImport");
+    BackupCopies = PageComponent<TSavedCopyView>(this, "viewBackupHighlight");
+    gridBackup = BackupCopies->GetGrid();
+    viewBackup = BackupCopies->GetView();
+    AdvOfficePager1 = PageComponent<TAdvOfficePager>(this, "AdvOfficePager1");
+
+    // The pages, once the pager has its place.
+    for (std::size_t I = 0; I < std::size(OverviewPages); ++I) {
+        auto* Page = new TAdvOfficePage(this);
+        Page->SetName(OverviewPages[I]);
+        Page->SetCaption(OverviewCaptions[I]);
+        Page->SetShowClose(false);
+        Page->SetAdvOfficePager(AdvOfficePager1);
+    }
+    AdvOfficePager0 = PageComponent<TAdvOfficePage>(this, OverviewPages[0]);
+    AdvOfficePager1->SetActivePage(AdvOfficePager0);
+    AdvOfficePager1->OnTabClick = TTabClickEvent(this, &TfrmMain::AdvOfficePager1TabClick);
+    // The print list fills its page less its left column, at the page's size.
+    auto* PrintPage = PageComponent<TAdvOfficePage>(this, OverviewPages[6]);
+    std::vector<TPageItem> Items(std::begin(OverviewItems), std::end(OverviewItems));
+    TPageItem& PrintList = Items.back();
+    PrintList.Width = PrintPage->GetClientWidth() - PrintList.Left - 8;
+    PrintList.Height = PrintPage->GetClientHeight() - 2 * PrintList.Top;
+    BuildPage(this, tsBackup, Items);
+
+    gridPSmartFindB = PageComponent<TStringGrid>(this, "gridPSmartFindB");
+    gridPSmartFindB->OnDrawCell = TDrawCellEvent(this, &TfrmMain::gridPSmartFindBDrawCell);
+    cxDBImage1 = PageComponent<TcxDBImage>(this, "cxDBImage1");
+    // Numbers and texts alike start at the value column.
+    for (const TPageItem& Item : OverviewItems)
+        if (Item.Kind == TPageItemKind::DBLabel)
+            PageComponent<TcxDBLabel>(this, Item.Name)
+                ->GetProperties()
+                ->GetAlignment()
+                ->SetHorz(taLeftJustify);
+    lblQsens = PageComponent<TcxLabel>(this, "lblQsens");
+    lblQsensalvl = PageComponent<TcxLabel>(this, "lblQsensalvl");
+    lblQsounds = PageComponent<TcxLabel>(this, "lblQsounds");
+    lblQRecoveryDeep = PageComponent<TcxLabel>(this, "lblQRecoveryDeep");
+    lblQRecoveryFast = PageComponent<TcxLabel>(this, "lblQRecoveryFast");
+    lblQTrashDensity = PageComponent<TcxLabel>(this, "lblQTrashDensity");
+    lblQGround = PageComponent<TcxLabel>(this, "lblQGround");
+    lblQPinpointMode = PageComponent<TcxLabel>(this, "lblQPinpointMode");
+    lblQShowSensitivity = PageComponent<TcxLabel>(this, "lblQShowSensitivity");
+    lblQShowModeInfo = PageComponent<TcxLabel>(this, "lblQShowModeInfo");
+    lblQDisplayTimeout = PageComponent<TcxLabel>(this, "lblQDisplayTimeout");
+
+    btnPrint = PageComponent<TJvImgBtn>(this, "btnPrint");
+    gridBackupP = PageComponent<TcxGrid>(this, "gridBackupP");
+    viewBackupP = PageComponent<TcxGridDBTableView>(this, "viewBackupP");
+    BackupPrintHighlight = PageComponent<TFocusedCellHighlight>(this, "viewBackupPHighlight");
+    pmBackupP = new TPopupMenu(this);
+    pmBackupP->SetName("pmBackupP");
+    SelectAll1 = new TMenuItem(this);
+    SelectAll1->SetName("SelectAll1");
+    SelectAll1->SetCaption("Select All");
+    SelectAll1->SetOnClick(TNotifyEvent(this, &TfrmMain::SelectAll1Click));
+    DeselectAll1 = new TMenuItem(this);
+    DeselectAll1->SetName("DeselectAll1");
+    DeselectAll1->SetCaption("Deselect All");
+    DeselectAll1->SetOnClick(TNotifyEvent(this, &TfrmMain::DeselectAll1Click));
+    pmBackupP->GetItems()->Add(SelectAll1);
+    pmBackupP->GetItems()->Add(DeselectAll1);
+    gridBackupP->SetPopupMenu(pmBackupP);
+
+    // The lists' events go through the window's own handlers, which keep
+    // the highlight's bookkeeping and add the page's.
+    gridBackup->SetOnEnter(TNotifyEvent(this, &TfrmMain::gridBackupEnter));
+    gridBackup->SetOnExit(TNotifyEvent(this, &TfrmMain::gridBackupExit));
+    viewBackup->OnFocusedItemChanged =
+        TcxGridFocusedItemChangedEvent(this, &TfrmMain::viewBackupFocusedItemChanged);
+    viewBackup->OnFocusedRecordChanged =
+        TcxGridFocusedRecordChangedEvent(this, &TfrmMain::viewBackupFocusedRecordChanged);
+    gridBackupP->SetOnEnter(TNotifyEvent(this, &TfrmMain::gridBackupPEnter));
+    gridBackupP->SetOnExit(TNotifyEvent(this, &TfrmMain::gridBackupPExit));
+    viewBackupP->OnFocusedItemChanged =
+        TcxGridFocusedItemChangedEvent(this, &TfrmMain::viewBackupPFocusedItemChanged);
+    viewBackupP->OnFocusedRecordChanged =
+        TcxGridFocusedRecordChangedEvent(this, &TfrmMain::viewBackupPFocusedRecordChanged);
+    BackupCopies->SetOnRecordCountChanged(
+        [this](Integer) { viewBackupDataControllerDataChanged(viewBackup); });
+    viewBackupP->GetDataController()->OnDataChanged =
+        TcxDataControllerNotifyEvent([this](TcxCustomDataController*) {
+            if (IsDestroying()) return;
+            BackupPrintHighlight->Guarded("data changed",
+                                          [this] { viewBackupDataControllerDataChanged(viewBackupP); });
+        });
+}
+
+void TfrmMain::LoadedBackupPage() {
+    TkbmMemTable* B = FTables->tbBm;
+    B->BeforePost = TDataSetNotifyEvent(this, &TfrmMain::tbBmBeforePost);
+    cxDBImage1->SetShowHint(true);
+    // A whole-detector batch shows each mode it works on in cbMode and in
+    // the selector of its direction.
+    FBatches->OnShownModeChanged = [this](Integer Mode) {
+        cbMode->SetItemIndex(Mode);
+        if (FBatchModeSelector != nullptr) FBatchModeSelector->SetItemIndex(Mode);
+        cbModePropertiesChange(cbMode);
+    };
+    if (!B->IsEmpty()) ShowBackupOverview(B);
+}
+
+void TfrmMain::PublishBackup(TPublisher& P) {
+    P.Method("tbBmBeforePost", &TfrmMain::tbBmBeforePost);
+    P.Method("viewBackupDataControllerDataChanged", &TfrmMain::viewBackupDataControllerDataChanged);
+    P.Method("SelectAll1Click", &TfrmMain::SelectAll1Click);
+    P.Method("DeselectAll1Click", &TfrmMain::DeselectAll1Click);
+    P.Method("cxDBImage1DblClick", &TfrmMain::cxDBImage1DblClick);
+    P.Method("AdvOfficePager1TabClick", &TfrmMain::AdvOfficePager1TabClick);
+    P.Method("gridPSmartFindBDrawCell", &TfrmMain::gridPSmartFindBDrawCell);
+    P.Method("gridBackupEnter", &TfrmMain::gridBackupEnter);
+    P.Method("gridBackupExit", &TfrmMain::gridBackupExit);
+    P.Method("gridBackupPEnter", &TfrmMain::gridBackupPEnter);
+    P.Method("gridBackupPExit", &TfrmMain::gridBackupPExit);
+}
+
+void TfrmMain::ShowBackupOverview(TDataSet* Record) {
+    for (const TOverviewLabel& L : OverviewLabels)
+        if (TcxLabel* Label = this->*L.Label)
+            Label->SetCaption(Record->FieldByName(L.Field)->GetAsBoolean() ? L.OnText : L.OffText);
+    if (TField* Level = Record->FieldByName("SAUTOLVL"); lblQsensalvl != nullptr && !Level->IsNull())
+        if (const char* Text = AutoLevelText(Level->GetAsInteger())) lblQsensalvl->SetCaption(Text);
+    if (gridPSmartFindB != nullptr) gridPSmartFindB->Invalidate();
+}
+
+void TfrmMain::tbBmBeforePost(TDataSet* DataSet) {
+    // The picture is part of the record; the overview only while the window stands.
+    FCopies->tbBmBeforePost(DataSet);
+    if (!IsDestroying()) ShowBackupOverview(DataSet);
+}
+
+void TfrmMain::viewBackupFocusedRecordChanged(TcxCustomGridTableView* Sender,
+                                              TcxCustomGridRecord* APrevFocusedRecord,
+                                              TcxCustomGridRecord* AFocusedRecord,
+                                              bool ANewItemRecordFocusingChanged) {
+    if (IsDestroying()) return;
+    BackupCopies->FocusedRecordChanged(Sender, APrevFocusedRecord, AFocusedRecord,
+                                       ANewItemRecordFocusingChanged);
+    BackupCopies->Guarded("overview", [this] {
+        TDataSet* B = FTables->tbBm;
+        if (B->IsEmpty()) return;
+        FPatterns.BackupPreviewPattern = PatternFromText(B->FieldByName("PATTERNSF")->GetAsString());
+        ShowBackupOverview(B);
+    });
+}
+
+void TfrmMain::viewBackupFocusedItemChanged(TcxCustomGridTableView* Sender,
+                                            TcxCustomGridTableItem* APrevFocusedItem,
+                                            TcxCustomGridTableItem* AFocusedItem) {
+    if (!IsDestroying()) BackupCopies->FocusedItemChanged(Sender, APrevFocusedItem, AFocusedItem);
+}
+
+void TfrmMain::gridBackupEnter(TObject* Sender) {
+    if (!IsDestroying()) BackupCopies->GridEnter(Sender);
+}
+
+void TfrmMain::gridBackupExit(TObject* Sender) {
+    if (!IsDestroying()) BackupCopies->GridExit(Sender);
+}
+
+void TfrmMain::viewBackupPFocusedRecordChanged(TcxCustomGridTableView* Sender,
+                                               TcxCustomGridRecord* APrevFocusedRecord,
+                                               TcxCustomGridRecord* AFocusedRecord,
+                                               bool ANewItemRecordFocusingChanged) {
+    if (!IsDestroying())
+        BackupPrintHighlight->FocusedRecordChanged(Sender, APrevFocusedRecord, AFocusedRecord,
+                                                   ANewItemRecordFocusingChanged);
+}
+
+void TfrmMain::viewBackupPFocusedItemChanged(TcxCustomGridTableView* Sender,
+                                             TcxCustomGridTableItem* APrevFocusedItem,
+                                             TcxCustomGridTableItem* AFocusedItem) {
+    if (!IsDestroying()) BackupPrintHighlight->FocusedItemChanged(Sender, APrevFocusedItem, AFocusedItem);
+}
+
+void TfrmMain::gridBackupPEnter(TObject* Sender) {
+    if (!IsDestroying()) BackupPrintHighlight->GridEnter(Sender);
+}
+
+void TfrmMain::gridBackupPExit(TObject* Sender) {
+    if (!IsDestroying()) BackupPrintHighlight->GridExit(Sender);
+}
+
+void TfrmMain::viewBackupDataControllerDataChanged(TObject*) {
+    if (IsDestroying() || btnBLoad == nullptr) return;
+    const bool Any = BackupCopies->GetRecordCount() > 0;
+    btnBLoad->SetEnabled(Any);
+    btnBSave->SetEnabled(Any);
+}
+
+void TfrmMain::MarkAllForPrint(bool Print) {
+    TDataSet* B = FTables->tbBm;
+    B->First();
+    while (!B->GetEof()) {
+        B->Edit();
+        B->FieldByName("PRINT")->SetAsBoolean(Print);
+        B->Post();
+        B->Next();
+    }
+    B->First();
+}
+
+void TfrmMain::SelectAll1Click(TObject*) {
+    MarkAllForPrint(true);
+}
+
+void TfrmMain::DeselectAll1Click(TObject*) {
+    MarkAllForPrint(false);
+}
+
+void TfrmMain::cxDBImage1DblClick(TObject*) {
+    // The picture goes into USERAVATAR at once (the editor posts it).
+    cxDBImage1->LoadFromFile();
+}
+
+void TfrmMain::AdvOfficePager1TabClick(TObject*, Integer) {
+    if (GetSoundOn()) PlaySound(SoundClick);
+}
+
+void TfrmMain::gridPSmartFindBDrawCell(TObject*, Integer ACol, Integer ARow, TRect Rect, TGridDrawState) {
+    DrawSmallGridCell(gridPSmartFindB->GetCanvas(), Rect, FPatterns.BackupPreviewPattern, ACol, ARow);
+}

@@ -1,0 +1,800 @@
+// The backup page end to end: its components against the design, the
+// archive's buttons (Save As, Save, Load), the overview of the current
+// record, the print selection, the avatar picture, deletion with
+// renumbering, the whole-detector batches against the simulated detector and
+// the ".duzuz" image through the page's buttons.
+#include "core/MainForm.h"
+
+#include "CoreTestSupport.h"
+#include "MainFormPagesSupport.h"
+#include "MainFormSession.h"
+#include "controls/JvImageButton.h"
+#include "controls/JvTransparentButton.h"
+#include "controls/pager/AdvOfficePager.h"
+#include "core/DeviceRecords.h"
+#include "core/LiveValues.h"
+#include "core/PatternSlots.h"
+#include "core/ProgramDirectory.h"
+#include "core/ProgramTables.h"
+#include "core/SavedCopyView.h"
+#include "platform/db/BlobField.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Field.h"
+#include "platform/os/Sound.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/Stream.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Jpeg.h"
+#include "platform/vcl/Menus.h"
+#include "storage/memtable/MemTable.h"
+#include "ui/editors/cxCheckBox.h"
+#include "ui/editors/cxComboBox.h"
+#include "ui/editors/cxDBEdit.h"
+#include "ui/editors/cxImage.h"
+#include "ui/editors/cxLabel.h"
+#include "ui/foundation/cxPageControl.h"
+#include "ui/grid/cxGrid.h"
+#include "ui/grid/cxGridDBTableView.h"
+#include "ui/grid/cxGridTableController.h"
+#include "ui/grid/cxNavigatorControlButtons.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+class MainFormBackupTest : public TMainFormSessionTest {
+protected:
+    TfrmMain* F() { return S->Form; }
+    TkbmMemTable* Bm() { return F()->GetTables()->tbBm; }
+    AnsiString Caption(TControl* C) { return C->GetText(); }
+    AnsiString ComboText(TcxComboBox* Box) {
+        AnsiString Text;
+        Box->GetDisplayText(Text);
+        return Text;
+    }
+    // The names of the archive's records in their order, with their IDX.
+    std::vector<std::pair<Integer, AnsiString>> Archive() {
+        std::vector<std::pair<Integer, AnsiString>> Rows;
+        TBookmark Here = Bm()->GetBookmark();
+        Bm()->DisableControls();
+        for (Bm()->First(); !Bm()->GetEof(); Bm()->Next())
+            Rows.emplace_back(Bm()->FieldByName("IDX")->GetAsInteger(),
+                              Bm()->FieldByName("NAME")->GetAsString());
+        Bm()->GotoBookmark(Here);
+        Bm()->FreeBookmark(Here);
+        Bm()->EnableControls();
+        return Rows;
+    }
+    void Focus(Integer Row) {
+        F()->viewBackup->GetDataController()->ChangeFocusedRowIndex(Row);
+        Pump();
+    }
+    void Pump() {
+        for (int I = 0; I < 5; ++I)
+            Application->ProcessMessages();
+    }
+    void ShowBackupPage() {
+        F()->Show();
+        F()->TabButtonClick(F()->JvTransparentButton5);
+        Pump();
+    }
+    // Every value of the window's live state the backup carries.
+    struct TWholeDetector {
+        TPreferenceValues Preferences;
+        TUniversalValues Universal;
+        std::vector<TModeValues> Modes;
+        std::vector<TPatternGrid> ModePatterns;
+        std::vector<TPatternGrid> Slots; // 1, 3..8: a backup leaves the QuickMask slot
+        bool operator==(const TWholeDetector&) const = default;
+    };
+    TWholeDetector Whole() {
+        TWholeDetector W{ReadPreferences(Live(0), LivePreferenceNames),
+                         ReadUniversal(Live(0), LiveUniversalNames),
+                         {},
+                         {},
+                         {}};
+        for (Integer K = 0; K < LiveModeCount; ++K) {
+            W.Modes.push_back(ReadMode(Live(K), LiveModeNames()));
+            W.ModePatterns.push_back(Patterns().ModePattern(K));
+        }
+        for (Integer Slot : {1, 3, 4, 5, 6, 7, 8})
+            W.Slots.push_back(Patterns().Slot(Slot));
+        return W;
+    }
+    // Distinct live values, all in range, for Seed 0 or 1.
+    void SetWhole(int Seed) {
+        EditAndPost(Live(0), [&] {
+            AssignPreferences(Live(0), LivePreferenceNames,
+                              TPreferenceValues{5 + Seed, Seed == 1, Seed == 0, Seed == 1, Seed == 0});
+            AssignUniversal(Live(0), LiveUniversalNames,
+                            TUniversalValues{Seed == 1, 3 + Seed, Seed == 0 ? -2 : 3, 8 + Seed, 40 + Seed,
+                                             2 + Seed, 5 + Seed});
+        });
+        const char* Responses[] = {"Normal", "Long", "Smooth", "Pitch Hold"};
+        const char* Tones[] = {"1", "2", "4", "Multi"};
+        for (Integer K = 0; K < LiveModeCount; ++K) {
+            const int V = K + 5 * Seed;
+            EditAndPost(Live(K), [&] {
+                AssignMode(Live(K), LiveModeNames(),
+                           TModeValues{10 + V, AnsiString(Responses[V % 4]), AnsiString(Tones[(V + 1) % 4]),
+                                       V % 2 == 0, 20 + V, 5 + V, V % 3 == 0, V % 2 == 1, V % 4 != 1,
+                                       V >= 3});
+            });
+            Patterns().ModePattern(K) = StripedPattern(100 + V);
+        }
+        for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
+            if (Slot < 9) Patterns().Slot(Slot) = StripedPattern(200 + Slot + 20 * Seed);
+    }
+
+    TScriptedDialogs Dialogs;
+    std::vector<TDialogRequest>& Asked = Dialogs.Asked;
+    AnsiString& Answer = Dialogs.Answer;
+    TCoreTempDir Dir;
+};
+
+TEST_F(MainFormBackupTest, TheComponentsOfThePage) {
+    static constexpr const char* P = "tsBackup";
+    static const TExpectedComponent Table[] = {
+        {.Name = "btnBSaveAsNew", .Class = "TJvImgBtn", .Parent = P, .Caption = "Save As", .Page = P},
+        {.Name = "btnBSave", .Class = "TJvImgBtn", .Parent = P, .Caption = "Save", .Page = P},
+        {.Name = "btnBLoad", .Class = "TJvImgBtn", .Parent = P, .Caption = "Load", .Page = P},
+        {.Name = "btnBDownload", .Class = "TJvImgBtn", .Parent = P, .Caption = "Download", .Page = P},
+        {.Name = "btnBUpload", .Class = "TJvImgBtn", .Parent = P, .Caption = "Upload", .Page = P},
+        {.Name = "btnBExport", .Class = "TJvImgBtn", .Parent = P, .Caption = "Export", .Page = P},
+        {.Name = "btnBImport", .Class = "TJvImgBtn", .Parent = P, .Caption = "Import", .Page = P},
+        {.Name = "gridBackup", .Class = "TcxGrid", .Parent = P, .Page = P},
+        {.Name = "AdvOfficePager1", .Class = "TAdvOfficePager", .Parent = P, .Page = P},
+        {.Name = "AdvOfficePager0", .Class = "TAdvOfficePage", .Parent = "AdvOfficePager1", .Page = P},
+        {.Name = "edQUserName",
+         .Class = "TcxDBTextEdit",
+         .Parent = "AdvOfficePager0",
+         .DataSource = "dsB",
+         .DataField = "USERNAME",
+         .Page = P},
+        {.Name = "edQUserNick",
+         .Class = "TcxDBTextEdit",
+         .Parent = "AdvOfficePager0",
+         .DataSource = "dsB",
+         .DataField = "USERNICK",
+         .Page = P},
+        {.Name = "edQUserCountry",
+         .Class = "TcxDBTextEdit",
+         .Parent = "AdvOfficePager0",
+         .DataSource = "dsB",
+         .DataField = "USERCNTRY",
+         .Page = P},
+        {.Name = "cxDBImage1",
+         .Class = "TcxDBImage",
+         .Parent = "AdvOfficePager0",
+         .DataSource = "dsB",
+         .DataField = "USERAVATAR",
+         .Page = P},
+        {.Name = "gridPSmartFindB", .Class = "TStringGrid", .Parent = "AdvOfficePager2", .Page = P},
+        {.Name = "lblQsens", .Class = "TcxLabel", .Parent = "AdvOfficePager3", .Page = P},
+        {.Name = "lblQsensmlvl",
+         .Class = "TcxDBLabel",
+         .Parent = "AdvOfficePager3",
+         .DataSource = "dsB",
+         .DataField = "SMANLVL",
+         .Page = P},
+        {.Name = "lblQsensalvl", .Class = "TcxLabel", .Parent = "AdvOfficePager3", .Page = P},
+        {.Name = "lblQaudiotrlvl",
+         .Class = "TcxDBLabel",
+         .Parent = "AdvOfficePager4",
+         .DataSource = "dsB",
+         .DataField = "AUDIOTRLVL"},
+        {.Name = "lblQaudiovolim",
+         .Class = "TcxDBLabel",
+         .Parent = "AdvOfficePager4",
+         .DataSource = "dsB",
+         .DataField = "AUDIOVOLIM"},
+        {.Name = "lblQaudiotrpit",
+         .Class = "TcxDBLabel",
+         .Parent = "AdvOfficePager4",
+         .DataSource = "dsB",
+         .DataField = "AUDIOTRPIT"},
+        {.Name = "lblQavolgain",
+         .Class = "TcxDBLabel",
+         .Parent = "AdvOfficePager4",
+         .DataSource = "dsB",
+         .DataField = "AVOLGAIN"},
+        {.Name = "lblQaresponse",
+         .Class = "TcxDBLabel",
+         .Parent = "AdvOfficePager4",
+         .DataSource = "dsB",
+         .DataField = "ARESPONSE"},
+        {.Name = "lblQanooftone",
+         .Class = "TcxDBLabel",
+         .Parent = "AdvOfficePager4",
+         .DataSource = "dsB",
+         .DataField = "ANOOFTONE"},
+        {.Name = "lblQsounds", .Class = "TcxLabel", .Parent = "AdvOfficePager4"},
+        {.Name = "lblQatoneidva",
+         .Class = "TcxDBLabel",
+         .Parent = "AdvOfficePager4",
+         .DataSource = "dsB",
+         .DataField = "ATONEIDVA"},
+        {.Name = "lblQatoneidli",
+         .Class = "TcxDBLabel",
+         .Parent = "AdvOfficePager4",
+         .DataSource = "dsB",
+         .DataField = "ATONEIDLI"},
+        {.Name = "lblQRecoveryDeep", .Class = "TcxLabel", .Parent = "AdvOfficePager5"},
+        {.Name = "lblQRecoveryFast", .Class = "TcxLabel", .Parent = "AdvOfficePager5"},
+        {.Name = "lblQTrashDensity", .Class = "TcxLabel", .Parent = "AdvOfficePager5"},
+        {.Name = "lblQGround", .Class = "TcxLabel", .Parent = "AdvOfficePager5"},
+        {.Name = "lblQncancel",
+         .Class = "TcxDBLabel",
+         .Parent = "AdvOfficePager5",
+         .DataSource = "dsB",
+         .DataField = "NCANCEL"},
+        {.Name = "lblQcontrast",
+         .Class = "TcxDBLabel",
+         .Parent = "AdvOfficePager6",
+         .DataSource = "dsB",
+         .DataField = "CONTRAST"},
+        {.Name = "lblQPinpointMode", .Class = "TcxLabel", .Parent = "AdvOfficePager6"},
+        {.Name = "lblQShowSensitivity", .Class = "TcxLabel", .Parent = "AdvOfficePager6"},
+        {.Name = "lblQShowModeInfo", .Class = "TcxLabel", .Parent = "AdvOfficePager6"},
+        {.Name = "lblQDisplayTimeout", .Class = "TcxLabel", .Parent = "AdvOfficePager6"},
+        {.Name = "btnPrint",
+         .Class = "TJvImgBtn",
+         .Parent = "AdvOfficePager7",
+         .Caption = "Print selected",
+         .Page = P},
+        {.Name = "gridBackupP", .Class = "TcxGrid", .Parent = "AdvOfficePager7", .Page = P},
+    };
+    ExpectComponents(F(), Table);
+
+    // The pager's seven pages in tab order, blanks as designed; the first one
+    // shows at start.
+    const char* Captions[] = {"User    ", "Discrim. ", "Sensitiv.",   "Audio   ",
+                              "Expert  ", "Prefer. ",  "Print       "};
+    ASSERT_EQ(7, F()->AdvOfficePager1->GetPageCount());
+    for (Integer I = 0; I < 7; ++I)
+        EXPECT_EQ(AnsiString(Captions[I]), F()->AdvOfficePager1->GetPage(I)->GetCaption()) << I;
+    EXPECT_EQ(F()->AdvOfficePager0, F()->AdvOfficePager1->GetPage(0));
+    EXPECT_EQ(F()->AdvOfficePager0, F()->AdvOfficePager1->GetActivePage());
+    EXPECT_EQ("Backup && Restore", F()->tsBackup->GetCaption());
+
+    // The archive: Date, Name, Description, editable, deleted without asking.
+    TcxGridDBTableView* V = F()->viewBackup;
+    EXPECT_EQ(V, F()->FindComponent("viewBackup"));
+    ASSERT_EQ(3, V->GetColumnCount());
+    const char* Fields[] = {"DATE", "NAME", "DESCRIPT"};
+    for (Integer I = 0; I < 3; ++I) {
+        EXPECT_EQ(AnsiString(SavedCopyColumnCaptions[I]), V->GetColumn(I)->GetCaption());
+        EXPECT_EQ(AnsiString(Fields[I]), V->GetColumn(I)->GetDataBinding()->GetFieldName());
+    }
+    EXPECT_EQ(F()->GetTables()->dsB, V->GetDataController()->GetDataSource());
+    EXPECT_EQ("IDX", V->GetDataController()->GetKeyFieldNames());
+    EXPECT_FALSE(V->GetOptionsData()->GetInserting());
+    EXPECT_TRUE(V->GetOptionsData()->GetDeleting());
+    EXPECT_FALSE(V->GetOptionsData()->GetDeletingConfirmation());
+    EXPECT_TRUE(V->GetOptionsData()->GetEditing());
+    EXPECT_FALSE(V->GetNavigatorButtons()->GetInsert()->GetVisible());
+
+    // The print list: the print flag as an editable check box, then name and
+    // description, which it does not edit.
+    TcxGridDBTableView* P2 = F()->viewBackupP;
+    EXPECT_EQ(P2, F()->FindComponent("viewBackupP"));
+    ASSERT_EQ(3, P2->GetColumnCount());
+    const char* PrintFields[] = {"PRINT", "NAME", "DESCRIPT"};
+    const char* PrintCaptions[] = {nullptr, " Name", " Description"};
+    for (Integer I = 0; I < 3; ++I) {
+        EXPECT_EQ(AnsiString(PrintFields[I]), P2->GetColumn(I)->GetDataBinding()->GetFieldName());
+        if (PrintCaptions[I] != nullptr)
+            EXPECT_EQ(AnsiString(PrintCaptions[I]), P2->GetColumn(I)->GetCaption());
+        EXPECT_EQ(I == 0, P2->GetColumn(I)->GetOptions()->GetEditing()) << I;
+    }
+    EXPECT_NE(nullptr, dynamic_cast<TcxCheckBoxProperties*>(P2->GetColumn(0)->GetProperties()));
+    EXPECT_EQ(F()->GetTables()->dsB, P2->GetDataController()->GetDataSource());
+    EXPECT_FALSE(P2->GetOptionsData()->GetInserting());
+    EXPECT_FALSE(P2->GetOptionsData()->GetDeletingConfirmation());
+    ASSERT_EQ(F()->pmBackupP, F()->gridBackupP->GetPopupMenu());
+    TMenuItem* Items = F()->pmBackupP->GetItems();
+    ASSERT_EQ(2, Items->GetCount());
+    EXPECT_EQ("Select All", Items->GetItem(0)->GetCaption());
+    EXPECT_EQ("Deselect All", Items->GetItem(1)->GetCaption());
+    EXPECT_EQ(F()->SelectAll1, Items->GetItem(0));
+    EXPECT_EQ(F()->DeselectAll1, Items->GetItem(1));
+
+    // The avatar: stretched, JPEG, posted at once, with its hint shown.
+    TcxImageProperties* Image = F()->cxDBImage1->GetImageProperties();
+    EXPECT_TRUE(Image->GetStretch());
+    EXPECT_EQ(AnsiString("TJPEGImage"), Image->GetGraphicClassName());
+    EXPECT_TRUE(Image->ImmediatePost);
+    EXPECT_TRUE(F()->cxDBImage1->GetShowHint());
+    EXPECT_TRUE(static_cast<bool>(F()->cxDBImage1->GetOnDblClick()));
+
+    // The SmartFind preview: 50 x 35 cells of 3 pixels.
+    EXPECT_EQ(50, F()->gridPSmartFindB->GetColCount());
+    EXPECT_EQ(35, F()->gridPSmartFindB->GetRowCount());
+    EXPECT_EQ(Rect(147, 102, 150, 105), F()->gridPSmartFindB->CellRect(49, 34));
+
+    // "Print selected" opens the print form, which this window does not hold.
+    EXPECT_FALSE(static_cast<bool>(F()->btnPrint->GetOnClick()));
+    // Until the archive holds a record, Load and Save are off; the batches
+    // are among the transfer buttons the connection enables.
+    EXPECT_FALSE(F()->btnBLoad->GetEnabled());
+    EXPECT_FALSE(F()->btnBSave->GetEnabled());
+    EXPECT_TRUE(F()->btnBSaveAsNew->GetEnabled());
+    const std::vector<TControl*> Downloads = F()->TransferButtons(true, false);
+    const std::vector<TControl*> Uploads = F()->TransferButtons(false, true);
+    EXPECT_NE(Downloads.end(), std::find(Downloads.begin(), Downloads.end(), F()->btnBDownload));
+    EXPECT_NE(Uploads.end(), std::find(Uploads.begin(), Uploads.end(), F()->btnBUpload));
+}
+
+TEST_F(MainFormBackupTest, SaveAsOnAnEmptyArchiveThenSaveAndLoadFollowTheRecordCount) {
+    ASSERT_EQ(0, Bm()->GetRecordCount());
+    F()->btnBSaveAsNew->Click();
+    EXPECT_EQ((std::vector<std::pair<Integer, AnsiString>>{{1, "My Backup #001"}}), Archive());
+    EXPECT_EQ(Date(), Bm()->FieldByName("DATE")->GetAsDateTime());
+    EXPECT_TRUE(F()->btnBLoad->GetEnabled());
+    EXPECT_TRUE(F()->btnBSave->GetEnabled());
+    // "Save" shares the handler: it rewrites the current record.
+    F()->btnBSave->Click();
+    EXPECT_EQ(1, Bm()->GetRecordCount());
+    F()->btnBSaveAsNew->Click();
+    EXPECT_EQ((std::vector<std::pair<Integer, AnsiString>>{{1, "My Backup #001"}, {2, "My Backup #002"}}),
+              Archive());
+    // Emptied through the list: both off again.
+    while (!Bm()->IsEmpty())
+        Bm()->Delete();
+    EXPECT_FALSE(F()->btnBLoad->GetEnabled());
+    EXPECT_FALSE(F()->btnBSave->GetEnabled());
+    EXPECT_EQ(crDefault, Screen->GetCursor());
+}
+
+TEST_F(MainFormBackupTest, SaveThenLoadGivesBackEverythingButAChangedQuickMask) {
+    SetWhole(0);
+    Patterns().Slot(2) = StripedPattern(7);
+    const TWholeDetector Saved = Whole();
+    F()->btnBSaveAsNew->Click();
+    F()->btnBSaveAsNew->Click(); // the second record is the current one
+    // Save writes the live values over the current record.
+    SetWhole(1);
+    const TWholeDetector Other = Whole();
+    ASSERT_NE(Saved, Other);
+    F()->btnBSave->Click();
+    Patterns().Slot(2) = StripedPattern(8);
+
+    Focus(0);
+    ASSERT_EQ(1, Bm()->FieldByName("IDX")->GetAsInteger());
+    F()->btnBLoad->Click();
+    EXPECT_EQ(Saved, Whole());
+    EXPECT_EQ(StripedPattern(8), Patterns().Slot(2)) << "the QuickMask slot keeps its pattern";
+    Focus(1);
+    F()->btnBLoad->Click();
+    EXPECT_EQ(Other, Whole());
+    EXPECT_EQ(2, Bm()->GetRecordCount());
+}
+
+TEST_F(MainFormBackupTest, TheOverviewShowsTheFocusedRecord) {
+    struct TRecord {
+        bool Flags;
+        Integer AutoLevel;
+        Integer Contrast;
+    };
+    // Two records with every flag opposite: the one saved with the flags off
+    // first, then with them on.
+    for (bool On : {false, true}) {
+        EditAndPost(Live(0), [&] {
+            for (const char* Field : {"_sensitivity", "_pinpoint_mode", "_show_sensitivity",
+                                      "_show_mode_info", "_display_timeout", "_audio_tone_id_sounds",
+                                      "_recovery_deep", "_recovery_fast", "_trash_density", "_ground"})
+                Live(0)->FieldByName(Field)->SetAsBoolean(On);
+            Live(0)->FieldByName("_sensitivity_auto_level")->SetAsInteger(On ? 2 : -3);
+            Live(0)->FieldByName("_contrast")->SetAsInteger(On ? 21 : 4);
+        });
+        Patterns().Slot(1) = StripedPattern(On ? 31 : 30);
+        F()->btnBSaveAsNew->Click();
+    }
+    struct TLabelCase {
+        TcxLabel* TfrmMain::*Label;
+        const char* On;
+        const char* Off;
+    };
+    const TLabelCase Labels[] = {
+        {&TfrmMain::lblQsens, "Manual", "Auto"},         {&TfrmMain::lblQsensalvl, "+2", "-3"},
+        {&TfrmMain::lblQsounds, "Conduct", "Ferrous"},   {&TfrmMain::lblQRecoveryDeep, "ON", "OFF"},
+        {&TfrmMain::lblQRecoveryFast, "ON", "OFF"},      {&TfrmMain::lblQTrashDensity, "Low", "High"},
+        {&TfrmMain::lblQGround, "Neutral", "Difficult"}, {&TfrmMain::lblQPinpointMode, "Sizing", "Normal"},
+        {&TfrmMain::lblQShowSensitivity, "ON", "OFF"},   {&TfrmMain::lblQShowModeInfo, "ON", "OFF"},
+        {&TfrmMain::lblQDisplayTimeout, "ON", "OFF"},
+    };
+    auto* Contrast = static_cast<TcxDBLabel*>(F()->FindComponent("lblQcontrast"));
+    ASSERT_NE(nullptr, Contrast);
+    // After a post the overview shows the record just posted.
+    for (const TLabelCase& L : Labels)
+        EXPECT_EQ(AnsiString(L.On), Caption(F()->*L.Label)) << (F()->*L.Label)->GetName();
+    EXPECT_EQ(StripedPattern(31), Patterns().BackupPreviewPattern);
+    for (bool On : {false, true, false}) {
+        SCOPED_TRACE(On);
+        Focus(On ? 1 : 0);
+        for (const TLabelCase& L : Labels)
+            EXPECT_EQ(AnsiString(On ? L.On : L.Off), Caption(F()->*L.Label)) << (F()->*L.Label)->GetName();
+        EXPECT_EQ(StripedPattern(On ? 31 : 30), Patterns().BackupPreviewPattern);
+        EXPECT_EQ(AnsiString(On ? "21" : "4"), Caption(Contrast));
+    }
+}
+
+TEST_F(MainFormBackupTest, TheAutoLevelsText) {
+    F()->btnBSaveAsNew->Click();
+    const std::pair<Integer, const char*> Cases[] = {{3, "+3"},  {2, "+2"},  {1, "+1"}, {0, "A"},
+                                                     {-3, "-3"}, {-2, "-2"}, {-1, "-1"}};
+    for (auto [Level, Text] : Cases) {
+        EditAndPost(Bm(), [&] { Bm()->FieldByName("SAUTOLVL")->SetAsInteger(Level); });
+        EXPECT_EQ(AnsiString(Text), Caption(F()->lblQsensalvl)) << Level;
+    }
+}
+
+TEST_F(MainFormBackupTest, SelectAllAndDeselectAllMarkEveryRecordAndGoToTheFirst) {
+    for (int I = 0; I < 3; ++I)
+        F()->btnBSaveAsNew->Click();
+    int Posts = 0;
+    const TDataSetNotifyEvent Before = Bm()->AfterPost;
+    Bm()->AfterPost = TDataSetNotifyEvent([&](TDataSet*) { ++Posts; });
+    auto Flags = [&] {
+        std::vector<bool> Marks;
+        TBookmark Here = Bm()->GetBookmark();
+        for (Bm()->First(); !Bm()->GetEof(); Bm()->Next())
+            Marks.push_back(Bm()->FieldByName("PRINT")->GetAsBoolean());
+        Bm()->GotoBookmark(Here);
+        Bm()->FreeBookmark(Here);
+        return Marks;
+    };
+    struct TCase {
+        TMenuItem* TfrmMain::*Item;
+        bool Mark;
+    };
+    for (const TCase& C : {TCase{&TfrmMain::SelectAll1, true}, TCase{&TfrmMain::DeselectAll1, false}}) {
+        Focus(2);
+        Posts = 0;
+        (F()->*C.Item)->Click();
+        EXPECT_EQ(std::vector<bool>(3, C.Mark), Flags());
+        EXPECT_EQ(3, Posts);
+        EXPECT_EQ(1, Bm()->FieldByName("IDX")->GetAsInteger()) << "the first record is current";
+        EXPECT_EQ(0, F()->viewBackup->GetDataController()->GetFocusedRowIndex());
+    }
+    Bm()->AfterPost = Before;
+}
+
+TEST_F(MainFormBackupTest, TheAvatarLoadsAJpegThroughItsPictureDialog) {
+    F()->btnBSaveAsNew->Click();
+    // A small JPEG picture to choose.
+    TBitmap Picture;
+    Picture.SetSize(24, 16);
+    Picture.GetCanvas()->GetBrush()->SetColor(clRed);
+    Picture.GetCanvas()->FillRect(TRect{0, 0, 24, 16});
+    TJPEGImage Jpeg;
+    Jpeg.Assign(&Picture);
+    Jpeg.SaveToFile(Dir / "me.jpg");
+
+    // Cancelled: nothing changes.
+    F()->cxDBImage1->GetOnDblClick()(F()->cxDBImage1);
+    ASSERT_EQ(1u, Asked.size());
+    EXPECT_EQ(dkOpenFile, Asked[0].Kind);
+    EXPECT_NE(AnsiString::npos, Asked[0].Filter.find("jpg")) << Asked[0].Filter;
+    EXPECT_TRUE(Bm()->FieldByName("USERAVATAR")->IsNull());
+
+    Answer = Dir / "me.jpg";
+    F()->cxDBImage1->GetOnDblClick()(F()->cxDBImage1);
+    ASSERT_EQ(2u, Asked.size());
+    // In the record's field at once; the record is posted as any edit is.
+    Bm()->CheckBrowseMode();
+    const AnsiString Stored = Bm()->FieldByName("USERAVATAR")->GetAsString();
+    ASSERT_GE(Stored.size(), 4u);
+    EXPECT_EQ(0xFF, static_cast<Byte>(Stored[0]));
+    EXPECT_EQ(0xD8, static_cast<Byte>(Stored[1])) << "stored as a JPEG";
+    EXPECT_EQ(24, F()->cxDBImage1->GetPicture()->GetWidth());
+    EXPECT_EQ(16, F()->cxDBImage1->GetPicture()->GetHeight());
+}
+
+TEST_F(MainFormBackupTest, DeletingTheSecondOfThreeRenumbersAndKeepsTheFollowingRecord) {
+    for (int I = 0; I < 3; ++I)
+        F()->btnBSaveAsNew->Click();
+    ShowBackupPage();
+    TcxGridDBTableView* V = F()->viewBackup;
+    Focus(1);
+    ASSERT_EQ("My Backup #002", Bm()->FieldByName("NAME")->GetAsString());
+    // Through the navigator's delete button: no question asked.
+    V->GetNavigatorButtons()->GetDelete()->Click();
+    Pump();
+    EXPECT_TRUE(Asked.empty());
+    EXPECT_EQ((std::vector<std::pair<Integer, AnsiString>>{{1, "My Backup #001"}, {2, "My Backup #003"}}),
+              Archive());
+    EXPECT_EQ("My Backup #003", Bm()->FieldByName("NAME")->GetAsString());
+    EXPECT_EQ(1, V->GetDataController()->GetFocusedRowIndex());
+}
+
+TEST_F(MainFormBackupTest, TheDownloadButtonFillsEveryModeAndSlotAndShowsEachMode) {
+    auto Selector = [](int Mode) { return Mode == 0 ? Byte(0x0A) : static_cast<Byte>(0x05 + Mode); };
+    for (int K = 0; K < LiveModeCount; ++K) {
+        const TModeValues V{11 + K, AnsiString("Long"), AnsiString("4"), K % 2 == 0, 12 + K,
+                            13 + K, K % 2 == 1,         K >= 2,          K != 3,     K == 1};
+        const TDetectorBytes Payload = ModePayload(Selector(K), V, StripedPattern(50 + K));
+        for (std::size_t I = 12; I < Payload.size(); ++I)
+            Model().SetModeByte(Selector(K), I, Payload[I]);
+    }
+    for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
+        Model().SetSlotPattern(PatternSlotSelector(Slot), PackedBytes(StripedPattern(60 + Slot)));
+    Model().SetPreferencesByte(13, 17);
+    // Which mode the two selectors show while the batch works on each.
+    std::vector<std::pair<AnsiString, AnsiString>> Shown;
+    S->OnWaitStep = [&] {
+        const std::pair Now{ComboText(F()->cbMode), ComboText(F()->cbModeDownload)};
+        if (Shown.empty() || Shown.back() != Now) Shown.push_back(Now);
+    };
+    F()->cbModeUpload->SetItemIndex(3);
+    F()->btnBDownload->Click();
+    S->OnWaitStep = nullptr;
+
+    for (int K = 0; K < LiveModeCount; ++K) {
+        SCOPED_TRACE(K);
+        EXPECT_EQ(11 + K, Live(K)->FieldByName("_audio_volume_gain")->GetAsInteger());
+        EXPECT_EQ(13 + K, Live(K)->FieldByName("_audio_tone_id_limits")->GetAsInteger());
+        // My Mode k's pattern is slot 8 + k, downloaded again after the modes.
+        EXPECT_EQ(StripedPattern(K == 0 ? 50 : 68 + K), Patterns().ModePattern(K));
+    }
+    for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
+        EXPECT_EQ(StripedPattern(60 + Slot), Patterns().Slot(Slot)) << Slot;
+    EXPECT_EQ(17, Live(0)->FieldByName("_contrast")->GetAsInteger());
+    const std::vector<std::pair<AnsiString, AnsiString>> Modes = {
+        {"Current Mode", "Current Mode"}, {"My Mode 1", "My Mode 1"}, {"My Mode 2", "My Mode 2"},
+        {"My Mode 3", "My Mode 3"},       {"My Mode 4", "My Mode 4"}, {"Current Mode", "Current Mode"}};
+    EXPECT_EQ(Modes, Shown);
+    EXPECT_EQ(0, F()->ShownMode());
+    EXPECT_EQ("My Mode 3", ComboText(F()->cbModeUpload)) << "the other direction's selector stays";
+    EXPECT_EQ(12, Patterns().SelectedPatternSlot);
+    EXPECT_EQ(crDefault, Screen->GetCursor());
+}
+
+TEST_F(MainFormBackupTest, TheUploadButtonShowsEachModeInTheUploadSelector) {
+    std::vector<AnsiString> Uploads;
+    S->OnWaitStep = [&] {
+        const AnsiString Now = ComboText(F()->cbModeUpload);
+        if (Uploads.empty() || Uploads.back() != Now) Uploads.push_back(Now);
+    };
+    F()->cbModeDownload->SetItemIndex(7);
+    F()->btnBUpload->Click();
+    S->OnWaitStep = nullptr;
+    EXPECT_EQ((std::vector<AnsiString>{"Current Mode", "My Mode 1", "My Mode 2", "My Mode 3", "My Mode 4",
+                                       "Current Mode"}),
+              Uploads);
+    EXPECT_EQ("Factory Beach", ComboText(F()->cbModeDownload));
+    EXPECT_EQ(0, F()->ShownMode());
+}
+
+TEST_F(MainFormBackupTest, ClosingDuringTheDownloadClosesAfterIt) {
+    int Closes = 0, ClosesInside = 0;
+    F()->OnClose = TCloseEvent([&](TObject*, TCloseAction&) { ++Closes; });
+    bool CloseAsked = false;
+    S->OnWaitStep = [&] {
+        ClosesInside += Closes;
+        if (CloseAsked) return;
+        CloseAsked = true;
+        F()->Close();
+    };
+    F()->btnBDownload->Click();
+    S->OnWaitStep = nullptr;
+    EXPECT_EQ(0, ClosesInside);
+    EXPECT_EQ(1, Closes);
+    EXPECT_EQ(12, Patterns().SelectedPatternSlot) << "the batch ran to its end";
+}
+
+TEST_F(MainFormBackupTest, ExportAndImportTheWholeDetectorThroughTheButtons) {
+    ShowBackupPage();
+    SetWhole(0);
+    const TWholeDetector Exported = Whole();
+    Patterns().Slot(2) = StripedPattern(9);
+    S->Form->SetSoundOn(true);
+    TSoundNames Sounds;
+    auto Sink = std::make_shared<TRecordingSoundSink>();
+    SetSoundSink(Sink);
+
+    // Cancelled: no file, only the click.
+    F()->btnBExport->Click();
+    WaitForSoundIdle();
+    EXPECT_EQ((std::vector<AnsiString>{"click"}), Sounds.Names(*Sink));
+    Sink = std::make_shared<TRecordingSoundSink>();
+    SetSoundSink(Sink);
+    ASSERT_EQ(1u, Asked.size());
+    EXPECT_EQ(dkSaveFile, Asked[0].Kind);
+    EXPECT_EQ("duzuz", Asked[0].DefaultExt);
+    EXPECT_EQ("E-Trac backup  files (*.duzuz)|*.duzuz", Asked[0].Filter);
+    Answer = Dir / "all.duzuz";
+    F()->btnBExport->Click();
+    ASSERT_TRUE(FileExists(Dir / "all.duzuz"));
+    EXPECT_EQ(3372u, ReadFileBytes(Dir / "all.duzuz").size());
+    WaitForSoundIdle();
+    EXPECT_EQ((std::vector<AnsiString>{"click", "done"}), Sounds.Names(*Sink));
+    SetSoundSink(CreateSilentSoundSink());
+
+    SetWhole(1);
+    Patterns().Slot(2) = StripedPattern(10);
+    F()->cbMode->SetItemIndex(2);
+    F()->cbModePropertiesChange(F()->cbMode);
+    ASSERT_NE(Exported, Whole());
+    F()->btnBImport->Click();
+    EXPECT_EQ(dkOpenFile, Asked.back().Kind);
+    // The whole window changes together: live values, patterns, the pages'
+    // editors and captions.
+    TWholeDetector Expected = Exported;
+    Expected.ModePatterns[0] = Exported.Slots[0]; // the Current Mode takes the SmartFind pattern
+    EXPECT_EQ(Expected, Whole());
+    EXPECT_EQ(StripedPattern(9), Patterns().Slot(2));
+    EXPECT_EQ(*Exported.Preferences.Contrast, F()->tbContrast->GetPosition());
+    EXPECT_EQ(*Exported.Universal.ManualLevel, F()->tbSensitivityManualLevel->GetPosition());
+    EXPECT_EQ(*Exported.Modes[2].VolumeGain, F()->tbVolumeGain->GetPosition());
+    EXPECT_EQ(AnsiString(*Exported.Modes[2].RecoveryDeep ? "   ON   " : "   OFF   "),
+              static_cast<TcxCheckBoxProperties*>(F()->cbRecoveryDeep->GetProperties())->GetCaption());
+    for (Integer K = 0; K < LiveModeCount; ++K)
+        EXPECT_EQ(PatternToText(Expected.ModePatterns[static_cast<std::size_t>(K)]),
+                  Live(K)->FieldByName("_pattern")->GetAsString())
+            << K;
+    EXPECT_EQ(crDefault, Screen->GetCursor());
+    EXPECT_EQ(0, Bm()->GetRecordCount()) << "the archive is not touched";
+}
+
+TEST_F(MainFormBackupTest, ThePagerTabsClickWhenTheSoundIsOn) {
+    TSoundNames Sounds;
+    for (bool On : {true, false}) {
+        F()->SetSoundOn(On);
+        auto Sink = std::make_shared<TRecordingSoundSink>();
+        SetSoundSink(Sink);
+        ASSERT_TRUE(static_cast<bool>(F()->AdvOfficePager1->OnTabClick));
+        F()->AdvOfficePager1->OnTabClick(F()->AdvOfficePager1, 3);
+        WaitForSoundIdle();
+        EXPECT_EQ(On ? std::vector<AnsiString>{"click"} : std::vector<AnsiString>{}, Sounds.Names(*Sink));
+    }
+    SetSoundSink(CreateSilentSoundSink());
+}
+
+// Both lists take part in the focused-cell highlight through the window's
+// own handlers: entering marks the view, the focused cell is drawn bold on
+// the highlight's colour, leaving unmarks it.
+TEST_F(MainFormBackupTest, BothListsHighlightTheirFocusedCell) {
+    for (int I = 0; I < 3; ++I)
+        F()->btnBSaveAsNew->Click();
+    ShowBackupPage();
+    struct TList {
+        TcxGrid* TfrmMain::*Grid;
+        TcxGridDBTableView* TfrmMain::*View;
+        Integer Page;
+    };
+    for (const TList& L : {TList{&TfrmMain::gridBackup, &TfrmMain::viewBackup, 0},
+                           TList{&TfrmMain::gridBackupP, &TfrmMain::viewBackupP, 6}}) {
+        TcxGrid* Grid = F()->*L.Grid;
+        TcxGridDBTableView* View = F()->*L.View;
+        SCOPED_TRACE(View->GetName());
+        F()->AdvOfficePager1->SetActivePageIndex(L.Page);
+        Pump();
+        ASSERT_TRUE(static_cast<bool>(Grid->GetOnEnter()));
+        ASSERT_TRUE(static_cast<bool>(View->OnFocusedItemChanged));
+        EXPECT_EQ(0, View->GetTag());
+        Grid->SetFocus();
+        Pump();
+        EXPECT_EQ(1, View->GetTag());
+        View->GetController()->SetFocusedItem(View->GetColumn(1));
+        View->GetDataController()->ChangeFocusedRowIndex(2);
+        Pump();
+        TFocusedCellHighlight* H =
+            L.Page == 0 ? static_cast<TFocusedCellHighlight*>(F()->BackupCopies) : F()->BackupPrintHighlight;
+        EXPECT_EQ(1, H->GetFocusedColumnIndex());
+        EXPECT_EQ(2, H->GetFocusedRowIndex());
+        F()->btnBSaveAsNew->SetFocus();
+        Pump();
+        EXPECT_EQ(0, View->GetTag());
+    }
+}
+
+// Nothing clipped or overlapping on the page and on every overview page, at
+// the smallest window and at the design size.
+TEST_F(MainFormBackupTest, TheLayoutFitsAtTheSmallestAndTheDesignSize) {
+    F()->btnBSaveAsNew->Click();
+    ShowBackupPage();
+    for (auto [W, H] : {std::pair{784, 616}, std::pair{800, 600}, std::pair{1100, 800}}) {
+        F()->SetClientWidth(W);
+        F()->SetClientHeight(H);
+        Pump();
+        for (Integer I = 0; I < F()->AdvOfficePager1->GetPageCount(); ++I) {
+            F()->AdvOfficePager1->SetActivePageIndex(I);
+            Pump();
+            SCOPED_TRACE(std::to_string(W) + "x" + std::to_string(H) + " page " + std::to_string(I));
+            for (const std::string& Fault : LayoutFaults(F()))
+                ADD_FAILURE() << Fault;
+            F()->pcMain->SetActivePage(F()->tsBackup);
+            // The print list fills its page but for the button's column.
+            if (I == 6) {
+                TAdvOfficePage* Page = F()->AdvOfficePager1->GetPage(6);
+                EXPECT_EQ(Page->GetClientWidth() - 8,
+                          F()->gridBackupP->GetLeft() + F()->gridBackupP->GetWidth());
+                EXPECT_EQ(Page->GetClientHeight() - 8,
+                          F()->gridBackupP->GetTop() + F()->gridBackupP->GetHeight());
+            }
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Two runs of the program in one directory: what the first keeps in the
+// backup archive is there in the second.
+class MainFormBackupRestartTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InitHeadlessHid();
+        InitApplication();
+    }
+    void TearDown() override {
+        UnplugAllVirtualHidDevices();
+        ResetWindowSystem();
+    }
+    TfrmMain* Start() {
+        auto* Form = new TfrmMain(nullptr);
+        Form->AfterConstruction();
+        Form->SetSoundOn(false);
+        return Form;
+    }
+    TCoreTempDir Dir;
+    TCoreTempDir Pictures;
+    TScriptedDialogs Dialogs;
+};
+
+TEST_F(MainFormBackupRestartTest, PrintFlagsUserFieldsAndAvatarSurviveARestart) {
+    TBitmap Picture;
+    Picture.SetSize(20, 12);
+    Picture.GetCanvas()->GetBrush()->SetColor(clBlue);
+    Picture.GetCanvas()->FillRect(TRect{0, 0, 20, 12});
+    TJPEGImage Jpeg;
+    Jpeg.Assign(&Picture);
+    Jpeg.SaveToFile(Pictures / "avatar.jpg");
+    AnsiString Avatar;
+    {
+        TProgramDirectoryScope Scope(Dir.Path());
+        TfrmMain* F = Start();
+        F->GetPatterns().Slot(1) = StripedPattern(3);
+        EditAndPost(F->GetTables()->Live(0),
+                    [&] { F->GetTables()->Live(0)->FieldByName("_pinpoint_mode")->SetAsBoolean(true); });
+        F->btnBSaveAsNew->Click();
+        F->GetPatterns().Slot(1) = StripedPattern(4);
+        F->btnBSaveAsNew->Click();
+        TkbmMemTable* B = F->GetTables()->tbBm;
+        B->First();
+        F->SelectAll1->Click();
+        Dialogs.Answer = Pictures / "avatar.jpg";
+        F->cxDBImage1->GetOnDblClick()(F->cxDBImage1);
+        B->FieldByName("USERNAME")->SetAsString("Ann");
+        B->FieldByName("USERCNTRY")->SetAsString("Wales");
+        B->Post();
+        Avatar = B->FieldByName("USERAVATAR")->GetAsString();
+        ASSERT_FALSE(Avatar.empty());
+        F->Close();
+        F->Free();
+    }
+    TProgramDirectoryScope Scope(Dir.Path());
+    TfrmMain* F = Start();
+    TkbmMemTable* B = F->GetTables()->tbBm;
+    ASSERT_EQ(2, B->GetRecordCount());
+    B->First();
+    EXPECT_TRUE(B->FieldByName("PRINT")->GetAsBoolean());
+    EXPECT_EQ("Ann", B->FieldByName("USERNAME")->GetAsString());
+    EXPECT_EQ("Wales", B->FieldByName("USERCNTRY")->GetAsString());
+    EXPECT_EQ(Avatar, B->FieldByName("USERAVATAR")->GetAsString());
+    EXPECT_EQ(20, F->cxDBImage1->GetPicture()->GetWidth());
+    B->Next();
+    EXPECT_TRUE(B->FieldByName("PRINT")->GetAsBoolean());
+    // The archive offers Load and Save at once, and the overview shows a record.
+    EXPECT_TRUE(F->btnBLoad->GetEnabled());
+    EXPECT_TRUE(F->btnBSave->GetEnabled());
+    EXPECT_EQ("Sizing", F->lblQPinpointMode->GetText());
+    F->Free();
+}
+
+} // namespace
