@@ -128,7 +128,9 @@ BOOL SetWindowPos(HWND Wnd, HWND InsertAfter, int X, int Y, int Width, int Heigh
     if (!(Flags & SWP_NOREDRAW)) {
         if (WasVisible && (Moved || Sized || !Visible)) InvalidateParentArea(W, Old);
         if (Visible && (Moved || Sized || !WasVisible || ZChanged || (Flags & SWP_FRAMECHANGED))) {
-            RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+            // The children's frames too: the pixels under them may be another
+            // window's, or the children's from before a move.
+            RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
             InvalidateParentArea(W, New);
         }
     }
