@@ -893,6 +893,7 @@ void TDataSet::GetFieldNames(std::vector<AnsiString>& List) {
     }
     List.clear();
     FFieldDefs->Update();
+    List.reserve(static_cast<std::size_t>(FFieldDefs->GetCount()));
     for (Integer I = 0; I < FFieldDefs->GetCount(); ++I)
         List.push_back(FFieldDefs->GetFieldDef(I)->GetName());
 }
@@ -903,6 +904,9 @@ void TDataSet::GetFieldNames(TStrings* List) {
     List->BeginUpdate();
     ScopeGuard Updated([List] { List->EndUpdate(); });
     List->Clear();
+    // Room for all at once: a list grown name by name copies itself over
+    // and over into fresh memory.
+    List->SetCapacity(static_cast<Integer>(Names.size()));
     for (const AnsiString& N : Names)
         List->Add(N);
 }

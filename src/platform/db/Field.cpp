@@ -395,6 +395,7 @@ void TFields::CheckFieldName(const AnsiString& FieldName) const {
 
 void TFields::GetFieldNames(std::vector<AnsiString>& List) const {
     List.clear();
+    List.reserve(FList.size());
     for (TField* F : FList)
         List.push_back(F->GetFieldName());
 }

@@ -531,6 +531,9 @@ int ReleaseScreenDC(HDC DC);
 // contexts are left alone.
 void PrepareScreenForReading(const TDCObject& DC, const TRect& Area);
 void AddInvalid(TWindow* W, const TRegionData& Rgn, bool Erase, bool Children);
+// The frames of W (and with Children of its visible descendants) are drawn
+// again at their next paint.
+void MarkFramesDirty(TWindow* W, bool Children);
 // Shows the painted pixels of Wnd's top-level window on a native display.
 void PresentWindow(HWND Wnd);
 // The caret comes off the surface while something paints under it.

@@ -155,6 +155,14 @@ void WinImpl::AddInvalid(TWindow* W, const TRegionData& Rgn, bool Erase, bool Ch
     }
 }
 
+void WinImpl::MarkFramesDirty(TWindow* W, bool Children) {
+    if (!W->Redraw) return;
+    W->NcDirty = true;
+    if (!Children) return;
+    for (HWND C : W->Children)
+        if (TWindow* Child = Find(C); Child && (Child->Style & WS_VISIBLE)) MarkFramesDirty(Child, true);
+}
+
 BOOL InvalidateRect(HWND Wnd, LPCRECT R, BOOL Erase) {
     if (!Wnd) {
         for (HWND H : TopLevels)
@@ -246,6 +254,7 @@ BOOL RedrawWindow(HWND Wnd, LPCRECT R, HRGN Rgn, UINT Flags) {
     else
         Area = TRegionData(R ? *R : TRect{0, 0, W->Client.Width(), W->Client.Height()});
     if (Flags & RDW_INVALIDATE) AddInvalid(W, Area, Flags & RDW_ERASE, Flags & RDW_ALLCHILDREN);
+    if ((Flags & RDW_INVALIDATE) && (Flags & RDW_FRAME)) MarkFramesDirty(W, Flags & RDW_ALLCHILDREN);
     if (Flags & RDW_VALIDATE) {
         W->Update = W->Update.Subtract(Area);
         if (Flags & RDW_NOERASE) W->Erase = false;

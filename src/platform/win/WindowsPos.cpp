@@ -51,12 +51,37 @@ void WinImpl::CalcClient(TWindow* W) {
 
 // The region of W's client area that drawing may touch, in W's client
 
+namespace {
+
+// The frames of the visible windows inside Parent that reach into Area
+// (Parent's client coordinates) are drawn again at their next paint.
+void MarkFramesIn(TWindow* Parent, const TRect& Area) {
+    for (HWND C : Parent->Children) {
+        TWindow* Child = WinImpl::Find(C);
+        if (!Child || !(Child->Style & WS_VISIBLE) || !Child->Redraw) continue;
+        const TRect& R = Child->Rect;
+        if (R.Right <= Area.Left || Area.Right <= R.Left || R.Bottom <= Area.Top || Area.Bottom <= R.Top) continue;
+        Child->NcDirty = true;
+        // A frame is drawn when its window paints: one that only its frame
+        // reaches into gets a paint of its own.
+        if (Child->Update.IsEmpty() && Child->Client.Width() > 0 && Child->Client.Height() > 0)
+            AddInvalid(Child, TRegionData(TRect{0, 0, 1, 1}), false, false);
+        const LONG DX = R.Left + Child->Client.Left, DY = R.Top + Child->Client.Top;
+        MarkFramesIn(Child, TRect{Area.Left - DX, Area.Top - DY, Area.Right - DX, Area.Bottom - DY});
+    }
+}
+
+} // namespace
+
 void WinImpl::InvalidateParentArea(TWindow* W, const TRect& R) {
     if (!W->Parent) return;
-    // Everything the area shows now paints again: the parent and the
-    // windows inside it there, also those of other children (a page made
-    // current where another page's controls stood).
-    if (TWindow* Parent = Find(W->Parent)) AddInvalid(Parent, TRegionData(R), true, true);
+    // Everything the area shows now paints again, frames included: the
+    // parent and the windows inside it there, also those of other children
+    // (a page made current where another page's controls stood).
+    if (TWindow* Parent = Find(W->Parent)) {
+        AddInvalid(Parent, TRegionData(R), true, true);
+        MarkFramesIn(Parent, R);
+    }
 }
 
 BOOL SetWindowPos(HWND Wnd, HWND InsertAfter, int X, int Y, int Width, int Height, UINT Flags) {
@@ -128,7 +153,9 @@ BOOL SetWindowPos(HWND Wnd, HWND InsertAfter, int X, int Y, int Width, int Heigh
     if (!(Flags & SWP_NOREDRAW)) {
         if (WasVisible && (Moved || Sized || !Visible)) InvalidateParentArea(W, Old);
         if (Visible && (Moved || Sized || !WasVisible || ZChanged || (Flags & SWP_FRAMECHANGED))) {
-            RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+            // The children's frames too: the pixels under them may be another
+            // window's, or the children's from before a move.
+            RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
             InvalidateParentArea(W, New);
         }
     }

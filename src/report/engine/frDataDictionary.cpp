@@ -351,10 +351,10 @@ void TfrDataDictionary::GetFieldList(const AnsiString& DataSetName, TStrings* Li
     }
     auto* DataSet = dynamic_cast<TDataSet*>(Found);
     if (!DataSet) return;
-    TStringList Fields;
-    GetDataSetFieldNames(DataSet, &Fields);
-    for (Integer I = 0; I < Fields.GetCount(); ++I) {
-        AnsiString Field = Fields.Get(I);
+    std::vector<AnsiString> Fields;
+    GetDataSetFieldNames(DataSet, Fields);
+    List->SetCapacity(List->GetCount() + static_cast<Integer>(Fields.size()));
+    for (AnsiString& Field : Fields) {
         Integer J = FieldAliases->IndexOf(Path + "." + Field);
         if (J >= 0) {
             AnsiString Alias = VarToStr(FieldAliases->GetValueByIndex(J));

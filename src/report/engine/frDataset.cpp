@@ -172,6 +172,15 @@ void GetDataSetFieldNames(TDataSet* DataSet, TStrings* List) {
     }
 }
 
+void GetDataSetFieldNames(TDataSet* DataSet, std::vector<AnsiString>& Names) {
+    try {
+        DataSet->GetFieldNames(Names);
+    } catch (...) {
+        // A data set that cannot list its fields offers none.
+        Names.clear();
+    }
+}
+
 TBookmark GetDataSetBookmark(TDataSet* DataSet) {
     return DataSet->GetBookmark();
 }

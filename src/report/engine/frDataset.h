@@ -10,6 +10,8 @@
 #include "platform/rtl/Component.h"
 #include "platform/rtl/TypInfo.h"
 
+#include <vector>
+
 class TDataSet;
 class TDataSource;
 class TField;
@@ -95,6 +97,7 @@ bool IsBlobField(TField* Field);
 void AssignBlobFieldTo(TField* Field, TObject* Target);
 // Exceptions while listing are swallowed.
 void GetDataSetFieldNames(TDataSet* DataSet, TStrings* List);
+void GetDataSetFieldNames(TDataSet* DataSet, std::vector<AnsiString>& Names);
 TBookmark GetDataSetBookmark(TDataSet* DataSet);
 void GotoDataSetBookmark(TDataSet* DataSet, const TBookmark& Bookmark);
 void FreeDataSetBookmark(TDataSet* DataSet, TBookmark& Bookmark);

@@ -1211,3 +1211,53 @@ TEST_F(TWinTest, HidingAWindowRepaintsTheWindowsItUncovers) {
     EXPECT_FALSE(GetUpdateRect(Apart, &U, FALSE)) << "nowhere near";
     (void)Over;
 }
+
+// A frame is part of what a window shows: a window shown again, and one a
+// hidden window uncovers, draw their children's frames again, which keep
+// nothing of a window that lay over them in between.
+TEST_F(TWinTest, ChildFramesAreDrawnAgainWhenShownOrUncovered) {
+    const COLORREF Red = RGB(255, 0, 0);
+    auto Fill = [Red](HWND H, UINT M, WPARAM, LPARAM, LRESULT&) {
+        if (M != WM_PAINT) return false;
+        PAINTSTRUCT PS;
+        HDC DC = BeginPaint(H, &PS);
+        HBRUSH B = CreateSolidBrush(Red);
+        TRect R{0, 0, 400, 400};
+        FillRect(DC, &R, B);
+        DeleteObject(B);
+        EndPaint(H, &PS);
+        return true;
+    };
+    HWND P = Create("p", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 200, 200);
+    HWND Page = Create("page", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 200, 200, P);
+    HWND Edged = Create("edged", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 10, 10, 100, 100, Page, WS_EX_CLIENTEDGE);
+    HWND Other = Create("other", WS_CHILD | WS_CLIPCHILDREN, 0, 0, 200, 200, P);
+    HWND Strip = Create("strip", WS_CHILD, 5, 50, 8, 20, Page);
+    Handle(Other, Fill);
+    Handle(Strip, Fill);
+    PumpMessages();
+    const COLORREF Edge = GetWindowPixel(P, 10, 60), Inside = GetWindowPixel(P, 60, 60);
+    ASSERT_NE(Edge, Red);
+    ASSERT_NE(Edge, Inside) << "a frame of its own";
+    // The page hidden, another shown in its place and hidden again, the
+    // page shown again.
+    ShowWindow(Page, SW_HIDE);
+    ShowWindow(Other, SW_SHOW);
+    PumpMessages();
+    ASSERT_EQ(GetWindowPixel(P, 10, 60), Red);
+    ShowWindow(Other, SW_HIDE);
+    ShowWindow(Page, SW_SHOW);
+    PumpMessages();
+    EXPECT_EQ(GetWindowPixel(P, 10, 60), Edge) << "the frame, on showing";
+    EXPECT_EQ(GetWindowPixel(P, 60, 60), Inside);
+    // A small window over the frame alone, hidden: what it covered paints
+    // again, the frame included.
+    SetWindowPos(Strip, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    PumpMessages();
+    ASSERT_EQ(GetWindowPixel(P, 10, 60), Red);
+    ShowWindow(Strip, SW_HIDE);
+    PumpMessages();
+    EXPECT_EQ(GetWindowPixel(P, 10, 60), Edge) << "the frame, uncovered";
+    EXPECT_EQ(GetWindowPixel(P, 6, 60), GetWindowPixel(P, 6, 120)) << "the page around it";
+    (void)Edged;
+}

@@ -6,6 +6,8 @@
 
 #include "DesignerSurfaceSupport.h"
 
+#include "report/designer/frColorSelector.h"
+
 #include "report/designer/frDesignerEntries.h"
 #include "report/designer/frHilightForm.h"
 
@@ -327,6 +329,204 @@ TEST_F(FormatTools, HighlightGoesToTheSelection) {
         EXPECT_EQ(M->HighlightFontColor, B->HighlightFontColor);
         EXPECT_EQ(M->HighlightFontStyle, 5) << "bit 8 cleared";
     }
+}
+
+// The alignment buttons set their bits and keep the others; the bars then
+// press the buttons of the object's alignment.
+TEST_F(FormatTools, AlignmentButtonsSetTheirBitsAndTheBarsShowThem) {
+    TfrMemoView* Text = Memo(10, 10);
+    const struct {
+        const char* What;
+        Integer Before;
+        TfrSpeedButton* TfrDesignerForm::*Button;
+        Integer After;
+    } Cases[] = {
+        {"left", 2 | frtaMiddle, &TfrDesignerForm::AlB1, frtaMiddle},
+        {"right", 3 | frtaDown, &TfrDesignerForm::AlB2, 1 | frtaDown},
+        {"center", frtaVertical, &TfrDesignerForm::AlB3, 2 | frtaVertical},
+        {"width", 1, &TfrDesignerForm::AlB8, 3},
+        {"top", 1 | frtaDown, &TfrDesignerForm::AlB6, 1},
+        {"vertical center", 2 | frtaDown, &TfrDesignerForm::AlB5, 2 | frtaMiddle},
+        {"bottom", 3 | frtaMiddle, &TfrDesignerForm::AlB7, 3 | frtaDown},
+        {"normal text", 1 | frtaVertical | frtaMiddle, &TfrDesignerForm::AlB4, 1 | frtaMiddle},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.What);
+        Text->Alignment = C.Before;
+        Select({Text});
+        Form->SelectionFollows();
+        const Integer Undo = UndoLength();
+        Press(Form->*C.Button);
+        EXPECT_EQ(Text->Alignment, C.After);
+        EXPECT_EQ(frNewObjectDefaults.Alignment, C.After);
+        EXPECT_EQ(UndoLength(), Undo + 1);
+    }
+    // The bars: one button of each group for the object's alignment.
+    const struct {
+        Integer Alignment;
+        TfrSpeedButton* TfrDesignerForm::*Horizontal;
+        TfrSpeedButton* TfrDesignerForm::*Vertical;
+        bool Rotated;
+    } Shown[] = {
+        {0, &TfrDesignerForm::AlB1, &TfrDesignerForm::AlB6, false},
+        {1 | frtaMiddle, &TfrDesignerForm::AlB2, &TfrDesignerForm::AlB5, false},
+        {2 | frtaDown | frtaVertical, &TfrDesignerForm::AlB3, &TfrDesignerForm::AlB7, true},
+        {3, &TfrDesignerForm::AlB8, &TfrDesignerForm::AlB6, false},
+    };
+    TfrSpeedButton* TfrDesignerForm::*Horizontals[] = {&TfrDesignerForm::AlB1, &TfrDesignerForm::AlB2,
+                                                        &TfrDesignerForm::AlB3, &TfrDesignerForm::AlB8};
+    TfrSpeedButton* TfrDesignerForm::*Verticals[] = {&TfrDesignerForm::AlB5, &TfrDesignerForm::AlB6,
+                                                      &TfrDesignerForm::AlB7};
+    for (const auto& S : Shown) {
+        SCOPED_TRACE(S.Alignment);
+        Text->Alignment = S.Alignment;
+        Select({Text});
+        Form->SelectionFollows();
+        for (auto B : Horizontals) EXPECT_EQ((Form->*B)->GetDown(), B == S.Horizontal) << (Form->*B)->GetName();
+        for (auto B : Verticals) EXPECT_EQ((Form->*B)->GetDown(), B == S.Vertical) << (Form->*B)->GetName();
+        EXPECT_EQ(Form->AlB4->GetDown(), S.Rotated);
+    }
+}
+
+// A colour button drops the picker 26 pixels below itself, told the
+// button's colour; pressed again it closes it. The line-style button does
+// the same with its panel, and each closes the other.
+TEST_F(FormatTools, ThePickerAndTheLineStylePanelOpenBelowTheirButtons) {
+    auto* Picker = new TColorSelector(Form);
+    Picker->SetParent(Form);
+    Picker->Hide();
+    Form->ColorPicker = Picker;
+    TfrMemoView* Text = Memo(10, 10);
+    Text->FillColor = 0x00FF00;
+    Text->FrameColor = 0x0000FF;
+    Select({Text});
+    Form->SelectionFollows();
+    auto Below = [](TControl* Button, TControl* Dropped) {
+        const TPoint At = Dropped->GetParent()->ScreenToClient(Button->ClientToScreen(TPoint{0, 26}));
+        return Dropped->GetLeft() == At.X && Dropped->GetTop() == At.Y;
+    };
+    Form->LinePanel->Show();
+    Press(Form->ClB1);
+    EXPECT_TRUE(Picker->GetVisible());
+    EXPECT_FALSE(Form->LinePanel->GetVisible());
+    EXPECT_TRUE(Below(Form->ClB1, Picker));
+    EXPECT_EQ(LastColorButton, Form->ClB1);
+    EXPECT_EQ(Picker->GetColor(), 0x00FF00u);
+    Press(Form->ClB1);
+    EXPECT_FALSE(Picker->GetVisible()) << "the same button closes it";
+    // Another button moves it under itself with its own colour.
+    Press(Form->ClB1);
+    Press(Form->ClB3);
+    EXPECT_TRUE(Picker->GetVisible());
+    EXPECT_TRUE(Below(Form->ClB3, Picker));
+    EXPECT_EQ(LastColorButton, Form->ClB3);
+    EXPECT_EQ(Picker->GetColor(), 0x0000FFu);
+    // A colour chosen there goes to the frame and closes the picker.
+    const Integer Undo = UndoLength();
+    Picker->Choose(0xFF0000);
+    EXPECT_FALSE(Picker->GetVisible());
+    EXPECT_EQ(Text->FrameColor, 0xFF0000u);
+    EXPECT_EQ(Text->FillColor, 0x00FF00u);
+    EXPECT_EQ(frGlyphColor(Form->ClB3), 0xFF0000);
+    EXPECT_EQ(UndoLength(), Undo + 1);
+    // The line styles.
+    Press(Form->ClB2);
+    ASSERT_TRUE(Picker->GetVisible());
+    Press(Form->StB1);
+    EXPECT_FALSE(Picker->GetVisible());
+    EXPECT_TRUE(Form->LinePanel->GetVisible());
+    EXPECT_TRUE(Below(Form->StB1, Form->LinePanel));
+    Press(Form->StB1);
+    EXPECT_FALSE(Form->LinePanel->GetVisible());
+    Press(Form->StB1);
+    Press(Form->frSpeedButton3);
+    EXPECT_FALSE(Form->LinePanel->GetVisible());
+    EXPECT_EQ(Text->FrameStyle, 2);
+    // The bars following a new selection close both.
+    Press(Form->StB1);
+    ASSERT_TRUE(Form->LinePanel->GetVisible());
+    Form->SelectionFollows();
+    EXPECT_FALSE(Form->LinePanel->GetVisible());
+    Press(Form->ClB1);
+    ASSERT_TRUE(Picker->GetVisible());
+    Form->SelectionFollows();
+    EXPECT_FALSE(Picker->GetVisible());
+}
+
+// A tool run from a combo takes the focus from it, so that keys reach the
+// surface again.
+TEST_F(FormatTools, AToolLeavesNoComboFocused) {
+    TfrMemoView* Text = Memo(10, 10);
+    Select({Text});
+    Form->SelectionFollows();
+    auto InCombo = [&] {
+        for (TWinControl* C = Form->GetActiveControl(); C; C = C->GetParent())
+            if (C == Form->C3) return true;
+        return false;
+    };
+    Form->C3->SetFocus();
+    ASSERT_TRUE(InCombo());
+    Form->C3->SetComboText("12");
+    frRunFormatTool(Form, Form->C3->GetTag());
+    EXPECT_EQ(Text->GetFont()->GetSize(), 12);
+    EXPECT_FALSE(InCombo());
+}
+
+TEST_F(FormatTools, HighlightCancelledChangesNothing) {
+    TfrMemoView* A = Memo(10, 10);
+    A->HighlightCondition = "Value > 0";
+    A->HighlightFontStyle = 8;
+    Select({A});
+    TDialogResponder Previous = SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& Answer) {
+        auto* H = dynamic_cast<TfrHilightForm*>(R.Form);
+        if (R.Kind != dkForm || !H) return false;
+        H->Edit1->SetComboText("Value < 0");
+        H->CB1->SetChecked(true);
+        Answer.Result = mrCancel;
+        return true;
+    });
+    const Integer Undo = UndoLength();
+    Press(Form->HlB1);
+    SetDialogResponder(Previous);
+    EXPECT_EQ(A->HighlightCondition, "Value > 0");
+    EXPECT_EQ(A->HighlightFontStyle, 8);
+    EXPECT_EQ(UndoLength(), Undo);
+}
+
+// Each palette command is one undo step and leaves objects restricted from
+// moving where they are.
+TEST_F(FormatTools, EachPaletteCommandIsOneUndoStepAndSkipsTheFixed) {
+    TfrMemoView* A = Memo(10, 10);
+    TfrMemoView* B = Memo(100, 50);
+    TfrMemoView* Fixed = Memo(200, 90);
+    Fixed->Restrictions = frrfDontMove;
+    for (Integer Index = 1; Index <= 10; ++Index) {
+        SCOPED_TRACE(Index);
+        A->SetBounds(10, 10, 80, 20);
+        B->SetBounds(100, 50, 40, 30);
+        Fixed->SetBounds(200, 90, 60, 20);
+        Select({A, B, Fixed});
+        AnchorObject = A;
+        const Integer Undo = UndoLength();
+        frAlignCommand(Form, Index);
+        EXPECT_EQ(UndoLength(), Undo + 1);
+        EXPECT_EQ(Fixed->Left, 200);
+        EXPECT_EQ(Fixed->Top, 90);
+    }
+    // Without an anchor the reference is the selected object last in the
+    // page's list.
+    A->SetBounds(10, 10, 80, 20);
+    B->SetBounds(100, 50, 40, 30);
+    Select({A, B});
+    AnchorObject = nullptr;
+    frAlignCommand(Form, 6);
+    EXPECT_EQ(A->Top, B->Top);
+    EXPECT_EQ(B->Top, 50);
+    // Too few objects: no step at all.
+    Select({A, B});
+    const Integer Undo = UndoLength();
+    frAlignCommand(Form, 4);
+    EXPECT_EQ(UndoLength(), Undo);
 }
 
 // By the coordinate's value: negative and five-digit coordinates in their

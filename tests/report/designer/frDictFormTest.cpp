@@ -1,11 +1,13 @@
 #include "report/designer/frDictForm.h"
 
 #include "ReportGlobalsSupport.h"
+#include "platform/vcl/VclInputSupport.h"
 #include "platform/db/ArrayDataSetSupport.h"
 #include "platform/db/FieldDefs.h"
 #include "report/designer/frDesign.h"
 #include "report/designer/frDesignerDialogs.h"
 #include "report/designer/frDesignerEntries.h"
+#include "report/designer/frExprForm.h"
 #include "report/engine/frComboEdit.h"
 #include "report/engine/frDataDictionary.h"
 #include "report/engine/frDataset.h"
@@ -21,6 +23,8 @@
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/win/Backend.h"
+#include "platform/win/Windows.h"
 
 #include <gtest/gtest.h>
 
@@ -557,6 +561,274 @@ TEST_F(DictionaryEditor, OkWritesTheCopiesAndCancelNothing) {
                       (TEntries{{"frmMain.tbBm", ""}, {"frmMain.tbCu", ""}}));
         }
     }
+}
+
+// The variable tree's keys: Insert adds a variable (a category when the
+// tree holds none or Ctrl is down), Enter edits, Delete deletes, Esc cancels.
+TEST_F(DictionaryEditor, TheVariableTreesKeys) {
+    TfrDictForm* D = Open();
+    D->Show();
+    TestPumpMessages();
+    D->VarTree->SetFocus();
+    auto Key = [&](WORD K, bool Ctrl) {
+        if (Ctrl) TestKey(VK_CONTROL, true);
+        TestKeyPress(K);
+        if (Ctrl) TestKey(VK_CONTROL, false);
+        TestPumpMessages();
+    };
+    Choose(VarNode("Total"));
+    Key(VK_INSERT, false);
+    EXPECT_TRUE(D->VarTree->GetIsEditing());
+    D->VarTree->EndEdit(false);
+    ASSERT_NE(VarNode("Variable1"), nullptr);
+    EXPECT_EQ(VarNode("Variable1")->GetParent(), VarNode("Totals"));
+    D->VarTree->SetFocus();
+    Key(VK_INSERT, true);
+    D->VarTree->EndEdit(false);
+    ASSERT_NE(VarNode("Category1"), nullptr);
+    EXPECT_EQ(VarNode("Category1")->GetParent(), nullptr);
+    EXPECT_EQ(Vars()->GetName(Vars()->GetCount() - 1), " Category1");
+    D->VarTree->SetFocus();
+    Choose(VarNode("Note"));
+    Key(VK_RETURN, false);
+    EXPECT_TRUE(D->VarTree->GetIsEditing());
+    D->VarTree->EndEdit(true);
+    EXPECT_EQ(D->GetModalResult(), mrNone) << "Enter edits the name, it does not close the dialog";
+    D->VarTree->SetFocus();
+    Choose(VarNode("Note"));
+    Key(VK_DELETE, false);
+    EXPECT_EQ(VarNode("Note"), nullptr);
+    EXPECT_EQ(Vars()->IndexOf("Note"), -1);
+    // Every node gone: Insert makes a category.
+    SetEntries(Vars(), {});
+    D->FillVarTree();
+    D->VarTree->SetFocus();
+    Key(VK_INSERT, false);
+    D->VarTree->EndEdit(false);
+    EXPECT_EQ(EntriesOf(Vars()), (TEntries{{" Category1", ""}}));
+    D->VarTree->SetFocus();
+    Key(VK_ESCAPE, false);
+    EXPECT_EQ(D->GetModalResult(), mrCancel);
+}
+
+// On the field-alias tab Enter goes from the tree to the alias and back, and
+// Space excludes or includes the selected field.
+TEST_F(DictionaryEditor, TheFieldTreesKeys) {
+    SetEntries(Report->Dictionary->FieldAliases, {{"frmMain.tbBm", ""}});
+    TfrDictForm* D = Open();
+    D->Show();
+    D->PageControl1->SetActivePage(D->TabSheet2);
+    TestPumpMessages();
+    TTreeNode* Bm = D->FieldAliasesTree->GetItems()->GetFirstNode()->GetItem(0);
+    Bm->Expand(false);
+    TTreeNode* Name = FindNode(D->FieldAliasesTree, "NAME");
+    ASSERT_NE(Name, nullptr);
+    D->FieldAliasesTree->SetFocus();
+    D->FieldAliasesTree->SetSelected(Name);
+    TestKeyPress(VK_SPACE);
+    TestPumpMessages();
+    EXPECT_TRUE(D->CB1->GetChecked());
+    EXPECT_EQ(Name->GetImageIndex(), TfrDictForm::imExcluded);
+    EXPECT_EQ(EntriesOf(D->FieldAliases.get()), (TEntries{{"frmMain.tbBm", ""}, {"frmMain.tbBm.NAME", ""}}));
+    TestKeyPress(VK_SPACE);
+    TestPumpMessages();
+    EXPECT_EQ(EntriesOf(D->FieldAliases.get()), (TEntries{{"frmMain.tbBm", ""}}));
+    TestKeyPress(VK_RETURN);
+    TestPumpMessages();
+    EXPECT_EQ(D->GetActiveControl(), D->Edit1);
+    TestKeyPress(VK_RETURN);
+    TestPumpMessages();
+    EXPECT_EQ(D->GetActiveControl(), D->FieldAliasesTree);
+    EXPECT_EQ(D->GetModalResult(), mrNone) << "Enter in the alias does not close the dialog";
+}
+
+// Opening a data set shows its fields' aliases and exclusions; a data set
+// that cannot list its fields shows none.
+TEST_F(DictionaryEditor, OpeningADataSetShowsAliasesAndExclusions) {
+    SetEntries(Report->Dictionary->FieldAliases,
+               {{"frmMain.tbBm", ""}, {"frmMain.tbBm.NAME", "Who"}, {"frmMain.tbBm.SMANLVL", ""}});
+    TfrDictForm* D = Open();
+    TTreeNode* Bm = D->FieldAliasesTree->GetItems()->GetFirstNode()->GetItem(0);
+    Bm->Expand(false);
+    ASSERT_EQ(ChildTexts(Bm), (std::vector<AnsiString>{"NAME {Who}", "SMANLVL"}));
+    EXPECT_EQ(Bm->GetItem(0)->GetImageIndex(), TfrDictForm::imField);
+    EXPECT_EQ(Bm->GetItem(1)->GetImageIndex(), TfrDictForm::imExcluded);
+    D->FieldAliasesTree->SetSelected(Bm->GetItem(0));
+    EXPECT_EQ(D->Edit1->GetText(), "Who");
+    EXPECT_FALSE(D->CB1->GetChecked());
+    D->FieldAliasesTree->SetSelected(Bm->GetItem(1));
+    EXPECT_EQ(D->Edit1->GetText(), "SMANLVL");
+    EXPECT_TRUE(D->CB1->GetChecked());
+    // Opened once: closing and opening again lists nothing twice.
+    Bm->Collapse(false);
+    Bm->Expand(false);
+    EXPECT_EQ(Bm->GetCount(), 2);
+}
+
+// Data sets on the dictionary's disabled list are offered nowhere.
+TEST_F(DictionaryEditor, DisabledDataSetsAreNotOffered) {
+    Report->Dictionary->DisabledDataSetNames->Add("frmMain.tbC*");
+    TfrDictForm* D = Open();
+    EXPECT_EQ(ItemsOf(D->AllTablesLB->GetItems()), std::vector<AnsiString>{"frmMain.tbBm"});
+    EXPECT_EQ(ItemsOf(D->ValCombo->GetItems()), (std::vector<AnsiString>{"frmMain.tbBm", "System variables"}));
+}
+
+// ">" leaves the list's selection at the index it had, or on the last item.
+TEST_F(DictionaryEditor, AddingKeepsTheListsSelectionInPlace) {
+    auto* Third = new TArrayDataSet(Form);
+    Third->SetName("tbZz");
+    TfrDictForm* D = Open();
+    ASSERT_EQ(ItemsOf(D->AllTablesLB->GetItems()),
+              (std::vector<AnsiString>{"frmMain.tbBm", "frmMain.tbCu", "frmMain.tbZz"}));
+    D->AllTablesLB->SetItemIndex(1);
+    D->AllTablesLB->SetSelected(1, true);
+    D->frSpeedButton1->Click();
+    EXPECT_EQ(ItemsOf(D->AllTablesLB->GetItems()), (std::vector<AnsiString>{"frmMain.tbBm", "frmMain.tbZz"}));
+    EXPECT_EQ(D->AllTablesLB->GetItemIndex(), 1);
+    EXPECT_TRUE(D->AllTablesLB->GetSelected(1));
+    D->frSpeedButton1->Click();
+    EXPECT_EQ(ItemsOf(D->AllTablesLB->GetItems()), std::vector<AnsiString>{"frmMain.tbBm"});
+    EXPECT_EQ(D->AllTablesLB->GetItemIndex(), 0) << "the last item";
+}
+
+// The expression's button opens the expression builder on the text; OK
+// there gives the variable the builder's text, Cancel leaves it.
+TEST_F(DictionaryEditor, TheExpressionButtonOpensTheBuilder) {
+    TfrDictForm* D = Open();
+    D->Show();
+    Choose(VarNode("Total"));
+    ASSERT_TRUE(D->ExprCB->GetChecked());
+    for (const bool Ok : {false, true}) {
+        AnsiString Seen;
+        Answer("Expression builder", [&Seen, Ok](TCustomForm* F) {
+            auto* B = dynamic_cast<TfrExprForm*>(F);
+            Seen = B->ExprMemo->GetText();
+            B->ExprMemo->SetText("[Sum] + 2");
+            return Integer(Ok ? mrOk : mrCancel);
+        });
+        D->ExprEdit->GetButton()->Click();
+        EXPECT_EQ(Seen, "[Sum]");
+        EXPECT_EQ(VarToStr(Vars()->GetVariable("Total")), Ok ? "[Sum] + 2" : "[Sum]");
+        EXPECT_EQ(D->ExprEdit->GetComboText(), Ok ? "[Sum] + 2" : "[Sum]");
+        if (!Ok) continue;
+        // The value stays after another node is chosen.
+        Choose(VarNode("Count"));
+        Choose(VarNode("Total"));
+        EXPECT_EQ(D->ExprEdit->GetComboText(), "[Sum] + 2");
+    }
+}
+
+// Switching from "Variables" back to "Field aliases", by the program or by
+// a click on the tab: the window then shows what a full repaint shows, the
+// controls' frames included, nothing of the page it replaced.
+TEST_F(DictionaryEditor, TheFieldAliasesTabKeepsNothingOfTheVariablesTab) {
+    SetEntries(Report->Dictionary->FieldAliases, {{"frmMain.tbBm", "Backup"}});
+    TfrDictForm* D = Open();
+    D->Show();
+    auto Settle = [&] {
+        TestPumpMessages();
+        D->Update();
+        TestPumpMessages();
+    };
+    // Shown once before: its controls' frames are drawn already.
+    D->PageControl1->SetActivePage(D->TabSheet2);
+    Settle();
+    for (const bool ByClick : {false, true}) {
+        SCOPED_TRACE(ByClick ? "a click" : "the program");
+        D->PageControl1->SetActivePage(D->TabSheet1);
+        D->VarTree->SetFocus();
+        Settle();
+        if (ByClick) {
+            const TRect Tab = D->PageControl1->TabRect(1);
+            const TPoint P = D->PageControl1->ClientToScreen(TPoint{(Tab.Left + Tab.Right) / 2, (Tab.Top + Tab.Bottom) / 2});
+            TestClick(P.X, P.Y);
+        } else {
+            D->PageControl1->SetActivePage(D->TabSheet2);
+        }
+        Settle();
+        ASSERT_EQ(D->PageControl1->GetActivePage(), D->TabSheet2);
+        std::vector<std::uint32_t> Switched, Redrawn;
+        int W = 0, H = 0;
+        ASSERT_TRUE(ReadWindowPixels(D->GetHandle(), Switched, W, H));
+        // Everything drawn again, each window's frame included.
+        std::function<void(TWinControl*)> Frames = [&](TWinControl* C) {
+            if (C->HandleAllocated() && C->GetVisible()) SendMessageA(C->GetHandle(), WM_NCPAINT, 1, 0);
+            for (Integer I = 0; I < C->GetControlCount(); ++I)
+                if (auto* Child = dynamic_cast<TWinControl*>(C->GetControl(I))) Frames(Child);
+        };
+        RedrawWindow(D->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        Frames(D);
+        Settle();
+        ASSERT_TRUE(ReadWindowPixels(D->GetHandle(), Redrawn, W, H));
+        ASSERT_EQ(Switched.size(), Redrawn.size());
+        int Wrong = 0;
+        for (int Y = 0; Y < H; ++Y)
+            for (int X = 0; X < W; ++X) {
+                const std::size_t I = std::size_t(Y) * std::size_t(W) + std::size_t(X);
+                if ((Switched[I] & 0xFFFFFF) != (Redrawn[I] & 0xFFFFFF) && Wrong++ < 10)
+                    ADD_FAILURE() << X << "," << Y << ": " << std::hex << (Switched[I] & 0xFFFFFF) << " shown, "
+                                  << (Redrawn[I] & 0xFFFFFF) << " when repainted";
+            }
+        EXPECT_EQ(Wrong, 0);
+    }
+}
+
+// List items: the icon at x + 2, the text from x + 20; "[None]" at the
+// head of the values has no icon.
+TEST_F(DictionaryEditor, ListItemsDrawTheirIconBeforeTheText) {
+    TfrDictForm* D = Open();
+    D->Show();
+    TestPumpMessages();
+    D->Update();
+    std::vector<std::uint32_t> Pixels;
+    int W = 0, H = 0;
+    auto Grab = [&] { ASSERT_TRUE(ReadWindowPixels(D->GetHandle(), Pixels, W, H)); };
+    auto Pixel = [&](TControl* C, int X, int Y) {
+        RECT R{};
+        GetWindowRect(D->GetHandle(), &R);
+        const TPoint P = C->ClientToScreen(TPoint{X, Y});
+        const int PX = P.X - R.left, PY = P.Y - R.top;
+        if (PX < 0 || PY < 0 || PX >= W || PY >= H) return 0xFFFFFFFFu;
+        return Pixels[std::size_t(PY) * std::size_t(W) + std::size_t(PX)] & 0xFFFFFFu;
+    };
+    // Whether any pixel of the row's band [X0, X1) differs from the background.
+    auto Inked = [&](TControl* C, const TRect& Item, int X0, int X1) {
+        const std::uint32_t Back = Pixel(C, Item.Right - 2, Item.Top + 1);
+        for (int Y = Item.Top; Y < Item.Bottom; ++Y)
+            for (int X = Item.Left + X0; X < Item.Left + X1; ++X)
+                if (Pixel(C, X, Y) != Back) return true;
+        return false;
+    };
+    D->PageControl1->SetActivePage(D->TabSheet2);
+    D->AllTablesLB->SetItemIndex(-1);
+    D->Update();
+    TestPumpMessages();
+    Grab();
+    const TRect Table = D->AllTablesLB->ItemRect(0);
+    // The data-set icon's dark-blue head at its top rows.
+    EXPECT_EQ(Pixel(D->AllTablesLB, Table.Left + 2 + 5, Table.Top + 4), 0x000080u);
+    EXPECT_FALSE(Inked(D->AllTablesLB, Table, 0, 2)) << "nothing before the icon";
+    EXPECT_TRUE(Inked(D->AllTablesLB, Table, 20, 40)) << "the text";
+    EXPECT_FALSE(Inked(D->AllTablesLB, Table, 18, 20)) << "nothing between the icon and the text";
+    D->PageControl1->SetActivePage(D->TabSheet1);
+    Choose(VarNode("Count"));
+    D->Update();
+    TestPumpMessages();
+    Grab();
+    const TRect None = D->ValList->ItemRect(0);
+    ASSERT_EQ(D->ValList->GetItems()->Get(0), "[None]");
+    EXPECT_FALSE(Inked(D->ValList, None, 0, 18)) << "no icon";
+    EXPECT_TRUE(Inked(D->ValList, None, 20, 40));
+}
+
+// No variables at all: "[None]" and no expression.
+TEST_F(DictionaryEditor, AnEmptyDictionaryShowsNone) {
+    SetEntries(Report->Dictionary->Variables, {});
+    TfrDictForm* D = Open();
+    ASSERT_EQ(D->VarTree->GetItems()->GetCount(), 1);
+    EXPECT_EQ(D->VarTree->GetItems()->GetFirstNode()->GetText(), "[None]");
+    EXPECT_FALSE(D->ExprCB->GetEnabled());
+    EXPECT_FALSE(D->ExprEdit->GetEnabled());
 }
 
 } // namespace

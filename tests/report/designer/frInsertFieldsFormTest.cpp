@@ -33,6 +33,7 @@
 #include <string>
 
 #include <algorithm>
+#include <set>
 
 namespace {
 
@@ -239,6 +240,60 @@ TEST_F(InsertFields, AWideRowIsScaledToThePrintableWidth) {
     }
 }
 
+// A shown alias is measured and titled by the field behind it, in the
+// chosen data set only; the expression keeps the names as shown.
+TEST_F(InsertFields, AliasesAreMeasuredByTheFieldsBehindThem) {
+    const Integer G = Form->GridSize;
+    TfrVariables* Aliases = Report->Dictionary->FieldAliases;
+    Aliases->SetVariable("frmMain.tbBm", "Backup");
+    Aliases->SetVariable("frmMain.tbBm.NAME", "Who");
+    Aliases->SetVariable("frmMain.tbOther.SMANLVL", "Level"); // another data set's alias
+    Aliases->SetVariable("frmMain.tbBm.SMANLVL", "Lvl");
+    const struct {
+        const char* Shown;
+        const char* Header;
+        Integer Chars;
+    } Cases[] = {
+        {"Who", "Name", 10},     // NAME: its display name and width
+        {"Lvl", "SMANLVL", 4},   // SMANLVL
+        {"Level", "Level", 6},   // no field of this data set: the shown name, 6 wide
+        {"NOTE", "NOTE", 6},     // no alias: the field itself (300 is no usable width)
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Shown);
+        for (TfrView* V : Page->Objects) delete V;
+        Page->Objects.clear();
+        auto Ch = Choice({C.Shown}, true, true, false);
+        Ch.DataSetText = "Backup";
+        const auto Added = LayOut(Ch);
+        ASSERT_EQ(Added.size(), 2u);
+        EXPECT_EQ(Added[0]->Memo->GetText(), AnsiString(C.Header) + "\r\n");
+        EXPECT_EQ(Added[1]->Memo->GetText(), "[Backup.\"" + AnsiString(C.Shown) + "\"]\r\n");
+        EXPECT_EQ(Added[1]->Width, C.Chars * TextW("=", true) / G * G);
+    }
+}
+
+// New texts take the font name and size of the defaults for new objects;
+// headers are bold, data objects not, whatever style the defaults have.
+TEST_F(InsertFields, NewTextsTakeTheDefaultFont) {
+    frNewObjectDefaults.FontName = "Courier New";
+    frNewObjectDefaults.FontSize = 14;
+    const auto Added = LayOut(Choice({"NAME"}, false, true, false));
+    ASSERT_EQ(Added.size(), 2u);
+    for (TfrView* V : Added) {
+        auto* M = static_cast<TfrMemoView*>(V);
+        EXPECT_EQ(M->GetFont()->GetName(), "Courier New");
+        EXPECT_EQ(M->GetFont()->GetSize(), 14);
+    }
+    EXPECT_TRUE(static_cast<TfrMemoView*>(Added[0])->GetFont()->GetStyle().Contains(fsBold));
+    EXPECT_FALSE(static_cast<TfrMemoView*>(Added[1])->GetFont()->GetStyle().Contains(fsBold));
+    // Measured in that font: the header's width from its bold text.
+    TBitmap Scratch;
+    Scratch.GetCanvas()->GetFont()->Assign(static_cast<TfrMemoView*>(Added[0])->GetFont());
+    const Integer G = Form->GridSize;
+    EXPECT_EQ(Added[0]->Width, G * (Scratch.GetCanvas()->TextWidth("Name   ") / G));
+}
+
 TEST_F(InsertFields, TheDialogOffersTheDataSetsAndItsDefaults) {
     auto* D = new TfrInsertFieldsForm(nullptr, Report->Dictionary);
     EXPECT_EQ(D->GetCaption(), "Insert fields");
@@ -267,10 +322,19 @@ TEST_F(InsertFields, OneUndoRemovesEverythingTheToolInserted) {
         D->FieldsL->SetSelected(2, true);
         return Integer(mrOk);
     };
+    frDesignerEntries.SelectionChanged = [this](TfrDesignerForm*) { ++SelectionChanges; };
+    const Integer Followed = SelectionChanges;
     frCallEntry(frDesignerEntries.InsertFieldsTool, Form);
     EXPECT_EQ(Dialogs, 1);
     EXPECT_EQ(Page->Objects.size(), 1u + 4u + 2u);
     EXPECT_EQ(Page->Objects.front()->Kind, gtBand); // bands sorted first
+    EXPECT_GT(SelectionChanges, Followed) << "the tool bars follow the new selection";
+    // Each object has a name of its own; texts start at the default height.
+    std::set<std::string> Names;
+    for (TfrView* V : Page->Objects) {
+        EXPECT_TRUE(Names.insert(UpperCase(V->Name)).second) << V->Name;
+        if (V->Kind == gtMemo && V->Name != "Kept") EXPECT_EQ(V->Height, frDefaultObjectSize(Form->GridSize).cy);
+    }
     Form->PerformUndo(ubUndo);
     ASSERT_EQ(Page->Objects.size(), 1u);
     EXPECT_EQ(Page->Objects[0]->Name, "Kept");
