@@ -103,8 +103,6 @@ constexpr TPageItem StartItems[] = {
      .Caption = "Choose a page with the buttons above.", .FontColor = clSilver, .FontSize = 10},
 };
 
-};
-
 } // namespace
 
 void TfrmMain::PublishChrome(TPublisher& P) {
