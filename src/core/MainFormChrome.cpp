@@ -152,6 +152,13 @@ void TfrmMain::BuildPages() {
     log->GetFont()->SetName("Courier");
     log->SetWordWrap(false);
     log->SetPlainText(true);
+    // The hidden page's two auxiliary string grids: kept with the log, read
+    // by nothing.
+    for (const char* Name : {"StringGrid1", "StringGrid2"}) {
+        auto* Grid = new TStringGrid(this);
+        Grid->SetName(Name);
+        Grid->SetParent(tsHidden);
+    }
 
     BuildPage(this, tsStart, StartItems);
     BuildPreferencesPage();

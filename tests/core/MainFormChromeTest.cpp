@@ -91,6 +91,8 @@ constexpr TExpectedComponent Chrome[] = {
     {.Name = "btnSound", .Class = "TJvTransparentButton", .Parent = "frmMain", .Hint = "Sound OFF"},
     {.Name = "cbReadOnly", .Class = "TcxCheckBox", .Parent = "frmMain"},
     {.Name = "log", .Class = "TRichEdit", .Parent = "tsHidden"},
+    {.Name = "StringGrid1", .Class = "TStringGrid", .Parent = "tsHidden"},
+    {.Name = "StringGrid2", .Class = "TStringGrid", .Parent = "tsHidden"},
     // The transfer buttons of the patterns and backup pages.
     {.Name = "btnPDownload", .Class = "TJvImgBtn", .Caption = "Download", .Page = "tsPatterns"},
     {.Name = "btnPUpload", .Class = "TJvImgBtn", .Caption = "Upload", .Page = "tsPatterns"},
