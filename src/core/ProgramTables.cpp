@@ -1,10 +1,12 @@
 #include "core/ProgramTables.h"
 
+#include "platform/db/BlobField.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldDefs.h"
 #include "platform/db/FieldTypes.h"
 #include "platform/rtl/ScopeGuard.h"
+#include "platform/rtl/StrUtils.h"
 #include "storage/dbf/Dbf.h"
 #include "storage/memtable/MemTable.h"
 
@@ -373,6 +375,10 @@ void ApplyFieldLayout(TDataSet* DataSet, const std::vector<TTableColumn>& Layout
         TField* F = DataSet->FindField(S.Name);
         if (F == nullptr) continue;
         if (!S.Label.empty()) F->SetDisplayLabel(S.Label);
+        // A description is text, whether kept as a memo or a blob: lists show
+        // it, not the field's kind ("(MEMO)").
+        if (SameText(S.Name, "descript") && dynamic_cast<TBlobField*>(F) != nullptr)
+            F->OnGetText = TFieldGetTextEvent([](TField* Sender, AnsiString& Text, bool) { Text = Sender->GetAsString(); });
         auto* I = dynamic_cast<TIntegerField*>(F);
         if ((S.Min != 0 || S.Max != 0) && I != nullptr) {
             I->SetMinValue(S.Min);

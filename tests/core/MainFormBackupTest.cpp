@@ -24,6 +24,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Stream.h"
+#include "platform/rtl/StrUtils.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Jpeg.h"
 #include "platform/vcl/Menus.h"
@@ -347,6 +348,33 @@ TEST_F(MainFormBackupTest, SaveAsOnAnEmptyArchiveThenSaveAndLoadFollowTheRecordC
     EXPECT_FALSE(F()->btnBLoad->GetEnabled());
     EXPECT_FALSE(F()->btnBSave->GetEnabled());
     EXPECT_EQ(crDefault, Screen->GetCursor());
+}
+
+// Descriptions are text, kept as a memo (backups) or a blob (patterns): the
+// lists show the text, or nothing while there is none, never the field's
+// kind.
+TEST_F(MainFormBackupTest, TheListsShowDescriptionsAsText) {
+    F()->btnBSaveAsNew->Click();
+    F()->SelectPatternSlot(1);
+    F()->btnPSaveAsNew->Click();
+    TDataSet* Pm = F()->GetTables()->tbPm;
+    const std::pair<TDataSet*, TcxGridDBTableView*> Lists[] = {{Bm(), F()->viewBackup},
+                                                               {Pm, F()->PatternsCopies->GetView()},
+                                                               {Pm, F()->PatternsACopies->GetView()}};
+    auto Shown = [](TcxGridDBTableView* View) {
+        for (Integer I = 0; I < View->GetColumnCount(); ++I)
+            if (SameText(View->GetColumn(I)->GetDataBinding()->GetFieldName(), "DESCRIPT"))
+                return View->GetDataController()->GetDisplayText(0, I);
+        return AnsiString("no description column");
+    };
+    for (const auto& [Table, View] : Lists) {
+        ASSERT_EQ(1, View->GetDataController()->GetRecordCount()) << View->GetName();
+        EXPECT_EQ("", Shown(View)) << View->GetName();
+    }
+    for (const auto& [Table, View] : Lists) {
+        EditAndPost(Table, [Table = Table] { Table->FieldByName("DESCRIPT")->SetAsString("Coins by the oak"); });
+        EXPECT_EQ("Coins by the oak", Shown(View)) << View->GetName();
+    }
 }
 
 TEST_F(MainFormBackupTest, SaveThenLoadGivesBackEverythingButAChangedQuickMask) {
