@@ -165,21 +165,6 @@ TControl* MakePager(TComponent* Owner, const TPageItem&) {
     return Pager;
 }
 
-TControl* MakeSmartFindPreview(TComponent* Owner, const TPageItem&) {
-    // 50 x 35 cells of 3 x 3 pixels, no lines, no fixed cells.
-    auto* Grid = new TStringGrid(Owner);
-    Grid->SetFixedCols(0);
-    Grid->SetFixedRows(0);
-    Grid->SetColCount(PatternColumns);
-    Grid->SetRowCount(PatternRows);
-    Grid->SetDefaultColWidth(SmallGridCellSize);
-    Grid->SetDefaultRowHeight(SmallGridCellSize);
-    Grid->SetGridLineWidth(0);
-    Grid->SetOptions(TGridOptions{});
-    Grid->SetDefaultDrawing(false);
-    return Grid;
-}
-
 TControl* MakeTextEdit(TComponent* Owner, const TPageItem&) {
     auto* Edit = new TcxDBTextEdit(Owner);
     Edit->AfterConstruction();
@@ -239,17 +224,7 @@ TControl* MakePrintList(TComponent* Owner, const TPageItem&) {
     View->GetColumn(2)->GetOptions()->SetEditing(false);
     D->SetDataSource(Form->GetTables()->dsB);
 
-    TcxGridTableOptionsView* O = View->GetOptionsView();
-    O->SetGroupByBox(false);
-    O->SetNavigator(true);
-    O->SetColumnAutoWidth(true);
-    View->GetOptionsBehavior()->SetIncSearch(true);
-    View->GetOptionsData()->SetInserting(false);
-    View->GetOptionsData()->SetAppending(false);
-    View->GetOptionsData()->SetDeleting(true);
-    View->GetOptionsData()->SetDeletingConfirmation(false);
-    View->GetOptionsData()->SetEditing(true);
-    View->GetNavigatorButtons()->GetInsert()->SetVisible(false);
+    SetArchiveListOptions(View, true);
     Highlight->Attach(Grid, View);
     return Grid;
 }
@@ -349,7 +324,7 @@ constexpr TPageItem OverviewItems[] = {
      .Top = RowTop(0),
      .Width = SmallGridWidth,
      .Height = SmallGridHeight,
-     .Create = MakeSmartFindPreview},
+     .Create = MakePatternPreview},
 
     Caption("lblQSensitivity", Se, A, 0, "Sensitivity"),
     Value("lblQsens", Se, A, 0),

@@ -91,22 +91,6 @@ TControl* MakePatternGrid(TComponent* Owner, const TPageItem&) {
     return Grid;
 }
 
-// The details page's picture of the pattern: 50 x 35 cells of 3 x 3
-// pixels, no lines, no fixed cells.
-TControl* MakePreviewGrid(TComponent* Owner, const TPageItem&) {
-    auto* Grid = new TStringGrid(Owner);
-    Grid->SetFixedCols(0);
-    Grid->SetFixedRows(0);
-    Grid->SetColCount(PatternColumns);
-    Grid->SetRowCount(PatternRows);
-    Grid->SetDefaultColWidth(SmallGridCellSize);
-    Grid->SetDefaultRowHeight(SmallGridCellSize);
-    Grid->SetGridLineWidth(0);
-    Grid->SetOptions(TGridOptions{});
-    Grid->SetDefaultDrawing(false);
-    return Grid;
-}
-
 TControl* MakeArchiveList(TComponent* Owner, const TPageItem&);
 
 constexpr TPageItem Button(const char* Name, const char* Parent, Integer Left, Integer Top, Integer Width,
@@ -263,7 +247,7 @@ constexpr TPageItem DetailsItems[] = {
     NoteCaption("lblDPattern", 7, " Discrimination"),
     NoteEdit("edDPattern", 7, "DPATTERN"),
     {.Name = "gridPreview", .Kind = TPageItemKind::Custom, .Left = NotesLeft, .Top = NoteRow(8) + 12,
-     .Width = SmallGridWidth, .Height = SmallGridHeight, .Enabled = false, .Create = MakePreviewGrid},
+     .Width = SmallGridWidth, .Height = SmallGridHeight, .Enabled = false, .Create = MakePatternPreview},
     Button("btnShowPattern", nullptr, NotesLeft + SmallGridWidth + 10, NoteRow(8) + 12, 108, "Show Pattern",
            "OnClick=btnShowPatternClick"),
 
@@ -379,17 +363,7 @@ TControl* MakeArchiveList(TComponent* Owner, const TPageItem&) {
     // The description, a blob holding text: a memo shows its text where a
     // blob editor would show the field's kind.
     View->GetColumn(2)->SetPropertiesClass(TcxMemoProperties::ClassRef());
-    TcxGridTableOptionsView* O = View->GetOptionsView();
-    O->SetGroupByBox(false);
-    O->SetNavigator(true);
-    O->SetColumnAutoWidth(true);
-    View->GetOptionsBehavior()->SetIncSearch(true);
-    View->GetOptionsData()->SetInserting(false);
-    View->GetOptionsData()->SetAppending(false);
-    View->GetOptionsData()->SetDeleting(true);
-    View->GetOptionsData()->SetDeletingConfirmation(false);
-    View->GetOptionsData()->SetEditing(false);
-    View->GetNavigatorButtons()->GetInsert()->SetVisible(false);
+    SetArchiveListOptions(View, false);
     return Grid;
 }
 

@@ -166,17 +166,7 @@ TSavedCopyView::TSavedCopyView(TComponent* AOwner, TEventLog* Log, const TSavedC
     // Bound once the columns have their fields (they then show the records).
     D->SetDataSource(Source);
 
-    TcxGridTableOptionsView* O = FView->GetOptionsView();
-    O->SetGroupByBox(false);
-    O->SetNavigator(true);
-    O->SetColumnAutoWidth(true);
-    FView->GetOptionsBehavior()->SetIncSearch(true);
-    FView->GetOptionsData()->SetInserting(false);
-    FView->GetOptionsData()->SetAppending(false);
-    FView->GetOptionsData()->SetDeleting(true);
-    FView->GetOptionsData()->SetDeletingConfirmation(false);
-    FView->GetOptionsData()->SetEditing(Def.Editing);
-    FView->GetNavigatorButtons()->GetInsert()->SetVisible(false);
+    SetArchiveListOptions(FView, Def.Editing);
     D->OnDataChanged = TcxDataControllerNotifyEvent(this, &TSavedCopyView::DataControllerDataChanged);
 
     Attach(FGrid, FView);
@@ -201,4 +191,18 @@ void TSavedCopyView::DataControllerDataChanged(TcxCustomDataController*) {
     if (Owner() != nullptr && Owner()->IsDestroying()) return;
     if (!FOnRecordCountChanged || FView == nullptr) return;
     Guarded("data changed", [this] { FOnRecordCountChanged(GetRecordCount()); });
+}
+
+void SetArchiveListOptions(TcxGridDBTableView* View, bool Editing) {
+    TcxGridTableOptionsView* O = View->GetOptionsView();
+    O->SetGroupByBox(false);
+    O->SetNavigator(true);
+    O->SetColumnAutoWidth(true);
+    View->GetOptionsBehavior()->SetIncSearch(true);
+    View->GetOptionsData()->SetInserting(false);
+    View->GetOptionsData()->SetAppending(false);
+    View->GetOptionsData()->SetDeleting(true);
+    View->GetOptionsData()->SetDeletingConfirmation(false);
+    View->GetOptionsData()->SetEditing(Editing);
+    View->GetNavigatorButtons()->GetInsert()->SetVisible(false);
 }

@@ -138,3 +138,9 @@ private:
     TcxGridLevel* FLevel = nullptr;
     std::function<void(Integer)> FOnRecordCountChanged;
 };
+
+// The options every list of the window's archives shares: no group-by box,
+// the navigator without its insert button, automatic column widths,
+// incremental search, no inserting, deleting without confirmation, and
+// in-grid editing when Editing.
+void SetArchiveListOptions(TcxGridDBTableView* View, bool Editing);

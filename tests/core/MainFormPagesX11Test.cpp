@@ -27,39 +27,16 @@
 #include "ui/grid/cxGridTableRows.h"
 #include "ui/grid/cxGridTableViewInfo.h"
 // Xlib last: its macros would clash with the framework's names.
-#include "platform/vcl/VclDemoX11Support.h"
+#include "MainFormX11Support.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
-void ResetWindowSystem();
-
 namespace {
 
-class MainFormPagesX11Test : public ::testing::Test {
+class MainFormPagesX11Test : public TMainFormX11Test {
 protected:
-    void SetUp() override {
-        const char* Display = TestDisplay();
-        if (!Display || !*Display) GTEST_SKIP() << "no display";
-        InitHeadlessHid();
-        ASSERT_TRUE(ConnectTestDisplay(Display));
-        InitApplication();
-    }
-    void TearDown() override {
-        if (!IsX11Backend()) return;
-        if (Form != nullptr) Form->Free();
-        UnplugAllVirtualHidDevices();
-        ResetWindowSystem();
-        UseHeadlessBackend();
-    }
-    template <class F> bool Pump(F Done) {
-        for (int I = 0; I < 1000 && !Done(); ++I) {
-            PumpTestMessages();
-            if (!Done()) GetWinBackend()->Pump(10);
-        }
-        return Done();
-    }
     // A point of Control in the window's client coordinates.
     TPoint At(TControl* Control, int X, int Y) const {
         TPoint P = Control->ClientToScreen(TPoint{X, Y});
@@ -80,7 +57,6 @@ protected:
 
     TCoreTempDir Dir;
     TProgramDirectoryScope Scope{Dir.Path()};
-    TfrmMain* Form = nullptr;
 };
 
 // The preferences page's contrast pair; a page not laid out yet gets one

@@ -13,37 +13,14 @@
 #include "platform/os/VirtualHid.h"
 #include "ui/editors/cxLabel.h"
 // Xlib last: its macros would clash with the framework's names.
-#include "platform/vcl/VclDemoX11Support.h"
+#include "MainFormX11Support.h"
 
 #include <gtest/gtest.h>
 
-void ResetWindowSystem();
-
 namespace {
 
-class PatternEditorX11Test : public ::testing::Test {
+class PatternEditorX11Test : public TMainFormX11Test {
 protected:
-    void SetUp() override {
-        const char* Display = TestDisplay();
-        if (!Display || !*Display) GTEST_SKIP() << "no display";
-        InitHeadlessHid();
-        ASSERT_TRUE(ConnectTestDisplay(Display));
-        InitApplication();
-    }
-    void TearDown() override {
-        if (!IsX11Backend()) return;
-        if (Form != nullptr) Form->Free();
-        UnplugAllVirtualHidDevices();
-        ResetWindowSystem();
-        UseHeadlessBackend();
-    }
-    template <class F> static bool Pump(F Done) {
-        for (int I = 0; I < 1000 && !Done(); ++I) {
-            PumpTestMessages();
-            if (!Done()) GetWinBackend()->Pump(10);
-        }
-        return Done();
-    }
     // A point of Control in Window's client coordinates.
     static TPoint At(TWinControl* Window, TControl* Control, int X, int Y) {
         return Window->ScreenToClient(Control->ClientToScreen(TPoint{X, Y}));
@@ -68,7 +45,6 @@ protected:
 
     TCoreTempDir Dir;
     TProgramDirectoryScope Scope{Dir.Path()};
-    TfrmMain* Form = nullptr;
 };
 
 TEST_F(PatternEditorX11Test, ARangeDraggedAndRejectedReachesTheSlot) {

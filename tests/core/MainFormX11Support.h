@@ -1,0 +1,44 @@
+// The main window on a real display (tests run under xvfb-run): a display
+// connection with the headless HID, the application, and everything torn
+// down again so the next test starts from nothing. Xlib comes in with the
+// display support, so include this header last.
+#pragma once
+
+#include "core/MainForm.h"
+#include "core/hid/HidTestSupport.h"
+#include "platform/os/VirtualHid.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/VclDemoX11Support.h"
+
+#include <gtest/gtest.h>
+
+void ResetWindowSystem();
+
+class TMainFormX11Test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* Display = TestDisplay();
+        if (!Display || !*Display) GTEST_SKIP() << "no display";
+        InitHeadlessHid();
+        ASSERT_TRUE(ConnectTestDisplay(Display));
+        InitApplication();
+    }
+    void TearDown() override {
+        if (!IsX11Backend()) return;
+        if (Form != nullptr) Form->Free();
+        UnplugAllVirtualHidDevices();
+        ResetWindowSystem();
+        UseHeadlessBackend();
+    }
+    // Pumps the display and the test's messages until Done, at most ten
+    // seconds' worth of waits.
+    template <class F> static bool Pump(F Done) {
+        for (int I = 0; I < 1000 && !Done(); ++I) {
+            PumpTestMessages();
+            if (!Done()) GetWinBackend()->Pump(10);
+        }
+        return Done();
+    }
+
+    TfrmMain* Form = nullptr;
+};
