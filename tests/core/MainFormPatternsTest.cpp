@@ -11,7 +11,9 @@
 #include "controls/JvImageButton.h"
 #include "controls/JvTransparentButton.h"
 #include "core/DetectorCommand.h"
+#include "core/LiveValues.h"
 #include "core/PatternGrid.h"
+#include "core/ProgramDirectory.h"
 #include "core/ProgramTables.h"
 #include "core/SavedCopyView.h"
 #include "platform/db/DataSource.h"
@@ -624,4 +626,142 @@ TEST_F(MainFormPatternsTest, TheSlotButtonsClickWhenTheSoundIsOn) {
     }
     SetSoundSink(CreateSilentSoundSink());
     EXPECT_EQ(4u, Asked.size());
+}
+
+// A sub-page button deselects the slot as entering gridS does: one "click"
+// with the sound switch on, none with it off.
+TEST_F(MainFormPatternsTest, SubPageButtonsClickOnceWhenTheSoundIsOn) {
+    ShowPatternsPage();
+    TSoundNames Sounds;
+    for (bool On : {true, false}) {
+        SCOPED_TRACE(On);
+        Enter(4);
+        auto Sink = std::make_shared<TRecordingSoundSink>();
+        SetSoundSink(Sink);
+        F()->SetSoundOn(On);
+        F()->btnCurrentPatterns->Click();
+        WaitForSoundIdle();
+        F()->SetSoundOn(false);
+        EXPECT_EQ(Sounds.Names(*Sink), On ? std::vector<AnsiString>{"click"} : std::vector<AnsiString>{});
+        EXPECT_EQ(0, Patterns().SelectedPatternSlot);
+    }
+    SetSoundSink(CreateSilentSoundSink());
+}
+
+// The batches click for each slot's transfer only and end with "done".
+TEST_F(MainFormPatternsTest, BatchesEndWithDoneWhenTheSoundIsOn) {
+    SetConnected(true);
+    F()->cbReadOnly->SetChecked(false);
+    ShowPatternsPage();
+    Enter(1);
+    TSoundNames Sounds;
+    for (TJvImgBtn* B : {F()->btnPDownloadAll, F()->btnPUploadAll}) {
+        SCOPED_TRACE(B->GetName());
+        auto Sink = std::make_shared<TRecordingSoundSink>();
+        SetSoundSink(Sink);
+        F()->SetSoundOn(true);
+        B->Click();
+        ASSERT_TRUE(Done());
+        WaitForSoundIdle();
+        F()->SetSoundOn(false);
+        const std::vector<AnsiString> Heard = Sounds.Names(*Sink);
+        ASSERT_FALSE(Heard.empty());
+        EXPECT_EQ("done", Heard.back());
+        EXPECT_EQ(1, std::count(Heard.begin(), Heard.end(), AnsiString("done")));
+        EXPECT_EQ(Heard.size() - 1,
+                  static_cast<std::size_t>(std::count(Heard.begin(), Heard.end(), AnsiString("click"))));
+    }
+    SetSoundSink(CreateSilentSoundSink());
+}
+
+// Save keeps the record's name, author and place and dates it today.
+TEST_F(MainFormPatternsTest, SaveDatesTheRecordAndKeepsItsNameAuthorAndPlace) {
+    ShowPatternsPage();
+    AddArchiveRecord(StripedPattern(1));
+    AddArchiveRecord(StripedPattern(2));
+    Archive()->First();
+    EditAndPost(Archive(), [&] {
+        Archive()->FieldByName("DATE")->SetAsDateTime(Date() - 30);
+        Archive()->FieldByName("AUTHOR")->SetAsString("someone else");
+    });
+    Patterns().Slot(6) = StripedPattern(6);
+    Enter(6);
+    ASSERT_TRUE(F()->btnPSave->GetEnabled());
+    F()->btnPSave->Click();
+    ASSERT_EQ(2, Archive()->GetRecordCount());
+    EXPECT_EQ(1, Archive()->FieldByName("IDX")->GetAsInteger());
+    EXPECT_EQ("kept 1", Archive()->FieldByName("NAME")->GetAsString());
+    EXPECT_EQ("someone else", Archive()->FieldByName("AUTHOR")->GetAsString());
+    EXPECT_EQ(Date(), Archive()->FieldByName("DATE")->GetAsDateTime());
+    EXPECT_EQ(PatternToText(StripedPattern(6)), Archive()->FieldByName("PATTERN")->GetAsString());
+    // The other record is untouched.
+    Archive()->Next();
+    EXPECT_EQ(PatternToText(StripedPattern(2)), Archive()->FieldByName("PATTERN")->GetAsString());
+
+    // A cancelled export writes nothing.
+    Answer = "";
+    F()->btnPExport->Click();
+    EXPECT_EQ(1u, Asked.size());
+}
+
+// A program started over an archive that holds records offers Save and Load
+// as soon as a slot is entered, and both previews show the current record.
+class MainFormPatternsRestartTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InitHeadlessHid();
+        InitApplication();
+    }
+    void TearDown() override {
+        UnplugAllVirtualHidDevices();
+        ResetWindowSystem();
+    }
+    TfrmMain* Start() {
+        auto* Form = new TfrmMain(nullptr);
+        Form->AfterConstruction();
+        Form->SetSoundOn(false);
+        return Form;
+    }
+    TCoreTempDir Dir;
+};
+
+TEST_F(MainFormPatternsRestartTest, AStoredArchiveIsOfferedAtStart) {
+    {
+        TProgramDirectoryScope Scope(Dir.Path());
+        TfrmMain* F = Start();
+        F->GetPatterns().Slot(3) = StripedPattern(13);
+        F->GetPatterns().Slot(4) = StripedPattern(14);
+        F->GetPatterns().SelectedPatternSlot = 3;
+        F->btnPSaveAsNewClick(nullptr);
+        F->GetPatterns().SelectedPatternSlot = 4;
+        F->btnPSaveAsNewClick(nullptr);
+        ASSERT_EQ(2, F->GetTables()->tbPm->GetRecordCount());
+        F->Close();
+        F->Free();
+    }
+    TProgramDirectoryScope Scope(Dir.Path());
+    TfrmMain* F = Start();
+    TkbmMemTable* Archive = F->GetTables()->tbPm;
+    ASSERT_EQ(2, Archive->GetRecordCount());
+    EXPECT_EQ(-1, F->btnPSave->GetTag());
+    EXPECT_EQ(-1, F->btnPLoad->GetTag());
+    EXPECT_TRUE(F->btnEditPatternA->GetEnabled());
+    EXPECT_TRUE(F->gridPatternA->GetEnabled());
+    EXPECT_TRUE(F->gridPpreview->GetVisible());
+    const TPatternGrid Current = PatternFromText(Archive->FieldByName("PATTERN")->GetAsString());
+    EXPECT_NE(TPatternGrid(), Current);
+    EXPECT_EQ(Current, F->GetPatterns().ArchivePreviewPattern);
+    EXPECT_EQ(Current, F->GetPatterns().ArchivePattern);
+
+    F->Show();
+    F->TabButtonClick(F->JvTransparentButton3);
+    F->gridPSmartfind->SetFocus();
+    for (int I = 0; I < 5; ++I)
+        Application->ProcessMessages();
+    ASSERT_EQ(1, F->GetPatterns().SelectedPatternSlot);
+    EXPECT_TRUE(F->btnPSave->GetEnabled());
+    EXPECT_TRUE(F->btnPLoad->GetEnabled());
+    F->btnPLoad->Click();
+    EXPECT_EQ(Current, F->GetPatterns().Slot(1));
+    F->Free();
 }
