@@ -765,3 +765,64 @@ TEST_F(MainFormPatternsRestartTest, AStoredArchiveIsOfferedAtStart) {
     EXPECT_EQ(Current, F->GetPatterns().Slot(1));
     F->Free();
 }
+
+// Deleting a record through a list numbers the rest 1..n again, so that the
+// next Save As keeps the numbers unique, and the previews show the record
+// the archive moved to.
+TEST_F(MainFormPatternsTest, DeletingFromAListKeepsTheNumbersAndThePreviews) {
+    for (int K = 0; K < 3; ++K)
+        AddArchiveRecord(StripedPattern(50 + K));
+    ShowPatternsPage();
+    TcxGridDBTableView* View = F()->PatternsCopies->GetView();
+    View->GetDataController()->ChangeFocusedRecordIndex(1);
+    Settled();
+    ASSERT_EQ(2, Archive()->FieldByName("IDX")->GetAsInteger());
+    View->GetDataController()->DeleteFocused();
+    Settled();
+    ASSERT_EQ(2, Archive()->GetRecordCount());
+    const TPatternGrid Current = PatternFromText(Archive()->FieldByName("PATTERN")->GetAsString());
+    EXPECT_NE(PatternToText(StripedPattern(51)), Archive()->FieldByName("PATTERN")->GetAsString());
+    EXPECT_EQ(Current, Patterns().ArchivePreviewPattern);
+    EXPECT_EQ(Current, Patterns().ArchivePattern);
+
+    Enter(1);
+    F()->btnPSaveAsNew->Click();
+    EXPECT_EQ("My Pattern #000002", Archive()->FieldByName("NAME")->GetAsString());
+    std::vector<Integer> Numbers;
+    for (Archive()->First(); !Archive()->GetEof(); Archive()->Next())
+        Numbers.push_back(Archive()->FieldByName("IDX")->GetAsInteger());
+    std::sort(Numbers.begin(), Numbers.end());
+    EXPECT_EQ((std::vector<Integer>{1, 2, 3}), Numbers);
+}
+
+// While one slot's download waits for its reply, Download on another slot
+// only clicks: nothing is sent and the reply still lands in its own slot.
+TEST_F(MainFormPatternsTest, ADownloadWhileAnotherRunsOnlyClicks) {
+    Model().SetSlotPattern(PatternSlotSelector(3), PackedBytes(StripedPattern(23)));
+    Model().SetSlotPattern(PatternSlotSelector(4), PackedBytes(StripedPattern(24)));
+    SetConnected(true);
+    ShowPatternsPage();
+    Enter(3);
+    S->Detector.HoldNextReplyTo(PatternSlotSelector(3));
+    F()->btnPDownload->Click();
+    ASSERT_TRUE(S->Settle());
+    const std::size_t Requests = S->Detector.GetRequests().size();
+    ASSERT_EQ("DownloadPattern", F()->GetLink()->GetRunningCommand());
+
+    Enter(4);
+    TSoundNames Sounds;
+    auto Sink = std::make_shared<TRecordingSoundSink>();
+    SetSoundSink(Sink);
+    F()->SetSoundOn(true);
+    F()->btnPDownload->Click();
+    WaitForSoundIdle();
+    F()->SetSoundOn(false);
+    SetSoundSink(CreateSilentSoundSink());
+    EXPECT_EQ(std::vector<AnsiString>{"click"}, Sounds.Names(*Sink));
+    EXPECT_EQ(Requests, S->Detector.GetRequests().size());
+
+    S->Detector.ReleaseHeldReplies();
+    ASSERT_TRUE(Done());
+    EXPECT_EQ(StripedPattern(23), Patterns().Slot(3));
+    EXPECT_EQ(TPatternGrid(), Patterns().Slot(4));
+}
