@@ -25,6 +25,7 @@
 #include "platform/rtl/TypInfo.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Graphics.h"
 #include "platform/win/Backend.h"
 #include "platform/win/Windows.h"
 #include "storage/memtable/MemTable.h"
@@ -595,6 +596,15 @@ TEST_F(MainFormPatternsTest, LaidOutAtTheSmallestWindowWithoutOverlaps) {
         }
         for (const std::string& Fault : LayoutFaults(F()))
             ADD_FAILURE() << Fault;
+        // The narrow archive list shows a saved copy's whole name.
+        TBitmap Measure;
+        Measure.GetCanvas()->GetFont()->Assign(F()->PatternsCopies->GetGrid()->GetFont());
+        TcxGridDBTableView* View = F()->PatternsCopies->GetView();
+        EXPECT_LE(Measure.GetCanvas()->TextWidth("My Pattern #000000") + 6, View->GetColumn(1)->GetWidth());
+        Integer Columns = 0;
+        for (Integer I = 0; I < View->GetColumnCount(); ++I)
+            Columns += View->GetColumn(I)->GetWidth();
+        EXPECT_LE(Columns, F()->PatternsCopies->GetGrid()->GetClientWidth()) << "no sideways scrolling";
     }
 }
 
