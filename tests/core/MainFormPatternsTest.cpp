@@ -753,6 +753,10 @@ TEST_F(MainFormPatternsRestartTest, AStoredArchiveIsOfferedAtStart) {
     TfrmMain* F = Start();
     TkbmMemTable* Archive = F->GetTables()->tbPm;
     ASSERT_EQ(2, Archive->GetRecordCount());
+    // Nothing is selected at start.
+    EXPECT_EQ(0, F->GetPatterns().SelectedPatternSlot);
+    for (TJvImgBtn* B : {F->btnPEdit, F->btnPExport, F->btnPImport, F->btnPSaveAsNew, F->btnPSave, F->btnPLoad})
+        EXPECT_FALSE(B->GetEnabled()) << B->GetName();
     EXPECT_EQ(-1, F->btnPSave->GetTag());
     EXPECT_EQ(-1, F->btnPLoad->GetTag());
     EXPECT_TRUE(F->btnEditPatternA->GetEnabled());
@@ -794,6 +798,9 @@ TEST_F(MainFormPatternsTest, DeletingFromAListKeepsTheNumbersAndThePreviews) {
     EXPECT_NE(PatternToText(StripedPattern(51)), Archive()->FieldByName("PATTERN")->GetAsString());
     EXPECT_EQ(Current, Patterns().ArchivePreviewPattern);
     EXPECT_EQ(Current, Patterns().ArchivePattern);
+    for (const auto& [C, R] : {std::pair{1, 1}, std::pair{2, 1}, std::pair{3, 3}, std::pair{50, 35}})
+        EXPECT_EQ(Current.Get(C, R) == 1 ? 0x646464u : 0xC0DCC0u, CellShown(F()->gridPpreview, C - 1, R - 1))
+            << C << "," << R;
 
     Enter(1);
     F()->btnPSaveAsNew->Click();
