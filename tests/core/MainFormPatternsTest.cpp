@@ -11,6 +11,7 @@
 #include "controls/JvImageButton.h"
 #include "controls/JvTransparentButton.h"
 #include "core/DetectorCommand.h"
+#include "core/EventLog.h"
 #include "core/LiveValues.h"
 #include "core/PatternGrid.h"
 #include "core/ProgramDirectory.h"
@@ -427,9 +428,17 @@ TEST_F(MainFormPatternsTest, UploadAllSendsEverySlot) {
     F()->cbReadOnly->SetChecked(false);
     ShowPatternsPage();
     Enter(1);
+    const auto Logged = [this](const char* Text) {
+        Integer N = 0;
+        for (const AnsiString& L : F()->GetEventLog()->GetLines())
+            N += L.find(Text) != AnsiString::npos;
+        return N;
+    };
+    const Integer UploadsLogged = Logged(" COMMAND> Upload Pattern");
     ASSERT_TRUE(F()->btnPUploadAll->GetEnabled());
     F()->btnPUploadAll->Click();
     ASSERT_TRUE(Done());
+    EXPECT_EQ(UploadsLogged + PatternSlotCount, Logged(" COMMAND> Upload Pattern"));
     for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
         EXPECT_EQ(PackedBytes(StripedPattern(Slot + 30)), Model().GetSlotPattern(PatternSlotSelector(Slot)))
             << Slot;
