@@ -200,10 +200,11 @@ constexpr TPageItem ArchiveItems[] = {
 };
 
 // The archive's columns on each page.
-// The patterns page's list is narrow: the date keeps its whole width.
-constexpr TSavedCopyColumn PatternsColumns[] = {{"date", "DATE", " Date", 84},
-                                                {"name", "NAME", " Name", 100},
-                                                {"descript", "DESCRIPT", " Description", 74}};
+// The patterns page's list is narrow: the date and a saved copy's whole
+// name keep their width, the description takes what is left.
+constexpr TSavedCopyColumn PatternsColumns[] = {{"date", "DATE", " Date", 78},
+                                                {"name", "NAME", " Name", 114},
+                                                {"descript", "DESCRIPT", " Description", 66}};
 constexpr TSavedCopyColumn PatternsAColumns[] = {{"date", "DATE", " Date", 80},
                                                  {"name", "NAME", " Name", 150},
                                                  {"author", "AUTHOR", " Author", 120},

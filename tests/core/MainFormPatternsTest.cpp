@@ -11,7 +11,10 @@
 #include "controls/JvImageButton.h"
 #include "controls/JvTransparentButton.h"
 #include "core/DetectorCommand.h"
+#include "core/EventLog.h"
+#include "core/LiveValues.h"
 #include "core/PatternGrid.h"
+#include "core/ProgramDirectory.h"
 #include "core/ProgramTables.h"
 #include "core/SavedCopyView.h"
 #include "platform/db/DataSource.h"
@@ -23,6 +26,7 @@
 #include "platform/rtl/TypInfo.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Graphics.h"
 #include "platform/win/Backend.h"
 #include "platform/win/Windows.h"
 #include "storage/memtable/MemTable.h"
@@ -424,9 +428,17 @@ TEST_F(MainFormPatternsTest, UploadAllSendsEverySlot) {
     F()->cbReadOnly->SetChecked(false);
     ShowPatternsPage();
     Enter(1);
+    const auto Logged = [this](const char* Text) {
+        Integer N = 0;
+        for (const AnsiString& L : F()->GetEventLog()->GetLines())
+            N += L.find(Text) != AnsiString::npos;
+        return N;
+    };
+    const Integer UploadsLogged = Logged(" COMMAND> Upload Pattern");
     ASSERT_TRUE(F()->btnPUploadAll->GetEnabled());
     F()->btnPUploadAll->Click();
     ASSERT_TRUE(Done());
+    EXPECT_EQ(UploadsLogged + PatternSlotCount, Logged(" COMMAND> Upload Pattern"));
     for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
         EXPECT_EQ(PackedBytes(StripedPattern(Slot + 30)), Model().GetSlotPattern(PatternSlotSelector(Slot)))
             << Slot;
@@ -593,6 +605,15 @@ TEST_F(MainFormPatternsTest, LaidOutAtTheSmallestWindowWithoutOverlaps) {
         }
         for (const std::string& Fault : LayoutFaults(F()))
             ADD_FAILURE() << Fault;
+        // The narrow archive list shows a saved copy's whole name.
+        TBitmap Measure;
+        Measure.GetCanvas()->GetFont()->Assign(F()->PatternsCopies->GetGrid()->GetFont());
+        TcxGridDBTableView* View = F()->PatternsCopies->GetView();
+        EXPECT_LE(Measure.GetCanvas()->TextWidth("My Pattern #000000") + 6, View->GetColumn(1)->GetWidth());
+        Integer Columns = 0;
+        for (Integer I = 0; I < View->GetColumnCount(); ++I)
+            Columns += View->GetColumn(I)->GetWidth();
+        EXPECT_LE(Columns, F()->PatternsCopies->GetGrid()->GetClientWidth()) << "no sideways scrolling";
     }
 }
 
@@ -624,4 +645,210 @@ TEST_F(MainFormPatternsTest, TheSlotButtonsClickWhenTheSoundIsOn) {
     }
     SetSoundSink(CreateSilentSoundSink());
     EXPECT_EQ(4u, Asked.size());
+}
+
+// A sub-page button deselects the slot as entering gridS does: one "click"
+// with the sound switch on, none with it off.
+TEST_F(MainFormPatternsTest, SubPageButtonsClickOnceWhenTheSoundIsOn) {
+    ShowPatternsPage();
+    TSoundNames Sounds;
+    for (bool On : {true, false}) {
+        SCOPED_TRACE(On);
+        Enter(4);
+        auto Sink = std::make_shared<TRecordingSoundSink>();
+        SetSoundSink(Sink);
+        F()->SetSoundOn(On);
+        F()->btnCurrentPatterns->Click();
+        WaitForSoundIdle();
+        F()->SetSoundOn(false);
+        EXPECT_EQ(Sounds.Names(*Sink), On ? std::vector<AnsiString>{"click"} : std::vector<AnsiString>{});
+        EXPECT_EQ(0, Patterns().SelectedPatternSlot);
+    }
+    SetSoundSink(CreateSilentSoundSink());
+}
+
+// The batches click for each slot's transfer only and end with "done".
+TEST_F(MainFormPatternsTest, BatchesEndWithDoneWhenTheSoundIsOn) {
+    SetConnected(true);
+    F()->cbReadOnly->SetChecked(false);
+    ShowPatternsPage();
+    Enter(1);
+    TSoundNames Sounds;
+    for (TJvImgBtn* B : {F()->btnPDownloadAll, F()->btnPUploadAll}) {
+        SCOPED_TRACE(B->GetName());
+        auto Sink = std::make_shared<TRecordingSoundSink>();
+        SetSoundSink(Sink);
+        F()->SetSoundOn(true);
+        B->Click();
+        ASSERT_TRUE(Done());
+        WaitForSoundIdle();
+        F()->SetSoundOn(false);
+        const std::vector<AnsiString> Heard = Sounds.Names(*Sink);
+        ASSERT_FALSE(Heard.empty());
+        EXPECT_EQ("done", Heard.back());
+        EXPECT_EQ(1, std::count(Heard.begin(), Heard.end(), AnsiString("done")));
+        EXPECT_EQ(Heard.size() - 1,
+                  static_cast<std::size_t>(std::count(Heard.begin(), Heard.end(), AnsiString("click"))));
+    }
+    SetSoundSink(CreateSilentSoundSink());
+}
+
+// Save keeps the record's name, author and place and dates it today.
+TEST_F(MainFormPatternsTest, SaveDatesTheRecordAndKeepsItsNameAuthorAndPlace) {
+    ShowPatternsPage();
+    AddArchiveRecord(StripedPattern(1));
+    AddArchiveRecord(StripedPattern(2));
+    Archive()->First();
+    EditAndPost(Archive(), [&] {
+        Archive()->FieldByName("DATE")->SetAsDateTime(Date() - 30);
+        Archive()->FieldByName("AUTHOR")->SetAsString("someone else");
+    });
+    Patterns().Slot(6) = StripedPattern(6);
+    Enter(6);
+    ASSERT_TRUE(F()->btnPSave->GetEnabled());
+    F()->btnPSave->Click();
+    ASSERT_EQ(2, Archive()->GetRecordCount());
+    EXPECT_EQ(1, Archive()->FieldByName("IDX")->GetAsInteger());
+    EXPECT_EQ("kept 1", Archive()->FieldByName("NAME")->GetAsString());
+    EXPECT_EQ("someone else", Archive()->FieldByName("AUTHOR")->GetAsString());
+    EXPECT_EQ(Date(), Archive()->FieldByName("DATE")->GetAsDateTime());
+    EXPECT_EQ(PatternToText(StripedPattern(6)), Archive()->FieldByName("PATTERN")->GetAsString());
+    // The other record is untouched.
+    Archive()->Next();
+    EXPECT_EQ(PatternToText(StripedPattern(2)), Archive()->FieldByName("PATTERN")->GetAsString());
+
+    // A cancelled export writes nothing.
+    Answer = "";
+    F()->btnPExport->Click();
+    EXPECT_EQ(1u, Asked.size());
+}
+
+// A program started over an archive that holds records offers Save and Load
+// as soon as a slot is entered, and both previews show the current record.
+class MainFormPatternsRestartTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InitHeadlessHid();
+        InitApplication();
+    }
+    void TearDown() override {
+        UnplugAllVirtualHidDevices();
+        ResetWindowSystem();
+    }
+    TfrmMain* Start() {
+        auto* Form = new TfrmMain(nullptr);
+        Form->AfterConstruction();
+        Form->SetSoundOn(false);
+        return Form;
+    }
+    TCoreTempDir Dir;
+};
+
+TEST_F(MainFormPatternsRestartTest, AStoredArchiveIsOfferedAtStart) {
+    {
+        TProgramDirectoryScope Scope(Dir.Path());
+        TfrmMain* F = Start();
+        F->GetPatterns().Slot(3) = StripedPattern(13);
+        F->GetPatterns().Slot(4) = StripedPattern(14);
+        F->GetPatterns().SelectedPatternSlot = 3;
+        F->btnPSaveAsNewClick(nullptr);
+        F->GetPatterns().SelectedPatternSlot = 4;
+        F->btnPSaveAsNewClick(nullptr);
+        ASSERT_EQ(2, F->GetTables()->tbPm->GetRecordCount());
+        F->Close();
+        F->Free();
+    }
+    TProgramDirectoryScope Scope(Dir.Path());
+    TfrmMain* F = Start();
+    TkbmMemTable* Archive = F->GetTables()->tbPm;
+    ASSERT_EQ(2, Archive->GetRecordCount());
+    // Nothing is selected at start.
+    EXPECT_EQ(0, F->GetPatterns().SelectedPatternSlot);
+    for (TJvImgBtn* B : {F->btnPEdit, F->btnPExport, F->btnPImport, F->btnPSaveAsNew, F->btnPSave, F->btnPLoad})
+        EXPECT_FALSE(B->GetEnabled()) << B->GetName();
+    EXPECT_EQ(-1, F->btnPSave->GetTag());
+    EXPECT_EQ(-1, F->btnPLoad->GetTag());
+    EXPECT_TRUE(F->btnEditPatternA->GetEnabled());
+    EXPECT_TRUE(F->gridPatternA->GetEnabled());
+    EXPECT_TRUE(F->gridPpreview->GetVisible());
+    const TPatternGrid Current = PatternFromText(Archive->FieldByName("PATTERN")->GetAsString());
+    EXPECT_NE(TPatternGrid(), Current);
+    EXPECT_EQ(Current, F->GetPatterns().ArchivePreviewPattern);
+    EXPECT_EQ(Current, F->GetPatterns().ArchivePattern);
+
+    F->Show();
+    F->TabButtonClick(F->JvTransparentButton3);
+    F->gridPSmartfind->SetFocus();
+    for (int I = 0; I < 5; ++I)
+        Application->ProcessMessages();
+    ASSERT_EQ(1, F->GetPatterns().SelectedPatternSlot);
+    EXPECT_TRUE(F->btnPSave->GetEnabled());
+    EXPECT_TRUE(F->btnPLoad->GetEnabled());
+    F->btnPLoad->Click();
+    EXPECT_EQ(Current, F->GetPatterns().Slot(1));
+    F->Free();
+}
+
+// Deleting a record through a list numbers the rest 1..n again, so that the
+// next Save As keeps the numbers unique, and the previews show the record
+// the archive moved to.
+TEST_F(MainFormPatternsTest, DeletingFromAListKeepsTheNumbersAndThePreviews) {
+    for (int K = 0; K < 3; ++K)
+        AddArchiveRecord(StripedPattern(50 + K));
+    ShowPatternsPage();
+    TcxGridDBTableView* View = F()->PatternsCopies->GetView();
+    View->GetDataController()->ChangeFocusedRecordIndex(1);
+    Settled();
+    ASSERT_EQ(2, Archive()->FieldByName("IDX")->GetAsInteger());
+    View->GetDataController()->DeleteFocused();
+    Settled();
+    ASSERT_EQ(2, Archive()->GetRecordCount());
+    const TPatternGrid Current = PatternFromText(Archive()->FieldByName("PATTERN")->GetAsString());
+    EXPECT_NE(PatternToText(StripedPattern(51)), Archive()->FieldByName("PATTERN")->GetAsString());
+    EXPECT_EQ(Current, Patterns().ArchivePreviewPattern);
+    EXPECT_EQ(Current, Patterns().ArchivePattern);
+    for (const auto& [C, R] : {std::pair{1, 1}, std::pair{2, 1}, std::pair{3, 3}, std::pair{50, 35}})
+        EXPECT_EQ(Current.Get(C, R) == 1 ? 0x646464u : 0xC0DCC0u, CellShown(F()->gridPpreview, C - 1, R - 1))
+            << C << "," << R;
+
+    Enter(1);
+    F()->btnPSaveAsNew->Click();
+    EXPECT_EQ("My Pattern #000002", Archive()->FieldByName("NAME")->GetAsString());
+    std::vector<Integer> Numbers;
+    for (Archive()->First(); !Archive()->GetEof(); Archive()->Next())
+        Numbers.push_back(Archive()->FieldByName("IDX")->GetAsInteger());
+    std::sort(Numbers.begin(), Numbers.end());
+    EXPECT_EQ((std::vector<Integer>{1, 2, 3}), Numbers);
+}
+
+// While one slot's download waits for its reply, Download on another slot
+// only clicks: nothing is sent and the reply still lands in its own slot.
+TEST_F(MainFormPatternsTest, ADownloadWhileAnotherRunsOnlyClicks) {
+    Model().SetSlotPattern(PatternSlotSelector(3), PackedBytes(StripedPattern(23)));
+    Model().SetSlotPattern(PatternSlotSelector(4), PackedBytes(StripedPattern(24)));
+    SetConnected(true);
+    ShowPatternsPage();
+    Enter(3);
+    S->Detector.HoldNextReplyTo(PatternSlotSelector(3));
+    F()->btnPDownload->Click();
+    ASSERT_TRUE(S->Settle());
+    const std::size_t Requests = S->Detector.GetRequests().size();
+    ASSERT_EQ("DownloadPattern", F()->GetLink()->GetRunningCommand());
+
+    Enter(4);
+    TSoundNames Sounds;
+    auto Sink = std::make_shared<TRecordingSoundSink>();
+    SetSoundSink(Sink);
+    F()->SetSoundOn(true);
+    F()->btnPDownload->Click();
+    WaitForSoundIdle();
+    F()->SetSoundOn(false);
+    SetSoundSink(CreateSilentSoundSink());
+    EXPECT_EQ(std::vector<AnsiString>{"click"}, Sounds.Names(*Sink));
+    EXPECT_EQ(Requests, S->Detector.GetRequests().size());
+
+    S->Detector.ReleaseHeldReplies();
+    ASSERT_TRUE(Done());
+    EXPECT_EQ(StripedPattern(23), Patterns().Slot(3));
+    EXPECT_EQ(TPatternGrid(), Patterns().Slot(4));
 }
