@@ -452,6 +452,11 @@ TEST_F(MainFormBackupTest, SelectAllAndDeselectAllMarkEveryRecordAndGoToTheFirst
         TMenuItem* TfrmMain::*Item;
         bool Mark;
     };
+    // Neither plays a sound, even with the sound switch on.
+    F()->SetSoundOn(true);
+    TSoundNames Sounds;
+    auto Sink = std::make_shared<TRecordingSoundSink>();
+    SetSoundSink(Sink);
     for (const TCase& C : {TCase{&TfrmMain::SelectAll1, true}, TCase{&TfrmMain::DeselectAll1, false}}) {
         Focus(2);
         Posts = 0;
@@ -461,6 +466,9 @@ TEST_F(MainFormBackupTest, SelectAllAndDeselectAllMarkEveryRecordAndGoToTheFirst
         EXPECT_EQ(1, Bm()->FieldByName("IDX")->GetAsInteger()) << "the first record is current";
         EXPECT_EQ(0, F()->viewBackup->GetDataController()->GetFocusedRowIndex());
     }
+    WaitForSoundIdle();
+    EXPECT_TRUE(Sounds.Names(*Sink).empty());
+    SetSoundSink(CreateSilentSoundSink());
     Bm()->AfterPost = Before;
 }
 
