@@ -9,11 +9,13 @@
 #include "platform/db/Field.h"
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Stream.h"
 #include "platform/vcl/Graphics.h"
 #include "storage/memtable/MemTable.h"
 
+#include <array>
 #include <memory>
 
 namespace {
@@ -191,21 +193,35 @@ void TNamedCopies::SaveBackup() {
 void TNamedCopies::LoadBackup() {
     TDataSet* B = FTables->tbBm;
     if (!HasCurrent(B)) return;
-    TDataSet* T0 = FTables->Live(0);
+    // Everything is read and checked before anything changes: a record with a
+    // value the live tables cannot hold would otherwise leave the detector's
+    // values half loaded, the rest silently kept.
     const TPreferenceValues P = ReadPreferences(B, StoredPreferenceNames);
     const TUniversalValues U = ReadUniversal(B, StoredUniversalNames);
+    std::array<TModeValues, LiveModeCount> Modes;
+    std::array<TPatternGrid, LiveModeCount> ModePatterns;
+    bool InRange = PreferencesInRange(P) && UniversalInRange(U);
+    for (Integer Mode = 0; Mode < LiveModeCount; ++Mode) {
+        const auto K = static_cast<std::size_t>(Mode);
+        Modes[K] = ReadMode(B, BackupModeNames(Mode));
+        InRange = InRange && ModeInRange(Modes[K]);
+        const AnsiString Field = Mode == 0 ? AnsiString("PATTERNCM") : "PATTERNMM" + IntToStr(Mode);
+        ModePatterns[K] = PatternFromText(Text(B, Field));
+    }
+    if (!InRange)
+        throw ERangeError("\"" + Text(B, "NAME") + "\" holds a value outside its range: nothing was loaded");
+
+    TDataSet* T0 = FTables->Live(0);
     EditAndPost(T0, [&] {
         AssignPreferences(T0, LivePreferenceNames, P);
         AssignUniversal(T0, LiveUniversalNames, U);
     });
     for (Integer Mode = 0; Mode < LiveModeCount; ++Mode) {
-        const TModeValues V = ReadMode(B, BackupModeNames(Mode));
-        const AnsiString Field = Mode == 0 ? AnsiString("PATTERNCM") : "PATTERNMM" + IntToStr(Mode);
-        const TPatternGrid Pattern = PatternFromText(Text(B, Field));
+        const auto K = static_cast<std::size_t>(Mode);
         TDataSet* T = FTables->Live(Mode);
         EditAndPost(T, [&] {
-            AssignMode(T, LiveModeNames(), V);
-            FPatterns->ModePattern(Mode) = Pattern;
+            AssignMode(T, LiveModeNames(), Modes[K]);
+            FPatterns->ModePattern(Mode) = ModePatterns[K];
         });
     }
     // The QuickMask slot keeps its pattern: a backup does not restore it.

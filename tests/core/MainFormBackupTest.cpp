@@ -20,6 +20,7 @@
 #include "platform/db/BlobField.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
+#include "platform/db/FieldTypes.h"
 #include "platform/os/Sound.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Files.h"
@@ -479,6 +480,11 @@ TEST_F(MainFormBackupTest, SelectAllAndDeselectAllMarkEveryRecordAndGoToTheFirst
         TMenuItem* TfrmMain::*Item;
         bool Mark;
     };
+    // Neither plays a sound, even with the sound switch on.
+    F()->SetSoundOn(true);
+    TSoundNames Sounds;
+    auto Sink = std::make_shared<TRecordingSoundSink>();
+    SetSoundSink(Sink);
     for (const TCase& C : {TCase{&TfrmMain::SelectAll1, true}, TCase{&TfrmMain::DeselectAll1, false}}) {
         Focus(2);
         Posts = 0;
@@ -488,6 +494,9 @@ TEST_F(MainFormBackupTest, SelectAllAndDeselectAllMarkEveryRecordAndGoToTheFirst
         EXPECT_EQ(1, Bm()->FieldByName("IDX")->GetAsInteger()) << "the first record is current";
         EXPECT_EQ(0, F()->viewBackup->GetDataController()->GetFocusedRowIndex());
     }
+    WaitForSoundIdle();
+    EXPECT_TRUE(Sounds.Names(*Sink).empty());
+    SetSoundSink(CreateSilentSoundSink());
     Bm()->AfterPost = Before;
 }
 
@@ -666,6 +675,134 @@ TEST_F(MainFormBackupTest, ExportAndImportTheWholeDetectorThroughTheButtons) {
             << K;
     EXPECT_EQ(crDefault, Screen->GetCursor());
     EXPECT_EQ(0, Bm()->GetRecordCount()) << "the archive is not touched";
+}
+
+// A stored value the live tables cannot hold stops the whole Load before it
+// changes anything: no half-loaded detector, no table left in edit state, no
+// "done".
+TEST_F(MainFormBackupTest, ABackupWithAValueOutOfRangeLoadsNothing) {
+    SetWhole(0);
+    F()->btnBSaveAsNew->Click();
+    SetWhole(1);
+    const TWholeDetector Before = Whole();
+    struct TCase {
+        const char* Field;
+        Integer Value;
+    };
+    // The first lies in the preferences, the last behind four modes loaded
+    // before it.
+    for (const TCase& C : {TCase{"CONTRAST", 0}, TCase{"SMANLVL", 99}, TCase{"AVOLGAIN3", 0},
+                           TCase{"ATONEIDLI4", 31}}) {
+        SCOPED_TRACE(C.Field);
+        Focus(0);
+        // As a record written by another program would hold it: the field
+        // takes the value only with its own range lifted.
+        auto* Field = dynamic_cast<TIntegerField*>(Bm()->FieldByName(C.Field));
+        ASSERT_NE(nullptr, Field);
+        const Integer Min = Field->GetMinValue(), Max = Field->GetMaxValue();
+        Field->SetMinValue(0);
+        Field->SetMaxValue(0);
+        EditAndPost(Bm(), [&] { Field->SetAsInteger(C.Value); });
+        Field->SetMinValue(Min);
+        Field->SetMaxValue(Max);
+        F()->SetSoundOn(true);
+        TSoundNames Sounds;
+        auto Sink = std::make_shared<TRecordingSoundSink>();
+        SetSoundSink(Sink);
+        EXPECT_THROW(F()->btnBLoadClick(F()->btnBLoad), ERangeError);
+        WaitForSoundIdle();
+        EXPECT_EQ((std::vector<AnsiString>{"click"}), Sounds.Names(*Sink));
+        SetSoundSink(CreateSilentSoundSink());
+        EXPECT_EQ(Before, Whole());
+        for (Integer K = 0; K < LiveModeCount; ++K)
+            EXPECT_EQ(dsBrowse, Live(K)->GetState()) << K;
+        EXPECT_EQ(crDefault, Screen->GetCursor());
+        // Mended in the record, it loads.
+        SetWhole(0);
+        const TWholeDetector Saved = Whole();
+        F()->btnBSave->Click();
+        SetWhole(1);
+        F()->btnBLoad->Click();
+        EXPECT_EQ(Saved, Whole());
+        SetWhole(1);
+    }
+}
+
+// Save, Save As, Load, the batches and Import show the hourglass while they
+// work and the default cursor afterwards.
+TEST_F(MainFormBackupTest, TheLongOperationsShowTheHourglassWhileTheyRun) {
+    F()->btnBSaveAsNew->Click();
+    Answer = Dir / "cursor.duzuz";
+    F()->btnBExport->Click();
+    ASSERT_TRUE(FileExists(Dir / "cursor.duzuz"));
+    std::vector<TCursor> Seen;
+    auto Look = [&](TDataSet*) { Seen.push_back(Screen->GetCursor()); };
+    const TDataSetNotifyEvent BmAfter = Bm()->AfterPost, LiveAfter = Live(0)->AfterPost;
+    Bm()->AfterPost = TDataSetNotifyEvent(Look);
+    Live(0)->AfterPost = TDataSetNotifyEvent(Look);
+    S->OnWaitStep = [&] { Seen.push_back(Screen->GetCursor()); };
+    const std::pair<const char*, TJvImgBtn* TfrmMain::*> Buttons[] = {
+        {"Save As", &TfrmMain::btnBSaveAsNew}, {"Save", &TfrmMain::btnBSave},
+        {"Load", &TfrmMain::btnBLoad},         {"Import", &TfrmMain::btnBImport},
+        {"Download", &TfrmMain::btnBDownload}, {"Upload", &TfrmMain::btnBUpload}};
+    for (const auto& [What, Button] : Buttons) {
+        SCOPED_TRACE(What);
+        Seen.clear();
+        (F()->*Button)->GetOnClick()(F()->*Button);
+        ASSERT_FALSE(Seen.empty());
+        EXPECT_EQ(std::vector<TCursor>(Seen.size(), crHourGlass), Seen);
+        EXPECT_EQ(crDefault, Screen->GetCursor());
+    }
+    S->OnWaitStep = nullptr;
+    Bm()->AfterPost = BmAfter;
+    Live(0)->AfterPost = LiveAfter;
+}
+
+// Import through its button: cancelled it only clicks; a file that is no
+// detector image is refused without "done" and changes nothing; a good one
+// ends with "done".
+TEST_F(MainFormBackupTest, ImportCancelledRefusedAndDone) {
+    SetWhole(0);
+    Answer = Dir / "good.duzuz";
+    F()->btnBExport->Click();
+    std::vector<Byte> Bad = ReadFileBytes(Dir / "good.duzuz");
+    Bad.resize(100);
+    WriteFileBytes(Dir / "bad.duzuz", Bad);
+    SetWhole(1);
+    const TWholeDetector Before = Whole();
+    F()->SetSoundOn(true);
+    struct TCase {
+        const char* File;
+        bool Throws;
+        std::vector<AnsiString> Sounds;
+        bool Changes;
+    };
+    const TCase Cases[] = {{"", false, {"click"}, false},
+                           {"bad.duzuz", true, {"click"}, false},
+                           {"good.duzuz", false, {"click", "done"}, true}};
+    TSoundNames Sounds;
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.File);
+        Answer = *C.File != 0 ? Dir / C.File : AnsiString();
+        auto Sink = std::make_shared<TRecordingSoundSink>();
+        SetSoundSink(Sink);
+        const std::size_t Asks = Asked.size();
+        if (C.Throws)
+            EXPECT_THROW(F()->btnBImportClick(F()->btnBImport), EInOutError);
+        else
+            EXPECT_NO_THROW(F()->btnBImportClick(F()->btnBImport));
+        WaitForSoundIdle();
+        EXPECT_EQ(C.Sounds, Sounds.Names(*Sink));
+        ASSERT_EQ(Asks + 1, Asked.size());
+        EXPECT_EQ(dkOpenFile, Asked.back().Kind);
+        EXPECT_EQ("duzuz", Asked.back().DefaultExt);
+        EXPECT_EQ("", Asked.back().Value) << "the name is cleared first";
+        EXPECT_EQ(C.Changes, Before != Whole());
+        EXPECT_EQ(crDefault, Screen->GetCursor());
+        for (Integer K = 0; K < LiveModeCount; ++K)
+            EXPECT_EQ(dsBrowse, Live(K)->GetState()) << K;
+    }
+    SetSoundSink(CreateSilentSoundSink());
 }
 
 TEST_F(MainFormBackupTest, ThePagerTabsClickWhenTheSoundIsOn) {

@@ -226,8 +226,10 @@ TEST_F(MainFormTrayTest, ExitFromTheTrayGoesThroughTheExitButton) {
     }));
     const std::size_t Before = SoundCount();
     const Integer LinesBefore = Form->GetEventLog()->GetCount();
+    const UInt64 Start = Clock.Now();
     Form->Konec1->Click();
     EXPECT_EQ(1, ExitClicks);
+    EXPECT_GE(Clock.Now() - Start, 300u) << "the exit button's pause, so that its click is heard";
     EXPECT_EQ(Before + 1, SoundCount()) << "the exit button's click";
     // The close ran.
     ASSERT_EQ(LinesBefore + 1, Form->GetEventLog()->GetCount());
