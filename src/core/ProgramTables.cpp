@@ -217,6 +217,12 @@ AnsiString Upper(AnsiString S) {
     return S;
 }
 
+std::vector<TTableColumn> WithoutRanges(std::vector<TTableColumn> Layout) {
+    for (TTableColumn& S : Layout)
+        S.Min = S.Max = 0;
+    return Layout;
+}
+
 TkbmMemTable* NewMemTable(TComponent* Owner, const char* Name, const std::vector<TTableColumn>& Layout) {
     auto* T = new TkbmMemTable(Owner);
     T->SetName(Name);
@@ -247,7 +253,7 @@ TDbf* NewDbf(TComponent* Owner, const char* Name, TStoredTable Table) {
     D->SetOpenMode(Table == TStoredTable::BackupBak ? omNormal : omAutoCreate);
     DefineFields(D, StoredLayout(Table));
     D->AfterOpen =
-        TDataSetNotifyEvent([Table](TDataSet* DataSet) { ApplyFieldLayout(DataSet, StoredLayout(Table)); });
+        TDataSetNotifyEvent([Table](TDataSet* DataSet) { ApplyFieldLayout(DataSet, WithoutRanges(StoredLayout(Table))); });
     return D;
 }
 
@@ -313,6 +319,10 @@ std::vector<TTableColumn> MirrorLayout(TStoredTable Table) {
     std::vector<TTableColumn> L;
     for (TTableColumn S : StoredLayout(Table)) {
         S.Name = Upper(S.Name);
+        // A file may hold what the detector cannot take (another program
+        // wrote it): the copies keep it, and only a load into the live
+        // values is refused, so the program still starts.
+        S.Min = S.Max = 0;
         // The mirror's id is a plain number: the stored one is copied in.
         if (S.Type == C::AutoInc) S.Type = C::Integer;
         L.push_back(S);

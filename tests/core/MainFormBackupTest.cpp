@@ -29,6 +29,7 @@
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Jpeg.h"
 #include "platform/vcl/Menus.h"
+#include "storage/dbf/Dbf.h"
 #include "storage/memtable/MemTable.h"
 #include "ui/editors/cxCheckBox.h"
 #include "ui/editors/cxComboBox.h"
@@ -911,6 +912,41 @@ protected:
     TCoreTempDir Pictures;
     TScriptedDialogs Dialogs;
 };
+
+// "backup.dbf" written by another program may hold a value the detector
+// cannot take: the window still starts and keeps it, and only a load of it
+// into the live values is refused.
+TEST_F(MainFormBackupRestartTest, AStoredValueOutOfRangeStillStarts) {
+    {
+        TProgramDirectoryScope Scope(Dir.Path());
+        TfrmMain* F = Start();
+        F->btnBSaveAsNew->Click();
+        F->Close();
+        F->Free();
+    }
+    {
+        auto File = std::unique_ptr<TDbf, void (*)(TDbf*)>(new TDbf(nullptr), [](TDbf* D) { D->Free(); });
+        File->SetFilePath(Dir.Path());
+        File->SetTableName("backup.dbf");
+        File->Open();
+        ASSERT_EQ(1, File->GetRecordCount());
+        File->Edit();
+        File->FieldByName("contrast")->SetAsInteger(0);
+        File->Post();
+        File->Close();
+    }
+    TProgramDirectoryScope Scope(Dir.Path());
+    TfrmMain* F = nullptr;
+    ASSERT_NO_THROW(F = Start());
+    TkbmMemTable* B = F->GetTables()->tbBm;
+    ASSERT_EQ(1, B->GetRecordCount());
+    EXPECT_EQ(0, B->FieldByName("CONTRAST")->GetAsInteger());
+    const Integer Contrast = F->GetTables()->Live(0)->FieldByName("_contrast")->GetAsInteger();
+    EXPECT_THROW(F->btnBLoadClick(F->btnBLoad), ERangeError);
+    EXPECT_EQ(Contrast, F->GetTables()->Live(0)->FieldByName("_contrast")->GetAsInteger());
+    F->Close();
+    F->Free();
+}
 
 TEST_F(MainFormBackupRestartTest, PrintFlagsUserFieldsAndAvatarSurviveARestart) {
     TBitmap Picture;
