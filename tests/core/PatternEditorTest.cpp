@@ -13,6 +13,8 @@
 #include "PatternEditorSupport.h"
 #include "controls/JvImageButton.h"
 #include "controls/JvTransparentButton.h"
+#include "core/DetectorFrame.h"
+#include "core/EventLog.h"
 #include "core/LiveValues.h"
 #include "core/NamedCopies.h"
 #include "core/PatternFile.h"
@@ -21,6 +23,8 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/os/Sound.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/IniFiles.h"
 #include "platform/vcl/Dialogs.h"
@@ -900,4 +904,152 @@ TEST_F(PatternEditorTest, ComponentsOfBothPages) {
     EXPECT_FALSE(V->GetOptionsData()->GetEditing());
 
     EXPECT_EQ(std::vector<std::string>{}, LayoutFaults(Editor, Editor->pcPattern));
+}
+
+// The exchanges click like every other button; a download pressed while
+// another runs does nothing else, and each exchange is logged.
+TEST_F(PatternEditorTest, ExchangesClickAndABusyDownloadIsRefused) {
+    Model().SetSlotPattern(0x2B, PackedBytes(StripedPattern(8)));
+    F()->cbReadOnly->SetChecked(false);
+    F()->timerConnection->SetEnabled(true);
+    F()->SetSoundOn(true);
+    Open(StripedPattern(2));
+    TEventLog* Log = F()->GetEventLog();
+    auto Logged = [&](Integer From, const char* Text) {
+        Integer N = 0;
+        for (Integer I = From; I < Log->GetCount(); ++I)
+        {
+            const std::string Line = Log->GetLine(I), Tail = Text;
+            if (Line.size() >= Tail.size() && Line.compare(Line.size() - Tail.size(), Tail.size(), Tail) == 0) ++N;
+        }
+        return N;
+    };
+    TSoundNames Sounds;
+    auto Press = [&](TJvImgBtn* Button) {
+        auto Sink = std::make_shared<TRecordingSoundSink>();
+        SetSoundSink(Sink);
+        Button->Click();
+        WaitForSoundIdle();
+        return Sounds.Names(*Sink);
+    };
+    const std::vector<AnsiString> OneClick{"click"};
+
+    S->Detector.HoldNextReplyTo(0x2B);
+    Editor->cbPatternDownload->SetItemIndex(3); // "My Pattern 2"
+    Integer LogFrom = Log->GetCount();
+    EXPECT_EQ(OneClick, Press(Editor->btnPatternDownload));
+    EXPECT_EQ("DownloadPatternE", F()->GetLink()->GetRunningCommand());
+    EXPECT_EQ(1, Logged(LogFrom, " COMMAND> Download Pattern"));
+    ASSERT_TRUE(PumpUntil([&] { return !S->Detector.GetRequests().empty(); }));
+    const std::size_t Requests = S->Detector.GetRequests().size();
+
+    // Busy: a second press clicks and changes nothing.
+    Editor->cbPatternDownload->SetItemIndex(0);
+    LogFrom = Log->GetCount();
+    EXPECT_EQ(OneClick, Press(Editor->btnPatternDownload));
+    EXPECT_EQ("DownloadPatternE", F()->GetLink()->GetRunningCommand());
+    EXPECT_EQ(0, Logged(LogFrom, " COMMAND> Download Pattern"));
+    S->Detector.ReleaseHeldReplies();
+    ASSERT_TRUE(Done());
+    EXPECT_EQ(Requests, S->Detector.GetRequests().size());
+    EXPECT_EQ(StripedPattern(8), Editor->EditorPattern);
+
+    LogFrom = Log->GetCount();
+    Editor->cbPatternUpload->SetItemIndex(2); // "My Pattern 1"
+    EXPECT_EQ(OneClick, Press(Editor->btnPatternUpload));
+    EXPECT_EQ(1, Logged(LogFrom, " COMMAND> Upload Pattern"));
+    ASSERT_TRUE(S->Settle());
+    EXPECT_EQ(PackedBytes(StripedPattern(8)), Model().GetSlotPattern(0x2A));
+    SetSoundSink(CreateSilentSoundSink());
+}
+
+// Save As stamps the new record with today and the user; Save stamps the
+// current one with today and keeps its name and author.
+TEST_F(PatternEditorTest, SavedRecordsCarryTodayAndTheAuthor) {
+    FillArchive({1});
+    EditAndPost(Archive(), [this] {
+        Archive()->FieldByName("DATE")->SetAsDateTime(Date() - 400);
+        Archive()->FieldByName("AUTHOR")->SetAsString("Someone else");
+    });
+    Open(StripedPattern(4));
+    const TDateTime First = Date();
+    Editor->btnSave->Click();
+    const TDateTime Last = Date();
+    auto Today = [&] {
+        const TDateTime D = Archive()->FieldByName("DATE")->GetAsDateTime();
+        return D >= First && D <= Last;
+    };
+    EXPECT_TRUE(Today());
+    EXPECT_EQ("Someone else", Archive()->FieldByName("AUTHOR")->GetAsString());
+    EXPECT_EQ("My Pattern #000000", Archive()->FieldByName("NAME")->GetAsString());
+    EXPECT_EQ(PatternToText(StripedPattern(4)), RecordPattern());
+
+    Editor->btnSaveAs->Click();
+    EXPECT_EQ(2, Archive()->GetRecordCount());
+    EXPECT_EQ(2, Archive()->FieldByName("IDX")->GetAsInteger());
+    EXPECT_EQ("My Pattern #000001", Archive()->FieldByName("NAME")->GetAsString());
+    EXPECT_EQ(CurrentUserName(), Archive()->FieldByName("AUTHOR")->GetAsString());
+    EXPECT_TRUE(Today());
+}
+
+// The list's layout is the editor's own: stored at close beside the
+// window's size, restored at the next opening.
+TEST_F(PatternEditorTest, TheListsLayoutSurvivesTheNextOpening) {
+    FillArchive({1});
+    Open();
+    TcxGridColumn* Author = Editor->ViewPatterns->GetColumn(3);
+    ASSERT_EQ("  Author", Author->GetCaption());
+    ASSERT_TRUE(Author->GetVisible());
+    Author->SetVisible(false);
+    Editor->Close();
+    Settled();
+    Editor->Free();
+    Editor = nullptr;
+    Open();
+    EXPECT_FALSE(Editor->ViewPatterns->GetColumn(3)->GetVisible());
+    EXPECT_TRUE(Editor->ViewPatterns->GetColumn(1)->GetVisible());
+}
+
+// Of the three openers only the modes page's plays a click of its own.
+TEST_F(PatternEditorTest, OnlyTheModesOpenerClicks) {
+    FillArchive({1});
+    F()->SetSoundOn(true);
+    TSoundNames Sounds;
+    struct TCase {
+        const char* Name;
+        void (TfrmMain::*Open)(TObject*);
+        bool Clicks;
+    };
+    for (const TCase& C : {TCase{"slot", &TfrmMain::btnPEditClick, false},
+                           TCase{"archive", &TfrmMain::btnEditPatternAClick, false},
+                           TCase{"mode", &TfrmMain::btnModeEditPatternClick, true}}) {
+        SCOPED_TRACE(C.Name);
+        Patterns().SelectedPatternSlot = 3;
+        bool Ran = false;
+        WhenPatternEditorRuns(F(), [&](TfrmPattern* E) {
+            Ran = true;
+            // Closing by Exit clicks; only the opener's own sound counts here.
+            E->Close();
+        });
+        auto Sink = std::make_shared<TRecordingSoundSink>();
+        SetSoundSink(Sink);
+        (F()->*C.Open)(nullptr);
+        WaitForSoundIdle();
+        EXPECT_TRUE(Ran);
+        EXPECT_EQ(C.Clicks ? std::vector<AnsiString>{"click"} : std::vector<AnsiString>{}, Sounds.Names(*Sink));
+    }
+    SetSoundSink(CreateSilentSoundSink());
+}
+
+// A file that cannot be read or written raises the run-time input-output
+// error for the default exception dialog; the pattern stays as it was.
+TEST_F(PatternEditorTest, FileErrorsRaiseAndLeaveThePattern) {
+    Open(StripedPattern(3));
+    Dialogs.Answer = Dir / "missing.ptrn";
+    EXPECT_THROW(Editor->btnImportClick(nullptr), EInOutError);
+    EXPECT_EQ(StripedPattern(3), Editor->EditorPattern);
+    EXPECT_EQ(RejectedAreaText(StripedPattern(3)), Editor->lblDiscrim->GetText());
+    Dialogs.Answer = Dir / "no such folder\\e.ptrn";
+    EXPECT_THROW(Editor->btnExportClick(nullptr), EInOutError);
+    EXPECT_EQ(StripedPattern(3), Editor->EditorPattern);
 }
