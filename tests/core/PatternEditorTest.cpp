@@ -42,6 +42,7 @@
 #include "ui/grid/cxGridDBTableView.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -1041,15 +1042,16 @@ TEST_F(PatternEditorTest, OnlyTheModesOpenerClicks) {
     SetSoundSink(CreateSilentSoundSink());
 }
 
-// A file that cannot be read or written raises the run-time input-output
-// error for the default exception dialog; the pattern stays as it was.
-TEST_F(PatternEditorTest, FileErrorsRaiseAndLeaveThePattern) {
+// A file that cannot be written raises the run-time input-output error for
+// the default exception dialog; a name that is no file is refused by the
+// open dialog itself. Either way the pattern stays as it was.
+TEST_F(PatternEditorTest, FileErrorsLeaveThePattern) {
     Open(StripedPattern(3));
-    Dialogs.Answer = Dir / "missing.ptrn";
-    EXPECT_THROW(Editor->btnImportClick(nullptr), EInOutError);
+    // A folder where the file should be.
+    ASSERT_TRUE(std::filesystem::create_directory(Dir.OS() + "/folder.ptrn"));
+    Dialogs.Answer = Dir / "folder.ptrn";
+    EXPECT_THROW(Editor->btnExportClick(nullptr), EInOutError);
+    EXPECT_NO_THROW(Editor->btnImportClick(nullptr));
     EXPECT_EQ(StripedPattern(3), Editor->EditorPattern);
     EXPECT_EQ(RejectedAreaText(StripedPattern(3)), Editor->lblDiscrim->GetText());
-    Dialogs.Answer = Dir / "no such folder\\e.ptrn";
-    EXPECT_THROW(Editor->btnExportClick(nullptr), EInOutError);
-    EXPECT_EQ(StripedPattern(3), Editor->EditorPattern);
 }
