@@ -1055,3 +1055,27 @@ TEST_F(PatternEditorTest, FileErrorsLeaveThePattern) {
     EXPECT_EQ(StripedPattern(3), Editor->EditorPattern);
     EXPECT_EQ(RejectedAreaText(StripedPattern(3)), Editor->lblDiscrim->GetText());
 }
+
+// The details page's picture follows the pattern being edited, in the
+// editor's colours.
+TEST_F(PatternEditorTest, ThePreviewShowsThePatternBeingEdited) {
+    TPatternGrid P;
+    P.Set(5, 6, 1);
+    Open(P);
+    TStringGrid* G = Editor->gridPreview;
+    auto ShownCell = [&](Integer Col, Integer Row) {
+        Editor->btnShowDetails->Click();
+        G->Repaint();
+        Settled();
+        const TRect R = G->CellRect(Col - 1, Row - 1);
+        return PixelOf(G, R.Left + 1, R.Top + 1);
+    };
+    EXPECT_EQ(Shown(0x808080), ShownCell(5, 6));
+    EXPECT_EQ(Shown(0xC0DCC0), ShownCell(1, 1));
+    EXPECT_EQ(Shown(0xC0DCC0), ShownCell(50, 35));
+    Editor->btnShowPattern->Click();
+    Editor->gridPattern->SetSelection(TGridRect{50, 35, 50, 35});
+    Editor->btnReject->Click();
+    EXPECT_EQ(Shown(0x808080), ShownCell(50, 35));
+    EXPECT_EQ(Shown(0xC0DCC0), ShownCell(49, 35));
+}
