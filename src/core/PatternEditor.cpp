@@ -612,7 +612,7 @@ void TfrmPattern::FormCreate(TObject*) {
 void TfrmPattern::FormClose(TObject*, TCloseAction&) {
     FMain->GetTransfers()->EditorClosed();
     if (FSettings) {
-        FSettings->WriteInteger(SettingsSection, "ClientHeight", GetClientHeight());
+        FSettings->WriteInteger(SettingsSection, "ClientHeight", GetClientHeight() + FHiddenHeight);
         FSettings->WriteInteger(SettingsSection, "ClientWidth", GetClientWidth());
         FSettings.reset();
     }
@@ -625,7 +625,9 @@ void TfrmPattern::FormClose(TObject*, TCloseAction&) {
 }
 
 void TfrmPattern::ShowForArchive() {
+    if (FHiddenHeight != 0) return;
     const Integer Lower = pnlArchive->GetHeight() + gridPatterns->GetHeight();
+    FHiddenHeight = Lower;
     pnlArchive->SetVisible(false);
     gridPatterns->SetVisible(false);
     btnSaveAs->SetVisible(false);

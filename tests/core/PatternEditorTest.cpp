@@ -1079,3 +1079,32 @@ TEST_F(PatternEditorTest, ThePreviewShowsThePatternBeingEdited) {
     EXPECT_EQ(Shown(0x808080), ShownCell(50, 35));
     EXPECT_EQ(Shown(0xC0DCC0), ShownCell(49, 35));
 }
+
+// Opened from the archive the window is lower by the list it hides; the
+// size it keeps is the whole window's, so that openings from the archive
+// do not shrink it run by run.
+TEST_F(PatternEditorTest, TheArchiveLayoutKeepsTheWholeWindowsSize) {
+    FillArchive({1});
+    TIniFile(Dir / "Keldro.ini").WriteInteger("frmPattern", "ClientHeight", 900);
+    TIniFile(Dir / "Keldro.ini").WriteInteger("frmPattern", "ClientWidth", 950);
+    for (int Run = 0; Run < 3; ++Run) {
+        SCOPED_TRACE(Run);
+        Integer Shown = 0;
+        WhenPatternEditorRuns(F(), [&](TfrmPattern* E) {
+            Shown = E->GetClientHeight();
+            E->btnExit->Click();
+        });
+        F()->btnEditPatternAClick(nullptr);
+        EXPECT_LT(Shown, 900) << "lower by the hidden list";
+        EXPECT_EQ(900, TIniFile(Dir / "Keldro.ini").ReadInteger("frmPattern", "ClientHeight", 0));
+        EXPECT_EQ(950, TIniFile(Dir / "Keldro.ini").ReadInteger("frmPattern", "ClientWidth", 0));
+    }
+    Patterns().SelectedPatternSlot = 2;
+    Integer Height = 0;
+    WhenPatternEditorRuns(F(), [&](TfrmPattern* E) {
+        Height = E->GetClientHeight();
+        E->btnExit->Click();
+    });
+    F()->btnPEditClick(nullptr);
+    EXPECT_EQ(900, Height);
+}
