@@ -1108,3 +1108,18 @@ TEST_F(PatternEditorTest, TheArchiveLayoutKeepsTheWholeWindowsSize) {
     F()->btnPEditClick(nullptr);
     EXPECT_EQ(900, Height);
 }
+
+// The archive list takes part in the focused-cell highlight: its tag is 1
+// while it has the focus, and its cells go through the highlight's drawing.
+TEST_F(PatternEditorTest, TheArchiveListsTagFollowsTheFocus) {
+    FillArchive({1, 2});
+    Open();
+    EXPECT_EQ(0, Editor->ViewPatterns->GetTag());
+    EXPECT_TRUE(Editor->ViewPatterns->OnCustomDrawCell);
+    Editor->gridPatterns->SetFocus();
+    Settled();
+    EXPECT_EQ(1, Editor->ViewPatterns->GetTag());
+    Editor->gridPattern->SetFocus();
+    Settled();
+    EXPECT_EQ(0, Editor->ViewPatterns->GetTag());
+}
