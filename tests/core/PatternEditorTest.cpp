@@ -1123,3 +1123,19 @@ TEST_F(PatternEditorTest, TheArchiveListsTagFollowsTheFocus) {
     Settled();
     EXPECT_EQ(0, Editor->ViewPatterns->GetTag());
 }
+
+// Opening from the archive holds the archive's controls only while the
+// editor is made: the modal run and the pages after it follow the table.
+TEST_F(PatternEditorTest, TheArchiveOpenerReleasesTheTablesControls) {
+    FillArchive({1, 2});
+    bool Ran = false;
+    WhenPatternEditorRuns(F(), [&](TfrmPattern* E) {
+        Ran = true;
+        EXPECT_FALSE(Archive()->ControlsDisabled());
+        EXPECT_EQ(2, E->ViewPatterns->GetDataController()->GetRecordCount());
+        E->btnExit->Click();
+    });
+    F()->btnEditPatternAClick(nullptr);
+    EXPECT_TRUE(Ran);
+    EXPECT_FALSE(Archive()->ControlsDisabled());
+}
