@@ -29,6 +29,7 @@
 #include "platform/rtl/IniFiles.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Graphics.h"
 #include "platform/win/Backend.h"
 #include "platform/win/Windows.h"
 #include "core/hid/HidTestSupport.h"
@@ -43,6 +44,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -1138,4 +1140,28 @@ TEST_F(PatternEditorTest, TheArchiveOpenerReleasesTheTablesControls) {
     F()->btnEditPatternAClick(nullptr);
     EXPECT_TRUE(Ran);
     EXPECT_FALSE(Archive()->ControlsDisabled());
+}
+
+// Maximize and its way back show their own glyphs; Exit shows its own.
+TEST_F(PatternEditorTest, TheFrameButtonsShowTheirGlyphs) {
+    Open();
+    auto Matches = [](TJvTransparentButton* Button, const char* Name) {
+        auto Expected =
+            std::unique_ptr<TBitmap, void (*)(TBitmap*)>(new TBitmap(), [](TBitmap* B) { B->Free(); });
+        if (FindResource(HInstance, Name, RT_BITMAP) == nullptr) return false;
+        Expected->LoadFromResourceName(HInstance, Name);
+        TBitmap* Glyph = Button->GetGlyph();
+        if (Expected->GetWidth() != Glyph->GetWidth() || Expected->GetHeight() != Glyph->GetHeight()) return false;
+        for (Integer Y = 0; Y < Glyph->GetHeight(); ++Y)
+            for (Integer X = 0; X < Glyph->GetWidth(); ++X)
+                if (Expected->GetCanvas()->GetPixel(X, Y) != Glyph->GetCanvas()->GetPixel(X, Y)) return false;
+        return true;
+    };
+    EXPECT_TRUE(Matches(Editor->btnExit, "exit"));
+    EXPECT_TRUE(Matches(Editor->btnMaximize, "maximize"));
+    Editor->btnMaximize->Click();
+    EXPECT_TRUE(Matches(Editor->btnMaximize, "restore"));
+    EXPECT_FALSE(Matches(Editor->btnMaximize, "maximize"));
+    Editor->btnMaximize->Click();
+    EXPECT_TRUE(Matches(Editor->btnMaximize, "maximize"));
 }
