@@ -586,7 +586,7 @@ void TfrmPattern::FormCreate(TObject*) {
 void TfrmPattern::FormClose(TObject*, TCloseAction&) {
     FMain->GetTransfers()->EditorClosed();
     if (FSettings) {
-        FSettings->WriteInteger(SettingsSection, "ClientHeight", GetClientHeight());
+        FSettings->WriteInteger(SettingsSection, "ClientHeight", GetClientHeight() + FHiddenHeight);
         FSettings->WriteInteger(SettingsSection, "ClientWidth", GetClientWidth());
         FSettings.reset();
     }
@@ -599,7 +599,9 @@ void TfrmPattern::FormClose(TObject*, TCloseAction&) {
 }
 
 void TfrmPattern::ShowForArchive() {
+    if (FHiddenHeight != 0) return;
     const Integer Lower = pnlArchive->GetHeight() + gridPatterns->GetHeight();
+    FHiddenHeight = Lower;
     pnlArchive->SetVisible(false);
     gridPatterns->SetVisible(false);
     btnSaveAs->SetVisible(false);

@@ -158,4 +158,7 @@ private:
     TGridCoord FPressed{-1, -1};
     // Save As appends without the new record reloading the grid.
     bool FFollowArchiveFocus = true;
+    // The height the archive layout hides: the size kept is the whole
+    // window's, however it was opened.
+    Integer FHiddenHeight = 0;
 };

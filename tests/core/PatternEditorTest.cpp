@@ -13,6 +13,8 @@
 #include "PatternEditorSupport.h"
 #include "controls/JvImageButton.h"
 #include "controls/JvTransparentButton.h"
+#include "core/DetectorFrame.h"
+#include "core/EventLog.h"
 #include "core/LiveValues.h"
 #include "core/NamedCopies.h"
 #include "core/PatternFile.h"
@@ -21,10 +23,13 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/os/Sound.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/IniFiles.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Graphics.h"
 #include "platform/win/Backend.h"
 #include "platform/win/Windows.h"
 #include "core/hid/HidTestSupport.h"
@@ -38,6 +43,8 @@
 #include "ui/grid/cxGridDBTableView.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -900,4 +907,261 @@ TEST_F(PatternEditorTest, ComponentsOfBothPages) {
     EXPECT_FALSE(V->GetOptionsData()->GetEditing());
 
     EXPECT_EQ(std::vector<std::string>{}, LayoutFaults(Editor, Editor->pcPattern));
+}
+
+// The exchanges click like every other button; a download pressed while
+// another runs does nothing else, and each exchange is logged.
+TEST_F(PatternEditorTest, ExchangesClickAndABusyDownloadIsRefused) {
+    Model().SetSlotPattern(0x2B, PackedBytes(StripedPattern(8)));
+    F()->cbReadOnly->SetChecked(false);
+    F()->timerConnection->SetEnabled(true);
+    F()->SetSoundOn(true);
+    Open(StripedPattern(2));
+    TEventLog* Log = F()->GetEventLog();
+    auto Logged = [&](Integer From, const char* Text) {
+        Integer N = 0;
+        for (Integer I = From; I < Log->GetCount(); ++I)
+        {
+            const std::string Line = Log->GetLine(I), Tail = Text;
+            if (Line.size() >= Tail.size() && Line.compare(Line.size() - Tail.size(), Tail.size(), Tail) == 0) ++N;
+        }
+        return N;
+    };
+    TSoundNames Sounds;
+    auto Press = [&](TJvImgBtn* Button) {
+        auto Sink = std::make_shared<TRecordingSoundSink>();
+        SetSoundSink(Sink);
+        Button->Click();
+        WaitForSoundIdle();
+        return Sounds.Names(*Sink);
+    };
+    const std::vector<AnsiString> OneClick{"click"};
+
+    S->Detector.HoldNextReplyTo(0x2B);
+    Editor->cbPatternDownload->SetItemIndex(3); // "My Pattern 2"
+    Integer LogFrom = Log->GetCount();
+    EXPECT_EQ(OneClick, Press(Editor->btnPatternDownload));
+    EXPECT_EQ("DownloadPatternE", F()->GetLink()->GetRunningCommand());
+    EXPECT_EQ(1, Logged(LogFrom, " COMMAND> Download Pattern"));
+    ASSERT_TRUE(PumpUntil([&] { return !S->Detector.GetRequests().empty(); }));
+    const std::size_t Requests = S->Detector.GetRequests().size();
+
+    // Busy: a second press clicks and changes nothing.
+    Editor->cbPatternDownload->SetItemIndex(0);
+    LogFrom = Log->GetCount();
+    EXPECT_EQ(OneClick, Press(Editor->btnPatternDownload));
+    EXPECT_EQ("DownloadPatternE", F()->GetLink()->GetRunningCommand());
+    EXPECT_EQ(0, Logged(LogFrom, " COMMAND> Download Pattern"));
+    S->Detector.ReleaseHeldReplies();
+    ASSERT_TRUE(Done());
+    EXPECT_EQ(Requests, S->Detector.GetRequests().size());
+    EXPECT_EQ(StripedPattern(8), Editor->EditorPattern);
+
+    LogFrom = Log->GetCount();
+    Editor->cbPatternUpload->SetItemIndex(2); // "My Pattern 1"
+    EXPECT_EQ(OneClick, Press(Editor->btnPatternUpload));
+    EXPECT_EQ(1, Logged(LogFrom, " COMMAND> Upload Pattern"));
+    ASSERT_TRUE(S->Settle());
+    EXPECT_EQ(PackedBytes(StripedPattern(8)), Model().GetSlotPattern(0x2A));
+    SetSoundSink(CreateSilentSoundSink());
+}
+
+// Save As stamps the new record with today and the user; Save stamps the
+// current one with today and keeps its name and author.
+TEST_F(PatternEditorTest, SavedRecordsCarryTodayAndTheAuthor) {
+    FillArchive({1});
+    EditAndPost(Archive(), [this] {
+        Archive()->FieldByName("DATE")->SetAsDateTime(Date() - 400);
+        Archive()->FieldByName("AUTHOR")->SetAsString("Someone else");
+    });
+    Open(StripedPattern(4));
+    const TDateTime First = Date();
+    Editor->btnSave->Click();
+    const TDateTime Last = Date();
+    auto Today = [&] {
+        const TDateTime D = Archive()->FieldByName("DATE")->GetAsDateTime();
+        return D >= First && D <= Last;
+    };
+    EXPECT_TRUE(Today());
+    EXPECT_EQ("Someone else", Archive()->FieldByName("AUTHOR")->GetAsString());
+    EXPECT_EQ("My Pattern #000000", Archive()->FieldByName("NAME")->GetAsString());
+    EXPECT_EQ(PatternToText(StripedPattern(4)), RecordPattern());
+
+    Editor->btnSaveAs->Click();
+    EXPECT_EQ(2, Archive()->GetRecordCount());
+    EXPECT_EQ(2, Archive()->FieldByName("IDX")->GetAsInteger());
+    EXPECT_EQ("My Pattern #000001", Archive()->FieldByName("NAME")->GetAsString());
+    EXPECT_EQ(CurrentUserName(), Archive()->FieldByName("AUTHOR")->GetAsString());
+    EXPECT_TRUE(Today());
+}
+
+// The list's layout is the editor's own: stored at close beside the
+// window's size, restored at the next opening.
+TEST_F(PatternEditorTest, TheListsLayoutSurvivesTheNextOpening) {
+    FillArchive({1});
+    Open();
+    TcxGridColumn* Author = Editor->ViewPatterns->GetColumn(3);
+    ASSERT_EQ("  Author", Author->GetCaption());
+    ASSERT_TRUE(Author->GetVisible());
+    Author->SetVisible(false);
+    Editor->Close();
+    Settled();
+    Editor->Free();
+    Editor = nullptr;
+    Open();
+    EXPECT_FALSE(Editor->ViewPatterns->GetColumn(3)->GetVisible());
+    EXPECT_TRUE(Editor->ViewPatterns->GetColumn(1)->GetVisible());
+}
+
+// Of the three openers only the modes page's plays a click of its own.
+TEST_F(PatternEditorTest, OnlyTheModesOpenerClicks) {
+    FillArchive({1});
+    F()->SetSoundOn(true);
+    TSoundNames Sounds;
+    struct TCase {
+        const char* Name;
+        void (TfrmMain::*Open)(TObject*);
+        bool Clicks;
+    };
+    for (const TCase& C : {TCase{"slot", &TfrmMain::btnPEditClick, false},
+                           TCase{"archive", &TfrmMain::btnEditPatternAClick, false},
+                           TCase{"mode", &TfrmMain::btnModeEditPatternClick, true}}) {
+        SCOPED_TRACE(C.Name);
+        Patterns().SelectedPatternSlot = 3;
+        bool Ran = false;
+        WhenPatternEditorRuns(F(), [&](TfrmPattern* E) {
+            Ran = true;
+            // Closing by Exit clicks; only the opener's own sound counts here.
+            E->Close();
+        });
+        auto Sink = std::make_shared<TRecordingSoundSink>();
+        SetSoundSink(Sink);
+        (F()->*C.Open)(nullptr);
+        WaitForSoundIdle();
+        EXPECT_TRUE(Ran);
+        EXPECT_EQ(C.Clicks ? std::vector<AnsiString>{"click"} : std::vector<AnsiString>{}, Sounds.Names(*Sink));
+    }
+    SetSoundSink(CreateSilentSoundSink());
+}
+
+// A file that cannot be written raises the run-time input-output error for
+// the default exception dialog; a name that is no file is refused by the
+// open dialog itself. Either way the pattern stays as it was.
+TEST_F(PatternEditorTest, FileErrorsLeaveThePattern) {
+    Open(StripedPattern(3));
+    // A folder where the file should be.
+    ASSERT_TRUE(std::filesystem::create_directory(Dir.OS() + "/folder.ptrn"));
+    Dialogs.Answer = Dir / "folder.ptrn";
+    EXPECT_THROW(Editor->btnExportClick(nullptr), EInOutError);
+    EXPECT_NO_THROW(Editor->btnImportClick(nullptr));
+    EXPECT_EQ(StripedPattern(3), Editor->EditorPattern);
+    EXPECT_EQ(RejectedAreaText(StripedPattern(3)), Editor->lblDiscrim->GetText());
+}
+
+// The details page's picture follows the pattern being edited, in the
+// editor's colours.
+TEST_F(PatternEditorTest, ThePreviewShowsThePatternBeingEdited) {
+    TPatternGrid P;
+    P.Set(5, 6, 1);
+    Open(P);
+    TStringGrid* G = Editor->gridPreview;
+    auto ShownCell = [&](Integer Col, Integer Row) {
+        Editor->btnShowDetails->Click();
+        G->Repaint();
+        Settled();
+        const TRect R = G->CellRect(Col - 1, Row - 1);
+        return PixelOf(G, R.Left + 1, R.Top + 1);
+    };
+    EXPECT_EQ(Shown(0x808080), ShownCell(5, 6));
+    EXPECT_EQ(Shown(0xC0DCC0), ShownCell(1, 1));
+    EXPECT_EQ(Shown(0xC0DCC0), ShownCell(50, 35));
+    Editor->btnShowPattern->Click();
+    Editor->gridPattern->SetSelection(TGridRect{50, 35, 50, 35});
+    Editor->btnReject->Click();
+    EXPECT_EQ(Shown(0x808080), ShownCell(50, 35));
+    EXPECT_EQ(Shown(0xC0DCC0), ShownCell(49, 35));
+}
+
+// Opened from the archive the window is lower by the list it hides; the
+// size it keeps is the whole window's, so that openings from the archive
+// do not shrink it run by run.
+TEST_F(PatternEditorTest, TheArchiveLayoutKeepsTheWholeWindowsSize) {
+    FillArchive({1});
+    TIniFile(Dir / "Keldro.ini").WriteInteger("frmPattern", "ClientHeight", 900);
+    TIniFile(Dir / "Keldro.ini").WriteInteger("frmPattern", "ClientWidth", 950);
+    for (int Run = 0; Run < 3; ++Run) {
+        SCOPED_TRACE(Run);
+        Integer Shown = 0;
+        WhenPatternEditorRuns(F(), [&](TfrmPattern* E) {
+            Shown = E->GetClientHeight();
+            E->btnExit->Click();
+        });
+        F()->btnEditPatternAClick(nullptr);
+        EXPECT_LT(Shown, 900) << "lower by the hidden list";
+        EXPECT_EQ(900, TIniFile(Dir / "Keldro.ini").ReadInteger("frmPattern", "ClientHeight", 0));
+        EXPECT_EQ(950, TIniFile(Dir / "Keldro.ini").ReadInteger("frmPattern", "ClientWidth", 0));
+    }
+    Patterns().SelectedPatternSlot = 2;
+    Integer Height = 0;
+    WhenPatternEditorRuns(F(), [&](TfrmPattern* E) {
+        Height = E->GetClientHeight();
+        E->btnExit->Click();
+    });
+    F()->btnPEditClick(nullptr);
+    EXPECT_EQ(900, Height);
+}
+
+// The archive list takes part in the focused-cell highlight: its tag is 1
+// while it has the focus, and its cells go through the highlight's drawing.
+TEST_F(PatternEditorTest, TheArchiveListsTagFollowsTheFocus) {
+    FillArchive({1, 2});
+    Open();
+    EXPECT_EQ(0, Editor->ViewPatterns->GetTag());
+    EXPECT_TRUE(Editor->ViewPatterns->OnCustomDrawCell);
+    Editor->gridPatterns->SetFocus();
+    Settled();
+    EXPECT_EQ(1, Editor->ViewPatterns->GetTag());
+    Editor->gridPattern->SetFocus();
+    Settled();
+    EXPECT_EQ(0, Editor->ViewPatterns->GetTag());
+}
+
+// Opening from the archive holds the archive's controls only while the
+// editor is made: the modal run and the pages after it follow the table.
+TEST_F(PatternEditorTest, TheArchiveOpenerReleasesTheTablesControls) {
+    FillArchive({1, 2});
+    bool Ran = false;
+    WhenPatternEditorRuns(F(), [&](TfrmPattern* E) {
+        Ran = true;
+        EXPECT_FALSE(Archive()->ControlsDisabled());
+        EXPECT_EQ(2, E->ViewPatterns->GetDataController()->GetRecordCount());
+        E->btnExit->Click();
+    });
+    F()->btnEditPatternAClick(nullptr);
+    EXPECT_TRUE(Ran);
+    EXPECT_FALSE(Archive()->ControlsDisabled());
+}
+
+// Maximize and its way back show their own glyphs; Exit shows its own.
+TEST_F(PatternEditorTest, TheFrameButtonsShowTheirGlyphs) {
+    Open();
+    auto Matches = [](TJvTransparentButton* Button, const char* Name) {
+        auto Expected =
+            std::unique_ptr<TBitmap, void (*)(TBitmap*)>(new TBitmap(), [](TBitmap* B) { B->Free(); });
+        if (FindResource(HInstance, Name, RT_BITMAP) == nullptr) return false;
+        Expected->LoadFromResourceName(HInstance, Name);
+        TBitmap* Glyph = Button->GetGlyph();
+        if (Expected->GetWidth() != Glyph->GetWidth() || Expected->GetHeight() != Glyph->GetHeight()) return false;
+        for (Integer Y = 0; Y < Glyph->GetHeight(); ++Y)
+            for (Integer X = 0; X < Glyph->GetWidth(); ++X)
+                if (Expected->GetCanvas()->GetPixel(X, Y) != Glyph->GetCanvas()->GetPixel(X, Y)) return false;
+        return true;
+    };
+    EXPECT_TRUE(Matches(Editor->btnExit, "exit"));
+    EXPECT_TRUE(Matches(Editor->btnMaximize, "maximize"));
+    Editor->btnMaximize->Click();
+    EXPECT_TRUE(Matches(Editor->btnMaximize, "restore"));
+    EXPECT_FALSE(Matches(Editor->btnMaximize, "maximize"));
+    Editor->btnMaximize->Click();
+    EXPECT_TRUE(Matches(Editor->btnMaximize, "maximize"));
 }
