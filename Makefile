@@ -57,14 +57,15 @@ measure: deps-test
 	bash scripts/measure-build
 
 # The README's pictures of the main window: every page drawn headless on the
-# simulated detector's data (build/screenshots/), the two the README shows
+# simulated detector's data (build/screenshots/), the ones the README shows
 # copied to docs/screenshots/. Not part of the build.
 screenshots: deps
 	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELDRO_TESTS=OFF $(CMAKE_FLAGS)
 	cmake --build build/release -j $(JOBS) --target keldro_screenshots
 	./build/release/tools/screenshots/keldro_screenshots build/screenshots
 	mkdir -p docs/screenshots
-	cp build/screenshots/preferences.png build/screenshots/modes.png docs/screenshots/
+	cp build/screenshots/preferences.png build/screenshots/modes.png build/screenshots/pattern-editor.png \
+	  build/screenshots/pattern-editor-details.png docs/screenshots/
 
 clean:
 	rm -rf build
