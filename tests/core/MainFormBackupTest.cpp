@@ -6,6 +6,7 @@
 #include "core/MainForm.h"
 
 #include "CoreTestSupport.h"
+#include "MainWindowTestSupport.h"
 #include "MainFormPagesSupport.h"
 #include "MainFormSession.h"
 #include "controls/JvImageButton.h"
@@ -892,22 +893,8 @@ namespace {
 
 // Two runs of the program in one directory: what the first keeps in the
 // backup archive is there in the second.
-class MainFormBackupRestartTest : public ::testing::Test {
+class MainFormBackupRestartTest : public TMainWindowTest {
 protected:
-    void SetUp() override {
-        InitHeadlessHid();
-        InitApplication();
-    }
-    void TearDown() override {
-        UnplugAllVirtualHidDevices();
-        ResetWindowSystem();
-    }
-    TfrmMain* Start() {
-        auto* Form = new TfrmMain(nullptr);
-        Form->AfterConstruction();
-        Form->SetSoundOn(false);
-        return Form;
-    }
     TCoreTempDir Dir;
     TCoreTempDir Pictures;
     TScriptedDialogs Dialogs;

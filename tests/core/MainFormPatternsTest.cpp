@@ -6,6 +6,7 @@
 #include "core/MainForm.h"
 
 #include "CoreTestSupport.h"
+#include "MainWindowTestSupport.h"
 #include "MainFormPagesSupport.h"
 #include "MainFormSession.h"
 #include "controls/JvImageButton.h"
@@ -725,22 +726,8 @@ TEST_F(MainFormPatternsTest, SaveDatesTheRecordAndKeepsItsNameAuthorAndPlace) {
 
 // A program started over an archive that holds records offers Save and Load
 // as soon as a slot is entered, and both previews show the current record.
-class MainFormPatternsRestartTest : public ::testing::Test {
+class MainFormPatternsRestartTest : public TMainWindowTest {
 protected:
-    void SetUp() override {
-        InitHeadlessHid();
-        InitApplication();
-    }
-    void TearDown() override {
-        UnplugAllVirtualHidDevices();
-        ResetWindowSystem();
-    }
-    TfrmMain* Start() {
-        auto* Form = new TfrmMain(nullptr);
-        Form->AfterConstruction();
-        Form->SetSoundOn(false);
-        return Form;
-    }
     TCoreTempDir Dir;
 };
 

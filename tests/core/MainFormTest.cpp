@@ -1,3 +1,4 @@
+#include "MainWindowTestSupport.h"
 #include "core/MainForm.h"
 
 #include "controls/JvLED.h"
@@ -25,16 +26,8 @@ void ResetWindowSystem();
 
 namespace {
 
-class MainFormTest : public ::testing::Test {
+class MainFormTest : public TMainWindowTest {
 protected:
-    void SetUp() override {
-        InitHeadlessHid();
-        InitApplication();
-    }
-    void TearDown() override {
-        UnplugAllVirtualHidDevices();
-        ResetWindowSystem();
-    }
 };
 
 } // namespace

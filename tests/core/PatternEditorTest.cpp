@@ -8,6 +8,7 @@
 #include "core/PatternEditor.h"
 
 #include "CoreTestSupport.h"
+#include "MainWindowTestSupport.h"
 #include "MainFormPagesSupport.h"
 #include "MainFormSession.h"
 #include "PatternEditorSupport.h"
@@ -676,16 +677,8 @@ TEST_F(PatternEditorTest, TheArchiveLayoutHidesTheListAndMovesTheFileButtons) {
 // The size kept in "Keldro.ini": written at the editor's close, kept by the
 // settings store's flushes at the editor's and the main window's closes,
 // and read by the next opening in the next run.
-class PatternEditorRestartTest : public ::testing::Test {
+class PatternEditorRestartTest : public TMainWindowTest {
 protected:
-    void SetUp() override {
-        InitHeadlessHid();
-        InitApplication();
-    }
-    void TearDown() override {
-        UnplugAllVirtualHidDevices();
-        ResetWindowSystem();
-    }
     TCoreTempDir Dir;
     TProgramDirectoryScope Scope{Dir.Path()};
 };

@@ -1,0 +1,30 @@
+// The main window's windowless tests: the headless HID and the application
+// for each test, torn down again after it, and the window started as the
+// program starts it (in the current program directory, sound off here).
+#pragma once
+
+#include "core/MainForm.h"
+#include "core/hid/HidTestSupport.h"
+#include "platform/os/VirtualHid.h"
+#include "platform/vcl/Forms.h"
+#include "platform/win/Headless.h"
+
+#include <gtest/gtest.h>
+
+class TMainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InitHeadlessHid();
+        InitApplication();
+    }
+    void TearDown() override {
+        UnplugAllVirtualHidDevices();
+        ResetWindowSystem();
+    }
+    static TfrmMain* Start() {
+        auto* Form = new TfrmMain(nullptr);
+        Form->AfterConstruction();
+        Form->SetSoundOn(false);
+        return Form;
+    }
+};
