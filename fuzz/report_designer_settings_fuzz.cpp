@@ -2,6 +2,7 @@
 // designer's options and the designer window's placement from it. The
 // options always come out usable (a grid step above 0, a name column of at
 // least 20 pixels), and what is written back reads back the same.
+#include "DesignerStore.h"
 #include "report/designer/frDesign.h"
 #include "report/designer/frDesignerSettings.h"
 #include "report/engine/frWindowPositions.h"
@@ -13,7 +14,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
 namespace {
@@ -31,19 +31,7 @@ bool Same(const TfrDesignerOptions& A, const TfrDesignerOptions& B) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
-    static const std::string Store = [] {
-        char Template[] = "/tmp/keldro-designer-settings-fuzz-XXXXXX";
-        const std::string Dir = ::mkdtemp(Template);
-        ::setenv("XDG_CONFIG_HOME", Dir.c_str(), 1);
-        ::setenv("KELDRO_HEADLESS", "1", 1);
-        InitApplication();
-        return PathToOS(TRegistry::GetStoreFileName());
-    }();
-    ForceDirectories(ExtractFileDir(TRegistry::GetStoreFileName()));
-    std::ofstream(Store, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(Data), static_cast<std::streamsize>(Size));
-
-    ReportRegistryKey = frDesignerRegistryKey("Keldro v1.08 BETA");
+    WriteDesignerStore(Data, Size);
     for (bool FirstInstance : {true, false}) {
         const TfrDesignerOptions O = frReadDesignerOptions(FirstInstance);
         if (O.GridSize <= 0 || O.SplitPos < frMinSplitPos) std::abort();

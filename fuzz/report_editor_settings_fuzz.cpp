@@ -3,6 +3,7 @@
 // the default-font switch). The settings always come out usable (a font
 // name, a size from 1 to 400 points), a font takes them as they are, and
 // what is written back reads back the same.
+#include "DesignerStore.h"
 #include "report/designer/frDesign.h"
 #include "report/designer/frDesignerSettings.h"
 #include "report/designer/frEditorForm.h"
@@ -16,7 +17,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
 namespace {
@@ -35,19 +35,7 @@ bool Usable(const AnsiString& Name, Integer Size) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
-    static const std::string Store = [] {
-        char Template[] = "/tmp/keldro-editor-settings-fuzz-XXXXXX";
-        const std::string Dir = ::mkdtemp(Template);
-        ::setenv("XDG_CONFIG_HOME", Dir.c_str(), 1);
-        ::setenv("KELDRO_HEADLESS", "1", 1);
-        InitApplication();
-        return PathToOS(TRegistry::GetStoreFileName());
-    }();
-    ForceDirectories(ExtractFileDir(TRegistry::GetStoreFileName()));
-    std::ofstream(Store, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(Data), static_cast<std::streamsize>(Size));
-
-    ReportRegistryKey = frDesignerRegistryKey("Keldro v1.08 BETA");
+    WriteDesignerStore(Data, Size);
     const TfrEditorSettings Read = frReadEditorSettings();
     if (!Usable(Read.TextFontName, Read.TextFontSize) || !Usable(Read.ScriptFontName, Read.ScriptFontSize))
         std::abort();

@@ -170,6 +170,19 @@ TControl* MakeTextEdit(TComponent* Owner, const TPageItem&) {
     Edit->AfterConstruction();
     return Edit;
 }
+// A user field of the current backup, edited in place, in column X, row Row.
+constexpr TPageItem UserEdit(const char* Name, const char* Page, Integer X, Integer Row, const char* Field) {
+    return {.Name = Name,
+            .Kind = TPageItemKind::Custom,
+            .Parent = Page,
+            .Left = X + ValueOffset,
+            .Top = RowTop(Row),
+            .Width = ValueWidth,
+            .Height = 21,
+            .DataSource = "dsB",
+            .DataField = Field,
+            .Create = MakeTextEdit};
+}
 
 TControl* MakeAvatar(TComponent* Owner, const TPageItem&) {
     auto* Image = new TcxDBImage(Owner);
@@ -269,38 +282,11 @@ constexpr TPageItem BackupItems[] = {
 // The overview's pages' contents, once the pages exist.
 constexpr TPageItem OverviewItems[] = {
     Caption("lblQUserName", U, A, 0, "Name"),
-    {.Name = "edQUserName",
-     .Kind = TPageItemKind::Custom,
-     .Parent = U,
-     .Left = A + ValueOffset,
-     .Top = RowTop(0),
-     .Width = ValueWidth,
-     .Height = 21,
-     .DataSource = "dsB",
-     .DataField = "USERNAME",
-     .Create = MakeTextEdit},
+    UserEdit("edQUserName", U, A, 0, "USERNAME"),
     Caption("lblQUserNick", U, A, 1, "Nick Name"),
-    {.Name = "edQUserNick",
-     .Kind = TPageItemKind::Custom,
-     .Parent = U,
-     .Left = A + ValueOffset,
-     .Top = RowTop(1),
-     .Width = ValueWidth,
-     .Height = 21,
-     .DataSource = "dsB",
-     .DataField = "USERNICK",
-     .Create = MakeTextEdit},
+    UserEdit("edQUserNick", U, A, 1, "USERNICK"),
     Caption("lblQUserCountry", U, A, 2, "Country"),
-    {.Name = "edQUserCountry",
-     .Kind = TPageItemKind::Custom,
-     .Parent = U,
-     .Left = A + ValueOffset,
-     .Top = RowTop(2),
-     .Width = ValueWidth,
-     .Height = 21,
-     .DataSource = "dsB",
-     .DataField = "USERCNTRY",
-     .Create = MakeTextEdit},
+    UserEdit("edQUserCountry", U, A, 2, "USERCNTRY"),
     Caption("lblQUserAvatar", U, B, 0, "Avatar"),
     {.Name = "cxDBImage1",
      .Kind = TPageItemKind::Custom,
