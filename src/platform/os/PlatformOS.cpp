@@ -1,5 +1,6 @@
 #include "platform/os/PlatformOS.h"
 
+#include "platform/os/ByteCollation.h"
 #include "platform/os/CodePage.h"
 #include "platform/os/Collation.h"
 #include "platform/os/HidBackend.h"
@@ -22,6 +23,9 @@ WideString AnsiWide(const char* S, std::size_t Length) {
 }
 
 int AnsiCompare(const char* S1, std::size_t Len1, const char* S2, std::size_t Len2, DWORD Flags) {
+    // Field and section names are looked up by this comparison many times
+    // a start: read the bytes directly where the code page allows.
+    if (const TByteCollation* Bytes = TByteCollation::For(GetACP())) return Bytes->Compare(S1, Len1, S2, Len2, Flags);
     WideString W1 = AnsiWide(S1, Len1), W2 = AnsiWide(S2, Len2);
     return WordSortCompare(W1.data(), W1.size(), W2.data(), W2.size(), Flags);
 }
