@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test build-release build-test deps deps-test bench fuzz fuzz-run measure screenshots clean
+.PHONY: run test build-release build-test deps deps-test bench fuzz fuzz-run measure screenshots print-template clean
 
 deps:
 	bash scripts/install-deps
@@ -66,6 +66,13 @@ screenshots: deps
 	mkdir -p docs/screenshots
 	cp build/screenshots/preferences.png build/screenshots/modes.png build/screenshots/pattern-editor.png \
 	  build/screenshots/pattern-editor-details.png docs/screenshots/
+
+# The print form's template (resources/RCDATA/PRINTTEMPLATE.bin), authored in
+# code by tools/print-template/; the program's tests check the file against it.
+print-template: deps
+	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELDRO_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build build/release -j $(JOBS) --target keldro_print_template
+	./build/release/tools/print-template/keldro_print_template resources/RCDATA/PRINTTEMPLATE.bin
 
 clean:
 	rm -rf build

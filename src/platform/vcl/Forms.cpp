@@ -1,6 +1,7 @@
 #include "platform/vcl/Forms.h"
 
 #include "platform/os/Kernel.h"
+#include "platform/rtl/Filer.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StrUtils.h"
@@ -1314,8 +1315,20 @@ void TApplication::BringToFront() {
     if (FMainForm && FMainForm->HandleAllocated()) SetForegroundWindow(FMainForm->GetHandle());
 }
 
+namespace {
+TComponent* FindScreenForm(const AnsiString& Name) {
+    if (!Screen || Name.empty()) return nullptr;
+    for (Integer I = 0; I < Screen->GetFormCount(); ++I)
+        if (TCustomForm* Form = Screen->GetForms(I); SameText(Form->GetName(), Name)) return Form;
+    return nullptr;
+}
+} // namespace
+
 void InitApplication() {
-    if (!Screen) Screen = new TScreen(nullptr);
+    if (!Screen) {
+        Screen = new TScreen(nullptr);
+        RegisterFindGlobalComponentProc(&FindScreenForm);
+    }
     if (!Application) Application = new TApplication(nullptr);
 }
 
@@ -1329,6 +1342,7 @@ void DoneApplication() {
         delete A;
     }
     TScreen* S = Screen;
+    if (S) UnregisterFindGlobalComponentProc(&FindScreenForm);
     Screen = nullptr;
     delete S;
 }

@@ -483,5 +483,7 @@ extern TScreen* Screen;
 
 // Creates Application and Screen when they are missing (the program's start
 // and each test); DoneApplication frees both, with every form they own.
+// While Screen exists, the global component lookup (Filer.h) finds its forms
+// by name (any case): references such as "frmMain.tbBm" reach another form.
 void InitApplication();
 void DoneApplication();

@@ -1,5 +1,6 @@
 #include "VclTestSupport.h"
 
+#include "platform/rtl/Filer.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Windows.h"
@@ -730,4 +731,25 @@ TEST_F(TVclTest, AToolWindowOwnedByAControlShowsWithoutTakingTheFocus) {
     Tool->Free();
     Main->Free();
     TestPumpMessages();
+}
+
+// A path such as "frmMain.tbBm" reaches another form's components: the
+// global lookup finds the screen's forms by name, in any case, and forgets
+// a form once it is gone.
+TEST_F(TVclTest, TheGlobalLookupFindsTheScreensFormsByName) {
+    TForm* Main = NewForm();
+    Main->SetName("frmMain");
+    auto* Table = new TTimer(Main);
+    Table->SetName("tbBm");
+    TForm* Other = NewForm();
+    Other->SetName("frmTisk");
+    EXPECT_EQ(Main, FindGlobalComponent("frmMain"));
+    EXPECT_EQ(Main, FindGlobalComponent("FRMMAIN"));
+    EXPECT_EQ(Other, FindGlobalComponent("frmTisk"));
+    EXPECT_EQ(Table, FindGlobalComponent("frmMain")->FindComponent("tbBm"));
+    EXPECT_EQ(nullptr, FindGlobalComponent("tbBm")) << "only forms, not what they own";
+    EXPECT_EQ(nullptr, FindGlobalComponent(""));
+    Main->Free();
+    EXPECT_EQ(nullptr, FindGlobalComponent("frmMain"));
+    EXPECT_EQ(Other, FindGlobalComponent("frmTisk"));
 }
