@@ -224,9 +224,11 @@ TEST_F(PrintTemplateTest, TheTemplateLoadsAndSavesToTheSameBytes) {
 }
 
 // Every text the card shows for a switch, for both values, and every auto
-// level; each is also what the backup overview shows for that record.
+// level; each is also what the backup overview shows for that record. A
+// level out of range prints nothing (the overview keeps its last text; a
+// card showing the card before's level would be wrong).
 TEST_F(PrintTemplateTest, EachMarkedBackupsCardShowsTheOverviewsTexts) {
-    const Integer Count = 7;
+    const Integer Count = 8;
     StartWithBackups(Count);
     for (Integer I = 0; I < Count; ++I)
         EditBackup(I, [&] {
@@ -242,7 +244,7 @@ TEST_F(PrintTemplateTest, EachMarkedBackupsCardShowsTheOverviewsTexts) {
 
     struct TExpected {
         const char* Memo;
-        const char* Even; // record 0, 2, 4, 6
+        const char* Even; // records 0, 2, 4, 6
         const char* Odd;
     };
     const TExpected Switches[] = {
@@ -257,7 +259,7 @@ TEST_F(PrintTemplateTest, EachMarkedBackupsCardShowsTheOverviewsTexts) {
         {"lblQShowModeInfo", "ON", "OFF"},
         {"lblQDisplayTimeout", "ON", "OFF"},
     };
-    const char* const AutoLevels[Count] = {"-3", "-2", "-1", "A", "+1", "+2", "+3"};
+    const char* const AutoLevels[Count] = {"-3", "-2", "-1", "A", "+1", "+2", "+3", ""};
     for (Integer I = 0; I < Count; ++I) {
         SCOPED_TRACE(I);
         // The overview of the same record, as the backup page shows it.
@@ -270,7 +272,7 @@ TEST_F(PrintTemplateTest, EachMarkedBackupsCardShowsTheOverviewsTexts) {
             EXPECT_EQ(Label->GetText(), Texts(E.Memo)[size_t(I)]) << E.Memo;
         }
         EXPECT_EQ(AnsiString(AutoLevels[I]), Texts("lblQsensalvl")[size_t(I)]);
-        EXPECT_EQ(Main->lblQsensalvl->GetText(), Texts("lblQsensalvl")[size_t(I)]);
+        if (I < 7) EXPECT_EQ(Main->lblQsensalvl->GetText(), Texts("lblQsensalvl")[size_t(I)]);
     }
 }
 
