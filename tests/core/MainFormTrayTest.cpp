@@ -44,6 +44,9 @@ class MainFormTrayTest : public ::testing::Test {
 protected:
     void SetUp() override {
         InitHeadlessHid();
+        // A new application: one left by an earlier test of this program
+        // holds a window of the window system that test reset.
+        DoneApplication();
         InitApplication();
         Sounds = std::make_shared<TRecordingSoundSink>();
         SetSoundSink(Sounds);
