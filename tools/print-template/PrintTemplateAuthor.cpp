@@ -68,7 +68,7 @@ AnsiString Field(const char* Name) {
     return AnsiString("[frmMain.tbBm.\"") + Name + "\"]";
 }
 
-struct TFontSpec {
+struct TCardFont {
     Integer Size;
     bool Bold = false;
     bool Italic = false;
@@ -90,7 +90,7 @@ public:
     }
 
     TfrMemoView* Memo(const AnsiString& Name, Integer X, Integer Y, Integer W, Integer H, const AnsiString& Text,
-                      const TFontSpec& Font, Integer Alignment = frtaLeft | frtaMiddle) {
+                      const TCardFont& Font, Integer Alignment = frtaLeft | frtaMiddle) {
         auto* M = Add(new TfrMemoView, Name, X, Y, W, H);
         M->Flags = 0; // one line, never taller than placed
         if (!Text.empty()) M->Memo->SetText(Text);
@@ -110,7 +110,7 @@ public:
     // A rectangle: frame lines all round, optionally filled.
     TfrMemoView* Box(const AnsiString& Name, Integer X, Integer Y, Integer W, Integer H,
                      std::uint32_t Fill = clNoColor) {
-        TfrMemoView* M = Memo(Name, X, Y, W, H, AnsiString(), TFontSpec{8});
+        TfrMemoView* M = Memo(Name, X, Y, W, H, AnsiString(), TCardFont{8});
         M->FrameTyp = frftLeft | frftTop | frftRight | frftBottom;
         M->FrameColor = FrameColour;
         M->FillColor = Fill;
@@ -136,10 +136,10 @@ public:
             const Integer RowY = Y + RowsTop + Integer(I) * RowHeight;
             const auto& [Caption, Value] = Rows[I];
             Memo(Name + "Caption" + IntToStr(Integer(I) + 1), X + CaptionIndent, RowY,
-                 ColumnWidth - CaptionIndent - ValueWidth, RowHeight, Caption, TFontSpec{9, false, false, CaptionColour});
+                 ColumnWidth - CaptionIndent - ValueWidth, RowHeight, Caption, TCardFont{9, false, false, CaptionColour});
             const bool Scripted = AnsiString(Value).rfind("lbl", 0) == 0;
             Memo(Scripted ? AnsiString(Value) : AnsiString("Value") + Value, X + ColumnWidth - ValueWidth - 4, RowY,
-                 ValueWidth, RowHeight, Scripted ? AnsiString() : Field(Value), TFontSpec{9, true},
+                 ValueWidth, RowHeight, Scripted ? AnsiString() : Field(Value), TCardFont{9, true},
                  frtaRight | frtaMiddle);
         }
     }
@@ -293,8 +293,8 @@ void AuthorPrintTemplate(TfrReport* Report) {
     Card.Box("CardFrame", 0, 0, CardWidth, CardHeight);
     Card.Box("Header", 0, 0, CardWidth, HeaderHeight, HeaderColour);
     SetPictureGraphic(Card.Picture("Mark", 6, 4, 32, 32), PatternMark());
-    Card.Memo("BackupName", 46, 0, 440, HeaderHeight, Field("NAME"), TFontSpec{14, true, false, White});
-    Card.Memo("BackupDate", CardWidth - 196, 0, 190, HeaderHeight, Field("DATE"), TFontSpec{10, false, false, White},
+    Card.Memo("BackupName", 46, 0, 440, HeaderHeight, Field("NAME"), TCardFont{14, true, false, White});
+    Card.Memo("BackupDate", CardWidth - 196, 0, 190, HeaderHeight, Field("DATE"), TCardFont{10, false, false, White},
               frtaRight | frtaMiddle);
 
     const Integer Col[3] = {Inset, Inset + ColumnWidth + ColumnGap, Inset + 2 * (ColumnWidth + ColumnGap)};
@@ -350,19 +350,19 @@ void AuthorPrintTemplate(TfrReport* Report) {
     for (size_t I = 0; I < 3; ++I) {
         const Integer RowY = Row3 + RowsTop + 8 + Integer(I) * (RowHeight + 6);
         Card.Memo(AnsiString("UserCaption") + IntToStr(Integer(I) + 1), UserX, RowY, 90, RowHeight,
-                  UserRows[I].first, TFontSpec{9, false, false, CaptionColour});
+                  UserRows[I].first, TCardFont{9, false, false, CaptionColour});
         Card.Memo(AnsiString("Value") + UserRows[I].second, UserX + 90, RowY, Col[0] + UserWidth - UserX - 96,
-                  RowHeight, Field(UserRows[I].second), TFontSpec{10, true});
+                  RowHeight, Field(UserRows[I].second), TCardFont{10, true});
     }
 
     // The detector, drawn, in a frame lettered with its name.
     Card.Box("DetectorBox", Col[2], Row3, ColumnWidth, Row3Height);
     SetPictureGraphic(Card.Picture("Detector", Col[2] + (ColumnWidth - 200) / 2, Row3 + 8, 200, 80), DetectorDrawing());
     Card.Memo("DetectorName", Col[2], Row3 + Row3Height - 28, ColumnWidth, 22, "E-TRAC",
-              TFontSpec{12, true, false, HeaderColour}, frtaCenter | frtaMiddle);
+              TCardFont{12, true, false, HeaderColour}, frtaCenter | frtaMiddle);
 
     Card.Memo("Banner", 0, CardHeight - 22, CardWidth, 18,
-              "Keldro: the detector's settings, kept safe and on paper", TFontSpec{8, false, true, BannerColour},
+              "Keldro: the detector's settings, kept safe and on paper", TCardFont{8, false, true, BannerColour},
               frtaCenter | frtaMiddle);
 
     auto* Cut = Card.Add(new TfrLineView, "CutLine", 0, CutLine, CardWidth, 0);
