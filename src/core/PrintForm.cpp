@@ -134,6 +134,10 @@ const std::vector<TToolItem>& ToolItems() {
 
 TfrmTisk::TfrmTisk(TComponent* AOwner, TDataSource* Backups) : TForm(AOwner) {
     ConstructLoaded(this, [this, Backups] { BuildComponents(Backups); });
+    // Laid out now (a window is laid out once it has its handle): the
+    // preview measures its box when the pages are connected, before the
+    // form is shown.
+    HandleNeeded();
 }
 
 TfrmTisk::~TfrmTisk() = default;
@@ -222,7 +226,6 @@ void TfrmTisk::BuildToolBar() {
     TBToolbar->SetBevelOuter(bvNone);
     TBToolbar->SetBorderWidth(2);
     TBToolbar->SetCaption("");
-    TBToolbar->SetColor(FormColor);
 
     Integer X = 0, Spacers = 0;
     for (const TToolItem& Item : ToolItems()) {
