@@ -11,7 +11,7 @@
 
 void TfrmMain::btnPrintClick(TObject*) {
     std::unique_ptr<TfrmTisk, void (*)(TfrmTisk*)> Form(new TfrmTisk(this, FTables->dsB),
-                                                         [](TfrmTisk* F) { F->Free(); });
+                                                        [](TfrmTisk* F) { F->Free(); });
     Form->AfterConstruction();
     Form->frReport->SetPreview(Form->frPreview);
     // A failed build is reported by the report itself; the form opens anyway.

@@ -54,7 +54,9 @@ TShapes Navigation(bool Left, bool Bar) {
 }
 // A magnifier with a sign in its lens.
 TShapes Magnifier(char Sign) {
-    TShapes S{{'e', 1, 1, 11, 11, clBlack, ""}, {'l', 9, 9, 15, 15, clBlack, ""}, {'l', 10, 9, 15, 14, clBlack, ""}};
+    TShapes S{{'e', 1, 1, 11, 11, clBlack, ""},
+              {'l', 9, 9, 15, 15, clBlack, ""},
+              {'l', 10, 9, 15, 14, clBlack, ""}};
     if (Sign != 0) S.push_back({'l', 3, 5, 8, 5, Navy, ""});
     if (Sign == '+') S.push_back({'l', 5, 3, 5, 8, Navy, ""});
     return S;
@@ -83,8 +85,11 @@ const std::vector<TToolItem>& ToolItems() {
     using F = TfrmTisk;
     static const std::vector<TToolItem> Items = {
         Button("TBButtonPrint", "Print", &F::TBButtonPrintClick, &F::TBButtonPrint,
-               {{'r', 4, 1, 12, 7, clWhite, ""}, {'r', 1, 6, 15, 12, clSilver, ""}, {'r', 4, 10, 12, 15, clWhite, ""}}),
-        Button("TBButtonPageSetting", "Page properties", &F::TBButtonPageSettingClick, &F::TBButtonPageSetting,
+               {{'r', 4, 1, 12, 7, clWhite, ""},
+                {'r', 1, 6, 15, 12, clSilver, ""},
+                {'r', 4, 10, 12, 15, clWhite, ""}}),
+        Button("TBButtonPageSetting", "Page properties", &F::TBButtonPageSettingClick,
+               &F::TBButtonPageSetting,
                {{'r', 3, 1, 13, 15, clWhite, ""},
                 {'l', 5, 4, 11, 4, clBlack, ""},
                 {'l', 5, 7, 11, 7, clBlack, ""},
@@ -93,7 +98,9 @@ const std::vector<TToolItem>& ToolItems() {
         Button("TBButtonOpen", "Load report", &F::TBButtonOpenClick, &F::TBButtonOpen,
                {{'r', 1, 3, 7, 6, Folder, ""}, {'r', 1, 5, 15, 14, Folder, ""}}),
         Button("TBButtonSave", "Save report", &F::TBButtonSaveClick, &F::TBButtonSave,
-               {{'r', 1, 1, 15, 15, Navy, ""}, {'r', 4, 2, 12, 7, clWhite, ""}, {'r', 5, 10, 11, 15, clSilver, ""}}),
+               {{'r', 1, 1, 15, 15, Navy, ""},
+                {'r', 4, 2, 12, 7, clWhite, ""},
+                {'r', 5, 10, 11, 15, clSilver, ""}}),
         Spacer(),
         Button("TBButtonSearch", "Search", &F::TBButtonSearchClick, &F::TBButtonSearch, Magnifier(0)),
         Button("TBButtonEdit", "Edit report", &F::TBButtonEditClick, &F::TBButtonEdit,
@@ -106,8 +113,10 @@ const std::vector<TToolItem>& ToolItems() {
                Navigation(true, true)),
         Button("TBButtonPrevious", "Go to previous page", &F::TBButtonPreviousClick, &F::TBButtonPrevious,
                Navigation(true, false)),
-        Button("TBButtonNext", "Go to next page", &F::TBButtonNextClick, &F::TBButtonNext, Navigation(false, false)),
-        Button("TBButtonLast", "Go to last page", &F::TBButtonLastClick, &F::TBButtonLast, Navigation(false, true)),
+        Button("TBButtonNext", "Go to next page", &F::TBButtonNextClick, &F::TBButtonNext,
+               Navigation(false, false)),
+        Button("TBButtonLast", "Go to last page", &F::TBButtonLastClick, &F::TBButtonLast,
+               Navigation(false, true)),
         Spacer(),
         Button("TBButtonZoom100", "Original size", &F::TBButtonZoom100Click, &F::TBButtonZoom100,
                {{'r', 4, 2, 12, 14, clWhite, ""}, {'t', 5, 2, 0, 0, Navy, "1"}}),

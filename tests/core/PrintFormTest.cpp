@@ -224,7 +224,8 @@ TEST_F(PrintFormTest, TheFormAndItsComponentsAreAsDesigned) {
              EXPECT_EQ(Form, P->GetParent());
              EXPECT_EQ(alClient, P->GetAlign());
              EXPECT_EQ(ssBoth, P->GetScrollBars());
-             EXPECT_EQ(Form->TBToolbar->GetTop() + Form->TBToolbar->GetHeight(), P->GetTop()) << "under the tool bar";
+             EXPECT_EQ(Form->TBToolbar->GetTop() + Form->TBToolbar->GetHeight(), P->GetTop())
+                 << "under the tool bar";
          }},
         {"frReport", "TfrReport",
          [&](TComponent* C) {
@@ -451,12 +452,9 @@ TEST_F(PrintFormTest, ToolBarButtonsAndKeysCallThePreview) {
         TfrTBButton* TfrmTisk::*Button;
         Integer Page;
     };
-    const TNavigation Navigation[] = {{&TfrmTisk::TBButtonNext, 3},
-                                      {&TfrmTisk::TBButtonNext, 3},
-                                      {&TfrmTisk::TBButtonPrevious, 2},
-                                      {&TfrmTisk::TBButtonFirst, 1},
-                                      {&TfrmTisk::TBButtonPrevious, 1},
-                                      {&TfrmTisk::TBButtonLast, 3}};
+    const TNavigation Navigation[] = {{&TfrmTisk::TBButtonNext, 3},     {&TfrmTisk::TBButtonNext, 3},
+                                      {&TfrmTisk::TBButtonPrevious, 2}, {&TfrmTisk::TBButtonFirst, 1},
+                                      {&TfrmTisk::TBButtonPrevious, 1}, {&TfrmTisk::TBButtonLast, 3}};
     Form->frPreview->SetCurrentPage(2);
     for (const TNavigation& N : Navigation) {
         (Form->*N.Button)->Click();
@@ -685,6 +683,32 @@ TEST_F(PrintFormTest, PrintSelectedPreparesShowsAndFreesTheForm) {
         Script->Free();
     }
     EXPECT_TRUE(AskedOf(dkMessageBox).empty()) << "the report was prepared without an error";
+}
+
+// A build that fails is reported by the report in a message box; the form
+// opens all the same. Here the backups' data source has lost its table.
+TEST_F(PrintFormTest, AFailedPreparationIsReportedAndTheFormStillOpens) {
+    TDataSource* Backups = Main->GetTables()->dsB;
+    TDataSet* Table = Backups->GetDataSet();
+    Backups->SetDataSet(nullptr);
+    ScopeGuard Restore([Backups, Table] { Backups->SetDataSet(Table); });
+    bool Ran = false;
+    auto* Script = new TTimer(Main);
+    Script->SetInterval(10);
+    Script->SetOnTimer([&, Script](TObject*) {
+        TfrmTisk* F = ModalPrintForm();
+        if (F == nullptr) return;
+        Script->SetEnabled(false);
+        Ran = true;
+        F->TBButtonClose->Click();
+    });
+    Script->SetEnabled(true);
+    Main->btnPrintClick(Main->btnPrint);
+    EXPECT_TRUE(Ran);
+    const std::vector<TDialogRequest> Boxes = AskedOf(dkMessageBox);
+    ASSERT_EQ(1u, Boxes.size());
+    EXPECT_EQ("Error", Boxes[0].Title);
+    EXPECT_EQ(0, PrintForms());
 }
 
 } // namespace
