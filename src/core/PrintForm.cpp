@@ -38,8 +38,8 @@ constexpr Integer MinZoom = 10, MaxZoom = 200, ZoomStep = 10;
 using TShapes = std::vector<TfrGlyphShape>;
 constexpr TColor Folder = TColor(0x00C0FF), Navy = TColor(0x800000), Door = TColor(0x004080);
 
-// A solid triangle pointing left (Left true) or right, its tip at X, 5
-// pixels long and 11 high about the middle row.
+// A solid triangle pointing left (Left true) or right, its tip at X on row
+// 8, 5 pixels long and 9 high at its base.
 void AddTriangle(TShapes& S, int X, bool Left) {
     for (int I = 0; I < 5; ++I) {
         const int Column = Left ? X + I : X - I;
