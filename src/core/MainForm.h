@@ -406,7 +406,7 @@ public:
     TcxLabel* lblQShowModeInfo = nullptr;
     TcxLabel* lblQDisplayTimeout = nullptr;
     // The print selection (gridBackupP, viewBackupP) and its menu; btnPrint
-    // opens the print form, which is not part of this window.
+    // opens the print form (btnPrintClick).
     TJvImgBtn* btnPrint = nullptr;
     TcxGrid* gridBackupP = nullptr;
     TcxGridDBTableView* viewBackupP = nullptr;
@@ -444,6 +444,12 @@ public:
     void gridPSmartFindBDrawCell(TObject* Sender, Integer ACol, Integer ARow, TRect Rect,
                                  TGridDrawState State);
     // === end of the backup page ===
+
+    // === Print form (MainFormPrint.cpp) ===
+    // "Print selected": the marked backups prepared and shown in the print
+    // form, run modally and freed.
+    void btnPrintClick(TObject* Sender);
+    // === end of the print form ===
 
     // --- chrome (MainFormChrome.cpp) ---
     // The page control with its hidden tabs, pages in this order.

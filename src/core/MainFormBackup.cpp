@@ -360,7 +360,7 @@ constexpr TPageItem OverviewItems[] = {
     Caption("lblQDisplayTimeoutCaption", Pr, A, 4, "Display Timeout"),
     Value("lblQDisplayTimeout", Pr, A, 4),
 
-    // Its handler belongs to the print form: left unattached here.
+    // Its handler opens the print form (MainFormPrint.cpp).
     {.Name = "btnPrint",
      .Kind = TPageItemKind::ImageButton,
      .Parent = Pt,
@@ -368,7 +368,8 @@ constexpr TPageItem OverviewItems[] = {
      .Top = RowTop(0),
      .Width = 120,
      .Height = ButtonHeight,
-     .Caption = "Print selected"},
+     .Caption = "Print selected",
+     .Events = "OnClick=btnPrintClick"},
     {.Name = "gridBackupP",
      .Kind = TPageItemKind::Custom,
      .Parent = Pt,
@@ -532,6 +533,7 @@ void TfrmMain::PublishBackup(TPublisher& P) {
     P.Method("gridBackupExit", &TfrmMain::gridBackupExit);
     P.Method("gridBackupPEnter", &TfrmMain::gridBackupPEnter);
     P.Method("gridBackupPExit", &TfrmMain::gridBackupPExit);
+    P.Method("btnPrintClick", &TfrmMain::btnPrintClick);
 }
 
 void TfrmMain::ShowBackupOverview(TDataSet* Record) {

@@ -2,12 +2,15 @@
 
 #include "core/MainForm.h"
 #include "report/designer/frDesign.h"
+#include "report/engine/frGlobals.h"
+#include "report/objects/frObjects.h"
 #include "platform/os/PlatformOS.h"
 #include "platform/vcl/CloseRequests.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/Backend.h"
 
 #include <cstdio>
+#include <memory>
 
 int RunKeldro(const std::function<void(TfrmMain*)>& Started) {
     InitPlatformOS();
@@ -20,6 +23,10 @@ int RunKeldro(const std::function<void(TfrmMain*)>& Started) {
     // The report units' start-up: the designer names the library's registry
     // key after the title, so it comes after it.
     frInitDesigner();
+    // The report library's state and its add-in objects, which the print
+    // form's template and preview work with.
+    auto ReportGlobals = std::make_unique<TfrGlobals>();
+    frInitReportObjects();
     TfrmMain* frmMain = nullptr;
     Application->CreateForm(frmMain);
     if (Started) Started(frmMain);
@@ -40,6 +47,8 @@ int RunKeldro(const std::function<void(TfrmMain*)>& Started) {
     }
     // Signals after this are swallowed: everything is written.
     Outside.Stop();
+    frDoneReportObjects();
+    ReportGlobals.reset();
     frDoneDesigner();
     DoneApplication();
     return Status;

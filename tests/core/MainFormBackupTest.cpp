@@ -319,8 +319,8 @@ TEST_F(MainFormBackupTest, TheComponentsOfThePage) {
     EXPECT_EQ(35, F()->gridPSmartFindB->GetRowCount());
     EXPECT_EQ(Rect(147, 102, 150, 105), F()->gridPSmartFindB->CellRect(49, 34));
 
-    // "Print selected" opens the print form, which this window does not hold.
-    EXPECT_FALSE(static_cast<bool>(F()->btnPrint->GetOnClick()));
+    // "Print selected" opens the print form (its tests run it).
+    EXPECT_EQ(TNotifyEvent(F(), &TfrmMain::btnPrintClick), F()->btnPrint->GetOnClick());
     // Until the archive holds a record, Load and Save are off; the batches
     // are among the transfer buttons the connection enables.
     EXPECT_FALSE(F()->btnBLoad->GetEnabled());

@@ -11,7 +11,9 @@
 // the backup page with each later page of its overview (backup-2.png ..
 // backup-7.png); and the pattern editor's two pages at the editor's least
 // size, on the detector's SmartFind pattern kept in the archive with its
-// notes, a range selected (pattern-editor.png, pattern-editor-details.png).
+// notes, a range selected (pattern-editor.png, pattern-editor-details.png);
+// and the print form at its design size with the two backups marked for
+// printing prepared in its preview (print-preview.png).
 #include "controls/JvImageButton.h"
 #include "controls/JvTransparentButton.h"
 #include "controls/pager/AdvOfficePager.h"
@@ -22,6 +24,7 @@
 #include "core/NamedCopies.h"
 #include "core/PatternEditor.h"
 #include "core/PatternSlots.h"
+#include "core/PrintForm.h"
 #include "core/ProgramTables.h"
 #include "core/Transfers.h"
 #include "core/ProgramDirectory.h"
@@ -35,6 +38,10 @@
 #include "platform/vcl/Grids.h"
 #include "platform/win/Backend.h"
 #include "platform/win/Headless.h"
+#include "report/engine/frGlobals.h"
+#include "report/engine/frPreview.h"
+#include "report/engine/frReport.h"
+#include "report/objects/frObjects.h"
 #include "ui/foundation/cxPageControl.h"
 #include "storage/memtable/MemTable.h"
 #include "ui/editors/cxLabel.h"
@@ -45,6 +52,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -118,6 +126,9 @@ int main(int Argc, char** Argv) {
         }
         Detector.Plug();
         Application->Initialize();
+        // The report library, for the print form.
+        auto ReportGlobals = std::make_unique<TfrGlobals>();
+        frInitReportObjects();
         TfrmMain* Form = nullptr;
         Application->CreateForm(Form);
         Form->SetSoundOn(false);
@@ -240,8 +251,32 @@ int main(int Argc, char** Argv) {
         }
         Editor->Close();
         Editor->Free();
+
+        // The print form as "Print selected" opens it, with both backups
+        // marked, before its timer maximizes it.
+        Form->SelectAll1Click(nullptr);
+        auto* Print = new TfrmTisk(Form, Form->GetTables()->dsB);
+        Print->AfterConstruction();
+        Print->frReport->SetPreview(Print->frPreview);
+        Print->frReport->PrepareReport();
+        Print->frReport->ShowPreparedReport();
+        Print->Show();
+        Print->Timer1->SetEnabled(false);
+        Pump();
+        Print->Repaint();
+        Pump();
+        {
+            const std::string File = (Out / "print-preview.png").string();
+            const bool Ok = SaveWindowPng(Print->GetHandle(), File.c_str());
+            std::printf("%s: %s\n", File.c_str(), Ok ? "written" : "failed");
+            if (!Ok) Status = 1;
+        }
+        Print->Close();
+        Print->Free();
         Form->Close();
         Pump();
+        frDoneReportObjects();
+        ReportGlobals.reset();
         DoneApplication();
     }
     std::error_code Ignored;

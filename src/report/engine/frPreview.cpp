@@ -154,6 +154,11 @@ TfrPBox::TfrPBox(TComponent* AOwner) : TPanel(AOwner) {
     SetTag(207);
 }
 
+void TfrPBox::Resize() {
+    TPanel::Resize();
+    if (Preview) Preview->FormResize();
+}
+
 void TfrPBox::WMEraseBkgnd(TMessage& M) {
     // Every pixel is painted: erasing first would only flicker.
     M.Result = 1;

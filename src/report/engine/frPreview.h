@@ -61,6 +61,10 @@ public:
 protected:
     void Paint() override;
     void WMEraseBkgnd(TMessage& M) override;
+    // The pages are laid out again for the new size: a box that gets its
+    // size after the pages were connected (its window laid out later) would
+    // otherwise keep the layout of its first size.
+    void Resize() override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseMove(TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;

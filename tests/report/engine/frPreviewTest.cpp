@@ -100,6 +100,27 @@ TEST_F(Preview, ConnectingTakesThePagesAndShowsTheFirst) {
     EXPECT_EQ(Report->EMFPages->GetCount(), 3);
 }
 
+// A panel connected before its window is laid out (a form showing its
+// pages when it opens) lays them out again once the page box has its size:
+// the page buttons at the foot of the strip, the scroll bar above them.
+TEST_F(Preview, PagesAreLaidOutAgainWhenThePageBoxGetsItsSize) {
+    Pages(2);
+    auto* Late = new TForm(Application);
+    Late->SetBounds(0, 0, 700, 500);
+    auto* P = new TfrPreview(Late);
+    P->SetParent(Late);
+    P->SetAlign(alClient);
+    P->Connect(Report);
+    Late->Show();
+    PumpMessages();
+    TfrPreviewForm* LW = P->GetWindow();
+    ASSERT_GT(LW->RPanel->GetHeight(), 100);
+    EXPECT_EQ(LW->RPanel->GetHeight() - 16, LW->PgDown->GetTop());
+    EXPECT_EQ(LW->PgDown->GetTop() - 16, LW->PgUp->GetTop());
+    EXPECT_EQ(LW->PgUp->GetTop() - 1, LW->VScrollBar->GetHeight());
+    delete Late;
+}
+
 TEST_F(Preview, TheZoomChosenLastIsTheNextWindowsAndInitialZoomSetsOnlyTheMode) {
     Pages(3);
     Panel->Connect(Report);

@@ -1,0 +1,21 @@
+// "Print selected" on the backup page's overview: the print form prepares
+// its template afresh against the backup archive, shows the pages in its
+// preview and runs modally; it is freed however the run ends.
+#include "core/MainForm.h"
+#include "core/PrintForm.h"
+#include "core/ProgramTables.h"
+#include "report/engine/frPreview.h"
+#include "report/engine/frReport.h"
+
+#include <memory>
+
+void TfrmMain::btnPrintClick(TObject*) {
+    std::unique_ptr<TfrmTisk, void (*)(TfrmTisk*)> Form(new TfrmTisk(this, FTables->dsB),
+                                                        [](TfrmTisk* F) { F->Free(); });
+    Form->AfterConstruction();
+    Form->frReport->SetPreview(Form->frPreview);
+    // A failed build is reported by the report itself; the form opens anyway.
+    Form->frReport->PrepareReport();
+    Form->frReport->ShowPreparedReport();
+    Form->ShowModal();
+}

@@ -1,0 +1,714 @@
+// The print form: its components and tool bar against the design, the zoom
+// kept in step with the slider, the keys, the timer that maximizes it once,
+// and "Print selected" running it modally on the backup archive. Tests that
+// need pages prepare a small report of their own in the form's report, so
+// that they do not depend on the card's layout.
+#include "core/PrintForm.h"
+
+#include "MainWindowTestSupport.h"
+#include "PrivateScheduler.h"
+#include "controls/JvImageButton.h"
+#include "core/NamedCopies.h"
+#include "core/ProgramTables.h"
+#include "report/designer/frDesign.h"
+#include "report/engine/frBandView.h"
+#include "report/engine/frDataset.h"
+#include "report/engine/frDesigner.h"
+#include "report/engine/frGlobals.h"
+#include "report/engine/frLocale.h"
+#include "report/engine/frMemoView.h"
+#include "report/engine/frPage.h"
+#include "report/engine/frPreview.h"
+#include "report/engine/frPrinter.h"
+#include "report/engine/frReport.h"
+#include "report/engine/frReportFile.h"
+#include "report/engine/frTBButton.h"
+#include "report/objects/PsfrEXCELExport.h"
+#include "report/objects/PsfrRTFExport.h"
+#include "report/objects/frRichView.h"
+
+#include "platform/db/DataSource.h"
+#include "platform/rtl/Conversions.h"
+#include "platform/rtl/ScopeGuard.h"
+#include "platform/rtl/StringList.h"
+#include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Printers.h"
+#include "platform/vcl/StdCtrls.h"
+#include "platform/win/Windows.h"
+#include "storage/memtable/MemTable.h"
+#include "ui/editors/cxTrackBar.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A designer that only records that it was shown, and on what.
+struct TDesignerRun {
+    bool FirstInstance;
+    TfrPage* Page;
+};
+std::vector<TDesignerRun> DesignerRuns;
+
+class TRecordingDesigner : public TfrReportDesigner {
+public:
+    using TfrReportDesigner::TfrReportDesigner;
+    Integer ShowModal() override {
+        DesignerRuns.push_back({FirstInstance, Page});
+        return mrCancel;
+    }
+    bool GetModified() override { return false; }
+    void SetModified(bool) override {}
+    void BeforeChange() override {}
+    void AfterChange() override {}
+    void RedrawPage() override {}
+    void SelectObject(const AnsiString&) override {}
+    AnsiString InsertDBField() override { return ""; }
+    AnsiString InsertExpression() override { return ""; }
+};
+
+TfrReportDesigner* MakeRecordingDesigner(bool FirstInstance) {
+    return new TRecordingDesigner(FirstInstance);
+}
+
+// The search dialog's answer, given from a timer its modal loop runs.
+struct TSearchAnswer {
+    const char* Text;
+    bool Shown = false;
+    int Ticks = 0;
+};
+TSearchAnswer* PendingSearch = nullptr;
+void AnswerSearchDialog(HWND, UINT, UINT_PTR Id, DWORD) {
+    auto* Dialog = dynamic_cast<TfrPreviewSearchForm*>(Screen->GetActiveForm());
+    if (PendingSearch == nullptr || ++PendingSearch->Ticks > 500) {
+        KillTimer(nullptr, Id);
+        if (Dialog != nullptr) Dialog->SetModalResult(mrCancel);
+        return;
+    }
+    if (Dialog == nullptr) return;
+    KillTimer(nullptr, Id);
+    PendingSearch->Shown = true;
+    Dialog->Edit1->SetText(PendingSearch->Text);
+    Dialog->RB1->SetChecked(true);
+    Dialog->SetModalResult(mrOk);
+}
+
+// The print form of this test's main window.
+class PrintFormTest : public TMainWindowTest {
+protected:
+    void SetUp() override {
+        TMainWindowTest::SetUp();
+        // The preview remembers its places in the user's settings.
+        char Dir[] = "/tmp/keldro-print-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(Dir));
+        ConfigDir = Dir;
+        if (const char* Old = std::getenv("XDG_CONFIG_HOME")) OldConfig = Old;
+        HadConfig = std::getenv("XDG_CONFIG_HOME") != nullptr;
+        setenv("XDG_CONFIG_HOME", Dir, 1);
+        Globals = std::make_unique<TfrGlobals>();
+        frRememberedZoom = 1;
+        frRememberedZoomMode = pzDefault;
+        Previous = SetDialogResponder([this](const TDialogRequest& R, TDialogAnswer& A) {
+            Asked.push_back(R);
+            // The dialog form is gone once answered: its class is kept.
+            if (R.Form != nullptr) DialogForms.push_back(R.Form->ClassName());
+            A = TDialogAnswer(IDCANCEL);
+            if (R.Kind == dkForm) A.Result = mrCancel;
+            return true;
+        });
+        Main = Start();
+    }
+    void TearDown() override {
+        if (Form != nullptr) Form->Free();
+        if (Main != nullptr) Main->Free();
+        SetDialogResponder(Previous);
+        frPreparedPageHooks = {};
+        frDesignerClass = nullptr;
+        DesignerRuns.clear();
+        frRememberedZoom = 1;
+        frRememberedZoomMode = pzDefault;
+        Globals.reset();
+        TMainWindowTest::TearDown();
+        if (HadConfig)
+            setenv("XDG_CONFIG_HOME", OldConfig.c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
+        std::filesystem::remove_all(ConfigDir);
+    }
+    TfrmTisk* Open() {
+        Form = new TfrmTisk(Main, Main->GetTables()->dsB);
+        Form->AfterConstruction();
+        return Form;
+    }
+    // Count pages of a report of the test's own in the form's preview, one
+    // record a page, each saying "Page n".
+    void ShowPages(Integer Count) {
+        TfrReport* R = Form->frReport;
+        R->Clear();
+        auto* Pages = static_cast<TfrPages*>(R->GetPages());
+        TfrPage* P = Pages->GetPage(Pages->Add());
+        P->Name = "Page1";
+        auto* Band = new TfrBandView;
+        Band->SetBandType(btMasterData);
+        Band->Name = "Master";
+        Band->SetBounds(0, 40, 700, 700);
+        Band->DisplayFormatText = IntToStr(Count);
+        Band->ObjectPage = P;
+        P->Objects.push_back(Band);
+        auto* Memo = new TfrMemoView;
+        Memo->Name = "Text";
+        Memo->SetBounds(100, 40, 300, 40);
+        Memo->Memo->SetText("Page [LINE#]");
+        Memo->ObjectPage = P;
+        P->Objects.push_back(Memo);
+        R->SetPreview(Form->frPreview);
+        ASSERT_TRUE(R->PrepareReportPages()) << R->ErrorText;
+        R->ShowPreparedReport();
+        ASSERT_EQ(Form->frPreview->GetPageCount(), Count);
+    }
+    TfrPreviewForm* W() { return Form->frPreview->GetWindow(); }
+    Word Key(Word K, TShiftState Shift = {}) {
+        Form->FormKeyDown(Form, K, Shift);
+        return K;
+    }
+    std::vector<TDialogRequest> AskedOf(TDialogKind Kind) const {
+        std::vector<TDialogRequest> Found;
+        for (const TDialogRequest& R : Asked)
+            if (R.Kind == Kind) Found.push_back(R);
+        return Found;
+    }
+
+    TfrmMain* Main = nullptr;
+    TfrmTisk* Form = nullptr;
+    std::unique_ptr<TfrGlobals> Globals;
+    std::vector<TDialogRequest> Asked;
+    std::vector<AnsiString> DialogForms;
+    TDialogResponder Previous;
+    std::string ConfigDir, OldConfig;
+    bool HadConfig = false;
+};
+
+// ---------------------------------------------------------------- components
+
+TEST_F(PrintFormTest, TheFormAndItsComponentsAreAsDesigned) {
+    Open();
+    Form->HandleNeeded();
+    EXPECT_EQ("frmTisk", Form->GetName());
+    EXPECT_EQ("Keldro Print", Form->GetCaption());
+    EXPECT_EQ(800, Form->GetClientWidth());
+    EXPECT_EQ(600, Form->GetClientHeight());
+    EXPECT_EQ(poDesktopCenter, Form->GetPosition());
+    EXPECT_EQ(TColor(0xE3DFE0), Form->GetColor());
+    EXPECT_EQ((TBorderIcons{biSystemMenu, biMinimize, biMaximize, biHelp}), Form->GetBorderIcons());
+    EXPECT_EQ(wsNormal, Form->GetWindowState());
+
+    struct TCase {
+        const char* Name;
+        const char* Class;
+        std::function<void(TComponent*)> Check;
+    };
+    const TCase Cases[] = {
+        {"frPreview", "TfrPreview",
+         [&](TComponent* C) {
+             auto* P = static_cast<TfrPreview*>(C);
+             EXPECT_EQ(Form, P->GetParent());
+             EXPECT_EQ(alClient, P->GetAlign());
+             EXPECT_EQ(ssBoth, P->GetScrollBars());
+             EXPECT_EQ(Form->TBToolbar->GetTop() + Form->TBToolbar->GetHeight(), P->GetTop())
+                 << "under the tool bar";
+         }},
+        {"frReport", "TfrReport",
+         [&](TComponent* C) {
+             auto* R = static_cast<TfrReport*>(C);
+             EXPECT_EQ(static_cast<TfrDataset*>(Form->frDBDataSet), R->Dataset);
+             EXPECT_TRUE(R->StoreInDFM);
+             EXPECT_TRUE(R->GrayedButtons);
+             EXPECT_EQ(pzDefault, R->InitialZoom);
+             EXPECT_EQ((TfrPreviewButtons{pbZoom, pbLoad, pbSave, pbPrint, pbFind, pbHelp, pbExit}),
+                       R->PreviewButtons);
+             EXPECT_TRUE(R->RebuildPrinter);
+             // The stored template is loaded: its data band.
+             TfrView* Band = R->FindObject("data");
+             EXPECT_NE(nullptr, dynamic_cast<TfrBandView*>(Band));
+         }},
+        {"frDBDataSet", "TfrDBDataSet",
+         [&](TComponent* C) {
+             auto* D = static_cast<TfrDBDataSet*>(C);
+             EXPECT_EQ(Main->GetTables()->dsB, D->GetDataSource());
+             EXPECT_EQ(static_cast<TDataSet*>(Main->GetTables()->tbBm), D->GetDataSet());
+         }},
+        {"frRichObject1", "TfrRichObject", [](TComponent*) {}},
+        {"frDesigner", "TfrDesigner", [](TComponent* C) { EXPECT_EQ(C, DesignerInstance); }},
+        {"RTFExport", "TPsfrRTFExport",
+         [](TComponent* C) {
+             auto* E = static_cast<TPsfrRTFExport*>(C);
+             EXPECT_TRUE(E->Default);
+             EXPECT_FALSE(E->ShowDialog);
+             EXPECT_EQ("Keldro", E->Author);
+             EXPECT_EQ("Keldro", E->Creator);
+             EXPECT_EQ("Order", E->Title);
+             EXPECT_EQ(PsFR_E::ifJPG, E->GetExportImageFormat());
+             EXPECT_EQ(pf32bit, E->ImagePixelFormat);
+             EXPECT_TRUE(E->GraphicDataInBinary);
+         }},
+        {"PsfrEXCELExport1", "TPsfrEXCELExport",
+         [](TComponent* C) {
+             auto* E = static_cast<TPsfrEXCELExport*>(C);
+             EXPECT_FALSE(E->Default);
+             EXPECT_FALSE(E->ShowDialog);
+             EXPECT_FALSE(E->ExportImages);
+             EXPECT_FALSE(E->ExportFrames);
+             EXPECT_EQ(lsActual, E->GetLineSpacing());
+             EXPECT_EQ(16934, E->GetPositionalGridDimensions()->GetWidth());
+             EXPECT_EQ(4234, E->GetPositionalGridDimensions()->GetHeight());
+             EXPECT_EQ(rtPlainText, E->GetRichTextEncodingType());
+         }},
+        {"Timer1", "TTimer",
+         [](TComponent* C) {
+             auto* T = static_cast<TTimer*>(C);
+             EXPECT_EQ(10u, T->GetInterval());
+             EXPECT_FALSE(T->GetEnabled());
+         }},
+        {"MEMO1", "TRichEdit",
+         [](TComponent* C) {
+             auto* M = static_cast<TRichEdit*>(C);
+             EXPECT_FALSE(M->GetVisible());
+             EXPECT_TRUE(M->GetPlainText());
+         }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TComponent* Found = Form->FindComponent(C.Name);
+        ASSERT_NE(nullptr, Found);
+        EXPECT_EQ(C.Class, Found->ClassName());
+        C.Check(Found);
+    }
+    // The filters are offered by the preview's Save, RTF first.
+    const AnsiString Filters = TfrPreviewForm::SaveFilterText();
+    const AnsiString Rtf = LoadReportString(psRTFFilter), Excel = LoadReportString(psExcelFilter);
+    EXPECT_NE(AnsiString::npos, Filters.find(Rtf + "|*.rtf")) << Filters;
+    EXPECT_NE(AnsiString::npos, Filters.find(Excel + "|*.xls")) << Filters;
+}
+
+TEST_F(PrintFormTest, TheToolBarHoldsItsButtonsLeftToRightWithSpacersBetweenTheGroups) {
+    Open();
+    // Laid out as the window is made.
+    Form->HandleNeeded();
+    struct TItem {
+        const char* Name;
+        const char* Class;
+        const char* Hint;
+    };
+    const TItem Expected[] = {
+        {"TBButtonPrint", "TfrTBButton", "Print"},
+        {"TBButtonPageSetting", "TfrTBButton", "Page properties"},
+        {nullptr, "TfrTBSeparator", nullptr},
+        {"TBButtonOpen", "TfrTBButton", "Load report"},
+        {"TBButtonSave", "TfrTBButton", "Save report"},
+        {nullptr, "TfrTBSeparator", nullptr},
+        {"TBButtonSearch", "TfrTBButton", "Search"},
+        {"TBButtonEdit", "TfrTBButton", "Edit report"},
+        {nullptr, "TfrTBSeparator", nullptr},
+        {"TBButtonFirst", "TfrTBButton", "Go to first page"},
+        {"TBButtonPrevious", "TfrTBButton", "Go to previous page"},
+        {"TBButtonNext", "TfrTBButton", "Go to next page"},
+        {"TBButtonLast", "TfrTBButton", "Go to last page"},
+        {nullptr, "TfrTBSeparator", nullptr},
+        {"TBButtonZoom100", "TfrTBButton", "Original size"},
+        {"TBButtonZoomPage", "TfrTBButton", "Zoom to page"},
+        {"TBButtonZoomWidth", "TfrTBButton", "Zoom to page width"},
+        {"TBButtonZoomOut", "TfrTBButton", "Zoom out"},
+        {"tbSlideBarZoom", "TcxTrackBar", nullptr},
+        {"TBButtonZoomIn", "TfrTBButton", "Zoom in"},
+        {nullptr, "TfrTBSeparator", nullptr},
+        {"TBButtonClose", "TfrTBButton", "Exit"},
+    };
+    std::vector<TControl*> Bar;
+    for (Integer I = 0; I < Form->TBToolbar->GetControlCount(); ++I)
+        Bar.push_back(Form->TBToolbar->GetControl(I));
+    std::sort(Bar.begin(), Bar.end(), [](TControl* A, TControl* B) { return A->GetLeft() < B->GetLeft(); });
+    ASSERT_EQ(std::size(Expected), Bar.size());
+    for (std::size_t I = 0; I < Bar.size(); ++I) {
+        const TItem& E = Expected[I];
+        TControl* C = Bar[I];
+        SCOPED_TRACE(I);
+        EXPECT_EQ(E.Class, C->ClassName());
+        if (E.Name != nullptr) {
+            EXPECT_EQ(E.Name, C->GetName());
+        }
+        if (E.Hint != nullptr) {
+            EXPECT_EQ(E.Hint, C->GetHint());
+            EXPECT_TRUE(C->GetShowHint());
+            auto* B = static_cast<TfrTBButton*>(C);
+            EXPECT_TRUE(static_cast<bool>(B->GetOnClick())) << E.Name;
+            EXPECT_FALSE(B->GetGlyph()->GetEmpty()) << E.Name;
+        }
+        // Side by side, none covering another.
+        if (I > 0) {
+            EXPECT_GE(C->GetLeft(), Bar[I - 1]->GetLeft() + Bar[I - 1]->GetWidth()) << C->GetName();
+        }
+        EXPECT_LE(C->GetLeft() + C->GetWidth(), Form->TBToolbar->GetClientWidth()) << C->GetName();
+    }
+    TcxCustomTrackBarProperties* Slider = Form->tbSlideBarZoom->GetProperties();
+    EXPECT_EQ(10, Slider->GetMin());
+    EXPECT_EQ(200, Slider->GetMax());
+    EXPECT_EQ(10, Slider->GetFrequency());
+    EXPECT_EQ(100, Form->tbSlideBarZoom->GetPosition());
+    EXPECT_TRUE(static_cast<bool>(Slider->GetOnChange()));
+}
+
+// ---------------------------------------------------------------- zoom
+
+TEST_F(PrintFormTest, ZoomCommandsKeepTheSliderInStep) {
+    Open();
+    ShowPages(3);
+    struct TCase {
+        const char* Name;
+        Double From;
+        std::function<void()> Act;
+        Double Zoom;
+    };
+    const TCase Cases[] = {
+        {"original size", 37, [&] { Form->TBButtonZoom100->Click(); }, 100},
+        {"zoom in", 100, [&] { Form->TBButtonZoomIn->Click(); }, 110},
+        {"zoom in from 195", 195, [&] { Form->TBButtonZoomIn->Click(); }, 200},
+        {"zoom in at 200", 200, [&] { Form->TBButtonZoomIn->Click(); }, 200},
+        {"zoom in from a page zoom", 37.4, [&] { Form->TBButtonZoomIn->Click(); }, 47.4},
+        {"zoom out", 100, [&] { Form->TBButtonZoomOut->Click(); }, 90},
+        {"zoom out from 15", 15, [&] { Form->TBButtonZoomOut->Click(); }, 10},
+        {"zoom out at 10", 10, [&] { Form->TBButtonZoomOut->Click(); }, 10},
+        {"numeric pad plus from 195", 195, [&] { Key(VK_ADD); }, 200},
+        {"numeric pad plus", 120, [&] { Key(VK_ADD); }, 130},
+        {"numeric pad minus from 15", 15, [&] { Key(VK_SUBTRACT); }, 10},
+        {"numeric pad minus", 120, [&] { Key(VK_SUBTRACT); }, 110},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Form->frPreview->SetZoom(C.From);
+        C.Act();
+        EXPECT_NEAR(C.Zoom, Form->frPreview->GetZoom(), 1e-9);
+        EXPECT_EQ(static_cast<int>(std::lround(C.Zoom)), Form->tbSlideBarZoom->GetPosition());
+    }
+}
+
+TEST_F(PrintFormTest, PageAndWidthZoomsKeepTheirModeAndTheSliderShowsThemRounded) {
+    Open();
+    ShowPages(2);
+    struct TCase {
+        const char* Name;
+        TfrTBButton* TfrmTisk::*Button;
+        TfrPreviewZoom Mode;
+    };
+    const TCase Cases[] = {{"page", &TfrmTisk::TBButtonZoomPage, pzOnePage},
+                           {"page width", &TfrmTisk::TBButtonZoomWidth, pzPageWidth}};
+    std::vector<Double> Zooms;
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Form->frPreview->SetZoom(100);
+        (Form->*C.Button)->Click();
+        const Double Zoom = Form->frPreview->GetZoom();
+        EXPECT_NE(100, Zoom);
+        EXPECT_EQ(C.Mode, W()->ZoomMode) << "the slider following does not end the mode";
+        EXPECT_EQ(static_cast<int>(std::lround(Zoom)), Form->tbSlideBarZoom->GetPosition());
+        Zooms.push_back(Zoom);
+    }
+    // An A4 page in a box wider than high: the width zoom is the larger.
+    EXPECT_LT(Zooms[0], Zooms[1]);
+}
+
+TEST_F(PrintFormTest, MovingTheSliderSetsTheZoom) {
+    Open();
+    ShowPages(2);
+    for (int Position : {130, 10, 200, 55}) {
+        Form->tbSlideBarZoom->SetPosition(Position);
+        EXPECT_DOUBLE_EQ(Position, Form->frPreview->GetZoom());
+        EXPECT_EQ(pzDefault, W()->ZoomMode);
+    }
+}
+
+// ---------------------------------------------------------------- tool bar and keys
+
+TEST_F(PrintFormTest, ToolBarButtonsAndKeysCallThePreview) {
+    Open();
+    ShowPages(3);
+    frDesignerClass = &MakeRecordingDesigner;
+    TfrPage Unpacked(9, 0, 0, 0, -1);
+    frPreparedPageHooks.Count = [](TfrReport* R) { return R->EMFPages->GetCount(); };
+    frPreparedPageHooks.Unpack = [&](TfrReport*, Integer) { return &Unpacked; };
+    frPreparedPageHooks.Pack = [](TfrReport*, Integer) {};
+
+    // Page navigation, from page 2 of 3.
+    struct TNavigation {
+        TfrTBButton* TfrmTisk::*Button;
+        Integer Page;
+    };
+    const TNavigation Navigation[] = {{&TfrmTisk::TBButtonNext, 3},     {&TfrmTisk::TBButtonNext, 3},
+                                      {&TfrmTisk::TBButtonPrevious, 2}, {&TfrmTisk::TBButtonFirst, 1},
+                                      {&TfrmTisk::TBButtonPrevious, 1}, {&TfrmTisk::TBButtonLast, 3}};
+    Form->frPreview->SetCurrentPage(2);
+    for (const TNavigation& N : Navigation) {
+        (Form->*N.Button)->Click();
+        EXPECT_EQ(N.Page, Form->frPreview->CurrentPage()) << (Form->*N.Button)->GetName();
+    }
+
+    // Load and Save ask for a file: prepared reports to open; to save, the
+    // prepared format and the two filters, starting on RTF.
+    Form->TBButtonOpen->Click();
+    ASSERT_EQ(1u, AskedOf(dkOpenFile).size());
+    EXPECT_NE(AnsiString::npos, AskedOf(dkOpenFile)[0].Filter.find("*.frp"));
+    Form->TBButtonSave->Click();
+    ASSERT_EQ(1u, AskedOf(dkSaveFile).size());
+    const TDialogRequest Save = AskedOf(dkSaveFile)[0];
+    EXPECT_NE(AnsiString::npos, Save.Filter.find("*.rtf"));
+    EXPECT_NE(AnsiString::npos, Save.Filter.find("*.xls"));
+    EXPECT_EQ(TfrPreviewForm::SaveFilterIndex(), Save.FilterIndex);
+    EXPECT_EQ(W()->SaveDialog->GetFilter(), Save.Filter);
+
+    // Edit report and Insert: the designer on the page shown; the
+    // customize command (no control calls it) on the template.
+    Form->frPreview->SetCurrentPage(2);
+    Form->TBButtonEdit->Click();
+    Key(VK_INSERT);
+    Form->TBButtonCustomizeClick(nullptr);
+    ASSERT_EQ(3u, DesignerRuns.size());
+    for (int I = 0; I < 2; ++I) {
+        EXPECT_FALSE(DesignerRuns[I].FirstInstance);
+        EXPECT_EQ(&Unpacked, DesignerRuns[I].Page);
+    }
+    EXPECT_TRUE(DesignerRuns[2].FirstInstance);
+    EXPECT_EQ(3, Form->frPreview->GetPageCount()) << "the pages come back after editing";
+
+    // Every other key is the preview's: Ctrl+Home and Ctrl+End page, a
+    // plain Home does nothing there.
+    Key(VK_END, {ssCtrl});
+    EXPECT_EQ(3, Form->frPreview->CurrentPage());
+    Form->frPreview->SetCurrentPage(2);
+    Key(VK_HOME);
+    EXPECT_EQ(2, Form->frPreview->CurrentPage());
+    const Integer Scrolled = W()->VScrollBar->GetPosition();
+    Key(VK_DOWN);
+    EXPECT_GT(W()->VScrollBar->GetPosition(), Scrolled) << "arrows scroll";
+    // None of these asked for a dialog of any other kind.
+    EXPECT_EQ(2u, Asked.size());
+}
+
+TEST_F(PrintFormTest, SearchAndF3OpenTheSearchDialog) {
+    Open();
+    ShowPages(3);
+    Form->Show();
+    struct TCase {
+        const char* Name;
+        std::function<void()> Act;
+        const char* Text;
+        Integer Page;
+    };
+    const TCase Cases[] = {
+        {"Search", [&] { Form->TBButtonSearch->Click(); }, "page 3", 3},
+        {"F3", [&] { Key(VK_F3); }, "PAGE 2", 2},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Form->frPreview->SetCurrentPage(1);
+        TSearchAnswer Answer{C.Text};
+        PendingSearch = &Answer;
+        ScopeGuard Clear([] { PendingSearch = nullptr; });
+        SetTimer(nullptr, 0, 10, &AnswerSearchDialog);
+        C.Act();
+        EXPECT_TRUE(Answer.Shown);
+        EXPECT_TRUE(W()->StrFound);
+        EXPECT_EQ(C.Page, Form->frPreview->CurrentPage());
+    }
+}
+
+TEST_F(PrintFormTest, EscapeAndExitCloseTheForm) {
+    Open();
+    ShowPages(1);
+    struct TCase {
+        const char* Name;
+        std::function<void()> Act;
+    };
+    const TCase Cases[] = {{"Escape", [&] { Key(VK_ESCAPE); }},
+                           {"Exit", [&] { Form->TBButtonClose->Click(); }}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Form->Show();
+        ASSERT_TRUE(Form->GetVisible());
+        C.Act();
+        EXPECT_FALSE(Form->GetVisible());
+    }
+}
+
+// Enter, F6 and "Print" open the print dialog, "Page properties" the page
+// setup dialog; they are cancelled here, so nothing is printed.
+TEST_F(PrintFormTest, EnterF6PrintAndPagePropertiesOpenThePrintersDialogs) {
+    TPrivateScheduler Scheduler;
+    if (!Scheduler.Started()) OUTSIDE_TOOL_MISSING() << Scheduler.Why();
+    ASSERT_TRUE(Scheduler.AddPrinter("Office", TestPpd(), true)) << Scheduler.Log();
+    TPrinter* Old = ::SetPrinter(new TPrinter);
+    ReportPrinter->SetPrinter(Printer());
+    ScopeGuard Restore([Old] {
+        delete ::SetPrinter(Old);
+        ReportPrinter->SetPrinter(Printer());
+    });
+    Open();
+    ShowPages(2);
+    struct TCase {
+        const char* Name;
+        std::function<void()> Act;
+    };
+    const TCase Cases[] = {{"Enter", [&] { Key(VK_RETURN); }},
+                           {"F6", [&] { Key(VK_F6); }},
+                           {"Print", [&] { Form->TBButtonPrint->Click(); }}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Asked.clear();
+        DialogForms.clear();
+        C.Act();
+        ASSERT_EQ(1u, Asked.size());
+        EXPECT_EQ(dkForm, Asked[0].Kind);
+        EXPECT_EQ(std::vector<AnsiString>{"TfrPrintForm"}, DialogForms);
+        EXPECT_EQ(2, Form->frPreview->GetPageCount()) << "the pages stay in the preview";
+    }
+    Asked.clear();
+    Form->TBButtonPageSetting->Click();
+    ASSERT_EQ(1u, Asked.size());
+    EXPECT_EQ(dkPageSetup, Asked[0].Kind);
+    EXPECT_EQ(2, Form->frPreview->GetPageCount());
+    EXPECT_TRUE(Scheduler.Jobs().empty());
+}
+
+// ---------------------------------------------------------------- showing
+
+TEST_F(PrintFormTest, ShownAtItsDesignSizeThenMaximizedOnceByTheTimer) {
+    Open();
+    ShowPages(1);
+    int Ticks = 0;
+    const TNotifyEvent Tick = Form->Timer1->GetOnTimer();
+    Form->Timer1->SetOnTimer([&](TObject* Sender) {
+        ++Ticks;
+        Tick(Sender);
+    });
+    Form->Show();
+    EXPECT_EQ(wsNormal, Form->GetWindowState());
+    EXPECT_EQ(800, Form->GetClientWidth());
+    EXPECT_TRUE(Form->Timer1->GetEnabled());
+    EXPECT_EQ(Form->GetHandle(), GetFocus()) << "the form takes the focus";
+    for (int I = 0; I < 1000 && Ticks == 0; ++I)
+        Application->HandleMessage();
+    ASSERT_EQ(1, Ticks);
+    EXPECT_EQ(wsMaximized, Form->GetWindowState());
+    EXPECT_FALSE(Form->Timer1->GetEnabled());
+    // Back to normal, it stays so: a later timer of the test fires while
+    // the form's, had it gone on, would have ticked again before it.
+    Form->SetWindowState(wsNormal);
+    bool Later = false;
+    TTimer Probe(nullptr);
+    Probe.SetInterval(50);
+    Probe.SetOnTimer([&](TObject*) {
+        Later = true;
+        Probe.SetEnabled(false);
+    });
+    Probe.SetEnabled(true);
+    for (int I = 0; I < 1000 && !Later; ++I)
+        Application->HandleMessage();
+    ASSERT_TRUE(Later);
+    EXPECT_EQ(1, Ticks);
+    EXPECT_EQ(wsNormal, Form->GetWindowState());
+}
+
+TEST_F(PrintFormTest, TheSliderShowsTheZoomThePreviewOpensWith) {
+    frRememberedZoom = 1.5;
+    Open();
+    ShowPages(1);
+    Form->Show();
+    EXPECT_DOUBLE_EQ(150, Form->frPreview->GetZoom());
+    EXPECT_EQ(150, Form->tbSlideBarZoom->GetPosition());
+    EXPECT_DOUBLE_EQ(150, Form->frPreview->GetZoom()) << "following does not set the zoom";
+}
+
+// ---------------------------------------------------------------- "Print selected"
+
+// The form in its modal run, or none.
+TfrmTisk* ModalPrintForm() {
+    for (Integer I = 0; Screen != nullptr && I < Screen->GetFormCount(); ++I)
+        if (auto* F = dynamic_cast<TfrmTisk*>(Screen->GetForms(I)))
+            if (F->GetFormState().Contains(fsModal)) return F;
+    return nullptr;
+}
+
+Integer PrintForms() {
+    Integer Count = 0;
+    for (Integer I = 0; Screen != nullptr && I < Screen->GetFormCount(); ++I)
+        Count += dynamic_cast<TfrmTisk*>(Screen->GetForms(I)) != nullptr;
+    return Count;
+}
+
+TEST_F(PrintFormTest, PrintSelectedPreparesShowsAndFreesTheForm) {
+    EXPECT_TRUE(static_cast<bool>(Main->btnPrint->GetOnClick()));
+    for (int I = 0; I < 3; ++I)
+        Main->GetCopies()->SaveBackupAs();
+    for (int Run = 0; Run < 2; ++Run) {
+        SCOPED_TRACE(Run);
+        bool Ran = false;
+        auto* Script = new TTimer(Main);
+        Script->SetInterval(10);
+        Script->SetOnTimer([&, Script](TObject*) {
+            TfrmTisk* F = ModalPrintForm();
+            if (F == nullptr) return;
+            Script->SetEnabled(false);
+            Ran = true;
+            EXPECT_EQ(Main, F->GetOwner());
+            EXPECT_EQ(F->frPreview, F->frReport->GetPreview());
+            EXPECT_GE(F->frPreview->GetPageCount(), 1) << "prepared and shown in the panel";
+            EXPECT_EQ(0, F->frReport->EMFPages->GetCount()) << "the panel holds the pages";
+            EXPECT_EQ(static_cast<TDataSet*>(Main->GetTables()->tbBm), F->frDBDataSet->GetDataSet());
+            // Escape through the form's own key handling ends the run.
+            F->Perform(WM_KEYDOWN, VK_ESCAPE, 0);
+        });
+        Script->SetEnabled(true);
+        Main->btnPrint->Click();
+        EXPECT_TRUE(Ran);
+        EXPECT_EQ(0, PrintForms()) << "freed when the modal run ends";
+        EXPECT_EQ(nullptr, DesignerInstance);
+        Script->Free();
+    }
+    EXPECT_TRUE(AskedOf(dkMessageBox).empty()) << "the report was prepared without an error";
+}
+
+// A build that fails is reported by the report in a message box; the form
+// opens all the same. Here the backups' data source has lost its table.
+TEST_F(PrintFormTest, AFailedPreparationIsReportedAndTheFormStillOpens) {
+    TDataSource* Backups = Main->GetTables()->dsB;
+    TDataSet* Table = Backups->GetDataSet();
+    Backups->SetDataSet(nullptr);
+    ScopeGuard Restore([Backups, Table] { Backups->SetDataSet(Table); });
+    bool Ran = false;
+    auto* Script = new TTimer(Main);
+    Script->SetInterval(10);
+    Script->SetOnTimer([&, Script](TObject*) {
+        TfrmTisk* F = ModalPrintForm();
+        if (F == nullptr) return;
+        Script->SetEnabled(false);
+        Ran = true;
+        F->TBButtonClose->Click();
+    });
+    Script->SetEnabled(true);
+    Main->btnPrintClick(Main->btnPrint);
+    EXPECT_TRUE(Ran);
+    const std::vector<TDialogRequest> Boxes = AskedOf(dkMessageBox);
+    ASSERT_EQ(1u, Boxes.size());
+    EXPECT_EQ("Error", Boxes[0].Title);
+    EXPECT_EQ(0, PrintForms());
+}
+
+} // namespace
