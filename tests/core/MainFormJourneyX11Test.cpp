@@ -1,13 +1,13 @@
 // The program's journey on a real display (run under xvfb-run), every step
-// taken with the display's own pointer through XTest on the real windows:
-// the simulated detector is plugged in and claimed; the backup page
-// downloads everything; the pattern editor, opened from the patterns page,
-// rejects a range dragged across its grid and accepts it into the slot,
-// which is uploaded; the backup page saves a backup; both windows are sized
-// by their corners; the program closes. Readers of their own then read the
-// tables and "Keldro.ini", and a second start in the same directory finds
-// the window sizes and the backup again, and the edited pattern loaded from
-// it.
+// taken with the display's own pointer and keyboard through XTest on the
+// real windows: the simulated detector is plugged in and claimed; the
+// backup page downloads everything; the pattern editor, opened from the
+// patterns page, rejects a range dragged across its grid and accepts it
+// into the slot, which is uploaded; the backup page saves a backup, named
+// in its list; both windows are sized by their corners; the program
+// closes. Readers of their own then read the tables and "Keldro.ini", and a
+// second start in the same directory finds the window sizes and the backup
+// again, and the edited pattern loaded from it.
 #include "CoreTestSupport.h"
 #include "OutsideTool.h"
 #include "PatternEditorSupport.h"
@@ -31,7 +31,15 @@
 #include "platform/vcl/Grids.h"
 #include "storage/memtable/MemTable.h"
 #include "ui/editors/cxCheckBox.h"
+#include "ui/editframework/cxEdit.h"
 #include "ui/foundation/cxPageControl.h"
+#include "ui/grid/cxGridDBTableView.h"
+#include "ui/grid/cxGridEditingController.h"
+#include "ui/grid/cxGridSite.h"
+#include "ui/grid/cxGridTableController.h"
+#include "ui/grid/cxGridTableDataCellViewInfo.h"
+#include "ui/grid/cxGridTableRows.h"
+#include "ui/grid/cxGridTableViewInfo.h"
 // Xlib last: its macros would clash with the framework's names.
 #include "MainFormX11Support.h"
 
@@ -118,6 +126,25 @@ protected:
                Pump([&] { return E->gridPattern->GetSelection() == Range; });
     }
 
+    // Types Keys over the text of the first record's cell of Column: a click
+    // focuses the cell, Escape closes what the click opened, Enter opens
+    // the editor with its text selected, Enter writes the new text.
+    bool TypeName(TcxGridDBTableView* View, int Column, const std::vector<KeySym>& Keys) {
+        if (!Pump([&] { return View->GetViewInfo()->GetRowsViewInfo()->GetCount() > 0; })) return false;
+        auto* Row = static_cast<TcxGridDataRowViewInfo*>(View->GetViewInfo()->GetRowsViewInfo()->GetItem(0));
+        const TRect Cell = Row->GetCellViewInfo(Column)->Bounds();
+        const TPoint P = At(Form, View->GetSite(), Cell.Left + 4, (Cell.Top + Cell.Bottom) / 2);
+        TcxGridTableController* C = View->GetController();
+        if (!PointerOnDisplay(Form->GetHandle(), P.X, P.Y, 1) ||
+            !Pump([&] { return C->GetFocusedItem() == View->GetColumn(Column); }) ||
+            !TypeKeys(View->GetSite()->GetHandle(), {XK_Escape, XK_Return}) || !Pump([&] { return C->IsEditing(); }))
+            return false;
+        TcxCustomEdit* Edit = C->GetEditingController()->GetEdit();
+        std::vector<KeySym> Typed = Keys;
+        Typed.push_back(XK_Return);
+        return Edit != nullptr && Pump([&] { return IsOnDisplay(Edit->GetHandle()); }) &&
+               TypeKeys(Edit->GetHandle(), Typed) && Pump([&] { return !C->IsEditing(); });
+    }
     // Starts the program's window in the directory and waits for it.
     void Start() {
         Application->CreateForm(Form);
@@ -226,12 +253,17 @@ TEST_F(MainFormJourneyX11Test, DownloadEditUploadSaveCloseAndStartAgain) {
     const Byte SmartFind = PatternSlotSelector(1);
     EXPECT_TRUE(Pump([&] { return Detector.GetModel().GetSlotPattern(SmartFind) == PackedBytes(Edited); }));
 
-    // A backup saved.
+    // A backup saved, named in the list and saved again.
     ASSERT_TRUE(ShowPage(Form->JvTransparentButton5, Form->tsBackup));
     ASSERT_TRUE(ClickOn(Form->btnBSaveAsNew));
     TkbmMemTable* Backups = Form->GetTables()->tbBm;
     ASSERT_TRUE(Pump([&] { return Backups->GetRecordCount() == 1 && Backups->GetState() == dsBrowse; }));
     EXPECT_EQ("My Backup #001", Backups->FieldByName("NAME")->GetAsString());
+    ASSERT_TRUE(TypeName(Form->viewBackup, 1, {XK_B, XK_e, XK_a, XK_c, XK_h}));
+    ASSERT_TRUE(ClickOn(Form->btnBSave));
+    ASSERT_TRUE(Pump([&] { return Backups->GetState() == dsBrowse; }));
+    EXPECT_EQ("Beach", Backups->FieldByName("NAME")->GetAsString());
+    EXPECT_EQ(PatternToText(Edited), Backups->FieldByName("PATTERNSF")->GetAsString());
 
     // The main window sized by its corner, then closed.
     ASSERT_TRUE(DragCorner(Form, 60, 40));
@@ -243,7 +275,7 @@ TEST_F(MainFormJourneyX11Test, DownloadEditUploadSaveCloseAndStartAgain) {
     std::string Out;
     ASSERT_EQ(0, ReadWhatTheProgramLeft(Dir.OS(), Out)) << Out;
     const std::string Expected =
-        "backup records 1\nname My Backup #001\ncontrast 9\nvolume gains 10 11 12 13 14\n"
+        "backup records 1\nname Beach\ncontrast 9\nvolume gains 10 11 12 13 14\n"
         "patternsf " + PatternToText(Edited) + "\npatternmy1 " + PatternToText(StripedPattern(3)) +
         "\npatterncm " + PatternToText(StripedPattern(40)) + "\npattern archive records 0\n" +
         "frmMain " + std::to_string(MainSize.X) + " " + std::to_string(MainSize.Y) + " 0\n" +
@@ -257,7 +289,7 @@ TEST_F(MainFormJourneyX11Test, DownloadEditUploadSaveCloseAndStartAgain) {
     EXPECT_FALSE(Form->cbReadOnly->GetChecked());
     Backups = Form->GetTables()->tbBm;
     ASSERT_EQ(1, Backups->GetRecordCount());
-    EXPECT_EQ("My Backup #001", Backups->FieldByName("NAME")->GetAsString());
+    EXPECT_EQ("Beach", Backups->FieldByName("NAME")->GetAsString());
     ASSERT_EQ(TPatternGrid(), Patterns().Slot(1));
 
     // The backup loaded: the pattern and every mode are back.
