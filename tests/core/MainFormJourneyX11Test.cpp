@@ -30,8 +30,8 @@
 #include "platform/os/VirtualHid.h"
 #include "platform/vcl/Grids.h"
 #include "storage/memtable/MemTable.h"
-#include "ui/editors/cxCheckBox.h"
 #include "ui/editframework/cxEdit.h"
+#include "ui/editors/cxCheckBox.h"
 #include "ui/foundation/cxPageControl.h"
 #include "ui/grid/cxGridDBTableView.h"
 #include "ui/grid/cxGridEditingController.h"
@@ -54,8 +54,16 @@ namespace {
 TModeValues ModeSettings(int K) {
     const char* Responses[] = {"Normal", "Long", "Smooth", "Pitch Hold", "Long"};
     const char* Tones[] = {"Multi", "1", "2", "4", "2"};
-    return {10 + K, AnsiString(Responses[K]), AnsiString(Tones[K]), K % 2 == 0, 20 + K, 5 + K,
-            K % 2 == 1, K >= 2, K != 3, K % 3 == 0};
+    return {10 + K,
+            AnsiString(Responses[K]),
+            AnsiString(Tones[K]),
+            K % 2 == 0,
+            20 + K,
+            5 + K,
+            K % 2 == 1,
+            K >= 2,
+            K != 3,
+            K % 3 == 0};
 }
 
 Byte ModeSelector(int K) {
@@ -67,7 +75,8 @@ Byte ModeSelector(int K) {
 // its slot, the slot's pattern is the one both downloads bring.
 void SeedDetector(TDetectorModel& Model) {
     for (int K = 0; K < LiveModeCount; ++K) {
-        const std::vector<Byte> Payload = ModePayload(ModeSelector(K), ModeSettings(K), StripedPattern(40 + K));
+        const std::vector<Byte> Payload =
+            ModePayload(ModeSelector(K), ModeSettings(K), StripedPattern(40 + K));
         for (std::size_t I = 12; I < Payload.size(); ++I)
             Model.SetModeByte(ModeSelector(K), I, Payload[I]);
     }
@@ -121,8 +130,8 @@ protected:
             PumpTestMessages();
             GetWinBackend()->Pump(10);
         }
-        return PointerOnDisplay(W, (From.X + To.X) / 2, (From.Y + To.Y) / 2) && PointerOnDisplay(W, To.X, To.Y) &&
-               ReleaseOnDisplay(W, To.X, To.Y) &&
+        return PointerOnDisplay(W, (From.X + To.X) / 2, (From.Y + To.Y) / 2) &&
+               PointerOnDisplay(W, To.X, To.Y) && ReleaseOnDisplay(W, To.X, To.Y) &&
                Pump([&] { return E->gridPattern->GetSelection() == Range; });
     }
 
@@ -137,7 +146,8 @@ protected:
         TcxGridTableController* C = View->GetController();
         if (!PointerOnDisplay(Form->GetHandle(), P.X, P.Y, 1) ||
             !Pump([&] { return C->GetFocusedItem() == View->GetColumn(Column); }) ||
-            !TypeKeys(View->GetSite()->GetHandle(), {XK_Escape, XK_Return}) || !Pump([&] { return C->IsEditing(); }))
+            !TypeKeys(View->GetSite()->GetHandle(), {XK_Escape, XK_Return}) ||
+            !Pump([&] { return C->IsEditing(); }))
             return false;
         TcxCustomEdit* Edit = C->GetEditingController()->GetEdit();
         std::vector<KeySym> Typed = Keys;
@@ -216,7 +226,8 @@ TEST_F(MainFormJourneyX11Test, DownloadEditUploadSaveCloseAndStartAgain) {
     // Everything downloaded from the backup page.
     ASSERT_TRUE(ShowPage(Form->JvTransparentButton5, Form->tsBackup));
     ASSERT_TRUE(ClickOn(Form->btnBDownload));
-    ASSERT_TRUE(Pump([&] { return Patterns().Slot(12) == StripedPattern(12) && !Form->GetBatches()->IsRunning(); }));
+    ASSERT_TRUE(
+        Pump([&] { return Patterns().Slot(12) == StripedPattern(12) && !Form->GetBatches()->IsRunning(); }));
     for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
         EXPECT_EQ(StripedPattern(Slot), Patterns().Slot(Slot)) << Slot;
     for (int K = 0; K < LiveModeCount; ++K)
@@ -274,12 +285,13 @@ TEST_F(MainFormJourneyX11Test, DownloadEditUploadSaveCloseAndStartAgain) {
     // What the close left, as other readers see it.
     std::string Out;
     ASSERT_EQ(0, ReadWhatTheProgramLeft(Dir.OS(), Out)) << Out;
-    const std::string Expected =
-        "backup records 1\nname Beach\ncontrast 9\nvolume gains 10 11 12 13 14\n"
-        "patternsf " + PatternToText(Edited) + "\npatternmy1 " + PatternToText(StripedPattern(3)) +
-        "\npatterncm " + PatternToText(StripedPattern(40)) + "\npattern archive records 0\n" +
-        "frmMain " + std::to_string(MainSize.X) + " " + std::to_string(MainSize.Y) + " 0\n" +
-        "frmPattern " + std::to_string(EditorSize.X) + " " + std::to_string(EditorSize.Y) + "\n";
+    const std::string Expected = "backup records 1\nname Beach\ncontrast 9\nvolume gains 10 11 12 13 14\n"
+                                 "patternsf " +
+                                 PatternToText(Edited) + "\npatternmy1 " + PatternToText(StripedPattern(3)) +
+                                 "\npatterncm " + PatternToText(StripedPattern(40)) +
+                                 "\npattern archive records 0\n" + "frmMain " + std::to_string(MainSize.X) +
+                                 " " + std::to_string(MainSize.Y) + " 0\n" + "frmPattern " +
+                                 std::to_string(EditorSize.X) + " " + std::to_string(EditorSize.Y) + "\n";
     EXPECT_EQ(Expected, Out);
 
     // The second run in the same directory.

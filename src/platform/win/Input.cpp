@@ -144,9 +144,10 @@ void InjectMouseWheel(int Delta, int X, int Y) {
     HWND Target = FocusWnd ? FocusWnd : ActiveWnd;
     if (!Target) Target = WindowFromPoint({X, Y});
     if (!Target) return;
-    MSG M = MakeMsg(Target, WM_MOUSEWHEEL,
-                    MAKEWPARAM(static_cast<WORD>(MouseKeyFlags()), static_cast<WORD>(static_cast<SHORT>(Delta))),
-                    PointToLParam(X, Y));
+    MSG M =
+        MakeMsg(Target, WM_MOUSEWHEEL,
+                MAKEWPARAM(static_cast<WORD>(MouseKeyFlags()), static_cast<WORD>(static_cast<SHORT>(Delta))),
+                PointToLParam(X, Y));
     PostInput(M);
 }
 
