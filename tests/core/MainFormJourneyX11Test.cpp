@@ -214,7 +214,7 @@ TEST_F(MainFormJourneyX11Test, DownloadEditUploadSaveCloseAndStartAgain) {
     ASSERT_NE(StripedPattern(1), Edited);
 
     // The first run: the detector plugged in once the window shows.
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     Current = this;
     SetDelayPump(&BatchPump);
     Detector.Plug();
@@ -280,7 +280,7 @@ TEST_F(MainFormJourneyX11Test, DownloadEditUploadSaveCloseAndStartAgain) {
     ASSERT_TRUE(DragCorner(Form, 60, 40));
     const TPoint MainSize{Form->GetClientWidth(), Form->GetClientHeight()};
     Current = nullptr;
-    Close();
+    ASSERT_NO_FATAL_FAILURE(Close());
 
     // What the close left, as other readers see it.
     std::string Out;
@@ -295,7 +295,7 @@ TEST_F(MainFormJourneyX11Test, DownloadEditUploadSaveCloseAndStartAgain) {
     EXPECT_EQ(Expected, Out);
 
     // The second run in the same directory.
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     EXPECT_EQ(MainSize.X, Form->GetClientWidth());
     EXPECT_EQ(MainSize.Y, Form->GetClientHeight());
     EXPECT_FALSE(Form->cbReadOnly->GetChecked());
