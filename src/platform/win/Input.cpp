@@ -27,7 +27,9 @@ UINT ButtonMessage(TInjectedButton B, bool Down) {
 int ButtonVk(TInjectedButton B) {
     return B == TInjectedButton::Left ? VK_LBUTTON : B == TInjectedButton::Right ? VK_RBUTTON : VK_MBUTTON;
 }
-WPARAM MouseKeys() {
+} // namespace
+
+WPARAM WinImpl::MouseKeyFlags() {
     WPARAM K = 0;
     if (AsyncKeyState[VK_LBUTTON] & 0x80) K |= MK_LBUTTON;
     if (AsyncKeyState[VK_RBUTTON] & 0x80) K |= MK_RBUTTON;
@@ -37,6 +39,22 @@ WPARAM MouseKeys() {
     return K;
 }
 
+void WinImpl::AimMouseAtCapture(MSG& M) {
+    const bool Client = M.message >= WM_MOUSEMOVE && M.message <= WM_MBUTTONDBLCLK;
+    const bool NonClient = M.message >= WM_NCMOUSEMOVE && M.message <= WM_NCMBUTTONDBLCLK;
+    if (!(Client || NonClient) || !CaptureWnd || !IsWindow(CaptureWnd)) return;
+    if (M.hwnd == CaptureWnd && Client) return;
+    TPoint P = M.pt;
+    ScreenToClient(CaptureWnd, &P);
+    if (NonClient) {
+        M.message += WM_MOUSEMOVE - WM_NCMOUSEMOVE;
+        M.wParam = MouseKeyFlags();
+    }
+    M.hwnd = CaptureWnd;
+    M.lParam = PointToLParam(P.X, P.Y);
+}
+
+namespace {
 void PostMouse(UINT ClientMsg, int X, int Y, WPARAM Extra) {
     TPoint Screen{X, Y};
     HWND Target = CaptureWnd ? CaptureWnd : WindowFromPoint(Screen);
@@ -44,7 +62,14 @@ void PostMouse(UINT ClientMsg, int X, int Y, WPARAM Extra) {
         PostMessageA(TrackLeaveWnd, WM_MOUSELEAVE, 0, 0);
         TrackLeaveWnd = nullptr;
     }
-    if (!Target) return;
+    if (!Target) {
+        // Over none of our windows: only a capture taken before it is taken
+        // out can claim it (AimMouseAtCapture).
+        MSG M = MakeMsg(nullptr, ClientMsg, MouseKeyFlags() | Extra, 0);
+        M.pt = Screen;
+        PostInput(M);
+        return;
+    }
     LRESULT Hit = HTCLIENT;
     if (!CaptureWnd) Hit = SendMessageA(Target, WM_NCHITTEST, 0, PointToLParam(X, Y));
     if (!IsWindow(Target)) return;
@@ -85,7 +110,7 @@ void PostMouse(UINT ClientMsg, int X, int Y, WPARAM Extra) {
     if (Hit == HTCLIENT || CaptureWnd) {
         TPoint P = Screen;
         ScreenToClient(Target, &P);
-        M.wParam = MouseKeys() | Extra;
+        M.wParam = MouseKeyFlags() | Extra;
         M.lParam = PointToLParam(P.X, P.Y);
     } else {
         M.message = Msg - (WM_MOUSEMOVE - WM_NCMOUSEMOVE);
@@ -119,9 +144,10 @@ void InjectMouseWheel(int Delta, int X, int Y) {
     HWND Target = FocusWnd ? FocusWnd : ActiveWnd;
     if (!Target) Target = WindowFromPoint({X, Y});
     if (!Target) return;
-    MSG M = MakeMsg(Target, WM_MOUSEWHEEL,
-                    MAKEWPARAM(static_cast<WORD>(MouseKeys()), static_cast<WORD>(static_cast<SHORT>(Delta))),
-                    PointToLParam(X, Y));
+    MSG M =
+        MakeMsg(Target, WM_MOUSEWHEEL,
+                MAKEWPARAM(static_cast<WORD>(MouseKeyFlags()), static_cast<WORD>(static_cast<SHORT>(Delta))),
+                PointToLParam(X, Y));
     PostInput(M);
 }
 

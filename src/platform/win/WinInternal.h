@@ -457,6 +457,17 @@ extern TCaret Caret;
 // window has the focus when it is taken out, so keys typed ahead follow a
 // focus change made by the keys before them.
 inline const HWND KeyboardTarget = reinterpret_cast<HWND>(-2);
+// The mouse buttons and shift keys held now, as a client mouse message's
+// flags.
+WPARAM MouseKeyFlags();
+// Mouse input is aimed when it is queued (hit test, activation, cursor) but
+// belongs to the window that has the capture when it is taken out: input
+// queued behind the press that sets the capture (a quick drag while the
+// program is busy) must reach the capturing window, as a client message,
+// wherever the pointer was. Input over none of our windows is queued with
+// no window for such a capture to claim. Leaves M as it is without a
+// capture.
+void AimMouseAtCapture(MSG& M);
 
 TWinBackend* Backend();
 // The X11 backend found its display's connection broken: calls the handler

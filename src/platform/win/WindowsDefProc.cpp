@@ -69,7 +69,10 @@ void MoveSizeLoop(HWND Wnd, UINT Kind, int Edge) {
         ScreenToClient(W->Parent, &P);
         Start = {P.X, P.Y, P.X + Start.Width(), P.Y + Start.Height()};
     }
-    TPoint Anchor = CursorPos;
+    // Where the press was taken from the queue: the pointer may have moved
+    // on since (input queued behind the press).
+    const DWORD Pressed = GetMessagePos();
+    const TPoint Anchor{GET_X_LPARAM(Pressed), GET_Y_LPARAM(Pressed)};
     SetCapture(Wnd);
     SendMessageA(Wnd, WM_ENTERSIZEMOVE, 0, 0);
     MSG M;

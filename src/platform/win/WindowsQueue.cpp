@@ -227,16 +227,27 @@ void ServeSynchronize() {
 // The first message of one queue that passes the filters; keys go to the
 // window that has the keyboard when they are taken.
 bool TakeFrom(std::deque<MSG>& From, HWND Wnd, UINT Min, UINT Max, UINT Remove, MSG& Out) {
+    const bool Input = &From == &InputQueue;
     for (auto It = From.begin(); It != From.end();) {
-        HWND Target = It->hwnd == KeyboardTarget ? KeyboardTargetNow() : It->hwnd;
-        if (!Target && It->hwnd == KeyboardTarget) {
-            // No window takes keys now: the key is lost, as typing into nothing is.
-            It = From.erase(It);
-            continue;
+        MSG M = *It;
+        if (M.hwnd == KeyboardTarget) {
+            M.hwnd = KeyboardTargetNow();
+            if (!M.hwnd) {
+                // No window takes keys now: the key is lost, as typing into nothing is.
+                It = From.erase(It);
+                continue;
+            }
+        } else if (Input && IsMouseMsg(M.message)) {
+            AimMouseAtCapture(M);
+            if (!M.hwnd) {
+                // Over none of our windows and claimed by no capture once the
+                // input before it has been handled: lost.
+                It = It == From.begin() ? From.erase(It) : It + 1;
+                continue;
+            }
         }
-        if (WndFilter(Target, Wnd) && InFilter(It->message, Min, Max)) {
-            Out = *It;
-            Out.hwnd = Target;
+        if (WndFilter(M.hwnd, Wnd) && InFilter(M.message, Min, Max)) {
+            Out = M;
             if (Remove & PM_REMOVE) From.erase(It);
             return true;
         }

@@ -941,6 +941,43 @@ TEST_F(TWinTest, CaptionAndBorderDragsMoveAndSizeTheWindow) {
     }
 }
 
+// A whole drag queued before its press is handled (the program was busy):
+// the moves and the release, over none of the program's windows, belong to
+// the sizing loop that the press starts, which sizes the window by them and
+// ends with the release.
+TEST_F(TWinTest, ADragQueuedBeforeItsPressIsHandledReachesTheSizingLoop) {
+    HWND W = Create("w", WS_POPUP | WS_THICKFRAME | WS_VISIBLE, 100, 100, 200, 100);
+    // Without the release the loop would wait for ever: a late timer ends it.
+    static bool GaveUp;
+    GaveUp = false;
+    const UINT_PTR Timer = SetTimer(nullptr, 0, 60000, [](HWND, UINT, UINT_PTR, DWORD) {
+        GaveUp = true;
+        ReleaseCapture();
+    });
+    InjectMouseMove(298, 150);
+    InjectMouseButton(TInjectedButton::Left, true, 298, 150);
+    InjectMouseMove(330, 160);
+    InjectMouseMove(358, 170);
+    InjectMouseButton(TInjectedButton::Left, false, 358, 170);
+    PumpMessages();
+    EXPECT_FALSE(GaveUp) << "the release never reached the loop";
+    TRect R;
+    GetWindowRect(W, &R);
+    EXPECT_EQ(R, (TRect{100, 100, 360, 200}));
+    EXPECT_EQ(GetCapture(), nullptr);
+    KillTimer(nullptr, Timer);
+    // Input over none of the windows with no capture to claim it is lost.
+    ClearLog();
+    InjectMouseMove(500, 500);
+    InjectMouseButton(TInjectedButton::Left, true, 500, 500);
+    InjectMouseButton(TInjectedButton::Left, false, 500, 500);
+    PumpMessages();
+    MSG M;
+    EXPECT_FALSE(PeekMessageA(&M, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE));
+    EXPECT_TRUE(Filtered({WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP}).empty());
+    DestroyWindow(W);
+}
+
 TEST_F(TWinTest, MouseLeaveIsReportedOnceAfterTracking) {
     HWND W = Create("w", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50);
     InjectMouseMove(10, 10);
