@@ -558,6 +558,38 @@ TEST_F(PrintTemplateTest, TheWidestValuesFitTheirPlaces) {
     EXPECT_GE(Checked, 40);
 }
 
+// An avatar whose bytes are no picture (a damaged table, a cut-off JPEG)
+// fails the preparation with an error that names the avatar, which the
+// report shows in its message box; nothing is read past the bytes there are.
+TEST_F(PrintTemplateTest, AnAvatarThatIsNoPictureIsReportedAsTheFailure) {
+    TBitmap Face(40, 40);
+    Face.GetCanvas()->GetBrush()->SetColor(TColor(0x9AB4D8));
+    Face.GetCanvas()->FillRect(TRect{0, 0, 40, 40});
+    TJPEGImage Jpeg;
+    Jpeg.Assign(&Face);
+    TMemoryStream Bytes;
+    Jpeg.SaveToStream(&Bytes);
+    const AnsiString Whole(static_cast<const char*>(Bytes.GetMemory()), size_t(Bytes.GetSize()));
+    const AnsiString Cases[] = {"not a picture", Whole.substr(0, Whole.size() / 2), Whole.substr(0, 4),
+                                AnsiString(1, '\xFF')};
+    StartWithBackups(1);
+    MakePrintForm();
+    for (const AnsiString& Avatar : Cases) {
+        SCOPED_TRACE(Avatar.size());
+        EditBackup(0, [&] {
+            Set("PRINT", true);
+            Set("USERAVATAR", Avatar);
+        });
+        EXPECT_FALSE(Report->PrepareReportPages());
+        EXPECT_NE(AnsiString::npos, Report->ErrorText.find("USERAVATAR")) << Report->ErrorText;
+    }
+    // The whole picture prints again.
+    EditBackup(0, [&] { Set("USERAVATAR", Whole); });
+    Prepare();
+    ASSERT_EQ(1u, Printed["USERAVATAR"].size());
+    EXPECT_EQ("TJPEGImage 40 x 40", Printed["USERAVATAR"][0].Graphic);
+}
+
 TEST_F(PrintTemplateTest, NoBackupMarkedPrintsNoCard) {
     StartWithBackups(5);
     MakePrintForm();
