@@ -371,6 +371,40 @@ TEST_F(PrintFormTest, TheToolBarHoldsItsButtonsLeftToRightWithSpacersBetweenTheG
     EXPECT_TRUE(static_cast<bool>(Slider->GetOnChange()));
 }
 
+// Each button is wired to the handler of its name; the customize command
+// is reachable from none of the form's controls.
+TEST_F(PrintFormTest, EachButtonCallsItsOwnHandlerAndNoneCustomizes) {
+    Open();
+    using F = TfrmTisk;
+    const std::pair<TfrTBButton* F::*, void (F::*)(TObject*)> Wiring[] = {
+        {&F::TBButtonPrint, &F::TBButtonPrintClick},
+        {&F::TBButtonPageSetting, &F::TBButtonPageSettingClick},
+        {&F::TBButtonOpen, &F::TBButtonOpenClick},
+        {&F::TBButtonSave, &F::TBButtonSaveClick},
+        {&F::TBButtonSearch, &F::TBButtonSearchClick},
+        {&F::TBButtonEdit, &F::TBButtonEditClick},
+        {&F::TBButtonFirst, &F::TBButtonFirstClick},
+        {&F::TBButtonPrevious, &F::TBButtonPreviousClick},
+        {&F::TBButtonNext, &F::TBButtonNextClick},
+        {&F::TBButtonLast, &F::TBButtonLastClick},
+        {&F::TBButtonZoom100, &F::TBButtonZoom100Click},
+        {&F::TBButtonZoomPage, &F::TBButtonZoomPageClick},
+        {&F::TBButtonZoomWidth, &F::TBButtonZoomWidthClick},
+        {&F::TBButtonZoomOut, &F::TBButtonZoomOutClick},
+        {&F::TBButtonZoomIn, &F::TBButtonZoomInClick},
+        {&F::TBButtonClose, &F::TBButtonCloseClick},
+    };
+    for (const auto& [Button, Handler] : Wiring) {
+        SCOPED_TRACE((Form->*Button)->GetName());
+        EXPECT_TRUE((Form->*Button)->GetOnClick() == TNotifyEvent(Form, Handler));
+    }
+    const TNotifyEvent Customize(Form, &F::TBButtonCustomizeClick);
+    for (Integer I = 0; I < Form->GetComponentCount(); ++I)
+        if (auto* C = dynamic_cast<TControl*>(Form->GetComponent(I))) {
+            EXPECT_FALSE(C->GetOnClick() == Customize) << C->GetName();
+        }
+}
+
 // ---------------------------------------------------------------- zoom
 
 TEST_F(PrintFormTest, ZoomCommandsKeepTheSliderInStep) {
