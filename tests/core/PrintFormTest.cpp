@@ -751,7 +751,8 @@ std::vector<std::vector<AnsiString>> CardNames(TfrmTisk* F) {
         E->UnpackPage(P);
         Pages.emplace_back();
         for (TfrView* V : E->GetPageInfo(P).Page->Objects)
-            if (V->Name == "BackupName") Pages.back().push_back(V->Memo->GetCount() ? V->Memo->Get(0) : AnsiString());
+            if (V->Name == "BackupName")
+                Pages.back().push_back(V->Memo->GetCount() ? V->Memo->Get(0) : AnsiString());
         E->PackPage(P);
     }
     return Pages;
@@ -837,7 +838,8 @@ TEST_F(PrintFormTest, KeysReachTheFormThroughItsWindow) {
         Word Key;
         Double From, Zoom;
     };
-    const TCase Cases[] = {{VK_ADD, 195, 200}, {VK_ADD, 100, 110}, {VK_SUBTRACT, 15, 10}, {VK_SUBTRACT, 50, 40}};
+    const TCase Cases[] = {
+        {VK_ADD, 195, 200}, {VK_ADD, 100, 110}, {VK_SUBTRACT, 15, 10}, {VK_SUBTRACT, 50, 40}};
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Key);
         Form->frPreview->SetZoom(C.From);
