@@ -9,6 +9,7 @@
 #include "PrivateScheduler.h"
 #include "controls/JvImageButton.h"
 #include "core/NamedCopies.h"
+#include "core/LiveValues.h"
 #include "core/ProgramTables.h"
 #include "report/designer/frDesign.h"
 #include "report/engine/frBandView.h"
@@ -17,7 +18,9 @@
 #include "report/engine/frGlobals.h"
 #include "report/engine/frLocale.h"
 #include "report/engine/frMemoView.h"
+#include "report/engine/frObjectRegistry.h"
 #include "report/engine/frPage.h"
+#include "report/engine/frPreparedPages.h"
 #include "report/engine/frPreview.h"
 #include "report/engine/frPrinter.h"
 #include "report/engine/frReport.h"
@@ -28,6 +31,7 @@
 #include "report/objects/frRichView.h"
 
 #include "platform/db/DataSource.h"
+#include "platform/db/Field.h"
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StringList.h"
@@ -367,6 +371,40 @@ TEST_F(PrintFormTest, TheToolBarHoldsItsButtonsLeftToRightWithSpacersBetweenTheG
     EXPECT_TRUE(static_cast<bool>(Slider->GetOnChange()));
 }
 
+// Each button is wired to the handler of its name; the customize command
+// is reachable from none of the form's controls.
+TEST_F(PrintFormTest, EachButtonCallsItsOwnHandlerAndNoneCustomizes) {
+    Open();
+    using F = TfrmTisk;
+    const std::pair<TfrTBButton* F::*, void (F::*)(TObject*)> Wiring[] = {
+        {&F::TBButtonPrint, &F::TBButtonPrintClick},
+        {&F::TBButtonPageSetting, &F::TBButtonPageSettingClick},
+        {&F::TBButtonOpen, &F::TBButtonOpenClick},
+        {&F::TBButtonSave, &F::TBButtonSaveClick},
+        {&F::TBButtonSearch, &F::TBButtonSearchClick},
+        {&F::TBButtonEdit, &F::TBButtonEditClick},
+        {&F::TBButtonFirst, &F::TBButtonFirstClick},
+        {&F::TBButtonPrevious, &F::TBButtonPreviousClick},
+        {&F::TBButtonNext, &F::TBButtonNextClick},
+        {&F::TBButtonLast, &F::TBButtonLastClick},
+        {&F::TBButtonZoom100, &F::TBButtonZoom100Click},
+        {&F::TBButtonZoomPage, &F::TBButtonZoomPageClick},
+        {&F::TBButtonZoomWidth, &F::TBButtonZoomWidthClick},
+        {&F::TBButtonZoomOut, &F::TBButtonZoomOutClick},
+        {&F::TBButtonZoomIn, &F::TBButtonZoomInClick},
+        {&F::TBButtonClose, &F::TBButtonCloseClick},
+    };
+    for (const auto& [Button, Handler] : Wiring) {
+        SCOPED_TRACE((Form->*Button)->GetName());
+        EXPECT_TRUE((Form->*Button)->GetOnClick() == TNotifyEvent(Form, Handler));
+    }
+    const TNotifyEvent Customize(Form, &F::TBButtonCustomizeClick);
+    for (Integer I = 0; I < Form->GetComponentCount(); ++I)
+        if (auto* C = dynamic_cast<TControl*>(Form->GetComponent(I))) {
+            EXPECT_FALSE(C->GetOnClick() == Customize) << C->GetName();
+        }
+}
+
 // ---------------------------------------------------------------- zoom
 
 TEST_F(PrintFormTest, ZoomCommandsKeepTheSliderInStep) {
@@ -683,6 +721,139 @@ TEST_F(PrintFormTest, PrintSelectedPreparesShowsAndFreesTheForm) {
         Script->Free();
     }
     EXPECT_TRUE(AskedOf(dkMessageBox).empty()) << "the report was prepared without an error";
+}
+
+// Runs "Print selected" and calls Look on the form in its modal run, which
+// Escape then ends.
+void RunPrintSelected(TfrmMain* Main, const std::function<void(TfrmTisk*)>& Look) {
+    bool Ran = false;
+    auto* Script = new TTimer(Main);
+    ScopeGuard Free([Script] { Script->Free(); });
+    Script->SetInterval(10);
+    Script->SetOnTimer([&, Script](TObject*) {
+        TfrmTisk* F = ModalPrintForm();
+        if (F == nullptr) return;
+        Script->SetEnabled(false);
+        Ran = true;
+        Look(F);
+        F->Perform(WM_KEYDOWN, VK_ESCAPE, 0);
+    });
+    Script->SetEnabled(true);
+    Main->btnPrint->Click();
+    EXPECT_TRUE(Ran);
+}
+
+// The backups' names on the cards of the preview's pages, page by page.
+std::vector<std::vector<AnsiString>> CardNames(TfrmTisk* F) {
+    std::vector<std::vector<AnsiString>> Pages;
+    TfrEMFPages* E = F->frPreview->GetWindow()->EMFPages;
+    for (Integer P = 0; E != nullptr && P < E->GetCount(); ++P) {
+        E->UnpackPage(P);
+        Pages.emplace_back();
+        for (TfrView* V : E->GetPageInfo(P).Page->Objects)
+            if (V->Name == "BackupName")
+                Pages.back().push_back(V->Memo->GetCount() ? V->Memo->Get(0) : AnsiString());
+        E->PackPage(P);
+    }
+    return Pages;
+}
+
+// Each "Print selected" prepares the cards afresh from the backups marked at
+// that moment, two to a page, in the archive's order; the rest print none.
+TEST_F(PrintFormTest, PrintSelectedShowsACardForEachBackupMarkedAtThatMoment) {
+    for (int I = 0; I < 5; ++I)
+        Main->GetCopies()->SaveBackupAs();
+    TkbmMemTable* Bm = Main->GetTables()->tbBm;
+    auto Mark = [Bm](Integer Index, bool On) {
+        Bm->First();
+        Bm->MoveBy(Index);
+        EditAndPost(Bm, [Bm, On] { Bm->FieldByName("PRINT")->SetAsBoolean(On); });
+    };
+    using TPages = std::vector<std::vector<AnsiString>>;
+    struct TRun {
+        const char* Name;
+        std::function<void()> Before;
+        TPages Cards;
+    };
+    const TRun Runs[] = {
+        {"two of five", [&] { Mark(1, true), Mark(3, true); }, {{"My Backup #002", "My Backup #004"}}},
+        {"three of five",
+         [&] { Mark(0, true), Mark(4, true), Mark(1, false); },
+         {{"My Backup #001", "My Backup #004"}, {"My Backup #005"}}},
+        {"none", [&] { Main->DeselectAll1Click(nullptr); }, {}},
+    };
+    for (const TRun& R : Runs) {
+        SCOPED_TRACE(R.Name);
+        R.Before();
+        TPages Shown;
+        Integer Pages = -1;
+        RunPrintSelected(Main, [&](TfrmTisk* F) {
+            Shown = CardNames(F);
+            Pages = F->frPreview->GetPageCount();
+        });
+        // No card: the report has at most its one empty page.
+        if (R.Cards.empty()) {
+            EXPECT_LE(Pages, 1);
+            for (const auto& Page : Shown) {
+                EXPECT_TRUE(Page.empty());
+            }
+        } else {
+            EXPECT_EQ(R.Cards, Shown);
+            EXPECT_EQ(Integer(R.Cards.size()), Pages);
+        }
+    }
+    EXPECT_TRUE(AskedOf(dkMessageBox).empty());
+}
+
+// The form's export filters are what the preview's Save offers while the
+// form lives, RTF first as the default; freeing the form takes them and the
+// designer away with it, so that no later preview reaches a freed filter.
+TEST_F(PrintFormTest, TheFiltersAndTheDesignerAreOfferedWhileTheFormLives) {
+    const Integer Before = frFilterCount();
+    Open();
+    std::vector<TComponent*> Offered;
+    for (Integer I = 0; I < frFilterCount(); ++I)
+        Offered.push_back(frFilter(I).Filter);
+    EXPECT_EQ(Before + 2, frFilterCount());
+    EXPECT_EQ(1, std::count(Offered.begin(), Offered.end(), Form->RTFExport));
+    EXPECT_EQ(1, std::count(Offered.begin(), Offered.end(), Form->PsfrEXCELExport1));
+    const Integer Default = TfrPreviewForm::SaveFilterIndex();
+    ASSERT_GE(Default, 2);
+    EXPECT_EQ(static_cast<TComponent*>(Form->RTFExport), frFilter(Default - 2).Filter);
+    EXPECT_EQ(static_cast<TComponent*>(Form->frDesigner), DesignerInstance);
+
+    Form->Free();
+    Form = nullptr;
+    EXPECT_EQ(Before, frFilterCount());
+    EXPECT_EQ(nullptr, DesignerInstance);
+}
+
+// Keys reach the form's own handling through its window as a key press
+// does, and the slider follows the zoom keys.
+TEST_F(PrintFormTest, KeysReachTheFormThroughItsWindow) {
+    Open();
+    ShowPages(3);
+    Form->Show();
+    struct TCase {
+        Word Key;
+        Double From, Zoom;
+    };
+    const TCase Cases[] = {
+        {VK_ADD, 195, 200}, {VK_ADD, 100, 110}, {VK_SUBTRACT, 15, 10}, {VK_SUBTRACT, 50, 40}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Key);
+        Form->frPreview->SetZoom(C.From);
+        Form->Perform(WM_KEYDOWN, C.Key, 0);
+        EXPECT_NEAR(C.Zoom, Form->frPreview->GetZoom(), 1e-9);
+        EXPECT_EQ(static_cast<int>(std::lround(C.Zoom)), Form->tbSlideBarZoom->GetPosition());
+    }
+    // Others are the preview's: the arrow down scrolls.
+    const Integer Scrolled = W()->VScrollBar->GetPosition();
+    Form->Perform(WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_GT(W()->VScrollBar->GetPosition(), Scrolled);
+    // Escape closes.
+    Form->Perform(WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_FALSE(Form->GetVisible());
 }
 
 // A build that fails is reported by the report in a message box; the form

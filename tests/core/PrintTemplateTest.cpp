@@ -45,6 +45,7 @@
 #include "platform/vcl/Jpeg.h"
 #include "platform/win/Backend.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -272,7 +273,9 @@ TEST_F(PrintTemplateTest, EachMarkedBackupsCardShowsTheOverviewsTexts) {
             EXPECT_EQ(Label->GetText(), Texts(E.Memo)[size_t(I)]) << E.Memo;
         }
         EXPECT_EQ(AnsiString(AutoLevels[I]), Texts("lblQsensalvl")[size_t(I)]);
-        if (I < 7) EXPECT_EQ(Main->lblQsensalvl->GetText(), Texts("lblQsensalvl")[size_t(I)]);
+        if (I < 7) {
+            EXPECT_EQ(Main->lblQsensalvl->GetText(), Texts("lblQsensalvl")[size_t(I)]);
+        }
     }
 }
 
@@ -366,6 +369,225 @@ TEST_F(PrintTemplateTest, TwoOfFiveBackupsMarkedGiveTwoCardsOfTheirRecords) {
     EXPECT_EQ("", Printed["USERAVATAR"][1].Graphic);
     // The second card below the first, on the same page.
     EXPECT_GT(Printed["BackupName"][1].Top, Printed["BackupName"][0].Top);
+}
+
+// The card's groups as the template lays them out: each titled frame holds
+// its captions top to bottom, each caption beside the value it names (a memo
+// the script fills, or the record's field printed directly); nothing of a
+// group overlaps another of its objects or leaves its frame, and every text
+// is lettered in Arial.
+TEST_F(PrintTemplateTest, EachGroupsFrameHoldsItsCaptionsBesideTheirValues) {
+    StartWithBackups(0);
+    MakePrintForm();
+    TfrPage* Page = static_cast<TfrPages*>(Report->GetPages())->GetPage(0);
+    TfrView* Band = Report->FindObject("data");
+    ASSERT_NE(nullptr, Band);
+    struct TBox {
+        Integer L, T, R, B;
+    };
+    auto Box = [](const TfrView* V) { return TBox{V->Left, V->Top, V->Left + V->Width, V->Top + V->Height}; };
+    auto Inside = [](const TBox& In, const TBox& Out) {
+        return In.L >= Out.L && In.T >= Out.T && In.R <= Out.R && In.B <= Out.B;
+    };
+    auto Overlap = [](const TBox& A, const TBox& B) { return A.L < B.R && B.L < A.R && A.T < B.B && B.T < A.B; };
+    auto Text = [](const TfrView* V) {
+        AnsiString T;
+        for (Integer L = 0; L < V->Memo->GetCount(); ++L)
+            T += (L ? "|" : "") + V->Memo->Get(L);
+        return T;
+    };
+    std::vector<TfrView*> Views;
+    for (TfrView* V : Page->Objects)
+        if (V != Band) Views.push_back(V);
+    for (TfrView* V : Views) {
+        SCOPED_TRACE(V->Name);
+        EXPECT_TRUE(Inside(Box(V), Box(Band))) << "inside the band";
+        if (auto* M = dynamic_cast<TfrMemoView*>(V)) {
+            EXPECT_EQ("Arial", M->GetFont()->GetName());
+        }
+    }
+
+    struct TRow {
+        const char* Caption;
+        const char* Value; // a memo the script fills ("lbl...") or a field
+    };
+    struct TGroup {
+        const char* Title;
+        std::vector<TRow> Rows;
+    };
+    const TGroup Groups[] = {
+        {"Sensitivity", {{"Sensitivity", "lblQsens"}, {"Manual Level", "SMANLVL"}, {"Auto Level", "lblQsensalvl"}}},
+        {"Audio",
+         {{"Treshold Level", "AUDIOTRLVL"},
+          {"Volume Limit", "AUDIOVOLIM"},
+          {"Volume Gain", "AVOLGAIN"},
+          {"Response", "ARESPONSE"},
+          {"Treshold Pitch", "AUDIOTRPIT"}}},
+        {"Tone ID",
+         {{"No. of Tones", "ANOOFTONE"}, {"Sounds", "lblQsounds"}, {"Variability", "ATONEIDVA"}, {"Limits", "ATONEIDLI"}}},
+        {"Expert",
+         {{"Recovery Deep", "lblQRecoveryDeep"},
+          {"Recovery Fast", "lblQRecoveryFast"},
+          {"Trash Density", "lblQTrashDensity"},
+          {"Ground", "lblQGround"},
+          {"Noise Cancel", "NCANCEL"}}},
+        {"Preferences",
+         {{"Contrast", "CONTRAST"},
+          {"Pinpoint Mode", "lblQPinpointMode"},
+          {"Show Sensitivity", "lblQShowSensitivity"},
+          {"Show Mode Info", "lblQShowModeInfo"},
+          {"Display Timeout", "lblQDisplayTimeout"}}},
+        // The user's values stand beside their own captions; the avatar is
+        // the picture of the group.
+        {"User", {{nullptr, "USERNAME"}, {nullptr, "USERNICK"}, {nullptr, "USERCNTRY"}}},
+    };
+    std::vector<TBox> Frames;
+    for (const TGroup& G : Groups) {
+        SCOPED_TRACE(G.Title);
+        // The title: a framed bar; the group's frame: the box beneath it of
+        // the same left, top and width.
+        TfrView *Title = nullptr, *Frame = nullptr;
+        for (TfrView* V : Views)
+            if (dynamic_cast<TfrMemoView*>(V) && V->FrameTyp != 0 && Text(V) == G.Title) Title = V;
+        ASSERT_NE(nullptr, Title);
+        for (TfrView* V : Views)
+            if (V != Title && dynamic_cast<TfrMemoView*>(V) && V->FrameTyp != 0 && Text(V).empty() &&
+                V->Left == Title->Left && V->Top == Title->Top && V->Width == Title->Width && V->Height > Title->Height)
+                Frame = V;
+        ASSERT_NE(nullptr, Frame);
+        const TBox In = Box(Frame);
+        for (const TBox& Other : Frames)
+            EXPECT_FALSE(Overlap(In, Other)) << "groups side by side";
+        Frames.push_back(In);
+        // What stands in the frame below its title, top to bottom, left to
+        // right.
+        std::vector<TfrView*> Content;
+        for (TfrView* V : Views)
+            if (V != Frame && V != Title && Inside(Box(V), In)) Content.push_back(V);
+        std::sort(Content.begin(), Content.end(), [](TfrView* A, TfrView* B) {
+            return A->Top != B->Top ? A->Top < B->Top : A->Left < B->Left;
+        });
+        for (size_t I = 0; I < Content.size(); ++I) {
+            EXPECT_GE(Content[I]->Top, Title->Top + Title->Height) << Content[I]->Name;
+            for (size_t J = I + 1; J < Content.size(); ++J)
+                EXPECT_FALSE(Overlap(Box(Content[I]), Box(Content[J])))
+                    << Content[I]->Name << " and " << Content[J]->Name;
+        }
+        std::vector<AnsiString> Captions, Values;
+        for (TfrView* V : Content) {
+            if (!dynamic_cast<TfrMemoView*>(V)) continue;
+            const AnsiString T = Text(V);
+            if (T.empty())
+                Values.push_back(V->Name); // filled by the script
+            else if (T[0] == '[')
+                Values.push_back(T);
+            else
+                Captions.push_back(T);
+        }
+        std::vector<AnsiString> ExpectedCaptions, ExpectedValues;
+        for (const TRow& R : G.Rows) {
+            if (R.Caption) ExpectedCaptions.push_back(R.Caption);
+            ExpectedValues.push_back(AnsiString(R.Value).rfind("lbl", 0) == 0
+                                         ? AnsiString(R.Value)
+                                         : AnsiString("[frmMain.tbBm.\"") + R.Value + "\"]");
+        }
+        EXPECT_EQ(ExpectedValues, Values);
+        if (G.Rows[0].Caption) {
+            EXPECT_EQ(ExpectedCaptions, Captions);
+            // Each caption on the line of its value, the value to its right.
+            for (size_t I = 0, C = 0; I < Content.size(); ++I) {
+                if (!dynamic_cast<TfrMemoView*>(Content[I]) || Text(Content[I]).empty() ||
+                    Text(Content[I])[0] == '[')
+                    continue;
+                ASSERT_LT(I + 1, Content.size());
+                TfrView* Value = Content[I + 1];
+                EXPECT_EQ(Content[I]->Top, Value->Top) << G.Rows[C].Caption;
+                EXPECT_GE(Value->Left, Content[I]->Left + Content[I]->Width) << G.Rows[C].Caption;
+                ++C;
+            }
+        } else {
+            EXPECT_EQ(ExpectedValues.size(), Captions.size()) << "each value its caption";
+            TfrView* Avatar = nullptr;
+            for (TfrView* V : Content)
+                if (dynamic_cast<TfrPictureView*>(V)) Avatar = V;
+            ASSERT_NE(nullptr, Avatar);
+            EXPECT_EQ("[frmMain.tbBm.\"USERAVATAR\"]", Text(Avatar));
+        }
+    }
+    // The SmartFind pattern and the decorative pictures stand in frames of
+    // their own, apart from the groups.
+    TfrView* Pattern = Report->FindObject("PATTERN");
+    ASSERT_NE(nullptr, dynamic_cast<TfrPictureView*>(Pattern));
+    EXPECT_EQ("[frmMain.tbBm.\"PATTERN\"]", Text(Pattern));
+    for (const TBox& F : Frames)
+        EXPECT_FALSE(Overlap(Box(Pattern), F));
+}
+
+// The longest text each value can print fits the memo it is printed in:
+// nothing of a card is cut off.
+TEST_F(PrintTemplateTest, TheWidestValuesFitTheirPlaces) {
+    StartWithBackups(1);
+    EditBackup(0, [&] {
+        Set("PRINT", true);
+        for (const TCardSwitch& S : CardSwitches)
+            Set(S.Field, false); // "Difficult", "Ferrous", "OFF", "High", "Normal"
+        Set("SAUTOLVL", -3);
+        for (const char* Field : {"SMANLVL", "AUDIOTRLVL", "AUDIOVOLIM", "AVOLGAIN", "AUDIOTRPIT", "ATONEIDVA",
+                                  "ATONEIDLI", "CONTRAST"})
+            Set(Field, 30);
+        Set("NCANCEL", 11);
+        Set("ARESPONSE", "Pitch Hold");
+        Set("ANOOFTONE", "Multi");
+    });
+    MakePrintForm();
+    Prepare();
+    TfrEMFPages* E = Report->EMFPages;
+    ASSERT_EQ(1, E->GetCount());
+    E->UnpackPage(0);
+    TBitmap Measure(8, 8);
+    Integer Checked = 0;
+    for (TfrView* V : E->GetPageInfo(0).Page->Objects) {
+        auto* M = dynamic_cast<TfrMemoView*>(V);
+        if (!M || M->Memo->GetCount() != 1 || V->Name == "Banner") continue;
+        SCOPED_TRACE(V->Name + ": " + M->Memo->Get(0));
+        Measure.GetCanvas()->GetFont()->Assign(M->GetFont());
+        EXPECT_LE(Measure.GetCanvas()->TextWidth(M->Memo->Get(0)) + 2 * M->GapX, M->Width);
+        EXPECT_LE(Measure.GetCanvas()->TextHeight(M->Memo->Get(0)), M->Height);
+        ++Checked;
+    }
+    EXPECT_GE(Checked, 40);
+}
+
+// An avatar whose bytes are no picture (a damaged table, a cut-off JPEG)
+// fails the preparation with an error that names the avatar, which the
+// report shows in its message box; nothing is read past the bytes there are.
+TEST_F(PrintTemplateTest, AnAvatarThatIsNoPictureIsReportedAsTheFailure) {
+    TBitmap Face(40, 40);
+    Face.GetCanvas()->GetBrush()->SetColor(TColor(0x9AB4D8));
+    Face.GetCanvas()->FillRect(TRect{0, 0, 40, 40});
+    TJPEGImage Jpeg;
+    Jpeg.Assign(&Face);
+    TMemoryStream Bytes;
+    Jpeg.SaveToStream(&Bytes);
+    const AnsiString Whole(static_cast<const char*>(Bytes.GetMemory()), size_t(Bytes.GetSize()));
+    const AnsiString Cases[] = {"not a picture", Whole.substr(0, Whole.size() / 2), Whole.substr(0, 4),
+                                AnsiString(1, '\xFF')};
+    StartWithBackups(1);
+    MakePrintForm();
+    for (const AnsiString& Avatar : Cases) {
+        SCOPED_TRACE(Avatar.size());
+        EditBackup(0, [&] {
+            Set("PRINT", true);
+            Set("USERAVATAR", Avatar);
+        });
+        EXPECT_FALSE(Report->PrepareReportPages());
+        EXPECT_NE(AnsiString::npos, Report->ErrorText.find("USERAVATAR")) << Report->ErrorText;
+    }
+    // The whole picture prints again.
+    EditBackup(0, [&] { Set("USERAVATAR", Whole); });
+    Prepare();
+    ASSERT_EQ(1u, Printed["USERAVATAR"].size());
+    EXPECT_EQ("TJPEGImage 40 x 40", Printed["USERAVATAR"][0].Graphic);
 }
 
 TEST_F(PrintTemplateTest, NoBackupMarkedPrintsNoCard) {

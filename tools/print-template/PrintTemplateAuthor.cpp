@@ -54,7 +54,7 @@ constexpr Integer ColumnWidth = (CardWidth - 2 * Inset - 2 * ColumnGap) / 3; // 
 constexpr Integer TitleHeight = 20;
 constexpr Integer RowHeight = 18;
 constexpr Integer RowsTop = TitleHeight + 5;        // first row below the title
-constexpr Integer CaptionIndent = 6, ValueWidth = 80;
+constexpr Integer CaptionIndent = 6, ValueWidth = 80, ValueInset = 4;
 
 // Colours are 0x00BBGGRR.
 constexpr std::uint32_t HeaderColour = 0x3A4A2E; // dark moss
@@ -135,10 +135,12 @@ public:
         for (size_t I = 0; I < Rows.size(); ++I) {
             const Integer RowY = Y + RowsTop + Integer(I) * RowHeight;
             const auto& [Caption, Value] = Rows[I];
-            Memo(Name + "Caption" + IntToStr(Integer(I) + 1), X + CaptionIndent, RowY,
-                 ColumnWidth - CaptionIndent - ValueWidth, RowHeight, Caption, TCardFont{9, false, false, CaptionColour});
+            // The caption ends where its value begins.
+            const Integer ValueX = X + ColumnWidth - ValueWidth - ValueInset;
+            Memo(Name + "Caption" + IntToStr(Integer(I) + 1), X + CaptionIndent, RowY, ValueX - X - CaptionIndent,
+                 RowHeight, Caption, TCardFont{9, false, false, CaptionColour});
             const bool Scripted = AnsiString(Value).rfind("lbl", 0) == 0;
-            Memo(Scripted ? AnsiString(Value) : AnsiString("Value") + Value, X + ColumnWidth - ValueWidth - 4, RowY,
+            Memo(Scripted ? AnsiString(Value) : AnsiString("Value") + Value, ValueX, RowY,
                  ValueWidth, RowHeight, Scripted ? AnsiString() : Field(Value), TCardFont{9, true},
                  frtaRight | frtaMiddle);
         }
