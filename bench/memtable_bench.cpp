@@ -189,8 +189,10 @@ void BM_FloorStableSortInteger(benchmark::State& State) {
     std::vector<std::pair<Integer, Integer>> Keys;
     for (Integer I = 0; I < N; ++I)
         Keys.emplace_back(static_cast<Integer>((static_cast<unsigned>(I) * 40503u) % 100000u), I);
+    // The copy reuses its memory: the floor times the sort, not fresh pages.
+    std::vector<std::pair<Integer, Integer>> Work;
     for (auto _ : State) {
-        auto Work = Keys;
+        Work = Keys;
         std::stable_sort(Work.begin(), Work.end(),
                          [](const auto& A, const auto& B) { return A.first < B.first; });
         benchmark::DoNotOptimize(Work.data());

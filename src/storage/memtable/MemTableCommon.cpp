@@ -500,8 +500,7 @@ void TkbmCommon::KeyAt(std::size_t Slot, const TKeyColumn& Column, Byte& Kind, s
     if (Kind == kkUnordered) Key = 0;
 }
 
-void TkbmCommon::NoteSlot(std::size_t Slot) {
-    if (FKeyColumns.empty()) return;
+void TkbmCommon::UpdateSlot(std::size_t Slot) {
     if (Slot >= FSlotStates.size()) {
         // A new slot: every column grows with it (amortised, as the list does).
         FSlotStates.resize(FRecords.size(), ssNone);
@@ -518,10 +517,10 @@ void TkbmCommon::NoteSlot(std::size_t Slot) {
     }
 }
 
-void TkbmCommon::NoteRecordChanged(const TkbmRecord* Rec) {
-    if (FKeyColumns.empty() || !Rec || Rec->RecordID < 0) return;
+void TkbmCommon::NoteStoredRecord(const TkbmRecord* Rec) {
+    if (!Rec || Rec->RecordID < 0) return;
     const auto Slot = static_cast<std::size_t>(Rec->RecordID);
-    if (Slot < FRecords.size() && FRecords[Slot] == Rec) NoteSlot(Slot);
+    if (Slot < FRecords.size() && FRecords[Slot] == Rec) UpdateSlot(Slot);
 }
 
 bool TkbmCommon::KeyColumnsAgree() const {

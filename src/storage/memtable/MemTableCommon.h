@@ -238,13 +238,20 @@ public:
     const std::vector<Byte>& GetSlotStates() const { return FSlotStates; }
     // Whatever changed in Rec (values, status, position hint) reaches the
     // columns when Rec is the stored record of its slot.
-    void NoteRecordChanged(const TkbmRecord* Rec);
+    void NoteRecordChanged(const TkbmRecord* Rec) {
+        if (!FKeyColumns.empty()) NoteStoredRecord(Rec);
+    }
     // Tests: whether every column and slot state matches the records.
     bool KeyColumnsAgree() const;
 
 private:
     void NewDataID();
-    void NoteSlot(std::size_t Slot);
+    // Without columns (the common case) a change costs one test.
+    void NoteSlot(std::size_t Slot) {
+        if (!FKeyColumns.empty()) UpdateSlot(Slot);
+    }
+    void UpdateSlot(std::size_t Slot);
+    void NoteStoredRecord(const TkbmRecord* Rec);
     // The state of a slot and the key of a column there, read from the record.
     Byte SlotStateOf(std::size_t Slot) const;
     void KeyAt(std::size_t Slot, const TKeyColumn& Column, Byte& Kind, std::uint64_t& Key) const;
