@@ -456,7 +456,6 @@ bool kbmIsNarrowKeyType(TFieldType T) {
     return T != ftLargeint && T != ftFloat && T != ftCurrency && T != ftDateTime;
 }
 
-
 const TkbmCommon::TKeyColumn* TkbmCommon::KeyColumn(Integer FieldNo) {
     TkbmLockGuard Guard(this);
     if (FieldNo < 1 || FieldNo > FFieldCount) return nullptr;

@@ -229,8 +229,9 @@ public:
         std::vector<Byte> Kinds;         // by slot: TKeyKind
         Integer Unordered = 0;           // slots whose value has no order (NaN)
     };
-    // What a slot holds, as an index collects it.
-    enum TSlotState : Byte { ssNone, ssPlain, ssHinted }; // free or deleted; a record; one with a position hint
+    // What a slot holds, as an index collects it: nothing (free, or a deleted
+    // version), a record, or a record with a position hint.
+    enum TSlotState : Byte { ssNone, ssPlain, ssHinted };
     // The column of a field (made on the first request); nil when the field
     // is not a fixed numeric data field.
     const TKeyColumn* KeyColumn(Integer FieldNo);

@@ -643,7 +643,6 @@ void TkbmIndex::CollectRecords(std::vector<TkbmRecord*>& Refs, std::vector<TkbmR
     }
 }
 
-
 void TkbmIndex::JoinTieOrder(std::vector<TkbmRecord*>& Plain, const std::vector<TkbmRecord*>& Hinted) const {
     // Equal keys: records without a position hint stand in slot order before
     // the hinted ones, which compare equal among themselves and so keep slot
