@@ -2,7 +2,7 @@
 // from another data set, append/post, sorting on a string and on an integer
 // field beside std::stable_sort of the same keys (the floor: for text the
 // collation's sort keys made beforehand and compared with memcmp, strcoll
-// beside it; for integers also the keys read out of the records first),
+// beside it; for integers also with the keys read out of the records),
 // Locate with and
 // without a fitting index, deleting every record one by one, and RecordCount
 // under a filter. The growth of deleting every record and of loading from
@@ -189,8 +189,10 @@ void BM_FloorStableSortInteger(benchmark::State& State) {
     std::vector<std::pair<Integer, Integer>> Keys;
     for (Integer I = 0; I < N; ++I)
         Keys.emplace_back(static_cast<Integer>((static_cast<unsigned>(I) * 40503u) % 100000u), I);
+    // The copy reuses its memory: the floor times the sort, not fresh pages.
+    std::vector<std::pair<Integer, Integer>> Work;
     for (auto _ : State) {
-        auto Work = Keys;
+        Work = Keys;
         std::stable_sort(Work.begin(), Work.end(),
                          [](const auto& A, const auto& B) { return A.first < B.first; });
         benchmark::DoNotOptimize(Work.data());
@@ -199,8 +201,8 @@ void BM_FloorStableSortInteger(benchmark::State& State) {
 }
 BENCHMARK(BM_FloorStableSortInteger)->Apply(Sizes);
 
-// The floor an index over the records cannot go below: each record's key
-// read where the table keeps it, then the same stable sort.
+// The sort as it would be with each record's key read where the record
+// keeps it (the index reads them from the store's key column instead).
 void BM_FloorReadKeysStableSortInteger(benchmark::State& State) {
     auto T = Filled(static_cast<Integer>(State.range(0)));
     TkbmCommon* C = T->GetCommon();
@@ -221,6 +223,26 @@ void BM_FloorReadKeysStableSortInteger(benchmark::State& State) {
     State.SetItemsProcessed(State.iterations() * State.range(0));
 }
 BENCHMARK(BM_FloorReadKeysStableSortInteger)->Apply(Sizes);
+
+// 1000 edits of the key of an integer index that is current: each post
+// moves the record in the index and keeps the store's key column.
+void BM_EditPostInteger(benchmark::State& State) {
+    const Integer N = static_cast<Integer>(State.range(0));
+    auto T = Filled(N);
+    T->SetIndexFieldNames("QTY");
+    TField* Qty = T->FieldByName("QTY");
+    Integer Step = 0;
+    for (auto _ : State) {
+        for (Integer K = 0; K < 1000; ++K) {
+            T->SetRecNo(1 + (K * 7919) % N);
+            T->Edit();
+            Qty->SetAsInteger(static_cast<Integer>((static_cast<unsigned>(++Step) * 2654435761u) % 100000u));
+            T->Post();
+        }
+    }
+    State.SetItemsProcessed(State.iterations() * 1000);
+}
+BENCHMARK(BM_EditPostInteger)->Apply(Sizes);
 
 // 100 Locates of keys spread over the table.
 void LocateMany(benchmark::State& State, bool WithIndex) {

@@ -5,6 +5,11 @@
 // buckets scatter into fewer places at once); the counts of every pass come
 // from one read of the items. Few items are merge-sorted instead (the
 // buckets would cost more than the sort).
+//
+// Dense keys fill buckets of a power-of-two size, whose starts then lie a
+// whole page apart: every write of a pass lands in the same cache set and
+// each one misses. So each bucket starts a cache line further on in the
+// scratch space, and the items are packed back together after the pass.
 
 #include <algorithm>
 #include <bit>
@@ -43,7 +48,9 @@ void RadixSort(std::vector<Item>& Items, std::vector<Item>& Work, KeyOfFn KeyOf)
         for (int P = 0; P < Passes; ++P)
             ++Counts[P][(K >> (P * Bits)) & Mask];
     }
-    Work.resize(N);
+    constexpr std::size_t Gap = sizeof(Item) >= 64 ? 1 : (64 + sizeof(Item) - 1) / sizeof(Item);
+    Work.resize(N + Buckets * Gap);
+    std::uint32_t Starts[std::size_t(1) << MaxBits];
     for (int P = 0; P < Passes; ++P) {
         const int Shift = Low + P * Bits;
         std::uint32_t* C = Counts[P];
@@ -52,11 +59,13 @@ void RadixSort(std::vector<Item>& Items, std::vector<Item>& Work, KeyOfFn KeyOf)
         std::uint32_t Sum = 0;
         for (std::size_t B = 0; B < Buckets; ++B) {
             const std::uint32_t K = C[B];
-            C[B] = Sum;
+            C[B] = Starts[B] = Sum + static_cast<std::uint32_t>(B * Gap);
             Sum += K;
         }
         for (const Item& I : Items)
             Work[C[(KeyOf(I) >> Shift) & Mask]++] = I;
-        Items.swap(Work);
+        auto Out = Items.begin();
+        for (std::size_t B = 0; B < Buckets; ++B)
+            Out = std::copy(Work.begin() + Starts[B], Work.begin() + C[B], Out);
     }
 }

@@ -602,6 +602,11 @@ void TkbmCustomMemTable::SetFieldData(TField* Field, const void* Buffer) {
     if (!Data && Field->GetOffset() + 1 + Field->GetDataSize() >
                      FCommon->GetStartBookmarks() - FCommon->GetStartCalculated())
         return;
+    // A stored record written in place (a handler writing through the
+    // record it is shown) keeps the store's key columns with it.
+    ScopeGuard NoteStored([&] {
+        if (Data) FCommon->NoteRecordChanged(Rec);
+    });
     if (Field->GetFieldKind() == fkData || Field->GetFieldKind() == fkCalculated ||
         Field->GetFieldKind() == fkInternalCalc)
         Field->Validate(Buffer);
@@ -653,6 +658,9 @@ void TkbmCustomMemTable::SetRecordValue(TkbmRecord* Record, TField* Field, const
     char* P = Data ? FCommon->FieldData(Record, Field->GetFieldNo())
                    : Record->Data + FCommon->GetStartCalculated() + Field->GetOffset();
     if (!P) return;
+    ScopeGuard NoteStored([&] {
+        if (Data) FCommon->NoteRecordChanged(Record);
+    });
     const bool Indirect = Data && (FCommon->GetFieldFlags(Field->GetFieldNo()) & kbmffIndirect);
     const Integer Size = Data ? FCommon->GetFieldSize(Field->GetFieldNo()) : Field->GetDataSize();
     if (Indirect) {
@@ -927,6 +935,7 @@ void TkbmCustomMemTable::InternalDelete() {
         Stored->UpdateStatus = usDeleted;
         Stored->TransactionLevel = FCommon->GetTransactionLevel();
         FCommon->IncDeletedCount();
+        FCommon->NoteRecordChanged(Stored);
     } else
         FCommon->RemoveAndFreeRecord(Stored);
     FCommon->SetContentsChanged(true);

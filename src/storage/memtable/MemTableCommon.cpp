@@ -209,6 +209,9 @@ void TkbmCommon::BuildLayout() {
     FFixedRecordSize = FStartVarLength;
     FDataSize = FFixedRecordSize + kbmVarSlotSize * FVarLengthCount;
     FRecordSize = static_cast<Integer>(sizeof(TkbmRecord)) + FDataSize;
+    // Offsets and types may have changed: columns are made again on request.
+    FKeyColumns.clear();
+    FSlotStates.clear();
     FContentsChanged = false;
     ResetModifiedFlags();
 }
@@ -248,6 +251,7 @@ void TkbmCommon::CopyRecord(const TkbmRecord* Source, TkbmRecord* Dest) {
             const Integer Ofs = FFieldOfs[static_cast<std::size_t>(I)];
             Dest->Data[Ofs] = Source->Data[Ofs];
         }
+    NoteRecordChanged(Dest);
 }
 
 TkbmRecord* TkbmCommon::DuplicateRecord(const TkbmRecord* Source, bool WithValues) {
@@ -347,6 +351,7 @@ void TkbmCommon::StoreRecord(TkbmRecord* Rec) {
     }
     Rec->Flag |= kbmrfInTable;
     if (FEnableVersioning) Rec->UpdateStatus = usInserted;
+    NoteSlot(static_cast<std::size_t>(Rec->RecordID));
     if (FUniqueRecordID > 0x7FFFFFCFu)
         throw EMemTableFatalError("Bookmark counter is out of range. Please close and reopen table.");
 }
@@ -357,6 +362,7 @@ void TkbmCommon::ReleaseRecordSlot(TkbmRecord* Rec) {
     if (FRecords[static_cast<std::size_t>(Rec->RecordID)] != Rec) return;
     FFreeSlots.push_back(Rec->RecordID);
     FRecords[static_cast<std::size_t>(Rec->RecordID)] = nullptr;
+    NoteSlot(static_cast<std::size_t>(Rec->RecordID));
 }
 
 void TkbmCommon::RemoveAndFreeRecord(TkbmRecord* Rec) {
@@ -370,10 +376,167 @@ void TkbmCommon::Clear() {
         if (Rec) FreeRecord(Rec, true, true);
     FRecords.clear();
     FFreeSlots.clear();
+    FSlotStates.clear();
+    for (const auto& C : FKeyColumns) {
+        C->Keys.clear();
+        C->Kinds.clear();
+        C->Unordered = 0;
+    }
     FRecordID = 0;
     FUniqueRecordID = 0;
     FDeletedCount = 0;
     NewDataID();
+}
+
+// --- key columns ------------------------------------------------------------------
+
+namespace {
+
+template <class T> T Load(const char* P) {
+    T V;
+    std::memcpy(&V, P, sizeof V);
+    return V;
+}
+
+} // namespace
+
+bool kbmIsNumericKeyType(TFieldType T) {
+    switch (T) {
+    case ftSmallint:
+    case ftInteger:
+    case ftAutoInc:
+    case ftDate:
+    case ftTime:
+    case ftWord:
+    case ftBoolean:
+    case ftLargeint:
+    case ftFloat:
+    case ftCurrency:
+    case ftDateTime:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool kbmOrderedNumericKey(const char* P, TFieldType T, std::uint64_t& Key) {
+    constexpr std::uint64_t Top = std::uint64_t(1) << 63;
+    switch (T) {
+    case ftSmallint:
+        Key = static_cast<std::uint16_t>(Load<std::uint16_t>(P) ^ 0x8000u);
+        return true;
+    case ftWord:
+        Key = Load<std::uint16_t>(P);
+        return true;
+    case ftBoolean:
+        Key = Load<std::uint16_t>(P) != 0;
+        return true;
+    case ftInteger:
+    case ftAutoInc:
+    case ftDate:
+    case ftTime:
+        Key = Load<std::uint32_t>(P) ^ 0x80000000u;
+        return true;
+    case ftLargeint:
+        Key = Load<std::uint64_t>(P) ^ Top;
+        return true;
+    default: {
+        double D = Load<double>(P);
+        if (D != D) return false;
+        if (D == 0) D = 0; // -0 and +0 compare equal
+        std::uint64_t Bits;
+        std::memcpy(&Bits, &D, 8);
+        Key = (Bits & Top) ? ~Bits : Bits | Top;
+        return true;
+    }
+    }
+}
+
+bool kbmIsNarrowKeyType(TFieldType T) {
+    return T != ftLargeint && T != ftFloat && T != ftCurrency && T != ftDateTime;
+}
+
+const TkbmCommon::TKeyColumn* TkbmCommon::KeyColumn(Integer FieldNo) {
+    TkbmLockGuard Guard(this);
+    if (FieldNo < 1 || FieldNo > FFieldCount) return nullptr;
+    const auto F = static_cast<std::size_t>(FieldNo - 1);
+    if (!kbmIsNumericKeyType(FFieldTypes[F]) || (FFieldFlags[F] & kbmffIndirect)) return nullptr;
+    for (const auto& C : FKeyColumns)
+        if (C->FieldNo == FieldNo) return C.get();
+    auto Column = std::make_unique<TKeyColumn>();
+    Column->FieldNo = FieldNo;
+    Column->Type = FFieldTypes[F];
+    const std::size_t Slots = FRecords.size();
+    Column->Keys.resize(Slots);
+    Column->Kinds.resize(Slots);
+    for (std::size_t S = 0; S < Slots; ++S) {
+        KeyAt(S, *Column, Column->Kinds[S], Column->Keys[S]);
+        if (Column->Kinds[S] == kkUnordered) ++Column->Unordered;
+    }
+    if (FKeyColumns.empty()) {
+        FSlotStates.resize(Slots);
+        for (std::size_t S = 0; S < Slots; ++S)
+            FSlotStates[S] = SlotStateOf(S);
+    }
+    FKeyColumns.push_back(std::move(Column));
+    return FKeyColumns.back().get();
+}
+
+Byte TkbmCommon::SlotStateOf(std::size_t Slot) const {
+    const TkbmRecord* Rec = FRecords[Slot];
+    if (!Rec || Rec->UpdateStatus == usDeleted) return ssNone;
+    return Rec->RecordNo >= 0 ? ssHinted : ssPlain;
+}
+
+void TkbmCommon::KeyAt(std::size_t Slot, const TKeyColumn& Column, Byte& Kind, std::uint64_t& Key) const {
+    const TkbmRecord* Rec = FRecords[Slot];
+    Kind = kkNull;
+    Key = 0;
+    if (!Rec) return;
+    const char* P = Rec->Data + FFieldOfs[static_cast<std::size_t>(Column.FieldNo - 1)];
+    if (*P == 0) return;
+    Kind = kbmOrderedNumericKey(P + 1, Column.Type, Key) ? kkValue : kkUnordered;
+    if (Kind == kkUnordered) Key = 0;
+}
+
+void TkbmCommon::UpdateSlot(std::size_t Slot) {
+    if (Slot >= FSlotStates.size()) {
+        // A new slot: every column grows with it (amortised, as the list does).
+        FSlotStates.resize(FRecords.size(), ssNone);
+        for (const auto& C : FKeyColumns) {
+            C->Keys.resize(FRecords.size(), 0);
+            C->Kinds.resize(FRecords.size(), kkNull);
+        }
+    }
+    FSlotStates[Slot] = SlotStateOf(Slot);
+    for (const auto& C : FKeyColumns) {
+        if (C->Kinds[Slot] == kkUnordered) --C->Unordered;
+        KeyAt(Slot, *C, C->Kinds[Slot], C->Keys[Slot]);
+        if (C->Kinds[Slot] == kkUnordered) ++C->Unordered;
+    }
+}
+
+void TkbmCommon::NoteStoredRecord(const TkbmRecord* Rec) {
+    if (!Rec || Rec->RecordID < 0) return;
+    const auto Slot = static_cast<std::size_t>(Rec->RecordID);
+    if (Slot < FRecords.size() && FRecords[Slot] == Rec) UpdateSlot(Slot);
+}
+
+bool TkbmCommon::KeyColumnsAgree() const {
+    if (FKeyColumns.empty()) return FSlotStates.empty();
+    if (FSlotStates.size() != FRecords.size()) return false;
+    for (std::size_t S = 0; S < FRecords.size(); ++S) {
+        if (FSlotStates[S] != SlotStateOf(S)) return false;
+        for (const auto& C : FKeyColumns) {
+            Byte Kind;
+            std::uint64_t Key;
+            KeyAt(S, *C, Kind, Key);
+            if (C->Kinds.size() != FRecords.size() || C->Kinds[S] != Kind || C->Keys[S] != Key) return false;
+        }
+    }
+    for (const auto& C : FKeyColumns)
+        if (C->Unordered != std::count(C->Kinds.begin(), C->Kinds.end(), Byte(kkUnordered))) return false;
+    return true;
 }
 
 // --- attached tables --------------------------------------------------------------
@@ -556,5 +719,6 @@ void TkbmCommon::RollbackPass() {
             break;
         }
         if (FRecords[I] && FRecords[I]->UpdateStatus != usUnmodified) FContentsChanged = true;
+        NoteSlot(I);
     }
 }

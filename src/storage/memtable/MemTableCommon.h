@@ -21,6 +21,7 @@
 #include "platform/rtl/TypInfo.h"
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -83,6 +84,14 @@ char* kbmDupValue(const char* Block);
 bool kbmIsSupportedType(TFieldType T);
 // The bytes a fixed field of that definition takes (without the indicator).
 Integer kbmFieldStorageSize(TFieldType T, Integer Size);
+
+// Numeric keys as unsigned numbers of the same order, so that sorting
+// compares plain integers.
+bool kbmIsNumericKeyType(TFieldType T);
+// Whether the ordered key of a type fits in 32 bits.
+bool kbmIsNarrowKeyType(TFieldType T);
+// False for a value the record comparison cannot order (NaN).
+bool kbmOrderedNumericKey(const char* Value, TFieldType T, std::uint64_t& Key);
 
 class TkbmCommon : public TObject {
     K_CLASS(TkbmCommon, TObject)
@@ -208,8 +217,47 @@ public:
     void CommitPass();
     void RollbackPass();
 
+    // --- key columns -----------------------------------------------------------
+    // The ordered keys of a fixed numeric field, one entry a slot, kept with
+    // the records from the first request on: a sort on the field reads them
+    // here in slot order instead of visiting every record.
+    enum TKeyKind : Byte { kkNull, kkValue, kkUnordered };
+    struct TKeyColumn {
+        Integer FieldNo = 0;
+        TFieldType Type = ftUnknown;
+        std::vector<std::uint64_t> Keys; // by slot
+        std::vector<Byte> Kinds;         // by slot: TKeyKind
+        Integer Unordered = 0;           // slots whose value has no order (NaN)
+    };
+    // What a slot holds, as an index collects it: nothing (free, or a deleted
+    // version), a record, or a record with a position hint.
+    enum TSlotState : Byte { ssNone, ssPlain, ssHinted };
+    // The column of a field (made on the first request); nil when the field
+    // is not a fixed numeric data field.
+    const TKeyColumn* KeyColumn(Integer FieldNo);
+    // By slot, while any column is kept.
+    const std::vector<Byte>& GetSlotStates() const { return FSlotStates; }
+    // Whatever changed in Rec (values, status, position hint) reaches the
+    // columns when Rec is the stored record of its slot.
+    void NoteRecordChanged(const TkbmRecord* Rec) {
+        if (!FKeyColumns.empty()) NoteStoredRecord(Rec);
+    }
+    // Tests: whether every column and slot state matches the records.
+    bool KeyColumnsAgree() const;
+
 private:
     void NewDataID();
+    // Without columns (the common case) a change costs one test.
+    void NoteSlot(std::size_t Slot) {
+        if (!FKeyColumns.empty()) UpdateSlot(Slot);
+    }
+    void UpdateSlot(std::size_t Slot);
+    void NoteStoredRecord(const TkbmRecord* Rec);
+    // The state of a slot and the key of a column there, read from the record.
+    Byte SlotStateOf(std::size_t Slot) const;
+    void KeyAt(std::size_t Slot, const TKeyColumn& Column, Byte& Kind, std::uint64_t& Key) const;
+    std::vector<std::unique_ptr<TKeyColumn>> FKeyColumns;
+    std::vector<Byte> FSlotStates;
 
     std::recursive_mutex FLock;
     bool FStandalone = false;

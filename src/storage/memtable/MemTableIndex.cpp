@@ -643,70 +643,6 @@ void TkbmIndex::CollectRecords(std::vector<TkbmRecord*>& Refs, std::vector<TkbmR
     }
 }
 
-namespace {
-
-bool IsNumericKeyType(TFieldType T) {
-    switch (T) {
-    case ftSmallint:
-    case ftInteger:
-    case ftAutoInc:
-    case ftDate:
-    case ftTime:
-    case ftWord:
-    case ftBoolean:
-    case ftLargeint:
-    case ftFloat:
-    case ftCurrency:
-    case ftDateTime:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// A numeric value as an unsigned number of the same order, so that sorting
-// compares plain integers. False for a value the record comparison cannot
-// order (NaN): the general sort then runs.
-bool OrderedNumericKey(const char* P, TFieldType T, std::uint64_t& Key) {
-    constexpr std::uint64_t Top = std::uint64_t(1) << 63;
-    switch (T) {
-    case ftSmallint:
-        Key = static_cast<std::uint16_t>(Load<std::uint16_t>(P) ^ 0x8000u);
-        return true;
-    case ftWord:
-        Key = Load<std::uint16_t>(P);
-        return true;
-    case ftBoolean:
-        Key = Load<std::uint16_t>(P) != 0;
-        return true;
-    case ftInteger:
-    case ftAutoInc:
-    case ftDate:
-    case ftTime:
-        Key = Load<std::uint32_t>(P) ^ 0x80000000u;
-        return true;
-    case ftLargeint:
-        Key = Load<std::uint64_t>(P) ^ Top;
-        return true;
-    default: {
-        double D = Load<double>(P);
-        if (D != D) return false;
-        if (D == 0) D = 0; // -0 and +0 compare equal
-        std::uint64_t Bits;
-        std::memcpy(&Bits, &D, 8);
-        Key = (Bits & Top) ? ~Bits : Bits | Top;
-        return true;
-    }
-    }
-}
-
-// Whether the ordered key of a type fits in 32 bits.
-bool IsNarrowKeyType(TFieldType T) {
-    return T != ftLargeint && T != ftFloat && T != ftCurrency && T != ftDateTime;
-}
-
-} // namespace
-
 void TkbmIndex::JoinTieOrder(std::vector<TkbmRecord*>& Plain, const std::vector<TkbmRecord*>& Hinted) const {
     // Equal keys: records without a position hint stand in slot order before
     // the hinted ones, which compare equal among themselves and so keep slot
@@ -724,7 +660,7 @@ bool TkbmIndex::SortNumericKeys(std::vector<TkbmRecord*>& Refs) {
     if (FTable->OnCompareFields || FFieldList.GetCount() != 1) return false;
     const TkbmFieldList::TEntry& E = FFieldList[0];
     const TFieldType Type = E.Field->GetDataType();
-    if (E.FieldNo < 1 || E.FieldNo > C->GetFieldCount() || !IsNumericKeyType(Type) ||
+    if (E.FieldNo < 1 || E.FieldNo > C->GetFieldCount() || !kbmIsNumericKeyType(Type) ||
         (C->GetFieldFlags(E.FieldNo) & kbmffIndirect) || (E.Options & mtifoIgnoreNull))
         return false;
     const bool Descending = (E.Options & mtifoDescending) != 0;
@@ -744,7 +680,7 @@ bool TkbmIndex::SortNumericKeys(std::vector<TkbmRecord*>& Refs) {
             Refs[Out++] = Rec;
         }
     };
-    if (IsNarrowKeyType(Type)) {
+    if (kbmIsNarrowKeyType(Type)) {
         // Key and position in one word: half the bytes to move.
         static thread_local std::vector<std::uint64_t> Items, Work;
         // The slot ids are read beside the data here, in the records' order,
@@ -765,7 +701,7 @@ bool TkbmIndex::SortNumericKeys(std::vector<TkbmRecord*>& Refs) {
                 continue;
             }
             std::uint64_t Key = 0;
-            OrderedNumericKey(Ind + 1, Type, Key);
+            kbmOrderedNumericKey(Ind + 1, Type, Key);
             if (Descending) Key = ~Key & 0xFFFFFFFFu;
             Items.push_back(Key << 32 | I);
         }
@@ -799,7 +735,7 @@ bool TkbmIndex::SortNumericKeys(std::vector<TkbmRecord*>& Refs) {
                 continue;
             }
             std::uint64_t Key;
-            if (!OrderedNumericKey(Ind + 1, Type, Key)) return false;
+            if (!kbmOrderedNumericKey(Ind + 1, Type, Key)) return false;
             Items.push_back({Descending ? ~Key : Key, Rec});
         }
         RadixSort(Items, Work, [](const TWide& W) { return W.Key; });
@@ -814,6 +750,121 @@ bool TkbmIndex::SortNumericKeys(std::vector<TkbmRecord*>& Refs) {
         FReferences.FromVector(std::move(Refs));
         throw EMemTableDupKey("Duplicate index value. Operation aborted.");
     }
+    return true;
+}
+
+bool TkbmIndex::SortFromKeyColumn() {
+    TkbmCommon* C = FTable->GetCommon();
+    if (FIndexType != mtitSorted || FTable->OnFilterIndex || FTable->OnCompareFields ||
+        FFieldList.GetCount() != 1)
+        return false;
+    const TkbmFieldList::TEntry& E = FFieldList[0];
+    if (E.FieldNo < 1 || E.FieldNo > C->GetFieldCount() || E.Offset != C->GetFieldOffset(E.FieldNo) ||
+        E.Field->GetDataType() != C->GetFieldType(E.FieldNo) || (E.Options & mtifoIgnoreNull))
+        return false;
+    TkbmLockGuard Guard(C);
+    const TkbmCommon::TKeyColumn* Column = C->KeyColumn(E.FieldNo);
+    if (!Column || Column->Unordered > 0) return false;
+    const std::vector<Byte>& States = C->GetSlotStates();
+    const std::size_t Slots = States.size();
+    const bool Descending = (E.Options & mtifoDescending) != 0;
+    const bool Unique = FOptions.Contains(mtcoUnique);
+    const bool Narrow = kbmIsNarrowKeyType(Column->Type);
+    // Each item carries a rank that rises in the tie order of equal keys:
+    // records without a position hint in slot order, then the hinted ones
+    // (descending: the hinted ones, then the others in reverse slot order).
+    // Items are gathered in that order, so a stable sort on the key alone
+    // gives the record comparison's order with its tie-break.
+    auto RankOf = [&](std::size_t Slot, bool Hinted) -> std::uint32_t {
+        const bool Early = Hinted == Descending;
+        if (Early) return static_cast<std::uint32_t>(Slot);
+        return static_cast<std::uint32_t>(Descending ? 2 * Slots - 1 - Slot : Slots + Slot);
+    };
+    auto SlotOf = [&](std::uint32_t Rank) -> std::size_t {
+        if (Rank < Slots) return Rank;
+        return Descending ? 2 * Slots - 1 - Rank : Rank - Slots;
+    };
+    struct TWide {
+        std::uint64_t Key;
+        std::uint32_t Rank;
+    };
+    static thread_local std::vector<std::uint64_t> Narrows, NarrowLater, NarrowWork;
+    static thread_local std::vector<TWide> Wides, WideLater, WideWork;
+    static thread_local std::vector<std::uint32_t> Nulls, NullsLater;
+    Narrows.clear();
+    NarrowLater.clear();
+    Wides.clear();
+    WideLater.clear();
+    Nulls.clear();
+    NullsLater.clear();
+    const std::uint64_t* Keys = Column->Keys.data();
+    const Byte* Kinds = Column->Kinds.data();
+    for (std::size_t S = 0; S < Slots; ++S) {
+        if (States[S] == TkbmCommon::ssNone) continue;
+        const bool Hinted = States[S] == TkbmCommon::ssHinted;
+        const bool Early = Hinted == Descending;
+        const std::uint32_t Rank = RankOf(S, Hinted);
+        if (Kinds[S] == TkbmCommon::kkNull) {
+            (Early ? Nulls : NullsLater).push_back(Rank);
+            continue;
+        }
+        std::uint64_t Key = Descending ? ~Keys[S] : Keys[S];
+        if (Narrow)
+            (Early ? Narrows : NarrowLater).push_back((Key & 0xFFFFFFFFu) << 32 | Rank);
+        else
+            (Early ? Wides : WideLater).push_back({Key, Rank});
+    }
+    // The later group was gathered in slot order; descending wants it reversed.
+    auto Join = [&](auto& Items, auto& Later) {
+        if (Descending) std::reverse(Later.begin(), Later.end());
+        Items.insert(Items.end(), Later.begin(), Later.end());
+    };
+    Join(Narrows, NarrowLater);
+    Join(Wides, WideLater);
+    Join(Nulls, NullsLater);
+    const std::size_t Total = Narrows.size() + Wides.size() + Nulls.size();
+    if (Total == 0) {
+        FReferences.Clear();
+        return true;
+    }
+    FTable->Progress(0, mtpcSort);
+    if (Narrow) {
+        // Ranks rise in tie order, so the words' own order is the order wanted.
+        if (Narrows.size() < 4096)
+            std::sort(Narrows.begin(), Narrows.end());
+        else
+            RadixSort(Narrows, NarrowWork, [](std::uint64_t V) { return V >> 32; });
+    } else
+        RadixSort(Wides, WideWork, [](const TWide& W) { return W.Key; });
+    std::vector<TkbmRecord*> Refs(Total);
+    FSortedSlots.resize(Total);
+    std::size_t Out = 0;
+    bool Duplicate = Unique && Nulls.size() > 1;
+    auto Put = [&](std::uint32_t Rank) {
+        const std::size_t Slot = SlotOf(Rank);
+        FSortedSlots[Out] = static_cast<Integer>(Slot);
+        Refs[Out++] = C->GetRecord(static_cast<Integer>(Slot));
+    };
+    // Null sorts before any value, after every value when descending.
+    if (!Descending)
+        for (std::uint32_t Rank : Nulls)
+            Put(Rank);
+    for (std::size_t I = 0; I < Narrows.size(); ++I) {
+        if (Unique && I > 0 && (Narrows[I] >> 32) == (Narrows[I - 1] >> 32)) Duplicate = true;
+        Put(static_cast<std::uint32_t>(Narrows[I]));
+    }
+    for (std::size_t I = 0; I < Wides.size(); ++I) {
+        if (Unique && I > 0 && Wides[I].Key == Wides[I - 1].Key) Duplicate = true;
+        Put(Wides[I].Rank);
+    }
+    if (Descending)
+        for (std::uint32_t Rank : Nulls)
+            Put(Rank);
+    FReferences.FromVector(std::move(Refs), FSortedSlots.data());
+    FSortedSlots.clear();
+    if (Duplicate) throw EMemTableDupKey("Duplicate index value. Operation aborted.");
+    FIsOrdered = true;
+    FTable->Progress(100, mtpcSort);
     return true;
 }
 
@@ -935,7 +986,7 @@ void TkbmIndex::SortVector(std::vector<TkbmRecord*>& Refs, const std::vector<Tkb
 }
 
 void TkbmIndex::Rebuild() {
-    if (FTable->IsCursorOpenPublic()) {
+    if (FTable->IsCursorOpenPublic() && !SortFromKeyColumn()) {
         std::vector<TkbmRecord*> Refs;
         // Kept with the index (OnFilterIndex may rebuild other indexes meanwhile).
         std::vector<TkbmRecord*>& Hinted = FHintedScratch;
@@ -1213,7 +1264,10 @@ void TkbmIndexes::MaintainIndexes(TkbmCommon::TkbmIndexUpdateOp Op, bool Changin
                 FTable->SetRepositionPos(At);
                 // A load keeps indexes off: its records carry no hint, so a
                 // rebuild puts equal keys in slot order.
-                if (FTable->GetEnableIndexes() || !I->GetIsRowOrder()) NewRec->RecordNo = At;
+                if (FTable->GetEnableIndexes() || !I->GetIsRowOrder()) {
+                    NewRec->RecordNo = At;
+                    FTable->GetCommon()->NoteRecordChanged(NewRec);
+                }
             }
             break;
         }
@@ -1243,6 +1297,7 @@ void TkbmIndexes::MaintainIndexes(TkbmCommon::TkbmIndexUpdateOp Op, bool Changin
             if (Current) {
                 FTable->SetRepositionPos(At);
                 OldRec->RecordNo = At;
+                FTable->GetCommon()->NoteRecordChanged(OldRec);
             }
             break;
         }

@@ -195,6 +195,10 @@ private:
     // Sorts on one numeric fixed field by keys taken out once; false when
     // the key is not such a field (the general sort then runs).
     bool SortNumericKeys(std::vector<TkbmRecord*>& Refs);
+    // Rebuilds a sorted index on one numeric fixed field from the store's
+    // key column, without visiting the records; false when that does not
+    // apply (the records are collected and sorted then).
+    bool SortFromKeyColumn();
     // Sorts on one fixed text field by the locale collation's sort keys,
     // made once a record; false when the key is not such a field.
     bool SortTextKeys(std::vector<TkbmRecord*>& Refs);

@@ -83,3 +83,23 @@ TEST(RadixSort, SortsKeysWhoseDifferingBitsLieApart) {
 }
 
 } // namespace
+
+namespace {
+
+// Every key once (a shuffled range): buckets all of one power-of-two size,
+// each starting a cache line on in the scratch space and packed back.
+TEST(RadixSort, SortsAShuffledRangeOfKeys) {
+    std::mt19937_64 Random(19);
+    for (int Count : {4096, 100000, 131072}) {
+        std::vector<TPair> Items;
+        for (int I = 0; I < Count; ++I)
+            Items.emplace_back(static_cast<std::uint64_t>(I) << 20, I);
+        std::shuffle(Items.begin(), Items.end(), Random);
+        const std::vector<TPair> Want = StableOrder(Items);
+        std::vector<TPair> Work;
+        RadixSort(Items, Work, [](const TPair& P) { return P.first; });
+        EXPECT_EQ(Items, Want) << Count << " items";
+    }
+}
+
+} // namespace
