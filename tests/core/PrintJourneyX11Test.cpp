@@ -16,7 +16,13 @@
 #include "platform/db/Field.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/StdCtrls.h"
+#include "report/engine/frPreparedPages.h"
+#include "report/designer/frDesign.h"
+#include "report/engine/frGlobals.h"
 #include "report/engine/frPreview.h"
+#include "report/objects/frObjects.h"
+#include "report/engine/frPrinter.h"
+#include "platform/rtl/StringList.h"
 #include "report/engine/frReport.h"
 #include "storage/memtable/MemTable.h"
 #include "ui/editors/cxTrackBar.h"
@@ -33,6 +39,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -83,11 +90,32 @@ int LongestRun(TForm* Form, TControl* Control, std::uint32_t Colour) {
 
 class PrintJourneyX11Test : public TMainFormX11Test {
 protected:
+    // The report library as the program brings it up.
+    void SetUp() override {
+        TMainFormX11Test::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        frInitDesigner();
+        Globals = std::make_unique<TfrGlobals>();
+        frInitReportObjects();
+        Started = true;
+    }
+    void TearDown() override {
+        if (Started) {
+            if (Form != nullptr) Form->Free();
+            Form = nullptr;
+            frDoneReportObjects();
+            Globals.reset();
+            frDoneDesigner();
+        }
+        TMainFormX11Test::TearDown();
+    }
     TPoint Centre(TControl* Control) const {
         return At(Form, Control, Control->GetWidth() / 2, Control->GetHeight() / 2);
     }
     TCoreTempDir Dir;
     TProgramDirectoryScope Scope{Dir.Path()};
+    std::unique_ptr<TfrGlobals> Globals;
+    bool Started = false;
 };
 
 TEST_F(PrintJourneyX11Test, MarkTwoPrintSeeZoomSearchAndClose) {
