@@ -230,7 +230,7 @@ TEST_F(PrintFormOutside, PrintSendsOneJobWithBothCards) {
         delete ::SetPrinter(Old);
         ReportPrinter->SetPrinter(Printer());
     });
-    Open();
+    ASSERT_NO_FATAL_FAILURE(Open());
     Form->TBButtonPrint->Click();
     const std::vector<TSchedulerJob> Jobs = Scheduler.Jobs();
     ASSERT_EQ(1u, Jobs.size());
@@ -245,7 +245,7 @@ TEST_F(PrintFormOutside, PrintSendsOneJobWithBothCards) {
 TEST_F(PrintFormOutside, TheRtfExportOpensInTheOfficeSuiteWithBothCards) {
     for (const char* Tool : {"soffice", "pdftotext"})
         ASSERT_TRUE(Have(Tool)) << Tool << " is missing";
-    Open();
+    ASSERT_NO_FATAL_FAILURE(Open());
     const std::string Rtf = SaveAs("cards.rtf", "*.rtf");
     ASSERT_TRUE(fs::exists(Rtf)) << "the preview's Save wrote no RTF file";
     // The cards' texts stand in positioned frames, which the office suite's
@@ -266,7 +266,7 @@ TEST_F(PrintFormOutside, TheRtfExportOpensInTheOfficeSuiteWithBothCards) {
 TEST_F(PrintFormOutside, TheExcelExportReadsInXlrdWithTheCardsValuesInCells) {
     std::string Log;
     ASSERT_EQ(0, RunCommand("/usr/bin/python3 -c 'import xlrd'", Log)) << "python3-xlrd is missing: " << Log;
-    Open();
+    ASSERT_NO_FATAL_FAILURE(Open());
     const std::string Xls = SaveAs("cards.xls", "*.xls");
     ASSERT_TRUE(fs::exists(Xls)) << "the preview's Save wrote no Excel file";
     const std::string Script = "import xlrd,sys\n"
@@ -307,7 +307,7 @@ TEST_F(PrintFormOutside, TheExcelExportReadsInXlrdWithTheCardsValuesInCells) {
 }
 
 TEST_F(PrintFormOutside, ASavedPreparedReportOpensAgainWithTheSamePages) {
-    Open();
+    ASSERT_NO_FATAL_FAILURE(Open());
     const std::vector<std::vector<std::string>> Before = PageTexts(W()->EMFPages);
     ASSERT_EQ(1u, Before.size());
     const std::string Frp = SaveAs("cards.frp", "*.frp");
@@ -333,7 +333,7 @@ TEST_F(PrintFormOutside, ASavedPreparedReportOpensAgainWithTheSamePages) {
 // "Edit report" opens the real designer on the page shown; closed without
 // a change, it leaves the template and the prepared page as they were.
 TEST_F(PrintFormOutside, EditReportOpensTheDesignerAndLeavesTheTemplateUnchanged) {
-    Open();
+    ASSERT_NO_FATAL_FAILURE(Open());
     TMemoryStream Before;
     Form->frReport->SaveToStream(&Before);
     const std::vector<std::vector<std::string>> Pages = PageTexts(W()->EMFPages);
