@@ -65,7 +65,7 @@ screenshots: deps
 	./build/release/tools/screenshots/keldro_screenshots build/screenshots
 	mkdir -p docs/screenshots
 	cp build/screenshots/preferences.png build/screenshots/modes.png build/screenshots/pattern-editor.png \
-	  build/screenshots/pattern-editor-details.png docs/screenshots/
+	  build/screenshots/pattern-editor-details.png build/screenshots/print-preview.png docs/screenshots/
 
 # The print form's template (resources/RCDATA/PRINTTEMPLATE.bin), authored in
 # code by tools/print-template/; the program's tests check the file against it.

@@ -276,6 +276,22 @@ void TfrmTisk::BuildToolBar() {
             P->SetFrequency(ZoomStep);
             tbSlideBarZoom->SetPosition(100);
             P->SetOnChange(TNotifyEvent(this, &TfrmTisk::tbSlideBarZoomPropertiesChange));
+            // A click on the slider gives it the focus, and the form's keys
+            // are the form's while it has the focus itself: from the slider
+            // they are handed on (its arrows and Home and End stay its own).
+            tbSlideBarZoom->OnKeyDown = [this](TObject* Sender, Word& Key, TShiftState Shift) {
+                switch (Key) {
+                case VK_RETURN:
+                case VK_F6:
+                case VK_ESCAPE:
+                case VK_INSERT:
+                case VK_ADD:
+                case VK_SUBTRACT:
+                case VK_F3:
+                    FormKeyDown(Sender, Key, Shift);
+                    Key = 0;
+                }
+            };
             X += SliderWidth;
             break;
         }

@@ -586,6 +586,28 @@ TEST_F(PrintFormTest, EscapeAndExitCloseTheForm) {
     }
 }
 
+// A click on the zoom slider gives it the focus; the form's keys still act
+// from there, and its arrows stay the slider's own.
+TEST_F(PrintFormTest, TheFormsKeysActWhileTheSliderHasTheFocus) {
+    Open();
+    ShowPages(2);
+    Form->Show();
+    Form->tbSlideBarZoom->SetFocus();
+    ASSERT_EQ(Form->tbSlideBarZoom->GetHandle(), GetFocus());
+    Form->frPreview->SetZoom(100);
+    Form->tbSlideBarZoom->Perform(WM_KEYDOWN, VK_ADD, 0);
+    EXPECT_DOUBLE_EQ(110, Form->frPreview->GetZoom());
+    EXPECT_EQ(110, Form->tbSlideBarZoom->GetPosition());
+    Form->tbSlideBarZoom->Perform(WM_KEYDOWN, VK_SUBTRACT, 0);
+    EXPECT_DOUBLE_EQ(100, Form->frPreview->GetZoom());
+    Form->tbSlideBarZoom->Perform(WM_KEYDOWN, VK_RIGHT, 0);
+    EXPECT_GT(Form->tbSlideBarZoom->GetPosition(), 100) << "the slider's own key";
+    EXPECT_DOUBLE_EQ(Form->tbSlideBarZoom->GetPosition(), Form->frPreview->GetZoom());
+    ASSERT_TRUE(Form->GetVisible());
+    Form->tbSlideBarZoom->Perform(WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_FALSE(Form->GetVisible());
+}
+
 // Enter, F6 and "Print" open the print dialog, "Page properties" the page
 // setup dialog; they are cancelled here, so nothing is printed.
 TEST_F(PrintFormTest, EnterF6PrintAndPagePropertiesOpenThePrintersDialogs) {

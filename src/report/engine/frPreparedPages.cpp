@@ -89,7 +89,26 @@ bool IsOpenableLink(const AnsiString& Target) {
 TfrPageInfo::TfrPageInfo() = default;
 TfrPageInfo::~TfrPageInfo() = default;
 
-TfrEMFPages::TfrEMFPages(TfrReport* AReport) : FReport(AReport) {}
+namespace {
+
+// The designer edits a prepared page through the report's own prepared
+// pages unless something else has taken the hooks (the engine's tests do).
+void InstallPreparedPageHooks() {
+    TfrPreparedPageHooks& Hooks = frPreparedPageHooks;
+    if (Hooks.Count || Hooks.Unpack || Hooks.Pack) return;
+    Hooks.Count = [](TfrReport* Report) { return Report && Report->EMFPages ? Report->EMFPages->GetCount() : 0; };
+    Hooks.Unpack = [](TfrReport* Report, Integer Index) {
+        Report->EMFPages->UnpackPage(Index);
+        return Report->EMFPages->GetPageInfo(Index).Page.get();
+    };
+    Hooks.Pack = [](TfrReport* Report, Integer Index) { Report->EMFPages->PackPage(Index); };
+}
+
+} // namespace
+
+TfrEMFPages::TfrEMFPages(TfrReport* AReport) : FReport(AReport) {
+    InstallPreparedPageHooks();
+}
 
 TfrEMFPages::~TfrEMFPages() {
     Clear();

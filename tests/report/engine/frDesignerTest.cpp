@@ -5,8 +5,11 @@
 #include "report/engine/frDesigner.h"
 
 #include "ReportGlobalsSupport.h"
+#include "report/engine/ReportStream.h"
 #include "report/engine/frObjectRegistry.h"
+#include "report/engine/frMemoView.h"
 #include "report/engine/frPage.h"
+#include "report/engine/frPreparedPages.h"
 #include "report/engine/frReport.h"
 #include "report/engine/frReportFile.h"
 #include "report/engine/frView.h"
@@ -224,6 +227,45 @@ TEST_F(Designer, TheTemplatesDesignerComesBackAfterAPreparedPage) {
     EXPECT_EQ(Instances, (std::vector<bool>{true, false}));
     ASSERT_NE(PageAfter, nullptr);
     EXPECT_EQ(PageAfter, Report.GetPages()->GetPage(0));
+}
+
+// Nothing else holding the hooks, a report's own prepared pages give the
+// designer their page and take the edited one back.
+TEST_F(Designer, TheReportsOwnPreparedPagesAreEdited) {
+    frPreparedPageHooks = {};
+    TfrReport Own;
+    ASSERT_TRUE(static_cast<bool>(frPreparedPageHooks.Unpack)) << "the prepared pages set the hooks";
+    auto* Pages = static_cast<TfrPages*>(Own.GetPages());
+    TfrPage* Design = Pages->GetPage(Pages->Add());
+    Own.EMFPages->Add(Design);
+    TfrMemoView Memo;
+    Memo.Name = "Printed";
+    Memo.SetBounds(40, 40, 300, 30);
+    Memo.StreamMode = 1;
+    Memo.ExpandedMemo->SetText("As printed");
+    Memo.Memo->Assign(Memo.ExpandedMemo);
+    TMemoryStream* S = Own.EMFPages->GetPageInfo(0).Stream.get();
+    S->Seek(Int64(0), soEnd);
+    WriteStreamByte(S, gtMemo);
+    Memo.SaveToStream(S);
+    const auto Before = TemplateBytes(Own);
+    frDesignerClass = MakeTestDesigner;
+    std::vector<AnsiString> Seen;
+    DesignerBody = [&](TTestDesigner* D) {
+        for (TfrView* V : D->Page->Objects)
+            Seen.push_back(V->Name + "=" + V->Memo->Get(0));
+        D->Page->Objects.at(0)->Memo->SetText("Edited");
+        D->Modified = true;
+        return mrOk;
+    };
+    Answer = IDYES;
+    Own.EditPreparedReport(0);
+    EXPECT_EQ((std::vector<AnsiString>{"Printed=As printed"}), Seen);
+    Own.EMFPages->UnpackPage(0);
+    TfrPage* Again = Own.EMFPages->GetPageInfo(0).Page.get();
+    ASSERT_EQ(1u, Again->Objects.size());
+    EXPECT_EQ("Edited", Again->Objects[0]->Memo->Get(0)) << "packed back";
+    EXPECT_EQ(Before, TemplateBytes(Own));
 }
 
 } // namespace

@@ -1,0 +1,382 @@
+// The print form's cards as others read them: printed through a scheduler of
+// the test's own to a file-backed printer (the PDF read by poppler-utils),
+// exported through the form's own RTF and Excel filters from the preview's
+// Save (read by the office suite and by xlrd), saved as a prepared report and
+// opened again, and the template through "Edit report" in the real designer.
+// Five backups, two of them marked: both cards stand on one page.
+//
+// The outside readers are part of the build's dependencies: a missing one
+// fails these tests.
+#include "core/PrintForm.h"
+
+#include "CoreTestSupport.h"
+#include "MainWindowTestSupport.h"
+#include "PrivateScheduler.h"
+#include "controls/JvImageButton.h"
+#include "core/LiveValues.h"
+#include "core/PatternGrid.h"
+#include "core/ProgramDirectory.h"
+#include "core/ProgramTables.h"
+#include "report/designer/frDesign.h"
+#include "report/engine/frDesigner.h"
+#include "report/engine/frGlobals.h"
+#include "report/engine/frPage.h"
+#include "report/engine/frPreparedPages.h"
+#include "report/engine/frPreview.h"
+#include "report/engine/frPrinter.h"
+#include "report/engine/frPrintForm.h"
+#include "report/engine/frReport.h"
+#include "report/engine/frTBButton.h"
+#include "storage/memtable/MemTable.h"
+
+#include "platform/db/DataSource.h"
+#include "platform/db/Field.h"
+#include "platform/rtl/Conversions.h"
+#include "platform/rtl/ScopeGuard.h"
+#include "platform/rtl/Stream.h"
+#include "platform/rtl/StringList.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Printers.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Both marked backups: what their cards must say.
+struct TMarked {
+    Integer Index;
+    const char* Backup;
+    const char* User;
+    bool Switches; // every on/off value of the overview
+    Integer AutoLevel;
+    const char* Response;
+    // The overview's texts of the switches and the auto level.
+    std::vector<const char*> Texts;
+};
+const TMarked Marked[] = {
+    {1, "My Backup #002", "Ada", true, 2, "Long", {"Manual", "Conduct", "Low", "Neutral", "Sizing", "+2"}},
+    {3, "My Backup #004", "Brin", false, -1, "Pitch Hold", {"Auto", "Ferrous", "High", "Difficult", "Normal", "-1"}},
+};
+const char* const SwitchFields[] = {"SENS",   "ATONEIDSN", "RECDEEP",  "RECFAST",    "TRASHDENS",
+                                    "GROUND", "PPMODE",    "SHOWSENS", "SHOWMODINF", "DISPLTOUT"};
+
+// The texts each card must show wherever it is read: names, overview texts
+// and the Current Mode's values that no caption also says.
+std::vector<std::string> CardTexts(const TMarked& M) {
+    std::vector<std::string> T = {M.Backup, M.User, std::string(M.User) + "'s nick", M.Response};
+    for (const char* Text : M.Texts)
+        if (std::string(Text) != "Manual" && std::string(Text) != "Auto") T.push_back(Text);
+    return T;
+}
+
+bool Have(const char* Tool) {
+    std::string Log;
+    return RunCommand(std::string("command -v ") + Tool, Log) == 0;
+}
+
+// The data of every page the preview holds: each page's objects' texts.
+std::vector<std::vector<std::string>> PageTexts(TfrEMFPages* Pages) {
+    std::vector<std::vector<std::string>> Out;
+    for (Integer P = 0; Pages && P < Pages->GetCount(); ++P) {
+        Pages->UnpackPage(P);
+        std::vector<std::string> Texts;
+        for (TfrView* V : Pages->GetPageInfo(P).Page->Objects)
+            Texts.push_back(V->Name + "=" + V->Memo->GetText());
+        Out.push_back(Texts);
+    }
+    return Out;
+}
+
+class PrintFormOutside : public TMainWindowTest {
+protected:
+    void SetUp() override {
+        TMainWindowTest::SetUp();
+        // The preview remembers its places in the user's settings.
+        setenv("XDG_CONFIG_HOME", (Dir.OS() + "/config").c_str(), 1);
+        Globals = std::make_unique<TfrGlobals>();
+        Scope = std::make_unique<TProgramDirectoryScope>(Dir.Path());
+        frInitDesigner();
+        Previous = SetDialogResponder([this](const TDialogRequest& R, TDialogAnswer& A) {
+            Asked.push_back(R);
+            if (R.Kind == dkForm && dynamic_cast<TfrPrintForm*>(R.Form) != nullptr) {
+                A.Result = mrOk;
+                return true;
+            }
+            if (R.Kind == dkSaveFile || R.Kind == dkOpenFile) {
+                A = TDialogAnswer(IDOK, FileAnswer, FilterFor(R.Filter, FilterAnswer));
+                return true;
+            }
+            A = TDialogAnswer(R.Kind == dkMessageBox ? IDNO : IDCANCEL);
+            if (R.Kind == dkForm) A.Result = mrCancel;
+            return true;
+        });
+        Main = Start();
+        for (Integer I = 0; I < 5; ++I)
+            Main->btnBSaveAsNew->Click();
+        TkbmMemTable* Bm = Main->GetTables()->tbBm;
+        Bm->First();
+        for (Integer I = 0; I < 5; ++I, Bm->Next())
+            EditAndPost(Bm, [&] { Bm->FieldByName("PATTERNSF")->SetAsString(PatternToText(StripedPattern(40 + I))); });
+        for (const TMarked& M : Marked) {
+            Bm->First();
+            Bm->MoveBy(M.Index);
+            EditAndPost(Bm, [&] {
+                auto Set = [&](const char* Field, const Variant& V) { Bm->FieldByName(Field)->SetAsVariant(V); };
+                Set("PRINT", true);
+                for (const char* F : SwitchFields)
+                    Set(F, M.Switches);
+                Set("SAUTOLVL", M.AutoLevel);
+                Set("USERNAME", AnsiString(M.User));
+                Set("USERNICK", AnsiString(M.User) + "'s nick");
+                Set("USERCNTRY", "Moravia");
+                Set("ARESPONSE", AnsiString(M.Response));
+            });
+        }
+    }
+    void TearDown() override {
+        if (Form != nullptr) Form->Free();
+        if (Main != nullptr) Main->Free();
+        SetDialogResponder(Previous);
+        frDoneDesigner();
+        Scope.reset();
+        Globals.reset();
+        TMainWindowTest::TearDown();
+        unsetenv("XDG_CONFIG_HOME");
+    }
+    // The form as "Print selected" makes it, without its modal run.
+    void Open() {
+        Form = new TfrmTisk(Main, Main->GetTables()->dsB);
+        Form->AfterConstruction();
+        Form->frReport->SetPreview(Form->frPreview);
+        Form->frReport->PrepareReport();
+        Form->frReport->ShowPreparedReport();
+        ASSERT_EQ(1, Form->frPreview->GetPageCount()) << "two cards on one page";
+    }
+    TfrPreviewForm* W() { return Form->frPreview->GetWindow(); }
+    // The save dialog's filter index of the pattern Pattern ("*.rtf").
+    static Integer FilterFor(const AnsiString& Filter, const std::string& Pattern) {
+        std::vector<std::string> Parts;
+        std::string Part;
+        for (char C : std::string(Filter)) {
+            if (C == '|') {
+                Parts.push_back(Part);
+                Part.clear();
+            } else {
+                Part += C;
+            }
+        }
+        Parts.push_back(Part);
+        for (std::size_t I = 1; I < Parts.size(); I += 2)
+            if (Parts[I] == Pattern) return Integer(I / 2 + 1);
+        return 1;
+    }
+    // Saves through the preview's Save as Pattern's filter into Name.
+    std::string SaveAs(const std::string& Name, const std::string& Pattern) {
+        FileAnswer = Dir.OS() + "/" + Name;
+        FilterAnswer = Pattern;
+        Form->TBButtonSave->Click();
+        return FileAnswer;
+    }
+
+    TCoreTempDir Dir;
+    std::unique_ptr<TfrGlobals> Globals;
+    std::unique_ptr<TProgramDirectoryScope> Scope;
+    TfrmMain* Main = nullptr;
+    TfrmTisk* Form = nullptr;
+    TDialogResponder Previous;
+    std::vector<TDialogRequest> Asked;
+    std::string FileAnswer, FilterAnswer;
+};
+
+// Occurrences of Word in Text.
+int Count(const std::string& Text, const std::string& Word) {
+    int N = 0;
+    for (std::size_t At = Text.find(Word); At != std::string::npos; At = Text.find(Word, At + Word.size()))
+        ++N;
+    return N;
+}
+
+// Both cards' texts in Text; "Manual" and "Auto" each once more than their
+// captions ("Manual Level", "Auto Level"), the one card's value.
+void ExpectBothCards(const std::string& Text) {
+    for (const TMarked& M : Marked)
+        for (const std::string& T : CardTexts(M))
+            EXPECT_NE(std::string::npos, Text.find(T)) << T << " of " << M.User << "'s card in:\n" << Text;
+    EXPECT_EQ(Count(Text, "Manual Level") + 1, Count(Text, "Manual")) << Text;
+    EXPECT_EQ(Count(Text, "Auto Level") + 1, Count(Text, "Auto")) << Text;
+    EXPECT_EQ(2, Count(Text, "Moravia")) << Text;
+}
+
+TEST_F(PrintFormOutside, PrintSendsOneJobWithBothCards) {
+    ASSERT_TRUE(HavePoppler()) << "poppler-utils are missing";
+    TPrivateScheduler Scheduler;
+    ASSERT_TRUE(Scheduler.Started()) << Scheduler.Why();
+    ASSERT_TRUE(Scheduler.AddPrinter("Office", TestPpd(), true)) << Scheduler.Log();
+    TPrinter* Old = ::SetPrinter(new TPrinter);
+    ReportPrinter->SetPrinter(Printer());
+    ScopeGuard Restore([Old] {
+        delete ::SetPrinter(Old);
+        ReportPrinter->SetPrinter(Printer());
+    });
+    ASSERT_NO_FATAL_FAILURE(Open());
+    Form->TBButtonPrint->Click();
+    const std::vector<TSchedulerJob> Jobs = Scheduler.Jobs();
+    ASSERT_EQ(1u, Jobs.size());
+    TPdfFacts Pdf;
+    ASSERT_TRUE(ReadPdf(Jobs[0].Document, Pdf));
+    EXPECT_EQ(1, Pdf.Pages);
+    ASSERT_EQ(1u, Pdf.Texts.size());
+    ExpectBothCards(Pdf.Texts[0]);
+    EXPECT_EQ(1, Form->frPreview->GetPageCount()) << "the pages stay in the preview";
+}
+
+TEST_F(PrintFormOutside, TheRtfExportOpensInTheOfficeSuiteWithBothCards) {
+    for (const char* Tool : {"soffice", "pdftotext"})
+        ASSERT_TRUE(Have(Tool)) << Tool << " is missing";
+    ASSERT_NO_FATAL_FAILURE(Open());
+    const std::string Rtf = SaveAs("cards.rtf", "*.rtf");
+    ASSERT_TRUE(fs::exists(Rtf)) << "the preview's Save wrote no RTF file";
+    // The cards' texts stand in positioned frames, which the office suite's
+    // plain-text conversion leaves out: its PDF is read instead.
+    std::string Log;
+    ASSERT_EQ(0, RunCommand("cd '" + Dir.OS() + "' && soffice -env:UserInstallation=file://" + Dir.OS() + "/" +
+                                "profile --headless --convert-to pdf --outdir '" + Dir.OS() + "' '" + Rtf + "'",
+                            Log))
+        << Log;
+    TPdfFacts Pdf;
+    ASSERT_TRUE(ReadPdf(Dir.OS() + "/cards.pdf", Pdf)) << Log;
+    std::string All;
+    for (const std::string& T : Pdf.Texts)
+        All += T;
+    ExpectBothCards(All);
+}
+
+TEST_F(PrintFormOutside, TheExcelExportReadsInXlrdWithTheCardsValuesInCells) {
+    std::string Log;
+    ASSERT_EQ(0, RunCommand("/usr/bin/python3 -c 'import xlrd'", Log)) << "python3-xlrd is missing: " << Log;
+    ASSERT_NO_FATAL_FAILURE(Open());
+    const std::string Xls = SaveAs("cards.xls", "*.xls");
+    ASSERT_TRUE(fs::exists(Xls)) << "the preview's Save wrote no Excel file";
+    const std::string Script = "import xlrd,sys\n"
+                               "b=xlrd.open_workbook(sys.argv[1])\n"
+                               "for s in b.sheets():\n"
+                               "  for r in range(s.nrows):\n"
+                               "    for c in range(s.ncols):\n"
+                               "      v=s.cell_value(r,c)\n"
+                               "      if v!='': print(v)\n";
+    std::string Cells;
+    ASSERT_EQ(0, RunSystemPython(Script, {Xls}, Cells)) << Cells;
+    // Each value a cell of its own.
+    std::vector<std::string> Lines;
+    std::string Line;
+    for (char C : Cells) {
+        if (C == '\n') {
+            Lines.push_back(Line);
+            Line.clear();
+        } else {
+            Line += C;
+        }
+    }
+    auto Cell = [&](const std::string& V) { return std::count(Lines.begin(), Lines.end(), V); };
+    // Beside a neighbouring text the grid puts in the same cell.
+    auto InCell = [&](const std::string& V) {
+        return std::count_if(Lines.begin(), Lines.end(), [&](const std::string& L) {
+            return L == V || L.rfind(V + " ", 0) == 0 ||
+                   (L.size() > V.size() && L.compare(L.size() - V.size() - 1, V.size() + 1, " " + V) == 0);
+        });
+    };
+    for (const TMarked& M : Marked)
+        for (const std::string& T : CardTexts(M))
+            EXPECT_GE(InCell(T), 1) << T << " of " << M.User << "'s card in:\n" << Cells;
+    EXPECT_EQ(1, Cell("Manual"));
+    EXPECT_EQ(1, Cell("Auto"));
+    EXPECT_EQ(2, Cell("Moravia"));
+    EXPECT_EQ(2, Cell("Multi")) << "each card's values in cells of their own";
+}
+
+TEST_F(PrintFormOutside, ASavedPreparedReportOpensAgainWithTheSamePages) {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    const std::vector<std::vector<std::string>> Before = PageTexts(W()->EMFPages);
+    ASSERT_EQ(1u, Before.size());
+    const std::string Frp = SaveAs("cards.frp", "*.frp");
+    ASSERT_TRUE(fs::exists(Frp));
+    // Another report in the preview first, so that the file's pages are
+    // the ones seen after opening it.
+    Form->frReport->PrepareReport();
+    Form->frReport->ShowPreparedReport();
+    Form->frPreview->GetWindow()->EMFPages->Clear();
+    FileAnswer = Frp;
+    FilterAnswer = "*.frp";
+    Form->TBButtonOpen->Click();
+    ASSERT_EQ(1, Form->frPreview->GetPageCount());
+    const std::vector<std::vector<std::string>> After = PageTexts(W()->EMFPages);
+    EXPECT_EQ(Before, After);
+    // The cards are among them.
+    std::string All;
+    for (const std::string& T : After[0])
+        All += T + "\n";
+    ExpectBothCards(All);
+}
+
+// "Edit report" opens the real designer on the page shown; closed without
+// a change, it leaves the template and the prepared page as they were.
+TEST_F(PrintFormOutside, EditReportOpensTheDesignerAndLeavesTheTemplateUnchanged) {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    TMemoryStream Before;
+    Form->frReport->SaveToStream(&Before);
+    const std::vector<std::vector<std::string>> Pages = PageTexts(W()->EMFPages);
+    int Runs = 0;
+    TfrPage* Shown = nullptr;
+    bool WasFirstInstance = true;
+    auto* Script = new TTimer(Main);
+    ScopeGuard FreeScript([Script] { Script->Free(); });
+    Script->SetInterval(10);
+    Script->SetOnTimer([&](TObject*) {
+        auto* Designer = dynamic_cast<TfrDesignerForm*>(frDesigner);
+        if (Designer == nullptr || !Designer->GetFormState().Contains(fsModal)) return;
+        Script->SetEnabled(false);
+        ++Runs;
+        Shown = Designer->Page;
+        WasFirstInstance = Designer->FirstInstance;
+        Designer->Close();
+    });
+    for (auto Act : {std::function<void()>([&] { Form->TBButtonEdit->Click(); }),
+                     std::function<void()>([&] {
+                         Word Key = VK_INSERT;
+                         Form->FormKeyDown(Form, Key, {});
+                     })}) {
+        const int Was = Runs;
+        Script->SetEnabled(true);
+        Act();
+        Script->SetEnabled(false);
+        ASSERT_EQ(Was + 1, Runs) << "the designer was shown";
+        EXPECT_NE(nullptr, Shown) << "on the prepared page";
+        EXPECT_FALSE(WasFirstInstance);
+        EXPECT_EQ(nullptr, frDesigner) << "and is gone";
+        TMemoryStream After;
+        Form->frReport->SaveToStream(&After);
+        // Every save stamps the time of the save last (8 bytes): the rest
+        // is the template.
+        ASSERT_EQ(Before.GetSize(), After.GetSize());
+        ASSERT_GT(Before.GetSize(), 8);
+        EXPECT_EQ(0, std::memcmp(Before.GetMemory(), After.GetMemory(), size_t(Before.GetSize() - 8)))
+            << "the template is unchanged";
+        EXPECT_EQ(Pages, PageTexts(W()->EMFPages)) << "the prepared page is unchanged";
+    }
+    for (const TDialogRequest& R : Asked)
+        EXPECT_NE(dkMessageBox, R.Kind) << R.Title << ": " << R.Text;
+}
+
+} // namespace
