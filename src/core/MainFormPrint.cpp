@@ -4,12 +4,20 @@
 #include "core/MainForm.h"
 #include "core/PrintForm.h"
 #include "core/ProgramTables.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "report/engine/frPreview.h"
 #include "report/engine/frReport.h"
+#include "storage/memtable/MemTable.h"
 
 #include <memory>
 
 void TfrmMain::btnPrintClick(TObject*) {
+    // The report walks the whole archive; the user's backup stays current.
+    TkbmMemTable* Backups = FTables->tbBm;
+    const TBookmark Place = Backups->GetBookmark();
+    ScopeGuard Back([Backups, &Place] {
+        if (!Place.empty() && Backups->BookmarkValid(Place)) Backups->GotoBookmark(Place);
+    });
     std::unique_ptr<TfrmTisk, void (*)(TfrmTisk*)> Form(new TfrmTisk(this, FTables->dsB),
                                                         [](TfrmTisk* F) { F->Free(); });
     Form->AfterConstruction();

@@ -807,12 +807,16 @@ TEST_F(PrintFormTest, PrintSelectedShowsACardForEachBackupMarkedAtThatMoment) {
     for (const TRun& R : Runs) {
         SCOPED_TRACE(R.Name);
         R.Before();
+        // The user's backup stays current whatever the report walks.
+        Bm->First();
+        Bm->MoveBy(2);
         TPages Shown;
         Integer Pages = -1;
         RunPrintSelected(Main, [&](TfrmTisk* F) {
             Shown = CardNames(F);
             Pages = F->frPreview->GetPageCount();
         });
+        EXPECT_EQ(3, Bm->FieldByName("IDX")->GetAsInteger());
         // No card: the report has at most its one empty page.
         if (R.Cards.empty()) {
             EXPECT_LE(Pages, 1);
