@@ -1,11 +1,15 @@
 #include "CoreTestSupport.h"
 
+#include "core/DeviceRecords.h"
+#include "core/LiveValues.h"
+#include "core/PatternSlots.h"
 #include "core/ProgramTables.h"
 #include "core/Sounds.h"
 #include "platform/os/Sound.h"
 #include "platform/rtl/Component.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Stream.h"
+#include "detector-emulator/DetectorModel.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -102,4 +106,32 @@ std::vector<AnsiString> TSoundNames::Names(const TRecordingSoundSink& Sink) cons
         Result.push_back(It == FBySize.end() ? AnsiString("?") : It->second);
     }
     return Result;
+}
+
+TModeValues DistinctModeSettings(int K) {
+    const char* Responses[] = {"Normal", "Long", "Smooth", "Pitch Hold", "Long"};
+    const char* Tones[] = {"Multi", "1", "2", "4", "2"};
+    return {10 + K,
+            AnsiString(Responses[K]),
+            AnsiString(Tones[K]),
+            K % 2 == 0,
+            20 + K,
+            5 + K,
+            K % 2 == 1,
+            K >= 2,
+            K != 3,
+            K % 3 == 0};
+}
+
+Byte LiveModeSelector(int K) {
+    return K == 0 ? 0x0A : static_cast<Byte>(0x05 + K);
+}
+
+void SeedDistinctModes(TDetectorModel& Model) {
+    for (int K = 0; K < LiveModeCount; ++K) {
+        const std::vector<Byte> Payload =
+            ModePayload(LiveModeSelector(K), DistinctModeSettings(K), StripedPattern(40 + K));
+        for (std::size_t I = 12; I < Payload.size(); ++I)
+            Model.SetModeByte(LiveModeSelector(K), I, Payload[I]);
+    }
 }

@@ -39,6 +39,17 @@ TPatternGrid StripedPattern(int Seed);
 TPatternGrid AllRejectPattern();
 std::vector<Byte> PackedBytes(const TPatternGrid& Pattern);
 
+class TDetectorModel;
+struct TModeValues;
+
+// Distinct settings for mode K (0 the Current Mode, 1..4 My Mode 1..4).
+TModeValues DistinctModeSettings(int K);
+// The detector's record selector of mode K.
+Byte LiveModeSelector(int K);
+// Every mode of the detector holds DistinctModeSettings(K) with the pattern
+// StripedPattern(40 + K).
+void SeedDistinctModes(TDetectorModel& Model);
+
 class TRecordingSoundSink;
 
 // Which of the program's four sounds each event of a sink is, by its samples

@@ -50,36 +50,11 @@
 
 namespace {
 
-// Distinct settings for mode K (0 the Current Mode, 1..4 My Mode 1..4).
-TModeValues ModeSettings(int K) {
-    const char* Responses[] = {"Normal", "Long", "Smooth", "Pitch Hold", "Long"};
-    const char* Tones[] = {"Multi", "1", "2", "4", "2"};
-    return {10 + K,
-            AnsiString(Responses[K]),
-            AnsiString(Tones[K]),
-            K % 2 == 0,
-            20 + K,
-            5 + K,
-            K % 2 == 1,
-            K >= 2,
-            K != 3,
-            K % 3 == 0};
-}
-
-Byte ModeSelector(int K) {
-    return K == 0 ? 0x0A : static_cast<Byte>(0x05 + K);
-}
-
 // The detector's state before the journey: every mode and slot different.
 // The slots are set last: where the detector keeps a My Mode's pattern in
 // its slot, the slot's pattern is the one both downloads bring.
 void SeedDetector(TDetectorModel& Model) {
-    for (int K = 0; K < LiveModeCount; ++K) {
-        const std::vector<Byte> Payload =
-            ModePayload(ModeSelector(K), ModeSettings(K), StripedPattern(40 + K));
-        for (std::size_t I = 12; I < Payload.size(); ++I)
-            Model.SetModeByte(ModeSelector(K), I, Payload[I]);
-    }
+    SeedDistinctModes(Model);
     for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
         Model.SetSlotPattern(PatternSlotSelector(Slot), PackedBytes(StripedPattern(Slot)));
     Model.SetPreferencesByte(13, 9); // contrast
@@ -231,7 +206,7 @@ TEST_F(MainFormJourneyX11Test, DownloadEditUploadSaveCloseAndStartAgain) {
     for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
         EXPECT_EQ(StripedPattern(Slot), Patterns().Slot(Slot)) << Slot;
     for (int K = 0; K < LiveModeCount; ++K)
-        EXPECT_EQ(ModeSettings(K), ReadMode(Form->GetTables()->Live(K), LiveModeNames())) << K;
+        EXPECT_EQ(DistinctModeSettings(K), ReadMode(Form->GetTables()->Live(K), LiveModeNames())) << K;
     EXPECT_EQ(StripedPattern(40), Patterns().CurrentModePattern);
     EXPECT_EQ(9, Form->GetTables()->Live(0)->FieldByName("_contrast")->GetAsInteger());
 
@@ -311,7 +286,7 @@ TEST_F(MainFormJourneyX11Test, DownloadEditUploadSaveCloseAndStartAgain) {
     EXPECT_EQ(StripedPattern(3), Patterns().Slot(3));
     EXPECT_EQ(StripedPattern(40), Patterns().CurrentModePattern);
     for (int K = 0; K < LiveModeCount; ++K)
-        EXPECT_EQ(ModeSettings(K), ReadMode(Form->GetTables()->Live(K), LiveModeNames())) << K;
+        EXPECT_EQ(DistinctModeSettings(K), ReadMode(Form->GetTables()->Live(K), LiveModeNames())) << K;
 
     // The editor opens at its stored size on the loaded pattern.
     ASSERT_TRUE(ShowPage(Form->JvTransparentButton3, Form->tsPatterns));

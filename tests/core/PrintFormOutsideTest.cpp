@@ -11,6 +11,7 @@
 
 #include "CoreTestSupport.h"
 #include "MainWindowTestSupport.h"
+#include "PrintTestSupport.h"
 #include "PrivateScheduler.h"
 #include "controls/JvImageButton.h"
 #include "core/LiveValues.h"
@@ -224,12 +225,7 @@ TEST_F(PrintFormOutside, PrintSendsOneJobWithBothCards) {
     TPrivateScheduler Scheduler;
     ASSERT_TRUE(Scheduler.Started()) << Scheduler.Why();
     ASSERT_TRUE(Scheduler.AddPrinter("Office", TestPpd(), true)) << Scheduler.Log();
-    TPrinter* Old = ::SetPrinter(new TPrinter);
-    ReportPrinter->SetPrinter(Printer());
-    ScopeGuard Restore([Old] {
-        delete ::SetPrinter(Old);
-        ReportPrinter->SetPrinter(Printer());
-    });
+    TFreshPrinterScope Fresh;
     ASSERT_NO_FATAL_FAILURE(Open());
     Form->TBButtonPrint->Click();
     const std::vector<TSchedulerJob> Jobs = Scheduler.Jobs();

@@ -6,6 +6,7 @@
 #include "core/PrintForm.h"
 
 #include "MainWindowTestSupport.h"
+#include "PrintTestSupport.h"
 #include "PrivateScheduler.h"
 #include "controls/JvImageButton.h"
 #include "core/NamedCopies.h"
@@ -614,12 +615,7 @@ TEST_F(PrintFormTest, EnterF6PrintAndPagePropertiesOpenThePrintersDialogs) {
     TPrivateScheduler Scheduler;
     if (!Scheduler.Started()) OUTSIDE_TOOL_MISSING() << Scheduler.Why();
     ASSERT_TRUE(Scheduler.AddPrinter("Office", TestPpd(), true)) << Scheduler.Log();
-    TPrinter* Old = ::SetPrinter(new TPrinter);
-    ReportPrinter->SetPrinter(Printer());
-    ScopeGuard Restore([Old] {
-        delete ::SetPrinter(Old);
-        ReportPrinter->SetPrinter(Printer());
-    });
+    TFreshPrinterScope Fresh;
     Open();
     ShowPages(2);
     struct TCase {
@@ -713,38 +709,6 @@ Integer PrintForms() {
     return Count;
 }
 
-TEST_F(PrintFormTest, PrintSelectedPreparesShowsAndFreesTheForm) {
-    EXPECT_TRUE(static_cast<bool>(Main->btnPrint->GetOnClick()));
-    for (int I = 0; I < 3; ++I)
-        Main->GetCopies()->SaveBackupAs();
-    for (int Run = 0; Run < 2; ++Run) {
-        SCOPED_TRACE(Run);
-        bool Ran = false;
-        auto* Script = new TTimer(Main);
-        Script->SetInterval(10);
-        Script->SetOnTimer([&, Script](TObject*) {
-            TfrmTisk* F = ModalPrintForm();
-            if (F == nullptr) return;
-            Script->SetEnabled(false);
-            Ran = true;
-            EXPECT_EQ(Main, F->GetOwner());
-            EXPECT_EQ(F->frPreview, F->frReport->GetPreview());
-            EXPECT_GE(F->frPreview->GetPageCount(), 1) << "prepared and shown in the panel";
-            EXPECT_EQ(0, F->frReport->EMFPages->GetCount()) << "the panel holds the pages";
-            EXPECT_EQ(static_cast<TDataSet*>(Main->GetTables()->tbBm), F->frDBDataSet->GetDataSet());
-            // Escape through the form's own key handling ends the run.
-            F->Perform(WM_KEYDOWN, VK_ESCAPE, 0);
-        });
-        Script->SetEnabled(true);
-        Main->btnPrint->Click();
-        EXPECT_TRUE(Ran);
-        EXPECT_EQ(0, PrintForms()) << "freed when the modal run ends";
-        EXPECT_EQ(nullptr, DesignerInstance);
-        Script->Free();
-    }
-    EXPECT_TRUE(AskedOf(dkMessageBox).empty()) << "the report was prepared without an error";
-}
-
 // Runs "Print selected" and calls Look on the form in its modal run, which
 // Escape then ends.
 void RunPrintSelected(TfrmMain* Main, const std::function<void(TfrmTisk*)>& Look) {
@@ -763,6 +727,25 @@ void RunPrintSelected(TfrmMain* Main, const std::function<void(TfrmTisk*)>& Look
     Script->SetEnabled(true);
     Main->btnPrint->Click();
     EXPECT_TRUE(Ran);
+}
+
+TEST_F(PrintFormTest, PrintSelectedPreparesShowsAndFreesTheForm) {
+    EXPECT_TRUE(static_cast<bool>(Main->btnPrint->GetOnClick()));
+    for (int I = 0; I < 3; ++I)
+        Main->GetCopies()->SaveBackupAs();
+    for (int Run = 0; Run < 2; ++Run) {
+        SCOPED_TRACE(Run);
+        RunPrintSelected(Main, [&](TfrmTisk* F) {
+            EXPECT_EQ(Main, F->GetOwner());
+            EXPECT_EQ(F->frPreview, F->frReport->GetPreview());
+            EXPECT_GE(F->frPreview->GetPageCount(), 1) << "prepared and shown in the panel";
+            EXPECT_EQ(0, F->frReport->EMFPages->GetCount()) << "the panel holds the pages";
+            EXPECT_EQ(static_cast<TDataSet*>(Main->GetTables()->tbBm), F->frDBDataSet->GetDataSet());
+        });
+        EXPECT_EQ(0, PrintForms()) << "freed when the modal run ends";
+        EXPECT_EQ(nullptr, DesignerInstance);
+    }
+    EXPECT_TRUE(AskedOf(dkMessageBox).empty()) << "the report was prepared without an error";
 }
 
 // The backups' names on the cards of the preview's pages, page by page.
@@ -889,19 +872,7 @@ TEST_F(PrintFormTest, AFailedPreparationIsReportedAndTheFormStillOpens) {
     TDataSet* Table = Backups->GetDataSet();
     Backups->SetDataSet(nullptr);
     ScopeGuard Restore([Backups, Table] { Backups->SetDataSet(Table); });
-    bool Ran = false;
-    auto* Script = new TTimer(Main);
-    Script->SetInterval(10);
-    Script->SetOnTimer([&, Script](TObject*) {
-        TfrmTisk* F = ModalPrintForm();
-        if (F == nullptr) return;
-        Script->SetEnabled(false);
-        Ran = true;
-        F->TBButtonClose->Click();
-    });
-    Script->SetEnabled(true);
-    Main->btnPrintClick(Main->btnPrint);
-    EXPECT_TRUE(Ran);
+    RunPrintSelected(Main, [](TfrmTisk*) {});
     const std::vector<TDialogRequest> Boxes = AskedOf(dkMessageBox);
     ASSERT_EQ(1u, Boxes.size());
     EXPECT_EQ("Error", Boxes[0].Title);

@@ -21,26 +21,6 @@ protected:
     TTransferBatches* Batches() { return S->Form->GetBatches(); }
 };
 
-// Distinct settings for mode number K (0..4).
-TModeValues ModeSettings(int K) {
-    const char* Responses[] = {"Normal", "Long", "Smooth", "Pitch Hold", "Long"};
-    const char* Tones[] = {"Multi", "1", "2", "4", "2"};
-    return {10 + K,
-            AnsiString(Responses[K]),
-            AnsiString(Tones[K]),
-            K % 2 == 0,
-            20 + K,
-            5 + K,
-            K % 2 == 1,
-            K >= 2,
-            K != 3,
-            K % 3 == 0};
-}
-
-Byte LiveSelector(int Mode) {
-    return Mode == 0 ? 0x0A : static_cast<Byte>(0x05 + Mode);
-}
-
 } // namespace
 
 TEST_F(TransferBatchesTest, DownloadAllFillsTheTwelveSlots) {
@@ -92,11 +72,7 @@ TEST_F(TransferBatchesTest, UploadAllSendsEverySlot) {
 }
 
 TEST_F(TransferBatchesTest, WholeDetectorDownloadFillsEveryModeAndSlot) {
-    for (int K = 0; K < LiveModeCount; ++K) {
-        const TDetectorBytes Payload = ModePayload(LiveSelector(K), ModeSettings(K), StripedPattern(40 + K));
-        for (std::size_t I = 12; I < Payload.size(); ++I)
-            Model().SetModeByte(LiveSelector(K), I, Payload[I]);
-    }
+    SeedDistinctModes(Model());
     for (Integer Slot = 1; Slot <= 8; ++Slot)
         Model().SetSlotPattern(PatternSlotSelector(Slot), PackedBytes(StripedPattern(Slot)));
     Model().SetPreferencesByte(13, 9);
@@ -112,7 +88,7 @@ TEST_F(TransferBatchesTest, WholeDetectorDownloadFillsEveryModeAndSlot) {
     EXPECT_EQ((std::vector<Integer>{1, 2, 3, 4, 0}), Shown);
     for (int K = 0; K < LiveModeCount; ++K) {
         SCOPED_TRACE(K);
-        EXPECT_EQ(ModeSettings(K), ReadMode(Live(K), LiveModeNames()));
+        EXPECT_EQ(DistinctModeSettings(K), ReadMode(Live(K), LiveModeNames()));
         EXPECT_EQ(StripedPattern(40 + K), Patterns().ModePattern(K));
     }
     for (Integer Slot = 1; Slot <= 8; ++Slot)
@@ -129,7 +105,7 @@ TEST_F(TransferBatchesTest, WholeDetectorUploadLeavesTheDetectorEqualToTheLiveVa
         AssignUniversal(Live(0), LiveUniversalNames, TUniversalValues{true, 3, -3, 8, 41, 2, 5});
     });
     for (int K = 0; K < LiveModeCount; ++K) {
-        EditAndPost(Live(K), [&] { AssignMode(Live(K), LiveModeNames(), ModeSettings(K)); });
+        EditAndPost(Live(K), [&] { AssignMode(Live(K), LiveModeNames(), DistinctModeSettings(K)); });
         Patterns().ModePattern(K) = StripedPattern(60 + K);
     }
     for (Integer Slot = 1; Slot <= 8; ++Slot)
@@ -147,9 +123,9 @@ TEST_F(TransferBatchesTest, WholeDetectorUploadLeavesTheDetectorEqualToTheLiveVa
     for (int K = 0; K < LiveModeCount; ++K) {
         SCOPED_TRACE(K);
         const auto Mode =
-            ModePayload(LiveSelector(K), ReadMode(Live(K), LiveModeNames()), Patterns().ModePattern(K));
+            ModePayload(LiveModeSelector(K), ReadMode(Live(K), LiveModeNames()), Patterns().ModePattern(K));
         EXPECT_EQ(WithoutByte1(TDetectorBytes(Mode.begin(), Mode.end())),
-                  Model().GetModeRecord(LiveSelector(K)));
+                  Model().GetModeRecord(LiveModeSelector(K)));
     }
     for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
         EXPECT_EQ(PackedBytes(Patterns().Slot(Slot)), Model().GetSlotPattern(PatternSlotSelector(Slot)))
