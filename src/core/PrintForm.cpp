@@ -279,18 +279,8 @@ void TfrmTisk::BuildToolBar() {
             // A click on the slider gives it the focus, and the form's keys
             // are the form's while it has the focus itself: from the slider
             // they are handed on (its arrows and Home and End stay its own).
-            tbSlideBarZoom->OnKeyDown = [this](TObject* Sender, Word& Key, TShiftState Shift) {
-                switch (Key) {
-                case VK_RETURN:
-                case VK_F6:
-                case VK_ESCAPE:
-                case VK_INSERT:
-                case VK_ADD:
-                case VK_SUBTRACT:
-                case VK_F3:
-                    FormKeyDown(Sender, Key, Shift);
-                    Key = 0;
-                }
+            tbSlideBarZoom->OnKeyDown = [this](TObject*, Word& Key, TShiftState) {
+                if (RunKeyCommand(Key)) Key = 0;
             };
             X += SliderWidth;
             break;
@@ -403,30 +393,34 @@ void TfrmTisk::tbSlideBarZoomPropertiesChange(TObject*) {
 
 // ---------------------------------------------------------------- keys and showing
 
-void TfrmTisk::FormKeyDown(TObject*, Word& Key, TShiftState Shift) {
+bool TfrmTisk::RunKeyCommand(Word Key) {
     switch (Key) {
     case VK_RETURN:
     case VK_F6:
         frPreview->Print();
-        break;
+        return true;
     case VK_ESCAPE:
         Close();
-        break;
+        return true;
     case VK_INSERT:
         frPreview->Edit();
-        break;
+        return true;
     case VK_ADD:
         TBButtonZoomInClick(this);
-        break;
+        return true;
     case VK_SUBTRACT:
         TBButtonZoomOutClick(this);
-        break;
+        return true;
     case VK_F3:
         frPreview->Find();
-        break;
+        return true;
     default:
-        frPreview->GetWindow()->FormKeyDown(Key, Shift);
+        return false;
     }
+}
+
+void TfrmTisk::FormKeyDown(TObject*, Word& Key, TShiftState Shift) {
+    if (!RunKeyCommand(Key)) frPreview->GetWindow()->FormKeyDown(Key, Shift);
 }
 
 void TfrmTisk::FormShow(TObject*) {

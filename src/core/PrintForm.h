@@ -103,6 +103,8 @@ private:
     void BuildToolBar();
     // Zoom := Percent (free zoom), then the slider follows.
     void ZoomTo(Double Percent);
+    // The form's own key commands; false for a key that is not one.
+    bool RunKeyCommand(Word Key);
     // The slider shows the preview's zoom, rounded, without setting it back.
     void FollowZoom();
     bool FFollowingZoom = false;

@@ -3,6 +3,7 @@
 // back from the display, and the window closes on the window manager's
 // close request, writing the log beside the program.
 #include "CoreTestSupport.h"
+#include "MainFormX11Support.h"
 #include "controls/JvLED.h"
 #include "core/DetectorLink.h"
 #include "core/MainForm.h"
@@ -29,34 +30,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-void ResetWindowSystem();
-
 namespace {
 
-class MainFormX11Test : public ::testing::Test {
-protected:
-    void SetUp() override {
-        const char* Display = TestDisplay();
-        if (!Display || !*Display) GTEST_SKIP() << "no display";
-        InitHeadlessHid();
-        ASSERT_TRUE(ConnectTestDisplay(Display));
-        InitApplication();
-    }
-    void TearDown() override {
-        if (!IsX11Backend()) return;
-        UnplugAllVirtualHidDevices();
-        ResetWindowSystem();
-        UseHeadlessBackend();
-    }
-    // Runs the loop until Done or about ten seconds have passed.
-    template <class F> bool Pump(F Done) {
-        for (int I = 0; I < 1000 && !Done(); ++I) {
-            PumpTestMessages();
-            if (!Done()) GetWinBackend()->Pump(10);
-        }
-        return Done();
-    }
-};
+class MainFormX11Test : public TMainFormX11Test {};
 
 // The displayed colour at the centre of a control, as 0xRRGGBB.
 bool CentrePixel(TForm* Form, TControl* Control, std::uint32_t& Pixel) {

@@ -318,6 +318,16 @@ int TcxCustomDataControllerInfo::CompareRecords(Integer R1, Integer R2) {
 
 namespace {
 
+// Items by Compare (< 0, 0, > 0) in the sort's direction; equal keys keep
+// the records' order in both directions.
+template <class TItem, class TCompare>
+void SortItemsByKey(std::vector<TItem>& Items, bool Descending, const TCompare& Compare) {
+    std::sort(Items.begin(), Items.end(), [&](const TItem& A, const TItem& B) {
+        const int C = Descending ? Compare(B, A) : Compare(A, B);
+        return C != 0 ? C < 0 : A.Record < B.Record;
+    });
+}
+
 // One sorting field read from the keys a sort prepared, without the
 // controller's calls: the same answers as its comparison, pair for pair.
 struct TPreparedKey {
@@ -423,16 +433,7 @@ bool SortByTextKeys(std::vector<Integer>& List, const TcxCustomDataField* F, boo
         const int C = std::memcmp(A.Key, B.Key, std::min(A.Length, B.Length));
         return C != 0 ? C : (A.Length > B.Length) - (A.Length < B.Length);
     };
-    if (Descending)
-        std::sort(Items.begin(), Items.end(), [&](const TItem& A, const TItem& B) {
-            const int C = KeyCompare(B, A);
-            return C != 0 ? C < 0 : A.Record < B.Record;
-        });
-    else
-        std::sort(Items.begin(), Items.end(), [&](const TItem& A, const TItem& B) {
-            const int C = KeyCompare(A, B);
-            return C != 0 ? C < 0 : A.Record < B.Record;
-        });
+    SortItemsByKey(Items, Descending, KeyCompare);
     std::sort(NullRecords.begin(), NullRecords.end());
     std::size_t Out = 0;
     if (!Descending)
@@ -483,16 +484,7 @@ void SortByStringKeys(std::vector<Integer>& List, const TcxCustomDataField* F, b
         const int C = A.Text->compare(*B.Text);
         return (C > 0) - (C < 0);
     };
-    if (Descending)
-        std::sort(Items.begin(), Items.end(), [&](const TItem& A, const TItem& B) {
-            const int C = KeyCompare(B, A);
-            return C != 0 ? C < 0 : A.Record < B.Record;
-        });
-    else
-        std::sort(Items.begin(), Items.end(), [&](const TItem& A, const TItem& B) {
-            const int C = KeyCompare(A, B);
-            return C != 0 ? C < 0 : A.Record < B.Record;
-        });
+    SortItemsByKey(Items, Descending, KeyCompare);
     for (std::size_t I = 0; I < Items.size(); ++I)
         List[I] = Items[I].Record;
 }

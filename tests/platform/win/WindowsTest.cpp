@@ -568,31 +568,37 @@ TEST_F(TWinTest, InvalidationCoalescesIntoOnePaint) {
     EXPECT_TRUE(Filtered({WM_PAINT}).empty());
 }
 
+namespace {
+
+// A window handler that paints the whole window in Color.
+auto SolidPainter(COLORREF Color) {
+    return [Color](HWND H, UINT M, WPARAM, LPARAM, LRESULT&) {
+        if (M != WM_PAINT) return false;
+        PAINTSTRUCT PS;
+        HDC DC = BeginPaint(H, &PS);
+        HBRUSH B = CreateSolidBrush(Color);
+        TRect R{0, 0, 1000, 1000};
+        FillRect(DC, &R, B);
+        DeleteObject(B);
+        EndPaint(H, &PS);
+        return true;
+    };
+}
+
+} // namespace
+
 TEST_F(TWinTest, ParentsPaintBeforeChildrenAndNeverOverAClippedChild) {
     HWND Main = Create("main", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 100, 100);
     HWND Child = Create("child", WS_CHILD | WS_VISIBLE, 10, 10, 20, 20, Main);
-    auto Painter = [](COLORREF Color) {
-        return [Color](HWND H, UINT M, WPARAM, LPARAM, LRESULT&) {
-            if (M != WM_PAINT) return false;
-            PAINTSTRUCT PS;
-            HDC DC = BeginPaint(H, &PS);
-            HBRUSH B = CreateSolidBrush(Color);
-            TRect R{0, 0, 1000, 1000};
-            FillRect(DC, &R, B);
-            DeleteObject(B);
-            EndPaint(H, &PS);
-            return true;
-        };
-    };
-    Handle(Main, Painter(RGB(255, 0, 0)));
-    Handle(Child, Painter(RGB(0, 0, 255)));
+    Handle(Main, SolidPainter(RGB(255, 0, 0)));
+    Handle(Child, SolidPainter(RGB(0, 0, 255)));
     PumpMessages();
     EXPECT_EQ(GetWindowPixel(Main, 5, 5), RGB(255, 0, 0));
     EXPECT_EQ(GetWindowPixel(Main, 15, 15), RGB(0, 0, 255));
     ClearLog();
     // Repainting the parent alone leaves the clipped child's pixels.
     Handle(Child, [](HWND, UINT, WPARAM, LPARAM, LRESULT&) { return false; });
-    Handle(Main, Painter(RGB(0, 255, 0)));
+    Handle(Main, SolidPainter(RGB(0, 255, 0)));
     InvalidateRect(Main, nullptr, TRUE);
     PumpMessages();
     EXPECT_EQ(Filtered({WM_PAINT}, nullptr, true), Strings{"main:WM_PAINT"});
@@ -601,7 +607,7 @@ TEST_F(TWinTest, ParentsPaintBeforeChildrenAndNeverOverAClippedChild) {
     // Without WS_CLIPCHILDREN the parent paints over the child, which is
     // invalidated with it and painted after it.
     SetWindowLongPtr(Main, GWL_STYLE, WS_POPUP);
-    Handle(Child, Painter(RGB(0, 0, 255)));
+    Handle(Child, SolidPainter(RGB(0, 0, 255)));
     ClearLog();
     InvalidateRect(Main, nullptr, TRUE);
     PumpMessages();
@@ -612,21 +618,8 @@ TEST_F(TWinTest, ParentsPaintBeforeChildrenAndNeverOverAClippedChild) {
 TEST_F(TWinTest, AParentShowsThroughWhatAChildsRegionCutsAway) {
     HWND Main = Create("main", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 100, 100);
     HWND Child = Create("child", WS_CHILD | WS_VISIBLE, 10, 10, 20, 20, Main);
-    auto Painter = [](COLORREF Color) {
-        return [Color](HWND H, UINT M, WPARAM, LPARAM, LRESULT&) {
-            if (M != WM_PAINT) return false;
-            PAINTSTRUCT PS;
-            HDC DC = BeginPaint(H, &PS);
-            HBRUSH B = CreateSolidBrush(Color);
-            TRect R{0, 0, 1000, 1000};
-            FillRect(DC, &R, B);
-            DeleteObject(B);
-            EndPaint(H, &PS);
-            return true;
-        };
-    };
-    Handle(Main, Painter(RGB(255, 0, 0)));
-    Handle(Child, Painter(RGB(0, 0, 255)));
+    Handle(Main, SolidPainter(RGB(255, 0, 0)));
+    Handle(Child, SolidPainter(RGB(0, 0, 255)));
     PumpMessages();
     ASSERT_EQ(GetWindowPixel(Main, 10, 15), RGB(0, 0, 255));
     // The child keeps only its part right of x = 2.
@@ -1254,17 +1247,7 @@ TEST_F(TWinTest, HidingAWindowRepaintsTheWindowsItUncovers) {
 // nothing of a window that lay over them in between.
 TEST_F(TWinTest, ChildFramesAreDrawnAgainWhenShownOrUncovered) {
     const COLORREF Red = RGB(255, 0, 0);
-    auto Fill = [Red](HWND H, UINT M, WPARAM, LPARAM, LRESULT&) {
-        if (M != WM_PAINT) return false;
-        PAINTSTRUCT PS;
-        HDC DC = BeginPaint(H, &PS);
-        HBRUSH B = CreateSolidBrush(Red);
-        TRect R{0, 0, 400, 400};
-        FillRect(DC, &R, B);
-        DeleteObject(B);
-        EndPaint(H, &PS);
-        return true;
-    };
+    const auto Fill = SolidPainter(Red);
     HWND P = Create("p", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 200, 200);
     HWND Page = Create("page", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 200, 200, P);
     HWND Edged = Create("edged", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 10, 10, 100, 100, Page, WS_EX_CLIENTEDGE);
