@@ -137,6 +137,64 @@ TEST_F(TGraphicsTest, BrushColourMakesAClearBrushSolid) {
     EXPECT_EQ(B.GetStyle(), bsSolid);
 }
 
+// Brushes and pens of one value share one drawing object: a change of
+// value gives the object of the new value, a change back the first one
+// again, and freeing a brush or pen leaves the shared object to the others.
+TEST_F(TGraphicsTest, BrushesAndPensFollowTheirValuesThroughSharedObjects) {
+    auto BrushColour = [](HBRUSH H) {
+        LOGBRUSH L{};
+        EXPECT_EQ(GetObject(H, sizeof(L), &L), static_cast<int>(sizeof(L)));
+        return L.lbColor;
+    };
+    auto Pen = [](HPEN H) {
+        LOGPEN L{};
+        EXPECT_EQ(GetObject(H, sizeof(L), &L), static_cast<int>(sizeof(L)));
+        return L;
+    };
+    HBRUSH RedBrush;
+    {
+        TBrush A, B;
+        A.SetColor(clRed);
+        RedBrush = A.GetHandle();
+        EXPECT_EQ(BrushColour(RedBrush), static_cast<COLORREF>(clRed));
+        B.SetColor(clRed);
+        EXPECT_EQ(B.GetHandle(), RedBrush);
+        A.SetColor(clLime);
+        EXPECT_NE(A.GetHandle(), RedBrush);
+        EXPECT_EQ(BrushColour(A.GetHandle()), static_cast<COLORREF>(clLime));
+        EXPECT_EQ(BrushColour(B.GetHandle()), static_cast<COLORREF>(clRed)) << "B's object outlives A's change";
+        A.SetColor(clRed);
+        EXPECT_EQ(A.GetHandle(), RedBrush);
+        A.SetStyle(bsCross);
+        EXPECT_NE(A.GetHandle(), RedBrush);
+        LOGBRUSH L{};
+        ASSERT_EQ(GetObject(A.GetHandle(), sizeof(L), &L), static_cast<int>(sizeof(L)));
+        EXPECT_EQ(L.lbStyle, static_cast<UINT>(BS_HATCHED));
+    }
+    EXPECT_EQ(BrushColour(RedBrush), static_cast<COLORREF>(clRed)) << "freed brushes leave the shared one";
+    TBitmap Bitmap(4, 4);
+    Bitmap.GetCanvas()->GetBrush()->SetColor(clRed);
+    Bitmap.GetCanvas()->FillRect(TRect{0, 0, 4, 4});
+    EXPECT_EQ(Bitmap.GetCanvas()->GetPixel(1, 1), clRed);
+
+    TPen P, Q;
+    P.SetColor(clBlue);
+    const HPEN Blue = P.GetHandle();
+    Q.SetColor(clBlue);
+    EXPECT_EQ(Q.GetHandle(), Blue);
+    P.SetWidth(3);
+    EXPECT_NE(P.GetHandle(), Blue);
+    EXPECT_EQ(Pen(P.GetHandle()).lopnWidth.X, 3);
+    EXPECT_EQ(Pen(Q.GetHandle()).lopnWidth.X, 1);
+    P.SetWidth(1);
+    P.SetStyle(psDot);
+    EXPECT_EQ(Pen(P.GetHandle()).lopnStyle, static_cast<UINT>(PS_DOT));
+    EXPECT_EQ(Pen(Q.GetHandle()).lopnStyle, static_cast<UINT>(PS_SOLID));
+    P.SetStyle(psSolid);
+    EXPECT_EQ(P.GetHandle(), Blue);
+    EXPECT_EQ(Pen(Blue).lopnColor, static_cast<COLORREF>(clBlue));
+}
+
 // ------------------------------------------------------------------ canvas
 TEST_F(TGraphicsTest, CanvasDrawsIntoABitmapPixelByPixel) {
     TBitmap B(50, 35);
