@@ -154,20 +154,21 @@ TRop3Row Rop3RowBest() {
 } // namespace
 
 namespace {
+// Asked once at load, not at every row.
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__gnu_linux__)
+const bool HasWideRows = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+#else
+const bool HasWideRows = false;
+#endif
 bool WideRowsOn = true;
-}
+} // namespace
 
 void WinImpl::SetGdiWideRows(bool On) {
     WideRowsOn = On;
 }
 
 bool WinImpl::GdiWideRows() {
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__gnu_linux__)
-    static const bool Wide = __builtin_cpu_supports("avx2");
-    return Wide && WideRowsOn;
-#else
-    return false;
-#endif
+    return HasWideRows && WideRowsOn;
 }
 
 void WinImpl::Rop3Row(BYTE Code, const std::uint32_t* P, const std::uint32_t* S, std::uint32_t* D, int N) {
