@@ -3,8 +3,8 @@
 // seeking and locating through an index, a full scan in index order, each on
 // an exclusive and a shared table; and a tag made through the table file's
 // production index. Beside the builds, std::sort of the same keys read
-// outside the timing, and the honest floor: reading the records, sorting
-// the keys and writing them in pages as plain bytes.
+// outside the timing, and the honest floor: reading the table's bytes,
+// radix-sorting the keys and writing them in pages as plain bytes.
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Variant.h"
 #include "storage/dbf/DbfFile.h"
@@ -22,6 +22,10 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <tuple>
+#include <utility>
+
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -167,72 +171,143 @@ void BM_SortKeysFloor(benchmark::State& State, bool Character) {
 BENCHMARK_CAPTURE(BM_SortKeysFloor, character, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SortKeysFloor, numeric, false)->Unit(benchmark::kMillisecond);
 
-// The honest floor of a build: every iteration reads the records through
-// the table file, decodes the keys, sorts (key, record) pairs and writes
-// them as plain bytes in 512-byte pages to a new file (no tree, no
-// header): what any build must at least do.
+// Sorts Items (each a key of Words 64-bit digits, most significant first,
+// then its record number) by key, equal keys in record order: a stable
+// least-significant-digit radix sort in 11-bit digits that skips every
+// digit all keys share, counted in one read. No build can sort the same
+// keys with less work a key.
+template <std::size_t Words> struct TRadixItem {
+    std::uint64_t Key[Words];
+    Integer Record;
+};
+template <std::size_t Words>
+void RadixSort(std::vector<TRadixItem<Words>>& Items, std::vector<TRadixItem<Words>>& Spare) {
+    constexpr int DigitBits = 11, Digits = (64 + DigitBits - 1) / DigitBits;
+    constexpr std::size_t Buckets = std::size_t(1) << DigitBits;
+    std::vector<std::size_t> Counts(Words * Digits * Buckets, 0);
+    for (const auto& Item : Items)
+        for (std::size_t W = 0; W < Words; ++W)
+            for (int D = 0; D < Digits; ++D)
+                ++Counts[(W * Digits + D) * Buckets + ((Item.Key[W] >> (D * DigitBits)) & (Buckets - 1))];
+    Spare.resize(Items.size());
+    for (std::size_t W = Words; W-- > 0;)
+        for (int D = 0; D < Digits; ++D) {
+            std::size_t* C = &Counts[(W * Digits + D) * Buckets];
+            if (std::count(C, C + Buckets, Items.size()) == 1) continue;
+            std::size_t Sum = 0;
+            for (std::size_t B = 0; B < Buckets; ++B)
+                Sum += std::exchange(C[B], Sum);
+            for (const auto& Item : Items)
+                Spare[C[(Item.Key[W] >> (D * DigitBits)) & (Buckets - 1)]++] = Item;
+            Items.swap(Spare);
+        }
+}
+
+// The honest floor of a build: every iteration reads the table file's bytes
+// with one system call, takes each record's key straight from its bytes,
+// radix-sorts (key, record) pairs and writes them as plain bytes in
+// 512-byte pages to a new file with one more (no tree, no header): what
+// any build must at least do, done without the engine's own code.
 void BM_BuildFloor(benchmark::State& State, bool Character) {
     const AnsiString Table = ScratchDir() + "/bench.dbf";
     MakeTable(Table);
     const std::string Out = ScratchDir() + "/floor.bin";
-    struct TKey {
-        char Name[12];
-        double Number;
-        Integer Record;
-    };
-    for (auto _ : State) {
+    // Where the records and the key field lie, learnt once from the header.
+    std::size_t HeaderSize = 0, RecordSize = 0, Records = 0, KeyOffset = 0, KeySize = 0;
+    char KeyType = 0;
+    {
         TDbfFile File;
         File.SetFileName(Table);
         File.SetMode(pfExclusiveOpen);
         File.Open();
-        std::vector<Byte> Rec(static_cast<std::size_t>(File.GetRecordSize()));
-        std::vector<TKey> Keys(static_cast<std::size_t>(File.GetRecordCount()));
-        TDbfFieldDef* NameField = File.FindField("NAME");
-        TDbfFieldDef* NumberField = File.FindField("N");
-        for (Integer R = 1; R <= File.GetRecordCount(); ++R) {
-            File.ReadRecord(R, Rec.data());
-            TKey& K = Keys[static_cast<std::size_t>(R - 1)];
-            K.Record = R;
-            if (Character) {
-                char Name[16] = {};
-                File.DecodeField(NameField, ftString, false, Name, Rec.data());
-                std::memcpy(K.Name, Name, sizeof K.Name);
-            } else {
-                Integer N = 0;
-                File.DecodeField(NumberField, ftInteger, false, &N, Rec.data());
-                K.Number = N;
-            }
-        }
-        if (Character)
-            std::sort(Keys.begin(), Keys.end(), [](const TKey& A, const TKey& B) {
-                const int C = std::memcmp(A.Name, B.Name, sizeof A.Name);
-                return C < 0 || (C == 0 && A.Record < B.Record);
-            });
-        else
-            std::sort(Keys.begin(), Keys.end(), [](const TKey& A, const TKey& B) {
-                return A.Number < B.Number || (A.Number == B.Number && A.Record < B.Record);
-            });
-        std::FILE* F = std::fopen(Out.c_str(), "wb");
-        if (!F) {
-            State.SkipWithError("cannot write the floor's file");
+        const TDbfFieldDef* Field = File.FindField(Character ? "NAME" : "N");
+        HeaderSize = static_cast<std::size_t>(File.GetHeaderSize());
+        RecordSize = static_cast<std::size_t>(File.GetRecordSize());
+        Records = static_cast<std::size_t>(File.GetRecordCount());
+        KeyOffset = static_cast<std::size_t>(Field->GetOffset());
+        KeySize = static_cast<std::size_t>(Field->GetSize());
+        KeyType = Field->GetNativeFieldType();
+    }
+    if (Character ? KeyType != 'C' || KeySize > 16 : KeyType != 'N') {
+        State.SkipWithError("the key field is not of the kind this floor reads");
+        return;
+    }
+    const std::size_t FileSize = HeaderSize + Records * RecordSize;
+    std::vector<Byte> Bytes(FileSize);
+    const std::size_t EntrySize = (Character ? KeySize : sizeof(double)) + sizeof(Integer);
+    const std::size_t PerPage = 512 / EntrySize;
+    std::vector<Byte> Pages((Records + PerPage - 1) / PerPage * 512);
+    std::vector<TRadixItem<2>> Items(Records), Spare(Records);
+    for (auto _ : State) {
+        const int In = ::open(Table.c_str(), O_RDONLY);
+        if (In < 0 || ::read(In, Bytes.data(), FileSize) != static_cast<ssize_t>(FileSize)) {
+            State.SkipWithError("cannot read the table");
+            if (In >= 0) ::close(In);
             break;
         }
-        std::vector<Byte> Page(512);
-        const std::size_t KeySize = (Character ? sizeof(TKey::Name) : sizeof(double)) + sizeof(Integer);
+        ::close(In);
+        for (std::size_t R = 0; R < Records; ++R) {
+            const Byte* Key = Bytes.data() + HeaderSize + R * RecordSize + KeyOffset;
+            TRadixItem<2>& Item = Items[R];
+            Item.Record = static_cast<Integer>(R + 1);
+            if (Character) {
+                // Big-endian words: their order is the bytes' order.
+                Byte Padded[16] = {};
+                std::memcpy(Padded, Key, KeySize);
+                std::uint64_t High = 0, Low = 0;
+                for (int I = 0; I < 8; ++I) {
+                    High = High << 8 | Padded[I];
+                    Low = Low << 8 | Padded[8 + I];
+                }
+                Item.Key[0] = High;
+                Item.Key[1] = Low;
+            } else {
+                // A right-aligned decimal: the value, sign bit flipped so
+                // that the unsigned order is the numeric one.
+                std::int64_t Value = 0;
+                bool Negative = false;
+                for (std::size_t I = 0; I < KeySize; ++I)
+                    if (Key[I] == '-')
+                        Negative = true;
+                    else if (Key[I] >= '0' && Key[I] <= '9')
+                        Value = Value * 10 + (Key[I] - '0');
+                Item.Key[0] = static_cast<std::uint64_t>(Negative ? -Value : Value) ^ (std::uint64_t(1) << 63);
+                Item.Key[1] = 0;
+            }
+        }
+        RadixSort(Items, Spare);
+        Byte* Page = Pages.data();
         std::size_t Used = 0;
-        for (const TKey& K : Keys) {
-            if (Used + KeySize > Page.size()) {
-                std::fwrite(Page.data(), 1, Page.size(), F);
+        for (const TRadixItem<2>& Item : Items) {
+            if (Used == PerPage) {
+                Page += 512;
                 Used = 0;
             }
-            std::memcpy(Page.data() + Used, Character ? static_cast<const void*>(K.Name) : &K.Number,
-                        KeySize - sizeof(Integer));
-            std::memcpy(Page.data() + Used + KeySize - sizeof(Integer), &K.Record, sizeof(Integer));
-            Used += KeySize;
+            Byte* Entry = Page + Used++ * EntrySize;
+            if (Character) {
+                std::memcpy(Entry, Bytes.data() + HeaderSize + static_cast<std::size_t>(Item.Record - 1) * RecordSize +
+                                       KeyOffset,
+                            KeySize);
+            } else {
+                const double Number = static_cast<double>(static_cast<std::int64_t>(Item.Key[0] ^ (std::uint64_t(1) << 63)));
+                std::memcpy(Entry, &Number, sizeof Number);
+            }
+            std::memcpy(Entry + EntrySize - sizeof(Integer), &Item.Record, sizeof(Integer));
         }
-        std::fwrite(Page.data(), 1, Page.size(), F);
-        std::fclose(F);
+        const int Written = ::open(Out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (Written < 0 || ::write(Written, Pages.data(), Pages.size()) != static_cast<ssize_t>(Pages.size())) {
+            State.SkipWithError("cannot write the floor's file");
+            if (Written >= 0) ::close(Written);
+            break;
+        }
+        ::close(Written);
+        benchmark::DoNotOptimize(Pages.data());
     }
+    // A floor that sorted wrongly would be no floor.
+    if (!std::is_sorted(Items.begin(), Items.end(), [](const TRadixItem<2>& A, const TRadixItem<2>& B) {
+            return std::tie(A.Key[0], A.Key[1], A.Record) < std::tie(B.Key[0], B.Key[1], B.Record);
+        }))
+        State.SkipWithError("the floor's keys are out of order");
     State.SetItemsProcessed(State.iterations() * RecordCount);
 }
 BENCHMARK_CAPTURE(BM_BuildFloor, character, true)->Unit(benchmark::kMillisecond);

@@ -1,7 +1,8 @@
 """Times the in-process codec of the Python imaging library on one GIF:
 decoding it to pixels and encoding those pixels again. Prints two medians
-in nanoseconds, decode then encode, for the C++ benchmark to set beside its
-own figures.
+of processor time in nanoseconds, decode then encode, for the C++ benchmark
+to set beside its own processor times (wall time would count the waits of a
+loaded machine against the library and not against ours).
 
 Usage: gif_pil.py FILE [REPETITIONS]
 """
@@ -16,9 +17,9 @@ from PIL import Image
 def median_ns(action, repetitions):
     times = []
     for _ in range(repetitions):
-        start = time.perf_counter_ns()
+        start = time.process_time_ns()
         action()
-        times.append(time.perf_counter_ns() - start)
+        times.append(time.process_time_ns() - start)
     return int(statistics.median(times))
 
 

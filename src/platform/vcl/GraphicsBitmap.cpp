@@ -482,13 +482,18 @@ void TBitmap::BuildPalette(int Bits) {
         std::sort(Sorted.begin(), Sorted.end());
         bool All = true;
         GdiFlush();
-        // Neighbouring pixels mostly share a colour: one found needs no second search.
+        // Neighbouring pixels mostly share a colour: one found needs no second
+        // search, nor does one of the colours found last (one a slot).
         std::uint32_t Last = 0xFFFFFFFFu;
+        std::vector<std::uint32_t> Found(4096, 0); // pixel + 1; 0 for none
         for (std::size_t I = 0, N = static_cast<std::size_t>(FWidth) * FHeight; I < N && All; ++I) {
             const std::uint32_t P = FBits[I] & 0xFFFFFF;
             if (P == Last) continue;
-            All = std::binary_search(Sorted.begin(), Sorted.end(), PixelToColor(P));
             Last = P;
+            std::uint32_t& Slot = Found[static_cast<std::uint32_t>(P * 0x9E3779B1u) >> 20];
+            if (Slot == P + 1) continue;
+            All = std::binary_search(Sorted.begin(), Sorted.end(), PixelToColor(P));
+            Slot = P + 1;
         }
         if (All) return;
     }
@@ -816,7 +821,7 @@ void TBitmap::SaveToStream(TStream* Stream) {
         Out.push_back(0);
     }
     GdiFlush();
-    std::map<COLORREF, int> Index;
+    TNearestIndexCache Index(FPalette);
     // The index of the pixel before, which its neighbour mostly repeats.
     std::uint32_t LastPixel = 0xFFFFFFFFu;
     int LastIndex = 0;
@@ -825,6 +830,18 @@ void TBitmap::SaveToStream(TStream* Stream) {
         Out.resize(RowStart + RowBytes, 0);
         Byte* Dst = &Out[RowStart];
         const std::uint32_t* Src = FBits + static_cast<std::size_t>(Y) * FWidth;
+        if (Bits == 8) {
+            // A byte a pixel: the row written straight.
+            for (int X = 0; X < FWidth; ++X) {
+                const std::uint32_t P = Src[X] & 0xFFFFFF;
+                if (P != LastPixel) {
+                    LastIndex = Index(PixelToColor(P));
+                    LastPixel = P;
+                }
+                Dst[X] = static_cast<Byte>(LastIndex);
+            }
+            continue;
+        }
         for (int X = 0; X < FWidth; ++X) {
             std::uint32_t P = Src[X] & 0xFFFFFF;
             switch (Bits) {
@@ -832,7 +849,7 @@ void TBitmap::SaveToStream(TStream* Stream) {
             case 4:
             case 8: {
                 if (P != LastPixel) {
-                    LastIndex = CachedNearestIndex(Index, FPalette, PixelToColor(P));
+                    LastIndex = Index(PixelToColor(P));
                     LastPixel = P;
                 }
                 DibPutIndex(Dst, X, Bits, LastIndex);

@@ -90,6 +90,28 @@ inline int CachedNearestIndex(std::map<COLORREF, int>& Cache, const std::vector<
     return It->second;
 }
 
+// CachedNearestIndex behind a table of the colours met last, one a slot:
+// pictures repeat few colours, and a slot is read far faster than the map.
+// Requires: colours of 24 bits.
+class TNearestIndexCache {
+public:
+    explicit TNearestIndexCache(const std::vector<COLORREF>& Palette) : FPalette(Palette), FSlots(4096) {}
+    int operator()(COLORREF C) {
+        TSlot& S = FSlots[static_cast<std::uint32_t>(C * 0x9E3779B1u) >> 20];
+        if (S.Key != C + 1) S = {C + 1, CachedNearestIndex(FMap, FPalette, C)};
+        return S.Index;
+    }
+
+private:
+    struct TSlot {
+        COLORREF Key = 0; // the colour + 1; 0 for none
+        int Index = 0;
+    };
+    const std::vector<COLORREF>& FPalette;
+    std::map<COLORREF, int> FMap;
+    std::vector<TSlot> FSlots;
+};
+
 // Writes pixel X of a 24-bit row from 0x00RRGGBB.
 inline void DibPut24(Byte* Row, int X, std::uint32_t P) {
     Row[3 * X] = P & 0xFF;

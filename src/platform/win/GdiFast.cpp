@@ -117,8 +117,7 @@ __attribute__((target("avx2"))) void EnlargeRowWide(std::uint32_t* Row, const st
 void StretchRow(std::uint32_t* Row, const std::uint32_t* From, int FromCount, const int* Column, int Count,
                 bool Enlarging) {
 #if KELDRO_WIDE_GATHER
-    static const bool Wide = __builtin_cpu_supports("avx2");
-    if (Enlarging && Wide) return EnlargeRowWide(Row, From, FromCount, Column, Count);
+    if (Enlarging && GdiWideRows()) return EnlargeRowWide(Row, From, FromCount, Column, Count);
 #else
     (void)FromCount;
     (void)Enlarging;

@@ -41,6 +41,9 @@ THandleTable& Table() {
 // stand for system colour brushes, and are multiples of four.
 constexpr std::uintptr_t Base = 0x4000;
 constexpr int GenerationShift = 34;
+// A handle carries the generation's low 30 bits: a slot's count wraps there,
+// or else a slot reused that often would hand out handles naming nothing.
+constexpr std::uint32_t GenerationMask = (std::uint32_t(1) << (64 - GenerationShift)) - 1;
 
 std::uintptr_t MakeHandle(std::uint32_t Slot, std::uint32_t Generation) {
     return (static_cast<std::uintptr_t>(Generation) << GenerationShift) |
@@ -86,9 +89,15 @@ void WinImpl::GdiRemoveObject(HGDIOBJ Handle) {
     if (!S) return;
     // The object goes after the slot is free: its destructor may free others.
     std::unique_ptr<TGdiObject> Gone = std::move(S->Object);
-    ++S->Generation;
+    S->Generation = (S->Generation + 1) & GenerationMask;
     THandleTable& T = Table();
     T.Free.push_back(static_cast<std::uint32_t>(S - T.Slots.data()));
+}
+
+void WinImpl::GdiAgeFreeSlots(std::uint32_t Reuses) {
+    THandleTable& T = Table();
+    for (std::uint32_t Slot : T.Free)
+        T.Slots[Slot].Generation = (T.Slots[Slot].Generation + Reuses) & GenerationMask;
 }
 
 namespace {

@@ -144,8 +144,7 @@ __attribute__((target("avx2"))) void Rop3RowWide(BYTE Code, const std::uint32_t*
     Rop3RowBody(Code, P, S, D, N);
 }
 TRop3Row Rop3RowBest() {
-    static const TRop3Row Best = __builtin_cpu_supports("avx2") ? Rop3RowWide : Rop3RowPlain;
-    return Best;
+    return GdiWideRows() ? Rop3RowWide : Rop3RowPlain;
 }
 #else
 TRop3Row Rop3RowBest() {
@@ -153,6 +152,24 @@ TRop3Row Rop3RowBest() {
 }
 #endif
 } // namespace
+
+namespace {
+// Asked once at load, not at every row.
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__gnu_linux__)
+const bool HasWideRows = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+#else
+const bool HasWideRows = false;
+#endif
+bool WideRowsOn = true;
+} // namespace
+
+void WinImpl::SetGdiWideRows(bool On) {
+    WideRowsOn = On;
+}
+
+bool WinImpl::GdiWideRows() {
+    return HasWideRows && WideRowsOn;
+}
 
 void WinImpl::Rop3Row(BYTE Code, const std::uint32_t* P, const std::uint32_t* S, std::uint32_t* D, int N) {
     if ((!P && UsesP(Code)) || (!S && UsesS(Code))) {

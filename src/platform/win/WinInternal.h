@@ -233,6 +233,9 @@ inline TBitmapObject* BitmapOf(HBITMAP H) {
 }
 // Removes a drawing object from the handle table.
 void GdiRemoveObject(HGDIOBJ Handle);
+// Counts Reuses more reuses on every free slot of the handle table, as a
+// long run of objects made and freed would; for tests of handle reuse.
+void GdiAgeFreeSlots(std::uint32_t Reuses);
 // The pen, brush and font a new DC starts with; the 1 x 1 monochrome bitmap
 // a new memory DC starts with.
 void SelectDefaults(TDCObject& DC);
@@ -325,6 +328,10 @@ bool FastStretchBlt(TDCObject& D, const TDCObject& S, const TBltGeometry& G, BYT
 // path beside the general one.
 void SetGdiFastPaths(bool On);
 unsigned long GdiFastPathCalls();
+// Whether row loops written for the wider vector units run (where the
+// processor has them); tests turn them off to hold the plain loops beside.
+void SetGdiWideRows(bool On);
+bool GdiWideRows();
 // Draws the line from A to B (device coordinates) without its end point;
 // DashPos carries the pen's dash phase from segment to segment.
 void DrawLine(TDCObject& DC, TPoint A, TPoint B, int& DashPos);

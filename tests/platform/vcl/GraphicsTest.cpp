@@ -11,6 +11,8 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <random>
+#include <set>
 
 namespace {
 std::string Fixture(const char* Name) {
@@ -135,6 +137,148 @@ TEST_F(TGraphicsTest, BrushColourMakesAClearBrushSolid) {
     B.SetStyle(bsClear);
     B.SetColor(clRed);
     EXPECT_EQ(B.GetStyle(), bsSolid);
+}
+
+// Brushes and pens of one value share one drawing object: a change of
+// value gives the object of the new value, a change back the first one
+// again, and freeing a brush or pen leaves the shared object to the others.
+TEST_F(TGraphicsTest, BrushesAndPensFollowTheirValuesThroughSharedObjects) {
+    auto BrushColour = [](HBRUSH H) {
+        LOGBRUSH L{};
+        EXPECT_EQ(GetObject(H, sizeof(L), &L), static_cast<int>(sizeof(L)));
+        return L.lbColor;
+    };
+    auto Pen = [](HPEN H) {
+        LOGPEN L{};
+        EXPECT_EQ(GetObject(H, sizeof(L), &L), static_cast<int>(sizeof(L)));
+        return L;
+    };
+    HBRUSH RedBrush;
+    {
+        TBrush A, B;
+        A.SetColor(clRed);
+        RedBrush = A.GetHandle();
+        EXPECT_EQ(BrushColour(RedBrush), static_cast<COLORREF>(clRed));
+        B.SetColor(clRed);
+        EXPECT_EQ(B.GetHandle(), RedBrush);
+        A.SetColor(clLime);
+        EXPECT_NE(A.GetHandle(), RedBrush);
+        EXPECT_EQ(BrushColour(A.GetHandle()), static_cast<COLORREF>(clLime));
+        EXPECT_EQ(BrushColour(B.GetHandle()), static_cast<COLORREF>(clRed)) << "B's object outlives A's change";
+        A.SetColor(clRed);
+        EXPECT_EQ(A.GetHandle(), RedBrush);
+        A.SetStyle(bsCross);
+        EXPECT_NE(A.GetHandle(), RedBrush);
+        LOGBRUSH L{};
+        ASSERT_EQ(GetObject(A.GetHandle(), sizeof(L), &L), static_cast<int>(sizeof(L)));
+        EXPECT_EQ(L.lbStyle, static_cast<UINT>(BS_HATCHED));
+    }
+    EXPECT_EQ(BrushColour(RedBrush), static_cast<COLORREF>(clRed)) << "freed brushes leave the shared one";
+    TBitmap Bitmap(4, 4);
+    Bitmap.GetCanvas()->GetBrush()->SetColor(clRed);
+    Bitmap.GetCanvas()->FillRect(TRect{0, 0, 4, 4});
+    EXPECT_EQ(Bitmap.GetCanvas()->GetPixel(1, 1), clRed);
+
+    TPen P, Q;
+    P.SetColor(clBlue);
+    const HPEN Blue = P.GetHandle();
+    Q.SetColor(clBlue);
+    EXPECT_EQ(Q.GetHandle(), Blue);
+    P.SetWidth(3);
+    EXPECT_NE(P.GetHandle(), Blue);
+    EXPECT_EQ(Pen(P.GetHandle()).lopnWidth.X, 3);
+    EXPECT_EQ(Pen(Q.GetHandle()).lopnWidth.X, 1);
+    P.SetWidth(1);
+    P.SetStyle(psDot);
+    EXPECT_EQ(Pen(P.GetHandle()).lopnStyle, static_cast<UINT>(PS_DOT));
+    EXPECT_EQ(Pen(Q.GetHandle()).lopnStyle, static_cast<UINT>(PS_SOLID));
+    P.SetStyle(psSolid);
+    EXPECT_EQ(P.GetHandle(), Blue);
+    EXPECT_EQ(Pen(Blue).lopnColor, static_cast<COLORREF>(clBlue));
+}
+
+// An 8-bit bitmap file holds, for each pixel, the palette entry nearest to
+// its colour (first of equals), and a palette of the image's own colours
+// has every colour drawn since. Colours repeat and differ at random, so
+// remembered colours meet new ones in every way.
+TEST_F(TGraphicsTest, EightBitFilesIndexEachPixelByTheNearestPaletteEntry) {
+    constexpr int W = 61, H = 37;
+    std::mt19937 Random(37);
+    auto AnyColour = [&Random] { return static_cast<TColor>(Random() & 0xFFFFFF); };
+    auto Nearest = [](const std::vector<COLORREF>& Palette, COLORREF C) {
+        int Best = 0;
+        long BestD = -1;
+        for (std::size_t I = 0; I < Palette.size(); ++I) {
+            const long DR = long(C & 0xFF) - long(Palette[I] & 0xFF),
+                       DG = long((C >> 8) & 0xFF) - long((Palette[I] >> 8) & 0xFF),
+                       DB = long((C >> 16) & 0xFF) - long((Palette[I] >> 16) & 0xFF);
+            const long D = DR * DR + DG * DG + DB * DB;
+            if (BestD < 0 || D < BestD) {
+                BestD = D;
+                Best = static_cast<int>(I);
+            }
+        }
+        return Best;
+    };
+    // Own: at most 200 colours, then one colour more in the last pixel.
+    for (const bool Own : {false, true}) {
+        SCOPED_TRACE(Own ? "the image's own colours" : "more colours than a palette holds");
+        std::vector<TColor> Colours(Own ? 200 : 5000);
+        for (TColor& C : Colours)
+            C = AnyColour();
+        TBitmap B(W, H);
+        auto Paint = [&] {
+            for (int Y = 0; Y < H; ++Y)
+                for (int X = 0; X < W;) {
+                    const TColor C = Colours[Random() % Colours.size()];
+                    for (int Run = 1 + static_cast<int>(Random() % 4); Run > 0 && X < W; --Run, ++X)
+                        B.GetCanvas()->SetPixel(X, Y, C);
+                }
+        };
+        Paint();
+        B.SetPixelFormat(pf8bit);
+        Paint();
+        // Saved, each pixel's index must be its nearest entry, and an entry
+        // of its very colour where the palette is the image's own.
+        auto SaveAndCheck = [&] {
+            TMemoryStream S;
+            B.SaveToStream(&S);
+            const Byte* File = static_cast<const Byte*>(S.GetMemory());
+            auto LE32 = [File](std::size_t At) {
+                return std::uint32_t(File[At]) | std::uint32_t(File[At + 1]) << 8 |
+                       std::uint32_t(File[At + 2]) << 16 | std::uint32_t(File[At + 3]) << 24;
+            };
+            ASSERT_EQ(LE32(28) & 0xFFFF, 8u);
+            const std::size_t Offset = LE32(10), Count = LE32(46) ? LE32(46) : 256;
+            std::vector<COLORREF> Palette;
+            for (std::size_t I = 0; I < Count; ++I)
+                Palette.push_back(RGB(File[54 + 4 * I + 2], File[54 + 4 * I + 1], File[54 + 4 * I]));
+            const std::size_t RowBytes = (W + 3) / 4 * 4;
+            int Differ = 0, Exact = 0;
+            std::set<COLORREF> Present;
+            for (int Y = 0; Y < H; ++Y)
+                for (int X = 0; X < W; ++X) {
+                    const COLORREF C = static_cast<COLORREF>(B.GetCanvas()->GetPixel(X, Y));
+                    Present.insert(C);
+                    const Byte Got = File[Offset + static_cast<std::size_t>(H - 1 - Y) * RowBytes + X];
+                    Differ += Got != Nearest(Palette, C);
+                    Exact += Got < Palette.size() && Palette[Got] == C;
+                }
+            EXPECT_EQ(Differ, 0);
+            if (Own) {
+                EXPECT_EQ(Exact, W * H) << "every colour, the last one drawn included, is in the palette";
+                EXPECT_EQ(Count, Present.size());
+            }
+        };
+        SaveAndCheck();
+        // One colour the palette lacks, drawn last, after every other colour
+        // has been seen: again and again, so that it meets remembered ones.
+        for (int Round = 0; Round < (Own ? 200 : 5); ++Round) {
+            B.GetCanvas()->SetPixel(W - 1, H - 1, AnyColour());
+            SaveAndCheck();
+            if (HasFatalFailure() || HasFailure()) break;
+        }
+    }
 }
 
 // ------------------------------------------------------------------ canvas

@@ -511,3 +511,44 @@ TEST(GdiFastTest, ScrollingASurfaceMovesWhatACopyWouldMove) {
                     ASSERT_TRUE(std::equal(S.Row(Y), S.Row(Y) + W, Want.Row(Y))) << "row " << Y;
             }
 }
+
+// The row loops built for the wider vector units against the plain ones:
+// every raster operation, plain, enlarged (the wide enlargement picks eight
+// pixels at once) and reduced, through the general path and the fast one.
+TEST(GdiFastTest, ThePlainRowLoopsGiveWhatTheWideOnesGive) {
+    if (!GdiWideRows()) GTEST_SKIP() << "this processor runs the plain loops only";
+    struct TGeometry {
+        int X, Y, Width, Height, SrcX, SrcY, SrcWidth, SrcHeight;
+    };
+    const TGeometry Geometries[] = {{2, 4, 25, 20, 6, 1, 25, 20},
+                                    {1, 2, 33, 24, 3, 2, 11, 9},
+                                    {0, 0, W, H, 0, 0, W - 1, H - 3},
+                                    {2, 1, 9, 7, 0, 0, W, H}};
+    auto Draw = [](const TGeometry& G, int Code, bool Fast, bool Wide) {
+        SetGdiFastPaths(Fast);
+        SetGdiWideRows(Wide);
+        TScene S(TKind::TopDown, TKind::TopDown);
+        HBRUSH Brush = CreateSolidBrush(RGB(120, 7, 77));
+        HGDIOBJ OldBrush = SelectObject(S.Dst, Brush);
+        EXPECT_TRUE(StretchBlt(S.Dst, G.X, G.Y, G.Width, G.Height, S.Src, G.SrcX, G.SrcY, G.SrcWidth,
+                               G.SrcHeight, static_cast<DWORD>(Code) << 16));
+        SelectObject(S.Dst, OldBrush);
+        DeleteObject(Brush);
+        SetGdiWideRows(true);
+        SetGdiFastPaths(true);
+        return S.Pixels();
+    };
+    for (const bool Fast : {false, true})
+        for (const TGeometry& G : Geometries)
+            for (int Code = 0; Code < 256; ++Code) {
+                SCOPED_TRACE("rop " + std::to_string(Code) + " from " + std::to_string(G.SrcWidth) + " to " +
+                             std::to_string(G.Width) + (Fast ? " fast" : " general"));
+                const std::vector<std::uint32_t> Wide = Draw(G, Code, Fast, true),
+                                                 Plain = Draw(G, Code, Fast, false);
+                ASSERT_EQ(Wide.size(), Plain.size());
+                std::size_t Differ = 0;
+                for (std::size_t I = 0; I < Wide.size(); ++I)
+                    Differ += Wide[I] != Plain[I];
+                EXPECT_EQ(Differ, 0u);
+            }
+}

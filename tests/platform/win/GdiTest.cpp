@@ -1,6 +1,7 @@
 #include "platform/win/Gdi.h"
 #include "platform/win/Headless.h"
 #include "platform/win/SysColors.h"
+#include "platform/win/WinInternal.h"
 
 #include <gtest/gtest.h>
 
@@ -791,6 +792,36 @@ TEST(GdiHandleTest, AFreedHandleNeverNamesTheObjectInItsSlot) {
     for (std::uintptr_t Made : {std::uintptr_t(0), std::uintptr_t(1), std::uintptr_t(0x10001),
                                 std::uintptr_t(0x10000) | (std::uintptr_t(1) << 40), ~std::uintptr_t(0)})
         EXPECT_EQ(GetObjectType(reinterpret_cast<HGDIOBJ>(Made)), 0u) << Made;
+}
+
+// A slot made and freed a billion times over (a long run of painting that
+// makes an object per cell) still hands out handles that name their object,
+// and a handle freed there names none of the later ones.
+TEST(GdiHandleTest, ASlotReusedPastTheHandlesGenerationBitsStillNamesItsObject) {
+    for (const std::uint32_t Age : {(std::uint32_t(1) << 30) - 2, std::uint32_t(1) << 31, 0xFFFFFFFEu}) {
+        SCOPED_TRACE(Age);
+        const int Brushes = CountGdiObjects(OBJ_BRUSH);
+        HBRUSH Seed = CreateSolidBrush(Red);
+        ASSERT_TRUE(DeleteObject(Seed));
+        WinImpl::GdiAgeFreeSlots(Age);
+        std::vector<HBRUSH> Freed;
+        for (int I = 0; I < 4; ++I) {
+            const COLORREF Colour = RGB(10 + I, 20, 30);
+            HBRUSH B = CreateSolidBrush(Colour);
+            ASSERT_NE(B, nullptr);
+            ASSERT_EQ(GetObjectType(B), static_cast<DWORD>(OBJ_BRUSH)) << "reuse " << I;
+            LOGBRUSH L{};
+            ASSERT_EQ(GetObject(B, sizeof(L), &L), static_cast<int>(sizeof(L)));
+            EXPECT_EQ(L.lbColor, Colour);
+            EXPECT_EQ(CountGdiObjects(OBJ_BRUSH), Brushes + 1);
+            for (HBRUSH Old : Freed)
+                EXPECT_EQ(GetObjectType(Old), 0u) << "a freed handle names nothing";
+            ASSERT_TRUE(DeleteObject(B));
+            EXPECT_EQ(GetObjectType(B), 0u);
+            Freed.push_back(B);
+        }
+        EXPECT_EQ(CountGdiObjects(OBJ_BRUSH), Brushes);
+    }
 }
 
 TEST(GdiHandleTest, SharedBrushesAndPensAreOnePerValueAndOutliveDeleteObject) {
