@@ -236,10 +236,9 @@ bool KeepsPlainText(Integer FromCP, Integer ToCP, Integer Ansi, Integer Oem) {
         for (Integer I = 0; I < static_cast<Integer>(sizeof(Plain)); ++I)
             Plain[I] = static_cast<char>(0x20 + I);
         char Out[sizeof(Plain)] = {};
-        const Integer N =
-            ConvertCodePageFully(FromCP, ToCP, Plain, Out, static_cast<Integer>(sizeof(Plain)));
-        Last = {FromCP, ToCP, Ansi, Oem, true,
-                N == static_cast<Integer>(sizeof(Plain)) && std::memcmp(Plain, Out, sizeof(Plain)) == 0};
+        const auto Size = static_cast<Integer>(sizeof(Plain));
+        const Integer N = ConvertCodePageFully(FromCP, ToCP, Plain, Out, Size);
+        Last = TPair{FromCP, ToCP, Ansi, Oem, true, N == Size && std::memcmp(Plain, Out, sizeof(Plain)) == 0};
     }
     return Last.Keeps;
 }

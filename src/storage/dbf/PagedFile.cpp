@@ -654,8 +654,8 @@ bool TPagedFile::LockRange(Int64 Offset, Integer Length, bool Wait) {
 bool TPagedFile::UnlockRange(Int64 Offset, Integer Length) {
     const int Fd = LockFdOf(FStream, FAheadFd);
     if (Fd < 0) return true;
-    return UnlockFile(HandleFromFd(Fd), static_cast<DWORD>(Offset),
-                      static_cast<DWORD>(Offset >> 32), static_cast<DWORD>(Length), 0) != FALSE;
+    return UnlockFile(HandleFromFd(Fd), static_cast<DWORD>(Offset), static_cast<DWORD>(Offset >> 32),
+                      static_cast<DWORD>(Length), 0) != FALSE;
 }
 
 namespace {

@@ -186,10 +186,12 @@ TEST(DbfLang, PlainTextCopiedAgreesWithTheFullConversion) {
                 const Integer FastN = ConvertCodePage(From, To, Text.data(), Fast.data(), N);
                 SCOPED_TRACE(testing::Message() << From << " -> " << To << " \"" << Text << "\"");
                 ASSERT_EQ(FastN, FullN);
-                EXPECT_EQ(Fast.substr(0, static_cast<std::size_t>(FastN)), Full.substr(0, static_cast<std::size_t>(FullN)));
+                EXPECT_EQ(Fast.substr(0, static_cast<std::size_t>(FastN)),
+                          Full.substr(0, static_cast<std::size_t>(FullN)));
                 std::string InPlace = Text;
                 EXPECT_EQ(ConvertCodePage(From, To, InPlace.data(), InPlace.data(), N), FullN);
-                EXPECT_EQ(InPlace.substr(0, static_cast<std::size_t>(FullN)), Full.substr(0, static_cast<std::size_t>(FullN)));
+                EXPECT_EQ(InPlace.substr(0, static_cast<std::size_t>(FullN)),
+                          Full.substr(0, static_cast<std::size_t>(FullN)));
                 if (K == 0 && From != To && FullN == N && Full.substr(0, Text.size()) == Text) ++Copied;
             }
         }

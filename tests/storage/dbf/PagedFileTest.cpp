@@ -305,15 +305,17 @@ TEST(PagedFile, PathsAndTimeStamps) {
 // against the C library's own answer.
 TEST(PagedFile, HeaderDateFollowsTheClockFromSecondToSecond) {
     std::mt19937 Random(37);
-    std::uniform_int_distribution<std::int64_t> Anywhere(0, 4102444800); // 1970 .. 2100
-    std::int64_t At = 1709164799;                                       // a second before a midnight in UTC
+    // 1970 .. 2100, from a second before a midnight in UTC.
+    std::uniform_int_distribution<std::int64_t> Anywhere(0, 4102444800);
+    std::int64_t At = 1709164799;
     for (int Step = 0; Step < 3000; ++Step) {
-        switch (Step % 4) {
-        case 0: break;               // the same second again
-        case 1: At += 1; break;      // the next one
-        case 2: At = Anywhere(Random); break;
-        default: At = At - At % 86400 + 86399 + (Step % 8 == 3 ? 1 : 0); break; // around a midnight
-        }
+        // The same second again, the next one, anywhere, or around a midnight.
+        if (Step % 4 == 1)
+            At += 1;
+        else if (Step % 4 == 2)
+            At = Anywhere(Random);
+        else if (Step % 4 == 3)
+            At = At - At % 86400 + 86399 + (Step % 8 == 3 ? 1 : 0);
         Byte Got[3] = {};
         LocalHeaderDate(At, Got);
         const time_t T = static_cast<time_t>(At);
