@@ -17,12 +17,15 @@
 
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <shapefil.h>
+#include <unistd.h>
 
 #include <filesystem>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -167,6 +170,62 @@ void BM_ShapeLibAppend(benchmark::State& State) {
     State.SetItemsProcessed(State.iterations() * State.range(0));
 }
 BENCHMARK(BM_ShapeLibAppend)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The floor of a shared append: the system calls the locking protocol needs
+// for a record and nothing else, on the same table with one ready-made
+// record. Header lock; the count from the file's size; the record's lock;
+// the record with the end mark behind it; the header's date and count; both
+// locks let go in one call (they are the lock bytes at 0xEFFFFFFE - n, n = 0
+// the header). Range 1 = 0: the one positioned write an exclusive append
+// needs.
+bool SetLock(int Fd, short Type, off_t Start, off_t Length) {
+    struct flock Request {};
+    Request.l_type = Type;
+    Request.l_whence = SEEK_SET;
+    Request.l_start = Start;
+    Request.l_len = Length;
+    return ::fcntl(Fd, F_OFD_SETLK, &Request) == 0;
+}
+
+void BM_FloorAppendCalls(benchmark::State& State) {
+    const std::string Path = Scratch("append-floor.dbf");
+    const Integer Count = static_cast<Integer>(State.range(0));
+    const bool Shared = State.range(1) != 0;
+    for (auto _ : State) {
+        CreateKeldro(Path);
+        const int Fd = ::open(Path.c_str(), O_RDWR);
+        unsigned char Head[12] = {};
+        if (Fd < 0 || ::pread(Fd, Head, sizeof(Head), 0) != static_cast<ssize_t>(sizeof(Head))) {
+            State.SkipWithError("table not created");
+            return;
+        }
+        const off_t HeaderSize = Head[8] | (Head[9] << 8);
+        const std::size_t RecordSize = static_cast<std::size_t>(Head[10] | (Head[11] << 8));
+        std::vector<unsigned char> Rec(RecordSize + 1, ' ');
+        Rec[RecordSize] = 0x1A;
+        const off_t HeaderLock = 0xEFFFFFFE;
+        off_t End = ::lseek(Fd, -1, SEEK_END);
+        for (Integer I = 1; I <= Count; ++I) {
+            if (Shared) {
+                SetLock(Fd, F_WRLCK, HeaderLock, 1);
+                End = ::lseek(Fd, -1, SEEK_END);
+                const off_t RecNo = (End - HeaderSize) / static_cast<off_t>(RecordSize) + 1;
+                SetLock(Fd, F_WRLCK, HeaderLock - RecNo, 1);
+                benchmark::DoNotOptimize(::write(Fd, Rec.data(), Rec.size()));
+                std::memcpy(Head + 4, &RecNo, 4);
+                benchmark::DoNotOptimize(::pwrite(Fd, Head, 8, 0));
+                SetLock(Fd, F_UNLCK, HeaderLock - RecNo, RecNo + 1);
+            } else {
+                // Held alone: the record over the end mark, the header at the close.
+                benchmark::DoNotOptimize(::pwrite(Fd, Rec.data(), Rec.size(), End));
+                End += static_cast<off_t>(RecordSize);
+            }
+        }
+        ::close(Fd);
+    }
+    State.SetItemsProcessed(State.iterations() * State.range(0));
+}
+BENCHMARK(BM_FloorAppendCalls)->Args({100000, 1})->Args({100000, 0})->Unit(benchmark::kMillisecond);
 
 // Read-only is a shared mode (range 1 = 1); range 1 = 0 holds the file alone.
 void BM_KeldroRead(benchmark::State& State) {

@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <ctime>
 
 const char* const STRING_FILE_NOT_FOUND = "Open: file not found: \"%s\".";
 const char* const STRING_RECORD_LOCKED = "Record locked.";
@@ -54,4 +55,30 @@ AnsiString GetCompletePath(const AnsiString& Base, const AnsiString& Path) {
 
 AnsiString GetCompleteFileName(const AnsiString& Base, const AnsiString& FileName) {
     return GetCompletePath(Base, ExtractFilePath(FileName)) + ExtractFileName(FileName);
+}
+
+void LocalHeaderDate(std::int64_t Seconds, Byte* YearMonthDay) {
+    struct TLast {
+        std::int64_t Seconds = 0;
+        bool Known = false;
+        Byte Date[3] = {};
+    };
+    thread_local TLast Last;
+    if (!Last.Known || Last.Seconds != Seconds) {
+        const time_t At = static_cast<time_t>(Seconds);
+        std::tm Parts{};
+        localtime_r(&At, &Parts);
+        Last.Date[0] = static_cast<Byte>(Parts.tm_year);
+        Last.Date[1] = static_cast<Byte>(Parts.tm_mon + 1);
+        Last.Date[2] = static_cast<Byte>(Parts.tm_mday);
+        Last.Seconds = Seconds;
+        Last.Known = true;
+    }
+    std::memcpy(YearMonthDay, Last.Date, 3);
+}
+
+void LocalHeaderDateNow(Byte* YearMonthDay) {
+    timespec Now{};
+    clock_gettime(CLOCK_REALTIME, &Now);
+    LocalHeaderDate(Now.tv_sec, YearMonthDay);
 }

@@ -6,6 +6,7 @@
 #include "platform/db/DB.h"
 #include "platform/rtl/Types.h"
 
+#include <cstdint>
 #include <cstring>
 
 // The engine's errors; both are database errors of the data-access layer.
@@ -91,6 +92,13 @@ inline void PutQWordLE(void* P, uint64_t V) {
 
 // A date-time as the milliseconds of its time stamp (day 1 = 0001-01-01),
 // and back (rounded to whole milliseconds first).
+// The local date at a moment (seconds since 1970) as a header stores it:
+// years since 1900, month, day. Appends ask it once a record, so the last
+// answer is kept for its second.
+void LocalHeaderDate(std::int64_t Seconds, Byte* YearMonthDay);
+// The same for now.
+void LocalHeaderDateNow(Byte* YearMonthDay);
+
 double DateTimeToBDETimeStamp(TDateTime Value);
 TDateTime BDETimeStampToDateTime(double Value);
 

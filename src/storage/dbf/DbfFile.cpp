@@ -512,11 +512,7 @@ void TDbfFile::CreateTable(TDbfFieldDefs* AFieldDefs, Integer MemoBlockSize) {
 
 void TDbfFile::StampHeaderDate() {
     if (GetHeaderSize() < 4) return;
-    SYSTEMTIME Now;
-    GetLocalTime(&Now);
-    FHeader[1] = static_cast<Byte>(Now.wYear - 1900);
-    FHeader[2] = static_cast<Byte>(Now.wMonth);
-    FHeader[3] = static_cast<Byte>(Now.wDay);
+    LocalHeaderDateNow(&FHeader[1]);
 }
 
 void TDbfFile::WriteHeader() {

@@ -213,7 +213,53 @@ Integer CodePageFromDriverName(const AnsiString& AName) {
     return 0;
 }
 
+namespace {
+
+bool IsPlainText(const char* Text, Integer Length) {
+    for (Integer I = 0; I < Length; ++I) {
+        const auto C = static_cast<unsigned char>(Text[I]);
+        if (C < 0x20 || C > 0x7E) return false;
+    }
+    return true;
+}
+
+// Whether the full conversion between two code pages gives every printable
+// ASCII character back as itself; asked of the full path once per pair.
+bool KeepsPlainText(Integer FromCP, Integer ToCP, Integer Ansi, Integer Oem) {
+    struct TPair {
+        Integer From = 0, To = 0, Ansi = 0, Oem = 0;
+        bool Known = false, Keeps = false;
+    };
+    thread_local TPair Last;
+    if (!Last.Known || Last.From != FromCP || Last.To != ToCP || Last.Ansi != Ansi || Last.Oem != Oem) {
+        char Plain[0x7F - 0x20];
+        for (Integer I = 0; I < static_cast<Integer>(sizeof(Plain)); ++I)
+            Plain[I] = static_cast<char>(0x20 + I);
+        char Out[sizeof(Plain)] = {};
+        const auto Size = static_cast<Integer>(sizeof(Plain));
+        const Integer N = ConvertCodePageFully(FromCP, ToCP, Plain, Out, Size);
+        Last = TPair{FromCP, ToCP, Ansi, Oem, true, N == Size && std::memcmp(Plain, Out, sizeof(Plain)) == 0};
+    }
+    return Last.Keeps;
+}
+
+} // namespace
+
 Integer ConvertCodePage(Integer FromCP, Integer ToCP, const char* Source, char* Dest, Integer Length) {
+    if (!Source || !Dest) return 0;
+    if (Length < 0) Length = static_cast<Integer>(std::strlen(Source));
+    if (Length == 0) return 0;
+    // Names and numbers are mostly plain ASCII, which every code page here
+    // keeps as it is: such text is copied without the conversion tables.
+    if (FromCP != ToCP && IsPlainText(Source, Length) &&
+        KeepsPlainText(FromCP, ToCP, static_cast<Integer>(GetACP()), static_cast<Integer>(GetOEMCP()))) {
+        if (Source != Dest) std::memmove(Dest, Source, static_cast<std::size_t>(Length));
+        return Length;
+    }
+    return ConvertCodePageFully(FromCP, ToCP, Source, Dest, Length);
+}
+
+Integer ConvertCodePageFully(Integer FromCP, Integer ToCP, const char* Source, char* Dest, Integer Length) {
     if (!Source || !Dest) return 0;
     if (Length < 0) Length = static_cast<Integer>(std::strlen(Source));
     if (Length == 0) return 0;

@@ -40,6 +40,9 @@ Integer CodePageFromDriverName(const AnsiString& Name);
 // at least Length bytes; returns the bytes produced. Source and Dest may be
 // the same buffer. Text of any length converts.
 Integer ConvertCodePage(Integer FromCP, Integer ToCP, const char* Source, char* Dest, Integer Length);
+// The same through the conversion tables for every byte; ConvertCodePage
+// copies printable ASCII text where this gives it back unchanged.
+Integer ConvertCodePageFully(Integer FromCP, Integer ToCP, const char* Source, char* Dest, Integer Length);
 
 // A collation: 256 weights, or none for the binary order.
 struct TCollation {

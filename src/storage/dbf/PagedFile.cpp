@@ -623,13 +623,25 @@ void TPagedFile::WriteHeader() {
 
 void TPagedFile::Flush() {}
 
+namespace {
+
+// The descriptor locks go through: the one found at open, else the
+// stream's own (none: a stream in memory, which needs no locks).
+int LockFdOf(TStream* Stream, int OpenFd) {
+    if (OpenFd >= 0) return OpenFd;
+    auto* FileStream = dynamic_cast<THandleStream*>(Stream);
+    return FileStream ? FileStream->GetHandle() : -1;
+}
+
+} // namespace
+
 bool TPagedFile::LockRange(Int64 Offset, Integer Length, bool Wait) {
     // What is read under a lock must be what the file holds now.
     FAheadLen = 0;
     FSizeWrites = 0;
-    auto* FileStream = dynamic_cast<THandleStream*>(FStream);
-    if (!FileStream) return true;
-    const HANDLE Handle = HandleFromFd(FileStream->GetHandle());
+    const int Fd = LockFdOf(FStream, FAheadFd);
+    if (Fd < 0) return true;
+    const HANDLE Handle = HandleFromFd(Fd);
     for (;;) {
         if (LockFile(Handle, static_cast<DWORD>(Offset), static_cast<DWORD>(Offset >> 32),
                      static_cast<DWORD>(Length), 0))
@@ -640,10 +652,10 @@ bool TPagedFile::LockRange(Int64 Offset, Integer Length, bool Wait) {
 }
 
 bool TPagedFile::UnlockRange(Int64 Offset, Integer Length) {
-    auto* FileStream = dynamic_cast<THandleStream*>(FStream);
-    if (!FileStream) return true;
-    return UnlockFile(HandleFromFd(FileStream->GetHandle()), static_cast<DWORD>(Offset),
-                      static_cast<DWORD>(Offset >> 32), static_cast<DWORD>(Length), 0) != FALSE;
+    const int Fd = LockFdOf(FStream, FAheadFd);
+    if (Fd < 0) return true;
+    return UnlockFile(HandleFromFd(Fd), static_cast<DWORD>(Offset), static_cast<DWORD>(Offset >> 32),
+                      static_cast<DWORD>(Length), 0) != FALSE;
 }
 
 namespace {
@@ -659,14 +671,14 @@ bool TPagedFile::LockRecord(Integer RecNo, bool Wait) {
     if (!FNeedLocks) return true;
     if (!FVirtualLocks) return LockRange(CalcPageOffset(RecNo), FRecordSize, Wait);
     if (!LockRange(VirtualLockOffset(RecNo), 1, Wait)) return false;
-    FHeldLocks.insert(RecNo);
+    NoteLockHeld(RecNo);
     return true;
 }
 
 bool TPagedFile::UnlockRecord(Integer RecNo) {
     if (!FNeedLocks) return true;
     if (!FVirtualLocks) return UnlockRange(CalcPageOffset(RecNo), FRecordSize);
-    FHeldLocks.erase(RecNo);
+    NoteLockFreed(RecNo);
     return UnlockRange(VirtualLockOffset(RecNo), 1);
 }
 
@@ -674,14 +686,24 @@ bool TPagedFile::UnlockRecordAndHeader(Integer RecNo) {
     if (!FNeedLocks) return true;
     // The bytes between the two are those of records 1 .. RecNo - 1: one
     // unlock frees both when this handle holds none of those.
-    const auto Between = FHeldLocks.upper_bound(0);
+    const auto Between = std::upper_bound(FHeldLocks.begin(), FHeldLocks.end(), 0);
     if (!FVirtualLocks || RecNo <= 0 || (Between != FHeldLocks.end() && *Between < RecNo)) {
         const bool Done = UnlockRecord(RecNo);
         return UnlockRecord(0) && Done;
     }
-    FHeldLocks.erase(RecNo);
-    FHeldLocks.erase(0);
+    NoteLockFreed(RecNo);
+    NoteLockFreed(0);
     return UnlockRange(VirtualLockOffset(RecNo), RecNo + 1);
+}
+
+void TPagedFile::NoteLockHeld(Integer RecNo) {
+    const auto At = std::lower_bound(FHeldLocks.begin(), FHeldLocks.end(), RecNo);
+    if (At == FHeldLocks.end() || *At != RecNo) FHeldLocks.insert(At, RecNo);
+}
+
+void TPagedFile::NoteLockFreed(Integer RecNo) {
+    const auto At = std::lower_bound(FHeldLocks.begin(), FHeldLocks.end(), RecNo);
+    if (At != FHeldLocks.end() && *At == RecNo) FHeldLocks.erase(At);
 }
 
 bool TDbfCursor::Next() {

@@ -30,7 +30,6 @@
 
 #include <atomic>
 #include <memory>
-#include <set>
 #include <vector>
 
 class TStream;
@@ -185,8 +184,12 @@ private:
     bool SizeKnown();
 
     std::shared_ptr<std::atomic<UInt64>> FLocalWrites;
-    // Virtual locks: the records this handle holds locked (0: the header).
-    std::set<Integer> FHeldLocks;
+    // Virtual locks: the records this handle holds locked (0: the header),
+    // in ascending order. Few at a time: a flat list takes no allocation
+    // per lock.
+    std::vector<Integer> FHeldLocks;
+    void NoteLockHeld(Integer RecNo);
+    void NoteLockFreed(Integer RecNo);
     UInt64 FLastWrite = 0; // the count right after this handle's last write
     // Shared: the count when the size was last asked (0: unknown), and when.
     UInt64 FSizeWrites = 0;

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
+#include <set>
+#include <string>
 
 namespace {
 
@@ -152,6 +155,49 @@ TEST(DbfLang, LocalesOfTheSystemAndAvailableCollations) {
     for (const TCase& C :
          std::vector<TCase>{{0x57, true}, {0x58, true}, {0x13, true}, {0x26, true}, {256, false}})
         EXPECT_EQ(CollationAvailable(C.LangId), C.Available) << C.LangId;
+}
+
+// Plain ASCII text is copied where the full conversion would give it back
+// unchanged: every pair of the engine's code pages (and one that is not
+// installed) converts random texts, plain and not, alike both ways, in
+// place and into another buffer, with the pairs taken in turn.
+TEST(DbfLang, PlainTextCopiedAgreesWithTheFullConversion) {
+    std::set<Integer> Pages = {static_cast<Integer>(GetACP()), static_cast<Integer>(GetOEMCP()), 12345};
+    for (Integer Id = 0; Id < 256; ++Id)
+        if (LangDriverEntry(static_cast<Byte>(Id)).CodePage > 0)
+            Pages.insert(LangDriverEntry(static_cast<Byte>(Id)).CodePage);
+    ASSERT_GE(Pages.size(), 6u);
+    std::mt19937 Random(37);
+    std::uniform_int_distribution<int> Length(0, 24), Plain(0x20, 0x7E), Any(1, 255), Kind(0, 3);
+    Integer Copied = 0;
+    for (int Round = 0; Round < 3; ++Round) {
+        for (Integer From : Pages) {
+            for (Integer To : Pages) {
+                std::string Text(static_cast<std::size_t>(Length(Random)), ' ');
+                // Mostly plain text; else one byte outside it, or any bytes.
+                const int K = Kind(Random);
+                for (char& C : Text)
+                    C = static_cast<char>(K == 3 ? Any(Random) : Plain(Random));
+                if (K == 2 && !Text.empty()) Text[Text.size() / 2] = static_cast<char>(Any(Random) | 0x80);
+                if (K == 1 && !Text.empty()) Text.back() = static_cast<char>(Any(Random) % 0x20 + 1);
+                const auto N = static_cast<Integer>(Text.size());
+                std::string Full(Text.size() + 1, '\0'), Fast(Text.size() + 1, '\0');
+                const Integer FullN = ConvertCodePageFully(From, To, Text.data(), Full.data(), N);
+                const Integer FastN = ConvertCodePage(From, To, Text.data(), Fast.data(), N);
+                SCOPED_TRACE(testing::Message() << From << " -> " << To << " \"" << Text << "\"");
+                ASSERT_EQ(FastN, FullN);
+                EXPECT_EQ(Fast.substr(0, static_cast<std::size_t>(FastN)),
+                          Full.substr(0, static_cast<std::size_t>(FullN)));
+                std::string InPlace = Text;
+                EXPECT_EQ(ConvertCodePage(From, To, InPlace.data(), InPlace.data(), N), FullN);
+                EXPECT_EQ(InPlace.substr(0, static_cast<std::size_t>(FullN)),
+                          Full.substr(0, static_cast<std::size_t>(FullN)));
+                if (K == 0 && From != To && FullN == N && Full.substr(0, Text.size()) == Text) ++Copied;
+            }
+        }
+    }
+    // Plain texts that convert to themselves were among the cases.
+    EXPECT_GT(Copied, 0);
 }
 
 } // namespace

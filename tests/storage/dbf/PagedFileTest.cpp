@@ -11,8 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
+#include <random>
+#include <set>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -295,6 +298,83 @@ TEST(PagedFile, PathsAndTimeStamps) {
     EXPECT_NEAR(BDETimeStampToDateTime(DateTimeToBDETimeStamp(D)), D, 1e-9);
     // Day 1 is 0001-01-01.
     EXPECT_EQ(DateTimeToBDETimeStamp(EncodeDate(1, 1, 1)), 86400000.0);
+}
+
+// The header's date, kept for its second, is the local date of every moment
+// asked: moments repeated, a second apart, across midnights and far apart,
+// against the C library's own answer.
+TEST(PagedFile, HeaderDateFollowsTheClockFromSecondToSecond) {
+    std::mt19937 Random(37);
+    // 1970 .. 2100, from a second before a midnight in UTC.
+    std::uniform_int_distribution<std::int64_t> Anywhere(0, 4102444800);
+    std::int64_t At = 1709164799;
+    for (int Step = 0; Step < 3000; ++Step) {
+        // The same second again, the next one, anywhere, or around a midnight.
+        if (Step % 4 == 1)
+            At += 1;
+        else if (Step % 4 == 2)
+            At = Anywhere(Random);
+        else if (Step % 4 == 3)
+            At = At - At % 86400 + 86399 + (Step % 8 == 3 ? 1 : 0);
+        Byte Got[3] = {};
+        LocalHeaderDate(At, Got);
+        const time_t T = static_cast<time_t>(At);
+        std::tm Parts{};
+        ASSERT_NE(localtime_r(&T, &Parts), nullptr);
+        SCOPED_TRACE(At);
+        EXPECT_EQ(Got[0], static_cast<Byte>(Parts.tm_year));
+        EXPECT_EQ(Got[1], Parts.tm_mon + 1);
+        EXPECT_EQ(Got[2], Parts.tm_mday);
+    }
+}
+
+// The locks a handle holds are what it took and has not let go of, through
+// any mix of record locks, releases and an append's release of a record
+// with the header; another handle finds exactly those locked.
+TEST(PagedFile, HeldLocksFollowWhatWasTakenAndLetGo) {
+    TDbfTempDir Dir;
+    WriteAllBytes(Dir / "l.bin", std::vector<Byte>(200, 0));
+    TPagedFile A, B;
+    for (TPagedFile* F : {&A, &B}) {
+        F->SetFileName(Dir / "l.bin");
+        F->SetMode(pfReadWriteOpen);
+        F->OpenFile();
+        F->SetHeaderSize(8);
+        F->SetRecordSize(4);
+    }
+    std::mt19937 Random(37);
+    std::uniform_int_distribution<Integer> Record(0, 12), Action(0, 5);
+    std::set<Integer> Held;
+    for (int Step = 0; Step < 400; ++Step) {
+        const Integer N = Record(Random);
+        switch (Action(Random)) {
+        case 0:
+        case 1:
+        case 2:
+            EXPECT_TRUE(A.LockRecord(N, false));
+            Held.insert(N);
+            break;
+        case 3:
+            A.UnlockRecord(N);
+            Held.erase(N);
+            break;
+        default:
+            // As an append ends: its record and the header together.
+            if (N == 0) break;
+            EXPECT_TRUE(A.LockRecord(0, false));
+            EXPECT_TRUE(A.LockRecord(N, false));
+            A.UnlockRecordAndHeader(N);
+            Held.erase(N);
+            Held.erase(0);
+            break;
+        }
+        if (Step % 10 != 9) continue;
+        for (Integer M = 0; M <= 12; ++M) {
+            const bool Free = B.LockRecord(M, false);
+            if (Free) B.UnlockRecord(M);
+            EXPECT_EQ(Free, Held.count(M) == 0) << "step " << Step << ", record " << M;
+        }
+    }
 }
 
 // --- read-ahead ---
