@@ -1,6 +1,8 @@
 #include "storage/memtable/MemTableCommon.h"
 
 #include "platform/db/FieldDefs.h"
+#include "platform/os/ByteCollation.h"
+#include "platform/os/Locale.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Random.h"
 #include "storage/memtable/MemTable.h"
@@ -210,8 +212,7 @@ void TkbmCommon::BuildLayout() {
     FDataSize = FFixedRecordSize + kbmVarSlotSize * FVarLengthCount;
     FRecordSize = static_cast<Integer>(sizeof(TkbmRecord)) + FDataSize;
     // Offsets and types may have changed: columns are made again on request.
-    FKeyColumns.clear();
-    FSlotStates.clear();
+    DropColumns();
     FContentsChanged = false;
     ResetModifiedFlags();
 }
@@ -382,6 +383,12 @@ void TkbmCommon::Clear() {
         C->Kinds.clear();
         C->Unordered = 0;
     }
+    for (const auto& C : FTextKeyColumns) {
+        C->Bytes.clear();
+        C->Offsets.clear();
+        C->Lengths.clear();
+        C->Unused = 0;
+    }
     FRecordID = 0;
     FUniqueRecordID = 0;
     FDeletedCount = 0;
@@ -473,7 +480,7 @@ const TkbmCommon::TKeyColumn* TkbmCommon::KeyColumn(Integer FieldNo) {
         KeyAt(S, *Column, Column->Kinds[S], Column->Keys[S]);
         if (Column->Kinds[S] == kkUnordered) ++Column->Unordered;
     }
-    if (FKeyColumns.empty()) {
+    if (!HasColumns()) {
         FSlotStates.resize(Slots);
         for (std::size_t S = 0; S < Slots; ++S)
             FSlotStates[S] = SlotStateOf(S);
@@ -499,32 +506,135 @@ void TkbmCommon::KeyAt(std::size_t Slot, const TKeyColumn& Column, Byte& Kind, s
     if (Kind == kkUnordered) Key = 0;
 }
 
-void TkbmCommon::UpdateSlot(std::size_t Slot) {
+void TkbmCommon::DropColumns() {
+    FKeyColumns.clear();
+    FTextKeyColumns.clear();
+    FSlotStates.clear();
+}
+
+const TkbmCommon::TTextKeyColumn* TkbmCommon::TextKeyColumn(Integer FieldNo, DWORD Flags) {
+    TkbmLockGuard Guard(this);
+    if (FieldNo < 1 || FieldNo > FFieldCount) return nullptr;
+    const auto F = static_cast<std::size_t>(FieldNo - 1);
+    const TFieldType Type = FFieldTypes[F];
+    if ((Type != ftString && Type != ftFixedChar && Type != ftGuid) || (FFieldFlags[F] & kbmffIndirect))
+        return nullptr;
+    const TByteCollation* Collation = ByteCollationOf(static_cast<LCID>(FLocaleID));
+    if (!Collation) return nullptr;
+    for (const auto& C : FTextKeyColumns)
+        if (C->FieldNo == FieldNo && C->Flags == Flags && C->Collation == Collation) return C.get();
+    auto Column = std::make_unique<TTextKeyColumn>();
+    Column->FieldNo = FieldNo;
+    Column->Flags = Flags;
+    Column->Collation = Collation;
+    const std::size_t Slots = FRecords.size();
+    Column->Offsets.assign(Slots, 0);
+    Column->Lengths.assign(Slots, TTextKeyColumn::NullKey);
+    for (std::size_t S = 0; S < Slots; ++S)
+        if (!SetTextKey(S, *Column)) return nullptr;
+    if (!HasColumns()) {
+        FSlotStates.resize(Slots);
+        for (std::size_t S = 0; S < Slots; ++S)
+            FSlotStates[S] = SlotStateOf(S);
+    }
+    FTextKeyColumns.push_back(std::move(Column));
+    return FTextKeyColumns.back().get();
+}
+
+bool TkbmCommon::TextKeyAt(std::size_t Slot, const TTextKeyColumn& Column, std::string& Key) const {
+    Key.clear();
+    const TkbmRecord* Rec = FRecords[Slot];
+    if (!Rec) return false;
+    const char* P = Rec->Data + FFieldOfs[static_cast<std::size_t>(Column.FieldNo - 1)];
+    if (*P == 0) return false;
+    Column.Collation->AppendSortKey(P + 1, std::strlen(P + 1), Column.Flags, Key);
+    return true;
+}
+
+bool TkbmCommon::SetTextKey(std::size_t Slot, TTextKeyColumn& C) {
+    std::uint32_t& Length = C.Lengths[Slot];
+    std::uint32_t& Offset = C.Offsets[Slot];
+    const std::uint32_t Was = Length;
+    if (!TextKeyAt(Slot, C, FKeyScratch)) {
+        if (Was != TTextKeyColumn::NullKey) C.Unused += Was;
+        Length = TTextKeyColumn::NullKey;
+        Offset = 0;
+        return true;
+    }
+    const std::size_t Size = FKeyScratch.size();
+    if (Was != TTextKeyColumn::NullKey && Size <= Was) {
+        // Most edits leave the key as it was, or no longer: it stays in place.
+        char* At = C.Bytes.data() + Offset;
+        if (Size == Was && std::memcmp(At, FKeyScratch.data(), Size) == 0) return true;
+        std::memcpy(At, FKeyScratch.data(), Size);
+        C.Unused += Was - Size;
+        Length = static_cast<std::uint32_t>(Size);
+        return true;
+    }
+    if (Was != TTextKeyColumn::NullKey) C.Unused += Was;
+    if (C.Unused > 4096 && C.Unused > C.Bytes.size() / 2) {
+        // Replaced keys are half the buffer: pack the live ones in slot order.
+        std::string Packed;
+        Packed.reserve(C.Bytes.size() - C.Unused + Size);
+        for (std::size_t S = 0; S < C.Lengths.size(); ++S) {
+            if (S == Slot || C.Lengths[S] == TTextKeyColumn::NullKey) continue;
+            const std::size_t At = Packed.size();
+            Packed.append(C.Bytes, C.Offsets[S], C.Lengths[S]);
+            C.Offsets[S] = static_cast<std::uint32_t>(At);
+        }
+        C.Bytes.swap(Packed);
+        C.Unused = 0;
+    }
+    // Offsets and lengths are 32 bits, NullKey kept apart.
+    if (C.Bytes.size() + Size >= TTextKeyColumn::NullKey) {
+        Length = TTextKeyColumn::NullKey;
+        return false;
+    }
+    Offset = static_cast<std::uint32_t>(C.Bytes.size());
+    Length = static_cast<std::uint32_t>(Size);
+    C.Bytes += FKeyScratch;
+    return true;
+}
+
+void TkbmCommon::UpdateSlot(std::size_t Slot, bool Values) {
     if (Slot >= FSlotStates.size()) {
         // A new slot: every column grows with it (amortised, as the list does).
-        FSlotStates.resize(FRecords.size(), ssNone);
+        const std::size_t Slots = FRecords.size();
+        FSlotStates.resize(Slots, ssNone);
         for (const auto& C : FKeyColumns) {
-            C->Keys.resize(FRecords.size(), 0);
-            C->Kinds.resize(FRecords.size(), kkNull);
+            C->Keys.resize(Slots, 0);
+            C->Kinds.resize(Slots, kkNull);
+        }
+        for (const auto& C : FTextKeyColumns) {
+            C->Offsets.resize(Slots, 0);
+            C->Lengths.resize(Slots, TTextKeyColumn::NullKey);
         }
     }
     FSlotStates[Slot] = SlotStateOf(Slot);
+    if (!Values) return;
     for (const auto& C : FKeyColumns) {
         if (C->Kinds[Slot] == kkUnordered) --C->Unordered;
         KeyAt(Slot, *C, C->Kinds[Slot], C->Keys[Slot]);
         if (C->Kinds[Slot] == kkUnordered) ++C->Unordered;
     }
+    for (std::size_t I = 0; I < FTextKeyColumns.size();)
+        if (SetTextKey(Slot, *FTextKeyColumns[I]))
+            ++I;
+        else // full: its sorts read the records again
+            FTextKeyColumns.erase(FTextKeyColumns.begin() + static_cast<std::ptrdiff_t>(I));
+    if (!HasColumns()) FSlotStates.clear();
 }
 
-void TkbmCommon::NoteStoredRecord(const TkbmRecord* Rec) {
+void TkbmCommon::NoteStoredRecord(const TkbmRecord* Rec, bool Values) {
     if (!Rec || Rec->RecordID < 0) return;
     const auto Slot = static_cast<std::size_t>(Rec->RecordID);
-    if (Slot < FRecords.size() && FRecords[Slot] == Rec) UpdateSlot(Slot);
+    if (Slot < FRecords.size() && FRecords[Slot] == Rec) UpdateSlot(Slot, Values);
 }
 
 bool TkbmCommon::KeyColumnsAgree() const {
-    if (FKeyColumns.empty()) return FSlotStates.empty();
+    if (!HasColumns()) return FSlotStates.empty();
     if (FSlotStates.size() != FRecords.size()) return false;
+    std::string Key;
     for (std::size_t S = 0; S < FRecords.size(); ++S) {
         if (FSlotStates[S] != SlotStateOf(S)) return false;
         for (const auto& C : FKeyColumns) {
@@ -532,6 +642,16 @@ bool TkbmCommon::KeyColumnsAgree() const {
             std::uint64_t Key;
             KeyAt(S, *C, Kind, Key);
             if (C->Kinds.size() != FRecords.size() || C->Kinds[S] != Kind || C->Keys[S] != Key) return false;
+        }
+        for (const auto& C : FTextKeyColumns) {
+            if (C->Lengths.size() != FRecords.size() || C->Offsets.size() != FRecords.size()) return false;
+            if (!TextKeyAt(S, *C, Key)) {
+                if (C->Lengths[S] != TTextKeyColumn::NullKey) return false;
+                continue;
+            }
+            if (C->Lengths[S] != Key.size() || C->Offsets[S] + Key.size() > C->Bytes.size() ||
+                C->Bytes.compare(C->Offsets[S], Key.size(), Key) != 0)
+                return false;
         }
     }
     for (const auto& C : FKeyColumns)
@@ -666,6 +786,9 @@ void TkbmCommon::LocaleChanged(Integer Was) {
     // Text indexes follow the locale's collation, and searches expect the
     // order they are in: another locale sorts them again.
     if (FLocaleID == Was) return;
+    // The text keys were made by the old collation.
+    FTextKeyColumns.clear();
+    if (!HasColumns()) FSlotStates.clear();
     for (TkbmCustomMemTable* T : std::vector<TkbmCustomMemTable*>(FTables))
         if (T && T->GetActive()) T->ResortIndexes();
 }

@@ -17,14 +17,17 @@
 #pragma once
 
 #include "platform/db/DB.h"
+#include "platform/os/WinTypes.h"
 #include "platform/rtl/Object.h"
 #include "platform/rtl/TypInfo.h"
 
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
+class TByteCollation;
 class TkbmCustomMemTable;
 class TFieldDef;
 
@@ -235,29 +238,58 @@ public:
     // The column of a field (made on the first request); nil when the field
     // is not a fixed numeric data field.
     const TKeyColumn* KeyColumn(Integer FieldNo);
+    // The locale collation's sort keys of a fixed text field under one set
+    // of comparison flags, one a slot, laid end to end in one buffer: made
+    // once a record, remade when its value changes, dropped with the locale.
+    struct TTextKeyColumn {
+        static constexpr std::uint32_t NullKey = 0xFFFFFFFFu;
+        Integer FieldNo = 0;
+        DWORD Flags = 0;
+        const TByteCollation* Collation = nullptr;
+        std::string Bytes;                  // the keys
+        std::vector<std::uint32_t> Offsets; // by slot, into Bytes
+        std::vector<std::uint32_t> Lengths; // by slot; NullKey for Null
+        std::size_t Unused = 0;             // bytes of replaced keys, until packed
+    };
+    // The column of a field under those flags (made on the first request);
+    // nil when the field is not a fixed text data field or the locale has
+    // no byte collation.
+    const TTextKeyColumn* TextKeyColumn(Integer FieldNo, DWORD Flags);
     // By slot, while any column is kept.
     const std::vector<Byte>& GetSlotStates() const { return FSlotStates; }
     // Whatever changed in Rec (values, status, position hint) reaches the
     // columns when Rec is the stored record of its slot.
     void NoteRecordChanged(const TkbmRecord* Rec) {
-        if (!FKeyColumns.empty()) NoteStoredRecord(Rec);
+        if (HasColumns()) NoteStoredRecord(Rec, true);
+    }
+    // The same when only its status or position hint changed.
+    void NoteRecordStateChanged(const TkbmRecord* Rec) {
+        if (HasColumns()) NoteStoredRecord(Rec, false);
     }
     // Tests: whether every column and slot state matches the records.
     bool KeyColumnsAgree() const;
 
 private:
     void NewDataID();
+    bool HasColumns() const { return !FKeyColumns.empty() || !FTextKeyColumns.empty(); }
     // Without columns (the common case) a change costs one test.
     void NoteSlot(std::size_t Slot) {
-        if (!FKeyColumns.empty()) UpdateSlot(Slot);
+        if (HasColumns()) UpdateSlot(Slot, true);
     }
-    void UpdateSlot(std::size_t Slot);
-    void NoteStoredRecord(const TkbmRecord* Rec);
+    void UpdateSlot(std::size_t Slot, bool Values);
+    void NoteStoredRecord(const TkbmRecord* Rec, bool Values);
+    void DropColumns();
     // The state of a slot and the key of a column there, read from the record.
     Byte SlotStateOf(std::size_t Slot) const;
     void KeyAt(std::size_t Slot, const TKeyColumn& Column, Byte& Kind, std::uint64_t& Key) const;
+    // The text key of a slot into Key; false for Null.
+    bool TextKeyAt(std::size_t Slot, const TTextKeyColumn& Column, std::string& Key) const;
+    // False when the column's buffer can take no more keys.
+    bool SetTextKey(std::size_t Slot, TTextKeyColumn& Column);
     std::vector<std::unique_ptr<TKeyColumn>> FKeyColumns;
+    std::vector<std::unique_ptr<TTextKeyColumn>> FTextKeyColumns;
     std::vector<Byte> FSlotStates;
+    std::string FKeyScratch;
 
     std::recursive_mutex FLock;
     bool FStandalone = false;
