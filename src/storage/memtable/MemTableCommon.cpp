@@ -634,6 +634,8 @@ void TkbmCommon::NoteStoredRecord(const TkbmRecord* Rec, bool Values) {
 bool TkbmCommon::KeyColumnsAgree() const {
     if (!HasColumns()) return FSlotStates.empty();
     if (FSlotStates.size() != FRecords.size()) return false;
+    for (const auto& C : FTextKeyColumns)
+        if (C->Collation != ByteCollationOf(static_cast<LCID>(FLocaleID))) return false;
     std::string Key;
     for (std::size_t S = 0; S < FRecords.size(); ++S) {
         if (FSlotStates[S] != SlotStateOf(S)) return false;
