@@ -92,6 +92,15 @@ void SortIndex(benchmark::State& State, const char* Field) {
 
 void BM_SortString(benchmark::State& State) {
     SortIndex(State, "NAME");
+    // What the store keeps for the sort: the keys, an offset and a length a slot.
+    auto T = Filled(static_cast<Integer>(State.range(0)));
+    T->SetIndexFieldNames("NAME");
+    if (const TkbmCommon::TTextKeyColumn* Keys =
+            T->GetCommon()->TextKeyColumn(T->FieldByName("NAME")->GetFieldNo(), 0))
+        State.counters["kept_bytes_per_record"] =
+            static_cast<double>(Keys->Bytes.capacity() + 4 * Keys->Offsets.capacity() +
+                                4 * Keys->Lengths.capacity() + T->GetCommon()->GetSlotStates().capacity()) /
+            static_cast<double>(State.range(0));
 }
 BENCHMARK(BM_SortString)->Apply(Sizes);
 
@@ -243,6 +252,26 @@ void BM_EditPostInteger(benchmark::State& State) {
     State.SetItemsProcessed(State.iterations() * 1000);
 }
 BENCHMARK(BM_EditPostInteger)->Apply(Sizes);
+
+// The same for the key of a text index: each post remakes the record's
+// collation key in the store.
+void BM_EditPostString(benchmark::State& State) {
+    const Integer N = static_cast<Integer>(State.range(0));
+    auto T = Filled(N);
+    T->SetIndexFieldNames("NAME");
+    TField* Name = T->FieldByName("NAME");
+    Integer Step = 0;
+    for (auto _ : State) {
+        for (Integer K = 0; K < 1000; ++K) {
+            T->SetRecNo(1 + (K * 7919) % N);
+            T->Edit();
+            Name->SetAsString(NameOf(++Step));
+            T->Post();
+        }
+    }
+    State.SetItemsProcessed(State.iterations() * 1000);
+}
+BENCHMARK(BM_EditPostString)->Apply(Sizes);
 
 // 100 Locates of keys spread over the table.
 void LocateMany(benchmark::State& State, bool WithIndex) {

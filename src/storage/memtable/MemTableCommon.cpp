@@ -512,24 +512,38 @@ void TkbmCommon::DropColumns() {
     FSlotStates.clear();
 }
 
-const TkbmCommon::TTextKeyColumn* TkbmCommon::TextKeyColumn(Integer FieldNo, DWORD Flags) {
+namespace {
+
+bool IsTextKeyType(TFieldType T) {
+    return T == ftString || T == ftFixedChar || T == ftGuid;
+}
+
+} // namespace
+
+const TkbmCommon::TTextKeyColumn* TkbmCommon::JoinedKeyColumn(const std::vector<TKeyPart>& Parts) {
     TkbmLockGuard Guard(this);
-    if (FieldNo < 1 || FieldNo > FFieldCount) return nullptr;
-    const auto F = static_cast<std::size_t>(FieldNo - 1);
-    const TFieldType Type = FFieldTypes[F];
-    if ((Type != ftString && Type != ftFixedChar && Type != ftGuid) || (FFieldFlags[F] & kbmffIndirect))
-        return nullptr;
-    const TByteCollation* Collation = ByteCollationOf(static_cast<LCID>(FLocaleID));
-    if (!Collation) return nullptr;
+    if (Parts.empty()) return nullptr;
+    bool Text = false;
+    for (const TKeyPart& P : Parts) {
+        if (P.FieldNo < 1 || P.FieldNo > FFieldCount) return nullptr;
+        const auto F = static_cast<std::size_t>(P.FieldNo - 1);
+        const TFieldType Type = FFieldTypes[F];
+        if (FFieldFlags[F] & kbmffIndirect) return nullptr;
+        if (IsTextKeyType(Type))
+            Text = true;
+        else if (Parts.size() == 1 || !kbmIsNumericKeyType(Type))
+            return nullptr;
+    }
+    const TByteCollation* Collation = Text ? ByteCollationOf(static_cast<LCID>(FLocaleID)) : nullptr;
+    if (Text && !Collation) return nullptr;
     for (const auto& C : FTextKeyColumns)
-        if (C->FieldNo == FieldNo && C->Flags == Flags && C->Collation == Collation) return C.get();
+        if (C->Parts == Parts && C->Collation == Collation) return C.get();
     auto Column = std::make_unique<TTextKeyColumn>();
-    Column->FieldNo = FieldNo;
-    Column->Flags = Flags;
+    Column->Parts = Parts;
     Column->Collation = Collation;
     const std::size_t Slots = FRecords.size();
     Column->Offsets.assign(Slots, 0);
-    Column->Lengths.assign(Slots, TTextKeyColumn::NullKey);
+    Column->Lengths.assign(Slots, Column->Joined() ? 0 : TTextKeyColumn::NullKey);
     for (std::size_t S = 0; S < Slots; ++S)
         if (!SetTextKey(S, *Column)) return nullptr;
     if (!HasColumns()) {
@@ -541,22 +555,62 @@ const TkbmCommon::TTextKeyColumn* TkbmCommon::TextKeyColumn(Integer FieldNo, DWO
     return FTextKeyColumns.back().get();
 }
 
-bool TkbmCommon::TextKeyAt(std::size_t Slot, const TTextKeyColumn& Column, std::string& Key) const {
+Byte TkbmCommon::TextKeyAt(std::size_t Slot, const TTextKeyColumn& Column, std::string& Key) const {
     Key.clear();
     const TkbmRecord* Rec = FRecords[Slot];
-    if (!Rec) return false;
-    const char* P = Rec->Data + FFieldOfs[static_cast<std::size_t>(Column.FieldNo - 1)];
-    if (*P == 0) return false;
-    Column.Collation->AppendSortKey(P + 1, std::strlen(P + 1), Column.Flags, Key);
-    return true;
+    if (!Column.Joined()) {
+        if (!Rec) return kkNull;
+        const char* P = Rec->Data + FFieldOfs[static_cast<std::size_t>(Column.Parts[0].FieldNo - 1)];
+        if (*P == 0) return kkNull;
+        Column.Collation->AppendSortKey(P + 1, std::strlen(P + 1), Column.Parts[0].Flags, Key);
+        return kkValue;
+    }
+    if (!Rec) return kkValue; // an empty key: the slot is not sorted
+    // Each part: 0 for Null, or 1 and the value: a numeric key as eight
+    // bytes, most significant first; a text key with each 0 byte written as
+    // 0 FF, ended by 0 0 (so that no key begins another, and a key that ends
+    // sorts first). A descending part's bytes are inverted.
+    for (const TKeyPart& Part : Column.Parts) {
+        const auto F = static_cast<std::size_t>(Part.FieldNo - 1);
+        const char* P = Rec->Data + FFieldOfs[F];
+        const std::size_t Start = Key.size();
+        if (*P == 0)
+            Key += '\0';
+        else if (IsTextKeyType(FFieldTypes[F])) {
+            Key += '\1';
+            FKeyScratchPart.clear();
+            Column.Collation->AppendSortKey(P + 1, std::strlen(P + 1), Part.Flags, FKeyScratchPart);
+            for (char B : FKeyScratchPart) {
+                Key += B;
+                if (B == 0) Key += '\xFF';
+            }
+            Key.append(2, '\0');
+        } else {
+            std::uint64_t V;
+            if (!kbmOrderedNumericKey(P + 1, FFieldTypes[F], V)) {
+                Key.clear();
+                return kkUnordered;
+            }
+            Key += '\1';
+            for (int Shift = 56; Shift >= 0; Shift -= 8)
+                Key += static_cast<char>((V >> Shift) & 0xFF);
+        }
+        if (Part.Descending)
+            for (std::size_t I = Start; I < Key.size(); ++I)
+                Key[I] = static_cast<char>(~Key[I]);
+    }
+    return kkValue;
 }
 
 bool TkbmCommon::SetTextKey(std::size_t Slot, TTextKeyColumn& C) {
     std::uint32_t& Length = C.Lengths[Slot];
     std::uint32_t& Offset = C.Offsets[Slot];
     const std::uint32_t Was = Length;
-    if (!TextKeyAt(Slot, C, FKeyScratch)) {
+    if (Was == TTextKeyColumn::NullKey && C.Joined()) --C.Unordered;
+    const Byte Kind = TextKeyAt(Slot, C, FKeyScratch);
+    if (Kind != kkValue) {
         if (Was != TTextKeyColumn::NullKey) C.Unused += Was;
+        if (Kind == kkUnordered) ++C.Unordered;
         Length = TTextKeyColumn::NullKey;
         Offset = 0;
         return true;
@@ -607,7 +661,7 @@ void TkbmCommon::UpdateSlot(std::size_t Slot, bool Values) {
         }
         for (const auto& C : FTextKeyColumns) {
             C->Offsets.resize(Slots, 0);
-            C->Lengths.resize(Slots, TTextKeyColumn::NullKey);
+            C->Lengths.resize(Slots, C->Joined() ? 0 : TTextKeyColumn::NullKey);
         }
     }
     FSlotStates[Slot] = SlotStateOf(Slot);
@@ -635,7 +689,7 @@ bool TkbmCommon::KeyColumnsAgree() const {
     if (!HasColumns()) return FSlotStates.empty();
     if (FSlotStates.size() != FRecords.size()) return false;
     for (const auto& C : FTextKeyColumns)
-        if (C->Collation != ByteCollationOf(static_cast<LCID>(FLocaleID))) return false;
+        if (C->Collation && C->Collation != ByteCollationOf(static_cast<LCID>(FLocaleID))) return false;
     std::string Key;
     for (std::size_t S = 0; S < FRecords.size(); ++S) {
         if (FSlotStates[S] != SlotStateOf(S)) return false;
@@ -647,7 +701,7 @@ bool TkbmCommon::KeyColumnsAgree() const {
         }
         for (const auto& C : FTextKeyColumns) {
             if (C->Lengths.size() != FRecords.size() || C->Offsets.size() != FRecords.size()) return false;
-            if (!TextKeyAt(S, *C, Key)) {
+            if (TextKeyAt(S, *C, Key) != kkValue) {
                 if (C->Lengths[S] != TTextKeyColumn::NullKey) return false;
                 continue;
             }
@@ -658,6 +712,10 @@ bool TkbmCommon::KeyColumnsAgree() const {
     }
     for (const auto& C : FKeyColumns)
         if (C->Unordered != std::count(C->Kinds.begin(), C->Kinds.end(), Byte(kkUnordered))) return false;
+    for (const auto& C : FTextKeyColumns)
+        if (C->Joined() &&
+            C->Unordered != std::count(C->Lengths.begin(), C->Lengths.end(), TTextKeyColumn::NullKey))
+            return false;
     return true;
 }
 

@@ -985,21 +985,28 @@ private:
 bool TkbmIndex::SortFromTextKeyColumn() {
     TkbmCommon* C = FTable->GetCommon();
     if (FIndexType != mtitSorted || FTable->OnFilterIndex || FTable->OnCompareFields ||
-        FFieldList.GetCount() != 1)
+        FFieldList.GetCount() < 1)
         return false;
-    const TkbmFieldList::TEntry& E = FFieldList[0];
-    const TFieldType Type = E.Field->GetDataType();
-    if (E.FieldNo < 1 || E.FieldNo > C->GetFieldCount() || E.Offset != C->GetFieldOffset(E.FieldNo) ||
-        Type != C->GetFieldType(E.FieldNo) || (Type != ftString && Type != ftFixedChar && Type != ftGuid) ||
-        (E.Options & (mtifoIgnoreNull | mtifoIgnoreLocale | mtifoPartial)))
-        return false;
+    std::vector<TkbmCommon::TKeyPart> Parts;
+    const bool Joined = FFieldList.GetCount() > 1;
+    for (Integer I = 0; I < FFieldList.GetCount(); ++I) {
+        const TkbmFieldList::TEntry& E = FFieldList[I];
+        const TFieldType Type = E.Field->GetDataType();
+        if (E.FieldNo < 1 || E.FieldNo > C->GetFieldCount() || E.Offset != C->GetFieldOffset(E.FieldNo) ||
+            Type != C->GetFieldType(E.FieldNo) || (E.Options & (mtifoIgnoreNull | mtifoIgnoreLocale | mtifoPartial)))
+            return false;
+        // The column refuses other types.
+        Parts.push_back({E.FieldNo, (E.Options & mtifoCaseInsensitive) ? DWORD(NORM_IGNORECASE) : DWORD(0),
+                         Joined && (E.Options & mtifoDescending)});
+    }
     TkbmLockGuard Guard(C);
-    const TkbmCommon::TTextKeyColumn* Column =
-        C->TextKeyColumn(E.FieldNo, (E.Options & mtifoCaseInsensitive) ? NORM_IGNORECASE : 0);
-    if (!Column) return false;
+    const TkbmCommon::TTextKeyColumn* Column = C->JoinedKeyColumn(Parts);
+    if (!Column || (Joined && Column->Unordered > 0)) return false;
     const std::vector<Byte>& States = C->GetSlotStates();
     const std::size_t Slots = States.size();
-    const bool Descending = (E.Options & mtifoDescending) != 0;
+    // The first field's direction orders the ties; joined keys carry each
+    // field's own.
+    const bool Descending = (FFieldList[0].Options & mtifoDescending) != 0;
     // Ranks rise in the tie order of equal keys, as in SortFromKeyColumn.
     auto SlotOf = [&](std::uint32_t Rank) -> std::size_t {
         if (Rank < Slots) return Rank;
@@ -1035,7 +1042,7 @@ bool TkbmIndex::SortFromTextKeyColumn() {
         return true;
     }
     FTable->Progress(0, mtpcSort);
-    TTextKeySorter Sorter(Column->Bytes.data(), Column->Offsets.data(), Lengths, Descending);
+    TTextKeySorter Sorter(Column->Bytes.data(), Column->Offsets.data(), Lengths, Descending && !Joined);
     Sorter.Sort(Items);
     std::vector<TkbmRecord*> Refs(Total);
     FSortedSlots.resize(Total);

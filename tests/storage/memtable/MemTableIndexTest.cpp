@@ -1098,13 +1098,16 @@ TEST(MemTableKeyColumn, AValueWithoutOrderSendsTheSortBackToTheRecords) {
 using TTextModel = std::map<int, std::pair<std::optional<std::string>, std::optional<std::string>>>; // by ID
 
 const char* const TextKeyFields[] = {"S", "S:D", "S:C", "S:CD", "L", "L:CD"};
+// Joined keys: several fields, each in its own direction and case rule.
+const char* const JoinedKeyFields[] = {"S;L", "S:D;N", "N;S:C", "L:CD;N:D;S", "N:D;F"};
 // Locales whose code pages read the same bytes as other letters (1252,
 // 1251, 1250, 1254), and one with no byte collation (its sorts read the
 // records).
 const Integer TextLocales[] = {1024, 0x0419, 0x0405, 0x041F, 0x0411};
 
 std::unique_ptr<TkbmMemTable> TextKeyTable(bool Versioning) {
-    auto T = MakeTable({{"S", ftString, 16}, {"L", ftString, 40}, {"ID", ftInteger}}, false);
+    auto T = MakeTable({{"S", ftString, 16}, {"L", ftString, 40}, {"ID", ftInteger}, {"N", ftInteger}, {"F", ftFloat}},
+                       false);
     if (Versioning) {
         T->SetEnableVersioning(true);
         T->SetVersioningMode(mtvmAllSinceCheckPoint);
@@ -1207,6 +1210,14 @@ TEST(MemTableTextKeyColumn, SortsFromTheColumnsAgreeWithTheRecordComparisonThrou
         auto Fill = [&](int Id) {
             WriteText(Writer, "S", RandomText(Random, 16, Seen));
             WriteText(Writer, "L", RandomText(Random, 40, Seen));
+            if (Random() % 6)
+                Writer->FieldByName("N")->SetAsInteger(static_cast<Integer>(Random() % 5) - 2);
+            else
+                Writer->FieldByName("N")->Clear();
+            if (Random() % 6)
+                Writer->FieldByName("F")->SetAsFloat(static_cast<double>(Random() % 7) / 2 - 1);
+            else
+                Writer->FieldByName("F")->Clear();
             Writer->Post();
             ASSERT_TRUE(Writer->Locate("ID", Variant(Id), {}));
             Model[Id] = {ReadText(Writer, "S"), ReadText(Writer, "L")};
@@ -1219,6 +1230,8 @@ TEST(MemTableTextKeyColumn, SortsFromTheColumnsAgreeWithTheRecordComparisonThrou
             Fill(NextId++);
         }
         for (const char* Fields : TextKeyFields)
+            T->SetIndexFieldNames(Fields);
+        for (const char* Fields : JoinedKeyFields)
             T->SetIndexFieldNames(Fields);
         bool InTransaction = false;
         for (int Round = 0; Round < 20; ++Round) {
@@ -1272,6 +1285,13 @@ TEST(MemTableTextKeyColumn, SortsFromTheColumnsAgreeWithTheRecordComparisonThrou
                 EXPECT_EQ(Fast, Slow);
                 EXPECT_TRUE(ShowsTheModelInOrder(T.get(), Model, Fields));
             }
+            for (const char* Fields : JoinedKeyFields) {
+                SCOPED_TRACE(Fields);
+                T->SetIndexFieldNames(Fields);
+                const auto [Fast, Slow] = BothTextOrders(T.get());
+                ASSERT_EQ(Fast.size(), Model.size());
+                EXPECT_EQ(Fast, Slow);
+            }
         }
         Writer->EmptyTable();
         Model.clear();
@@ -1288,6 +1308,12 @@ TEST(MemTableTextKeyColumn, SortsFromTheColumnsAgreeWithTheRecordComparisonThrou
             EXPECT_EQ(Fast, Slow);
             EXPECT_TRUE(ShowsTheModelInOrder(T.get(), Model, Fields));
         }
+        for (const char* Fields : JoinedKeyFields) {
+            SCOPED_TRACE(Fields);
+            T->SetIndexFieldNames(Fields);
+            const auto [Fast, Slow] = BothTextOrders(T.get());
+            EXPECT_EQ(Fast, Slow);
+        }
         if (Case.Attached) Other.Close();
     }
 }
@@ -1302,10 +1328,10 @@ TEST(MemTableTextKeyColumn, ManyKeysSortAsTheRecordComparisonDoes) {
         std::string Text = I % 3 ? "Sample-Number-" : "sample number ";
         Text += std::to_string(Random() % 700);
         if (I % 7 == 0) Text += "\xE9";
-        AddRecord(T.get(), {I % 50 ? Variant(Text.c_str()) : Null(), Variant(Text.c_str()), Variant(I)});
+        AddRecord(T.get(), {I % 50 ? Variant(Text.c_str()) : Null(), Variant(Text.c_str()), Variant(I % 40)});
     }
     T->EnableControls();
-    for (const char* Fields : {"S", "S:D", "S:C", "S:CD", "L:C"}) {
+    for (const char* Fields : {"S", "S:D", "S:C", "S:CD", "L:C", "S:C;ID:D", "S:D;L"}) {
         SCOPED_TRACE(Fields);
         T->SetIndexFieldNames(Fields);
         const auto [Fast, Slow] = BothTextOrders(T.get());
@@ -1444,6 +1470,42 @@ TEST(MemTableTextKeyColumn, OnlyFixedTextFieldsInALocaleWithByteCollationHaveACo
     T->SetLocaleID(0x0411); // a double-byte code page
     EXPECT_EQ(C->TextKeyColumn(T->FieldByName("S")->GetFieldNo(), 0), nullptr);
     EXPECT_TRUE(C->KeyColumnsAgree());
+}
+
+
+TEST(MemTableTextKeyColumn, AJoinedKeyWithAValueWithoutOrderSendsTheSortBackToTheRecords) {
+    auto T = TextKeyTable(false);
+    for (int I = 0; I < 30; ++I)
+        AddRecord(T.get(), {Variant(I % 3 ? "a" : "b"), Null(), Variant(I), Null(), Variant((I * 7) % 10 / 2.0)});
+    T->SetIndexFieldNames("S;F:D");
+    TkbmCommon* C = T->GetCommon();
+    const TkbmCommon::TTextKeyColumn* Joined = C->JoinedKeyColumn(
+        {{T->FieldByName("S")->GetFieldNo(), 0, false}, {T->FieldByName("F")->GetFieldNo(), 0, true}});
+    ASSERT_NE(Joined, nullptr);
+    EXPECT_EQ(Joined->Unordered, 0);
+    ASSERT_TRUE(T->Locate("ID", Variant(5), {}));
+    T->Edit();
+    T->FieldByName("F")->SetAsFloat(std::numeric_limits<double>::quiet_NaN());
+    T->Post();
+    EXPECT_EQ(Joined->Unordered, 1);
+    EXPECT_TRUE(C->KeyColumnsAgree());
+    const auto [FastNaN, SlowNaN] = BothTextOrders(T.get());
+    EXPECT_EQ(FastNaN, SlowNaN);
+    ASSERT_TRUE(T->Locate("ID", Variant(5), {}));
+    T->Edit();
+    T->FieldByName("F")->SetAsFloat(1.5);
+    T->Post();
+    EXPECT_EQ(Joined->Unordered, 0);
+    EXPECT_TRUE(C->KeyColumnsAgree());
+    const auto [Fast, Slow] = BothTextOrders(T.get());
+    EXPECT_EQ(Fast, Slow);
+    // One numeric field is the numeric column's; wide text has no byte key.
+    auto U = MakeTable({{"S", ftString, 10}, {"N", ftInteger}, {"W", ftWideString, 10}});
+    const Integer S = U->FieldByName("S")->GetFieldNo(), N = U->FieldByName("N")->GetFieldNo(),
+                  W = U->FieldByName("W")->GetFieldNo();
+    EXPECT_EQ(U->GetCommon()->JoinedKeyColumn({{N, 0, false}}), nullptr);
+    EXPECT_NE(U->GetCommon()->JoinedKeyColumn({{N, 0, false}, {S, 0, true}}), nullptr);
+    EXPECT_EQ(U->GetCommon()->JoinedKeyColumn({{S, 0, false}, {W, 0, false}}), nullptr);
 }
 
 } // namespace
