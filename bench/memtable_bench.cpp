@@ -1,6 +1,6 @@
 // The memory table's bulk paths, for N = 10^3, 10^4, 10^5 records: loading
-// from another data set, append/post, sorting on a string and on an integer
-// field beside std::stable_sort of the same keys (the floor: for text the
+// from another data set, append/post, edit/post of an index key, sorting on
+// a string, on a string and an integer, and on an integer field beside std::stable_sort of the same keys (the floor: for text the
 // collation's sort keys made beforehand and compared with memcmp, strcoll
 // beside it; for integers also with the keys read out of the records),
 // Locate with and
@@ -103,6 +103,12 @@ void BM_SortString(benchmark::State& State) {
             static_cast<double>(State.range(0));
 }
 BENCHMARK(BM_SortString)->Apply(Sizes);
+
+// An index on a text and an integer field (keys joined into one).
+void BM_SortTwoFields(benchmark::State& State) {
+    SortIndex(State, "NAME:D;QTY");
+}
+BENCHMARK(BM_SortTwoFields)->Apply(Sizes);
 
 void BM_SortInteger(benchmark::State& State) {
     SortIndex(State, "QTY");
