@@ -239,6 +239,9 @@ void TkbmCommon::InitRecord(TkbmRecord* Rec) {
 }
 
 void TkbmCommon::CopyRecord(const TkbmRecord* Source, TkbmRecord* Dest) {
+    // A post copies every field: the text keys of those it leaves as they
+    // were are not made again.
+    const std::uint64_t Unchanged = FTextKeyColumns.empty() ? 0 : SameTextKeys(Source, Dest);
     Dest->RecordNo = Source->RecordNo;
     Dest->RecordID = Source->RecordID;
     Dest->UniqueRecordID = Source->UniqueRecordID;
@@ -252,7 +255,7 @@ void TkbmCommon::CopyRecord(const TkbmRecord* Source, TkbmRecord* Dest) {
             const Integer Ofs = FFieldOfs[static_cast<std::size_t>(I)];
             Dest->Data[Ofs] = Source->Data[Ofs];
         }
-    NoteRecordChanged(Dest);
+    if (HasColumns()) NoteStoredRecord(Dest, true, Unchanged);
 }
 
 TkbmRecord* TkbmCommon::DuplicateRecord(const TkbmRecord* Source, bool WithValues) {
@@ -650,7 +653,21 @@ bool TkbmCommon::SetTextKey(std::size_t Slot, TTextKeyColumn& C) {
     return true;
 }
 
-void TkbmCommon::UpdateSlot(std::size_t Slot, bool Values) {
+std::uint64_t TkbmCommon::SameTextKeys(const TkbmRecord* A, const TkbmRecord* B) const {
+    std::uint64_t Same = 0;
+    for (std::size_t I = 0; I < FTextKeyColumns.size() && I < 64; ++I) {
+        bool Equal = true;
+        for (const TKeyPart& Part : FTextKeyColumns[I]->Parts) {
+            const auto F = static_cast<std::size_t>(Part.FieldNo - 1);
+            const Integer Ofs = FFieldOfs[F];
+            Equal = Equal && std::memcmp(A->Data + Ofs, B->Data + Ofs, 1 + static_cast<std::size_t>(FFieldSizes[F])) == 0;
+        }
+        if (Equal) Same |= std::uint64_t(1) << I;
+    }
+    return Same;
+}
+
+void TkbmCommon::UpdateSlot(std::size_t Slot, bool Values, std::uint64_t Unchanged) {
     if (Slot >= FSlotStates.size()) {
         // A new slot: every column grows with it (amortised, as the list does).
         const std::size_t Slots = FRecords.size();
@@ -671,18 +688,18 @@ void TkbmCommon::UpdateSlot(std::size_t Slot, bool Values) {
         KeyAt(Slot, *C, C->Kinds[Slot], C->Keys[Slot]);
         if (C->Kinds[Slot] == kkUnordered) ++C->Unordered;
     }
-    for (std::size_t I = 0; I < FTextKeyColumns.size();)
-        if (SetTextKey(Slot, *FTextKeyColumns[I]))
+    for (std::size_t I = 0; I < FTextKeyColumns.size(); Unchanged >>= 1)
+        if ((Unchanged & 1) || SetTextKey(Slot, *FTextKeyColumns[I]))
             ++I;
         else // full: its sorts read the records again
             FTextKeyColumns.erase(FTextKeyColumns.begin() + static_cast<std::ptrdiff_t>(I));
     if (!HasColumns()) FSlotStates.clear();
 }
 
-void TkbmCommon::NoteStoredRecord(const TkbmRecord* Rec, bool Values) {
+void TkbmCommon::NoteStoredRecord(const TkbmRecord* Rec, bool Values, std::uint64_t Unchanged) {
     if (!Rec || Rec->RecordID < 0) return;
     const auto Slot = static_cast<std::size_t>(Rec->RecordID);
-    if (Slot < FRecords.size() && FRecords[Slot] == Rec) UpdateSlot(Slot, Values);
+    if (Slot < FRecords.size() && FRecords[Slot] == Rec) UpdateSlot(Slot, Values, Unchanged);
 }
 
 bool TkbmCommon::KeyColumnsAgree() const {

@@ -292,8 +292,12 @@ private:
     void NoteSlot(std::size_t Slot) {
         if (HasColumns()) UpdateSlot(Slot, true);
     }
-    void UpdateSlot(std::size_t Slot, bool Values);
-    void NoteStoredRecord(const TkbmRecord* Rec, bool Values);
+    // Unchanged: a bit for each of the first 64 text key columns whose key
+    // the change leaves as it was.
+    void UpdateSlot(std::size_t Slot, bool Values, std::uint64_t Unchanged = 0);
+    void NoteStoredRecord(const TkbmRecord* Rec, bool Values, std::uint64_t Unchanged = 0);
+    // The text key columns whose fields hold the same bytes in both records.
+    std::uint64_t SameTextKeys(const TkbmRecord* A, const TkbmRecord* B) const;
     void DropColumns();
     // The state of a slot and the key of a column there, read from the record.
     Byte SlotStateOf(std::size_t Slot) const;

@@ -935,10 +935,12 @@ public:
                     std::sort(P, P + N, Before);
                     break;
                 }
-                if (N >= 2048) {
-                    // Stable, and the run is in tie order.
+                auto PrefixOfItem = [](const TTextItem& I) { return I.Prefix; };
+                if (N == Items.size())
+                    RadixSort(Items, Work, PrefixOfItem); // stable, and the items are in tie order
+                else if (N >= 2048) {
                     Part.assign(P, P + N);
-                    RadixSort(Part, Work, [](const TTextItem& I) { return I.Prefix; });
+                    RadixSort(Part, Work, PrefixOfItem);
                     std::copy(Part.begin(), Part.end(), P);
                 } else
                     std::sort(P, P + N, [](const TTextItem& A, const TTextItem& B) {
