@@ -549,6 +549,12 @@ const TkbmCommon::TTextKeyColumn* TkbmCommon::JoinedKeyColumn(const std::vector<
     Column->Lengths.assign(Slots, Column->Joined() ? 0 : TTextKeyColumn::NullKey);
     for (std::size_t S = 0; S < Slots; ++S)
         if (!SetTextKey(S, *Column)) return nullptr;
+    // Keys appended one by one leave the buffer up to twice their size: it
+    // keeps them and an eighth more for edits.
+    std::string Trimmed;
+    Trimmed.reserve(Column->Bytes.size() + Column->Bytes.size() / 8);
+    Trimmed = Column->Bytes;
+    Column->Bytes.swap(Trimmed);
     if (!HasColumns()) {
         FSlotStates.resize(Slots);
         for (std::size_t S = 0; S < Slots; ++S)
