@@ -1,9 +1,9 @@
 // The memory table's bulk paths, for N = 10^3, 10^4, 10^5 records: loading
 // from another data set, append/post, edit/post of an index key, sorting on
-// a string, on a string and an integer, and on an integer field beside std::stable_sort of the same keys (the floor: for text the
-// collation's sort keys made beforehand and compared with memcmp, strcoll
-// beside it; for integers also with the keys read out of the records),
-// Locate with and
+// a string, on a string and an integer, and on an integer field beside
+// std::stable_sort of the same keys (the floor: for text the collation's
+// sort keys made beforehand and compared with memcmp, strcoll beside it; for
+// integers also with the keys read out of the records), Locate with and
 // without a fitting index, deleting every record one by one, and RecordCount
 // under a filter. The growth of deleting every record and of loading from
 // 10^3 to 10^5 records is reported directly (near-linear is 100).

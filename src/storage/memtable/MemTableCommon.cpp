@@ -666,7 +666,8 @@ std::uint64_t TkbmCommon::SameTextKeys(const TkbmRecord* A, const TkbmRecord* B)
         for (const TKeyPart& Part : FTextKeyColumns[I]->Parts) {
             const auto F = static_cast<std::size_t>(Part.FieldNo - 1);
             const Integer Ofs = FFieldOfs[F];
-            Equal = Equal && std::memcmp(A->Data + Ofs, B->Data + Ofs, 1 + static_cast<std::size_t>(FFieldSizes[F])) == 0;
+            Equal = Equal && std::memcmp(A->Data + Ofs, B->Data + Ofs,
+                                         1 + static_cast<std::size_t>(FFieldSizes[F])) == 0;
         }
         if (Equal) Same |= std::uint64_t(1) << I;
     }

@@ -995,7 +995,8 @@ bool TkbmIndex::SortFromTextKeyColumn() {
         const TkbmFieldList::TEntry& E = FFieldList[I];
         const TFieldType Type = E.Field->GetDataType();
         if (E.FieldNo < 1 || E.FieldNo > C->GetFieldCount() || E.Offset != C->GetFieldOffset(E.FieldNo) ||
-            Type != C->GetFieldType(E.FieldNo) || (E.Options & (mtifoIgnoreNull | mtifoIgnoreLocale | mtifoPartial)))
+            Type != C->GetFieldType(E.FieldNo) ||
+            (E.Options & (mtifoIgnoreNull | mtifoIgnoreLocale | mtifoPartial)))
             return false;
         // The column refuses other types.
         Parts.push_back({E.FieldNo, (E.Options & mtifoCaseInsensitive) ? DWORD(NORM_IGNORECASE) : DWORD(0),
@@ -1025,7 +1026,8 @@ bool TkbmIndex::SortFromTextKeyColumn() {
         if (States[S] == TkbmCommon::ssNone) continue;
         const bool Hinted = States[S] == TkbmCommon::ssHinted;
         const bool Early = Hinted == Descending;
-        const auto Rank = static_cast<std::uint32_t>(Early ? S : (Descending ? 2 * Slots - 1 - S : Slots + S));
+        const auto Rank =
+            static_cast<std::uint32_t>(Early ? S : (Descending ? 2 * Slots - 1 - S : Slots + S));
         if (Lengths[S] == TkbmCommon::TTextKeyColumn::NullKey)
             (Early ? Nulls : NullsLater).push_back(Rank);
         else

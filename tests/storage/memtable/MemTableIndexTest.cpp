@@ -1092,7 +1092,6 @@ TEST(MemTableKeyColumn, AValueWithoutOrderSendsTheSortBackToTheRecords) {
     EXPECT_NE(U->GetCommon()->KeyColumn(U->FieldByName("N")->GetFieldNo()), nullptr);
 }
 
-
 // --- text key columns ---------------------------------------------------------------
 
 using TTextModel = std::map<int, std::pair<std::optional<std::string>, std::optional<std::string>>>; // by ID
@@ -1106,8 +1105,9 @@ const char* const JoinedKeyFields[] = {"S;L", "S:D;N", "N;S:C", "L:CD;N:D;S", "N
 const Integer TextLocales[] = {1024, 0x0419, 0x0405, 0x041F, 0x0411};
 
 std::unique_ptr<TkbmMemTable> TextKeyTable(bool Versioning) {
-    auto T = MakeTable({{"S", ftString, 16}, {"L", ftString, 40}, {"ID", ftInteger}, {"N", ftInteger}, {"F", ftFloat}},
-                       false);
+    auto T = MakeTable(
+        {{"S", ftString, 16}, {"L", ftString, 40}, {"ID", ftInteger}, {"N", ftInteger}, {"F", ftFloat}},
+        false);
     if (Versioning) {
         T->SetEnableVersioning(true);
         T->SetVersioningMode(mtvmAllSinceCheckPoint);
@@ -1121,13 +1121,15 @@ std::optional<std::string> RandomText(std::mt19937& Random, std::size_t Longest,
                                       const std::vector<std::string>& Seen) {
     // Ties, case and accent variants, marks, expansions, empty texts, Nulls,
     // and texts sharing a start longer than the sorter's eight key bytes.
-    static const char* const Pieces[] = {"a", "A", "b", "B", "e", "E", "\xE9", "\xC9", "\xC0", "\xE0", "z",
-                                         "Z", "-", "'", " ", "\xDF", "ss", "ae", "\xE6", "0", "9", "\xA8"};
+    static const char* const Pieces[] = {"a",    "A",    "b",    "B", "e", "E",   "\xE9", "\xC9",
+                                         "\xC0", "\xE0", "z",    "Z", "-", "'",   " ",    "\xDF",
+                                         "ss",   "ae",   "\xE6", "0", "9", "\xA8"};
     const unsigned Kind = Random() % 20;
     if (Kind == 0) return std::nullopt;
     if (Kind == 1) return std::string();
     if (Kind < 6 && !Seen.empty()) return Seen[Random() % Seen.size()];
-    std::string Text = Kind < 9 ? std::string("Haaaaaaaaa").substr(0, std::min<std::size_t>(Longest - 2, 10)) : "";
+    std::string Text =
+        Kind < 9 ? std::string("Haaaaaaaaa").substr(0, std::min<std::size_t>(Longest - 2, 10)) : "";
     const std::size_t Length = Random() % 6;
     for (std::size_t I = 0; I < Length; ++I)
         Text += Pieces[Random() % std::size(Pieces)];
@@ -1162,7 +1164,8 @@ std::pair<std::vector<std::string>, std::vector<std::string>> BothTextOrders(Tkb
 // Whether the table shows the model's values of the index's field, each
 // one in the locale comparison's order after the one before (texts equal in
 // the comparison may differ, so their order is left to the tie-break).
-::testing::AssertionResult ShowsTheModelInOrder(TkbmMemTable* T, const TTextModel& Model, const char* Fields) {
+::testing::AssertionResult ShowsTheModelInOrder(TkbmMemTable* T, const TTextModel& Model,
+                                                const char* Fields) {
     const bool Long = Fields[0] == 'L';
     const std::string Options = std::strchr(Fields, ':') ? std::strchr(Fields, ':') + 1 : "";
     const DWORD Flags = Options.find('C') != std::string::npos ? NORM_IGNORECASE : 0;
@@ -1179,14 +1182,15 @@ std::pair<std::vector<std::string>, std::vector<std::string>> BothTextOrders(Tkb
     if (Sorted != Expected) return ::testing::AssertionFailure() << "other values than the model's";
     auto Rank = [&](const std::string& A, const std::string& B) { // A against B, nulls first
         if (A == "<null>" || B == "<null>") return (B == "<null>") - (A == "<null>");
-        return CompareStringA(static_cast<LCID>(T->GetLocaleID()), Flags, A.data(), static_cast<int>(A.size()),
-                              B.data(), static_cast<int>(B.size())) -
+        return CompareStringA(static_cast<LCID>(T->GetLocaleID()), Flags, A.data(),
+                              static_cast<int>(A.size()), B.data(), static_cast<int>(B.size())) -
                CSTR_EQUAL;
     };
     for (std::size_t I = 1; I < Shown.size(); ++I) {
         const int R = Rank(Shown[I - 1], Shown[I]);
         if (Descending ? R < 0 : R > 0)
-            return ::testing::AssertionFailure() << "\"" << Shown[I - 1] << "\" before \"" << Shown[I] << "\"";
+            return ::testing::AssertionFailure()
+                   << "\"" << Shown[I - 1] << "\" before \"" << Shown[I] << "\"";
     }
     return ::testing::AssertionSuccess();
 }
@@ -1386,8 +1390,7 @@ TEST(MemTableTextKeyColumn, ReplacedKeysArePackedAway) {
     for (int I = 0; I < 100; ++I)
         AddRecord(T.get(), {Variant("x"), Null(), Variant(I)});
     T->SetIndexFieldNames("S");
-    const TkbmCommon::TTextKeyColumn* S =
-        T->GetCommon()->TextKeyColumn(T->FieldByName("S")->GetFieldNo(), 0);
+    const TkbmCommon::TTextKeyColumn* S = T->GetCommon()->TextKeyColumn(T->FieldByName("S")->GetFieldNo(), 0);
     ASSERT_NE(S, nullptr);
     std::size_t Live = 0;
     for (int Pass = 0; Pass < 12; ++Pass) {
@@ -1417,8 +1420,7 @@ TEST(MemTableTextKeyColumn, OnlyAChangedValueRemakesItsKey) {
     for (int I = 0; I < 20; ++I)
         AddRecord(T.get(), {Variant(("v" + std::to_string(I)).c_str()), Null(), Variant(I)});
     T->SetIndexFieldNames("S");
-    const TkbmCommon::TTextKeyColumn* S =
-        T->GetCommon()->TextKeyColumn(T->FieldByName("S")->GetFieldNo(), 0);
+    const TkbmCommon::TTextKeyColumn* S = T->GetCommon()->TextKeyColumn(T->FieldByName("S")->GetFieldNo(), 0);
     ASSERT_NE(S, nullptr);
     const std::size_t Size = S->Bytes.size();
     ASSERT_TRUE(T->Locate("ID", Variant(5), {}));
@@ -1472,11 +1474,11 @@ TEST(MemTableTextKeyColumn, OnlyFixedTextFieldsInALocaleWithByteCollationHaveACo
     EXPECT_TRUE(C->KeyColumnsAgree());
 }
 
-
 TEST(MemTableTextKeyColumn, AJoinedKeyWithAValueWithoutOrderSendsTheSortBackToTheRecords) {
     auto T = TextKeyTable(false);
     for (int I = 0; I < 30; ++I)
-        AddRecord(T.get(), {Variant(I % 3 ? "a" : "b"), Null(), Variant(I), Null(), Variant((I * 7) % 10 / 2.0)});
+        AddRecord(T.get(),
+                  {Variant(I % 3 ? "a" : "b"), Null(), Variant(I), Null(), Variant((I * 7) % 10 / 2.0)});
     T->SetIndexFieldNames("S;F:D");
     TkbmCommon* C = T->GetCommon();
     const TkbmCommon::TTextKeyColumn* Joined = C->JoinedKeyColumn(
