@@ -390,6 +390,7 @@ void TkbmCommon::Clear() {
         C->Bytes.clear();
         C->Offsets.clear();
         C->Lengths.clear();
+        C->Unordered = 0;
         C->Unused = 0;
     }
     FRecordID = 0;

@@ -1501,6 +1501,15 @@ TEST(MemTableTextKeyColumn, AJoinedKeyWithAValueWithoutOrderSendsTheSortBackToTh
     EXPECT_TRUE(C->KeyColumnsAgree());
     const auto [Fast, Slow] = BothTextOrders(T.get());
     EXPECT_EQ(Fast, Slow);
+    // Emptied, the store holds no such value any more.
+    ASSERT_TRUE(T->Locate("ID", Variant(5), {}));
+    T->Edit();
+    T->FieldByName("F")->SetAsFloat(std::numeric_limits<double>::quiet_NaN());
+    T->Post();
+    EXPECT_EQ(Joined->Unordered, 1);
+    T->EmptyTable();
+    EXPECT_EQ(Joined->Unordered, 0);
+    EXPECT_TRUE(C->KeyColumnsAgree());
     // One numeric field is the numeric column's; wide text has no byte key.
     auto U = MakeTable({{"S", ftString, 10}, {"N", ftInteger}, {"W", ftWideString, 10}});
     const Integer S = U->FieldByName("S")->GetFieldNo(), N = U->FieldByName("N")->GetFieldNo(),
