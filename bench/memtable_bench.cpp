@@ -1,9 +1,9 @@
 // The memory table's bulk paths, for N = 10^3, 10^4, 10^5 records: loading
-// from another data set, append/post, sorting on a string and on an integer
-// field beside std::stable_sort of the same keys (the floor: for text the
-// collation's sort keys made beforehand and compared with memcmp, strcoll
-// beside it; for integers also with the keys read out of the records),
-// Locate with and
+// from another data set, append/post, edit/post of an index key, sorting on
+// a string, on a string and an integer, and on an integer field beside
+// std::stable_sort of the same keys (the floor: for text the collation's
+// sort keys made beforehand and compared with memcmp, strcoll beside it; for
+// integers also with the keys read out of the records), Locate with and
 // without a fitting index, deleting every record one by one, and RecordCount
 // under a filter. The growth of deleting every record and of loading from
 // 10^3 to 10^5 records is reported directly (near-linear is 100).
@@ -92,8 +92,23 @@ void SortIndex(benchmark::State& State, const char* Field) {
 
 void BM_SortString(benchmark::State& State) {
     SortIndex(State, "NAME");
+    // What the store keeps for the sort: the keys, an offset and a length a slot.
+    auto T = Filled(static_cast<Integer>(State.range(0)));
+    T->SetIndexFieldNames("NAME");
+    if (const TkbmCommon::TTextKeyColumn* Keys =
+            T->GetCommon()->TextKeyColumn(T->FieldByName("NAME")->GetFieldNo(), 0))
+        State.counters["kept_bytes_per_record"] =
+            static_cast<double>(Keys->Bytes.capacity() + 4 * Keys->Offsets.capacity() +
+                                4 * Keys->Lengths.capacity() + T->GetCommon()->GetSlotStates().capacity()) /
+            static_cast<double>(State.range(0));
 }
 BENCHMARK(BM_SortString)->Apply(Sizes);
+
+// An index on a text and an integer field (keys joined into one).
+void BM_SortTwoFields(benchmark::State& State) {
+    SortIndex(State, "NAME:D;QTY");
+}
+BENCHMARK(BM_SortTwoFields)->Apply(Sizes);
 
 void BM_SortInteger(benchmark::State& State) {
     SortIndex(State, "QTY");
@@ -243,6 +258,26 @@ void BM_EditPostInteger(benchmark::State& State) {
     State.SetItemsProcessed(State.iterations() * 1000);
 }
 BENCHMARK(BM_EditPostInteger)->Apply(Sizes);
+
+// The same for the key of a text index: each post remakes the record's
+// collation key in the store.
+void BM_EditPostString(benchmark::State& State) {
+    const Integer N = static_cast<Integer>(State.range(0));
+    auto T = Filled(N);
+    T->SetIndexFieldNames("NAME");
+    TField* Name = T->FieldByName("NAME");
+    Integer Step = 0;
+    for (auto _ : State) {
+        for (Integer K = 0; K < 1000; ++K) {
+            T->SetRecNo(1 + (K * 7919) % N);
+            T->Edit();
+            Name->SetAsString(NameOf(++Step));
+            T->Post();
+        }
+    }
+    State.SetItemsProcessed(State.iterations() * 1000);
+}
+BENCHMARK(BM_EditPostString)->Apply(Sizes);
 
 // 100 Locates of keys spread over the table.
 void LocateMany(benchmark::State& State, bool WithIndex) {

@@ -935,7 +935,7 @@ void TkbmCustomMemTable::InternalDelete() {
         Stored->UpdateStatus = usDeleted;
         Stored->TransactionLevel = FCommon->GetTransactionLevel();
         FCommon->IncDeletedCount();
-        FCommon->NoteRecordChanged(Stored);
+        FCommon->NoteRecordStateChanged(Stored);
     } else
         FCommon->RemoveAndFreeRecord(Stored);
     FCommon->SetContentsChanged(true);

@@ -1,6 +1,8 @@
 #include "storage/memtable/MemTableCommon.h"
 
 #include "platform/db/FieldDefs.h"
+#include "platform/os/ByteCollation.h"
+#include "platform/os/Locale.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Random.h"
 #include "storage/memtable/MemTable.h"
@@ -210,8 +212,7 @@ void TkbmCommon::BuildLayout() {
     FDataSize = FFixedRecordSize + kbmVarSlotSize * FVarLengthCount;
     FRecordSize = static_cast<Integer>(sizeof(TkbmRecord)) + FDataSize;
     // Offsets and types may have changed: columns are made again on request.
-    FKeyColumns.clear();
-    FSlotStates.clear();
+    DropColumns();
     FContentsChanged = false;
     ResetModifiedFlags();
 }
@@ -238,6 +239,9 @@ void TkbmCommon::InitRecord(TkbmRecord* Rec) {
 }
 
 void TkbmCommon::CopyRecord(const TkbmRecord* Source, TkbmRecord* Dest) {
+    // A post copies every field: the text keys of those it leaves as they
+    // were are not made again.
+    const std::uint64_t Unchanged = FTextKeyColumns.empty() ? 0 : SameTextKeys(Source, Dest);
     Dest->RecordNo = Source->RecordNo;
     Dest->RecordID = Source->RecordID;
     Dest->UniqueRecordID = Source->UniqueRecordID;
@@ -251,7 +255,7 @@ void TkbmCommon::CopyRecord(const TkbmRecord* Source, TkbmRecord* Dest) {
             const Integer Ofs = FFieldOfs[static_cast<std::size_t>(I)];
             Dest->Data[Ofs] = Source->Data[Ofs];
         }
-    NoteRecordChanged(Dest);
+    if (HasColumns()) NoteStoredRecord(Dest, true, Unchanged);
 }
 
 TkbmRecord* TkbmCommon::DuplicateRecord(const TkbmRecord* Source, bool WithValues) {
@@ -382,6 +386,13 @@ void TkbmCommon::Clear() {
         C->Kinds.clear();
         C->Unordered = 0;
     }
+    for (const auto& C : FTextKeyColumns) {
+        C->Bytes.clear();
+        C->Offsets.clear();
+        C->Lengths.clear();
+        C->Unordered = 0;
+        C->Unused = 0;
+    }
     FRecordID = 0;
     FUniqueRecordID = 0;
     FDeletedCount = 0;
@@ -473,7 +484,7 @@ const TkbmCommon::TKeyColumn* TkbmCommon::KeyColumn(Integer FieldNo) {
         KeyAt(S, *Column, Column->Kinds[S], Column->Keys[S]);
         if (Column->Kinds[S] == kkUnordered) ++Column->Unordered;
     }
-    if (FKeyColumns.empty()) {
+    if (!HasColumns()) {
         FSlotStates.resize(Slots);
         for (std::size_t S = 0; S < Slots; ++S)
             FSlotStates[S] = SlotStateOf(S);
@@ -499,32 +510,212 @@ void TkbmCommon::KeyAt(std::size_t Slot, const TKeyColumn& Column, Byte& Kind, s
     if (Kind == kkUnordered) Key = 0;
 }
 
-void TkbmCommon::UpdateSlot(std::size_t Slot) {
+void TkbmCommon::DropColumns() {
+    FKeyColumns.clear();
+    FTextKeyColumns.clear();
+    FSlotStates.clear();
+}
+
+namespace {
+
+bool IsTextKeyType(TFieldType T) {
+    return T == ftString || T == ftFixedChar || T == ftGuid;
+}
+
+} // namespace
+
+const TkbmCommon::TTextKeyColumn* TkbmCommon::JoinedKeyColumn(const std::vector<TKeyPart>& Parts) {
+    TkbmLockGuard Guard(this);
+    if (Parts.empty()) return nullptr;
+    bool Text = false;
+    for (const TKeyPart& P : Parts) {
+        if (P.FieldNo < 1 || P.FieldNo > FFieldCount) return nullptr;
+        const auto F = static_cast<std::size_t>(P.FieldNo - 1);
+        const TFieldType Type = FFieldTypes[F];
+        if (FFieldFlags[F] & kbmffIndirect) return nullptr;
+        if (IsTextKeyType(Type))
+            Text = true;
+        else if (Parts.size() == 1 || !kbmIsNumericKeyType(Type))
+            return nullptr;
+    }
+    const TByteCollation* Collation = Text ? ByteCollationOf(static_cast<LCID>(FLocaleID)) : nullptr;
+    if (Text && !Collation) return nullptr;
+    for (const auto& C : FTextKeyColumns)
+        if (C->Parts == Parts && C->Collation == Collation) return C.get();
+    auto Column = std::make_unique<TTextKeyColumn>();
+    Column->Parts = Parts;
+    Column->Collation = Collation;
+    const std::size_t Slots = FRecords.size();
+    Column->Offsets.assign(Slots, 0);
+    Column->Lengths.assign(Slots, Column->Joined() ? 0 : TTextKeyColumn::NullKey);
+    for (std::size_t S = 0; S < Slots; ++S)
+        if (!SetTextKey(S, *Column)) return nullptr;
+    // Keys appended one by one leave the buffer up to twice their size: it
+    // keeps them and an eighth more for edits.
+    std::string Trimmed;
+    Trimmed.reserve(Column->Bytes.size() + Column->Bytes.size() / 8);
+    Trimmed = Column->Bytes;
+    Column->Bytes.swap(Trimmed);
+    if (!HasColumns()) {
+        FSlotStates.resize(Slots);
+        for (std::size_t S = 0; S < Slots; ++S)
+            FSlotStates[S] = SlotStateOf(S);
+    }
+    FTextKeyColumns.push_back(std::move(Column));
+    return FTextKeyColumns.back().get();
+}
+
+Byte TkbmCommon::TextKeyAt(std::size_t Slot, const TTextKeyColumn& Column, std::string& Key) const {
+    Key.clear();
+    const TkbmRecord* Rec = FRecords[Slot];
+    if (!Column.Joined()) {
+        if (!Rec) return kkNull;
+        const char* P = Rec->Data + FFieldOfs[static_cast<std::size_t>(Column.Parts[0].FieldNo - 1)];
+        if (*P == 0) return kkNull;
+        Column.Collation->AppendSortKey(P + 1, std::strlen(P + 1), Column.Parts[0].Flags, Key);
+        return kkValue;
+    }
+    if (!Rec) return kkValue; // an empty key: the slot is not sorted
+    // Each part: 0 for Null, or 1 and the value: a numeric key as eight
+    // bytes, most significant first; a text key with each 0 byte written as
+    // 0 FF, ended by 0 0 (so that no key begins another, and a key that ends
+    // sorts first). A descending part's bytes are inverted.
+    for (const TKeyPart& Part : Column.Parts) {
+        const auto F = static_cast<std::size_t>(Part.FieldNo - 1);
+        const char* P = Rec->Data + FFieldOfs[F];
+        const std::size_t Start = Key.size();
+        if (*P == 0)
+            Key += '\0';
+        else if (IsTextKeyType(FFieldTypes[F])) {
+            Key += '\1';
+            FKeyScratchPart.clear();
+            Column.Collation->AppendSortKey(P + 1, std::strlen(P + 1), Part.Flags, FKeyScratchPart);
+            for (char B : FKeyScratchPart) {
+                Key += B;
+                if (B == 0) Key += '\xFF';
+            }
+            Key.append(2, '\0');
+        } else {
+            std::uint64_t V;
+            if (!kbmOrderedNumericKey(P + 1, FFieldTypes[F], V)) {
+                Key.clear();
+                return kkUnordered;
+            }
+            Key += '\1';
+            for (int Shift = 56; Shift >= 0; Shift -= 8)
+                Key += static_cast<char>((V >> Shift) & 0xFF);
+        }
+        if (Part.Descending)
+            for (std::size_t I = Start; I < Key.size(); ++I)
+                Key[I] = static_cast<char>(~Key[I]);
+    }
+    return kkValue;
+}
+
+bool TkbmCommon::SetTextKey(std::size_t Slot, TTextKeyColumn& C) {
+    std::uint32_t& Length = C.Lengths[Slot];
+    std::uint32_t& Offset = C.Offsets[Slot];
+    const std::uint32_t Was = Length;
+    if (Was == TTextKeyColumn::NullKey && C.Joined()) --C.Unordered;
+    const Byte Kind = TextKeyAt(Slot, C, FKeyScratch);
+    if (Kind != kkValue) {
+        if (Was != TTextKeyColumn::NullKey) C.Unused += Was;
+        if (Kind == kkUnordered) ++C.Unordered;
+        Length = TTextKeyColumn::NullKey;
+        Offset = 0;
+        return true;
+    }
+    const std::size_t Size = FKeyScratch.size();
+    if (Was != TTextKeyColumn::NullKey && Size <= Was) {
+        // Most edits leave the key as it was, or no longer: it stays in place.
+        char* At = C.Bytes.data() + Offset;
+        if (Size == Was && std::memcmp(At, FKeyScratch.data(), Size) == 0) return true;
+        std::memcpy(At, FKeyScratch.data(), Size);
+        C.Unused += Was - Size;
+        Length = static_cast<std::uint32_t>(Size);
+        return true;
+    }
+    if (Was != TTextKeyColumn::NullKey) C.Unused += Was;
+    if (C.Unused > 4096 && C.Unused > C.Bytes.size() / 2) {
+        // Replaced keys are half the buffer: pack the live ones in slot order.
+        std::string Packed;
+        Packed.reserve(C.Bytes.size() - C.Unused + Size);
+        for (std::size_t S = 0; S < C.Lengths.size(); ++S) {
+            if (S == Slot || C.Lengths[S] == TTextKeyColumn::NullKey) continue;
+            const std::size_t At = Packed.size();
+            Packed.append(C.Bytes, C.Offsets[S], C.Lengths[S]);
+            C.Offsets[S] = static_cast<std::uint32_t>(At);
+        }
+        C.Bytes.swap(Packed);
+        C.Unused = 0;
+    }
+    // Offsets and lengths are 32 bits, NullKey kept apart.
+    if (C.Bytes.size() + Size >= TTextKeyColumn::NullKey) {
+        Length = TTextKeyColumn::NullKey;
+        return false;
+    }
+    Offset = static_cast<std::uint32_t>(C.Bytes.size());
+    Length = static_cast<std::uint32_t>(Size);
+    C.Bytes += FKeyScratch;
+    return true;
+}
+
+std::uint64_t TkbmCommon::SameTextKeys(const TkbmRecord* A, const TkbmRecord* B) const {
+    std::uint64_t Same = 0;
+    for (std::size_t I = 0; I < FTextKeyColumns.size() && I < 64; ++I) {
+        bool Equal = true;
+        for (const TKeyPart& Part : FTextKeyColumns[I]->Parts) {
+            const auto F = static_cast<std::size_t>(Part.FieldNo - 1);
+            const Integer Ofs = FFieldOfs[F];
+            Equal = Equal && std::memcmp(A->Data + Ofs, B->Data + Ofs,
+                                         1 + static_cast<std::size_t>(FFieldSizes[F])) == 0;
+        }
+        if (Equal) Same |= std::uint64_t(1) << I;
+    }
+    return Same;
+}
+
+void TkbmCommon::UpdateSlot(std::size_t Slot, bool Values, std::uint64_t Unchanged) {
     if (Slot >= FSlotStates.size()) {
         // A new slot: every column grows with it (amortised, as the list does).
-        FSlotStates.resize(FRecords.size(), ssNone);
+        const std::size_t Slots = FRecords.size();
+        FSlotStates.resize(Slots, ssNone);
         for (const auto& C : FKeyColumns) {
-            C->Keys.resize(FRecords.size(), 0);
-            C->Kinds.resize(FRecords.size(), kkNull);
+            C->Keys.resize(Slots, 0);
+            C->Kinds.resize(Slots, kkNull);
+        }
+        for (const auto& C : FTextKeyColumns) {
+            C->Offsets.resize(Slots, 0);
+            C->Lengths.resize(Slots, C->Joined() ? 0 : TTextKeyColumn::NullKey);
         }
     }
     FSlotStates[Slot] = SlotStateOf(Slot);
+    if (!Values) return;
     for (const auto& C : FKeyColumns) {
         if (C->Kinds[Slot] == kkUnordered) --C->Unordered;
         KeyAt(Slot, *C, C->Kinds[Slot], C->Keys[Slot]);
         if (C->Kinds[Slot] == kkUnordered) ++C->Unordered;
     }
+    for (std::size_t I = 0; I < FTextKeyColumns.size(); Unchanged >>= 1)
+        if ((Unchanged & 1) || SetTextKey(Slot, *FTextKeyColumns[I]))
+            ++I;
+        else // full: its sorts read the records again
+            FTextKeyColumns.erase(FTextKeyColumns.begin() + static_cast<std::ptrdiff_t>(I));
+    if (!HasColumns()) FSlotStates.clear();
 }
 
-void TkbmCommon::NoteStoredRecord(const TkbmRecord* Rec) {
+void TkbmCommon::NoteStoredRecord(const TkbmRecord* Rec, bool Values, std::uint64_t Unchanged) {
     if (!Rec || Rec->RecordID < 0) return;
     const auto Slot = static_cast<std::size_t>(Rec->RecordID);
-    if (Slot < FRecords.size() && FRecords[Slot] == Rec) UpdateSlot(Slot);
+    if (Slot < FRecords.size() && FRecords[Slot] == Rec) UpdateSlot(Slot, Values, Unchanged);
 }
 
 bool TkbmCommon::KeyColumnsAgree() const {
-    if (FKeyColumns.empty()) return FSlotStates.empty();
+    if (!HasColumns()) return FSlotStates.empty();
     if (FSlotStates.size() != FRecords.size()) return false;
+    for (const auto& C : FTextKeyColumns)
+        if (C->Collation && C->Collation != ByteCollationOf(static_cast<LCID>(FLocaleID))) return false;
+    std::string Key;
     for (std::size_t S = 0; S < FRecords.size(); ++S) {
         if (FSlotStates[S] != SlotStateOf(S)) return false;
         for (const auto& C : FKeyColumns) {
@@ -533,9 +724,23 @@ bool TkbmCommon::KeyColumnsAgree() const {
             KeyAt(S, *C, Kind, Key);
             if (C->Kinds.size() != FRecords.size() || C->Kinds[S] != Kind || C->Keys[S] != Key) return false;
         }
+        for (const auto& C : FTextKeyColumns) {
+            if (C->Lengths.size() != FRecords.size() || C->Offsets.size() != FRecords.size()) return false;
+            if (TextKeyAt(S, *C, Key) != kkValue) {
+                if (C->Lengths[S] != TTextKeyColumn::NullKey) return false;
+                continue;
+            }
+            if (C->Lengths[S] != Key.size() || C->Offsets[S] + Key.size() > C->Bytes.size() ||
+                C->Bytes.compare(C->Offsets[S], Key.size(), Key) != 0)
+                return false;
+        }
     }
     for (const auto& C : FKeyColumns)
         if (C->Unordered != std::count(C->Kinds.begin(), C->Kinds.end(), Byte(kkUnordered))) return false;
+    for (const auto& C : FTextKeyColumns)
+        if (C->Joined() &&
+            C->Unordered != std::count(C->Lengths.begin(), C->Lengths.end(), TTextKeyColumn::NullKey))
+            return false;
     return true;
 }
 
@@ -666,6 +871,9 @@ void TkbmCommon::LocaleChanged(Integer Was) {
     // Text indexes follow the locale's collation, and searches expect the
     // order they are in: another locale sorts them again.
     if (FLocaleID == Was) return;
+    // The text keys were made by the old collation.
+    FTextKeyColumns.clear();
+    if (!HasColumns()) FSlotStates.clear();
     for (TkbmCustomMemTable* T : std::vector<TkbmCustomMemTable*>(FTables))
         if (T && T->GetActive()) T->ResortIndexes();
 }

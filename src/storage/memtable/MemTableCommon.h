@@ -17,14 +17,17 @@
 #pragma once
 
 #include "platform/db/DB.h"
+#include "platform/os/WinTypes.h"
 #include "platform/rtl/Object.h"
 #include "platform/rtl/TypInfo.h"
 
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
+class TByteCollation;
 class TkbmCustomMemTable;
 class TFieldDef;
 
@@ -235,29 +238,79 @@ public:
     // The column of a field (made on the first request); nil when the field
     // is not a fixed numeric data field.
     const TKeyColumn* KeyColumn(Integer FieldNo);
+    // Byte keys by slot, memcmp-ordered: the locale collation's sort key of
+    // a fixed text field under one set of comparison flags, or, for an index
+    // on several fixed text and numeric fields, each field's value made
+    // prefix-free (its bytes inverted when it sorts descending) and joined.
+    // Laid end to end in one buffer; made once a record, remade when its
+    // value changes, dropped with the locale.
+    struct TKeyPart {
+        Integer FieldNo = 0;
+        DWORD Flags = 0;         // text: the comparison flags
+        bool Descending = false; // joined keys only
+        bool operator==(const TKeyPart&) const = default;
+    };
+    struct TTextKeyColumn {
+        static constexpr std::uint32_t NullKey = 0xFFFFFFFFu;
+        std::vector<TKeyPart> Parts;
+        const TByteCollation* Collation = nullptr; // nil without text parts
+        std::string Bytes;                         // the keys
+        std::vector<std::uint32_t> Offsets;        // by slot, into Bytes
+        // By slot; NullKey for Null (one field), for a value without order
+        // (joined: their count in Unordered).
+        std::vector<std::uint32_t> Lengths;
+        Integer Unordered = 0;
+        std::size_t Unused = 0; // bytes of replaced keys, until packed
+        bool Joined() const { return Parts.size() > 1; }
+    };
+    // The column of one text field under those flags, or of joined parts
+    // (made on the first request); nil when a part is not a fixed data
+    // field of a text (or, joined, numeric) type, or text has no byte
+    // collation in the locale.
+    const TTextKeyColumn* TextKeyColumn(Integer FieldNo, DWORD Flags) {
+        return JoinedKeyColumn({TKeyPart{FieldNo, Flags, false}});
+    }
+    const TTextKeyColumn* JoinedKeyColumn(const std::vector<TKeyPart>& Parts);
     // By slot, while any column is kept.
     const std::vector<Byte>& GetSlotStates() const { return FSlotStates; }
     // Whatever changed in Rec (values, status, position hint) reaches the
     // columns when Rec is the stored record of its slot.
     void NoteRecordChanged(const TkbmRecord* Rec) {
-        if (!FKeyColumns.empty()) NoteStoredRecord(Rec);
+        if (HasColumns()) NoteStoredRecord(Rec, true);
+    }
+    // The same when only its status or position hint changed.
+    void NoteRecordStateChanged(const TkbmRecord* Rec) {
+        if (HasColumns()) NoteStoredRecord(Rec, false);
     }
     // Tests: whether every column and slot state matches the records.
     bool KeyColumnsAgree() const;
 
 private:
     void NewDataID();
+    bool HasColumns() const { return !FKeyColumns.empty() || !FTextKeyColumns.empty(); }
     // Without columns (the common case) a change costs one test.
     void NoteSlot(std::size_t Slot) {
-        if (!FKeyColumns.empty()) UpdateSlot(Slot);
+        if (HasColumns()) UpdateSlot(Slot, true);
     }
-    void UpdateSlot(std::size_t Slot);
-    void NoteStoredRecord(const TkbmRecord* Rec);
+    // Unchanged: a bit for each of the first 64 text key columns whose key
+    // the change leaves as it was.
+    void UpdateSlot(std::size_t Slot, bool Values, std::uint64_t Unchanged = 0);
+    void NoteStoredRecord(const TkbmRecord* Rec, bool Values, std::uint64_t Unchanged = 0);
+    // The text key columns whose fields hold the same bytes in both records.
+    std::uint64_t SameTextKeys(const TkbmRecord* A, const TkbmRecord* B) const;
+    void DropColumns();
     // The state of a slot and the key of a column there, read from the record.
     Byte SlotStateOf(std::size_t Slot) const;
     void KeyAt(std::size_t Slot, const TKeyColumn& Column, Byte& Kind, std::uint64_t& Key) const;
+    // The byte key of a slot into Key: a TKeyKind.
+    Byte TextKeyAt(std::size_t Slot, const TTextKeyColumn& Column, std::string& Key) const;
+    // False when the column's buffer can take no more keys.
+    bool SetTextKey(std::size_t Slot, TTextKeyColumn& Column);
     std::vector<std::unique_ptr<TKeyColumn>> FKeyColumns;
+    std::vector<std::unique_ptr<TTextKeyColumn>> FTextKeyColumns;
     std::vector<Byte> FSlotStates;
+    std::string FKeyScratch;
+    mutable std::string FKeyScratchPart;
 
     std::recursive_mutex FLock;
     bool FStandalone = false;

@@ -13,6 +13,7 @@
 #include "storage/memtable/MemTable.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 TkbmifoOptions kbmIndexFieldOptions(TkbmMemTableCompareOptions Options) {
@@ -868,6 +869,213 @@ bool TkbmIndex::SortFromKeyColumn() {
     return true;
 }
 
+namespace {
+
+// Sort keys laid end to end, put in the order memcmp gives them (a key that
+// begins another first), equal keys by a tie rank. Sorted eight bytes at a
+// time: each item carries the next eight bytes of its key as one number, so
+// most comparisons touch no key at all, and the keys' shared start is
+// passed over whole.
+struct TTextItem {
+    std::uint64_t Prefix; // the key's eight bytes at the depth being sorted
+    std::uint32_t Tie;    // rises in tie order; no two alike
+    std::uint32_t Id;     // into the offsets and lengths
+};
+
+class TTextKeySorter {
+public:
+    TTextKeySorter(const char* Bytes, const std::uint32_t* Offsets, const std::uint32_t* Lengths,
+                   bool Descending)
+        : FBytes(Bytes), FOffsets(Offsets), FLengths(Lengths), FDescending(Descending) {}
+
+    // < 0, 0 or > 0 as memcmp, then the shorter first; the first Depth
+    // bytes are known to be alike.
+    int Compare(std::uint32_t A, std::uint32_t B, std::size_t Depth = 0) const {
+        const std::size_t La = FLengths[A], Lb = FLengths[B];
+        const std::size_t Shorter = std::min(La, Lb), From = std::min(Depth, Shorter);
+        const int R = std::memcmp(FBytes + FOffsets[A] + From, FBytes + FOffsets[B] + From, Shorter - From);
+        return R != 0 ? R : (La > Lb) - (La < Lb);
+    }
+
+    // Items come in tie order.
+    void Sort(std::vector<TTextItem>& Items) {
+        struct TRun {
+            std::size_t First, Last, Depth;
+        };
+        static thread_local std::vector<TRun> Runs;
+        static thread_local std::vector<TTextItem> Part, Work;
+        Runs.assign(1, {0, Items.size(), 0});
+        while (!Runs.empty()) {
+            auto [First, Last, Depth] = Runs.back();
+            Runs.pop_back();
+            for (;;) {
+                TTextItem* P = Items.data() + First;
+                const std::size_t N = Last - First;
+                auto Before = [&](const TTextItem& A, const TTextItem& B) {
+                    const int R = Compare(A.Id, B.Id, Depth);
+                    return (FDescending ? R > 0 : R < 0) || (R == 0 && A.Tie < B.Tie);
+                };
+                if (N <= 16) {
+                    for (std::size_t I = 1; I < N; ++I) {
+                        const TTextItem Item = P[I];
+                        std::size_t J = I;
+                        for (; J > 0 && Before(Item, P[J - 1]); --J)
+                            P[J] = P[J - 1];
+                        P[J] = Item;
+                    }
+                    break;
+                }
+                std::size_t Longest = 0;
+                for (std::size_t I = 0; I < N; ++I) {
+                    P[I].Prefix = PrefixOf(P[I].Id, Depth);
+                    Longest = std::max<std::size_t>(Longest, FLengths[P[I].Id]);
+                }
+                if (Longest <= Depth) {
+                    // Every key ended alike: only their lengths and ties differ.
+                    std::sort(P, P + N, Before);
+                    break;
+                }
+                auto PrefixOfItem = [](const TTextItem& I) { return I.Prefix; };
+                if (N == Items.size())
+                    RadixSort(Items, Work, PrefixOfItem); // stable, and the items are in tie order
+                else if (N >= 2048) {
+                    Part.assign(P, P + N);
+                    RadixSort(Part, Work, PrefixOfItem);
+                    std::copy(Part.begin(), Part.end(), P);
+                } else
+                    std::sort(P, P + N, [](const TTextItem& A, const TTextItem& B) {
+                        return A.Prefix < B.Prefix || (A.Prefix == B.Prefix && A.Tie < B.Tie);
+                    });
+                std::size_t Start = 0;
+                for (std::size_t I = 1; I < N; ++I)
+                    if (P[I].Prefix != P[Start].Prefix) {
+                        if (I - Start > 1) Runs.push_back({First + Start, First + I, Depth + 8});
+                        Start = I;
+                    }
+                if (Start == 0) {
+                    // One run: the next eight bytes, without another entry.
+                    Depth += 8;
+                    continue;
+                }
+                if (N - Start > 1) Runs.push_back({First + Start, Last, Depth + 8});
+                break;
+            }
+        }
+    }
+
+private:
+    std::uint64_t PrefixOf(std::uint32_t Id, std::size_t Depth) const {
+        const std::size_t Length = FLengths[Id];
+        std::uint64_t V = 0;
+        if (Length > Depth) {
+            // Bytes past the key read as 0: ties with a key that goes on with
+            // zero bytes are settled deeper.
+            std::memcpy(&V, FBytes + FOffsets[Id] + Depth, std::min<std::size_t>(Length - Depth, 8));
+            if constexpr (std::endian::native == std::endian::little) V = __builtin_bswap64(V);
+        }
+        return FDescending ? ~V : V;
+    }
+
+    const char* FBytes;
+    const std::uint32_t* FOffsets;
+    const std::uint32_t* FLengths;
+    bool FDescending;
+};
+
+} // namespace
+
+bool TkbmIndex::SortFromTextKeyColumn() {
+    TkbmCommon* C = FTable->GetCommon();
+    if (FIndexType != mtitSorted || FTable->OnFilterIndex || FTable->OnCompareFields ||
+        FFieldList.GetCount() < 1)
+        return false;
+    std::vector<TkbmCommon::TKeyPart> Parts;
+    const bool Joined = FFieldList.GetCount() > 1;
+    for (Integer I = 0; I < FFieldList.GetCount(); ++I) {
+        const TkbmFieldList::TEntry& E = FFieldList[I];
+        const TFieldType Type = E.Field->GetDataType();
+        if (E.FieldNo < 1 || E.FieldNo > C->GetFieldCount() || E.Offset != C->GetFieldOffset(E.FieldNo) ||
+            Type != C->GetFieldType(E.FieldNo) ||
+            (E.Options & (mtifoIgnoreNull | mtifoIgnoreLocale | mtifoPartial)))
+            return false;
+        // The column refuses other types.
+        Parts.push_back({E.FieldNo, (E.Options & mtifoCaseInsensitive) ? DWORD(NORM_IGNORECASE) : DWORD(0),
+                         Joined && (E.Options & mtifoDescending)});
+    }
+    TkbmLockGuard Guard(C);
+    const TkbmCommon::TTextKeyColumn* Column = C->JoinedKeyColumn(Parts);
+    if (!Column || (Joined && Column->Unordered > 0)) return false;
+    const std::vector<Byte>& States = C->GetSlotStates();
+    const std::size_t Slots = States.size();
+    // The first field's direction orders the ties; joined keys carry each
+    // field's own.
+    const bool Descending = (FFieldList[0].Options & mtifoDescending) != 0;
+    // Ranks rise in the tie order of equal keys, as in SortFromKeyColumn.
+    auto SlotOf = [&](std::uint32_t Rank) -> std::size_t {
+        if (Rank < Slots) return Rank;
+        return Descending ? 2 * Slots - 1 - Rank : Rank - Slots;
+    };
+    static thread_local std::vector<TTextItem> Items, Later;
+    static thread_local std::vector<std::uint32_t> Nulls, NullsLater;
+    Items.clear();
+    Later.clear();
+    Nulls.clear();
+    NullsLater.clear();
+    const std::uint32_t* Lengths = Column->Lengths.data();
+    for (std::size_t S = 0; S < Slots; ++S) {
+        if (States[S] == TkbmCommon::ssNone) continue;
+        const bool Hinted = States[S] == TkbmCommon::ssHinted;
+        const bool Early = Hinted == Descending;
+        const auto Rank =
+            static_cast<std::uint32_t>(Early ? S : (Descending ? 2 * Slots - 1 - S : Slots + S));
+        if (Lengths[S] == TkbmCommon::TTextKeyColumn::NullKey)
+            (Early ? Nulls : NullsLater).push_back(Rank);
+        else
+            (Early ? Items : Later).push_back({0, Rank, static_cast<std::uint32_t>(S)});
+    }
+    // The later group was gathered in slot order; descending wants it reversed.
+    if (Descending) {
+        std::reverse(Later.begin(), Later.end());
+        std::reverse(NullsLater.begin(), NullsLater.end());
+    }
+    Items.insert(Items.end(), Later.begin(), Later.end());
+    Nulls.insert(Nulls.end(), NullsLater.begin(), NullsLater.end());
+    const std::size_t Total = Items.size() + Nulls.size();
+    if (Total == 0) {
+        FReferences.Clear();
+        return true;
+    }
+    FTable->Progress(0, mtpcSort);
+    TTextKeySorter Sorter(Column->Bytes.data(), Column->Offsets.data(), Lengths, Descending && !Joined);
+    Sorter.Sort(Items);
+    std::vector<TkbmRecord*> Refs(Total);
+    FSortedSlots.resize(Total);
+    std::size_t Out = 0;
+    const bool Unique = FOptions.Contains(mtcoUnique);
+    bool Duplicate = Unique && Nulls.size() > 1;
+    auto Put = [&](std::size_t Slot) {
+        FSortedSlots[Out] = static_cast<Integer>(Slot);
+        Refs[Out++] = C->GetRecord(static_cast<Integer>(Slot));
+    };
+    // Null sorts before any value, after every value when descending.
+    if (!Descending)
+        for (std::uint32_t Rank : Nulls)
+            Put(SlotOf(Rank));
+    for (std::size_t I = 0; I < Items.size(); ++I) {
+        if (Unique && I > 0 && Sorter.Compare(Items[I - 1].Id, Items[I].Id) == 0) Duplicate = true;
+        Put(Items[I].Id);
+    }
+    if (Descending)
+        for (std::uint32_t Rank : Nulls)
+            Put(SlotOf(Rank));
+    FReferences.FromVector(std::move(Refs), FSortedSlots.data());
+    FSortedSlots.clear();
+    if (Duplicate) throw EMemTableDupKey("Duplicate index value. Operation aborted.");
+    FIsOrdered = true;
+    FTable->Progress(100, mtpcSort);
+    return true;
+}
+
 bool TkbmIndex::SortTextKeys(std::vector<TkbmRecord*>& Refs) {
     TkbmCommon* C = FTable->GetCommon();
     if (FTable->OnCompareFields || FFieldList.GetCount() != 1) return false;
@@ -883,17 +1091,16 @@ bool TkbmIndex::SortTextKeys(std::vector<TkbmRecord*>& Refs) {
     if (!Collation) return false;
     const DWORD Flags = (E.Options & mtifoCaseInsensitive) ? NORM_IGNORECASE : 0;
     const bool Descending = (E.Options & mtifoDescending) != 0;
-    struct TItem {
-        std::size_t Offset, Length;
-        TkbmRecord* Rec;
-    };
     static thread_local std::string Keys;
-    static thread_local std::vector<TItem> Items;
-    static thread_local std::vector<TkbmRecord*> Nulls;
+    static thread_local std::vector<std::uint32_t> Offsets, Lengths;
+    static thread_local std::vector<TkbmRecord*> Records, Nulls;
+    static thread_local std::vector<TTextItem> Items;
     Keys.clear();
-    Items.clear();
+    Offsets.clear();
+    Lengths.clear();
+    Records.clear();
     Nulls.clear();
-    Items.reserve(Refs.size());
+    Items.clear();
     for (TkbmRecord* Rec : Refs) {
         const char* Ind = Rec->Data + E.Offset;
         if (*Ind == 0) {
@@ -902,21 +1109,18 @@ bool TkbmIndex::SortTextKeys(std::vector<TkbmRecord*>& Refs) {
         }
         const std::size_t Offset = Keys.size();
         Collation->AppendSortKey(Ind + 1, std::strlen(Ind + 1), Flags, Keys);
-        Items.push_back({Offset, Keys.size() - Offset, Rec});
+        // The sorter's offsets are 32 bits: more keys than that go to the records.
+        if (Keys.size() >= TkbmCommon::TTextKeyColumn::NullKey) return false;
+        const auto Id = static_cast<std::uint32_t>(Records.size());
+        Offsets.push_back(static_cast<std::uint32_t>(Offset));
+        Lengths.push_back(static_cast<std::uint32_t>(Keys.size() - Offset));
+        Records.push_back(Rec);
+        Items.push_back({0, Id, Id});
     }
-    // Refs are in tie order already: a stable sort on the key alone gives
-    // the record comparison's order with its tie-break.
-    auto KeyCompare = [](const TItem& A, const TItem& B) {
-        const int R =
-            std::memcmp(Keys.data() + A.Offset, Keys.data() + B.Offset, std::min(A.Length, B.Length));
-        return R != 0 ? R : (A.Length > B.Length) - (A.Length < B.Length);
-    };
-    if (Descending)
-        std::stable_sort(Items.begin(), Items.end(),
-                         [&](const TItem& A, const TItem& B) { return KeyCompare(B, A) < 0; });
-    else
-        std::stable_sort(Items.begin(), Items.end(),
-                         [&](const TItem& A, const TItem& B) { return KeyCompare(A, B) < 0; });
+    // Refs are in tie order already: sorting on the key with that rank as
+    // the tie-break gives the record comparison's order.
+    TTextKeySorter Sorter(Keys.data(), Offsets.data(), Lengths.data(), Descending);
+    Sorter.Sort(Items);
     const bool Unique = FOptions.Contains(mtcoUnique);
     bool Duplicate = Unique && Nulls.size() > 1;
     std::size_t Out = 0;
@@ -925,8 +1129,8 @@ bool TkbmIndex::SortTextKeys(std::vector<TkbmRecord*>& Refs) {
         for (TkbmRecord* Rec : Nulls)
             Refs[Out++] = Rec;
     for (std::size_t I = 0; I < Items.size(); ++I) {
-        if (Unique && I > 0 && KeyCompare(Items[I - 1], Items[I]) == 0) Duplicate = true;
-        Refs[Out++] = Items[I].Rec;
+        if (Unique && I > 0 && Sorter.Compare(Items[I - 1].Id, Items[I].Id) == 0) Duplicate = true;
+        Refs[Out++] = Records[Items[I].Id];
     }
     if (Descending)
         for (TkbmRecord* Rec : Nulls)
@@ -986,7 +1190,7 @@ void TkbmIndex::SortVector(std::vector<TkbmRecord*>& Refs, const std::vector<Tkb
 }
 
 void TkbmIndex::Rebuild() {
-    if (FTable->IsCursorOpenPublic() && !SortFromKeyColumn()) {
+    if (FTable->IsCursorOpenPublic() && !SortFromKeyColumn() && !SortFromTextKeyColumn()) {
         std::vector<TkbmRecord*> Refs;
         // Kept with the index (OnFilterIndex may rebuild other indexes meanwhile).
         std::vector<TkbmRecord*>& Hinted = FHintedScratch;
@@ -1266,7 +1470,7 @@ void TkbmIndexes::MaintainIndexes(TkbmCommon::TkbmIndexUpdateOp Op, bool Changin
                 // rebuild puts equal keys in slot order.
                 if (FTable->GetEnableIndexes() || !I->GetIsRowOrder()) {
                     NewRec->RecordNo = At;
-                    FTable->GetCommon()->NoteRecordChanged(NewRec);
+                    FTable->GetCommon()->NoteRecordStateChanged(NewRec);
                 }
             }
             break;
@@ -1297,7 +1501,7 @@ void TkbmIndexes::MaintainIndexes(TkbmCommon::TkbmIndexUpdateOp Op, bool Changin
             if (Current) {
                 FTable->SetRepositionPos(At);
                 OldRec->RecordNo = At;
-                FTable->GetCommon()->NoteRecordChanged(OldRec);
+                FTable->GetCommon()->NoteRecordStateChanged(OldRec);
             }
             break;
         }

@@ -199,6 +199,9 @@ private:
     // key column, without visiting the records; false when that does not
     // apply (the records are collected and sorted then).
     bool SortFromKeyColumn();
+    // The same for one fixed text field, from the store's collation keys,
+    // or for several fixed text and numeric fields, from their joined keys.
+    bool SortFromTextKeyColumn();
     // Sorts on one fixed text field by the locale collation's sort keys,
     // made once a record; false when the key is not such a field.
     bool SortTextKeys(std::vector<TkbmRecord*>& Refs);

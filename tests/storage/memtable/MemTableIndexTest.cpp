@@ -4,6 +4,7 @@
 #include "storage/memtable/MemTableTestSupport.h"
 
 #include "platform/db/Field.h"
+#include "platform/os/Locale.h"
 #include "platform/rtl/DateTime.h"
 
 #include <gtest/gtest.h>
@@ -1089,6 +1090,433 @@ TEST(MemTableKeyColumn, AValueWithoutOrderSendsTheSortBackToTheRecords) {
     auto U = MakeTable({{"S", ftString, 10}, {"N", ftInteger}});
     EXPECT_EQ(U->GetCommon()->KeyColumn(U->FieldByName("S")->GetFieldNo()), nullptr);
     EXPECT_NE(U->GetCommon()->KeyColumn(U->FieldByName("N")->GetFieldNo()), nullptr);
+}
+
+// --- text key columns ---------------------------------------------------------------
+
+using TTextModel = std::map<int, std::pair<std::optional<std::string>, std::optional<std::string>>>; // by ID
+
+const char* const TextKeyFields[] = {"S", "S:D", "S:C", "S:CD", "L", "L:CD"};
+// Joined keys: several fields, each in its own direction and case rule.
+const char* const JoinedKeyFields[] = {"S;L", "S:D;N", "N;S:C", "L:CD;N:D;S", "N:D;F"};
+// Locales whose code pages read the same bytes as other letters (1252,
+// 1251, 1250, 1254), and one with no byte collation (its sorts read the
+// records).
+const Integer TextLocales[] = {1024, 0x0419, 0x0405, 0x041F, 0x0411};
+
+std::unique_ptr<TkbmMemTable> TextKeyTable(bool Versioning) {
+    auto T = MakeTable(
+        {{"S", ftString, 16}, {"L", ftString, 40}, {"ID", ftInteger}, {"N", ftInteger}, {"F", ftFloat}},
+        false);
+    if (Versioning) {
+        T->SetEnableVersioning(true);
+        T->SetVersioningMode(mtvmAllSinceCheckPoint);
+    }
+    T->SetAttachMaxCount(2);
+    T->Open();
+    return T;
+}
+
+std::optional<std::string> RandomText(std::mt19937& Random, std::size_t Longest,
+                                      const std::vector<std::string>& Seen) {
+    // Ties, case and accent variants, marks, expansions, empty texts, Nulls,
+    // and texts sharing a start longer than the sorter's eight key bytes.
+    static const char* const Pieces[] = {"a",    "A",    "b",    "B", "e", "E",   "\xE9", "\xC9",
+                                         "\xC0", "\xE0", "z",    "Z", "-", "'",   " ",    "\xDF",
+                                         "ss",   "ae",   "\xE6", "0", "9", "\xA8"};
+    const unsigned Kind = Random() % 20;
+    if (Kind == 0) return std::nullopt;
+    if (Kind == 1) return std::string();
+    if (Kind < 6 && !Seen.empty()) return Seen[Random() % Seen.size()];
+    std::string Text =
+        Kind < 9 ? std::string("Haaaaaaaaa").substr(0, std::min<std::size_t>(Longest - 2, 10)) : "";
+    const std::size_t Length = Random() % 6;
+    for (std::size_t I = 0; I < Length; ++I)
+        Text += Pieces[Random() % std::size(Pieces)];
+    return Text.substr(0, Longest);
+}
+
+void WriteText(TDataSet* T, const char* Name, const std::optional<std::string>& Value) {
+    if (Value)
+        T->FieldByName(Name)->SetAsString(*Value);
+    else
+        T->FieldByName(Name)->Clear();
+}
+
+std::optional<std::string> ReadText(TDataSet* T, const char* Name) {
+    TField* F = T->FieldByName(Name);
+    return F->IsNull() ? std::nullopt : std::optional<std::string>(F->GetAsString());
+}
+
+// Both ways through the current index: from the store's keys, and through
+// the record comparison in the table's locale.
+std::pair<std::vector<std::string>, std::vector<std::string>> BothTextOrders(TkbmMemTable* T) {
+    T->GetCurrentIndex()->Rebuild();
+    auto Fast = Column(T, "ID");
+    T->OnCompareFields = CompareInLocale;
+    T->GetCurrentIndex()->Rebuild();
+    auto Slow = Column(T, "ID");
+    T->OnCompareFields = nullptr;
+    T->GetCurrentIndex()->Rebuild();
+    return {Fast, Slow};
+}
+
+// Whether the table shows the model's values of the index's field, each
+// one in the locale comparison's order after the one before (texts equal in
+// the comparison may differ, so their order is left to the tie-break).
+::testing::AssertionResult ShowsTheModelInOrder(TkbmMemTable* T, const TTextModel& Model,
+                                                const char* Fields) {
+    const bool Long = Fields[0] == 'L';
+    const std::string Options = std::strchr(Fields, ':') ? std::strchr(Fields, ':') + 1 : "";
+    const DWORD Flags = Options.find('C') != std::string::npos ? NORM_IGNORECASE : 0;
+    const bool Descending = Options.find('D') != std::string::npos;
+    std::vector<std::string> Expected, Shown = Column(T, Long ? "L" : "S");
+    for (const auto& [Id, Row] : Model) {
+        (void)Id;
+        const auto& V = Long ? Row.second : Row.first;
+        Expected.push_back(V ? *V : "<null>");
+    }
+    auto Sorted = Shown;
+    std::sort(Sorted.begin(), Sorted.end());
+    std::sort(Expected.begin(), Expected.end());
+    if (Sorted != Expected) return ::testing::AssertionFailure() << "other values than the model's";
+    auto Rank = [&](const std::string& A, const std::string& B) { // A against B, nulls first
+        if (A == "<null>" || B == "<null>") return (B == "<null>") - (A == "<null>");
+        return CompareStringA(static_cast<LCID>(T->GetLocaleID()), Flags, A.data(),
+                              static_cast<int>(A.size()), B.data(), static_cast<int>(B.size())) -
+               CSTR_EQUAL;
+    };
+    for (std::size_t I = 1; I < Shown.size(); ++I) {
+        const int R = Rank(Shown[I - 1], Shown[I]);
+        if (Descending ? R < 0 : R > 0)
+            return ::testing::AssertionFailure()
+                   << "\"" << Shown[I - 1] << "\" before \"" << Shown[I] << "\"";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST(MemTableTextKeyColumn, SortsFromTheColumnsAgreeWithTheRecordComparisonThroughRandomChanges) {
+    for (const TCase& Case :
+         {TCase{"plain", false, false}, TCase{"versions", true, false}, TCase{"attached", false, true}}) {
+        SCOPED_TRACE(Case.Name);
+        auto T = TextKeyTable(Case.Versioning);
+        TkbmMemTable Other;
+        if (Case.Attached) {
+            Other.SetAttachedTo(T.get());
+            Other.Open();
+        }
+        TkbmMemTable* Writer = Case.Attached ? &Other : T.get();
+        std::mt19937 Random(20261214u);
+        TTextModel Model, Saved;
+        std::vector<std::string> Seen;
+        int NextId = 0;
+        // Writes a random row where the writer stands and keeps what it stored.
+        auto Fill = [&](int Id) {
+            WriteText(Writer, "S", RandomText(Random, 16, Seen));
+            WriteText(Writer, "L", RandomText(Random, 40, Seen));
+            if (Random() % 6)
+                Writer->FieldByName("N")->SetAsInteger(static_cast<Integer>(Random() % 5) - 2);
+            else
+                Writer->FieldByName("N")->Clear();
+            if (Random() % 6)
+                Writer->FieldByName("F")->SetAsFloat(static_cast<double>(Random() % 7) / 2 - 1);
+            else
+                Writer->FieldByName("F")->Clear();
+            Writer->Post();
+            ASSERT_TRUE(Writer->Locate("ID", Variant(Id), {}));
+            Model[Id] = {ReadText(Writer, "S"), ReadText(Writer, "L")};
+            for (const auto& V : {Model[Id].first, Model[Id].second})
+                if (V && Seen.size() < 30) Seen.push_back(*V);
+        };
+        for (int I = 0; I < 80; ++I) {
+            Writer->Append();
+            Writer->FieldByName("ID")->SetAsInteger(NextId);
+            Fill(NextId++);
+        }
+        for (const char* Fields : TextKeyFields)
+            T->SetIndexFieldNames(Fields);
+        for (const char* Fields : JoinedKeyFields)
+            T->SetIndexFieldNames(Fields);
+        bool InTransaction = false;
+        for (int Round = 0; Round < 20; ++Round) {
+            SCOPED_TRACE(Round);
+            if (Round % 4 == 3) T->SetLocaleID(TextLocales[Random() % std::size(TextLocales)]);
+            Writer->SetIndexFieldNames(TextKeyFields[Random() % std::size(TextKeyFields)]);
+            for (int Step = 0; Step < 20; ++Step) {
+                const unsigned What = Random() % 10;
+                if (What < 3 || Model.empty()) {
+                    if (What == 0 && !Model.empty()) {
+                        Writer->First();
+                        Writer->MoveBy(static_cast<Integer>(Random() % Model.size()));
+                        Writer->Insert();
+                    } else
+                        Writer->Append();
+                    Writer->FieldByName("ID")->SetAsInteger(NextId);
+                    Fill(NextId++);
+                    continue;
+                }
+                auto It = Model.begin();
+                std::advance(It, static_cast<long>(Random() % Model.size()));
+                ASSERT_TRUE(Writer->Locate("ID", Variant(It->first), {}));
+                if (What < 7) {
+                    Writer->Edit();
+                    Fill(It->first);
+                } else {
+                    Writer->Delete();
+                    Model.erase(It);
+                }
+            }
+            if (Case.Versioning) {
+                if (!InTransaction) {
+                    Writer->StartTransaction();
+                    Saved = Model;
+                    InTransaction = true;
+                } else if (Random() % 2) {
+                    Writer->RollbackTransaction();
+                    Model = Saved;
+                    InTransaction = false;
+                } else {
+                    Writer->CommitTransaction();
+                    InTransaction = false;
+                }
+            }
+            ASSERT_TRUE(T->GetCommon()->KeyColumnsAgree());
+            for (const char* Fields : TextKeyFields) {
+                SCOPED_TRACE(Fields);
+                T->SetIndexFieldNames(Fields);
+                const auto [Fast, Slow] = BothTextOrders(T.get());
+                ASSERT_EQ(Fast.size(), Model.size());
+                EXPECT_EQ(Fast, Slow);
+                EXPECT_TRUE(ShowsTheModelInOrder(T.get(), Model, Fields));
+            }
+            for (const char* Fields : JoinedKeyFields) {
+                SCOPED_TRACE(Fields);
+                T->SetIndexFieldNames(Fields);
+                const auto [Fast, Slow] = BothTextOrders(T.get());
+                ASSERT_EQ(Fast.size(), Model.size());
+                EXPECT_EQ(Fast, Slow);
+            }
+        }
+        Writer->EmptyTable();
+        Model.clear();
+        for (int I = 0; I < 40; ++I) {
+            Writer->Append();
+            Writer->FieldByName("ID")->SetAsInteger(I);
+            Fill(I);
+        }
+        ASSERT_TRUE(T->GetCommon()->KeyColumnsAgree());
+        for (const char* Fields : TextKeyFields) {
+            SCOPED_TRACE(Fields);
+            T->SetIndexFieldNames(Fields);
+            const auto [Fast, Slow] = BothTextOrders(T.get());
+            EXPECT_EQ(Fast, Slow);
+            EXPECT_TRUE(ShowsTheModelInOrder(T.get(), Model, Fields));
+        }
+        for (const char* Fields : JoinedKeyFields) {
+            SCOPED_TRACE(Fields);
+            T->SetIndexFieldNames(Fields);
+            const auto [Fast, Slow] = BothTextOrders(T.get());
+            EXPECT_EQ(Fast, Slow);
+        }
+        if (Case.Attached) Other.Close();
+    }
+}
+
+TEST(MemTableTextKeyColumn, ManyKeysSortAsTheRecordComparisonDoes) {
+    // Enough records that the sorter's radix passes run, with long shared
+    // starts and runs of equal keys; ascending and descending, both cases.
+    auto T = TextKeyTable(false);
+    std::mt19937 Random(7u);
+    T->DisableControls();
+    for (int I = 0; I < 5000; ++I) {
+        std::string Text = I % 3 ? "Sample-Number-" : "sample number ";
+        Text += std::to_string(Random() % 700);
+        if (I % 7 == 0) Text += "\xE9";
+        AddRecord(T.get(), {I % 50 ? Variant(Text.c_str()) : Null(), Variant(Text.c_str()), Variant(I % 40)});
+    }
+    T->EnableControls();
+    for (const char* Fields : {"S", "S:D", "S:C", "S:CD", "L:C", "S:C;ID:D", "S:D;L"}) {
+        SCOPED_TRACE(Fields);
+        T->SetIndexFieldNames(Fields);
+        const auto [Fast, Slow] = BothTextOrders(T.get());
+        EXPECT_EQ(Fast, Slow);
+    }
+}
+
+TEST(MemTableTextKeyColumn, ChangingTheLocaleRemakesTheKeys) {
+    // 0xC0 sorts before "b" in the default locale's code page and after it
+    // in Russian's: the keys made in one must not order the other.
+    auto T = TextKeyTable(false);
+    const char* Texts[] = {"c", "\xC0", "b", "a", "\xC1"};
+    for (Integer I = 0; I < 5; ++I)
+        AddRecord(T.get(), {Variant(Texts[I]), Null(), Variant(I)});
+    T->SetIndexFieldNames("S");
+    EXPECT_EQ(Column(T.get(), "ID"), (std::vector<std::string>{"3", "1", "4", "2", "0"}));
+    T->SetLocaleID(0x0419);
+    EXPECT_TRUE(T->GetCommon()->KeyColumnsAgree());
+    T->GetCurrentIndex()->Rebuild();
+    EXPECT_EQ(Column(T.get(), "ID"), (std::vector<std::string>{"3", "2", "0", "1", "4"}));
+    T->SetLanguageID(0x09);
+    EXPECT_TRUE(T->GetCommon()->KeyColumnsAgree());
+    T->GetCurrentIndex()->Rebuild();
+    EXPECT_EQ(Column(T.get(), "ID"), (std::vector<std::string>{"3", "1", "4", "2", "0"}));
+}
+
+TEST(MemTableTextKeyColumn, ATextWrittenInPlaceByAFilterHandlerReachesTheColumn) {
+    auto T = TextKeyTable(false);
+    for (int I = 0; I < 30; ++I)
+        AddRecord(T.get(), {Variant(("k" + std::to_string(100 + I)).c_str()), Null(), Variant(I)});
+    T->SetIndexFieldNames("S");
+    T->SetOnFilterRecord([](TDataSet* D, bool& Accept) {
+        D->FieldByName("S")->SetAsString("k" + std::to_string(200 - D->FieldByName("ID")->GetAsInteger()));
+        Accept = true;
+    });
+    T->SetFiltered(true);
+    EXPECT_EQ(T->GetRecordCount(), 30);
+    T->SetFiltered(false);
+    T->SetOnFilterRecord(nullptr);
+    ASSERT_TRUE(T->GetCommon()->KeyColumnsAgree());
+    const auto [Fast, Slow] = BothTextOrders(T.get());
+    EXPECT_EQ(Fast, Slow);
+    ASSERT_EQ(Fast.size(), 30u);
+    EXPECT_EQ(Fast.front(), "29");
+    EXPECT_EQ(Fast.back(), "0");
+}
+
+TEST(MemTableTextKeyColumn, ReplacedKeysArePackedAway) {
+    // Each edit lengthens or shortens every key: the buffer keeps the
+    // replaced ones only until they are half of it.
+    auto T = TextKeyTable(false);
+    for (int I = 0; I < 100; ++I)
+        AddRecord(T.get(), {Variant("x"), Null(), Variant(I)});
+    T->SetIndexFieldNames("S");
+    const TkbmCommon::TTextKeyColumn* S = T->GetCommon()->TextKeyColumn(T->FieldByName("S")->GetFieldNo(), 0);
+    ASSERT_NE(S, nullptr);
+    std::size_t Live = 0;
+    for (int Pass = 0; Pass < 12; ++Pass) {
+        T->First();
+        while (!T->Eof()) {
+            const int Id = T->FieldByName("ID")->GetAsInteger();
+            T->Edit();
+            T->FieldByName("S")->SetAsString(std::string(1 + (Pass * 5 + Id) % 15, 'a' + Id % 26));
+            T->Post();
+            T->Next();
+        }
+        ASSERT_TRUE(T->GetCommon()->KeyColumnsAgree());
+        Live = 0;
+        for (std::uint32_t L : S->Lengths)
+            Live += L == TkbmCommon::TTextKeyColumn::NullKey ? 0 : L;
+        EXPECT_EQ(S->Bytes.size() - S->Unused, Live);
+        EXPECT_LE(S->Bytes.size(), std::max<std::size_t>(2 * Live, Live + 4096) + 16 * 7 + 1);
+    }
+    const auto [Fast, Slow] = BothTextOrders(T.get());
+    EXPECT_EQ(Fast, Slow);
+}
+
+TEST(MemTableTextKeyColumn, OnlyAChangedValueRemakesItsKey) {
+    // An edit of another field, a position hint, a delete kept as a version:
+    // the key stays where it was in the buffer.
+    auto T = TextKeyTable(true);
+    for (int I = 0; I < 20; ++I)
+        AddRecord(T.get(), {Variant(("v" + std::to_string(I)).c_str()), Null(), Variant(I)});
+    T->SetIndexFieldNames("S");
+    const TkbmCommon::TTextKeyColumn* S = T->GetCommon()->TextKeyColumn(T->FieldByName("S")->GetFieldNo(), 0);
+    ASSERT_NE(S, nullptr);
+    const std::size_t Size = S->Bytes.size();
+    ASSERT_TRUE(T->Locate("ID", Variant(5), {}));
+    T->Edit();
+    T->FieldByName("L")->SetAsString("other");
+    T->Post();
+    ASSERT_TRUE(T->Locate("ID", Variant(6), {}));
+    T->Delete();
+    EXPECT_EQ(S->Bytes.size(), Size);
+    EXPECT_EQ(S->Unused, 0u);
+    ASSERT_TRUE(T->Locate("ID", Variant(7), {}));
+    T->Edit();
+    T->FieldByName("S")->SetAsString("a longer value than before");
+    T->Post();
+    EXPECT_GT(S->Bytes.size(), Size);
+    EXPECT_GT(S->Unused, 0u);
+    EXPECT_TRUE(T->GetCommon()->KeyColumnsAgree());
+    const auto [Fast, Slow] = BothTextOrders(T.get());
+    EXPECT_EQ(Fast, Slow);
+}
+
+TEST(MemTableTextKeyColumn, UniqueIndexFromTheColumnRefusesKeysEqualInTheCollation) {
+    auto T = TextKeyTable(false);
+    AddRecord(T.get(), {Variant("Coop"), Null(), Variant(1)});
+    AddRecord(T.get(), {Variant("cOOP"), Null(), Variant(2)});
+    AddRecord(T.get(), {Null(), Null(), Variant(3)});
+    T->SetIndexFieldNames("S:C"); // the case-blind column exists
+    T->SetIndexFieldNames("");
+    EXPECT_NO_THROW({
+        T->DefineIndex("K", "S", {mtcoUnique});
+        T->SetIndexName("K");
+    });
+    T->SetIndexName("");
+    T->DropIndex("K");
+    EXPECT_THROW(
+        {
+            T->DefineIndex("KC", "S", {mtcoUnique, mtcoCaseInsensitive});
+            T->SetIndexName("KC");
+        },
+        EMemTableDupKey);
+}
+
+TEST(MemTableTextKeyColumn, OnlyFixedTextFieldsInALocaleWithByteCollationHaveAColumn) {
+    auto T = MakeTable({{"S", ftString, 10}, {"N", ftInteger}, {"W", ftWideString, 10}});
+    TkbmCommon* C = T->GetCommon();
+    EXPECT_NE(C->TextKeyColumn(T->FieldByName("S")->GetFieldNo(), 0), nullptr);
+    EXPECT_EQ(C->TextKeyColumn(T->FieldByName("N")->GetFieldNo(), 0), nullptr);
+    EXPECT_EQ(C->TextKeyColumn(T->FieldByName("W")->GetFieldNo(), 0), nullptr);
+    T->SetLocaleID(0x0411); // a double-byte code page
+    EXPECT_EQ(C->TextKeyColumn(T->FieldByName("S")->GetFieldNo(), 0), nullptr);
+    EXPECT_TRUE(C->KeyColumnsAgree());
+}
+
+TEST(MemTableTextKeyColumn, AJoinedKeyWithAValueWithoutOrderSendsTheSortBackToTheRecords) {
+    auto T = TextKeyTable(false);
+    for (int I = 0; I < 30; ++I)
+        AddRecord(T.get(),
+                  {Variant(I % 3 ? "a" : "b"), Null(), Variant(I), Null(), Variant((I * 7) % 10 / 2.0)});
+    T->SetIndexFieldNames("S;F:D");
+    TkbmCommon* C = T->GetCommon();
+    const TkbmCommon::TTextKeyColumn* Joined = C->JoinedKeyColumn(
+        {{T->FieldByName("S")->GetFieldNo(), 0, false}, {T->FieldByName("F")->GetFieldNo(), 0, true}});
+    ASSERT_NE(Joined, nullptr);
+    EXPECT_EQ(Joined->Unordered, 0);
+    ASSERT_TRUE(T->Locate("ID", Variant(5), {}));
+    T->Edit();
+    T->FieldByName("F")->SetAsFloat(std::numeric_limits<double>::quiet_NaN());
+    T->Post();
+    EXPECT_EQ(Joined->Unordered, 1);
+    EXPECT_TRUE(C->KeyColumnsAgree());
+    const auto [FastNaN, SlowNaN] = BothTextOrders(T.get());
+    EXPECT_EQ(FastNaN, SlowNaN);
+    ASSERT_TRUE(T->Locate("ID", Variant(5), {}));
+    T->Edit();
+    T->FieldByName("F")->SetAsFloat(1.5);
+    T->Post();
+    EXPECT_EQ(Joined->Unordered, 0);
+    EXPECT_TRUE(C->KeyColumnsAgree());
+    const auto [Fast, Slow] = BothTextOrders(T.get());
+    EXPECT_EQ(Fast, Slow);
+    // Emptied, the store holds no such value any more.
+    ASSERT_TRUE(T->Locate("ID", Variant(5), {}));
+    T->Edit();
+    T->FieldByName("F")->SetAsFloat(std::numeric_limits<double>::quiet_NaN());
+    T->Post();
+    EXPECT_EQ(Joined->Unordered, 1);
+    T->EmptyTable();
+    EXPECT_EQ(Joined->Unordered, 0);
+    EXPECT_TRUE(C->KeyColumnsAgree());
+    // One numeric field is the numeric column's; wide text has no byte key.
+    auto U = MakeTable({{"S", ftString, 10}, {"N", ftInteger}, {"W", ftWideString, 10}});
+    const Integer S = U->FieldByName("S")->GetFieldNo(), N = U->FieldByName("N")->GetFieldNo(),
+                  W = U->FieldByName("W")->GetFieldNo();
+    EXPECT_EQ(U->GetCommon()->JoinedKeyColumn({{N, 0, false}}), nullptr);
+    EXPECT_NE(U->GetCommon()->JoinedKeyColumn({{N, 0, false}, {S, 0, true}}), nullptr);
+    EXPECT_EQ(U->GetCommon()->JoinedKeyColumn({{S, 0, false}, {W, 0, false}}), nullptr);
 }
 
 } // namespace
