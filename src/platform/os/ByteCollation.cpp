@@ -109,7 +109,8 @@ TByteCollation::TByteCollation(UINT CodePage, bool WideRanks) {
                 std::max(FMaxKeyBytesPerByte, FCounted[S][B] * ElementBytes + (FSeparateMark[S][B] ? 7 : 0));
             const TRanks& R = FRanks[B][0];
             FPlainKey[S][B] = Narrow && FCounted[S][B] == 1 && !FSeparateMark[S][B]
-                                  ? R.Primary | std::uint32_t(R.Secondary) << 8 | std::uint32_t(R.Tertiary) << 16
+                                  ? R.Primary | std::uint32_t(R.Secondary) << 8 | std::uint32_t(R.Tertiary) << 16 |
+                                        PlainMark
                                   : 0;
         }
 }
@@ -175,18 +176,21 @@ int TByteCollation::Compare(const char* S1, std::size_t Length1, const char* S2,
 namespace {
 
 // One byte a level and element: each level's ranks written in one pass,
-// the tertiaries after the secondaries. Null when a byte is not plain.
+// the tertiaries after the secondaries. Null when a byte is not plain (what
+// was written then is left for the general form to overwrite).
 template <bool Secondary, bool Tertiary>
 char* WritePlainKey(const std::array<std::uint32_t, 256>& Plain, const Byte* S, std::size_t Length, char* Out) {
     char* Secondaries = Out + Length + 1;
     char* Tertiaries = Secondaries + (Secondary ? Length : 0);
+    std::uint32_t All = ~0u;
     for (std::size_t I = 0; I < Length; ++I) {
         const std::uint32_t K = Plain[S[I]];
-        if (K == 0) return nullptr;
+        All &= K;
         Out[I] = static_cast<char>(K);
         if constexpr (Secondary) Secondaries[I] = static_cast<char>(K >> 8);
         if constexpr (Tertiary) Tertiaries[I] = static_cast<char>(K >> 16);
     }
+    if (!(All & TByteCollation::PlainMark)) return nullptr;
     Out[Length] = 0;
     return Tertiaries + (Tertiary ? Length : 0);
 }
@@ -253,8 +257,16 @@ void TByteCollation::AppendSortKey(const char* S, std::size_t Length, DWORD Flag
     const unsigned Set = FlagSet(Flags);
     auto Begin = reinterpret_cast<const Byte*>(S);
     const bool Secondary = !(Flags & NORM_IGNORENONSPACE), Tertiary = !(Flags & NORM_IGNORECASE);
+    // Short keys are made on the stack and appended: cheaper than growing
+    // the string first, which fills what it adds.
+    if (MaxSortKeyLength(Length) <= 256) {
+        char Buffer[256];
+        const char* End = WritePlain(FPlainKey[Set], Begin, Length, Secondary, Tertiary, Buffer);
+        if (!End) End = WriteGeneralKey(Begin, Begin + Length, Set, Secondary, Tertiary, Buffer);
+        Key.append(Buffer, static_cast<std::size_t>(End - Buffer));
+        return;
+    }
     const std::size_t Start = Key.size();
-    // Sized once for the plain key (most texts); exactly once more otherwise.
     Key.resize(Start + Length * (1 + Secondary + Tertiary) + 1);
     if (WritePlain(FPlainKey[Set], Begin, Length, Secondary, Tertiary, Key.data() + Start)) return;
     Key.resize(Start + GeneralKeyLength(Begin, Begin + Length, Set, Secondary, Tertiary));

@@ -44,6 +44,9 @@ public:
     // with more than 255 weights on a level has them; for tests of that form.
     static std::unique_ptr<TByteCollation> WithWideRanks(UINT CodePage);
 
+    // Set in each plain byte's FPlainKey.
+    static constexpr std::uint32_t PlainMark = 1u << 24;
+
 private:
     TByteCollation(UINT CodePage, bool WideRanks);
 
@@ -70,6 +73,6 @@ private:
     std::size_t FMaxKeyBytesPerByte = 0;
     // A byte of one element and no separate mark on a page of one-byte
     // ranks: its primary, secondary and tertiary rank in the low three
-    // bytes; 0 for any other byte. Most text is only these.
+    // bytes and PlainMark; 0 for any other byte. Most text is only these.
     std::array<std::array<std::uint32_t, 256>, 4> FPlainKey;
 };

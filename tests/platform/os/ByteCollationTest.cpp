@@ -172,6 +172,14 @@ std::vector<std::string> EveryByteTexts(std::mt19937& Random) {
             Texts.push_back(S.substr(0, K));
         Texts.push_back(S);
     }
+    // Long texts, whose keys are made in the string itself rather than
+    // beside it, and their neighbours.
+    for (int I = 0; I < 4; ++I) {
+        std::string S;
+        for (int K = 0; K < 150 + 60 * I; ++K)
+            S.push_back(static_cast<char>(I % 2 ? AnyByte(Random) : 'a' + K % 3));
+        Texts.insert(Texts.end(), {S, S + "a", S + "-", S.substr(0, S.size() - 1), "-" + S});
+    }
     return Texts;
 }
 
