@@ -179,10 +179,13 @@ namespace {
 // the tertiaries after the secondaries. Null when a byte is not plain (what
 // was written then is left for the general form to overwrite).
 template <bool Secondary, bool Tertiary>
-char* WritePlainKey(const std::array<std::uint32_t, 256>& Plain, const Byte* S, std::size_t Length, char* Out) {
+[[gnu::always_inline]] inline char* WritePlainKey(const std::array<std::uint32_t, 256>& Plain, const Byte* S,
+                                                  std::size_t Length, char* Out) {
     char* Secondaries = Out + Length + 1;
     char* Tertiaries = Secondaries + (Secondary ? Length : 0);
+    char* End = Tertiaries + (Tertiary ? Length : 0);
     std::uint32_t All = ~0u;
+#pragma GCC unroll 4
     for (std::size_t I = 0; I < Length; ++I) {
         const std::uint32_t K = Plain[S[I]];
         All &= K;
@@ -192,11 +195,11 @@ char* WritePlainKey(const std::array<std::uint32_t, 256>& Plain, const Byte* S, 
     }
     if (!(All & TByteCollation::PlainMark)) return nullptr;
     Out[Length] = 0;
-    return Tertiaries + (Tertiary ? Length : 0);
+    return End;
 }
 
-char* WritePlain(const std::array<std::uint32_t, 256>& Plain, const Byte* S, std::size_t Length, bool Secondary,
-                 bool Tertiary, char* Out) {
+[[gnu::always_inline]] inline char* WritePlain(const std::array<std::uint32_t, 256>& Plain, const Byte* S,
+                                               std::size_t Length, bool Secondary, bool Tertiary, char* Out) {
     if (Secondary)
         return Tertiary ? WritePlainKey<true, true>(Plain, S, Length, Out)
                         : WritePlainKey<true, false>(Plain, S, Length, Out);
