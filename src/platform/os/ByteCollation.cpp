@@ -85,20 +85,24 @@ TByteCollation::TByteCollation(UINT CodePage, bool WideRanks) {
     Distinct(Primaries);
     Distinct(Secondaries);
     Distinct(Tertiaries);
-    auto Width = [WideRanks](const std::vector<std::uint32_t>& V) { return WideRanks || V.size() > 255 ? 2u : 1u; };
+    auto Width = [WideRanks](const std::vector<std::uint32_t>& V) {
+        return WideRanks || V.size() > 255 ? 2u : 1u;
+    };
     FPrimaryBytes = Width(Primaries);
     FSecondaryBytes = Width(Secondaries);
     FTertiaryBytes = Width(Tertiaries);
     // Two-byte ranks start at 0x100: a primary's first byte is never the
     // level separator.
     auto Rank = [](const std::vector<std::uint32_t>& V, unsigned Bytes, std::uint32_t Weight) {
-        const auto R = static_cast<std::uint16_t>(std::lower_bound(V.begin(), V.end(), Weight) - V.begin() + 1);
+        const auto R =
+            static_cast<std::uint16_t>(std::lower_bound(V.begin(), V.end(), Weight) - V.begin() + 1);
         return static_cast<std::uint16_t>(Bytes == 2 ? R + 0x100 : R);
     };
     for (unsigned B = 0; B < 256; ++B)
         for (unsigned K = 0; K < 2; ++K) {
             const TCollationElement& E = FWeights[B].E[K];
-            FRanks[B][K] = {Rank(Primaries, FPrimaryBytes, E.Primary), Rank(Secondaries, FSecondaryBytes, E.Secondary),
+            FRanks[B][K] = {Rank(Primaries, FPrimaryBytes, E.Primary),
+                            Rank(Secondaries, FSecondaryBytes, E.Secondary),
                             Rank(Tertiaries, FTertiaryBytes, E.Tertiary)};
         }
     const std::size_t ElementBytes = FPrimaryBytes + FSecondaryBytes + FTertiaryBytes;
@@ -109,8 +113,8 @@ TByteCollation::TByteCollation(UINT CodePage, bool WideRanks) {
                 std::max(FMaxKeyBytesPerByte, FCounted[S][B] * ElementBytes + (FSeparateMark[S][B] ? 7 : 0));
             const TRanks& R = FRanks[B][0];
             FPlainKey[S][B] = Narrow && FCounted[S][B] == 1 && !FSeparateMark[S][B]
-                                  ? R.Primary | std::uint32_t(R.Secondary) << 8 | std::uint32_t(R.Tertiary) << 16 |
-                                        PlainMark
+                                  ? R.Primary | std::uint32_t(R.Secondary) << 8 |
+                                        std::uint32_t(R.Tertiary) << 16 | PlainMark
                                   : 0;
         }
 }
@@ -210,14 +214,14 @@ template <bool Secondary, bool Tertiary>
 } // namespace
 
 std::size_t TByteCollation::GeneralKeyLength(const Byte* Begin, const Byte* End, unsigned Set, bool Secondary,
-                                              bool Tertiary) const {
+                                             bool Tertiary) const {
     std::size_t Elements = 0, Marks = 0;
     for (const Byte* P = Begin; P != End; ++P) {
         Elements += FCounted[Set][*P];
         Marks += FSeparateMark[Set][*P];
     }
-    return Elements * (FPrimaryBytes + (Secondary ? FSecondaryBytes : 0) + (Tertiary ? FTertiaryBytes : 0)) + 1 +
-           Marks * 7;
+    return Elements * (FPrimaryBytes + (Secondary ? FSecondaryBytes : 0) + (Tertiary ? FTertiaryBytes : 0)) +
+           1 + Marks * 7;
 }
 
 char* TByteCollation::WriteGeneralKey(const Byte* Begin, const Byte* End, unsigned Set, bool Secondary,

@@ -269,7 +269,8 @@ bool TcxCustomDataController::PrepareCellCollationKeys(TcxCustomDataField* Field
     // letters have used that up, then cut to what was written.
     std::string& Bytes = Field->CollationKeyBytes;
     const std::size_t Levels = Flags & NORM_IGNORECASE ? 2 : 3;
-    Bytes.resize(Characters * Levels + static_cast<std::size_t>(Count) + Collation->MaxSortKeyLength(Longest));
+    Bytes.resize(Characters * Levels + static_cast<std::size_t>(Count) +
+                 Collation->MaxSortKeyLength(Longest));
     std::size_t Used = 0;
     for (const AnsiString* S : Texts) {
         if (!S) {

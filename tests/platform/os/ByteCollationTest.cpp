@@ -229,7 +229,8 @@ TEST(ByteCollation, KeysOfTextsOfEveryByteOrderAsCompareUnderEveryFlagCombinatio
                 std::string Buffer(C->MaxSortKeyLength(S.size()), '\x55');
                 const char* End = C->WriteSortKey(S.data(), S.size(), Flags, Buffer.data());
                 ASSERT_LE(End - Buffer.data(), static_cast<std::ptrdiff_t>(Buffer.size()));
-                ASSERT_EQ(std::string(static_cast<const char*>(Buffer.data()), End), KeyOf(*C, S, Flags)) << CodePage << " " << Flags;
+                ASSERT_EQ(std::string(static_cast<const char*>(Buffer.data()), End), KeyOf(*C, S, Flags))
+                    << CodePage << " " << Flags;
             }
         }
     }

@@ -125,7 +125,7 @@ TEST(RowEngineSortTest, LocaleKeysLargerThanTheirTextsAgreeWithTheValueCompariso
     // Hyphens and apostrophes make keys several times their text's length,
     // expanded letters twice: the key buffer sized for plain letters must
     // grow, more than once, with the keys already written kept.
-    const char Letters[] = "--'-'\xDF\xE6" "a";
+    const char Letters[] = "--'-'a\xDF\xE6";
     std::mt19937 Random(61);
     TTestDataController C;
     C.AddColumn(StringType());
@@ -136,8 +136,8 @@ TEST(RowEngineSortTest, LocaleKeysLargerThanTheirTextsAgreeWithTheValueCompariso
             S.push_back(Letters[Random() % (sizeof Letters - 1)]);
         C.SetValue(I, 0, Variant(AnsiString(S)));
     }
-    for (const TcxDataControllerOptions& O : {TcxDataControllerOptions{dcoAnsiSort},
-                                              TcxDataControllerOptions{dcoAnsiSort, dcoCaseInsensitive}}) {
+    for (const TcxDataControllerOptions& O :
+         {TcxDataControllerOptions{dcoAnsiSort}, TcxDataControllerOptions{dcoAnsiSort, dcoCaseInsensitive}}) {
         C.SetOptions(O);
         C.ChangeSorting(0, soAscending);
         const std::string Fast = C.Rows();
