@@ -224,12 +224,19 @@ TEST(ByteCollation, KeysOfTextsOfEveryByteOrderAsCompareUnderEveryFlagCombinatio
                 if (Combination & (1u << F)) Flags |= EveryFlag[F];
             ExpectKeysOrderAsCompare(*C, *C, Texts, Flags, CodePage);
             if (HasFatalFailure()) return;
-            // The buffer form writes the same key within its bound.
+            // The buffer form writes the same key within its bound; appending
+            // to earlier keys leaves them as they were.
+            const std::string Before = "\x7F earlier";
+            std::string Earlier = Before;
             for (const std::string& S : Texts) {
+                const std::string Key = KeyOf(*C, S, Flags);
+                C->AppendSortKey(S.data(), S.size(), Flags, Earlier);
+                ASSERT_EQ(Earlier.substr(0, Before.size()), Before);
+                ASSERT_EQ(Earlier.substr(Earlier.size() - Key.size()), Key);
                 std::string Buffer(C->MaxSortKeyLength(S.size()), '\x55');
                 const char* End = C->WriteSortKey(S.data(), S.size(), Flags, Buffer.data());
                 ASSERT_LE(End - Buffer.data(), static_cast<std::ptrdiff_t>(Buffer.size()));
-                ASSERT_EQ(std::string(static_cast<const char*>(Buffer.data()), End), KeyOf(*C, S, Flags))
+                ASSERT_EQ(std::string(static_cast<const char*>(Buffer.data()), End), Key)
                     << CodePage << " " << Flags;
             }
         }
