@@ -77,4 +77,49 @@ void BM_FloorSortKeyMemcmp(benchmark::State& State) {
 }
 BENCHMARK(BM_FloorSortKeyMemcmp);
 
+// Making the sort key of a 10-character text (letters of both cases and
+// digits), appended to a buffer kept between calls as the sorts keep
+// theirs; "key_bytes" is the key's length.
+void MakeKeys(benchmark::State& State, DWORD Flags) {
+    std::vector<std::string> Texts;
+    for (const std::string& S : Keys())
+        Texts.push_back((S + "0123456789").substr(0, 10));
+    const TByteCollation* C = TByteCollation::For(1252);
+    std::string Key;
+    for (auto _ : State)
+        for (const std::string& S : Texts) {
+            Key.clear();
+            C->AppendSortKey(S.data(), S.size(), Flags, Key);
+            benchmark::DoNotOptimize(Key.data());
+        }
+    State.SetItemsProcessed(State.iterations() * static_cast<std::int64_t>(Texts.size()));
+    State.counters["key_bytes"] = static_cast<double>(Key.size());
+}
+// The same keys written one after another into a buffer sized beforehand,
+// as the data controller writes them.
+void BM_WriteSortKeyIgnoreCase(benchmark::State& State) {
+    std::vector<std::string> Texts;
+    for (const std::string& S : Keys())
+        Texts.push_back((S + "0123456789").substr(0, 10));
+    const TByteCollation* C = TByteCollation::For(1252);
+    std::string Buffer(Texts.size() * C->MaxSortKeyLength(10), '\0');
+    for (auto _ : State) {
+        char* Out = Buffer.data();
+        for (const std::string& S : Texts)
+            Out = C->WriteSortKey(S.data(), S.size(), NORM_IGNORECASE, Out);
+        benchmark::DoNotOptimize(Out);
+    }
+    State.SetItemsProcessed(State.iterations() * static_cast<std::int64_t>(Texts.size()));
+}
+BENCHMARK(BM_WriteSortKeyIgnoreCase);
+
+void BM_AppendSortKey(benchmark::State& State) {
+    MakeKeys(State, 0);
+}
+BENCHMARK(BM_AppendSortKey);
+void BM_AppendSortKeyIgnoreCase(benchmark::State& State) {
+    MakeKeys(State, NORM_IGNORECASE);
+}
+BENCHMARK(BM_AppendSortKeyIgnoreCase);
+
 } // namespace

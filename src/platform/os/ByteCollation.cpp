@@ -2,10 +2,12 @@
 
 #include "platform/os/CodePage.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -57,7 +59,7 @@ int CompareMarks(const TTable& T, const TCounted& Counted, const std::array<bool
 
 } // namespace
 
-TByteCollation::TByteCollation(UINT CodePage) {
+TByteCollation::TByteCollation(UINT CodePage, bool WideRanks) {
     for (unsigned B = 0; B < 256; ++B)
         FWeights[B] = WeighChar(SingleByteToWide(CodePage, static_cast<Byte>(B)));
     const DWORD Sets[4] = {0, NORM_IGNORESYMBOLS, SORT_STRINGSORT, NORM_IGNORESYMBOLS | SORT_STRINGSORT};
@@ -66,19 +68,60 @@ TByteCollation::TByteCollation(UINT CodePage) {
             FCounted[S][B] = static_cast<std::uint8_t>(CountedElements(FWeights[B], Sets[S]));
             FSeparateMark[S][B] = IsSeparateMark(FWeights[B], Sets[S]);
             FSinglePrimary[S][B] = FCounted[S][B] == 1 ? FWeights[B].E[0].Primary : 0;
-            FPlain[S][B] = FCounted[S][B] == 1 && !FSeparateMark[S][B];
         }
-    for (unsigned B = 0; B < 256; ++B) {
-        const TCollationElement& E = FWeights[B].E[0];
-        FKeyBytes[B] = {static_cast<char>(E.Primary >> 24),
-                        static_cast<char>((E.Primary >> 8) & 0xFF),
-                        static_cast<char>(E.Primary & 0xFF),
-                        static_cast<char>((E.Secondary >> 16) & 0xFF),
-                        static_cast<char>((E.Secondary >> 8) & 0xFF),
-                        static_cast<char>(E.Secondary & 0xFF),
-                        static_cast<char>(E.Tertiary),
-                        0};
-    }
+    // Dense ranks keep each level's order and equalities, so keys made of
+    // them order as keys of the weights would, in fewer bytes.
+    std::vector<std::uint32_t> Primaries, Secondaries, Tertiaries;
+    for (const TCharWeights& W : FWeights)
+        for (unsigned K = 0; W.Kind != TCharWeights::Ignored && K < W.Count; ++K) {
+            Primaries.push_back(W.E[K].Primary);
+            Secondaries.push_back(W.E[K].Secondary);
+            Tertiaries.push_back(W.E[K].Tertiary);
+        }
+    auto Distinct = [](std::vector<std::uint32_t>& V) {
+        std::sort(V.begin(), V.end());
+        V.erase(std::unique(V.begin(), V.end()), V.end());
+    };
+    Distinct(Primaries);
+    Distinct(Secondaries);
+    Distinct(Tertiaries);
+    auto Width = [WideRanks](const std::vector<std::uint32_t>& V) {
+        return WideRanks || V.size() > 255 ? 2u : 1u;
+    };
+    FPrimaryBytes = Width(Primaries);
+    FSecondaryBytes = Width(Secondaries);
+    FTertiaryBytes = Width(Tertiaries);
+    // Two-byte ranks start at 0x100: a primary's first byte is never the
+    // level separator.
+    auto Rank = [](const std::vector<std::uint32_t>& V, unsigned Bytes, std::uint32_t Weight) {
+        const auto R =
+            static_cast<std::uint16_t>(std::lower_bound(V.begin(), V.end(), Weight) - V.begin() + 1);
+        return static_cast<std::uint16_t>(Bytes == 2 ? R + 0x100 : R);
+    };
+    for (unsigned B = 0; B < 256; ++B)
+        for (unsigned K = 0; K < 2; ++K) {
+            const TCollationElement& E = FWeights[B].E[K];
+            FRanks[B][K] = {Rank(Primaries, FPrimaryBytes, E.Primary),
+                            Rank(Secondaries, FSecondaryBytes, E.Secondary),
+                            Rank(Tertiaries, FTertiaryBytes, E.Tertiary)};
+        }
+    const std::size_t ElementBytes = FPrimaryBytes + FSecondaryBytes + FTertiaryBytes;
+    const bool Narrow = ElementBytes == 3;
+    for (unsigned S = 0; S < 4; ++S)
+        for (unsigned B = 0; B < 256; ++B) {
+            FMaxKeyBytesPerByte =
+                std::max(FMaxKeyBytesPerByte, FCounted[S][B] * ElementBytes + (FSeparateMark[S][B] ? 7 : 0));
+            const TRanks& R = FRanks[B][0];
+            FPlainKey[S][B] = Narrow && FCounted[S][B] == 1 && !FSeparateMark[S][B]
+                                  ? R.Primary | std::uint32_t(R.Secondary) << 8 |
+                                        std::uint32_t(R.Tertiary) << 16 | PlainMark
+                                  : 0;
+        }
+}
+
+std::unique_ptr<TByteCollation> TByteCollation::WithWideRanks(UINT CodePage) {
+    if (!IsSingleByteCodePage(CodePage)) return nullptr;
+    return std::unique_ptr<TByteCollation>(new TByteCollation(CodePage, true));
 }
 
 unsigned TByteCollation::FlagSet(DWORD Flags) {
@@ -95,7 +138,7 @@ const TByteCollation* TByteCollation::For(UINT CodePage) {
     static auto* Built = new std::map<UINT, std::unique_ptr<TByteCollation>>;
     std::lock_guard<std::mutex> Lock(Guard);
     auto& Slot = (*Built)[CodePage];
-    if (!Slot) Slot.reset(new TByteCollation(CodePage));
+    if (!Slot) Slot.reset(new TByteCollation(CodePage, false));
     LastPage = CodePage;
     Last = Slot.get();
     return Last;
@@ -134,55 +177,69 @@ int TByteCollation::Compare(const char* S1, std::size_t Length1, const char* S2,
     return CompareMarks(FWeights, Counted, FSeparateMark[Set], A, AEnd, B, BEnd);
 }
 
-void TByteCollation::AppendSortKey(const char* S, std::size_t Length, DWORD Flags, std::string& Key) const {
-    const unsigned Set = FlagSet(Flags);
-    const TCounted& Counted = FCounted[Set];
-    auto Begin = reinterpret_cast<const Byte*>(S), End = Begin + Length;
-    const bool Secondary = !(Flags & NORM_IGNORENONSPACE), Tertiary = !(Flags & NORM_IGNORECASE);
-    bool Plain = true;
-    for (const Byte* P = Begin; P != End; ++P)
-        Plain = Plain && FPlain[Set][*P];
-    if (Plain) {
-        // One element a byte, no marks: each level written in one pass.
-        const std::size_t Start = Key.size();
-        Key.resize(Start + Length * (3 + (Secondary ? 3 : 0) + (Tertiary ? 1 : 0)) + 1);
-        char* Primaries = Key.data() + Start;
-        char* Secondaries = Primaries + 3 * Length + 1;
-        char* Tertiaries = Secondaries + (Secondary ? 3 * Length : 0);
-        for (std::size_t I = 0; I < Length; ++I) {
-            const char* Bytes = FKeyBytes[Begin[I]].data();
-            std::memcpy(Primaries + 3 * I, Bytes, 3);
-            if (Secondary) std::memcpy(Secondaries + 3 * I, Bytes + 3, 3);
-            if (Tertiary) Tertiaries[I] = Bytes[6];
-        }
-        Primaries[3 * Length] = 0;
-        return;
+namespace {
+
+// One byte a level and element: each level's ranks written in one pass,
+// the tertiaries after the secondaries. Null when a byte is not plain (what
+// was written then is left for the general form to overwrite).
+template <bool Secondary, bool Tertiary>
+[[gnu::always_inline]] inline char* WritePlainKey(const std::array<std::uint32_t, 256>& Plain, const Byte* S,
+                                                  std::size_t Length, char* Out) {
+    char* Secondaries = Out + Length + 1;
+    char* Tertiaries = Secondaries + (Secondary ? Length : 0);
+    char* End = Tertiaries + (Tertiary ? Length : 0);
+    std::uint32_t All = ~0u;
+#pragma GCC unroll 4
+    for (std::size_t I = 0; I < Length; ++I) {
+        const std::uint32_t K = Plain[S[I]];
+        All &= K;
+        Out[I] = static_cast<char>(K);
+        if constexpr (Secondary) Secondaries[I] = static_cast<char>(K >> 8);
+        if constexpr (Tertiary) Tertiaries[I] = static_cast<char>(K >> 16);
     }
+    if (!(All & TByteCollation::PlainMark)) return nullptr;
+    Out[Length] = 0;
+    return End;
+}
+
+[[gnu::always_inline]] inline char* WritePlain(const std::array<std::uint32_t, 256>& Plain, const Byte* S,
+                                               std::size_t Length, bool Secondary, bool Tertiary, char* Out) {
+    if (Secondary)
+        return Tertiary ? WritePlainKey<true, true>(Plain, S, Length, Out)
+                        : WritePlainKey<true, false>(Plain, S, Length, Out);
+    return Tertiary ? WritePlainKey<false, true>(Plain, S, Length, Out)
+                    : WritePlainKey<false, false>(Plain, S, Length, Out);
+}
+
+} // namespace
+
+std::size_t TByteCollation::GeneralKeyLength(const Byte* Begin, const Byte* End, unsigned Set, bool Secondary,
+                                             bool Tertiary) const {
     std::size_t Elements = 0, Marks = 0;
     for (const Byte* P = Begin; P != End; ++P) {
-        Elements += Counted[*P];
+        Elements += FCounted[Set][*P];
         Marks += FSeparateMark[Set][*P];
     }
-    // Sized once: keys are made by the hundred thousand.
-    const std::size_t Start = Key.size();
-    Key.resize(Start + Elements * (3 + (Secondary ? 3 : 0) + (Tertiary ? 1 : 0)) + 1 + Marks * 7);
-    char* Out = Key.data() + Start;
-    auto Put = [&Out](std::uint32_t Value, int Bytes) {
-        for (int Shift = (Bytes - 1) * 8; Shift >= 0; Shift -= 8)
+    return Elements * (FPrimaryBytes + (Secondary ? FSecondaryBytes : 0) + (Tertiary ? FTertiaryBytes : 0)) +
+           1 + Marks * 7;
+}
+
+char* TByteCollation::WriteGeneralKey(const Byte* Begin, const Byte* End, unsigned Set, bool Secondary,
+                                      bool Tertiary, char* Out) const {
+    const TCounted& Counted = FCounted[Set];
+    auto Put = [&Out](std::uint32_t Value, unsigned Bytes) {
+        for (int Shift = (static_cast<int>(Bytes) - 1) * 8; Shift >= 0; Shift -= 8)
             *Out++ = static_cast<char>((Value >> Shift) & 0xFF);
     };
     auto EachElement = [&](auto Write) {
         for (const Byte* P = Begin; P != End; ++P)
             for (unsigned K = 0; K < Counted[*P]; ++K)
-                Write(FWeights[*P].E[K]);
+                Write(FRanks[*P][K]);
     };
-    EachElement([&](const TCollationElement& E) {
-        Put(E.Primary >> 24, 1);
-        Put(E.Primary & 0xFFFF, 2);
-    });
+    EachElement([&](const TRanks& R) { Put(R.Primary, FPrimaryBytes); });
     *Out++ = 0;
-    if (Secondary) EachElement([&](const TCollationElement& E) { Put(E.Secondary, 3); });
-    if (Tertiary) EachElement([&](const TCollationElement& E) { *Out++ = static_cast<char>(E.Tertiary); });
+    if (Secondary) EachElement([&](const TRanks& R) { Put(R.Secondary, FSecondaryBytes); });
+    if (Tertiary) EachElement([&](const TRanks& R) { Put(R.Tertiary, FTertiaryBytes); });
     std::uint32_t Position = 0;
     for (const Byte* P = Begin; P != End; ++P) {
         if (FSeparateMark[Set][*P]) {
@@ -192,4 +249,33 @@ void TByteCollation::AppendSortKey(const char* S, std::size_t Length, DWORD Flag
         }
         Position += Counted[*P];
     }
+    return Out;
+}
+
+char* TByteCollation::WriteSortKey(const char* S, std::size_t Length, DWORD Flags, char* Out) const {
+    const unsigned Set = FlagSet(Flags);
+    auto Begin = reinterpret_cast<const Byte*>(S);
+    const bool Secondary = !(Flags & NORM_IGNORENONSPACE), Tertiary = !(Flags & NORM_IGNORECASE);
+    if (char* End = WritePlain(FPlainKey[Set], Begin, Length, Secondary, Tertiary, Out)) return End;
+    return WriteGeneralKey(Begin, Begin + Length, Set, Secondary, Tertiary, Out);
+}
+
+void TByteCollation::AppendSortKey(const char* S, std::size_t Length, DWORD Flags, std::string& Key) const {
+    const unsigned Set = FlagSet(Flags);
+    auto Begin = reinterpret_cast<const Byte*>(S);
+    const bool Secondary = !(Flags & NORM_IGNORENONSPACE), Tertiary = !(Flags & NORM_IGNORECASE);
+    // Short keys are made on the stack and appended: cheaper than growing
+    // the string first, which fills what it adds.
+    if (MaxSortKeyLength(Length) <= 256) {
+        char Buffer[256];
+        const char* End = WritePlain(FPlainKey[Set], Begin, Length, Secondary, Tertiary, Buffer);
+        if (!End) End = WriteGeneralKey(Begin, Begin + Length, Set, Secondary, Tertiary, Buffer);
+        Key.append(Buffer, static_cast<std::size_t>(End - Buffer));
+        return;
+    }
+    const std::size_t Start = Key.size();
+    Key.resize(Start + Length * (1 + Secondary + Tertiary) + 1);
+    if (WritePlain(FPlainKey[Set], Begin, Length, Secondary, Tertiary, Key.data() + Start)) return;
+    Key.resize(Start + GeneralKeyLength(Begin, Begin + Length, Set, Secondary, Tertiary));
+    WriteGeneralKey(Begin, Begin + Length, Set, Secondary, Tertiary, Key.data() + Start);
 }

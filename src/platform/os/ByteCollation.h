@@ -6,13 +6,16 @@
 // to UTF-16 (MultiByteToWideChar).
 //
 // Sort key (AppendSortKey), compared as plain bytes (memcmp, then the
-// shorter first), orders as Compare does:
-//   primary    3 bytes an element: group, value high, value low; then 0
-//   secondary  3 bytes an element, big-endian (left out for NORM_IGNORENONSPACE)
-//   tertiary   1 byte an element (left out for NORM_IGNORECASE)
+// shorter first), orders as Compare does. Each level's weights are ranked
+// per code page (1..n, kept in one byte when n <= 255, else two), so a
+// plain letter costs a byte a level:
+//   primary    an element's rank; then 0 (no rank starts with 0)
+//   secondary  an element's rank (left out for NORM_IGNORENONSPACE)
+//   tertiary   an element's rank (left out for NORM_IGNORECASE)
 //   marks      7 bytes a hyphen or apostrophe: 1, 0xFFFFFFFF - elements
 //              before it (big-endian, so a mark further right sorts first),
 //              the character (big-endian)
+// Keys are made and read only by this program's sorts, never stored.
 #pragma once
 
 #include "platform/os/CollationData.h"
@@ -20,6 +23,7 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <string>
 
 class TByteCollation {
@@ -31,9 +35,25 @@ public:
     // < 0, 0 or > 0.
     int Compare(const char* S1, std::size_t Length1, const char* S2, std::size_t Length2, DWORD Flags) const;
     void AppendSortKey(const char* S, std::size_t Length, DWORD Flags, std::string& Key) const;
+    // The same key written at Out, which has room for MaxSortKeyLength
+    // bytes; returns its end. For callers that size one buffer for many keys.
+    char* WriteSortKey(const char* S, std::size_t Length, DWORD Flags, char* Out) const;
+    std::size_t MaxSortKeyLength(std::size_t Length) const { return Length * FMaxKeyBytesPerByte + 1; }
+
+    // The same collation with every rank written in two bytes, as a page
+    // with more than 255 weights on a level has them; for tests of that form.
+    static std::unique_ptr<TByteCollation> WithWideRanks(UINT CodePage);
+
+    // Set in each plain byte's FPlainKey.
+    static constexpr std::uint32_t PlainMark = 1u << 24;
 
 private:
-    explicit TByteCollation(UINT CodePage);
+    TByteCollation(UINT CodePage, bool WideRanks);
+
+    std::size_t GeneralKeyLength(const Byte* Begin, const Byte* End, unsigned Set, bool Secondary,
+                                 bool Tertiary) const;
+    char* WriteGeneralKey(const Byte* Begin, const Byte* End, unsigned Set, bool Secondary, bool Tertiary,
+                          char* Out) const;
 
     // Indexed by the flags' symbol handling (see FlagSet).
     static unsigned FlagSet(DWORD Flags);
@@ -43,8 +63,16 @@ private:
     std::array<std::array<bool, 256>, 4> FSeparateMark;
     // The primary weight of a byte that gives exactly one element, else 0.
     std::array<std::array<std::uint32_t, 256>, 4> FSinglePrimary;
-    // A byte of one element and no separate mark, and its element's key
-    // bytes (primary 3, secondary 3, tertiary 1): most text is only these.
-    std::array<std::array<bool, 256>, 4> FPlain;
-    std::array<std::array<char, 8>, 256> FKeyBytes;
+    // Each element's rank on the three levels, and how many bytes each
+    // level's ranks take (1 or 2).
+    struct TRanks {
+        std::uint16_t Primary, Secondary, Tertiary;
+    };
+    std::array<std::array<TRanks, 2>, 256> FRanks;
+    unsigned FPrimaryBytes = 1, FSecondaryBytes = 1, FTertiaryBytes = 1;
+    std::size_t FMaxKeyBytesPerByte = 0;
+    // A byte of one element and no separate mark on a page of one-byte
+    // ranks: its primary, secondary and tertiary rank in the low three
+    // bytes and PlainMark; 0 for any other byte. Most text is only these.
+    std::array<std::array<std::uint32_t, 256>, 4> FPlainKey;
 };

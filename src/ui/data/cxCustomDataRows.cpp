@@ -250,28 +250,41 @@ bool TcxCustomDataController::PrepareCellCollationKeys(TcxCustomDataField* Field
     // or a string.
     static thread_local std::vector<const AnsiString*> Texts;
     Texts.assign(static_cast<std::size_t>(Count), nullptr);
-    std::size_t Characters = 0;
+    std::size_t Characters = 0, Longest = 0;
     for (Integer R = 0; R < Count; ++R) {
         const Byte* B = FDataStorage->GetRecordBuffer(R);
         const Byte* Cell = B && Kept ? B + Offset : nullptr;
         const auto* S =
             Cell && Cell[0] ? static_cast<const AnsiString*>(Type->CellToHeld(Cell + 1)) : nullptr;
         Texts[static_cast<std::size_t>(R)] = S;
-        if (S) Characters += S->size();
+        if (S) {
+            Characters += S->size();
+            Longest = std::max(Longest, S->size());
+        }
     }
     Field->CollationKeys.reserve(static_cast<std::size_t>(Count));
-    // Sized once for the usual key (a few bytes per character and level);
-    // expanding letters may still grow it.
-    Field->CollationKeyBytes.reserve(Characters * (Flags & NORM_IGNORECASE ? 6 : 7) + 2 * Count);
+    // The keys are written straight into one buffer sized for the usual key
+    // (a byte per character and level) with room for the longest text's
+    // largest key after it, grown only when texts of marks or expanding
+    // letters have used that up, then cut to what was written.
+    std::string& Bytes = Field->CollationKeyBytes;
+    const std::size_t Levels = Flags & NORM_IGNORECASE ? 2 : 3;
+    Bytes.resize(Characters * Levels + static_cast<std::size_t>(Count) +
+                 Collation->MaxSortKeyLength(Longest));
+    std::size_t Used = 0;
     for (const AnsiString* S : Texts) {
         if (!S) {
             Field->CollationKeys.emplace_back(0, TcxCustomDataField::NoCollationKey);
             continue;
         }
-        const std::size_t At = Field->CollationKeyBytes.size();
-        Collation->AppendSortKey(S->data(), S->size(), Flags, Field->CollationKeyBytes);
-        Field->CollationKeys.emplace_back(At, Field->CollationKeyBytes.size() - At);
+        const std::size_t Room = Collation->MaxSortKeyLength(S->size());
+        if (Bytes.size() - Used < Room) Bytes.resize(std::max(Bytes.size() * 2, Used + Room));
+        const char* End = Collation->WriteSortKey(S->data(), S->size(), Flags, Bytes.data() + Used);
+        const auto Length = static_cast<std::size_t>(End - (Bytes.data() + Used));
+        Field->CollationKeys.emplace_back(Used, Length);
+        Used += Length;
     }
+    Bytes.resize(Used);
     return true;
 }
 

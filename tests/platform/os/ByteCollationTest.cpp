@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -147,6 +148,130 @@ TEST(ByteCollation, CompareStringAAgreesWithTheWideForm) {
             ASSERT_NE(Narrow, 0);
             EXPECT_EQ(Narrow - CSTR_EQUAL, Sign(FullCompare(L.CodePage, A, B, NORM_IGNORECASE)));
         }
+}
+
+} // namespace
+
+namespace {
+
+// Texts of every byte of a page: each byte alone, the empty text, random
+// texts of any bytes (expanding letters, marks, symbols, controls) with
+// hyphens and apostrophes at varied places, and every prefix of those.
+std::vector<std::string> EveryByteTexts(std::mt19937& Random) {
+    std::vector<std::string> Texts{std::string()};
+    for (int B = 0; B < 256; ++B)
+        Texts.push_back(std::string(1, static_cast<char>(B)));
+    std::uniform_int_distribution<int> AnyByte(0, 255), Length(1, 9), Pick(0, 5);
+    for (int I = 0; I < 160; ++I) {
+        std::string S;
+        for (int K = Length(Random); K > 0; --K) {
+            const int P = Pick(Random);
+            S.push_back(P == 0 ? '-' : P == 1 ? '\'' : P == 2 ? 'a' : static_cast<char>(AnyByte(Random)));
+        }
+        for (std::size_t K = 1; K < S.size(); ++K)
+            Texts.push_back(S.substr(0, K));
+        Texts.push_back(S);
+    }
+    // Long texts, whose keys are made in the string itself rather than
+    // beside it, and their neighbours.
+    for (int I = 0; I < 4; ++I) {
+        std::string S;
+        for (int K = 0; K < 150 + 60 * I; ++K)
+            S.push_back(static_cast<char>(I % 2 ? AnyByte(Random) : 'a' + K % 3));
+        Texts.insert(Texts.end(), {S, S + "a", S + "-", S.substr(0, S.size() - 1), "-" + S});
+    }
+    return Texts;
+}
+
+std::string KeyOf(const TByteCollation& C, const std::string& S, DWORD Flags) {
+    std::string Key;
+    C.AppendSortKey(S.data(), S.size(), Flags, Key);
+    return Key;
+}
+
+// Sorted by Compare, the keys must rise where Compare rises and be equal
+// where it finds the texts equal: then keys and Compare order every pair
+// alike.
+void ExpectKeysOrderAsCompare(const TByteCollation& C, const TByteCollation& KeyMaker,
+                              std::vector<std::string> Texts, DWORD Flags, UINT CodePage) {
+    std::stable_sort(Texts.begin(), Texts.end(), [&](const std::string& A, const std::string& B) {
+        return C.Compare(A.data(), A.size(), B.data(), B.size(), Flags) < 0;
+    });
+    std::string Previous = KeyOf(KeyMaker, Texts[0], Flags);
+    for (std::size_t I = 1; I < Texts.size(); ++I) {
+        const std::string& A = Texts[I - 1];
+        const std::string& B = Texts[I];
+        const std::string Key = KeyOf(KeyMaker, B, Flags);
+        const int Compared = Sign(C.Compare(A.data(), A.size(), B.data(), B.size(), Flags));
+        ASSERT_EQ(Sign(Previous.compare(Key)), Compared)
+            << "page " << CodePage << " flags " << Flags << " '" << A << "' / '" << B << "'";
+        Previous = Key;
+    }
+}
+
+const DWORD EveryFlag[] = {NORM_IGNORECASE, NORM_IGNORENONSPACE, NORM_IGNORESYMBOLS, SORT_STRINGSORT};
+
+TEST(ByteCollation, KeysOfTextsOfEveryByteOrderAsCompareUnderEveryFlagCombination) {
+    std::mt19937 Random(20261214);
+    for (UINT CodePage : GetSupportedCodePages()) {
+        if (!IsSingleByteCodePage(CodePage)) continue;
+        const TByteCollation* C = TByteCollation::For(CodePage);
+        ASSERT_NE(C, nullptr);
+        const std::vector<std::string> Texts = EveryByteTexts(Random);
+        for (unsigned Combination = 0; Combination < 16; ++Combination) {
+            DWORD Flags = 0;
+            for (unsigned F = 0; F < 4; ++F)
+                if (Combination & (1u << F)) Flags |= EveryFlag[F];
+            ExpectKeysOrderAsCompare(*C, *C, Texts, Flags, CodePage);
+            if (HasFatalFailure()) return;
+            // The buffer form writes the same key within its bound; appending
+            // to earlier keys leaves them as they were.
+            const std::string Before = "\x7F earlier";
+            std::string Earlier = Before;
+            for (const std::string& S : Texts) {
+                const std::string Key = KeyOf(*C, S, Flags);
+                C->AppendSortKey(S.data(), S.size(), Flags, Earlier);
+                ASSERT_EQ(Earlier.substr(0, Before.size()), Before);
+                ASSERT_EQ(Earlier.substr(Earlier.size() - Key.size()), Key);
+                std::string Buffer(C->MaxSortKeyLength(S.size()), '\x55');
+                const char* End = C->WriteSortKey(S.data(), S.size(), Flags, Buffer.data());
+                ASSERT_LE(End - Buffer.data(), static_cast<std::ptrdiff_t>(Buffer.size()));
+                ASSERT_EQ(std::string(static_cast<const char*>(Buffer.data()), End), Key)
+                    << CodePage << " " << Flags;
+            }
+        }
+    }
+}
+
+TEST(ByteCollation, EveryPageRanksItsWeightsInOneByteAndTwoByteRanksOrderAlike) {
+    std::mt19937 Random(7);
+    for (UINT CodePage : GetSupportedCodePages()) {
+        if (!IsSingleByteCodePage(CodePage)) continue;
+        const TByteCollation* C = TByteCollation::For(CodePage);
+        const auto Wide = TByteCollation::WithWideRanks(CodePage);
+        ASSERT_NE(Wide, nullptr);
+        // No page has more than 255 weights on a level: a byte of one
+        // element is a byte a level and the separator, or two bytes a level.
+        bool SawPlain = false;
+        for (int B = 0; B < 256; ++B) {
+            const std::string S(1, static_cast<char>(B));
+            if (C->Compare(S.data(), 1, "", 0, SORT_STRINGSORT) == 0) continue; // ignored
+            const std::string Narrow = KeyOf(*C, S, 0), Wider = KeyOf(*Wide, S, 0);
+            if (Narrow.size() == 4) {
+                SawPlain = true;
+                EXPECT_EQ(Wider.size(), 7u) << CodePage << " " << B;
+                EXPECT_NE(Wider[0], 0) << CodePage << " " << B;
+            }
+            EXPECT_LE(Narrow.size(), Wider.size());
+        }
+        EXPECT_TRUE(SawPlain) << CodePage;
+        const std::vector<std::string> Texts = EveryByteTexts(Random);
+        for (DWORD Flags : FlagSets) {
+            ExpectKeysOrderAsCompare(*C, *Wide, Texts, Flags, CodePage);
+            if (HasFatalFailure()) return;
+        }
+    }
+    EXPECT_EQ(TByteCollation::WithWideRanks(932), nullptr);
 }
 
 } // namespace

@@ -121,6 +121,35 @@ TEST(RowEngineSortTest, LocaleOrderByCollationKeysAgreesWithTheValueComparison) 
         }
 }
 
+TEST(RowEngineSortTest, LocaleKeysLargerThanTheirTextsAgreeWithTheValueComparison) {
+    // Hyphens and apostrophes make keys several times their text's length,
+    // expanded letters twice: the key buffer sized for plain letters must
+    // grow, more than once, with the keys already written kept.
+    const char Letters[] = "--'-'a\xDF\xE6";
+    std::mt19937 Random(61);
+    TTestDataController C;
+    C.AddColumn(StringType());
+    C.SetRecordCount(200);
+    for (Integer I = 0; I < 200; ++I) {
+        std::string S;
+        for (unsigned Length = 1 + Random() % (I % 50 == 0 ? 300 : 12); Length > 0; --Length)
+            S.push_back(Letters[Random() % (sizeof Letters - 1)]);
+        C.SetValue(I, 0, Variant(AnsiString(S)));
+    }
+    for (const TcxDataControllerOptions& O :
+         {TcxDataControllerOptions{dcoAnsiSort}, TcxDataControllerOptions{dcoAnsiSort, dcoCaseInsensitive}}) {
+        C.SetOptions(O);
+        C.ChangeSorting(0, soAscending);
+        const std::string Fast = C.Rows();
+        C.OnCompare = [](TcxCustomDataController* D, Integer, Integer, Integer, const Variant& V1,
+                         const Variant& V2, int& Compare) { Compare = D->CompareStringValues(V1, V2); };
+        C.Refresh();
+        EXPECT_EQ(Fast, C.Rows()) << O.ToInt();
+        C.OnCompare = nullptr;
+        C.ClearSorting(false);
+    }
+}
+
 TEST(RowEngineSortTest, LocaleOrderUnderStrictNullRulesAgreesWithTheValueComparison) {
     // Under strict rules Null never equals Null: the keyed sort must give
     // what the value comparison gives, whatever that is.
