@@ -3,8 +3,9 @@
 // about 5 % Null): loading, sorting (each beside std::stable_sort of the
 // same keys with the same comparison: the floor; the locale's text order as
 // sort keys made beforehand and compared with memcmp, strcoll beside it),
-// grouping with expansion and row walks, filtering, deleting, and the typed
-// value stream.
+// grouping with expansion and row walks, filtering, deleting (loading and
+// deleting beside the same records written plainly: the floor), and the
+// typed value stream.
 #include "platform/os/ByteCollation.h"
 #include "platform/os/CodePage.h"
 #include "platform/os/Locale.h"
@@ -14,6 +15,7 @@
 #include "ui/data/cxData.h"
 #include "ui/data/cxDataControllerInfo.h"
 #include "ui/data/cxDataProvider.h"
+#include "ui/data/cxDataStorage.h"
 #include "ui/data/cxDataSummary.h"
 #include "ui/data/cxValueType.h"
 #include "ui/data/cxVariants.h"
@@ -106,6 +108,109 @@ void BM_Load(benchmark::State& State) {
         TBenchController C;
         Load(C, N);
         benchmark::DoNotOptimize(C.GetRowCount());
+    }
+}
+
+// The floor of loading and deleting: the same records, the same size, the
+// same values made the same way, written plainly into one array (text on
+// the heap, as the storage keeps it); no controller, no per-cell dispatch.
+struct TPlainRecords {
+    explicit TPlainRecords(std::size_t ARecordSize) : RecordSize(ARecordSize) {}
+    void Load(Integer N) {
+        Bytes.assign(static_cast<std::size_t>(N) * RecordSize, 0);
+        Records.resize(static_cast<std::size_t>(N));
+        for (Integer I = 0; I < N; ++I) {
+            Byte* B = Bytes.data() + static_cast<std::size_t>(I) * RecordSize;
+            Records[static_cast<std::size_t>(I)] = B;
+            std::size_t Offset = 1;
+            for (Integer F = 0; F < fCount; ++F) {
+                const Variant V = ValueOf(I, F);
+                B[Offset] = !VarIsNull(V);
+                Byte* Cell = B + Offset + 1;
+                switch (F) {
+                case fInt: {
+                    const Integer X = B[Offset] ? V.AsInteger() : 0;
+                    std::memcpy(Cell, &X, sizeof X);
+                    Offset += 1 + sizeof X;
+                    break;
+                }
+                case fString: {
+                    AnsiString* X = B[Offset] ? new AnsiString(V.AsString()) : nullptr;
+                    std::memcpy(Cell, &X, sizeof X);
+                    Offset += 1 + sizeof X;
+                    break;
+                }
+                case fBool:
+                    Cell[0] = B[Offset] && V.AsBoolean();
+                    Offset += 2;
+                    break;
+                default: {
+                    const double X = B[Offset] ? V.AsDouble() : 0;
+                    std::memcpy(Cell, &X, sizeof X);
+                    Offset += 1 + sizeof X;
+                }
+                }
+            }
+        }
+    }
+    void Free(Byte* B) {
+        AnsiString* X;
+        std::memcpy(&X, B + StringOffset, sizeof X);
+        delete X;
+    }
+    // Each record whose index is a multiple of Step kept, the others freed.
+    void Delete(Integer Step) {
+        std::size_t Kept = 0;
+        for (std::size_t I = 0; I < Records.size(); ++I) {
+            if (Step > 1 && I % static_cast<std::size_t>(Step) == 0)
+                Records[Kept++] = Records[I];
+            else
+                Free(Records[I]);
+        }
+        Records.resize(Kept);
+    }
+    void Clear() {
+        for (Byte* B : Records)
+            Free(B);
+        Records.clear();
+        Bytes = {};
+    }
+    std::size_t RecordSize;
+    // Header, then int, float, currency: (1 + 4) + 2 * (1 + 8); the null byte.
+    static constexpr std::size_t StringOffset = 1 + 5 + 9 + 9 + 1;
+    std::vector<Byte> Bytes;
+    std::vector<Byte*> Records;
+};
+
+std::size_t ControllerRecordSize() {
+    TBenchController C;
+    return static_cast<std::size_t>(C.GetDataStorage()->GetValueDefs()->GetRecordSize());
+}
+
+void BM_LoadFloor(benchmark::State& State) {
+    const Integer N = static_cast<Integer>(State.range(0));
+    const std::size_t Size = ControllerRecordSize();
+    for (auto _ : State) {
+        TPlainRecords P(Size);
+        P.Load(N);
+        benchmark::DoNotOptimize(P.Records.data());
+        P.Clear();
+    }
+}
+
+// Deleting every record (Step 1) or every other one (Step 2).
+template <int Step> void BM_DeleteFloor(benchmark::State& State) {
+    const Integer N = static_cast<Integer>(State.range(0));
+    TPlainRecords P(ControllerRecordSize());
+    for (auto _ : State) {
+        State.PauseTiming();
+        P.Load(N);
+        State.ResumeTiming();
+        P.Delete(Step);
+        benchmark::DoNotOptimize(P.Records.data());
+        State.PauseTiming();
+        P.Clear();
+        State.ResumeTiming();
     }
 }
 
@@ -315,6 +420,41 @@ template <bool TwoLevels> void BM_Group(benchmark::State& State) {
     }
 }
 
+// The grouping floor: the same group keys sorted stably (record order
+// within a group, as the grouping keeps it), the group boundaries found in
+// one pass, and the same walk of every row (a group row, then its records).
+template <bool TwoLevels> void BM_GroupFloor(benchmark::State& State) {
+    const Integer N = static_cast<Integer>(State.range(0));
+    std::vector<unsigned> Keys(static_cast<std::size_t>(N));
+    for (Integer I = 0; I < N; ++I) {
+        const unsigned K = Scatter(I, 11) % 100u;
+        // Two levels order by the pair (K / 10, K % 10): the same order as K.
+        Keys[static_cast<std::size_t>(I)] = TwoLevels ? (K / 10) * 16 + K % 10 : K;
+    }
+    std::vector<Integer> Order(static_cast<std::size_t>(N));
+    std::vector<Integer> Rows;
+    for (auto _ : State) {
+        std::iota(Order.begin(), Order.end(), 0);
+        std::stable_sort(Order.begin(), Order.end(), [&](Integer A, Integer B) {
+            return Keys[static_cast<std::size_t>(A)] < Keys[static_cast<std::size_t>(B)];
+        });
+        Rows.clear();
+        for (std::size_t I = 0; I < Order.size(); ++I) {
+            const unsigned K = Keys[static_cast<std::size_t>(Order[I])];
+            if (I == 0 || K != Keys[static_cast<std::size_t>(Order[I - 1])]) {
+                if (TwoLevels && (I == 0 || K / 16 != Keys[static_cast<std::size_t>(Order[I - 1])] / 16))
+                    Rows.push_back(-2);
+                Rows.push_back(-1);
+            }
+            Rows.push_back(Order[I]);
+        }
+        Integer Sum = 0;
+        for (Integer R : Rows)
+            Sum += R;
+        benchmark::DoNotOptimize(Sum);
+    }
+}
+
 void BM_Filter(benchmark::State& State) {
     auto C = Loaded(static_cast<Integer>(State.range(0)));
     for (auto _ : State) {
@@ -434,6 +574,7 @@ template <bool Selected> void BM_GroupSummaries(benchmark::State& State) {
 
 #define SIZES ->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_Load) SIZES;
+BENCHMARK(BM_LoadFloor) SIZES;
 BENCHMARK(BM_SortInt) SIZES;
 BENCHMARK(BM_SortIntFloor) SIZES;
 BENCHMARK(BM_SortString) SIZES;
@@ -446,9 +587,13 @@ BENCHMARK(BM_SortTwoFields) SIZES;
 BENCHMARK(BM_SortTwoFieldsFloor) SIZES;
 BENCHMARK(BM_Group<false>) SIZES;
 BENCHMARK(BM_Group<true>) SIZES;
+BENCHMARK(BM_GroupFloor<false>) SIZES;
+BENCHMARK(BM_GroupFloor<true>) SIZES;
 BENCHMARK(BM_Filter) SIZES;
 BENCHMARK(BM_SelectAllDeleteSelection) SIZES;
+BENCHMARK(BM_DeleteFloor<1>) SIZES;
 BENCHMARK(BM_DeleteEveryOther) SIZES;
+BENCHMARK(BM_DeleteFloor<2>) SIZES;
 BENCHMARK(BM_FooterSummaries<false>) SIZES;
 BENCHMARK(BM_FooterSummaries<true>) SIZES;
 BENCHMARK(BM_GroupSummaries<false>) SIZES;

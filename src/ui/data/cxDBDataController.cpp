@@ -635,12 +635,33 @@ Integer TcxDBDataController::FindRecordIndexByKey(const Variant& KeyValue) {
     return L.FindRecordIndex();
 }
 
+namespace {
+
+// Reads the key fields only: a key locate compares nothing else, and every
+// other field read would be a value made and thrown away at each scroll.
+class TcxKeyValueDefDBReader : public TcxValueDefDBReader {
+public:
+    explicit TcxKeyValueDefDBReader(const std::vector<TcxCustomDataField*>& Keys) : FKeys(Keys) {}
+    bool SkipValueDef(TcxValueDef* Def) override {
+        const TObject* Ordinary = Def->GetLinkObject();
+        for (TcxCustomDataField* K : FKeys)
+            if (K->GetValueDef() == Def || K->GetValueDef() == Ordinary)
+                return TcxValueDefDBReader::SkipValueDef(Def);
+        return true;
+    }
+
+private:
+    const std::vector<TcxCustomDataField*>& FKeys;
+};
+
+} // namespace
+
 Integer TcxDBDataController::FindRecordIndexByDataSetKey() {
     std::vector<TcxCustomDataField*> Keys;
     GetKeyFields(Keys);
     TDataSet* DS = GetDataSet();
     if (Keys.empty() || !DS || !DS->GetActive()) return -1;
-    TcxValueDefDBReader Reader;
+    TcxKeyValueDefDBReader Reader(Keys);
     std::function<Integer(Integer)> Indexed;
     if (CanUseKeyIndex(Keys))
         Indexed = [this, Keys](Integer Internal) { return FindByKeyIndex(Internal, Keys); };

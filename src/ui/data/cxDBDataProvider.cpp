@@ -395,7 +395,7 @@ void TcxDBDataProvider::DeleteRecords(const std::vector<Integer>& RecordIndexes)
     if (!DS) return;
     // Ascending and without duplicates whatever the caller gave.
     std::vector<Integer> List = RecordIndexes;
-    std::sort(List.begin(), List.end());
+    if (!std::is_sorted(List.begin(), List.end())) std::sort(List.begin(), List.end());
     List.erase(std::unique(List.begin(), List.end()), List.end());
     if (List.empty()) return;
     TcxDBDataController* C = GetDBDataController();

@@ -322,7 +322,7 @@ void TcxCustomDataProvider::DeleteRecords(const std::vector<Integer>& RecordInde
     // Ascending and without duplicates whatever the caller gave, so that
     // deleting from the highest index down removes exactly these records.
     std::vector<Integer> List = RecordIndexes;
-    std::sort(List.begin(), List.end());
+    if (!std::is_sorted(List.begin(), List.end())) std::sort(List.begin(), List.end());
     List.erase(std::unique(List.begin(), List.end()), List.end());
     {
         C->DoBeginUpdate();

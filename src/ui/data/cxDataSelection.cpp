@@ -34,6 +34,12 @@ void TcxDataSelection::Add(Integer Index, Integer RowIndex, Integer Level, Integ
 }
 
 bool TcxDataSelection::FindByRowIndex(Integer RowIndex, Integer& Index) const {
+    // Rows selected in order (a range, select-all) land after the last one:
+    // no search for them.
+    if (FItems.empty() || FItems.back().RowIndex < RowIndex) {
+        Index = static_cast<Integer>(FItems.size());
+        return false;
+    }
     auto It = std::lower_bound(FItems.begin(), FItems.end(), RowIndex,
                                [](const TcxDataSelectionInfo& I, Integer R) { return I.RowIndex < R; });
     Index = static_cast<Integer>(It - FItems.begin());

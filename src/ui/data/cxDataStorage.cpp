@@ -196,6 +196,100 @@ void TcxRecordBufferList::Clear() {
     FGapStart = FGapEnd = 0;
 }
 
+// --- TcxRecordBufferPool ---------------------------------------------------
+
+namespace {
+
+// Blocks double up to this many bytes, then stay there: few allocations for
+// large sets without holding much unused room for small ones.
+constexpr std::size_t FirstBlockSlots = 64;
+constexpr std::size_t MaxBlockBytes = std::size_t(1) << 20;
+
+} // namespace
+
+TcxRecordBufferPool::TcxRecordBufferPool(Integer BufferSize) : FBufferSize(std::max(BufferSize, 1)) {
+    const std::size_t Word = sizeof(Byte*);
+    FSlotSize = (static_cast<std::size_t>(FBufferSize) + Word - 1) / Word * Word;
+}
+
+TcxRecordBufferPool& TcxRecordBufferPool::operator=(TcxRecordBufferPool&& Other) noexcept {
+    if (this != &Other) {
+        ReleaseBlocks();
+        Swap(Other);
+    }
+    return *this;
+}
+
+void TcxRecordBufferPool::Swap(TcxRecordBufferPool& Other) noexcept {
+    std::swap(FBufferSize, Other.FBufferSize);
+    std::swap(FSlotSize, Other.FSlotSize);
+    FBlocks.swap(Other.FBlocks);
+    std::swap(FNext, Other.FNext);
+    std::swap(FEnd, Other.FEnd);
+    std::swap(FFree, Other.FFree);
+    std::swap(FFreeCount, Other.FFreeCount);
+    std::swap(FLive, Other.FLive);
+    std::swap(FCapacity, Other.FCapacity);
+}
+
+void TcxRecordBufferPool::AddBlock(std::size_t Slots) {
+    // What is left of the current block joins the free list first.
+    while (FNext != FEnd) {
+        std::memcpy(FNext, &FFree, sizeof FFree);
+        FFree = FNext;
+        ++FFreeCount;
+        FNext += FSlotSize;
+    }
+    FBlocks.reserve(FBlocks.size() + 1);
+    Byte* Block = static_cast<Byte*>(std::malloc(Slots * FSlotSize));
+    if (!Block) throw EOutOfMemory("Out of memory");
+    FBlocks.push_back(Block);
+    FNext = Block;
+    FEnd = Block + Slots * FSlotSize;
+    FCapacity += Slots;
+}
+
+void TcxRecordBufferPool::ReleaseBlocks() {
+    for (Byte* Block : FBlocks)
+        std::free(Block);
+    FBlocks.clear();
+    FNext = FEnd = FFree = nullptr;
+    FFreeCount = FLive = FCapacity = 0;
+}
+
+void TcxRecordBufferPool::Reserve(std::size_t Count) {
+    const std::size_t Room = FFreeCount + static_cast<std::size_t>(FEnd - FNext) / FSlotSize;
+    if (Room < Count) AddBlock(Count - Room);
+}
+
+Byte* TcxRecordBufferPool::Alloc() {
+    Byte* B;
+    if (FFree) {
+        B = FFree;
+        std::memcpy(&FFree, B, sizeof FFree);
+        --FFreeCount;
+    } else {
+        if (FNext == FEnd)
+            AddBlock(std::max<std::size_t>(
+                1, std::min(std::max(FCapacity, FirstBlockSlots), MaxBlockBytes / FSlotSize)));
+        B = FNext;
+        FNext += FSlotSize;
+    }
+    ++FLive;
+    std::memset(B, 0, FSlotSize);
+    return B;
+}
+
+void TcxRecordBufferPool::Free(Byte* Buffer) {
+    if (--FLive == 0) {
+        ReleaseBlocks();
+        return;
+    }
+    std::memcpy(Buffer, &FFree, sizeof FFree);
+    FFree = Buffer;
+    ++FFreeCount;
+}
+
 // --- TcxDataStorage --------------------------------------------------------
 
 TcxDataStorage::TcxDataStorage() {
@@ -234,9 +328,17 @@ Byte* TcxDataStorage::Buffer(Integer RecordIndex) {
     return BufferSlot(RecordIndex);
 }
 
+Byte* TcxDataStorage::NewBuffer(TcxValueDefs* Defs) {
+    if (Defs->IsInternal()) return AllocBuffer(Defs->GetRecordSize());
+    if (FRecordBufferPool.GetBufferSize() != std::max(Defs->GetRecordSize(), 1) &&
+        FRecordBufferPool.GetLiveCount() == 0)
+        FRecordBufferPool = TcxRecordBufferPool(Defs->GetRecordSize());
+    return FRecordBufferPool.Alloc();
+}
+
 Byte* TcxDataStorage::CheckBuffer(Integer RecordIndex) {
     Byte*& B = BufferSlot(RecordIndex);
-    if (!B) B = AllocBuffer(ValueDefsFor(RecordIndex)->GetRecordSize());
+    if (!B) B = NewBuffer(ValueDefsFor(RecordIndex));
     return B;
 }
 
@@ -260,7 +362,24 @@ void TcxDataStorage::FreeBuffer(Byte*& B, TcxValueDefs* Defs) {
         if (Cell[0]) D->GetValueType()->FreeCell(Cell + 1);
         if (D->IsTextKept()) D->GetValueType()->FreeTextCell(Cell + 1 + D->GetValueSize());
     }
-    std::free(Buf);
+    if (Defs->IsInternal())
+        std::free(Buf);
+    else
+        FRecordBufferPool.Free(Buf);
+}
+
+template <class F> void TcxDataStorage::MoveRecordBuffers(Integer NewSize, F&& Copy) {
+    TcxRecordBufferPool Next(NewSize);
+    // All the room first: once buffers start moving, nothing may fail.
+    Next.Reserve(FRecordBufferPool.GetLiveCount());
+    for (Integer I = 0; I < FRecordBuffers.GetCount(); ++I) {
+        Byte*& B = FRecordBuffers.At(I);
+        if (!B) continue;
+        Byte* N = Next.Alloc();
+        Copy(B, N);
+        B = N;
+    }
+    FRecordBufferPool = std::move(Next);
 }
 
 template <class F> void TcxDataStorage::ForEachBuffer(TcxValueDefs* Defs, F&& Fn) {
@@ -283,6 +402,12 @@ void TcxDataStorage::InsertCells(TcxValueDefs* Defs, TcxValueDef* Def) {
     const Integer Grow = Def->GetCellSize();
     if (Grow == 0) return;
     const Integer OldSize = Defs->GetRecordSize();
+    if (!Defs->IsInternal()) {
+        MoveRecordBuffers(OldSize + Grow, [&](const Byte* Old, Byte* New) {
+            std::memcpy(New, Old, static_cast<std::size_t>(OldSize));
+        });
+        return;
+    }
     ForEachBuffer(Defs, [&](Byte*& B) {
         Byte* N = static_cast<Byte*>(std::realloc(B, static_cast<std::size_t>(OldSize + Grow)));
         if (!N) throw EOutOfMemory("Out of memory");
@@ -299,6 +424,16 @@ void TcxDataStorage::RemoveCells(TcxValueDefs* Defs, TcxValueDef* Def) {
     }
     const Integer Offset = Def->GetOffset(), Size = Def->GetCellSize();
     const Integer RecordSize = Defs->GetRecordSize();
+    if (!Defs->IsInternal()) {
+        MoveRecordBuffers(RecordSize - Size, [&](Byte* Old, Byte* New) {
+            Byte* Cell = Old + Offset;
+            if (Cell[0]) Def->GetValueType()->FreeCell(Cell + 1);
+            if (Def->IsTextKept()) Def->GetValueType()->FreeTextCell(Cell + 1 + Def->GetValueSize());
+            std::memcpy(New, Old, static_cast<std::size_t>(Offset));
+            std::memcpy(New + Offset, Cell + Size, static_cast<std::size_t>(RecordSize - Offset - Size));
+        });
+        return;
+    }
     ForEachBuffer(Defs, [&](Byte*& B) {
         Byte* Cell = B + Offset;
         if (Cell[0]) Def->GetValueType()->FreeCell(Cell + 1);

@@ -149,6 +149,50 @@ private:
     std::size_t FGapEnd = 0;
 };
 
+// Ordinary record buffers, all of one size, carved from blocks: one
+// allocation per block instead of one per record, neighbouring records
+// neighbours in memory, freed buffers reused first. Every block goes back
+// once the last buffer is freed.
+class TcxRecordBufferPool {
+public:
+    TcxRecordBufferPool() = default;
+    explicit TcxRecordBufferPool(Integer BufferSize);
+    TcxRecordBufferPool(TcxRecordBufferPool&& Other) noexcept { Swap(Other); }
+    TcxRecordBufferPool& operator=(TcxRecordBufferPool&& Other) noexcept;
+    TcxRecordBufferPool(const TcxRecordBufferPool&) = delete;
+    TcxRecordBufferPool& operator=(const TcxRecordBufferPool&) = delete;
+    ~TcxRecordBufferPool() { ReleaseBlocks(); }
+
+    // A zero-filled buffer of the pool's size.
+    Byte* Alloc();
+    // Requires: Buffer came from this pool's Alloc and is not yet freed.
+    void Free(Byte* Buffer);
+    // Room for Count more buffers, so that as many Alloc calls cannot fail.
+    void Reserve(std::size_t Count);
+    Integer GetBufferSize() const { return FBufferSize; }
+    std::size_t GetLiveCount() const { return FLive; }
+    std::size_t GetBlockCount() const { return FBlocks.size(); }
+    // Buffers the blocks hold, live or free.
+    std::size_t GetCapacity() const { return FCapacity; }
+
+private:
+    void Swap(TcxRecordBufferPool& Other) noexcept;
+    void AddBlock(std::size_t Slots);
+    void ReleaseBlocks();
+    // Invariant: FSlotSize >= sizeof(Byte*) and a multiple of it (a free
+    // slot holds the next free one); FLive + free slots + [FNext, FEnd)
+    // slots == FCapacity.
+    Integer FBufferSize = 0;
+    std::size_t FSlotSize = sizeof(Byte*);
+    std::vector<Byte*> FBlocks;
+    Byte* FNext = nullptr;
+    Byte* FEnd = nullptr;
+    Byte* FFree = nullptr;
+    std::size_t FFreeCount = 0;
+    std::size_t FLive = 0;
+    std::size_t FCapacity = 0;
+};
+
 class TcxDataStorage : public TObject {
     K_CLASS(TcxDataStorage, TObject)
 public:
@@ -195,6 +239,7 @@ public:
     // The buffer of an ordinary record, nil when it has none (for readers
     // that walk many records, such as the sort's key cache).
     const Byte* GetRecordBuffer(Integer RecordIndex) { return Buffer(RecordIndex); }
+    const TcxRecordBufferPool& GetRecordBufferPool() const { return FRecordBufferPool; }
 
     // Fired when Clear drops the internal records.
     TNotifyEvent OnClearInternalRecords;
@@ -204,6 +249,10 @@ private:
     Byte*& BufferSlot(Integer RecordIndex);
     Byte* Buffer(Integer RecordIndex);
     Byte* CheckBuffer(Integer RecordIndex);
+    Byte* NewBuffer(TcxValueDefs* Defs);
+    // Moves every ordinary buffer into a pool of NewSize: Copy(Old, New)
+    // fills each new buffer from its old one.
+    template <class F> void MoveRecordBuffers(Integer NewSize, F&& Copy);
     TcxValueDef* Resolve(Integer RecordIndex, TcxValueDef* Def);
     void FreeBuffer(Byte*& Buffer, TcxValueDefs* Defs);
     void FreeAllBuffers(TcxValueDefs* Defs);
@@ -216,5 +265,8 @@ private:
     std::unique_ptr<TcxInternalValueDefs> FInternalValueDefs;
     bool FStoreFlaggedValuesOnly = false;
     TcxRecordBufferList FRecordBuffers;
+    // Every ordinary record's buffer comes from here; internal ones from
+    // the heap (a few at a time).
+    TcxRecordBufferPool FRecordBufferPool;
     std::unique_ptr<TcxValueDefs> FValueDefs;
 };

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -199,9 +200,9 @@ void TcxStringValueType::ReadCell(void* Cell, TStream* Stream) const {
 
 void TcxStringValueType::VariantToCell(void* Cell, const Variant& V) const {
     // The text is made before the cell changes, so a failed conversion
-    // leaves the old value.
+    // leaves the old value; then moved in, not copied.
     AnsiString Text = VarToStr(V);
-    TextToTextCell(Cell, Text);
+    HeapValueForWrite<AnsiString>(Cell) = std::move(Text);
 }
 
 void TcxStringValueType::WriteCell(const void* Cell, TStream* Stream) const {

@@ -129,6 +129,24 @@ TEST(DBDataControllerTest, KeyOfTwoFieldsNeedsAnArray) {
     EXPECT_EQ(T.Table.FieldByName("NAME")->GetAsString(), "b");
 }
 
+TEST(DBDataControllerTest, DataSetMovesFindTheirRecordByEveryKeyField) {
+    // The records differ only in the second key field, so a locate that
+    // left out any key field would land on the wrong record.
+    TTestTable T({{1, "a"}, {1, "b"}, {2, "a"}, {2, "b"}});
+    TBound B(T, "IDX;NAME");
+    TTestDBDataController& C = B.C;
+    C.ChangeSorting(1, soDescending);
+    ASSERT_EQ(C.Column(1), "b,b,a,a");
+    T.Table.First();
+    for (int Step = 0; Step < 4; ++Step) {
+        const Integer Focused = C.GetFocusedRecordIndex();
+        ASSERT_GE(Focused, 0) << Step;
+        EXPECT_EQ(C.GetValue(Focused, 0).AsInteger(), T.CurrentIdx()) << Step;
+        EXPECT_EQ(C.GetValue(Focused, 1).AsString(), T.Table.FieldByName("NAME")->GetAsString()) << Step;
+        T.Table.Next();
+    }
+}
+
 TEST(DBDataControllerTest, WithoutKeysFocusingMovesByTheDifference) {
     TTestTable T({{1, "a"}, {2, "b"}, {3, "c"}});
     TBound B(T);

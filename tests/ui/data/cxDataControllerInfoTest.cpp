@@ -10,8 +10,10 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <iterator>
 #include <numeric>
 #include <random>
+#include <set>
 #include <string>
 
 namespace {
@@ -770,4 +772,36 @@ TEST(RowEngineSortTest, LocaleKeysAreMadeAgainForEverySort) {
     C.SetValue(3, 0, Variant("A"));
     C.Refresh();
     EXPECT_EQ(C.Rows(), "1,3,0,2");
+}
+
+// Rows selected in ascending order skip the search for their place; any
+// order ends with the same selection as a plain set of rows.
+TEST(RowEngineSelectionTest, SelectionInAnyOrderMatchesASetOfRows) {
+    std::mt19937 Random(11);
+    for (int Round = 0; Round < 20; ++Round) {
+        TcxDataSelection S(nullptr);
+        std::set<Integer> Model;
+        for (int K = 0; K < 200; ++K) {
+            // Runs upward (the fast path) mixed with random rows and removals.
+            const Integer Row =
+                Random() % 3 == 0
+                    ? static_cast<Integer>(Random() % 300)
+                    : (Model.empty() ? 0 : *Model.rbegin() + static_cast<Integer>(Random() % 3));
+            Integer Index;
+            const bool Found = S.FindByRowIndex(Row, Index);
+            ASSERT_EQ(Found, Model.count(Row) == 1);
+            ASSERT_EQ(Index, static_cast<Integer>(std::distance(Model.begin(), Model.lower_bound(Row))));
+            if (Found && Random() % 4 == 0) {
+                S.Delete(Index);
+                Model.erase(Row);
+            } else if (!Found) {
+                S.Add(Index, Row, 0, Row);
+                Model.insert(Row);
+            }
+        }
+        std::vector<Integer> Rows;
+        for (Integer I = 0; I < S.GetCount(); ++I)
+            Rows.push_back(S.GetItem(I).RowIndex);
+        EXPECT_EQ(Rows, std::vector<Integer>(Model.begin(), Model.end()));
+    }
 }

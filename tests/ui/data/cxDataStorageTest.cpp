@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -234,4 +236,195 @@ TEST_F(DataStorageTest, DefinitionFlagsTakeEffectOnLayout) {
     TcxValueDef Copy(S.GetInternalValueDefs(), IntType());
     Copy.Assign(A);
     EXPECT_TRUE(Copy.GetKeepText());
+}
+
+// The ordinary records' buffers come from the storage's pool: a randomized
+// run of appends, inserts, deletes, count changes, writes of every value
+// type (Nulls too) and columns coming and going, checked against a plain
+// model after every step, with the pool's live buffers matching the records
+// that have one.
+TEST_F(DataStorageTest, PooledBuffersKeepEveryValueThroughRandomChanges) {
+    const TcxValueTypeClass Types[] = {
+        IntType(),
+        StrType(),
+        cxValueTypeClass<TcxFloatValueType>(),
+        cxValueTypeClass<TcxCurrencyValueType>(),
+        cxValueTypeClass<TcxDateTimeValueType>(),
+        cxValueTypeClass<TcxBooleanValueType>(),
+        cxValueTypeClass<TcxLargeIntValueType>(),
+        cxValueTypeClass<TcxSmallintValueType>(),
+        cxValueTypeClass<TcxWideStringValueType>(),
+        cxValueTypeClass<TcxVariantValueType>(),
+    };
+    std::mt19937 Random(37);
+    auto Pick = [&](int N) { return static_cast<Integer>(Random() % static_cast<unsigned>(N)); };
+    auto ValueFor = [&](TcxValueTypeClass T) -> Variant {
+        if (Pick(6) == 0) return Null();
+        const int K = Pick(100000) - 50000;
+        if (T == StrType() || T == cxValueTypeClass<TcxWideStringValueType>())
+            return Variant(AnsiString("text ") + std::to_string(K) +
+                           AnsiString(static_cast<std::size_t>(Pick(40)), 'x'));
+        if (T == cxValueTypeClass<TcxFloatValueType>()) return Variant(K / 7.0);
+        if (T == cxValueTypeClass<TcxCurrencyValueType>()) return Variant::MakeCurrencyRaw(K * 1000003LL);
+        if (T == cxValueTypeClass<TcxDateTimeValueType>()) return Variant::MakeDate(40000.0 + K / 10.0);
+        if (T == cxValueTypeClass<TcxBooleanValueType>()) return Variant(K % 2 == 0);
+        if (T == cxValueTypeClass<TcxLargeIntValueType>()) return Variant(static_cast<long long>(K) << 20);
+        if (T == cxValueTypeClass<TcxSmallintValueType>()) return Variant(static_cast<short>(K % 30000));
+        if (T == cxValueTypeClass<TcxVariantValueType>() && K % 2 == 0)
+            return Variant(AnsiString("v") + std::to_string(K));
+        return Variant(K);
+    };
+    // The model: per record, its values by column (text form, "" for Null),
+    // whether it has a buffer, and the kept display text of column 1.
+    struct TRecord {
+        std::vector<std::string> Values;
+        bool HasBuffer = false;
+        std::string Text;
+    };
+    std::vector<TcxValueDef*> Columns;
+    std::vector<TRecord> Model;
+    auto Text = [](const Variant& V) {
+        return VarIsNull(V) ? std::string() : std::string("=") + VarToStr(V);
+    };
+    auto Write = [&](Integer R, Integer C) {
+        const Variant V = ValueFor(Columns[static_cast<std::size_t>(C)]->GetValueType());
+        S.SetValue(R, Columns[static_cast<std::size_t>(C)], V);
+        TRecord& M = Model[static_cast<std::size_t>(R)];
+        M.Values[static_cast<std::size_t>(C)] = Text(S.GetValue(R, Columns[static_cast<std::size_t>(C)]));
+        ASSERT_EQ(VarIsNull(V), M.Values[static_cast<std::size_t>(C)].empty());
+        M.HasBuffer = true;
+    };
+    auto Check = [&](const char* Step) {
+        ASSERT_EQ(S.GetRecordCount(), static_cast<Integer>(Model.size())) << Step;
+        std::size_t Buffers = 0;
+        for (std::size_t R = 0; R < Model.size(); ++R) {
+            Buffers += Model[R].HasBuffer;
+            ASSERT_EQ(S.GetRecordBuffer(static_cast<Integer>(R)) != nullptr, Model[R].HasBuffer)
+                << Step << " " << R;
+            for (std::size_t C = 0; C < Columns.size(); ++C)
+                ASSERT_EQ(Text(S.GetValue(static_cast<Integer>(R), Columns[C])), Model[R].Values[C])
+                    << Step << " record " << R << " column " << C;
+            if (Columns.size() > 1 && Columns[1]->IsTextKept())
+                ASSERT_EQ(S.GetDisplayText(static_cast<Integer>(R), Columns[1]), Model[R].Text) << Step;
+        }
+        const TcxRecordBufferPool& Pool = S.GetRecordBufferPool();
+        ASSERT_EQ(Pool.GetLiveCount(), Buffers) << Step;
+        ASSERT_GE(Pool.GetCapacity(), Buffers) << Step;
+        if (Buffers == 0) ASSERT_EQ(Pool.GetBlockCount(), 0u) << Step << ": blocks kept with no record";
+        ASSERT_EQ(Pool.GetBufferSize(),
+                  Buffers ? std::max(Defs()->GetRecordSize(), 1) : Pool.GetBufferSize());
+    };
+    for (TcxValueTypeClass T : Types) {
+        Columns.push_back(Defs()->Add(T, true, nullptr, Columns.size() == 1));
+        for (TRecord& M : Model)
+            M.Values.emplace_back();
+    }
+    const Integer Internal = S.AddInternalRecord();
+    S.SetValue(Internal, Columns[1], Variant("internal"));
+    for (int Step = 0; Step < 400; ++Step) {
+        const Integer Count = static_cast<Integer>(Model.size());
+        switch (Pick(10)) {
+        case 0: // grow by many, some written
+        case 1: {
+            const Integer N = Count + 1 + Pick(300);
+            S.SetRecordCount(N);
+            Model.resize(static_cast<std::size_t>(N),
+                         TRecord{std::vector<std::string>(Columns.size()), false, {}});
+            for (Integer I = 0; I < N / 2; ++I)
+                Write(Count + Pick(N - Count), Pick(static_cast<int>(Columns.size())));
+            break;
+        }
+        case 2: { // shrink
+            const Integer N = Count == 0 ? 0 : Pick(Count);
+            S.SetRecordCount(N);
+            Model.resize(static_cast<std::size_t>(N));
+            break;
+        }
+        case 3: { // insert
+            const Integer At = Pick(Count + 1);
+            S.InsertRecord(At);
+            Model.insert(Model.begin() + At, TRecord{std::vector<std::string>(Columns.size()), false, {}});
+            break;
+        }
+        case 4: // delete a few
+            for (int K = 0; K < 20 && !Model.empty(); ++K) {
+                const Integer At = Pick(static_cast<int>(Model.size()));
+                S.DeleteRecord(At);
+                Model.erase(Model.begin() + At);
+            }
+            break;
+        case 5: // display texts of the column that keeps them
+            if (Count > 0 && Columns.size() > 1 && Columns[1]->IsTextKept()) {
+                const Integer R = Pick(Count);
+                const std::string T = "shown " + std::to_string(Step);
+                S.SetDisplayText(R, Columns[1], T);
+                Model[static_cast<std::size_t>(R)].Text = T;
+                Model[static_cast<std::size_t>(R)].HasBuffer = true;
+            }
+            break;
+        case 6: // a column comes (every buffer moves into a larger pool)
+            if (Columns.size() < 14) {
+                Columns.push_back(
+                    Defs()->Add(Types[static_cast<std::size_t>(Pick(10))], true, nullptr, false));
+                for (TRecord& M : Model)
+                    M.Values.emplace_back();
+            }
+            break;
+        case 7: // a column goes (every buffer moves into a smaller pool)
+            if (Columns.size() > 3) {
+                const std::size_t C =
+                    2 + static_cast<std::size_t>(Pick(static_cast<int>(Columns.size()) - 2));
+                delete Columns[C];
+                Columns.erase(Columns.begin() + static_cast<std::ptrdiff_t>(C));
+                for (TRecord& M : Model)
+                    M.Values.erase(M.Values.begin() + static_cast<std::ptrdiff_t>(C));
+            }
+            break;
+        default: // writes
+            for (int K = 0; K < 50 && Count > 0; ++K)
+                Write(Pick(Count), Pick(static_cast<int>(Columns.size())));
+        }
+        Check(std::to_string(Step).c_str());
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_EQ(S.GetValue(Internal, Columns[1]).AsString(), "internal");
+    S.SetRecordCount(0);
+    Model.clear();
+    Check("emptied");
+}
+
+TEST_F(DataStorageTest, FreedBuffersAreReusedBeforeTheBlocksGrow) {
+    TcxValueDef* A = Defs()->Add(StrType(), true, nullptr, false);
+    S.SetRecordCount(1000);
+    for (Integer I = 0; I < 1000; ++I)
+        S.SetValue(I, A, Variant(std::to_string(I)));
+    const TcxRecordBufferPool& Pool = S.GetRecordBufferPool();
+    const std::size_t Capacity = Pool.GetCapacity(), Blocks = Pool.GetBlockCount();
+    EXPECT_EQ(Pool.GetLiveCount(), 1000u);
+    EXPECT_LT(Blocks, 20u) << "one allocation per block, not per record";
+    // Every other record deleted, as many inserted and written again.
+    for (Integer I = 999; I >= 0; I -= 2)
+        S.DeleteRecord(I);
+    EXPECT_EQ(Pool.GetLiveCount(), 500u);
+    for (Integer I = 0; I < 500; ++I) {
+        S.InsertRecord(I * 2);
+        S.SetValue(I * 2, A, Variant("again"));
+    }
+    EXPECT_EQ(Pool.GetLiveCount(), 1000u);
+    EXPECT_EQ(Pool.GetCapacity(), Capacity);
+    EXPECT_EQ(Pool.GetBlockCount(), Blocks);
+    EXPECT_EQ(S.GetValue(0, A).AsString(), "again");
+    EXPECT_EQ(S.GetValue(1, A).AsString(), "0");
+    EXPECT_EQ(S.GetValue(999, A).AsString(), "998");
+    // The count shrunk to nothing gives every block back; growing again
+    // starts afresh.
+    S.SetRecordCount(0);
+    EXPECT_EQ(Pool.GetBlockCount(), 0u);
+    EXPECT_EQ(Pool.GetCapacity(), 0u);
+    S.SetRecordCount(3);
+    S.SetValue(2, A, Variant("x"));
+    EXPECT_EQ(Pool.GetLiveCount(), 1u);
+    EXPECT_TRUE(VarIsNull(S.GetValue(1, A)));
+    S.Clear(true);
+    EXPECT_EQ(Pool.GetBlockCount(), 0u);
 }
