@@ -308,7 +308,70 @@ void TcxDataStorage::DefsChanged(TcxValueDefs* Defs) {
     Defs->Layout(1);
 }
 
-void TcxDataStorage::ValueDefChanged(TcxValueDef*, bool) {}
+void TcxDataStorage::ValueDefChanged(TcxValueDef* Def, bool) {
+    TcxValueDefs* Defs = Def->GetOwner();
+    if (!Defs) return;
+    // A definition keeping its value or text or no longer doing so changes
+    // its cell at once: a record must never be read or freed through cells
+    // it was not laid out with.
+    struct THeld {
+        Integer Offset, CellSize;
+    };
+    std::vector<THeld> Held;
+    for (Integer I = 0; I < Defs->GetCount(); ++I)
+        Held.push_back({Defs->GetItem(I)->GetOffset(), Defs->GetItem(I)->GetCellSize()});
+    const Integer HeldSize = Defs->GetRecordSize();
+    DefsChanged(Defs);
+    const Integer NewSize = Defs->GetRecordSize();
+    auto Move = [&](Byte* Old, Byte* New) {
+        std::memset(New, 0, static_cast<std::size_t>(std::max(NewSize, 1)));
+        // What stands before the first cell is the record's own.
+        const Integer Lead = std::min(HeldSize, NewSize) > 0 ? 1 : 0;
+        std::memcpy(New, Old, static_cast<std::size_t>(Lead));
+        for (Integer I = 0; I < Defs->GetCount(); ++I) {
+            TcxValueDef* D = Defs->GetItem(I);
+            const THeld& H = Held[static_cast<std::size_t>(I)];
+            const Integer Value = D->GetValueSize();
+            const bool WasKept = H.CellSize != 0, WasText = H.CellSize > 1 + Value;
+            Byte* Cell = Old + H.Offset;
+            Byte* Into = New + D->GetOffset();
+            if (WasKept) {
+                if (D->IsKept())
+                    std::memcpy(Into, Cell, static_cast<std::size_t>(1 + Value));
+                else if (Cell[0])
+                    D->GetValueType()->FreeCell(Cell + 1);
+            }
+            if (WasText) {
+                if (D->IsKept() && D->IsTextKept())
+                    std::memcpy(Into + 1 + Value, Cell + 1 + Value, sizeof(void*));
+                else
+                    D->GetValueType()->FreeTextCell(Cell + 1 + Value);
+            }
+        }
+    };
+    if (!Defs->IsInternal()) {
+        if (FRecordBufferPool.GetLiveCount() > 0) MoveRecordBuffers(NewSize, Move);
+        return;
+    }
+    // All the room first: once cells start moving, nothing may fail.
+    std::vector<Byte*> Fresh;
+    ForEachBuffer(Defs, [&](Byte*&) { Fresh.push_back(nullptr); });
+    try {
+        for (Byte*& B : Fresh)
+            B = AllocBuffer(NewSize);
+    } catch (...) {
+        for (Byte* B : Fresh)
+            std::free(B);
+        throw;
+    }
+    std::size_t Next = 0;
+    ForEachBuffer(Defs, [&](Byte*& B) {
+        Byte* N = Fresh[Next++];
+        Move(B, N);
+        std::free(B);
+        B = N;
+    });
+}
 
 TcxValueDefs* TcxDataStorage::ValueDefsFor(Integer RecordIndex) {
     return RecordIndex < 0 ? static_cast<TcxValueDefs*>(FInternalValueDefs.get()) : FValueDefs.get();

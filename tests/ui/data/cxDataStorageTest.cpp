@@ -229,13 +229,61 @@ TEST_F(DataStorageTest, LoadRecordFromAReader) {
 
 TEST_F(DataStorageTest, DefinitionFlagsTakeEffectOnLayout) {
     TcxValueDef* A = Defs()->Add(IntType(), true, nullptr, false);
+    TcxValueDef* B = Defs()->Add(IntType(), true, nullptr, false);
     A->SetKeepText(true);
-    EXPECT_EQ(A->GetCellSize(), 5) << "the storage relays out only when definitions come or go";
+    EXPECT_EQ(A->GetCellSize(), 5 + Integer(sizeof(void*)));
+    EXPECT_EQ(B->GetOffset(), A->GetOffset() + A->GetCellSize());
     Defs()->Add(IntType(), true, nullptr, false);
     EXPECT_EQ(A->GetCellSize(), 5 + Integer(sizeof(void*)));
     TcxValueDef Copy(S.GetInternalValueDefs(), IntType());
     Copy.Assign(A);
     EXPECT_TRUE(Copy.GetKeepText());
+}
+
+// Keeping a value or a text, or no longer keeping it, while records hold
+// cells moves every record's cells to the new layout: values and texts kept
+// stay, those no longer kept are freed (the leak check sees them), and a
+// column added afterwards lands behind them.
+TEST_F(DataStorageTest, KeepFlagsChangedWhileRecordsExistMoveTheirCells) {
+    // Only flagged values are kept, so a definition's flag decides.
+    S.SetStoreFlaggedValuesOnly(true);
+    TcxValueDef* A = Defs()->Add(IntType(), true, nullptr, false);
+    TcxValueDef* B = Defs()->Add(StrType(), true, nullptr, true);
+    TcxValueDef* C = Defs()->Add(StrType(), true, nullptr, false);
+    S.SetRecordCount(3);
+    for (Integer R = 0; R < 3; ++R) {
+        S.SetValue(R, A, Variant(10 + R));
+        S.SetValue(R, B, Variant(AnsiString("b") + std::to_string(R)));
+        S.SetDisplayText(R, B, AnsiString("text ") + std::to_string(R));
+        S.SetValue(R, C, Variant(AnsiString("c") + std::to_string(R)));
+    }
+    A->SetKeepText(true);
+    for (Integer R = 0; R < 3; ++R)
+        S.SetDisplayText(R, A, AnsiString("a text ") + std::to_string(R));
+    B->SetKeepText(false);
+    C->SetKeepValue(false);
+    TcxValueDef* D = Defs()->Add(StrType(), true, nullptr, true);
+    for (Integer R = 0; R < 3; ++R) {
+        S.SetValue(R, D, Variant(AnsiString("d") + std::to_string(R)));
+        S.SetDisplayText(R, D, AnsiString("d text ") + std::to_string(R));
+    }
+    for (Integer R = 0; R < 3; ++R) {
+        SCOPED_TRACE(R);
+        EXPECT_EQ(S.GetValue(R, A).AsInteger(), 10 + R);
+        EXPECT_EQ(S.GetDisplayText(R, A), AnsiString("a text ") + std::to_string(R));
+        EXPECT_EQ(S.GetValue(R, B).AsString(), AnsiString("b") + std::to_string(R));
+        EXPECT_TRUE(VarIsNull(S.GetValue(R, C)));
+        EXPECT_EQ(S.GetValue(R, D).AsString(), AnsiString("d") + std::to_string(R));
+        EXPECT_EQ(S.GetDisplayText(R, D), AnsiString("d text ") + std::to_string(R));
+    }
+    EXPECT_EQ(D->GetOffset() + D->GetCellSize(), Defs()->GetRecordSize());
+    // Kept again: the cell is back, empty, and takes values.
+    C->SetKeepValue(true);
+    EXPECT_TRUE(VarIsNull(S.GetValue(1, C)));
+    S.SetValue(1, C, Variant(AnsiString("again")));
+    EXPECT_EQ(S.GetValue(1, C).AsString(), "again");
+    EXPECT_EQ(S.GetValue(1, D).AsString(), "d1");
+    S.SetRecordCount(0);
 }
 
 // The ordinary records' buffers come from the storage's pool: a randomized
