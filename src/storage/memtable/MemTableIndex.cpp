@@ -754,6 +754,17 @@ bool TkbmIndex::SortNumericKeys(std::vector<TkbmRecord*>& Refs) {
     return true;
 }
 
+// The order a key column gave becomes the index's; a duplicate in a unique
+// index is refused only once the references are whole again.
+bool TkbmIndex::TakeColumnOrder(std::vector<TkbmRecord*>& Refs, bool Duplicate) {
+    FReferences.FromVector(std::move(Refs), FSortedSlots.data());
+    FSortedSlots.clear();
+    if (Duplicate) throw EMemTableDupKey("Duplicate index value. Operation aborted.");
+    FIsOrdered = true;
+    FTable->Progress(100, mtpcSort);
+    return true;
+}
+
 bool TkbmIndex::SortFromKeyColumn() {
     TkbmCommon* C = FTable->GetCommon();
     if (FIndexType != mtitSorted || FTable->OnFilterIndex || FTable->OnCompareFields ||
@@ -861,12 +872,7 @@ bool TkbmIndex::SortFromKeyColumn() {
     if (Descending)
         for (std::uint32_t Rank : Nulls)
             Put(Rank);
-    FReferences.FromVector(std::move(Refs), FSortedSlots.data());
-    FSortedSlots.clear();
-    if (Duplicate) throw EMemTableDupKey("Duplicate index value. Operation aborted.");
-    FIsOrdered = true;
-    FTable->Progress(100, mtpcSort);
-    return true;
+    return TakeColumnOrder(Refs, Duplicate);
 }
 
 namespace {
@@ -1068,12 +1074,7 @@ bool TkbmIndex::SortFromTextKeyColumn() {
     if (Descending)
         for (std::uint32_t Rank : Nulls)
             Put(SlotOf(Rank));
-    FReferences.FromVector(std::move(Refs), FSortedSlots.data());
-    FSortedSlots.clear();
-    if (Duplicate) throw EMemTableDupKey("Duplicate index value. Operation aborted.");
-    FIsOrdered = true;
-    FTable->Progress(100, mtpcSort);
-    return true;
+    return TakeColumnOrder(Refs, Duplicate);
 }
 
 bool TkbmIndex::SortTextKeys(std::vector<TkbmRecord*>& Refs) {

@@ -199,6 +199,7 @@ private:
     // key column, without visiting the records; false when that does not
     // apply (the records are collected and sorted then).
     bool SortFromKeyColumn();
+    bool TakeColumnOrder(std::vector<TkbmRecord*>& Refs, bool Duplicate);
     // The same for one fixed text field, from the store's collation keys,
     // or for several fixed text and numeric fields, from their joined keys.
     bool SortFromTextKeyColumn();

@@ -868,6 +868,25 @@ void Write(TDataSet* T, const TRow& Row) {
     Put("F", Row.F);
 }
 
+// One step of the random runs' transactions: begun, rolled back (a rollback
+// brings back what the store held, so the model goes back too) or committed.
+template <class TAnyModel>
+void StepTransaction(TkbmMemTable* Writer, std::mt19937& Random, TAnyModel& Model, TAnyModel& Saved,
+                     bool& InTransaction) {
+    if (!InTransaction) {
+        Writer->StartTransaction();
+        Saved = Model;
+        InTransaction = true;
+    } else if (Random() % 2) {
+        Writer->RollbackTransaction();
+        Model = Saved;
+        InTransaction = false;
+    } else {
+        Writer->CommitTransaction();
+        InTransaction = false;
+    }
+}
+
 TRow RandomRow(std::mt19937& Random) {
     // Few distinct values: many ties, and a Null now and then.
     TRow Row;
@@ -994,21 +1013,7 @@ TEST(MemTableKeyColumn, SortsFromTheColumnsAgreeWithTheRecordComparisonThroughRa
                     Model.erase(It);
                 }
             }
-            if (Case.Versioning) {
-                // Transactions: a rollback brings back what the store held.
-                if (!InTransaction) {
-                    Writer->StartTransaction();
-                    Saved = Model;
-                    InTransaction = true;
-                } else if (Random() % 2) {
-                    Writer->RollbackTransaction();
-                    Model = Saved;
-                    InTransaction = false;
-                } else {
-                    Writer->CommitTransaction();
-                    InTransaction = false;
-                }
-            }
+            if (Case.Versioning) StepTransaction(Writer, Random, Model, Saved, InTransaction);
             ASSERT_TRUE(T->GetCommon()->KeyColumnsAgree());
             for (const char* Fields : KeyFields) {
                 SCOPED_TRACE(Fields);
@@ -1266,20 +1271,7 @@ TEST(MemTableTextKeyColumn, SortsFromTheColumnsAgreeWithTheRecordComparisonThrou
                     Model.erase(It);
                 }
             }
-            if (Case.Versioning) {
-                if (!InTransaction) {
-                    Writer->StartTransaction();
-                    Saved = Model;
-                    InTransaction = true;
-                } else if (Random() % 2) {
-                    Writer->RollbackTransaction();
-                    Model = Saved;
-                    InTransaction = false;
-                } else {
-                    Writer->CommitTransaction();
-                    InTransaction = false;
-                }
-            }
+            if (Case.Versioning) StepTransaction(Writer, Random, Model, Saved, InTransaction);
             ASSERT_TRUE(T->GetCommon()->KeyColumnsAgree());
             for (const char* Fields : TextKeyFields) {
                 SCOPED_TRACE(Fields);
