@@ -4,7 +4,8 @@
 // std::stable_sort of the same keys (the floor: for text the collation's
 // sort keys made beforehand and compared with memcmp, strcoll beside it; for
 // integers also with the keys read out of the records), Locate with and
-// without a fitting index, deleting every record one by one, and RecordCount
+// without a fitting index, deleting every record one by one (beside its
+// floor: the records' blocks freed in the same order), and RecordCount
 // under a filter. The growth of deleting every record and of loading from
 // 10^3 to 10^5 records is reported directly (near-linear is 100).
 #include "platform/db/Field.h"
@@ -317,6 +318,55 @@ void BM_DeleteAll(benchmark::State& State) {
 }
 BENCHMARK(BM_DeleteAll)->Apply(Sizes);
 
+// The floor of deleting every record: as many blocks of the table's record
+// size, allocated one after another as posting does, then each freed in
+// the same order with the bookkeeping a plain slot vector needs (the slot
+// emptied and put on a free list). No table code runs.
+struct TFreeFloor {
+    std::vector<TkbmRecord*> Slots;
+    std::vector<Integer> FreeSlots;
+    std::size_t Size = 0;
+    explicit TFreeFloor(std::size_t RecordSize) : Size(RecordSize) {}
+    void Allocate(Integer N) {
+        Slots.clear();
+        FreeSlots.clear();
+        for (Integer I = 0; I < N; ++I) {
+            auto* Rec = static_cast<TkbmRecord*>(std::malloc(Size));
+            std::memset(Rec, 0, Size);
+            Rec->RecordID = I;
+            Slots.push_back(Rec);
+        }
+    }
+    void FreeAll() {
+        for (std::size_t I = 0; I < Slots.size(); ++I) {
+            TkbmRecord* Rec = Slots[I];
+            const Integer Slot = Rec->RecordID;
+            Slots[static_cast<std::size_t>(Slot)] = nullptr;
+            FreeSlots.push_back(Slot);
+            std::free(Rec);
+        }
+        benchmark::DoNotOptimize(FreeSlots.data());
+    }
+};
+
+// What the table allocates for one record of Filled's layout.
+std::size_t TableRecordAllocation() {
+    auto T = Filled(0);
+    return static_cast<std::size_t>(T->GetCommon()->GetRecordSize()) + sizeof(TkbmRecord);
+}
+
+void BM_FloorFreeAll(benchmark::State& State) {
+    TFreeFloor Floor(TableRecordAllocation());
+    for (auto _ : State) {
+        State.PauseTiming();
+        Floor.Allocate(static_cast<Integer>(State.range(0)));
+        State.ResumeTiming();
+        Floor.FreeAll();
+    }
+    State.SetItemsProcessed(State.iterations() * State.range(0));
+}
+BENCHMARK(BM_FloorFreeAll)->Apply(Sizes);
+
 // CPU seconds of the best of Runs runs of Step (the machine may be busy);
 // Prepare runs untimed before each.
 double BestCpuSeconds(Integer Runs, const std::function<void()>& Prepare, const std::function<void()>& Step) {
@@ -348,6 +398,12 @@ double DeleteAllSeconds(Integer N, Integer Runs) {
         });
 }
 
+double FloorFreeAllSeconds(Integer N, Integer Runs) {
+    TFreeFloor Floor(TableRecordAllocation());
+    return BestCpuSeconds(
+        Runs, [&] { Floor.Allocate(N); }, [&] { Floor.FreeAll(); });
+}
+
 double LoadSeconds(Integer N, Integer Runs) {
     auto Source = Filled(N);
     auto Dest = std::make_unique<TkbmMemTable>();
@@ -363,6 +419,7 @@ void BM_GrowthFrom1000To100000(benchmark::State& State) {
         const double DeleteSmall = DeleteAllSeconds(1000, 30), DeleteLarge = DeleteAllSeconds(100000, 3);
         const double LoadSmall = LoadSeconds(1000, 30), LoadLarge = LoadSeconds(100000, 3);
         State.counters["delete_all_growth"] = DeleteLarge / DeleteSmall;
+        State.counters["delete_all_floor_growth"] = FloorFreeAllSeconds(100000, 3) / FloorFreeAllSeconds(1000, 30);
         State.counters["load_growth"] = LoadLarge / LoadSmall;
     }
 }

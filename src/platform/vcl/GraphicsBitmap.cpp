@@ -14,6 +14,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <optional>
 #include <span>
 
 #if defined(__GNUC__) && defined(__x86_64__) && defined(__gnu_linux__)
@@ -214,13 +215,6 @@ void ExpandRow4(std::uint32_t* Dst, const Byte* Src, int N, const std::uint32_t*
     ExpandRow4Plain(Dst, Src, N, Pairs);
 }
 #endif
-
-// 8 bits: one palette word a pixel (vector gathers are slower than loads
-// on many processors).
-void ExpandRow8(std::uint32_t* Dst, const Byte* Src, int N, const std::uint32_t* Lut) {
-    for (int X = 0; X < N; ++X)
-        Dst[X] = Lut[Src[X]];
-}
 
 // 24 bits: B, G, R; each pixel read as a word whose fourth byte is dropped,
 // but the last, whose word could end past the row.
@@ -725,6 +719,8 @@ void TBitmap::ReadDIB(TStream* Stream, Int64 Size, bool HasFileHeader) {
         for (int I = 0; I < 256; ++I)
             for (int K = 0; K < 8; ++K)
                 Octets[I][K] = Lut[(I >> (7 - K)) & 1];
+    std::optional<TIndexRowExpander> Expand8;
+    if (Bits == 8) Expand8.emplace(Lut);
     const TChannel Channels[3] = {TChannel(Masks[0]), TChannel(Masks[1]), TChannel(Masks[2])};
     const bool Masked = Bits == 16 || (Bits == 32 && Compression == BI_BITFIELDS);
     for (int Y = 0; Y < FHeight; ++Y) {
@@ -747,7 +743,7 @@ void TBitmap::ReadDIB(TStream* Stream, Int64 Size, bool HasFileHeader) {
             ExpandRow4(Dst, Src, N, Lut, Pairs);
             break;
         case 8:
-            ExpandRow8(Dst, Src, N, Lut);
+            (*Expand8)(Dst, Src, N);
             break;
         case 24:
             ExpandRow24(Dst, Src, N);

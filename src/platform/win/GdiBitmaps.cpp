@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 using namespace WinImpl;
 
@@ -38,6 +39,7 @@ public:
             const RGBQUAD& Q = Colors[I];
             FLut[I] = (std::uint32_t(Q.rgbRed) << 16) | (std::uint32_t(Q.rgbGreen) << 8) | Q.rgbBlue;
         }
+        if (Bits == 8) FExpand8.emplace(FLut);
     }
 
     void operator()(const BYTE* Row, int N, std::uint32_t* Dst) const {
@@ -51,8 +53,7 @@ public:
                 Dst[X] = FLut[(Row[X >> 1] >> ((X & 1) ? 0 : 4)) & 0xF];
             break;
         case 8:
-            for (int X = 0; X < N; ++X)
-                Dst[X] = FLut[Row[X]];
+            (*FExpand8)(Dst, Row, N);
             break;
         case 24:
             for (int X = 0; X < N; ++X)
@@ -71,6 +72,7 @@ public:
 private:
     int FBits;
     std::uint32_t FLut[256] = {};
+    std::optional<TIndexRowExpander> FExpand8;
 };
 
 int NearestIndex(std::uint32_t Pixel, const RGBQUAD* Colors, int Count) {

@@ -64,6 +64,24 @@ struct TSurface {
     bool Inside(int X, int Y) const { return X >= 0 && Y >= 0 && X < Width && Y < Height; }
 };
 
+// Rows of one-byte colour indexes into surface words through a table of
+// 256 (Dst[X] = Lut[Src[X]]); made once for a picture, since the widest
+// way reshapes the table.
+class TIndexRowExpander {
+public:
+    explicit TIndexRowExpander(const std::uint32_t* Lut);
+    void operator()(std::uint32_t* Dst, const std::uint8_t* Src, int N) const;
+    // 0 plain, 1 by vector inserts, 2 by byte permutes (as the processor allows).
+    int Way() const { return FWay; }
+    // For tests: the same rows taken at most Way's way.
+    void Limit(int Way) { FWay = std::min(FWay, Way); }
+
+private:
+    std::uint32_t FLut[256];
+    std::uint8_t FPlanes[4][256] = {};
+    int FWay = 0;
+};
+
 inline std::uint32_t ColorToPixel(COLORREF C) {
     return ((C & 0xFF) << 16) | (C & 0xFF00) | ((C >> 16) & 0xFF);
 }

@@ -351,13 +351,13 @@ void TkbmRefList::RebuildSums() {
 
 void TkbmRefList::InsertChunk(std::size_t Chunk, std::vector<TkbmRecord*>&& Items) {
     const auto Id = static_cast<Integer>(FChunkAt.size());
-    FChunks.insert(FChunks.begin() + static_cast<std::ptrdiff_t>(Chunk), std::move(Items));
+    FChunks.insert(FChunks.begin() + static_cast<std::ptrdiff_t>(Chunk), TChunk{std::move(Items), 0});
     FChunkIds.insert(FChunkIds.begin() + static_cast<std::ptrdiff_t>(Chunk), Id);
     FChunkAt.push_back(static_cast<Integer>(Chunk));
     for (std::size_t I = Chunk + 1; I < FChunkIds.size(); ++I)
         FChunkAt[static_cast<std::size_t>(FChunkIds[I])] = static_cast<Integer>(I);
-    for (const TkbmRecord* Rec : FChunks[Chunk])
-        Note(Rec, Chunk);
+    for (std::size_t O = 0; O < FChunks[Chunk].size(); ++O)
+        Note(FChunks[Chunk][O], Chunk, O);
     if (Chunk + 1 < FChunks.size() || FSums.size() != Chunk + 1) {
         RebuildSums();
         return;
@@ -368,36 +368,87 @@ void TkbmRefList::InsertChunk(std::size_t Chunk, std::vector<TkbmRecord*>&& Item
     FSums.push_back(static_cast<Integer>(FChunks[Chunk].size()) + StartOf(Chunk) - StartOf(Node - Low));
 }
 
-void TkbmRefList::EraseChunk(std::size_t Chunk) {
-    FChunkAt[static_cast<std::size_t>(FChunkIds[Chunk])] = -1;
-    FChunks.erase(FChunks.begin() + static_cast<std::ptrdiff_t>(Chunk));
-    FChunkIds.erase(FChunkIds.begin() + static_cast<std::ptrdiff_t>(Chunk));
-    for (std::size_t I = Chunk; I < FChunkIds.size(); ++I)
-        FChunkAt[static_cast<std::size_t>(FChunkIds[I])] = static_cast<Integer>(I);
+void TkbmRefList::TChunk::Insert(std::size_t At, TkbmRecord* Rec) {
+    if (Head > 0 && At < size() / 2) {
+        const auto First = Items.begin() + static_cast<std::ptrdiff_t>(Head);
+        std::move(First, First + static_cast<std::ptrdiff_t>(At), First - 1);
+        --Head;
+        Items[Head + At] = Rec;
+        return;
+    }
+    Items.insert(Items.begin() + static_cast<std::ptrdiff_t>(Head + At), Rec);
+}
+
+void TkbmRefList::TChunk::Erase(std::size_t At) {
+    const auto First = Items.begin() + static_cast<std::ptrdiff_t>(Head);
+    if (At < size() / 2) {
+        std::move_backward(First, First + static_cast<std::ptrdiff_t>(At), First + static_cast<std::ptrdiff_t>(At) + 1);
+        ++Head;
+    } else
+        Items.erase(First + static_cast<std::ptrdiff_t>(At));
+    if (empty()) {
+        Items.clear();
+        Head = 0;
+    }
+}
+
+void TkbmRefList::DropEmptyChunks() {
+    std::size_t To = 0;
+    for (std::size_t From = 0; From < FChunks.size(); ++From) {
+        const auto Id = static_cast<std::size_t>(FChunkIds[From]);
+        if (FChunks[From].empty()) {
+            FChunkAt[Id] = -1;
+            continue;
+        }
+        if (To != From) {
+            FChunks[To] = std::move(FChunks[From]);
+            FChunkIds[To] = FChunkIds[From];
+        }
+        FChunkAt[Id] = static_cast<Integer>(To);
+        ++To;
+    }
+    FChunks.resize(To);
+    FChunkIds.resize(To);
+    FEmptyChunks = 0;
     RebuildSums();
 }
 
-void TkbmRefList::Note(const TkbmRecord* Rec, std::size_t Chunk) {
-    if (Rec) NoteSlot(Rec->RecordID, Chunk);
+void TkbmRefList::Note(const TkbmRecord* Rec, std::size_t Chunk, std::size_t Offset) {
+    if (Rec) NoteSlot(Rec->RecordID, Chunk, Offset);
 }
 
-void TkbmRefList::NoteSlot(Integer Slot, std::size_t Chunk) {
+void TkbmRefList::NoteSlot(Integer Slot, std::size_t Chunk, std::size_t Offset) {
     if (Slot < 0) return;
     const auto At = static_cast<std::size_t>(Slot);
-    if (At >= FSlotChunk.size()) FSlotChunk.resize(std::max(At + 1, FSlotChunk.size() * 2), -1);
-    FSlotChunk[At] = FChunkIds[Chunk];
+    if (At >= FSlotChunk.size()) FSlotChunk.resize(std::max(At + 1, FSlotChunk.size() * 2), TSlotHint{});
+    FSlotChunk[At] = {FChunkIds[Chunk], static_cast<Integer>(Offset)};
 }
 
 Integer TkbmRefList::Find(const TkbmRecord* Rec) const {
     if (!Rec || Rec->RecordID < 0 || static_cast<std::size_t>(Rec->RecordID) >= FSlotChunk.size()) return -1;
-    const Integer Id = FSlotChunk[static_cast<std::size_t>(Rec->RecordID)];
-    if (Id < 0) return -1;
-    const Integer Chunk = FChunkAt[static_cast<std::size_t>(Id)];
+    const TSlotHint Hint = FSlotChunk[static_cast<std::size_t>(Rec->RecordID)];
+    if (Hint.Chunk < 0) return -1;
+    const Integer Chunk = FChunkAt[static_cast<std::size_t>(Hint.Chunk)];
     if (Chunk < 0) return -1;
-    const auto& Items = FChunks[static_cast<std::size_t>(Chunk)];
-    const auto It = std::find(Items.begin(), Items.end(), Rec);
-    if (It == Items.end()) return -1;
-    return StartOf(static_cast<std::size_t>(Chunk)) + static_cast<Integer>(It - Items.begin());
+    const TChunk& Items = FChunks[static_cast<std::size_t>(Chunk)];
+    if (Items.empty()) return -1;
+    // Removals before the record move it down from where it went in,
+    // insertions up: down from there first, then up; the whole chunk either way.
+    TkbmRecord* const* From =
+        Items.begin() + std::min(static_cast<std::size_t>(Hint.Offset), Items.size() - 1) + 1;
+    TkbmRecord* const* It =
+        std::find(std::make_reverse_iterator(From), std::make_reverse_iterator(Items.begin()), Rec).base();
+    if (It != Items.begin())
+        --It;
+    else {
+        It = std::find(From, Items.end(), Rec);
+        if (It == Items.end()) return -1;
+    }
+    // A find is mostly followed by a read or a removal there: both then skip the tree.
+    const Integer Start = StartOf(static_cast<std::size_t>(Chunk));
+    FNearChunk = static_cast<std::size_t>(Chunk);
+    FNearStart = Start;
+    return Start + static_cast<Integer>(It - Items.begin());
 }
 
 TkbmRecord* TkbmRefList::At(Integer Index) const {
@@ -412,9 +463,10 @@ void TkbmRefList::Add(TkbmRecord* Rec) {
         std::vector<TkbmRecord*> Items;
         Items.reserve(ChunkMax);
         InsertChunk(FChunks.size(), std::move(Items));
-    }
-    FChunks.back().push_back(Rec);
-    Note(Rec, FChunks.size() - 1);
+    } else if (FChunks.back().empty())
+        --FEmptyChunks;
+    FChunks.back().Items.push_back(Rec);
+    Note(Rec, FChunks.size() - 1, FChunks.back().size() - 1);
     Resize(FChunks.size() - 1, 1);
     ++FCount;
 }
@@ -428,13 +480,13 @@ void TkbmRefList::Insert(Integer Index, TkbmRecord* Rec) {
     std::size_t C, O;
     LocateForChange(Index, C, O);
     auto& Chunk = FChunks[C];
-    Chunk.insert(Chunk.begin() + static_cast<std::ptrdiff_t>(O), Rec);
-    Note(Rec, C);
+    Chunk.Insert(O, Rec);
+    Note(Rec, C, O);
     ++FCount;
     Resize(C, 1);
     if (Chunk.size() >= 2 * ChunkMax) {
-        std::vector<TkbmRecord*> Tail(Chunk.begin() + static_cast<std::ptrdiff_t>(ChunkMax), Chunk.end());
-        Chunk.resize(ChunkMax);
+        std::vector<TkbmRecord*> Tail(Chunk.begin() + ChunkMax, Chunk.end());
+        Chunk.Items.resize(Chunk.Head + ChunkMax);
         Resize(C, -static_cast<Integer>(Tail.size()));
         InsertChunk(C + 1, std::move(Tail));
     }
@@ -445,12 +497,12 @@ void TkbmRefList::Delete(Integer Index) {
     std::size_t C, O;
     LocateForChange(Index, C, O);
     auto& Chunk = FChunks[C];
-    Chunk.erase(Chunk.begin() + static_cast<std::ptrdiff_t>(O));
+    Chunk.Erase(O);
     --FCount;
-    if (Chunk.empty())
-        EraseChunk(C);
-    else
-        Resize(C, -1);
+    Resize(C, -1);
+    // Dropping each chunk as it empties would cost a pass over all chunks
+    // every ChunkMax deletes; they go together once half are empty.
+    if (Chunk.empty() && ++FEmptyChunks * 2 > FChunks.size()) DropEmptyChunks();
 }
 
 void TkbmRefList::Clear() {
@@ -461,6 +513,7 @@ void TkbmRefList::Clear() {
     FChunkAt.clear();
     FSlotChunk.clear();
     FCount = 0;
+    FEmptyChunks = 0;
 }
 
 void TkbmRefList::ToVector(std::vector<TkbmRecord*>& Out) const {
@@ -476,25 +529,27 @@ void TkbmRefList::FromVector(std::vector<TkbmRecord*>&& In, const Integer* Slots
     FChunks.resize(Count);
     FChunkIds.resize(Count);
     FChunkAt.resize(Count);
-    std::fill(FSlotChunk.begin(), FSlotChunk.end(), -1);
+    std::fill(FSlotChunk.begin(), FSlotChunk.end(), TSlotHint{});
     for (std::size_t C = 0; C < Count; ++C) {
         FChunkIds[C] = FChunkAt[C] = static_cast<Integer>(C);
         const std::size_t Begin = C * ChunkMax, End = std::min(In.size(), Begin + ChunkMax);
-        FChunks[C].assign(In.begin() + static_cast<std::ptrdiff_t>(Begin),
-                          In.begin() + static_cast<std::ptrdiff_t>(End));
+        FChunks[C].Head = 0;
+        FChunks[C].Items.assign(In.begin() + static_cast<std::ptrdiff_t>(Begin),
+                                In.begin() + static_cast<std::ptrdiff_t>(End));
         if (Slots) {
             for (std::size_t I = Begin; I < End; ++I)
-                NoteSlot(Slots[I], C);
+                NoteSlot(Slots[I], C, I - Begin);
             continue;
         }
         // The records lie anywhere: their slots are asked ahead of use.
         for (std::size_t I = Begin; I < End; ++I) {
             if (I + 16 < In.size()) __builtin_prefetch(In[I + 16]);
-            Note(In[I], C);
+            Note(In[I], C, I - Begin);
         }
     }
     RebuildSums();
     FCount = static_cast<Integer>(In.size());
+    FEmptyChunks = 0;
 }
 
 // --- comparing records -----------------------------------------------------------------------

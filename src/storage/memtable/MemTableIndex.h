@@ -114,29 +114,49 @@ private:
     void Resize(std::size_t Chunk, Integer By);
     // The tree anew from the chunks, after a chunk came or went.
     void RebuildSums();
-    // A new chunk at Chunk (its id taken), and the chunk at Chunk gone.
+    // A new chunk at Chunk (its id taken); the empty chunks gone.
     void InsertChunk(std::size_t Chunk, std::vector<TkbmRecord*>&& Items);
-    void EraseChunk(std::size_t Chunk);
-    // Notes that Rec went into Chunk.
-    void Note(const TkbmRecord* Rec, std::size_t Chunk);
-    void NoteSlot(Integer Slot, std::size_t Chunk);
-    // Invariant: no chunk is empty; FSums is the Fenwick tree (1-based) of
+    void DropEmptyChunks();
+    // Notes that Rec went into Chunk at Offset.
+    void Note(const TkbmRecord* Rec, std::size_t Chunk, std::size_t Offset);
+    void NoteSlot(Integer Slot, std::size_t Chunk, std::size_t Offset);
+    // Invariant: at most half the chunks are empty (FEmptyChunks of them; a
+    // position never falls in one); FSums is the Fenwick tree (1-based) of
     // the chunks' sizes; FChunkIds[i] is chunk i's id; FChunkAt[id] is the
     // chunk's index (-1: gone).
-    std::vector<std::vector<TkbmRecord*>> FChunks;
+    // A chunk's records stand from Head on: a removal in the front half
+    // moves the records before it up into the gap instead of those after it
+    // down, and an insertion there takes the gap back.
+    struct TChunk {
+        std::vector<TkbmRecord*> Items;
+        std::size_t Head = 0;
+        std::size_t size() const { return Items.size() - Head; }
+        bool empty() const { return Items.size() == Head; }
+        TkbmRecord* const* begin() const { return Items.data() + Head; }
+        TkbmRecord* const* end() const { return Items.data() + Items.size(); }
+        TkbmRecord* operator[](std::size_t I) const { return Items[Head + I]; }
+        void Insert(std::size_t At, TkbmRecord* Rec);
+        void Erase(std::size_t At);
+    };
+    std::vector<TChunk> FChunks;
     std::vector<Integer> FSums;
     std::vector<Integer> FChunkIds;
     std::vector<Integer> FChunkAt;
-    // By slot id: the id of the chunk the record last went into (-1: none).
-    // Only a hint: records move between chunks without it.
-    std::vector<Integer> FSlotChunk;
+    // By slot id: the id of the chunk the record last went into (-1: none)
+    // and its offset there. Only a hint: records move without it.
+    struct TSlotHint {
+        Integer Chunk = -1;
+        Integer Offset = 0;
+    };
+    std::vector<TSlotHint> FSlotChunk;
     Integer FCount = 0;
+    std::size_t FEmptyChunks = 0;
     // The chunk a change last went into and its first position: a walk or
     // a run of deletes stays in one chunk, so most steps need not descend
-    // the tree. Kept by the changes; NoChunk while unknown.
+    // the tree. Kept by the changes and by Find; NoChunk while unknown.
     static constexpr std::size_t NoChunk = ~std::size_t(0);
-    std::size_t FNearChunk = NoChunk;
-    Integer FNearStart = 0;
+    mutable std::size_t FNearChunk = NoChunk;
+    mutable Integer FNearStart = 0;
     // Locate, answered from the chunk near the last change when it holds Index.
     void LocateNear(Integer Index, std::size_t& Chunk, std::size_t& Offset) const;
     // Locate, remembering the chunk found.

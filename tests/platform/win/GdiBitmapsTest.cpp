@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -161,4 +162,71 @@ TEST(GdiBitmapsTest, DeviceBitsReadAsEachPixelSays) {
                         << X << "," << Y;
             DeleteObject(B);
         }
+}
+
+// Rows of one-byte indexes through a full table with all four bytes of its
+// words set, every way the processor allows against one lookup a pixel:
+// widths below, at and past each way's block (8 and 64 pixels) with every
+// remainder, rows starting at odd addresses, and nothing written past N.
+TEST(GdiBitmapsTest, IndexRowsReadEveryWayAsTheTableSays) {
+    std::mt19937 Random(3);
+    std::uint32_t Lut[256];
+    for (std::uint32_t& L : Lut)
+        L = static_cast<std::uint32_t>(Random());
+    std::vector<std::uint8_t> Src(2200);
+    for (std::uint8_t& B : Src)
+        B = static_cast<std::uint8_t>(Random());
+    // Every index at least once.
+    for (int I = 0; I < 256; ++I)
+        Src[static_cast<std::size_t>(I) * 7 % Src.size()] = static_cast<std::uint8_t>(I);
+    std::vector<int> Widths;
+    for (int W = 0; W <= 200; ++W)
+        Widths.push_back(W);
+    for (int W : {255, 256, 257, 1023, 1024, 1025, 2100})
+        Widths.push_back(W);
+    TIndexRowExpander Full(Lut);
+    for (int Way = Full.Way(); Way >= 0; --Way) {
+        TIndexRowExpander Expand(Lut);
+        Expand.Limit(Way);
+        ASSERT_EQ(Expand.Way(), Way);
+        for (int W : Widths)
+            for (int Shift : {0, 1, 3}) {
+                SCOPED_TRACE(testing::Message() << "way " << Way << ", width " << W << ", shift " << Shift);
+                std::vector<std::uint32_t> Dst(static_cast<std::size_t>(W) + 8, 0xDEADBEEFu);
+                Expand(Dst.data() + Shift, Src.data() + Shift, W);
+                for (int X = 0; X < Shift; ++X)
+                    ASSERT_EQ(Dst[static_cast<std::size_t>(X)], 0xDEADBEEFu);
+                for (int X = 0; X < W; ++X)
+                    ASSERT_EQ(Dst[static_cast<std::size_t>(Shift + X)], Lut[Src[static_cast<std::size_t>(Shift + X)]])
+                        << X;
+                for (std::size_t X = static_cast<std::size_t>(Shift + W); X < Dst.size(); ++X)
+                    ASSERT_EQ(Dst[X], 0xDEADBEEFu);
+            }
+    }
+}
+
+// Bits of 8 with a full colour table, a row as wide as one block of the
+// widest way and more: every pixel as the table says.
+TEST(GdiBitmapsTest, SetBitsOfFullColourTablesReadEveryIndex) {
+    for (int W : {64, 77, 200}) {
+        SCOPED_TRACE(W);
+        TDib D = MakeDib(W, H, 8, false);
+        D.Header()->bmiHeader.biClrUsed = 0;
+        D.Colors.clear();
+        for (int K = 0; K < 256; ++K) {
+            RGBQUAD Q{static_cast<BYTE>(K), static_cast<BYTE>(255 - K), static_cast<BYTE>(K * 37), 0};
+            D.Colors.push_back(Q);
+            std::memcpy(D.Info.data() + sizeof(BITMAPINFOHEADER) + K * sizeof(RGBQUAD), &Q, sizeof Q);
+        }
+        HBITMAP B = CreateBitmap(W, H, 1, 32, nullptr);
+        ASSERT_NE(B, nullptr);
+        ASSERT_EQ(SetDIBits(nullptr, B, 0, H, D.Bits.data(), D.Header(), DIB_RGB_COLORS), H);
+        const TSurface& S = *BitmapOf(B)->Surface;
+        for (int Y = 0; Y < H; ++Y) {
+            const BYTE* Row = D.Bits.data() + static_cast<std::size_t>(H - 1 - Y) * D.Stride;
+            for (int X = 0; X < W; ++X)
+                ASSERT_EQ(S.Row(Y)[X], PixelOf(Row, X, 8, D.Colors)) << X << "," << Y;
+        }
+        DeleteObject(B);
+    }
 }

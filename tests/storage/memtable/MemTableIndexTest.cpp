@@ -781,6 +781,83 @@ TEST(MemTableRefList, ReadsBetweenChangesNearOnePlaceAnswerAsTheModel) {
     }
 }
 
+// Chunks emptied by deletes stay until half the chunks are empty; changes
+// in a chunk's front half go through the gap before its records; a record
+// is looked for from the offset it went in at, moved either way since.
+// Through all of it every read and find answers as a plain vector does.
+TEST(MemTableRefList, EmptiedChunksAndFrontChangesAnswerAsTheModel) {
+    std::vector<std::unique_ptr<TkbmRecord>> Store;
+    auto NewRecord = [&] {
+        Store.push_back(std::make_unique<TkbmRecord>());
+        Store.back()->RecordID = static_cast<Integer>(Store.size() - 1);
+        return Store.back().get();
+    };
+    TkbmRefList List;
+    std::vector<TkbmRecord*> Model, Gone;
+    auto Check = [&](const std::string& Step) {
+        SCOPED_TRACE(Step);
+        ASSERT_EQ(List.GetCount(), static_cast<Integer>(Model.size()));
+        for (std::size_t I = 0; I < Model.size(); ++I) {
+            ASSERT_EQ(List.At(static_cast<Integer>(I)), Model[I]) << I;
+            ASSERT_EQ(List.Find(Model[I]), static_cast<Integer>(I)) << I;
+        }
+        for (TkbmRecord* Rec : Gone)
+            ASSERT_EQ(List.Find(Rec), -1);
+    };
+    auto DeleteAt = [&](Integer At) {
+        Gone.push_back(Model[static_cast<std::size_t>(At)]);
+        List.Delete(At);
+        Model.erase(Model.begin() + At);
+    };
+    auto InsertAt = [&](Integer At) {
+        TkbmRecord* Rec = NewRecord();
+        List.Insert(At, Rec);
+        Model.insert(Model.begin() + std::min<std::size_t>(static_cast<std::size_t>(At), Model.size()), Rec);
+    };
+    // Twelve full chunks; then the second, fifth, eleventh and last emptied
+    // (four of twelve: they stay), each from its middle outwards.
+    for (Integer I = 0; I < 12 * 256; ++I) {
+        TkbmRecord* Rec = NewRecord();
+        List.Add(Rec);
+        Model.push_back(Rec);
+    }
+    for (Integer Chunk : {11, 10, 4, 1})
+        for (Integer K = 0; K < 256; ++K)
+            DeleteAt(Chunk * 256 + (256 - K) / 2);
+    Check("four chunks emptied");
+    // A position at an emptied chunk's place falls in the chunk after it;
+    // added records go into the emptied last chunk.
+    InsertAt(256);
+    InsertAt(4 * 256 - 1);
+    for (Integer I = 0; I < 40; ++I) {
+        TkbmRecord* Rec = NewRecord();
+        List.Add(Rec);
+        Model.push_back(Rec);
+    }
+    Check("inserted beside emptied chunks and added");
+    // Removals and insertions in the front halves move the gaps both ways.
+    std::mt19937 Random(5);
+    for (Integer Step = 0; Step < 600; ++Step) {
+        const auto Base = static_cast<Integer>(Random() % 8) * 256;
+        const auto At = std::min(Base + static_cast<Integer>(Random() % 128), static_cast<Integer>(Model.size()) - 1);
+        if (Random() % 2)
+            DeleteAt(At);
+        else
+            InsertAt(At);
+        if (Step % 50 == 0) Check("front changes, step " + std::to_string(Step));
+    }
+    Check("front changes");
+    // Everything deleted at random: chunks empty, linger and go.
+    while (!Model.empty()) {
+        DeleteAt(static_cast<Integer>(Random() % Model.size()));
+        if (Model.size() % 97 == 0) Check(std::to_string(Model.size()) + " left");
+    }
+    Check("all deleted");
+    for (Integer I = 0; I < 300; ++I)
+        InsertAt(static_cast<Integer>(Random() % (Model.size() + 1)));
+    Check("filled again");
+}
+
 // A refill reuses the chunks of the list before it, smaller or larger, and
 // takes the slot ids a sort hands it: every record is found where it
 // stands, and none of the earlier list.
