@@ -50,10 +50,12 @@ void TIndexFile::BeginBuild(Integer Expected) {
     const auto Records = static_cast<std::size_t>(std::max(Expected, 0));
     FBuildKeys.reserve(Records * static_cast<std::size_t>(std::max(FKeyLen, 0)));
     FBuildRecNos.reserve(Records);
+    FBuildText = NumberTextOf();
 }
 
 void TIndexFile::CancelBuild() {
     FBuilding = false;
+    FBuildText = {};
     if (FBuildKeys.capacity() + FBuildRecNos.capacity() * sizeof(Integer) <= KeptBuildBytes &&
         FBuildKeys.capacity() >= SpareKeys.capacity()) {
         FBuildKeys.swap(SpareKeys);
@@ -67,7 +69,12 @@ void TIndexFile::TakeBuildKey(Integer RecNo, const Byte* Buffer) {
     if (!TagEditable() || !HasKey(Buffer)) return;
     const auto KeyLen = static_cast<std::size_t>(FKeyLen);
     FBuildKeys.resize(FBuildKeys.size() + KeyLen);
-    ExtractKeyInto(Buffer, FBuildKeys.data() + FBuildKeys.size() - KeyLen);
+    Byte* Dest = FBuildKeys.data() + FBuildKeys.size() - KeyLen;
+    // The tag stays selected throughout a build: its number field, found
+    // once, is where every key comes from but those of texts no plain number.
+    if (FBuildText.Width < 0 ||
+        !MdxKeyFromFieldText(Buffer + FBuildText.Offset, FBuildText.Size, FBuildText.Width, Dest))
+        ExtractKeyInto(Buffer, Dest);
     FBuildRecNos.push_back(RecNo);
 }
 
