@@ -480,9 +480,10 @@ bool TIndexFile::ExtractKeyInto(const Byte* Buffer, Byte* Dest) {
     // A tag on one number field: its key packed from the digits as stored,
     // the bytes the decoded value would give, without the detour through a
     // double and its text.
-    if (const TNumberText Text = NumberTextOf();
-        Text.Width >= 0 && MdxKeyFromFieldText(Buffer + Text.Offset, Text.Size, Text.Width, Dest))
-        return true;
+    if (FKeyType != 'C')
+        if (const TNumberText Text = NumberTextOf();
+            Text.Width >= 0 && MdxKeyFromFieldText(Buffer + Text.Offset, Text.Size, Text.Width, Dest))
+            return true;
     const char* Result = Parser->EvaluateRecord(Buffer);
     // What the expression wrote: a tag header from outside may promise a
     // longer key or another type than the expression gives.
