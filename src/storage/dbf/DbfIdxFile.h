@@ -462,6 +462,7 @@ private:
     // Between BeginBuild and EndBuild: the keys taken, in the order taken, and their records.
     bool FBuilding = false;
     std::vector<Byte> FBuildKeys;
+    std::size_t FBuildKeyBytes = 0; // of FBuildKeys, those taken so far
     std::vector<Integer> FBuildRecNos;
     TNumberText FBuildText;
 };
