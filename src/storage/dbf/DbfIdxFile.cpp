@@ -12,6 +12,7 @@
 #include "storage/dbf/DbfParser.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -56,6 +57,67 @@ void PackMdx(const char* Digits, Integer Count, Integer Exponent, bool Negative,
 
 bool MdxIsZero(const Byte* Key) {
     return ((Key[1] & 0x7F) >> 3) == 0;
+}
+
+// MdxKeyFromFieldText one digit at a time, for texts of more than 16
+// digits from the first that is not zero.
+[[gnu::noinline]] bool MdxKeyFromLongFieldText(const Byte* Text, Integer Size, Integer IntegerBytes,
+                                               Byte* Dest) {
+    // Blanks and zeros around the text are no part of it, as when decoding.
+    Integer Last = Size;
+    while (Last > 0 && (Text[Last - 1] == ' ' || Text[Last - 1] == 0))
+        --Last;
+    Integer I = 0;
+    while (I < Last && Text[I] == ' ')
+        ++I;
+    const bool Negative = I < Last && Text[I] == '-';
+    if (Negative) ++I;
+    // Digits from the first that is not zero, packed as they come; Exponent
+    // places the decimal point before them. A double keeps 15 significant
+    // digits exactly, and an integer of up to 18 digits cannot overflow.
+    Byte Key[12] = {};
+    Integer Count = 0, Significant = 0, Exponent = 0, Taken = 0;
+    bool Point = false;
+    UInt64 Value = 0; // of an integer's digits, while there are 18 at most
+    for (; I < Last; ++I) {
+        const Byte C = Text[I];
+        if (C >= '0' && C <= '9') {
+            ++Taken;
+            const auto D = static_cast<Byte>(C - '0');
+            if (Count == 0 && D == 0) {
+                if (Point) --Exponent;
+                continue;
+            }
+            if (Count == 20) return false;
+            Key[2 + Count / 2] |= static_cast<Byte>(Count % 2 == 0 ? D << 4 : D);
+            ++Count;
+            if (D != 0) Significant = Count;
+            if (!Point) ++Exponent;
+            Value = Value * 10 + D;
+        } else if (C == '.' && IntegerBytes == 0 && !Point && Taken > 0 && I + 1 < Last &&
+                   Text[I + 1] >= '0' && Text[I + 1] <= '9') {
+            Point = true;
+        } else {
+            return false;
+        }
+    }
+    // A blank field decodes as 0 too; a lone minus is no number.
+    if (Taken == 0 && Negative) return false;
+    if (IntegerBytes != 0) {
+        if (Count > 18) return false;
+        const UInt64 Limit = IntegerBytes == 2 ? 32767 : IntegerBytes == 4 ? 2147483647 : INT64_MAX - 1;
+        if (Value > Limit + (Negative ? 1 : 0)) return false;
+    } else if (Significant > 15) {
+        return false;
+    }
+    if (Significant == 0) {
+        PackMdx(nullptr, 0, 0, false, Dest);
+        return true;
+    }
+    Key[0] = static_cast<Byte>(std::clamp<Integer>(0x34 + Exponent, 0, 255));
+    Key[1] = static_cast<Byte>((Negative ? 0x80 : 0) | ((Significant + 1) / 2 * 8 + 1));
+    std::memcpy(Dest, Key, 12);
+    return true;
 }
 
 } // namespace
@@ -112,58 +174,69 @@ void MdxSortForm(const Byte* Key, Byte* Out) {
 
 bool MdxKeyFromFieldText(const Byte* Text, Integer Size, Integer IntegerBytes, Byte* Dest) {
     // Blanks and zeros around the text are no part of it, as when decoding.
-    Integer Last = Size;
-    while (Last > 0 && (Text[Last - 1] == ' ' || Text[Last - 1] == 0))
-        --Last;
-    Integer I = 0;
-    while (I < Last && Text[I] == ' ')
-        ++I;
-    const bool Negative = I < Last && Text[I] == '-';
-    if (Negative) ++I;
-    // Digits from the first that is not zero, packed as they come; Exponent
-    // places the decimal point before them. A double keeps 15 significant
-    // digits exactly, and an integer of up to 18 digits cannot overflow.
-    Byte Key[12] = {};
-    Integer Count = 0, Significant = 0, Exponent = 0, Taken = 0;
-    bool Point = false;
-    UInt64 Value = 0; // of an integer's digits, while there are 18 at most
-    for (; I < Last; ++I) {
-        const Byte C = Text[I];
-        if (C >= '0' && C <= '9') {
-            ++Taken;
-            const auto D = static_cast<Byte>(C - '0');
-            if (Count == 0 && D == 0) {
-                if (Point) --Exponent;
-                continue;
-            }
-            if (Count == 20) return false;
-            Key[2 + Count / 2] |= static_cast<Byte>(Count % 2 == 0 ? D << 4 : D);
-            ++Count;
-            if (D != 0) Significant = Count;
-            if (!Point) ++Exponent;
-            Value = Value * 10 + D;
-        } else if (C == '.' && IntegerBytes == 0 && !Point && Taken > 0 && I + 1 < Last &&
-                   Text[I + 1] >= '0' && Text[I + 1] <= '9') {
-            Point = true;
-        } else {
+    const Byte* End = Text + std::max<Integer>(Size, 0);
+    while (End > Text && (End[-1] & ~0x20) == 0)
+        --End;
+    const Byte* P = Text;
+    while (P < End && *P == ' ')
+        ++P;
+    const bool Negative = P < End && *P == '-';
+    P += Negative;
+    // The digits from the first that is not zero, a nibble each, while 16
+    // fit in one word (longer texts take the general path); Exponent places
+    // the decimal point before them.
+    const Byte* const Start = P;
+    while (P < End && *P == '0')
+        ++P;
+    const Byte* From = P;
+    UInt64 Digits = 0;
+    for (unsigned D; P < End && (D = static_cast<unsigned>(*P - '0')) <= 9; ++P)
+        Digits = Digits << 4 | D;
+    const bool Taken = P > Start;
+    Integer Count = static_cast<Integer>(P - From), Exponent = Count;
+    if (P < End && *P == '.') {
+        if (IntegerBytes != 0 || !Taken || P + 1 == End || static_cast<unsigned>(P[1] - '0') > 9)
             return false;
+        ++P;
+        if (Count == 0) {
+            From = P;
+            while (P < End && *P == '0')
+                ++P;
+            Exponent = -static_cast<Integer>(P - From);
         }
+        From = P;
+        for (unsigned D; P < End && (D = static_cast<unsigned>(*P - '0')) <= 9; ++P)
+            Digits = Digits << 4 | D;
+        Count += static_cast<Integer>(P - From);
     }
+    if (P < End) return false;
+    if (Count > 16) return MdxKeyFromLongFieldText(Text, Size, IntegerBytes, Dest);
     // A blank field decodes as 0 too; a lone minus is no number.
-    if (Taken == 0 && Negative) return false;
-    if (IntegerBytes != 0) {
-        if (Count > 18) return false;
-        const UInt64 Limit = IntegerBytes == 2 ? 32767 : IntegerBytes == 4 ? 2147483647 : INT64_MAX - 1;
-        if (Value > Limit + (Negative ? 1 : 0)) return false;
-    } else if (Significant > 15) {
-        return false;
-    }
-    if (Significant == 0) {
+    if (!Taken && Negative) return false;
+    if (Count == 0) {
         PackMdx(nullptr, 0, 0, false, Dest);
         return true;
     }
+    // The digits left-aligned, most significant nibble first.
+    UInt64 Packed = Digits << (64 - 4 * Count);
+    const Integer Significant = Count - std::countr_zero(Digits) / 4;
+    if (IntegerBytes == 2 || IntegerBytes == 4) {
+        // Beyond the width's digits, or of as many digits and above its
+        // limit: digits of one count compare as their values.
+        const Integer Most = IntegerBytes == 2 ? 5 : 10;
+        const UInt64 Limit = IntegerBytes == 2 ? UInt64(0x32767) << 44 : UInt64(0x2147483647) << 24;
+        if (Count > Most || (Count == Most && Packed > Limit + (Negative ? UInt64(1) << (64 - 4 * Most) : 0)))
+            return false;
+    } else if (IntegerBytes == 0 && Significant > 15) {
+        return false;
+    }
+    if constexpr (std::endian::native == std::endian::little) Packed = __builtin_bswap64(Packed);
+    Byte Key[12];
     Key[0] = static_cast<Byte>(std::clamp<Integer>(0x34 + Exponent, 0, 255));
     Key[1] = static_cast<Byte>((Negative ? 0x80 : 0) | ((Significant + 1) / 2 * 8 + 1));
+    std::memcpy(Key + 2, &Packed, 8);
+    Key[10] = 0;
+    Key[11] = 0;
     std::memcpy(Dest, Key, 12);
     return true;
 }

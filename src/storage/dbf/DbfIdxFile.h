@@ -360,6 +360,13 @@ private:
     Integer CompareKeys(const Byte* SearchKey, const Byte* EntryKey);
     // Key-length bytes of the key of a record, or of a number, into Dest.
     bool ExtractKeyInto(const Byte* Buffer, Byte* Dest);
+    // The one number field of a tag whose keys are packed from its text as
+    // stored: where it lies, and how it decodes (Width as
+    // MdxKeyFromFieldText takes it; -1 for a tag of another kind).
+    struct TNumberText {
+        Integer Offset = 0, Size = 0, Width = -1;
+    };
+    TNumberText NumberTextOf();
     void PrepareKeyInto(const void* Value, TValueKind Kind, Byte* Dest);
     // The built keys in a form whose byte order (memcmp) is the tag's order;
     // answers the length of one, 0 where only CompareKeys can order them.
@@ -455,7 +462,9 @@ private:
     // Between BeginBuild and EndBuild: the keys taken, in the order taken, and their records.
     bool FBuilding = false;
     std::vector<Byte> FBuildKeys;
+    std::size_t FBuildKeyBytes = 0; // of FBuildKeys, those taken so far
     std::vector<Integer> FBuildRecNos;
+    TNumberText FBuildText;
 };
 
 // A tag presented as a record cursor.

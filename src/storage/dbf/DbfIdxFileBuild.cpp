@@ -48,12 +48,16 @@ void TIndexFile::BeginBuild(Integer Expected) {
     FBuildKeys.clear();
     FBuildRecNos.clear();
     const auto Records = static_cast<std::size_t>(std::max(Expected, 0));
-    FBuildKeys.reserve(Records * static_cast<std::size_t>(std::max(FKeyLen, 0)));
+    // Room for the keys expected laid out once, rather than a key at a time.
+    FBuildKeys.resize(Records * static_cast<std::size_t>(std::max(FKeyLen, 0)));
+    FBuildKeyBytes = 0;
     FBuildRecNos.reserve(Records);
+    FBuildText = NumberTextOf();
 }
 
 void TIndexFile::CancelBuild() {
     FBuilding = false;
+    FBuildText = {};
     if (FBuildKeys.capacity() + FBuildRecNos.capacity() * sizeof(Integer) <= KeptBuildBytes &&
         FBuildKeys.capacity() >= SpareKeys.capacity()) {
         FBuildKeys.swap(SpareKeys);
@@ -66,8 +70,15 @@ void TIndexFile::CancelBuild() {
 void TIndexFile::TakeBuildKey(Integer RecNo, const Byte* Buffer) {
     if (!TagEditable() || !HasKey(Buffer)) return;
     const auto KeyLen = static_cast<std::size_t>(FKeyLen);
-    FBuildKeys.resize(FBuildKeys.size() + KeyLen);
-    ExtractKeyInto(Buffer, FBuildKeys.data() + FBuildKeys.size() - KeyLen);
+    if (FBuildKeyBytes + KeyLen > FBuildKeys.size())
+        FBuildKeys.resize(std::max(FBuildKeys.size() * 2, FBuildKeyBytes + KeyLen));
+    Byte* Dest = FBuildKeys.data() + FBuildKeyBytes;
+    FBuildKeyBytes += KeyLen;
+    // The tag stays selected throughout a build: its number field, found
+    // once, is where every key comes from but those of texts no plain number.
+    if (FBuildText.Width < 0 ||
+        !MdxKeyFromFieldText(Buffer + FBuildText.Offset, FBuildText.Size, FBuildText.Width, Dest))
+        ExtractKeyInto(Buffer, Dest);
     FBuildRecNos.push_back(RecNo);
 }
 
@@ -121,6 +132,7 @@ void TIndexFile::EndBuild() {
     if (!FBuilding) return;
     ScopeGuard Done([&] { CancelBuild(); });
     FBuilding = false;
+    FBuildKeys.resize(FBuildKeyBytes);
     if (FBuildRecNos.empty()) return;
     const auto KeyLen = static_cast<std::size_t>(FKeyLen);
     const auto Count = FBuildRecNos.size();

@@ -465,18 +465,25 @@ Integer TextNumberWidth(const TDbfFieldDef* Field) {
 
 } // namespace
 
+TIndexFile::TNumberText TIndexFile::NumberTextOf() {
+    TDbfIndexParser* Parser = GetParser();
+    if (!Parser || FKeyType == 'C' || FForm == ifSingle || FKeyLen != 12) return {};
+    const TDbfFieldDef* Field = Parser->GetPlainField();
+    const Integer Width = TextNumberWidth(Field);
+    if (Width < 0) return {};
+    return {Field->GetOffset(), Field->GetSize(), Width};
+}
+
 bool TIndexFile::ExtractKeyInto(const Byte* Buffer, Byte* Dest) {
     TDbfIndexParser* Parser = GetParser();
     if (!Parser || FKeyLen <= 0) return false;
     // A tag on one number field: its key packed from the digits as stored,
     // the bytes the decoded value would give, without the detour through a
     // double and its text.
-    if (FKeyType != 'C' && FForm != ifSingle && FKeyLen == 12) {
-        const TDbfFieldDef* Field = Parser->GetPlainField();
-        const Integer Width = TextNumberWidth(Field);
-        if (Width >= 0 && MdxKeyFromFieldText(Buffer + Field->GetOffset(), Field->GetSize(), Width, Dest))
+    if (FKeyType != 'C')
+        if (const TNumberText Text = NumberTextOf();
+            Text.Width >= 0 && MdxKeyFromFieldText(Buffer + Text.Offset, Text.Size, Text.Width, Dest))
             return true;
-    }
     const char* Result = Parser->EvaluateRecord(Buffer);
     // What the expression wrote: a tag header from outside may promise a
     // longer key or another type than the expression gives.

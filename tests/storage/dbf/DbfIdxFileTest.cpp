@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -1308,6 +1311,159 @@ TEST(MdxNumbers, PlainNumberTextsArePackedFromTheirDigits) {
                                                     C.IntegerBytes, Key),
                   C.Packed);
     }
+}
+
+// The key of a number field's text packed one digit at a time: the
+// conversion as first written, kept here as the model the word-at-a-time
+// one must match byte for byte.
+bool DigitByDigitKey(const Byte* Text, Integer Size, Integer IntegerBytes, Byte* Dest) {
+    Integer Last = Size;
+    while (Last > 0 && (Text[Last - 1] == ' ' || Text[Last - 1] == 0))
+        --Last;
+    Integer I = 0;
+    while (I < Last && Text[I] == ' ')
+        ++I;
+    const bool Negative = I < Last && Text[I] == '-';
+    if (Negative) ++I;
+    Byte Key[12] = {};
+    Integer Count = 0, Significant = 0, Exponent = 0, Taken = 0;
+    bool Point = false;
+    UInt64 Value = 0;
+    for (; I < Last; ++I) {
+        const Byte C = Text[I];
+        if (C >= '0' && C <= '9') {
+            ++Taken;
+            const auto D = static_cast<Byte>(C - '0');
+            if (Count == 0 && D == 0) {
+                if (Point) --Exponent;
+                continue;
+            }
+            if (Count == 20) return false;
+            Key[2 + Count / 2] |= static_cast<Byte>(Count % 2 == 0 ? D << 4 : D);
+            ++Count;
+            if (D != 0) Significant = Count;
+            if (!Point) ++Exponent;
+            Value = Value * 10 + D;
+        } else if (C == '.' && IntegerBytes == 0 && !Point && Taken > 0 && I + 1 < Last &&
+                   Text[I + 1] >= '0' && Text[I + 1] <= '9') {
+            Point = true;
+        } else {
+            return false;
+        }
+    }
+    if (Taken == 0 && Negative) return false;
+    if (IntegerBytes != 0) {
+        if (Count > 18) return false;
+        const UInt64 Limit = IntegerBytes == 2 ? 32767 : IntegerBytes == 4 ? 2147483647 : INT64_MAX - 1;
+        if (Value > Limit + (Negative ? 1 : 0)) return false;
+    } else if (Significant > 15) {
+        return false;
+    }
+    if (Significant == 0) {
+        std::memset(Dest, 0, 12);
+        Dest[0] = 0x34;
+        Dest[1] = 0x01;
+        return true;
+    }
+    Key[0] = static_cast<Byte>(std::clamp<Integer>(0x34 + Exponent, 0, 255));
+    Key[1] = static_cast<Byte>((Negative ? 0x80 : 0) | ((Significant + 1) / 2 * 8 + 1));
+    std::memcpy(Dest, Key, 12);
+    return true;
+}
+
+// Field texts of every shape: numbers as the engine writes them (right-aligned,
+// fixed decimals) and as other programs may (left-aligned, padded with blanks
+// or zero bytes, leading zeros), long runs of digits, and texts spoilt by one
+// character or made of stray ones. Each gets the model's answer and key bytes;
+// where a key is packed it is also the key of the value the text reads as.
+TEST(MdxNumbers, PackedKeysMatchTheDigitByDigitModelOnRandomTexts) {
+    std::mt19937_64 Random(37);
+    const auto Pick = [&](Integer Low, Integer High) {
+        return static_cast<Integer>(std::uniform_int_distribution<Integer>(Low, High)(Random));
+    };
+    static constexpr char StrayChars[] = " -+.0123456789e*\0x,";
+    const std::string Stray(StrayChars, sizeof StrayChars - 1);
+    const auto RandomDigits = [&](Integer N) {
+        std::string S;
+        for (Integer I = 0; I < N; ++I)
+            S += static_cast<char>('0' + Pick(0, 9));
+        return S;
+    };
+    Integer Packed = 0, Refused = 0, Long = 0, Failures = 0;
+    for (Integer Round = 0; Round < 200000 && Failures < 10; ++Round) {
+        const Integer Size = Pick(1, 24);
+        const Integer IntegerBytes = std::array<Integer, 4>{0, 2, 4, 8}[static_cast<std::size_t>(Pick(0, 3))];
+        std::string Text;
+        const Integer Shape = Pick(0, 9);
+        if (Shape <= 5) {
+            // A number: sign, leading zeros, digits, perhaps a fraction.
+            const Integer Decimals = IntegerBytes == 0 && Pick(0, 2) > 0 ? Pick(1, 12) : 0;
+            if (Pick(0, 2) == 0) Text += '-';
+            Text += std::string(static_cast<std::size_t>(Pick(0, 3) == 0 ? Pick(1, 5) : 0), '0');
+            Text += RandomDigits(Pick(0, 3) == 0 ? Pick(1, 20) : Pick(1, 6));
+            if (Decimals) Text += "." + RandomDigits(Decimals);
+            if (Pick(0, 3) == 0) Text += std::string(static_cast<std::size_t>(Pick(1, 4)), '0');
+        } else if (Shape <= 7) {
+            // Stray characters.
+            for (Integer I = Pick(0, Size); I > 0; --I)
+                Text += Stray[static_cast<std::size_t>(Pick(0, static_cast<Integer>(Stray.size()) - 1))];
+        } else {
+            // Zeros and blanks: "0", "-0", "0.000", "-", "".
+            Text = std::string(Pick(0, 1) ? "-" : "") +
+                   std::string(static_cast<std::size_t>(Pick(0, 3)), '0') +
+                   (Pick(0, 1) ? "." + std::string(static_cast<std::size_t>(Pick(1, 5)), '0') : "");
+        }
+        // One character spoilt now and then.
+        if (!Text.empty() && Pick(0, 7) == 0)
+            Text[static_cast<std::size_t>(Pick(0, static_cast<Integer>(Text.size()) - 1))] =
+                Stray[static_cast<std::size_t>(Pick(0, static_cast<Integer>(Stray.size()) - 1))];
+        if (static_cast<Integer>(Text.size()) > Size) Text.resize(static_cast<std::size_t>(Size));
+        // Right-aligned in blanks, or left-aligned padded with blanks or zero bytes.
+        std::vector<Byte> Field(static_cast<std::size_t>(Size), ' ');
+        const std::size_t Room = Field.size() - Text.size();
+        const Integer Align = Pick(0, 2);
+        if (Align == 2) std::fill(Field.begin(), Field.end(), Byte(0));
+        std::memcpy(Field.data() + (Align == 0 ? Room : 0), Text.data(), Text.size());
+
+        Byte Expected[12], Got[12];
+        std::memset(Expected, 0xAB, sizeof Expected);
+        std::memset(Got, 0xAB, sizeof Got);
+        const bool ModelPacked = DigitByDigitKey(Field.data(), Size, IntegerBytes, Expected);
+        const bool FastPacked = DbfIdxDetail::MdxKeyFromFieldText(Field.data(), Size, IntegerBytes, Got);
+        const std::string Shown = "\"" + std::string(Field.begin(), Field.end()) + "\" of " +
+                                  std::to_string(Size) + " bytes, integer bytes " +
+                                  std::to_string(IntegerBytes);
+        if (FastPacked != ModelPacked || std::memcmp(Got, Expected, sizeof Got) != 0) {
+            ++Failures;
+            ADD_FAILURE() << Shown << ": packed " << FastPacked << ", the model " << ModelPacked;
+            continue;
+        }
+        if (!ModelPacked) {
+            ++Refused;
+            continue;
+        }
+        ++Packed;
+        // Digits from the first that is not zero: beyond 16 take the general path.
+        const auto First =
+            std::find_if(Field.begin(), Field.end(), [](Byte B) { return B >= '1' && B <= '9'; });
+        Long += std::count_if(First, Field.end(), [](Byte B) { return B >= '0' && B <= '9'; }) > 16;
+        // The key of the value the text reads as.
+        std::string Plain(Field.begin(), Field.end());
+        Plain.erase(std::remove(Plain.begin(), Plain.end(), '\0'), Plain.end());
+        Byte OfValue[12];
+        if (IntegerBytes != 0)
+            EncodeMdxInteger(std::strtoll(Plain.c_str(), nullptr, 10), OfValue);
+        else
+            EncodeMdxNumber(std::strtod(Plain.c_str(), nullptr), OfValue);
+        if (std::memcmp(Got, OfValue, sizeof Got) != 0) {
+            ++Failures;
+            ADD_FAILURE() << Shown << ": not the key of its value";
+        }
+    }
+    // Every kind of answer was met, long texts among the packed ones.
+    EXPECT_GT(Packed, 50000);
+    EXPECT_GT(Refused, 20000);
+    EXPECT_GT(Long, 100);
 }
 
 } // namespace
