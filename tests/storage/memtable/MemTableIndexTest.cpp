@@ -1392,7 +1392,8 @@ TEST(MemTableTextKeyColumn, ASortStartedFromAProgressHandlerLeavesTheOuterSortWh
     auto T = TextKeyTable(false);
     for (Integer I = 0; I < 60; ++I) {
         const std::string S = "s" + std::to_string((I * 37) % 23), L = "l" + std::to_string((I * 11) % 7);
-        AddRecord(T.get(), {I % 4 ? Variant(S.c_str()) : Null(), I % 3 ? Variant(L.c_str()) : Null(), Variant(I)});
+        AddRecord(T.get(),
+                  {I % 4 ? Variant(S.c_str()) : Null(), I % 3 ? Variant(L.c_str()) : Null(), Variant(I)});
     }
     TkbmMemTable Other;
     Other.SetAttachedTo(T.get());
