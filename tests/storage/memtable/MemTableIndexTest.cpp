@@ -1421,6 +1421,31 @@ TEST(MemTableTextKeyColumn, ASortStartedFromAProgressHandlerLeavesTheOuterSortWh
     Other.Close();
 }
 
+TEST(MemTableTextKeyColumn, ALocaleChangedByAProgressHandlerOrdersTheSortUnderWay) {
+    // The handler changes the locale as the sort begins: the keys made in
+    // the old one are dropped, and the sort orders by the new one.
+    for (const char* Fields : {"S", "S:D", "S;ID"}) {
+        SCOPED_TRACE(Fields);
+        auto T = TextKeyTable(false);
+        const char* Texts[] = {"c", "\xC0", "b", "a", "\xC1"};
+        for (Integer I = 0; I < 5; ++I)
+            AddRecord(T.get(), {Variant(Texts[I]), Null(), Variant(I)});
+        T->SetIndexFieldNames(Fields);
+        T->SetProgressFlags({mtpcSort});
+        int Calls = 0;
+        T->OnProgress = [&](TDataSet*, Integer Percentage, TkbmProgressCode) {
+            if (Percentage == 0 && Calls++ == 0) T->SetLocaleID(0x0419);
+        };
+        T->GetCurrentIndex()->Rebuild();
+        T->OnProgress = nullptr;
+        EXPECT_GE(Calls, 1);
+        std::vector<std::string> Russian = {"3", "2", "0", "1", "4"};
+        if (std::string(Fields) == "S:D") std::reverse(Russian.begin(), Russian.end());
+        EXPECT_EQ(Column(T.get(), "ID"), Russian);
+        EXPECT_TRUE(T->GetCommon()->KeyColumnsAgree());
+    }
+}
+
 TEST(MemTableTextKeyColumn, ChangingTheLocaleRemakesTheKeys) {
     // 0xC0 sorts before "b" in the default locale's code page and after it
     // in Russian's: the keys made in one must not order the other.
