@@ -832,6 +832,12 @@ bool TkbmIndex::SortFromKeyColumn() {
     TkbmLockGuard Guard(C);
     const TkbmCommon::TKeyColumn* Column = C->KeyColumn(E.FieldNo);
     if (!Column || Column->Unordered > 0) return false;
+    // The progress handler may sort other indexes on this thread, which
+    // share the lists below, or change the store: it is told before
+    // anything is gathered, and the column is asked for again after it.
+    FTable->Progress(0, mtpcSort);
+    Column = C->KeyColumn(E.FieldNo);
+    if (!Column || Column->Unordered > 0) return false;
     const std::vector<Byte>& States = C->GetSlotStates();
     const std::size_t Slots = States.size();
     const bool Descending = (E.Options & mtifoDescending) != 0;
@@ -892,9 +898,9 @@ bool TkbmIndex::SortFromKeyColumn() {
     const std::size_t Total = Narrows.size() + Wides.size() + Nulls.size();
     if (Total == 0) {
         FReferences.Clear();
+        FTable->Progress(100, mtpcSort);
         return true;
     }
-    FTable->Progress(0, mtpcSort);
     if (Narrow) {
         // Ranks rise in tie order, so the words' own order is the order wanted.
         if (Narrows.size() < 4096)
@@ -1066,6 +1072,10 @@ bool TkbmIndex::SortFromTextKeyColumn() {
     TkbmLockGuard Guard(C);
     const TkbmCommon::TTextKeyColumn* Column = C->JoinedKeyColumn(Parts);
     if (!Column || (Joined && Column->Unordered > 0)) return false;
+    // As in SortFromKeyColumn: the handler first, then the column again.
+    FTable->Progress(0, mtpcSort);
+    Column = C->JoinedKeyColumn(Parts);
+    if (!Column || (Joined && Column->Unordered > 0)) return false;
     const std::vector<Byte>& States = C->GetSlotStates();
     const std::size_t Slots = States.size();
     // The first field's direction orders the ties; joined keys carry each
@@ -1104,9 +1114,9 @@ bool TkbmIndex::SortFromTextKeyColumn() {
     const std::size_t Total = Items.size() + Nulls.size();
     if (Total == 0) {
         FReferences.Clear();
+        FTable->Progress(100, mtpcSort);
         return true;
     }
-    FTable->Progress(0, mtpcSort);
     TTextKeySorter Sorter(Column->Bytes.data(), Column->Offsets.data(), Lengths, Descending && !Joined);
     Sorter.Sort(Items);
     std::vector<TkbmRecord*> Refs(Total);

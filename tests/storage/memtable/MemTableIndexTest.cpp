@@ -1412,6 +1412,109 @@ TEST(MemTableTextKeyColumn, ManyKeysSortAsTheRecordComparisonDoes) {
     }
 }
 
+TEST(MemTableTextKeyColumn, TextsOfAnyBytesSortFromTheColumnsAsTheRecordComparisonDoes) {
+    // Every byte but 0 (control characters, marks, 0xFF), texts that begin
+    // others, and Nulls, in several code pages; single and joined keys in
+    // both directions, so that escaped and inverted key bytes meet.
+    for (Integer Locale : {Integer(1024), Integer(0x0419), Integer(0x0405), Integer(0x041F)}) {
+        SCOPED_TRACE(Locale);
+        auto T = TextKeyTable(false);
+        T->SetLocaleID(Locale);
+        std::mt19937 Random(static_cast<unsigned>(Locale));
+        std::vector<std::string> Seen;
+        auto Text = [&]() -> Variant {
+            if (Random() % 12 == 0) return Null();
+            if (!Seen.empty() && Random() % 3 == 0) {
+                // A text that begins another, or one that goes on from it.
+                std::string S = Seen[Random() % Seen.size()];
+                if (Random() % 2 && !S.empty())
+                    S.pop_back();
+                else if (S.size() < 15)
+                    S += static_cast<char>(1 + Random() % 255);
+                return Variant(S.c_str());
+            }
+            std::string S;
+            for (unsigned I = 0, N = Random() % 6; I < N; ++I)
+                S += static_cast<char>(Random() % 4 == 0 ? 0xFF : 1 + Random() % 255);
+            Seen.push_back(S);
+            return Variant(S.c_str());
+        };
+        T->DisableControls();
+        for (int I = 0; I < 400; ++I) {
+            const Variant S = Text(), L = Text();
+            AddRecord(T.get(), {S, L, Variant(I), Random() % 5 ? Variant(Integer(Random() % 3)) : Null()});
+        }
+        T->EnableControls();
+        for (const char* Fields : {"S", "S:D", "S:CD", "S:D;N", "S;L:D", "N:D;S:C", "S:CD;L:C", "L:D;S:D"}) {
+            SCOPED_TRACE(Fields);
+            T->SetIndexFieldNames(Fields);
+            const auto [Fast, Slow] = BothTextOrders(T.get());
+            EXPECT_EQ(Fast, Slow);
+        }
+    }
+}
+
+TEST(MemTableTextKeyColumn, ASortStartedFromAProgressHandlerLeavesTheOuterSortWhole) {
+    // A handler told that a sort begins sorts another index of the same
+    // store (through a table attached to it) on the same thread: each sort
+    // must keep its own records.
+    auto T = TextKeyTable(false);
+    for (Integer I = 0; I < 60; ++I) {
+        const std::string S = "s" + std::to_string((I * 37) % 23), L = "l" + std::to_string((I * 11) % 7);
+        AddRecord(T.get(),
+                  {I % 4 ? Variant(S.c_str()) : Null(), I % 3 ? Variant(L.c_str()) : Null(), Variant(I)});
+    }
+    TkbmMemTable Other;
+    Other.SetAttachedTo(T.get());
+    Other.Open();
+    for (const char* Inner : {"L", "L:D", "ID", "L;N"}) {
+        for (const char* Outer : {"S", "S:CD", "S;ID:D", "ID:D"}) {
+            SCOPED_TRACE(std::string(Outer) + " around " + Inner);
+            Other.SetIndexFieldNames(Inner);
+            T->SetIndexFieldNames(Outer);
+            T->OnCompareFields = CompareInLocale;
+            T->GetCurrentIndex()->Rebuild();
+            const auto Expected = Column(T.get(), "ID");
+            T->OnCompareFields = nullptr;
+            int Calls = 0;
+            T->SetProgressFlags({mtpcSort});
+            T->OnProgress = [&](TDataSet*, Integer Percentage, TkbmProgressCode) {
+                if (Percentage == 0 && Calls++ == 0) Other.GetCurrentIndex()->Rebuild();
+            };
+            T->GetCurrentIndex()->Rebuild();
+            T->OnProgress = nullptr;
+            EXPECT_EQ(Calls, 1);
+            EXPECT_EQ(Column(T.get(), "ID"), Expected);
+        }
+    }
+    Other.Close();
+}
+
+TEST(MemTableTextKeyColumn, ALocaleChangedByAProgressHandlerOrdersTheSortUnderWay) {
+    // The handler changes the locale as the sort begins: the keys made in
+    // the old one are dropped, and the sort orders by the new one.
+    for (const char* Fields : {"S", "S:D", "S;ID"}) {
+        SCOPED_TRACE(Fields);
+        auto T = TextKeyTable(false);
+        const char* Texts[] = {"c", "\xC0", "b", "a", "\xC1"};
+        for (Integer I = 0; I < 5; ++I)
+            AddRecord(T.get(), {Variant(Texts[I]), Null(), Variant(I)});
+        T->SetIndexFieldNames(Fields);
+        T->SetProgressFlags({mtpcSort});
+        int Calls = 0;
+        T->OnProgress = [&](TDataSet*, Integer Percentage, TkbmProgressCode) {
+            if (Percentage == 0 && Calls++ == 0) T->SetLocaleID(0x0419);
+        };
+        T->GetCurrentIndex()->Rebuild();
+        T->OnProgress = nullptr;
+        EXPECT_GE(Calls, 1);
+        std::vector<std::string> Russian = {"3", "2", "0", "1", "4"};
+        if (std::string(Fields) == "S:D") std::reverse(Russian.begin(), Russian.end());
+        EXPECT_EQ(Column(T.get(), "ID"), Russian);
+        EXPECT_TRUE(T->GetCommon()->KeyColumnsAgree());
+    }
+}
+
 TEST(MemTableTextKeyColumn, ChangingTheLocaleRemakesTheKeys) {
     // 0xC0 sorts before "b" in the default locale's code page and after it
     // in Russian's: the keys made in one must not order the other.
