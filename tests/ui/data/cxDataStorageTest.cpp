@@ -352,13 +352,16 @@ TEST_F(DataStorageTest, PooledBuffersKeepEveryValueThroughRandomChanges) {
             for (std::size_t C = 0; C < Columns.size(); ++C)
                 ASSERT_EQ(Text(S.GetValue(static_cast<Integer>(R), Columns[C])), Model[R].Values[C])
                     << Step << " record " << R << " column " << C;
-            if (Columns.size() > 1 && Columns[1]->IsTextKept())
+            if (Columns.size() > 1 && Columns[1]->IsTextKept()) {
                 ASSERT_EQ(S.GetDisplayText(static_cast<Integer>(R), Columns[1]), Model[R].Text) << Step;
+            }
         }
         const TcxRecordBufferPool& Pool = S.GetRecordBufferPool();
         ASSERT_EQ(Pool.GetLiveCount(), Buffers) << Step;
         ASSERT_GE(Pool.GetCapacity(), Buffers) << Step;
-        if (Buffers == 0) ASSERT_EQ(Pool.GetBlockCount(), 0u) << Step << ": blocks kept with no record";
+        if (Buffers == 0) {
+            ASSERT_EQ(Pool.GetBlockCount(), 0u) << Step << ": blocks kept with no record";
+        }
         ASSERT_EQ(Pool.GetBufferSize(),
                   Buffers ? std::max(Defs()->GetRecordSize(), 1) : Pool.GetBufferSize());
     };
@@ -475,4 +478,33 @@ TEST_F(DataStorageTest, FreedBuffersAreReusedBeforeTheBlocksGrow) {
     EXPECT_TRUE(VarIsNull(S.GetValue(1, A)));
     S.Clear(true);
     EXPECT_EQ(Pool.GetBlockCount(), 0u);
+}
+
+// Under the address checker a pooled buffer is as fenced as its own
+// allocation: touching the padding behind it or a freed neighbour is caught.
+TEST(RecordBufferPoolDeathTest, OnlyLiveBuffersAreAddressable) {
+#if !defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "needs the address checker";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TcxRecordBufferPool Pool(13);
+    Byte* A = Pool.Alloc();
+    Byte* B = Pool.Alloc();
+    Byte* C = Pool.Alloc();
+    A[12] = 1;
+    EXPECT_EQ(B[0], 0);
+    auto Touch = [](Byte* At) { *static_cast<volatile Byte*>(At) = 7; };
+    EXPECT_DEATH(Touch(A + 13), "AddressSanitizer");
+    Pool.Free(B);
+    EXPECT_DEATH(Touch(B + 8), "AddressSanitizer");
+    // Given out again, the slot is open and zero-filled.
+    Byte* D = Pool.Alloc();
+    ASSERT_EQ(D, B);
+    EXPECT_EQ(D[8], 0);
+    D[12] = 1;
+    Pool.Free(A);
+    Pool.Free(C);
+    Pool.Free(D);
+    EXPECT_EQ(Pool.GetBlockCount(), 0u);
+#endif
 }
