@@ -21,6 +21,9 @@ double DecodeMdxNumber(const Byte* Key);
 // A 12-byte .mdx numeric key as bytes whose memcmp order is CompareMdxNumbers'.
 inline constexpr Integer MdxSortFormLen = 13;
 void MdxSortForm(const Byte* Key, Byte* Out);
+// MdxSortForm's first eight bytes and its last five, each read as one
+// big-endian number, without laying the form out.
+void MdxSortWords(const Byte* Key, UInt64& Head, UInt64& Tail);
 
 // The 12-byte .mdx key of a number field's text (Size bytes as stored),
 // packed from its digits: the bytes the decoded value would give. A field
