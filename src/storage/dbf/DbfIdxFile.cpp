@@ -172,31 +172,6 @@ void MdxSortForm(const Byte* Key, Byte* Out) {
             Out[I] = static_cast<Byte>(~Out[I]);
 }
 
-void MdxSortWords(const Byte* Key, UInt64& Head, UInt64& Tail) {
-    const bool Negative = Key[1] & 0x80;
-    if (MdxIsZero(Key)) {
-        Head = Negative ? UInt64(1) << 48 : UInt64(1) << 56;
-        Tail = 0;
-        return;
-    }
-    UInt64 Lead, Rest;
-    std::memcpy(&Lead, Key + 2, 8);
-    std::memcpy(&Rest, Key + 4, 8);
-    if constexpr (std::endian::native == std::endian::little) {
-        Lead = __builtin_bswap64(Lead);
-        Rest = __builtin_bswap64(Rest);
-    }
-    // Exponent and the first ten digits after the two marks; the last ten digits.
-    Head = UInt64(Key[0]) << 40 | Lead >> 24;
-    Tail = Rest & 0xFFFFFFFFFFu;
-    if (Negative) {
-        Head ^= 0xFFFFFFFFFFFFu;
-        Tail ^= 0xFFFFFFFFFFu;
-    } else {
-        Head |= UInt64(0x0101) << 48;
-    }
-}
-
 bool MdxKeyFromFieldText(const Byte* Text, Integer Size, Integer IntegerBytes, Byte* Dest) {
     // Blanks and zeros around the text are no part of it, as when decoding.
     const Byte* End = Text + std::max<Integer>(Size, 0);
@@ -383,10 +358,6 @@ AnsiString TIndexFile::GetTagName(Integer Index) {
     if (FForm == ifSingle) return UpperCase(ExtractFileName(GetFileName()));
     if (Index < 0 || Index >= GetTagCount()) return AnsiString();
     return EntryView(Index, FTagView.get())->GetTagName();
-}
-
-TDbfIndexParser* TIndexFile::GetParser() {
-    return FSelectedIndex >= 0 ? FSlots[static_cast<std::size_t>(FSelectedIndex)].Parser.get() : nullptr;
 }
 
 Byte* TIndexFile::GetTagHeader() {
