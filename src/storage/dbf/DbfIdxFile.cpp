@@ -360,10 +360,6 @@ AnsiString TIndexFile::GetTagName(Integer Index) {
     return EntryView(Index, FTagView.get())->GetTagName();
 }
 
-TDbfIndexParser* TIndexFile::GetParser() {
-    return FSelectedIndex >= 0 ? FSlots[static_cast<std::size_t>(FSelectedIndex)].Parser.get() : nullptr;
-}
-
 Byte* TIndexFile::GetTagHeader() {
     return FSelectedIndex >= 0 ? FSlots[static_cast<std::size_t>(FSelectedIndex)].Header.data() : nullptr;
 }

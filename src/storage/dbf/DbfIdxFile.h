@@ -295,7 +295,9 @@ public:
     char GetKeyType() const { return FKeyType; }
     bool GetDescending() const { return FDescending; }
     Integer GetUniqueMode() const { return FUniqueMode; }
-    TDbfIndexParser* GetParser();
+    TDbfIndexParser* GetParser() {
+        return FSelectedIndex >= 0 ? FSlots[static_cast<std::size_t>(FSelectedIndex)].Parser.get() : nullptr;
+    }
     Byte* GetTagHeader();
     bool GetOpened() const { return FOpened; }
     bool GetNotOpenedByChoice() const { return FForceClose; }
@@ -390,8 +392,9 @@ private:
     // distinct ones only); the selected tag is kept, the position dropped.
     void RemoveFromTags(Integer RecNo, const Byte* Buffer, Integer First, Integer Last, bool DistinctOnly);
     void RemoveEntry(std::vector<TPathItem>& Path, Integer Level);
-    bool TagEditable();
-    bool HasKey(const Byte* Buffer);
+    // Asked for every record of a build: kept beside the class.
+    bool TagEditable() { return !FForceReadOnly && FKeyLen > 0 && GetParser() != nullptr; }
+    bool HasKey(const Byte* Buffer) { return !(FUniqueMode == 2 && RecordDeletedFlag(Buffer)); }
     bool RecordDeletedFlag(const Byte* Buffer) const { return Buffer && Buffer[0] == '*'; }
     AnsiString KeyText(const Byte* Key);
     // Positioning.

@@ -147,19 +147,52 @@ void TIndexFile::EndBuild() {
     static thread_local std::vector<TItem> Items, Work;
     static thread_local std::vector<Byte> Form;
     static thread_local std::vector<Integer> Order;
+    static thread_local std::vector<UInt64> TailWords;
     ScopeGuard Release([&] {
-        if (Items.capacity() * sizeof(TItem) * 2 + Form.capacity() + Order.capacity() * sizeof(Integer) >
+        if (Items.capacity() * sizeof(TItem) * 2 + Form.capacity() + Order.capacity() * sizeof(Integer) +
+                TailWords.capacity() * sizeof(UInt64) >
             KeptBuildBytes) {
             Items = {};
             Work = {};
             Form = {};
             Order = {};
+            TailWords = {};
         }
     });
     Order.resize(Count);
-    const Byte* Forms = nullptr;
-    const std::size_t FormLen = SortForm(Form, Forms);
-    if (FormLen) {
+    if (FKeyType != 'C' && FForm != ifSingle && KeyLen == 12) {
+        // A number's form is thirteen bytes: its head and the five after it
+        // are made straight from the key, as two words.
+        Items.resize(Count);
+        TailWords.resize(Count);
+        const UInt64 Flip = FDescending ? ~UInt64(0) : 0;
+        for (std::size_t I = 0; I < Count; ++I) {
+            UInt64 Head, Tail;
+            MdxSortWords(FBuildKeys.data() + I * KeyLen, Head, Tail);
+            Items[I] = TItem{Head ^ Flip, static_cast<Integer>(I)};
+            TailWords[I] = Tail ^ (Flip & 0xFFFFFFFFFFu);
+        }
+        RadixSort(Items, Work, [](const TItem& I) { return I.Head; });
+        const auto TailOf = [&](const TItem& I) { return TailWords[static_cast<std::size_t>(I.Index)]; };
+        for (std::size_t Run = 0; Run < Count;) {
+            std::size_t End = Run + 1;
+            while (End < Count && Items[End].Head == Items[Run].Head)
+                ++End;
+            if (End - Run > 1)
+                std::stable_sort(Items.begin() + static_cast<std::ptrdiff_t>(Run),
+                                 Items.begin() + static_cast<std::ptrdiff_t>(End),
+                                 [&](const TItem& A, const TItem& B) { return TailOf(A) < TailOf(B); });
+            Run = End;
+        }
+        std::size_t Kept = 0;
+        for (std::size_t I = 0; I < Count; ++I) {
+            if (FUniqueMode != 0 && Kept > 0 && Items[I].Head == Items[I - 1].Head &&
+                TailOf(Items[I]) == TailOf(Items[I - 1]))
+                continue;
+            Order[Kept++] = Items[I].Index;
+        }
+        Order.resize(Kept);
+    } else if (const Byte* Forms = nullptr; const std::size_t FormLen = SortForm(Form, Forms)) {
         Items.resize(Count);
         const std::size_t HeadLen = std::min<std::size_t>(FormLen, 8);
         for (std::size_t I = 0; I < Count; ++I) {

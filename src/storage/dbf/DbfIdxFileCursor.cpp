@@ -22,14 +22,6 @@ using namespace DbfIdxDetail;
 
 // --- maintenance ---
 
-bool TIndexFile::TagEditable() {
-    return !FForceReadOnly && FKeyLen > 0 && GetParser() != nullptr;
-}
-
-bool TIndexFile::HasKey(const Byte* Buffer) {
-    return !(FUniqueMode == 2 && RecordDeletedFlag(Buffer));
-}
-
 void TIndexFile::SetUpdateCurrentOnly(bool Value) {
     FUpdateCurrentOnly = Value;
 }

@@ -3,6 +3,9 @@
 
 #include "platform/rtl/Object.h"
 
+#include <bit>
+#include <cstring>
+
 namespace DbfIdxDetail {
 
 // Our own: a tree whose pages lead in circles or nowhere.
@@ -21,6 +24,32 @@ double DecodeMdxNumber(const Byte* Key);
 // A 12-byte .mdx numeric key as bytes whose memcmp order is CompareMdxNumbers'.
 inline constexpr Integer MdxSortFormLen = 13;
 void MdxSortForm(const Byte* Key, Byte* Out);
+// MdxSortForm's first eight bytes and its last five, each read as one
+// big-endian number, without laying the form out.
+inline void MdxSortWords(const Byte* Key, UInt64& Head, UInt64& Tail) {
+    const bool Negative = Key[1] & 0x80;
+    if (((Key[1] & 0x7F) >> 3) == 0) { // zero
+        Head = Negative ? UInt64(1) << 48 : UInt64(1) << 56;
+        Tail = 0;
+        return;
+    }
+    UInt64 Lead, Rest;
+    std::memcpy(&Lead, Key + 2, 8);
+    std::memcpy(&Rest, Key + 4, 8);
+    if constexpr (std::endian::native == std::endian::little) {
+        Lead = __builtin_bswap64(Lead);
+        Rest = __builtin_bswap64(Rest);
+    }
+    // Exponent and the first ten digits after the two marks; the last ten digits.
+    Head = UInt64(Key[0]) << 40 | Lead >> 24;
+    Tail = Rest & 0xFFFFFFFFFFu;
+    if (Negative) {
+        Head ^= 0xFFFFFFFFFFFFu;
+        Tail ^= 0xFFFFFFFFFFu;
+    } else {
+        Head |= UInt64(0x0101) << 48;
+    }
+}
 
 // The 12-byte .mdx key of a number field's text (Size bytes as stored),
 // packed from its digits: the bytes the decoded value would give. A field

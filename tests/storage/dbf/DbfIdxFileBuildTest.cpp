@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <random>
 #include <set>
 
 namespace {
@@ -365,3 +367,50 @@ TEST_F(DbfIdxFileBuild, FileIsMarkedAsBeingChangedUntilFlushed) {
 }
 
 } // namespace
+
+// Numbers whose first ten digits agree and whose last five differ, of both
+// signs, with zeros and repeats: a build orders them as inserting does, in
+// either direction, and a unique tag keeps the first of each value.
+TEST_F(DbfIdxFileBuild, LongNumbersAgreeingInTheirFirstDigitsOrderAsInserted) {
+    const std::vector<TIndexOptions> Options = {{}, TIndexOptions{ixDescending}, TIndexOptions{ixUnique},
+                                                TIndexOptions{ixUnique, ixDescending}};
+    std::mt19937 Random(20261214);
+    const auto Pick = [&](Integer Lo, Integer Hi) {
+        return std::uniform_int_distribution<Integer>(Lo, Hi)(Random);
+    };
+    for (const TIndexOptions& O : Options) {
+        File.reset();
+        Dir.~TDbfTempDir();
+        new (&Dir) TDbfTempDir();
+        TDbfFieldDefs D;
+        AddDefs(&D, "V:F20,4");
+        CreateDbf(Dir / "t.dbf", xBaseIV, &D);
+        File = OpenDbf(Dir / "t.dbf", pfExclusiveOpen);
+        Rec.assign(static_cast<std::size_t>(File->GetRecordSize()), 0);
+        const TDbfFieldDef* Field = File->FindField("V");
+        for (Integer I = 0; I < 1500; ++I) {
+            File->InitRecord(Rec.data());
+            // 1234567890.xxxx and 123456789.0xxxx share their leading digits.
+            std::string Text = Pick(0, 9) == 0 ? "0" : Pick(0, 1) ? "1234567890." : "123456789.0";
+            if (Text != "0") Text += std::to_string(Pick(0, 3) * 1000 + Pick(0, 3));
+            if (Pick(0, 2) == 0) Text.insert(0, "-");
+            if (Text.size() > static_cast<std::size_t>(Field->GetSize())) Text.resize(Field->GetSize());
+            std::memset(Rec.data() + Field->GetOffset(), ' ', static_cast<std::size_t>(Field->GetSize()));
+            std::memcpy(Rec.data() + Field->GetOffset() + Field->GetSize() - Text.size(), Text.data(),
+                        Text.size());
+            File->AppendRecord(Rec.data());
+        }
+        const TCase C{"long numbers", "b.mdx", "V", O, 0};
+        auto Built = NewIndex("b.mdx", C);
+        File->RebuildIndex(Built.get(), "");
+        auto Inserted = NewIndex("i.mdx", C);
+        for (Integer R = 1; R <= File->GetRecordCount(); ++R) {
+            File->ReadRecord(R, Rec.data());
+            Inserted->InsertKey(R, Rec.data());
+        }
+        const TEntries Want = Entries(*Inserted);
+        EXPECT_GT(Want.size(), 20u);
+        EXPECT_EQ(Entries(*Built), Want);
+        EXPECT_EQ(CheckTree(Dir / "b.mdx"), static_cast<Integer>(Want.size()));
+    }
+}

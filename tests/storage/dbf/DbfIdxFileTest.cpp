@@ -1467,3 +1467,26 @@ TEST(MdxNumbers, PackedKeysMatchTheDigitByDigitModelOnRandomTexts) {
 }
 
 } // namespace
+
+// The two words a build sorts numbers by are the sort form's bytes, for
+// every shape of key: zero marks, both signs, any digits.
+TEST(MdxSortWords, AreTheSortFormsBytes) {
+    std::mt19937 Random(77);
+    for (Integer N = 0; N < 200000; ++N) {
+        Byte Key[12];
+        for (Byte& B : Key)
+            B = static_cast<Byte>(Random());
+        if (N % 4 == 0) Key[1] &= 0x87; // zero marks
+        Byte Form[DbfIdxDetail::MdxSortFormLen];
+        DbfIdxDetail::MdxSortForm(Key, Form);
+        UInt64 Head = 0, Tail = 0;
+        for (Integer I = 0; I < 8; ++I)
+            Head = Head << 8 | Form[I];
+        for (Integer I = 8; I < DbfIdxDetail::MdxSortFormLen; ++I)
+            Tail = Tail << 8 | Form[I];
+        UInt64 GotHead = 0, GotTail = 0;
+        DbfIdxDetail::MdxSortWords(Key, GotHead, GotTail);
+        ASSERT_EQ(GotHead, Head) << "key " << N;
+        ASSERT_EQ(GotTail, Tail) << "key " << N;
+    }
+}
