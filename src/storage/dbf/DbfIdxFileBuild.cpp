@@ -36,6 +36,21 @@ constexpr std::size_t KeptBuildBytes = 32u << 20;
 thread_local std::vector<Byte> SpareKeys;
 thread_local std::vector<Integer> SpareRecNos;
 
+// Items already ordered by head, stably: each run of equal heads ordered by
+// what follows the head, stably again.
+template <class TItems, class Before> void SortRunsOfEqualHeads(TItems& Items, Before&& Less) {
+    const std::size_t Count = Items.size();
+    for (std::size_t Run = 0; Run < Count;) {
+        std::size_t End = Run + 1;
+        while (End < Count && Items[End].Head == Items[Run].Head)
+            ++End;
+        if (End - Run > 1)
+            std::stable_sort(Items.begin() + static_cast<std::ptrdiff_t>(Run),
+                             Items.begin() + static_cast<std::ptrdiff_t>(End), Less);
+        Run = End;
+    }
+}
+
 } // namespace
 
 void TIndexFile::BeginBuild(Integer Expected) {
@@ -174,16 +189,7 @@ void TIndexFile::EndBuild() {
         }
         RadixSort(Items, Work, [](const TItem& I) { return I.Head; });
         const auto TailOf = [&](const TItem& I) { return TailWords[static_cast<std::size_t>(I.Index)]; };
-        for (std::size_t Run = 0; Run < Count;) {
-            std::size_t End = Run + 1;
-            while (End < Count && Items[End].Head == Items[Run].Head)
-                ++End;
-            if (End - Run > 1)
-                std::stable_sort(Items.begin() + static_cast<std::ptrdiff_t>(Run),
-                                 Items.begin() + static_cast<std::ptrdiff_t>(End),
-                                 [&](const TItem& A, const TItem& B) { return TailOf(A) < TailOf(B); });
-            Run = End;
-        }
+        SortRunsOfEqualHeads(Items, [&](const TItem& A, const TItem& B) { return TailOf(A) < TailOf(B); });
         std::size_t Kept = 0;
         for (std::size_t I = 0; I < Count; ++I) {
             if (FUniqueMode != 0 && Kept > 0 && Items[I].Head == Items[I - 1].Head &&
@@ -210,21 +216,10 @@ void TIndexFile::EndBuild() {
         // of equal heads by the rest of the form, stably again.
         RadixSort(Items, Work, [](const TItem& I) { return I.Head; });
         if (TailLen)
-            for (std::size_t Run = 0; Run < Count;) {
-                std::size_t End = Run + 1;
-                while (End < Count && Items[End].Head == Items[Run].Head)
-                    ++End;
-                if (End - Run > 1)
-                    std::stable_sort(Items.begin() + static_cast<std::ptrdiff_t>(Run),
-                                     Items.begin() + static_cast<std::ptrdiff_t>(End),
-                                     [&](const TItem& A, const TItem& B) {
-                                         return std::memcmp(
-                                                    Tails + static_cast<std::size_t>(A.Index) * FormLen,
-                                                    Tails + static_cast<std::size_t>(B.Index) * FormLen,
-                                                    TailLen) < 0;
-                                     });
-                Run = End;
-            }
+            SortRunsOfEqualHeads(Items, [&](const TItem& A, const TItem& B) {
+                return std::memcmp(Tails + static_cast<std::size_t>(A.Index) * FormLen,
+                                   Tails + static_cast<std::size_t>(B.Index) * FormLen, TailLen) < 0;
+            });
         // A unique or distinct tag keeps the first of equal keys.
         std::size_t Kept = 0;
         for (std::size_t I = 0; I < Count; ++I) {
