@@ -347,6 +347,17 @@ struct TFreeFloor {
         }
         benchmark::DoNotOptimize(FreeSlots.data());
     }
+    // As many records allocated again, each a copy of its source record.
+    void CopyFrom(const TFreeFloor& Source) {
+        Slots.clear();
+        FreeSlots.clear();
+        for (TkbmRecord* From : Source.Slots) {
+            auto* Rec = static_cast<TkbmRecord*>(std::malloc(Size));
+            std::memcpy(Rec, From, Size);
+            Slots.push_back(Rec);
+        }
+        benchmark::DoNotOptimize(Slots.data());
+    }
 };
 
 // What the table allocates for one record of Filled's layout.
@@ -404,6 +415,23 @@ double FloorFreeAllSeconds(Integer N, Integer Runs) {
         Runs, [&] { Floor.Allocate(N); }, [&] { Floor.FreeAll(); });
 }
 
+// The load's floor: the records of the last load freed and as many made
+// again from their source records, without the table.
+double FloorLoadSeconds(Integer N, Integer Runs) {
+    TFreeFloor Source(TableRecordAllocation()), Dest(TableRecordAllocation());
+    Source.Allocate(N);
+    Dest.Allocate(N);
+    const double Seconds = BestCpuSeconds(
+        Runs, [] {},
+        [&] {
+            Dest.FreeAll();
+            Dest.CopyFrom(Source);
+        });
+    Dest.FreeAll();
+    Source.FreeAll();
+    return Seconds;
+}
+
 double LoadSeconds(Integer N, Integer Runs) {
     auto Source = Filled(N);
     auto Dest = std::make_unique<TkbmMemTable>();
@@ -421,6 +449,7 @@ void BM_GrowthFrom1000To100000(benchmark::State& State) {
         State.counters["delete_all_growth"] = DeleteLarge / DeleteSmall;
         State.counters["delete_all_floor_growth"] = FloorFreeAllSeconds(100000, 3) / FloorFreeAllSeconds(1000, 30);
         State.counters["load_growth"] = LoadLarge / LoadSmall;
+        State.counters["load_floor_growth"] = FloorLoadSeconds(100000, 3) / FloorLoadSeconds(1000, 30);
     }
 }
 BENCHMARK(BM_GrowthFrom1000To100000)->Iterations(1)->Unit(benchmark::kMillisecond);
