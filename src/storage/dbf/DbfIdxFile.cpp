@@ -59,6 +59,10 @@ bool MdxIsZero(const Byte* Key) {
     return ((Key[1] & 0x7F) >> 3) == 0;
 }
 
+} // namespace
+
+namespace DbfIdxDetail {
+
 // MdxKeyFromFieldText one digit at a time, for texts of more than 16
 // digits from the first that is not zero.
 [[gnu::noinline]] bool MdxKeyFromLongFieldText(const Byte* Text, Integer Size, Integer IntegerBytes,
@@ -120,7 +124,7 @@ bool MdxIsZero(const Byte* Key) {
     return true;
 }
 
-} // namespace
+} // namespace DbfIdxDetail
 
 void EncodeMdxInteger(Int64 Value, Byte* Dest) {
     char Text[24];

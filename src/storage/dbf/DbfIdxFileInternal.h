@@ -60,5 +60,8 @@ inline void MdxSortWords(const Byte* Key, UInt64& Head, UInt64& Tail) {
 // double keeps or lies beyond its integer's range: the decoded value decides
 // those.
 bool MdxKeyFromFieldText(const Byte* Text, Integer Size, Integer IntegerBytes, Byte* Dest);
+// The same, one digit at a time: the path of texts too long for the packed
+// word, and the model the packed path must agree with.
+bool MdxKeyFromLongFieldText(const Byte* Text, Integer Size, Integer IntegerBytes, Byte* Dest);
 
 } // namespace DbfIdxDetail

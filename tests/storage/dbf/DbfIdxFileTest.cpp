@@ -815,8 +815,8 @@ TEST_F(DbfIdxFileTest, SharedStepsInEitherDirectionSeeAnotherHandlesWrite) {
         }
         File.reset();
         if (C.DatedBack)
-            std::filesystem::last_write_time(Dir.OS() + "/t.mdx", std::filesystem::file_time_type::clock::now() -
-                                                                      std::chrono::minutes(5));
+            std::filesystem::last_write_time(
+                Dir.OS() + "/t.mdx", std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5));
         auto Reader = OpenDbf(Dir / "t.dbf", pfReadWriteOpen);
         auto Writer = OpenDbf(Dir / "t.dbf", pfReadWriteOpen);
         auto Attach = [&](TDbfFile* F) {
@@ -1313,68 +1313,11 @@ TEST(MdxNumbers, PlainNumberTextsArePackedFromTheirDigits) {
     }
 }
 
-// The key of a number field's text packed one digit at a time: the
-// conversion as first written, kept here as the model the word-at-a-time
-// one must match byte for byte.
-bool DigitByDigitKey(const Byte* Text, Integer Size, Integer IntegerBytes, Byte* Dest) {
-    Integer Last = Size;
-    while (Last > 0 && (Text[Last - 1] == ' ' || Text[Last - 1] == 0))
-        --Last;
-    Integer I = 0;
-    while (I < Last && Text[I] == ' ')
-        ++I;
-    const bool Negative = I < Last && Text[I] == '-';
-    if (Negative) ++I;
-    Byte Key[12] = {};
-    Integer Count = 0, Significant = 0, Exponent = 0, Taken = 0;
-    bool Point = false;
-    UInt64 Value = 0;
-    for (; I < Last; ++I) {
-        const Byte C = Text[I];
-        if (C >= '0' && C <= '9') {
-            ++Taken;
-            const auto D = static_cast<Byte>(C - '0');
-            if (Count == 0 && D == 0) {
-                if (Point) --Exponent;
-                continue;
-            }
-            if (Count == 20) return false;
-            Key[2 + Count / 2] |= static_cast<Byte>(Count % 2 == 0 ? D << 4 : D);
-            ++Count;
-            if (D != 0) Significant = Count;
-            if (!Point) ++Exponent;
-            Value = Value * 10 + D;
-        } else if (C == '.' && IntegerBytes == 0 && !Point && Taken > 0 && I + 1 < Last &&
-                   Text[I + 1] >= '0' && Text[I + 1] <= '9') {
-            Point = true;
-        } else {
-            return false;
-        }
-    }
-    if (Taken == 0 && Negative) return false;
-    if (IntegerBytes != 0) {
-        if (Count > 18) return false;
-        const UInt64 Limit = IntegerBytes == 2 ? 32767 : IntegerBytes == 4 ? 2147483647 : INT64_MAX - 1;
-        if (Value > Limit + (Negative ? 1 : 0)) return false;
-    } else if (Significant > 15) {
-        return false;
-    }
-    if (Significant == 0) {
-        std::memset(Dest, 0, 12);
-        Dest[0] = 0x34;
-        Dest[1] = 0x01;
-        return true;
-    }
-    Key[0] = static_cast<Byte>(std::clamp<Integer>(0x34 + Exponent, 0, 255));
-    Key[1] = static_cast<Byte>((Negative ? 0x80 : 0) | ((Significant + 1) / 2 * 8 + 1));
-    std::memcpy(Dest, Key, 12);
-    return true;
-}
-
 // Field texts of every shape: numbers as the engine writes them (right-aligned,
 // fixed decimals) and as other programs may (left-aligned, padded with blanks
 // or zero bytes, leading zeros), long runs of digits, and texts spoilt by one
-// character or made of stray ones. Each gets the model's answer and key bytes;
+// character or made of stray ones. Each gets the model's answer and key bytes
+// (the model: the conversion one digit at a time, as first written);
 // where a key is packed it is also the key of the value the text reads as.
 TEST(MdxNumbers, PackedKeysMatchTheDigitByDigitModelOnRandomTexts) {
     std::mt19937_64 Random(37);
@@ -1428,7 +1371,8 @@ TEST(MdxNumbers, PackedKeysMatchTheDigitByDigitModelOnRandomTexts) {
         Byte Expected[12], Got[12];
         std::memset(Expected, 0xAB, sizeof Expected);
         std::memset(Got, 0xAB, sizeof Got);
-        const bool ModelPacked = DigitByDigitKey(Field.data(), Size, IntegerBytes, Expected);
+        const bool ModelPacked =
+            DbfIdxDetail::MdxKeyFromLongFieldText(Field.data(), Size, IntegerBytes, Expected);
         const bool FastPacked = DbfIdxDetail::MdxKeyFromFieldText(Field.data(), Size, IntegerBytes, Got);
         const std::string Shown = "\"" + std::string(Field.begin(), Field.end()) + "\" of " +
                                   std::to_string(Size) + " bytes, integer bytes " +

@@ -839,7 +839,8 @@ TEST(MemTableRefList, EmptiedChunksAndFrontChangesAnswerAsTheModel) {
     std::mt19937 Random(5);
     for (Integer Step = 0; Step < 600; ++Step) {
         const auto Base = static_cast<Integer>(Random() % 8) * 256;
-        const auto At = std::min(Base + static_cast<Integer>(Random() % 128), static_cast<Integer>(Model.size()) - 1);
+        const auto At =
+            std::min(Base + static_cast<Integer>(Random() % 128), static_cast<Integer>(Model.size()) - 1);
         if (Random() % 2)
             DeleteAt(At);
         else
@@ -870,7 +871,8 @@ TEST(MemTableRefList, RefillsFindEveryRecordWithOrWithoutGivenSlots) {
     std::mt19937 Random(9);
     TkbmRefList List;
     std::vector<TkbmRecord*> Before;
-    for (std::size_t Count : {std::size_t(3000), std::size_t(700), std::size_t(2500), std::size_t(0), std::size_t(1)}) {
+    for (std::size_t Count :
+         {std::size_t(3000), std::size_t(700), std::size_t(2500), std::size_t(0), std::size_t(1)}) {
         for (bool GiveSlots : {false, true}) {
             SCOPED_TRACE(testing::Message() << Count << " records, slots given: " << GiveSlots);
             std::vector<TkbmRecord*> Model;
@@ -974,19 +976,25 @@ TRow RandomRow(std::mt19937& Random) {
 }
 
 // The IDs in the order of the current index, rebuilt once from the store's
-// columns and once through the record comparison (a compare handler keeps
-// every shortcut out).
-std::pair<std::vector<std::string>, std::vector<std::string>> BothOrders(TkbmMemTable* T) {
+// columns and once through the record comparison Slow gives (a compare
+// handler keeps every shortcut out).
+std::pair<std::vector<std::string>, std::vector<std::string>> OrdersFastAndThrough(TkbmMemTable* T,
+                                                                                   TkbmOnCompareFields Slow) {
     T->GetCurrentIndex()->Rebuild();
-    auto Fast = Column(T, "ID");
-    T->OnCompareFields = [](TDataSet*, TField*, const char* K, const char* V, TFieldType Type,
-                            TkbmifoOptions O, bool& Full,
-                            Integer& R) { R = CompareFieldValues(K, V, Type, 1024, O, Full); };
+    auto FastOrder = Column(T, "ID");
+    T->OnCompareFields = std::move(Slow);
     T->GetCurrentIndex()->Rebuild();
-    auto Slow = Column(T, "ID");
+    auto SlowOrder = Column(T, "ID");
     T->OnCompareFields = nullptr;
     T->GetCurrentIndex()->Rebuild();
-    return {Fast, Slow};
+    return {FastOrder, SlowOrder};
+}
+
+// Through the comparison of the field values in the default locale.
+std::pair<std::vector<std::string>, std::vector<std::string>> BothOrders(TkbmMemTable* T) {
+    return OrdersFastAndThrough(T, [](TDataSet*, TField*, const char* K, const char* V, TFieldType Type,
+                                      TkbmifoOptions O, bool& Full,
+                                      Integer& R) { R = CompareFieldValues(K, V, Type, 1024, O, Full); });
 }
 
 // The key values of the model in order, as the table shows them.
@@ -1233,14 +1241,7 @@ std::optional<std::string> ReadText(TDataSet* T, const char* Name) {
 // Both ways through the current index: from the store's keys, and through
 // the record comparison in the table's locale.
 std::pair<std::vector<std::string>, std::vector<std::string>> BothTextOrders(TkbmMemTable* T) {
-    T->GetCurrentIndex()->Rebuild();
-    auto Fast = Column(T, "ID");
-    T->OnCompareFields = CompareInLocale;
-    T->GetCurrentIndex()->Rebuild();
-    auto Slow = Column(T, "ID");
-    T->OnCompareFields = nullptr;
-    T->GetCurrentIndex()->Rebuild();
-    return {Fast, Slow};
+    return OrdersFastAndThrough(T, CompareInLocale);
 }
 
 // Whether the table shows the model's values of the index's field, each
