@@ -36,19 +36,67 @@ constexpr std::size_t KeptBuildBytes = 32u << 20;
 thread_local std::vector<Byte> SpareKeys;
 thread_local std::vector<Integer> SpareRecNos;
 
-// Items already ordered by head, stably: each run of equal heads ordered by
-// what follows the head, stably again.
-template <class TItems, class Before> void SortRunsOfEqualHeads(TItems& Items, Before&& Less) {
+// Sorts [First, Last) stably; a short run by insertion, which asks for no
+// buffer (most runs of equal heads are a few items).
+template <class It, class Before> void StableSortRun(It First, It Last, Before&& Less) {
+    if (Last - First > 16) {
+        std::stable_sort(First, Last, Less);
+        return;
+    }
+    for (It I = First + 1; I < Last; ++I) {
+        auto Item = *I;
+        It J = I;
+        for (; J != First && Less(Item, *(J - 1)); --J)
+            *J = *(J - 1);
+        *J = Item;
+    }
+}
+
+// Items already ordered by what Same compares: each run of items Same
+// finds alike ordered by Less, stably.
+template <class TItems, class Alike, class Before>
+void SortRunsOfAlike(TItems& Items, Alike&& Same, Before&& Less) {
     const std::size_t Count = Items.size();
     for (std::size_t Run = 0; Run < Count;) {
         std::size_t End = Run + 1;
-        while (End < Count && Items[End].Head == Items[Run].Head)
+        while (End < Count && Same(Items[End], Items[Run]))
             ++End;
         if (End - Run > 1)
-            std::stable_sort(Items.begin() + static_cast<std::ptrdiff_t>(Run),
-                             Items.begin() + static_cast<std::ptrdiff_t>(End), Less);
+            StableSortRun(Items.begin() + static_cast<std::ptrdiff_t>(Run),
+                          Items.begin() + static_cast<std::ptrdiff_t>(End), Less);
         Run = End;
     }
+}
+
+// Items already ordered by head, stably: each run of equal heads ordered by
+// what follows the head, stably again.
+template <class TItems, class Before> void SortRunsOfEqualHeads(TItems& Items, Before&& Less) {
+    SortRunsOfAlike(Items, [](const auto& A, const auto& B) { return A.Head == B.Head; }, Less);
+}
+
+// A character key's first sixteen weights as two big-endian words (the
+// order of the words is the order of the weights), and its place in the
+// keys taken.
+struct TTextItem {
+    UInt64 Head, Next;
+    Integer Index;
+};
+thread_local std::vector<TTextItem> TextItems, TextWork, TextRun;
+
+inline UInt64 BigEndianWord(const Byte* P) {
+    UInt64 W;
+    std::memcpy(&W, P, 8);
+    if constexpr (std::endian::native == std::endian::little) W = __builtin_bswap64(W);
+    return W;
+}
+
+// Up to eight bytes of Key (Len of them, 1 to 8), each through Weights, as
+// the leading bytes of a big-endian word.
+inline UInt64 WeighedWord(const Byte* Key, std::size_t Len, const Byte* Weights) {
+    UInt64 W = 0;
+    for (std::size_t I = 0; I < Len; ++I)
+        W = W << 8 | Weights[Key[I]];
+    return W << (8 * (8 - Len));
 }
 
 } // namespace
@@ -68,11 +116,13 @@ void TIndexFile::BeginBuild(Integer Expected) {
     FBuildKeyBytes = 0;
     FBuildRecNos.reserve(Records);
     FBuildText = NumberTextOf();
+    FBuildField = TextFieldOf();
 }
 
 void TIndexFile::CancelBuild() {
     FBuilding = false;
     FBuildText = {};
+    FBuildField = {};
     if (FBuildKeys.capacity() + FBuildRecNos.capacity() * sizeof(Integer) <= KeptBuildBytes &&
         FBuildKeys.capacity() >= SpareKeys.capacity()) {
         FBuildKeys.swap(SpareKeys);
@@ -89,11 +139,15 @@ void TIndexFile::TakeBuildKey(Integer RecNo, const Byte* Buffer) {
         FBuildKeys.resize(std::max(FBuildKeys.size() * 2, FBuildKeyBytes + KeyLen));
     Byte* Dest = FBuildKeys.data() + FBuildKeyBytes;
     FBuildKeyBytes += KeyLen;
-    // The tag stays selected throughout a build: its number field, found
-    // once, is where every key comes from but those of texts no plain number.
-    if (FBuildText.Width < 0 ||
-        !MdxKeyFromFieldText(Buffer + FBuildText.Offset, FBuildText.Size, FBuildText.Width, Dest))
-        ExtractKeyInto(Buffer, Dest);
+    // The tag stays selected throughout a build: its text field, or its
+    // number field, found once, is where every key comes from (but those of
+    // texts no plain number).
+    if (FBuildField.Copied >= 0) {
+        std::memcpy(Dest, Buffer + FBuildField.Offset, static_cast<std::size_t>(FBuildField.Copied));
+        std::memset(Dest + FBuildField.Copied, ' ', KeyLen - static_cast<std::size_t>(FBuildField.Copied));
+    } else if (FBuildText.Width < 0 ||
+               !MdxKeyFromFieldText(Buffer + FBuildText.Offset, FBuildText.Size, FBuildText.Width, Dest))
+        EvaluateKeyInto(Buffer, Dest);
     FBuildRecNos.push_back(RecNo);
 }
 
@@ -101,19 +155,7 @@ std::size_t TIndexFile::SortForm(std::vector<Byte>& Form, const Byte*& Forms) {
     const auto KeyLen = static_cast<std::size_t>(FKeyLen);
     const std::size_t Count = FBuildRecNos.size();
     std::size_t FormLen = 0;
-    if (FKeyType == 'C') {
-        FormLen = KeyLen;
-        const Byte* Weights = FCollation ? FCollation->Weights : nullptr;
-        if (!Weights && !FDescending) {
-            Forms = FBuildKeys.data();
-            return FormLen;
-        }
-        // A collation compares the characters' weights, one by one.
-        Form = FBuildKeys;
-        if (Weights)
-            for (Byte& B : Form)
-                B = Weights[B];
-    } else if (FForm != ifSingle) {
+    if (FForm != ifSingle) {
         if (KeyLen != 12) return 0;
         FormLen = MdxSortFormLen;
         Form.resize(Count * FormLen);
@@ -175,7 +217,9 @@ void TIndexFile::EndBuild() {
         }
     });
     Order.resize(Count);
-    if (FKeyType != 'C' && FForm != ifSingle && KeyLen == 12) {
+    if (FKeyType == 'C') {
+        SortTextKeys(Order);
+    } else if (FForm != ifSingle && KeyLen == 12) {
         // A number's form is thirteen bytes: its head and the five after it
         // are made straight from the key, as two words.
         Items.resize(Count);
@@ -253,6 +297,103 @@ void TIndexFile::EndBuild() {
     LockHeader();
     ScopeGuard Unlock([&] { UnlockHeader(); });
     SetRootPage(WriteSortedTree(Order, RootPage()));
+}
+
+void TIndexFile::SortTextKeys(std::vector<Integer>& Order) {
+    const auto KeyLen = static_cast<std::size_t>(FKeyLen);
+    const std::size_t Count = FBuildRecNos.size();
+    const Byte* Keys = FBuildKeys.data();
+    // A collation compares the characters' weights, one by one; descending
+    // turns every weight around.
+    const Byte* Weights = FCollation ? FCollation->Weights : nullptr;
+    const UInt64 Flip = FDescending ? ~UInt64(0) : 0;
+    std::vector<TTextItem>& Items = TextItems;
+    ScopeGuard Release([&] {
+        if ((TextItems.capacity() + TextWork.capacity() + TextRun.capacity()) * sizeof(TTextItem) >
+            KeptBuildBytes) {
+            TextItems = {};
+            TextWork = {};
+            TextRun = {};
+        }
+    });
+    Items.resize(Count);
+    const std::size_t HeadLen = std::min<std::size_t>(KeyLen, 8), NextLen = std::min<std::size_t>(KeyLen, 16) - HeadLen;
+    for (std::size_t I = 0; I < Count; ++I) {
+        const Byte* K = Keys + I * KeyLen;
+        UInt64 Head, Next = 0;
+        if (Weights) {
+            Head = WeighedWord(K, HeadLen, Weights);
+            if (NextLen) Next = WeighedWord(K + 8, NextLen, Weights);
+        } else if (KeyLen >= 16) {
+            Head = BigEndianWord(K);
+            Next = BigEndianWord(K + 8);
+        } else if (KeyLen > 8) {
+            // The last eight bytes, less those the head already has.
+            Head = BigEndianWord(K);
+            Next = BigEndianWord(K + KeyLen - 8) << (8 * (16 - KeyLen));
+        } else {
+            Byte Lead[8] = {};
+            std::memcpy(Lead, K, KeyLen);
+            Head = BigEndianWord(Lead);
+        }
+        Items[I] = TTextItem{Head ^ Flip, Next ^ Flip, static_cast<Integer>(I)};
+    }
+    // Leading bits every key shares decide nothing: the words move past
+    // them, so that the head holds as many bits that differ as it can.
+    UInt64 HeadVaries = 0, NextVaries = 0;
+    if (Count)
+        for (const TTextItem& Item : Items) {
+            HeadVaries |= Item.Head ^ Items[0].Head;
+            NextVaries |= Item.Next ^ Items[0].Next;
+        }
+    const int Shared = HeadVaries ? std::countl_zero(HeadVaries) : 64 + std::countl_zero(NextVaries);
+    if (NextVaries && Shared > 0) {
+        for (TTextItem& Item : Items)
+            if (Shared < 64) {
+                Item.Head = Item.Head << Shared | Item.Next >> (64 - Shared);
+                Item.Next <<= Shared;
+            } else {
+                Item.Head = Item.Next << (Shared - 64);
+                Item.Next = 0;
+            }
+        NextVaries = Shared < 64 ? NextVaries << Shared : 0;
+    }
+    // By head, stably: equal heads stay in the order taken; then each run of
+    // equal heads by the next word, stably again.
+    RadixSort(Items, TextWork, [](const TTextItem& I) { return I.Head; });
+    if (NextVaries)
+        SortRunsOfAlike(
+            Items, [](const TTextItem& A, const TTextItem& B) { return A.Head == B.Head; },
+            [](const TTextItem& A, const TTextItem& B) { return A.Next < B.Next; });
+    // Weights past the sixteenth are compared only between keys whose first
+    // sixteen agree.
+    const std::size_t RestLen = KeyLen > 16 ? KeyLen - 16 : 0;
+    const auto RestOrder = [&](const TTextItem& A, const TTextItem& B) {
+        const Byte* KA = Keys + static_cast<std::size_t>(A.Index) * KeyLen + 16;
+        const Byte* KB = Keys + static_cast<std::size_t>(B.Index) * KeyLen + 16;
+        if (!Weights) {
+            const int R = std::memcmp(KA, KB, RestLen);
+            return FDescending ? -R : R;
+        }
+        for (std::size_t I = 0; I < RestLen; ++I)
+            if (Weights[KA[I]] != Weights[KB[I]]) return (Weights[KA[I]] < Weights[KB[I]]) != FDescending ? -1 : 1;
+        return 0;
+    };
+    const auto SameWords = [](const TTextItem& A, const TTextItem& B) {
+        return A.Head == B.Head && A.Next == B.Next;
+    };
+    if (RestLen)
+        SortRunsOfAlike(Items, SameWords,
+                        [&](const TTextItem& A, const TTextItem& B) { return RestOrder(A, B) < 0; });
+    // A unique or distinct tag keeps the first of equal keys.
+    std::size_t Kept = 0;
+    for (std::size_t I = 0; I < Count; ++I) {
+        if (FUniqueMode != 0 && Kept > 0 && SameWords(Items[I], Items[I - 1]) &&
+            (!RestLen || RestOrder(Items[I], Items[I - 1]) == 0))
+            continue;
+        Order[Kept++] = Items[I].Index;
+    }
+    Order.resize(Kept);
 }
 
 Integer TIndexFile::WriteSortedTree(const std::vector<Integer>& Order, Integer FirstPage) {
