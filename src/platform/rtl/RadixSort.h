@@ -9,7 +9,8 @@
 // Dense keys fill buckets of a power-of-two size, whose starts then lie a
 // whole page apart: every write of a pass lands in the same cache set and
 // each one misses. So each bucket starts a cache line further on in the
-// scratch space, and the items are packed back together after the pass.
+// scratch space; the passes read the buckets where they lie, and the items
+// are packed back together after the last.
 
 #include <algorithm>
 #include <bit>
@@ -17,7 +18,8 @@
 #include <cstdint>
 #include <vector>
 
-// Requires: KeyOf(item) answers the item's key; Work is scratch space.
+// Requires: KeyOf(item) answers the item's key; Work is scratch space; Item can be
+// made empty (Items grows by the gaps while sorting).
 template <class Item, class KeyOfFn>
 void RadixSort(std::vector<Item>& Items, std::vector<Item>& Work, KeyOfFn KeyOf) {
     constexpr int MaxBits = 11, MaxPasses = (64 + MaxBits - 1) / MaxBits;
@@ -49,8 +51,20 @@ void RadixSort(std::vector<Item>& Items, std::vector<Item>& Work, KeyOfFn KeyOf)
             ++Counts[P][(K >> (P * Bits)) & Mask];
     }
     constexpr std::size_t Gap = sizeof(Item) >= 64 ? 1 : (64 + sizeof(Item) - 1) / sizeof(Item);
-    Work.resize(N + Buckets * Gap);
+    // The passes go back and forth between Items and Work, each reading the
+    // buckets the last one filled where they lie; the items are packed
+    // together once, after the last pass.
+    const std::size_t Room = N + Buckets * Gap;
+    Items.resize(Room);
+    Work.resize(Room);
+    Item* From = Items.data();
+    Item* To = Work.data();
+    // The stretches of From that hold items, in order: all of it at first.
+    std::uint32_t Begins[std::size_t(1) << MaxBits], Ends[std::size_t(1) << MaxBits];
     std::uint32_t Starts[std::size_t(1) << MaxBits];
+    std::size_t Stretches = 1;
+    Begins[0] = 0;
+    Ends[0] = static_cast<std::uint32_t>(N);
     for (int P = 0; P < Passes; ++P) {
         const int Shift = Low + P * Bits;
         std::uint32_t* C = Counts[P];
@@ -62,10 +76,20 @@ void RadixSort(std::vector<Item>& Items, std::vector<Item>& Work, KeyOfFn KeyOf)
             C[B] = Starts[B] = Sum + static_cast<std::uint32_t>(B * Gap);
             Sum += K;
         }
-        for (const Item& I : Items)
-            Work[C[(KeyOf(I) >> Shift) & Mask]++] = I;
-        auto Out = Items.begin();
-        for (std::size_t B = 0; B < Buckets; ++B)
-            Out = std::copy(Work.begin() + Starts[B], Work.begin() + C[B], Out);
+        for (std::size_t S = 0; S < Stretches; ++S)
+            for (const Item *I = From + Begins[S], *End = From + Ends[S]; I != End; ++I)
+                To[C[(KeyOf(*I) >> Shift) & Mask]++] = *I;
+        Stretches = Buckets;
+        std::copy(Starts, Starts + Buckets, Begins);
+        std::copy(C, C + Buckets, Ends);
+        std::swap(From, To);
     }
+    // Each stretch moves down to where the items before it end (within
+    // Items, never past its own start).
+    if (From != Items.data() || Stretches > 1) {
+        Item* Out = Items.data();
+        for (std::size_t S = 0; S < Stretches; ++S)
+            Out = std::copy(From + Begins[S], From + Ends[S], Out);
+    }
+    Items.resize(N);
 }

@@ -74,14 +74,22 @@ template <class TItems, class Before> void SortRunsOfEqualHeads(TItems& Items, B
     SortRunsOfAlike(Items, [](const auto& A, const auto& B) { return A.Head == B.Head; }, Less);
 }
 
-// A character key's first sixteen weights as two big-endian words (the
-// order of the words is the order of the weights), and its place in the
-// keys taken.
+// A character key's first eight weights as a big-endian word (the order of
+// the words is the order of the weights), and its place in the keys taken;
+// its next eight, as a word too, kept apart by that place.
 struct TTextItem {
-    UInt64 Head, Next;
+    UInt64 Head;
     Integer Index;
 };
-thread_local std::vector<TTextItem> TextItems, TextWork, TextRun;
+thread_local std::vector<TTextItem> TextItems, TextWork;
+thread_local std::vector<UInt64> TextNext;
+
+// Whether a weight table leaves every byte as it is (the byte order).
+bool KeepsEveryByte(const Byte* Weights) {
+    for (int B = 0; B < 256; ++B)
+        if (Weights[B] != B) return false;
+    return true;
+}
 
 inline UInt64 BigEndianWord(const Byte* P) {
     UInt64 W;
@@ -143,8 +151,19 @@ void TIndexFile::TakeBuildKey(Integer RecNo, const Byte* Buffer) {
     // number field, found once, is where every key comes from (but those of
     // texts no plain number).
     if (FBuildField.Copied >= 0) {
-        std::memcpy(Dest, Buffer + FBuildField.Offset, static_cast<std::size_t>(FBuildField.Copied));
-        std::memset(Dest + FBuildField.Copied, ' ', KeyLen - static_cast<std::size_t>(FBuildField.Copied));
+        const Byte* Field = Buffer + FBuildField.Offset;
+        const auto Copied = static_cast<std::size_t>(FBuildField.Copied);
+        if (Copied == KeyLen && KeyLen >= 8 && KeyLen <= 16) {
+            // Two eight-byte moves, overlapping as the length asks.
+            UInt64 Lead, Last;
+            std::memcpy(&Lead, Field, 8);
+            std::memcpy(&Last, Field + KeyLen - 8, 8);
+            std::memcpy(Dest, &Lead, 8);
+            std::memcpy(Dest + KeyLen - 8, &Last, 8);
+        } else {
+            std::memcpy(Dest, Field, Copied);
+            std::memset(Dest + Copied, ' ', KeyLen - Copied);
+        }
     } else if (FBuildText.Width < 0 ||
                !MdxKeyFromFieldText(Buffer + FBuildText.Offset, FBuildText.Size, FBuildText.Width, Dest))
         EvaluateKeyInto(Buffer, Dest);
@@ -306,65 +325,69 @@ void TIndexFile::SortTextKeys(std::vector<Integer>& Order) {
     // A collation compares the characters' weights, one by one; descending
     // turns every weight around.
     const Byte* Weights = FCollation ? FCollation->Weights : nullptr;
+    if (Weights && KeepsEveryByte(Weights)) Weights = nullptr;
     const UInt64 Flip = FDescending ? ~UInt64(0) : 0;
     std::vector<TTextItem>& Items = TextItems;
+    std::vector<UInt64>& Next = TextNext;
     ScopeGuard Release([&] {
-        if ((TextItems.capacity() + TextWork.capacity() + TextRun.capacity()) * sizeof(TTextItem) >
+        if ((TextItems.capacity() + TextWork.capacity()) * sizeof(TTextItem) +
+                TextNext.capacity() * sizeof(UInt64) >
             KeptBuildBytes) {
             TextItems = {};
             TextWork = {};
-            TextRun = {};
+            TextNext = {};
         }
     });
     Items.resize(Count);
-    const std::size_t HeadLen = std::min<std::size_t>(KeyLen, 8), NextLen = std::min<std::size_t>(KeyLen, 16) - HeadLen;
+    Next.resize(Count);
+    const std::size_t HeadLen = std::min<std::size_t>(KeyLen, 8);
+    const std::size_t NextLen = std::min<std::size_t>(KeyLen, 16) - HeadLen;
     for (std::size_t I = 0; I < Count; ++I) {
         const Byte* K = Keys + I * KeyLen;
-        UInt64 Head, Next = 0;
+        UInt64 Head, Second = 0;
         if (Weights) {
             Head = WeighedWord(K, HeadLen, Weights);
-            if (NextLen) Next = WeighedWord(K + 8, NextLen, Weights);
+            if (NextLen) Second = WeighedWord(K + 8, NextLen, Weights);
         } else if (KeyLen >= 16) {
             Head = BigEndianWord(K);
-            Next = BigEndianWord(K + 8);
+            Second = BigEndianWord(K + 8);
         } else if (KeyLen > 8) {
             // The last eight bytes, less those the head already has.
             Head = BigEndianWord(K);
-            Next = BigEndianWord(K + KeyLen - 8) << (8 * (16 - KeyLen));
+            Second = BigEndianWord(K + KeyLen - 8) << (8 * (16 - KeyLen));
         } else {
             Byte Lead[8] = {};
             std::memcpy(Lead, K, KeyLen);
             Head = BigEndianWord(Lead);
         }
-        Items[I] = TTextItem{Head ^ Flip, Next ^ Flip, static_cast<Integer>(I)};
+        Items[I] = TTextItem{Head ^ Flip, static_cast<Integer>(I)};
+        Next[I] = Second ^ Flip;
     }
     // Leading bits every key shares decide nothing: the words move past
     // them, so that the head holds as many bits that differ as it can.
     UInt64 HeadVaries = 0, NextVaries = 0;
-    if (Count)
-        for (const TTextItem& Item : Items) {
-            HeadVaries |= Item.Head ^ Items[0].Head;
-            NextVaries |= Item.Next ^ Items[0].Next;
-        }
+    for (std::size_t I = 0; I < Count; ++I) {
+        HeadVaries |= Items[I].Head ^ Items[0].Head;
+        NextVaries |= Next[I] ^ Next[0];
+    }
     const int Shared = HeadVaries ? std::countl_zero(HeadVaries) : 64 + std::countl_zero(NextVaries);
     if (NextVaries && Shared > 0) {
-        for (TTextItem& Item : Items)
+        for (std::size_t I = 0; I < Count; ++I)
             if (Shared < 64) {
-                Item.Head = Item.Head << Shared | Item.Next >> (64 - Shared);
-                Item.Next <<= Shared;
+                Items[I].Head = Items[I].Head << Shared | Next[I] >> (64 - Shared);
+                Next[I] <<= Shared;
             } else {
-                Item.Head = Item.Next << (Shared - 64);
-                Item.Next = 0;
+                Items[I].Head = Next[I] << (Shared - 64);
+                Next[I] = 0;
             }
         NextVaries = Shared < 64 ? NextVaries << Shared : 0;
     }
     // By head, stably: equal heads stay in the order taken; then each run of
     // equal heads by the next word, stably again.
     RadixSort(Items, TextWork, [](const TTextItem& I) { return I.Head; });
+    const auto NextOf = [&](const TTextItem& I) { return Next[static_cast<std::size_t>(I.Index)]; };
     if (NextVaries)
-        SortRunsOfAlike(
-            Items, [](const TTextItem& A, const TTextItem& B) { return A.Head == B.Head; },
-            [](const TTextItem& A, const TTextItem& B) { return A.Next < B.Next; });
+        SortRunsOfEqualHeads(Items, [&](const TTextItem& A, const TTextItem& B) { return NextOf(A) < NextOf(B); });
     // Weights past the sixteenth are compared only between keys whose first
     // sixteen agree.
     const std::size_t RestLen = KeyLen > 16 ? KeyLen - 16 : 0;
@@ -376,20 +399,24 @@ void TIndexFile::SortTextKeys(std::vector<Integer>& Order) {
             return FDescending ? -R : R;
         }
         for (std::size_t I = 0; I < RestLen; ++I)
-            if (Weights[KA[I]] != Weights[KB[I]]) return (Weights[KA[I]] < Weights[KB[I]]) != FDescending ? -1 : 1;
+            if (Weights[KA[I]] != Weights[KB[I]])
+                return (Weights[KA[I]] < Weights[KB[I]]) != FDescending ? -1 : 1;
         return 0;
     };
-    const auto SameWords = [](const TTextItem& A, const TTextItem& B) {
-        return A.Head == B.Head && A.Next == B.Next;
+    const auto SameWords = [&](const TTextItem& A, const TTextItem& B) {
+        return A.Head == B.Head && NextOf(A) == NextOf(B);
     };
     if (RestLen)
-        SortRunsOfAlike(Items, SameWords,
-                        [&](const TTextItem& A, const TTextItem& B) { return RestOrder(A, B) < 0; });
+        SortRunsOfAlike(Items, SameWords, [&](const TTextItem& A, const TTextItem& B) { return RestOrder(A, B) < 0; });
     // A unique or distinct tag keeps the first of equal keys.
+    if (FUniqueMode == 0) {
+        for (std::size_t I = 0; I < Count; ++I)
+            Order[I] = Items[I].Index;
+        return;
+    }
     std::size_t Kept = 0;
     for (std::size_t I = 0; I < Count; ++I) {
-        if (FUniqueMode != 0 && Kept > 0 && SameWords(Items[I], Items[I - 1]) &&
-            (!RestLen || RestOrder(Items[I], Items[I - 1]) == 0))
+        if (Kept > 0 && SameWords(Items[I], Items[I - 1]) && (!RestLen || RestOrder(Items[I], Items[I - 1]) == 0))
             continue;
         Order[Kept++] = Items[I].Index;
     }
@@ -444,14 +471,20 @@ Integer TIndexFile::WriteSortedTree(const std::vector<Integer>& Order, Integer F
             // Evenly spread: the first Items % Pages pages take one more.
             const Integer Here = Items / Pages + (P < Items % Pages ? 1 : 0);
             std::memset(Page->GetData(), 0, PageBytes);
+            // Entries written in place, as the page's own SetEntryAt and
+            // KeyAt lay them out: the lower page first, a leaf's record
+            // just before the key.
+            KELDRO_ASSERT(Here == 0 || Page->EntryAt(Here - 1) == Page->GetData() + FPageHeader + (Here - 1) * FEntryLen);
+            Byte* Entry = Page->GetData() + FPageHeader;
             Integer Key = 0;
-            for (Integer E = 0; E < Here; ++E, ++Item) {
+            for (Integer E = 0; E < Here; ++E, ++Item, Entry += FEntryLen) {
                 const auto At = static_cast<std::size_t>(Item);
                 Key = Leaf ? Order[At] : Largest[At];
-                Page->SetEntryAt(E, Leaf ? FBuildRecNos[static_cast<std::size_t>(Key)] : 0,
-                                 Leaf ? 0 : PageNoAt(Below + Item));
-                std::memcpy(Page->KeyAt(E), FBuildKeys.data() + static_cast<std::size_t>(Key) * KeyLen,
-                            KeyLen);
+                if (Leaf)
+                    PutDWordLE(Entry + FEntryHeader - 4, static_cast<Cardinal>(FBuildRecNos[static_cast<std::size_t>(Key)]));
+                else
+                    PutDWordLE(Entry, static_cast<Cardinal>(PageNoAt(Below + Item)));
+                std::memcpy(Entry + FEntryHeader, FBuildKeys.data() + static_cast<std::size_t>(Key) * KeyLen, KeyLen);
             }
             // An inner page counts its entries without the pointer entry.
             Page->SetEntryCount(Leaf ? Here : Here - 1);
