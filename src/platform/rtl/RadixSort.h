@@ -18,8 +18,7 @@
 #include <cstdint>
 #include <vector>
 
-// Requires: KeyOf(item) answers the item's key; Work is scratch space; Item can be
-// made empty (Items grows by the gaps while sorting).
+// Requires: KeyOf(item) answers the item's key; Work is scratch space.
 template <class Item, class KeyOfFn>
 void RadixSort(std::vector<Item>& Items, std::vector<Item>& Work, KeyOfFn KeyOf) {
     constexpr int MaxBits = 11, MaxPasses = (64 + MaxBits - 1) / MaxBits;
@@ -51,14 +50,14 @@ void RadixSort(std::vector<Item>& Items, std::vector<Item>& Work, KeyOfFn KeyOf)
             ++Counts[P][(K >> (P * Bits)) & Mask];
     }
     constexpr std::size_t Gap = sizeof(Item) >= 64 ? 1 : (64 + sizeof(Item) - 1) / sizeof(Item);
-    // The passes go back and forth between Items and Work, each reading the
-    // buckets the last one filled where they lie; the items are packed
-    // together once, after the last pass.
+    // The passes go back and forth between the two halves of Work, each
+    // reading the buckets the last one filled where they lie (the first
+    // reads Items); the items are packed back into Items once, at the end.
     const std::size_t Room = N + Buckets * Gap;
-    Items.resize(Room);
-    Work.resize(Room);
-    Item* From = Items.data();
+    Work.resize(2 * Room);
+    const Item* From = Items.data();
     Item* To = Work.data();
+    Item* Spare = Work.data() + Room;
     // The stretches of From that hold items, in order: all of it at first.
     std::uint32_t Begins[std::size_t(1) << MaxBits], Ends[std::size_t(1) << MaxBits];
     std::uint32_t Starts[std::size_t(1) << MaxBits];
@@ -82,14 +81,12 @@ void RadixSort(std::vector<Item>& Items, std::vector<Item>& Work, KeyOfFn KeyOf)
         Stretches = Buckets;
         std::copy(Starts, Starts + Buckets, Begins);
         std::copy(C, C + Buckets, Ends);
-        std::swap(From, To);
+        From = To;
+        std::swap(To, Spare);
     }
-    // Each stretch moves down to where the items before it end (within
-    // Items, never past its own start).
-    if (From != Items.data() || Stretches > 1) {
+    if (From != Items.data()) {
         Item* Out = Items.data();
         for (std::size_t S = 0; S < Stretches; ++S)
             Out = std::copy(From + Begins[S], From + Ends[S], Out);
     }
-    Items.resize(N);
 }

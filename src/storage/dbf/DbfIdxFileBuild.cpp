@@ -84,6 +84,35 @@ struct TTextItem {
 thread_local std::vector<TTextItem> TextItems, TextWork;
 thread_local std::vector<UInt64> TextNext;
 
+// A stretch of bits of two words taken as one 128-bit number: From counts
+// from its top bit, Len bits long (1 to 64), within one word.
+struct TBitStretch {
+    int From, Len;
+};
+constexpr int MaxBitStretches = 12;
+
+// The stretches of set bits of High and Low (as one number, from the top)
+// into Out; answers how many, or 0 where there are none or more than
+// MaxBitStretches.
+int BitStretchesOf(UInt64 High, UInt64 Low, TBitStretch* Out) {
+    int Count = 0;
+    for (int W = 0; W < 2; ++W) {
+        UInt64 Bits = W == 0 ? High : Low;
+        int At = 0;
+        while (Bits) {
+            const int Skip = std::countl_zero(Bits);
+            Bits <<= Skip;
+            At += Skip;
+            const int Len = std::countl_one(Bits);
+            if (Count == MaxBitStretches) return 0;
+            Out[Count++] = TBitStretch{W * 64 + At, Len};
+            Bits = Len == 64 ? 0 : Bits << Len;
+            At += Len;
+        }
+    }
+    return Count;
+}
+
 // Whether a weight table leaves every byte as it is (the byte order).
 bool KeepsEveryByte(const Byte* Weights) {
     for (int B = 0; B < 256; ++B)
@@ -116,11 +145,12 @@ void TIndexFile::BeginBuild(Integer Expected) {
     FBuilding = true;
     FBuildKeys.swap(SpareKeys);
     FBuildRecNos.swap(SpareRecNos);
-    FBuildKeys.clear();
     FBuildRecNos.clear();
     const auto Records = static_cast<std::size_t>(std::max(Expected, 0));
-    // Room for the keys expected laid out once, rather than a key at a time.
-    FBuildKeys.resize(Records * static_cast<std::size_t>(std::max(FKeyLen, 0)));
+    // Room for the keys expected laid out once, rather than a key at a time;
+    // what an earlier build left there is written over, not cleared first.
+    const std::size_t Room = Records * static_cast<std::size_t>(std::max(FKeyLen, 0));
+    if (FBuildKeys.size() < Room) FBuildKeys.resize(Room);
     FBuildKeyBytes = 0;
     FBuildRecNos.reserve(Records);
     FBuildText = NumberTextOf();
@@ -342,6 +372,7 @@ void TIndexFile::SortTextKeys(std::vector<Integer>& Order) {
     Next.resize(Count);
     const std::size_t HeadLen = std::min<std::size_t>(KeyLen, 8);
     const std::size_t NextLen = std::min<std::size_t>(KeyLen, 16) - HeadLen;
+    UInt64 HeadVaries = 0, NextVaries = 0; // bits in which some key differs from the first
     for (std::size_t I = 0; I < Count; ++I) {
         const Byte* K = Keys + I * KeyLen;
         UInt64 Head, Second = 0;
@@ -362,16 +393,64 @@ void TIndexFile::SortTextKeys(std::vector<Integer>& Order) {
         }
         Items[I] = TTextItem{Head ^ Flip, static_cast<Integer>(I)};
         Next[I] = Second ^ Flip;
-    }
-    // Leading bits every key shares decide nothing: the words move past
-    // them, so that the head holds as many bits that differ as it can.
-    UInt64 HeadVaries = 0, NextVaries = 0;
-    for (std::size_t I = 0; I < Count; ++I) {
         HeadVaries |= Items[I].Head ^ Items[0].Head;
         NextVaries |= Next[I] ^ Next[0];
     }
-    const int Shared = HeadVaries ? std::countl_zero(HeadVaries) : 64 + std::countl_zero(NextVaries);
-    if (NextVaries && Shared > 0) {
+    // Bits in which no key differs from the first decide nothing. Where the
+    // bits that differ lie in a few stretches, each key keeps only those,
+    // packed in order from the top of its words: order and equality stay,
+    // the radix sort has fewer bits to pass over, and often the head alone
+    // settles every key. Otherwise the words just move past the leading bits
+    // all keys share.
+    TBitStretch Stretches[MaxBitStretches];
+    const int Stretched = BitStretchesOf(HeadVaries, NextVaries, Stretches);
+    if (Stretched > 0) {
+        int Kept = 0;
+        for (int S = 0; S < Stretched; ++S)
+            Kept += Stretches[S].Len;
+        // Where each stretch lands: bits counted from the top of the packed
+        // key, within the head or the next word.
+        int Lands[MaxBitStretches];
+        for (int S = 0, At = 0; S < Stretched; At += Stretches[S++].Len)
+            Lands[S] = At;
+        // Each stretch at the top of its word, then moved to its place; one
+        // that lands across the two words gives each its part.
+        UInt64 Masks[MaxBitStretches];
+        for (int S = 0; S < Stretched; ++S)
+            Masks[S] = ~UInt64(0) << (64 - Stretches[S].Len);
+        if (Kept <= 64) {
+            for (std::size_t I = 0; I < Count; ++I) {
+                const UInt64 Head = Items[I].Head, Second = Next[I];
+                UInt64 Packed = 0;
+                for (int S = 0; S < Stretched; ++S) {
+                    const TBitStretch& B = Stretches[S];
+                    Packed |= (((B.From < 64 ? Head : Second) << (B.From & 63)) & Masks[S]) >> Lands[S];
+                }
+                Items[I].Head = Packed;
+                Next[I] = 0;
+            }
+        } else {
+            for (std::size_t I = 0; I < Count; ++I) {
+                const UInt64 Head = Items[I].Head, Second = Next[I];
+                UInt64 High = 0, Low = 0;
+                for (int S = 0; S < Stretched; ++S) {
+                    const TBitStretch& B = Stretches[S];
+                    const UInt64 Bits = ((B.From < 64 ? Head : Second) << (B.From & 63)) & Masks[S];
+                    const int To = Lands[S];
+                    if (To < 64) {
+                        High |= Bits >> To;
+                        if (To + B.Len > 64) Low |= Bits << (64 - To);
+                    } else {
+                        Low |= Bits >> (To - 64);
+                    }
+                }
+                Items[I].Head = High;
+                Next[I] = Low;
+            }
+        }
+        NextVaries = Kept > 64 ? ~UInt64(0) : 0;
+    } else if (const int Shared = HeadVaries ? std::countl_zero(HeadVaries) : 64 + std::countl_zero(NextVaries);
+               NextVaries && Shared > 0) {
         for (std::size_t I = 0; I < Count; ++I)
             if (Shared < 64) {
                 Items[I].Head = Items[I].Head << Shared | Next[I] >> (64 - Shared);
@@ -479,6 +558,9 @@ Integer TIndexFile::WriteSortedTree(const std::vector<Integer>& Order, Integer F
             Integer Key = 0;
             for (Integer E = 0; E < Here; ++E, ++Item, Entry += FEntryLen) {
                 const auto At = static_cast<std::size_t>(Item);
+                // The keys lie in the order taken: ask for one a few entries ahead.
+                if (Leaf && At + 8 < Order.size())
+                    __builtin_prefetch(FBuildKeys.data() + static_cast<std::size_t>(Order[At + 8]) * KeyLen);
                 Key = Leaf ? Order[At] : Largest[At];
                 if (Leaf)
                     PutDWordLE(Entry + FEntryHeader - 4, static_cast<Cardinal>(FBuildRecNos[static_cast<std::size_t>(Key)]));
