@@ -36,6 +36,20 @@ constexpr std::size_t KeptBuildBytes = 32u << 20;
 thread_local std::vector<Byte> SpareKeys;
 thread_local std::vector<Integer> SpareRecNos;
 
+// Len bytes of a key from Source to Dest: a usual length of 8 to 16 bytes as
+// two eight-byte moves (overlapping as the length asks), without a call.
+inline void CopyKey(Byte* Dest, const Byte* Source, std::size_t Len) {
+    if (Len < 8 || Len > 16) {
+        std::memcpy(Dest, Source, Len);
+        return;
+    }
+    UInt64 Lead, Last;
+    std::memcpy(&Lead, Source, 8);
+    std::memcpy(&Last, Source + Len - 8, 8);
+    std::memcpy(Dest, &Lead, 8);
+    std::memcpy(Dest + Len - 8, &Last, 8);
+}
+
 // Sorts [First, Last) stably; a short run by insertion, which asks for no
 // buffer (most runs of equal heads are a few items).
 template <class It, class Before> void StableSortRun(It First, It Last, Before&& Less) {
@@ -136,6 +150,30 @@ inline UInt64 WeighedWord(const Byte* Key, std::size_t Len, const Byte* Weights)
     return W << (8 * (8 - Len));
 }
 
+// A character key's first sixteen weights (Weights null: its bytes) as
+// two big-endian words, zeros past its end.
+[[gnu::always_inline]] inline void TextKeyWords(const Byte* K, std::size_t KeyLen, const Byte* Weights, UInt64& Head,
+                                                UInt64& Second) {
+    const std::size_t HeadLen = std::min<std::size_t>(KeyLen, 8);
+    const std::size_t NextLen = std::min<std::size_t>(KeyLen, 16) - HeadLen;
+    Second = 0;
+    if (Weights) {
+        Head = WeighedWord(K, HeadLen, Weights);
+        if (NextLen) Second = WeighedWord(K + 8, NextLen, Weights);
+    } else if (KeyLen >= 16) {
+        Head = BigEndianWord(K);
+        Second = BigEndianWord(K + 8);
+    } else if (KeyLen > 8) {
+        // The last eight bytes, less those the head already has.
+        Head = BigEndianWord(K);
+        Second = BigEndianWord(K + KeyLen - 8) << (8 * (16 - KeyLen));
+    } else {
+        Byte Lead[8] = {};
+        std::memcpy(Lead, K, KeyLen);
+        Head = BigEndianWord(Lead);
+    }
+}
+
 } // namespace
 
 void TIndexFile::BeginBuild(Integer Expected) {
@@ -181,19 +219,9 @@ void TIndexFile::TakeBuildKey(Integer RecNo, const Byte* Buffer) {
     // number field, found once, is where every key comes from (but those of
     // texts no plain number).
     if (FBuildField.Copied >= 0) {
-        const Byte* Field = Buffer + FBuildField.Offset;
         const auto Copied = static_cast<std::size_t>(FBuildField.Copied);
-        if (Copied == KeyLen && KeyLen >= 8 && KeyLen <= 16) {
-            // Two eight-byte moves, overlapping as the length asks.
-            UInt64 Lead, Last;
-            std::memcpy(&Lead, Field, 8);
-            std::memcpy(&Last, Field + KeyLen - 8, 8);
-            std::memcpy(Dest, &Lead, 8);
-            std::memcpy(Dest + KeyLen - 8, &Last, 8);
-        } else {
-            std::memcpy(Dest, Field, Copied);
-            std::memset(Dest + Copied, ' ', KeyLen - Copied);
-        }
+        CopyKey(Dest, Buffer + FBuildField.Offset, Copied);
+        if (Copied < KeyLen) std::memset(Dest + Copied, ' ', KeyLen - Copied);
     } else if (FBuildText.Width < 0 ||
                !MdxKeyFromFieldText(Buffer + FBuildText.Offset, FBuildText.Size, FBuildText.Width, Dest))
         EvaluateKeyInto(Buffer, Dest);
@@ -368,33 +396,23 @@ void TIndexFile::SortTextKeys(std::vector<Integer>& Order) {
             TextNext = {};
         }
     });
-    Items.resize(Count);
-    Next.resize(Count);
-    const std::size_t HeadLen = std::min<std::size_t>(KeyLen, 8);
-    const std::size_t NextLen = std::min<std::size_t>(KeyLen, 16) - HeadLen;
+    // A key's first sixteen weights as two words, made again where needed
+    // rather than kept.
+    const auto WordsOf = [&](std::size_t I, UInt64& Head, UInt64& Second) __attribute__((always_inline)) {
+        TextKeyWords(Keys + I * KeyLen, KeyLen, Weights, Head, Second);
+        Head ^= Flip;
+        Second ^= Flip;
+    };
     UInt64 HeadVaries = 0, NextVaries = 0; // bits in which some key differs from the first
-    for (std::size_t I = 0; I < Count; ++I) {
-        const Byte* K = Keys + I * KeyLen;
-        UInt64 Head, Second = 0;
-        if (Weights) {
-            Head = WeighedWord(K, HeadLen, Weights);
-            if (NextLen) Second = WeighedWord(K + 8, NextLen, Weights);
-        } else if (KeyLen >= 16) {
-            Head = BigEndianWord(K);
-            Second = BigEndianWord(K + 8);
-        } else if (KeyLen > 8) {
-            // The last eight bytes, less those the head already has.
-            Head = BigEndianWord(K);
-            Second = BigEndianWord(K + KeyLen - 8) << (8 * (16 - KeyLen));
-        } else {
-            Byte Lead[8] = {};
-            std::memcpy(Lead, K, KeyLen);
-            Head = BigEndianWord(Lead);
+    if (Count) {
+        UInt64 FirstHead, FirstNext;
+        WordsOf(0, FirstHead, FirstNext);
+        for (std::size_t I = 1; I < Count; ++I) {
+            UInt64 Head, Second;
+            WordsOf(I, Head, Second);
+            HeadVaries |= Head ^ FirstHead;
+            NextVaries |= Second ^ FirstNext;
         }
-        Items[I] = TTextItem{Head ^ Flip, static_cast<Integer>(I)};
-        Next[I] = Second ^ Flip;
-        HeadVaries |= Items[I].Head ^ Items[0].Head;
-        NextVaries |= Next[I] ^ Next[0];
     }
     // Bits in which no key differs from the first decide nothing. Where the
     // bits that differ lie in a few stretches, each key keeps only those,
@@ -404,67 +422,78 @@ void TIndexFile::SortTextKeys(std::vector<Integer>& Order) {
     // all keys share.
     TBitStretch Stretches[MaxBitStretches];
     const int Stretched = BitStretchesOf(HeadVaries, NextVaries, Stretches);
-    if (Stretched > 0) {
-        int Kept = 0;
-        for (int S = 0; S < Stretched; ++S)
-            Kept += Stretches[S].Len;
-        // Where each stretch lands: bits counted from the top of the packed
-        // key, within the head or the next word.
-        int Lands[MaxBitStretches];
-        for (int S = 0, At = 0; S < Stretched; At += Stretches[S++].Len)
-            Lands[S] = At;
-        // Each stretch at the top of its word, then moved to its place; one
-        // that lands across the two words gives each its part.
-        UInt64 Masks[MaxBitStretches];
-        for (int S = 0; S < Stretched; ++S)
-            Masks[S] = ~UInt64(0) << (64 - Stretches[S].Len);
-        if (Kept <= 64) {
-            for (std::size_t I = 0; I < Count; ++I) {
-                const UInt64 Head = Items[I].Head, Second = Next[I];
-                UInt64 Packed = 0;
-                for (int S = 0; S < Stretched; ++S) {
-                    const TBitStretch& B = Stretches[S];
-                    Packed |= (((B.From < 64 ? Head : Second) << (B.From & 63)) & Masks[S]) >> Lands[S];
-                }
-                Items[I].Head = Packed;
-                Next[I] = 0;
-            }
-        } else {
-            for (std::size_t I = 0; I < Count; ++I) {
-                const UInt64 Head = Items[I].Head, Second = Next[I];
-                UInt64 High = 0, Low = 0;
-                for (int S = 0; S < Stretched; ++S) {
-                    const TBitStretch& B = Stretches[S];
-                    const UInt64 Bits = ((B.From < 64 ? Head : Second) << (B.From & 63)) & Masks[S];
-                    const int To = Lands[S];
-                    if (To < 64) {
-                        High |= Bits >> To;
-                        if (To + B.Len > 64) Low |= Bits << (64 - To);
-                    } else {
-                        Low |= Bits >> (To - 64);
-                    }
-                }
-                Items[I].Head = High;
-                Next[I] = Low;
-            }
-        }
-        NextVaries = Kept > 64 ? ~UInt64(0) : 0;
-    } else if (const int Shared = HeadVaries ? std::countl_zero(HeadVaries) : 64 + std::countl_zero(NextVaries);
-               NextVaries && Shared > 0) {
-        for (std::size_t I = 0; I < Count; ++I)
-            if (Shared < 64) {
-                Items[I].Head = Items[I].Head << Shared | Next[I] >> (64 - Shared);
-                Next[I] <<= Shared;
-            } else {
-                Items[I].Head = Next[I] << (Shared - 64);
-                Next[I] = 0;
-            }
+    int PackedBits = 0, Lands[MaxBitStretches];
+    UInt64 Masks[MaxBitStretches];
+    for (int S = 0; S < Stretched; ++S) {
+        // Where each stretch lands, counted from the top of the packed key;
+        // the stretch is taken to the top of its word, then moved there.
+        Lands[S] = PackedBits;
+        PackedBits += Stretches[S].Len;
+        Masks[S] = ~UInt64(0) << (64 - Stretches[S].Len);
+    }
+    const int Shared = HeadVaries ? std::countl_zero(HeadVaries) : 64 + std::countl_zero(NextVaries);
+    if (Stretched > 0)
+        NextVaries = PackedBits > 64 ? ~UInt64(0) : 0;
+    else if (NextVaries && Shared > 0)
         NextVaries = Shared < 64 ? NextVaries << Shared : 0;
+    // The next words are kept only where they still differ.
+    const bool KeepNext = NextVaries != 0;
+    Items.resize(Count);
+    Next.resize(KeepNext ? Count : 0);
+    const auto Fill = [&](auto&& Reshape) {
+        for (std::size_t I = 0; I < Count; ++I) {
+            UInt64 Head, Second;
+            WordsOf(I, Head, Second);
+            Reshape(Head, Second);
+            Items[I] = TTextItem{Head, static_cast<Integer>(I)};
+            if (KeepNext) Next[I] = Second;
+        }
+    };
+    if (Stretched > 0 && PackedBits <= 64) {
+        Fill([&](UInt64& Head, UInt64& Second) {
+            UInt64 Packed = 0;
+            for (int S = 0; S < Stretched; ++S) {
+                const TBitStretch& B = Stretches[S];
+                Packed |= (((B.From < 64 ? Head : Second) << (B.From & 63)) & Masks[S]) >> Lands[S];
+            }
+            Head = Packed;
+            Second = 0;
+        });
+    } else if (Stretched > 0) {
+        Fill([&](UInt64& Head, UInt64& Second) {
+            UInt64 High = 0, Low = 0;
+            for (int S = 0; S < Stretched; ++S) {
+                const TBitStretch& B = Stretches[S];
+                const UInt64 Bits = ((B.From < 64 ? Head : Second) << (B.From & 63)) & Masks[S];
+                // One that lands across the two words gives each its part.
+                const int To = Lands[S];
+                if (To < 64) {
+                    High |= Bits >> To;
+                    if (To + B.Len > 64) Low |= Bits << (64 - To);
+                } else {
+                    Low |= Bits >> (To - 64);
+                }
+            }
+            Head = High;
+            Second = Low;
+        });
+    } else if (Shared > 0 && Shared < 64) {
+        Fill([&](UInt64& Head, UInt64& Second) {
+            Head = Head << Shared | Second >> (64 - Shared);
+            Second <<= Shared;
+        });
+    } else if (Shared >= 64 && Shared < 128) {
+        Fill([&](UInt64& Head, UInt64& Second) {
+            Head = Second << (Shared - 64);
+            Second = 0;
+        });
+    } else {
+        Fill([](UInt64&, UInt64&) {});
     }
     // By head, stably: equal heads stay in the order taken; then each run of
     // equal heads by the next word, stably again.
     RadixSort(Items, TextWork, [](const TTextItem& I) { return I.Head; });
-    const auto NextOf = [&](const TTextItem& I) { return Next[static_cast<std::size_t>(I.Index)]; };
+    const auto NextOf = [&](const TTextItem& I) { return KeepNext ? Next[static_cast<std::size_t>(I.Index)] : 0; };
     if (NextVaries)
         SortRunsOfEqualHeads(Items, [&](const TTextItem& A, const TTextItem& B) { return NextOf(A) < NextOf(B); });
     // Weights past the sixteenth are compared only between keys whose first
@@ -566,7 +595,7 @@ Integer TIndexFile::WriteSortedTree(const std::vector<Integer>& Order, Integer F
                     PutDWordLE(Entry + FEntryHeader - 4, static_cast<Cardinal>(FBuildRecNos[static_cast<std::size_t>(Key)]));
                 else
                     PutDWordLE(Entry, static_cast<Cardinal>(PageNoAt(Below + Item)));
-                std::memcpy(Entry + FEntryHeader, FBuildKeys.data() + static_cast<std::size_t>(Key) * KeyLen, KeyLen);
+                CopyKey(Entry + FEntryHeader, FBuildKeys.data() + static_cast<std::size_t>(Key) * KeyLen, KeyLen);
             }
             // An inner page counts its entries without the pointer entry.
             Page->SetEntryCount(Leaf ? Here : Here - 1);
