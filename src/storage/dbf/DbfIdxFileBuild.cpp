@@ -553,11 +553,21 @@ Integer TIndexFile::WriteSortedTree(const std::vector<Integer>& Order, Integer F
     const Integer Run = Total > 1 ? AllocPageRun(Total - 1) : 0;
     const auto PageNoAt = [&](Integer I) { return I == 0 ? FirstPage : Run + (I - 1) * FUnitsPerPage; };
 
-    std::unique_ptr<TIndexPage> Page(NewPageObject(0));
-    // Pages go to the file in runs of up to BatchPages, each level's after the
-    // level below; a small buffer used over again stays in the cache.
+    // Entries are written in place, as a page's own SetEntryAt and KeyAt lay
+    // them out: the lower page first, a leaf's record just before the key.
+    {
+        std::unique_ptr<TIndexPage> Page(NewPageObject(0));
+        KELDRO_ASSERT(Page->EntryAt(1) == Page->GetData() + FPageHeader + FEntryLen &&
+                      Page->KeyAt(1) == Page->EntryAt(1) + FEntryHeader);
+    }
+    // Pages are made where they go to the file from: in runs of up to
+    // BatchPages, each level's after the level below (a small buffer used
+    // over again stays in the cache), the first page apart. Slack past each
+    // buffer as a page object has.
     constexpr Integer BatchPages = 64;
-    std::vector<Byte> Batch(static_cast<std::size_t>(BatchPages) * PageBytes);
+    const std::size_t Slack = static_cast<std::size_t>(FEntryLen) + 16;
+    std::vector<Byte> Batch(static_cast<std::size_t>(BatchPages) * PageBytes + Slack);
+    std::vector<Byte> FirstPageBytes(PageBytes + Slack);
     Integer BatchFirst = 0, BatchCount = 0;
     const auto FlushBatch = [&] {
         if (BatchCount == 0) return;
@@ -578,12 +588,15 @@ Integer TIndexFile::WriteSortedTree(const std::vector<Integer>& Order, Integer F
         for (Integer P = 0; P < Pages; ++P) {
             // Evenly spread: the first Items % Pages pages take one more.
             const Integer Here = Items / Pages + (P < Items % Pages ? 1 : 0);
-            std::memset(Page->GetData(), 0, PageBytes);
-            // Entries written in place, as the page's own SetEntryAt and
-            // KeyAt lay them out: the lower page first, a leaf's record
-            // just before the key.
-            KELDRO_ASSERT(Here == 0 || Page->EntryAt(Here - 1) == Page->GetData() + FPageHeader + (Here - 1) * FEntryLen);
-            Byte* Entry = Page->GetData() + FPageHeader;
+            const bool FirstOfAll = First + P == 0;
+            if (!FirstOfAll) {
+                if (BatchCount == BatchPages) FlushBatch();
+                if (BatchCount == 0) BatchFirst = First + P;
+            }
+            Byte* const Data = FirstOfAll ? FirstPageBytes.data()
+                                          : Batch.data() + static_cast<std::size_t>(BatchCount) * PageBytes;
+            std::memset(Data, 0, PageBytes);
+            Byte* Entry = Data + FPageHeader;
             Integer Key = 0;
             for (Integer E = 0; E < Here; ++E, ++Item, Entry += FEntryLen) {
                 const auto At = static_cast<std::size_t>(Item);
@@ -597,19 +610,14 @@ Integer TIndexFile::WriteSortedTree(const std::vector<Integer>& Order, Integer F
                     PutDWordLE(Entry, static_cast<Cardinal>(PageNoAt(Below + Item)));
                 CopyKey(Entry + FEntryHeader, FBuildKeys.data() + static_cast<std::size_t>(Key) * KeyLen, KeyLen);
             }
-            // An inner page counts its entries without the pointer entry.
-            Page->SetEntryCount(Leaf ? Here : Here - 1);
+            // An inner page counts its entries without the pointer entry
+            // (as SetEntryCount writes it).
+            PutDWordLE(Data, static_cast<Cardinal>(Leaf ? Here : Here - 1));
             Above.push_back(Key);
-            // The first page lies apart from the run of the others.
-            if (First + P == 0) {
-                WriteBlock(Page->GetData(), FPageBytes, static_cast<Int64>(FirstPage) * FBlockSize);
-                continue;
-            }
-            if (BatchCount == BatchPages) FlushBatch();
-            if (BatchCount == 0) BatchFirst = First + P;
-            std::memcpy(Batch.data() + static_cast<std::size_t>(BatchCount) * PageBytes, Page->GetData(),
-                        PageBytes);
-            ++BatchCount;
+            if (FirstOfAll)
+                WriteBlock(Data, FPageBytes, static_cast<Int64>(FirstPage) * FBlockSize);
+            else
+                ++BatchCount;
         }
         FlushBatch();
         Largest = std::move(Above);
