@@ -1395,7 +1395,9 @@ void TDbfFile::RebuildIndex(TIndexFile* Index, const AnsiString& TagName) {
     const Integer Count = GetRecordCount();
     // Records are read many at a time and their keys taken where they lie.
     const Integer PerRead = std::min(RecordsPerBulkRead(), std::max(Count, 1));
-    std::vector<Byte> Records(static_cast<std::size_t>(PerRead) * static_cast<std::size_t>(GetRecordSize()));
+    // Only what was read is ever looked at: no need to clear it first.
+    const auto Records = std::make_unique_for_overwrite<Byte[]>(static_cast<std::size_t>(PerRead) *
+                                                                static_cast<std::size_t>(GetRecordSize()));
     Index->SetUpdateCurrentOnly(true);
     bool Dropped = false;
     ScopeGuard Reset([&] {
@@ -1411,9 +1413,9 @@ void TDbfFile::RebuildIndex(TIndexFile* Index, const AnsiString& TagName) {
             ScopeGuard Abandon([&] { Index->CancelBuild(); });
             for (Integer RecNo = 1; RecNo <= Count;) {
                 const Integer Want = std::min(Count - RecNo + 1, PerRead);
-                const Integer Got = ReadRecords(RecNo, Want, Records.data());
+                const Integer Got = ReadRecords(RecNo, Want, Records.get());
                 // A distinct tag keeps the first record of a repeated key.
-                Index->TakeBuildKeys(RecNo, Records.data(), Got, GetRecordSize());
+                Index->TakeBuildKeys(RecNo, Records.get(), Got, GetRecordSize());
                 // Fewer: the file was cut meanwhile.
                 if (Got < Want) break;
                 RecNo += Got;

@@ -576,7 +576,8 @@ Integer TPagedFile::ReadRecords(Integer FirstRecNo, Integer Count, Byte* Records
         // Positioned reads: the stream's position stays where it was. A
         // regular file reads short only at its end.
         while (Got < Want) {
-            const ssize_t N = ::pread(FAheadFd, Records + Got, Want - Got, static_cast<off_t>(At + Int64(Got)));
+            const ssize_t N =
+                ::pread(FAheadFd, Records + Got, Want - Got, static_cast<off_t>(At + Int64(Got)));
             if (N < 0 && errno == EINTR) continue;
             if (N < 0) throw EDbfError(STRING_READ_ERROR);
             if (N == 0) break;

@@ -186,9 +186,9 @@ TEST(DbfBulkReadBuild, TagsThroughTheTableAgreeWithOneInsertPerRecord) {
         Integer Records;
         bool Cut;
     };
-    const std::vector<TSize> Sizes = {{0, false},           {1, false},           {2, true},
-                                      {PerRead - 1, false}, {PerRead, false},     {PerRead + 1, false},
-                                      {PerRead + 1, true},  {2 * PerRead + 37, false}};
+    const std::vector<TSize> Sizes = {
+        {0, false},       {1, false},           {2, true},           {PerRead - 1, false},
+        {PerRead, false}, {PerRead + 1, false}, {PerRead + 1, true}, {2 * PerRead + 37, false}};
     for (const TSize& S : Sizes) {
         SCOPED_TRACE(Format("%d records%s", {S.Records, AnsiString(S.Cut ? ", cut" : "")}));
         TDbfTempDir Dir;
@@ -200,7 +200,8 @@ TEST(DbfBulkReadBuild, TagsThroughTheTableAgreeWithOneInsertPerRecord) {
             auto Rec = NewRecord(*File);
             for (Integer I = 0; I < S.Records; ++I) {
                 File->InitRecord(Rec.data());
-                SetStr(*File, Rec.data(), "NAME", Format("K%d", {static_cast<Integer>(Random() % (S.Records / 3 + 1))}));
+                SetStr(*File, Rec.data(), "NAME",
+                       Format("K%d", {static_cast<Integer>(Random() % (S.Records / 3 + 1))}));
                 SetInt(*File, Rec.data(), "N", static_cast<Integer>(Random() % 201) - 100);
                 SetStr(*File, Rec.data(), "CODE", Format("C%d", {static_cast<Integer>(Random() % 40)}));
                 SetStr(*File, Rec.data(), "PAD", Format("p%d", {I}));
@@ -224,7 +225,8 @@ TEST(DbfBulkReadBuild, TagsThroughTheTableAgreeWithOneInsertPerRecord) {
             File->AttachIndex(Tag, C.Expression, C.Options, true);
             TIndexFile* Mdx = File->GetMdxFile();
             ASSERT_NE(Mdx, nullptr);
-            auto Model = NewIndex(*File, Dir / Format("m%d.mdx", {static_cast<Integer>(T)}), C.Expression, C.Options);
+            auto Model =
+                NewIndex(*File, Dir / Format("m%d.mdx", {static_cast<Integer>(T)}), C.Expression, C.Options);
             InsertOneByOne(*File, *Model);
             const TEntries Want = Entries(*Model);
             ASSERT_TRUE(Mdx->SelectTagByName(Tag));
