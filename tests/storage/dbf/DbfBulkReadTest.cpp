@@ -414,9 +414,15 @@ TEST_F(DbfBulkReadShared, ABuildSeesOtherHandlesAndProgramsAsReadingOneAtATime) 
 
     Rewrite(*Other, 3, "X");
     EXPECT_EQ(Append(*Other, "Y"), Initial + 1);
+    // A change still in a handle's own buffer is no part of the table yet.
+    auto Editing = NewRecord(*Other);
+    Other->LockForEdit(6, Editing.data());
+    SetStr(*Other, Editing.data(), "NAME", "A");
     Table->RebuildIndex(Idx.get(), "");
     TEntries Got = Entries(*Idx);
     EXPECT_EQ(Got, Model("m1"));
+    EXPECT_TRUE(std::count(Got.begin(), Got.end(), std::make_pair(Integer(6), Idx->KeyFromText("R000060"))));
+    Other->UnlockRecord(6);
     EXPECT_TRUE(std::count_if(Got.begin(), Got.end(), [](const auto& E) { return E.first == Initial + 1; }));
 
     InAnotherProcess([&] {
