@@ -108,7 +108,7 @@ struct TTagCase {
 // of a record.
 TEST(PagedFileBulkRead, RunsOfRecordsAreWhatReadingOneAtATimeGives) {
     std::mt19937 Random(1234);
-    for (TPagedFileMode Mode : {pfExclusiveOpen, pfReadWriteOpen, pfReadOnly}) {
+    for (TPagedFileMode Mode : {pfExclusiveOpen, pfReadWriteOpen, pfReadOnly, pfMemoryOpen}) {
         for (bool Cut : {false, true}) {
             SCOPED_TRACE(Format("mode %d, cut %d", {static_cast<Integer>(Mode), static_cast<Integer>(Cut)}));
             TDbfTempDir Dir;
@@ -131,7 +131,19 @@ TEST(PagedFileBulkRead, RunsOfRecordsAreWhatReadingOneAtATimeGives) {
                     std::filesystem::resize_file(Dir.OS() + "/t.dbf", Size);
                 }
             }
-            auto File = OpenDbf(Dir / "t.dbf", Mode);
+            // In memory: a stream holding the file's bytes.
+            TMemoryStream Stream;
+            std::unique_ptr<TDbfFile> File;
+            if (Mode == pfMemoryOpen) {
+                const std::vector<Byte> Bytes = ReadAllBytes(Dir / "t.dbf");
+                Stream.Write(Bytes.data(), static_cast<LongInt>(Bytes.size()));
+                File = std::make_unique<TDbfFile>();
+                File->SetStream(&Stream);
+                File->SetMode(pfMemoryOpen);
+                File->Open();
+            } else {
+                File = OpenDbf(Dir / "t.dbf", Mode);
+            }
             const Integer Size = File->GetRecordSize();
             const Integer Count = File->GetRecordCount();
             EXPECT_EQ(Count, Cut ? 699 : 900);
@@ -150,7 +162,11 @@ TEST(PagedFileBulkRead, RunsOfRecordsAreWhatReadingOneAtATimeGives) {
                 // Nothing written past what was asked.
                 EXPECT_EQ(Got[static_cast<std::size_t>(Asked) * Size], 0xEE);
             }
-            EXPECT_GE(File->RecordsPerBulkRead(), 1);
+            // Shared, a read takes no more than the read-ahead window would.
+            if (File->IsSharedMode())
+                EXPECT_LE(File->RecordsPerBulkRead() * Size, File->GetReadAhead());
+            else
+                EXPECT_GT(File->RecordsPerBulkRead() * Size, File->GetReadAhead());
         }
     }
 }
