@@ -1,10 +1,11 @@
 // Figures of the dBase index engine: building a tag over 100 000 records
 // (character and numeric keys) at once and by one insert per record,
 // seeking and locating through an index, a full scan in index order, each on
-// an exclusive and a shared table; and a tag made through the table file's
-// production index. Beside the builds, std::sort of the same keys read
-// outside the timing, and the honest floor: reading the table's bytes,
-// radix-sorting the keys and writing them in pages as plain bytes.
+// an exclusive and a shared table; and a tag made, and one rebuilt, through
+// the table file's production index. Beside the builds, std::sort of the
+// same keys read outside the timing, and the honest floor: reading the
+// table's bytes, radix-sorting the keys and writing them in pages as plain
+// bytes.
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Variant.h"
 #include "storage/dbf/DbfFile.h"
@@ -80,8 +81,8 @@ struct TOpened {
     std::unique_ptr<TIndexFile> Index;
 };
 
-// How a new tag is filled: built at once from every record's key, or one
-// insert per record (as records added later are).
+// How a new tag is filled: built at once from every record's key through
+// the table file, or one insert per record (as records added later are).
 enum TFill { fBuild, fInsertEach };
 
 TOpened OpenWithIndex(bool Shared, const char* IndexName, const char* Expression, bool Create,
@@ -99,13 +100,16 @@ TOpened OpenWithIndex(bool Shared, const char* IndexName, const char* Expression
     O.Index->OpenIndex();
     if (Create) {
         O.Index->CreateTag(Expression, "T", TIndexOptions());
+        if (Fill == fBuild) {
+            // As the table file fills a tag: its records read in bulk.
+            O.File->RebuildIndex(O.Index.get(), "");
+            return O;
+        }
         std::vector<Byte> Rec(static_cast<std::size_t>(O.File->GetRecordSize()));
-        if (Fill == fBuild) O.Index->BeginBuild(O.File->GetRecordCount());
         for (Integer R = 1; R <= O.File->GetRecordCount(); ++R) {
             O.File->ReadRecord(R, Rec.data());
             O.Index->InsertKey(R, Rec.data());
         }
-        if (Fill == fBuild) O.Index->EndBuild();
         O.Index->Flush();
     }
     return O;
@@ -322,18 +326,43 @@ void BM_AttachIndex(benchmark::State& State, const char* Expression) {
     for (auto _ : State) {
         State.PauseTiming();
         std::filesystem::remove(Mdx);
-        TDbfFile File;
-        File.SetFileName(Table);
-        File.SetMode(pfExclusiveOpen);
-        File.Open();
+        auto File = std::make_unique<TDbfFile>();
+        File->SetFileName(Table);
+        File->SetMode(pfExclusiveOpen);
+        File->Open();
         State.ResumeTiming();
-        File.AttachIndex("T", Expression, TIndexOptions(), true);
-        benchmark::DoNotOptimize(File.GetMdxFile()->EstimatedCount());
+        File->AttachIndex("T", Expression, TIndexOptions(), true);
+        benchmark::DoNotOptimize(File->GetMdxFile()->EstimatedCount());
+        // Closing the table and its index is no part of the build.
+        State.PauseTiming();
+        File.reset();
+        State.ResumeTiming();
     }
     State.SetItemsProcessed(State.iterations() * RecordCount);
 }
 BENCHMARK_CAPTURE(BM_AttachIndex, character, "NAME")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_AttachIndex, numeric, "N")->Unit(benchmark::kMillisecond);
+
+// An existing tag of the production index rebuilt through the table file,
+// the table and its index open throughout.
+void BM_RebuildTag(benchmark::State& State, const char* Expression) {
+    const AnsiString Table = ScratchDir() + "/rebuild.dbf";
+    MakeTable(Table);
+    std::filesystem::remove(ScratchDir() + "/rebuild.mdx");
+    TDbfFile File;
+    File.SetFileName(Table);
+    File.SetMode(pfExclusiveOpen);
+    File.Open();
+    File.AttachIndex("T", Expression, TIndexOptions(), true);
+    TIndexFile* Mdx = File.GetMdxFile();
+    for (auto _ : State) {
+        File.RebuildIndex(Mdx, "T");
+        benchmark::DoNotOptimize(Mdx->EstimatedCount());
+    }
+    State.SetItemsProcessed(State.iterations() * RecordCount);
+}
+BENCHMARK_CAPTURE(BM_RebuildTag, character, "NAME")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RebuildTag, numeric, "N")->Unit(benchmark::kMillisecond);
 
 void EnsureIndex() {
     static bool Done = false;

@@ -23,6 +23,7 @@ const char* const STRING_VALUE_TOO_WIDE = "Value %s does not fit field \"%s\" (%
 const char* const STRING_MEMO_BLOCK_LENGTH = "Memo file \"%s\" has no usable block length.";
 const char* const STRING_HEADER_TOO_LARGE = "Cannot create table: header of %d bytes exceeds 65535.";
 const char* const STRING_RECORD_TOO_LARGE = "Cannot create table: record of %d bytes exceeds 65535.";
+const char* const STRING_READ_ERROR = "Error while reading occurred.";
 
 double DateTimeToBDETimeStamp(TDateTime Value) {
     return static_cast<double>(TimeStampToMSecs(DateTimeToTimeStamp(Value)));

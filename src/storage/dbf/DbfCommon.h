@@ -27,6 +27,7 @@ extern const char* const STRING_VALUE_TOO_WIDE;    // "Value %s does not fit fie
 extern const char* const STRING_MEMO_BLOCK_LENGTH; // "Memo file \"%s\" has no usable block length."
 extern const char* const STRING_HEADER_TOO_LARGE;  // "Cannot create table: header of %d bytes exceeds 65535."
 extern const char* const STRING_RECORD_TOO_LARGE;  // "Cannot create table: record of %d bytes exceeds 65535."
+extern const char* const STRING_READ_ERROR;        // "Error while reading occurred."
 
 
 // The format level of a table.

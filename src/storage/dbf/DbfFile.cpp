@@ -1392,8 +1392,12 @@ void TDbfFile::RebuildIndex(TIndexFile* Index, const AnsiString& TagName) {
         if (!Index->SelectTagByName(TagName)) throw EDbfError(STRING_INDEX_NOT_EXIST, {TagName});
         Tags.push_back(Index->GetCurrentTag());
     }
-    std::vector<Byte> Buffer(static_cast<std::size_t>(GetRecordSize()));
     const Integer Count = GetRecordCount();
+    // Records are read many at a time and their keys taken where they lie.
+    const Integer PerRead = std::min(RecordsPerBulkRead(), std::max(Count, 1));
+    // Only what was read is ever looked at: no need to clear it first.
+    const auto Records = std::make_unique_for_overwrite<Byte[]>(static_cast<std::size_t>(PerRead) *
+                                                                static_cast<std::size_t>(GetRecordSize()));
     Index->SetUpdateCurrentOnly(true);
     bool Dropped = false;
     ScopeGuard Reset([&] {
@@ -1407,11 +1411,14 @@ void TDbfFile::RebuildIndex(TIndexFile* Index, const AnsiString& TagName) {
             // Keys are taken record by record, then laid out at once.
             Index->BeginBuild(Count);
             ScopeGuard Abandon([&] { Index->CancelBuild(); });
-            for (Integer RecNo = 1; RecNo <= Count; ++RecNo) {
-                if (ReadRecord(RecNo, Buffer.data()) < GetRecordSize()) break;
+            for (Integer RecNo = 1; RecNo <= Count;) {
+                const Integer Want = std::min(Count - RecNo + 1, PerRead);
+                const Integer Got = ReadRecords(RecNo, Want, Records.get());
                 // A distinct tag keeps the first record of a repeated key.
-                AnsiString Key;
-                Index->Insert(RecNo, Buffer.data(), Key);
+                Index->TakeBuildKeys(RecNo, Records.get(), Got, GetRecordSize());
+                // Fewer: the file was cut meanwhile.
+                if (Got < Want) break;
+                RecNo += Got;
             }
             Abandon.Dismiss();
             Index->EndBuild();

@@ -233,6 +233,9 @@ public:
     void BeginBuild(Integer Expected = 0);
     void EndBuild();
     void CancelBuild();
+    // Inserts Count records lying one after another (RecordSize bytes each,
+    // the first numbered FirstRecNo) as Insert would one by one.
+    void TakeBuildKeys(Integer FirstRecNo, const Byte* Records, Integer Count, Integer RecordSize);
     void InitHeader();
     // The "being changed" mark as this handle last read or wrote it.
     bool GetChangeMark() const;

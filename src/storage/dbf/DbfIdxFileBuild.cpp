@@ -25,6 +25,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
 
 using namespace DbfIdxDetail;
 
@@ -625,4 +626,22 @@ Integer TIndexFile::WriteSortedTree(const std::vector<Integer>& Order, Integer F
         First += Pages;
     }
     return PageNoAt(Total - 1);
+}
+
+void TIndexFile::TakeBuildKeys(Integer FirstRecNo, const Byte* Records, Integer Count, Integer RecordSize) {
+    if (Count <= 0) return;
+    const auto Size = static_cast<std::size_t>(std::max(RecordSize, 0));
+    // Outside a build, or where a derived file may have changed how a record
+    // goes in, each record goes through Insert.
+    if (!FBuilding || !FOpened || typeid(*this) != typeid(TIndexFile)) {
+        for (Integer I = 0; I < Count; ++I) {
+            AnsiString Key;
+            Insert(FirstRecNo + I, Records + static_cast<std::size_t>(I) * Size, Key);
+        }
+        return;
+    }
+    // Insert's own steps, once: while keys are only taken no violation arises.
+    ForgetViolation();
+    for (Integer I = 0; I < Count; ++I)
+        TakeBuildKey(FirstRecNo + I, Records + static_cast<std::size_t>(I) * Size);
 }

@@ -537,6 +537,63 @@ Integer TPagedFile::ReadBlock(void* Block, Integer ASize, Int64 APosition) {
     return Moved(FStream->Read(Block, ASize));
 }
 
+namespace {
+
+// A pass over a table held alone reads this much at a time: few system
+// calls, and the records still in the cache when their keys are taken.
+constexpr Integer BulkReadBytes = 256 * 1024;
+
+} // namespace
+
+Integer TPagedFile::RecordsPerBulkRead() const {
+    const Integer Bytes = FNeedLocks ? FReadAheadMax : BulkReadBytes;
+    return std::max(Bytes / std::max(FRecordSize, 1), 1);
+}
+
+Integer TPagedFile::ReadRecords(Integer FirstRecNo, Integer Count, Byte* Records) {
+    if (!FActive || Count <= 0 || FRecordSize <= 0) return 0;
+    Count = std::min(Count, 0x7FFFFFFF / FRecordSize);
+    const auto Size = static_cast<std::size_t>(FRecordSize);
+    if (FPageSize != FRecordSize) {
+        // Records that do not follow one another directly: one at a time.
+        Integer Done = 0;
+        while (Done < Count && ReadRecord(FirstRecNo + Done, Records + Done * Size) == FRecordSize)
+            ++Done;
+        return Done;
+    }
+    const Int64 At = CalcPageOffset(FirstRecNo);
+    if (At < 0) return 0;
+    if (FCachedSize < At) {
+        FCachedSize = At;
+        FNeedRecalc = true;
+    }
+    // Shared: a read after this one must not go back to older bytes the
+    // window may still hold.
+    if (FNeedLocks) FAheadLen = 0;
+    const std::size_t Want = static_cast<std::size_t>(Count) * Size;
+    std::size_t Got = 0;
+    if (FAheadFd >= 0) {
+        // Positioned reads: the stream's position stays where it was. A
+        // regular file reads short only at its end.
+        while (Got < Want) {
+            const ssize_t N =
+                ::pread(FAheadFd, Records + Got, Want - Got, static_cast<off_t>(At + Int64(Got)));
+            if (N < 0 && errno == EINTR) continue;
+            if (N < 0) throw EDbfError(STRING_READ_ERROR);
+            if (N == 0) break;
+            Got += static_cast<std::size_t>(N);
+        }
+    } else {
+        SeekTo(At);
+        Got = static_cast<std::size_t>(Moved(FStream->Read(Records, static_cast<LongInt>(Want))));
+        // A stream that gives less than it holds has failed.
+        if (Got < Want && FStream->GetSize() >= At + Int64(Got / Size + 1) * FRecordSize)
+            throw EDbfError(STRING_READ_ERROR);
+    }
+    FLastReadEnd = At + Int64(Got);
+    return static_cast<Integer>(Got / Size);
+}
+
 Integer TPagedFile::WriteAt(const void* Block, Integer ASize, Int64 APosition) {
     // Where the stream already is, a plain write keeps its place known for the next.
     if (FAheadFd < 0 || (TracksPosition() && FStreamPos == APosition)) {

@@ -78,6 +78,15 @@ public:
     void ReadHeader();
     void FlushHeader();
     Integer ReadBlock(void* Block, Integer ASize, Int64 APosition);
+    // A pass over many records (an index build): Count records from
+    // FirstRecNo on, one after another into Records (Count record sizes),
+    // in one read. Answers the whole records read, fewer only where the
+    // file ends (it may have been cut meanwhile); a read that fails raises.
+    // The bytes are the file's at the read, never a window's older copy.
+    Integer ReadRecords(Integer FirstRecNo, Integer Count, Byte* Records);
+    // How many records one such read takes: shared, no more than the
+    // read-ahead window holds.
+    Integer RecordsPerBulkRead() const;
     void WriteBlock(const void* Block, Integer ASize, Int64 APosition);
     Integer ReadByte();
     void WriteByte(Byte Value);
