@@ -9,7 +9,8 @@
 // Dense keys fill buckets of a power-of-two size, whose starts then lie a
 // whole page apart: every write of a pass lands in the same cache set and
 // each one misses. So each bucket starts a cache line further on in the
-// scratch space, and the items are packed back together after the pass.
+// scratch space; the passes read the buckets where they lie, and the items
+// are packed back together after the last.
 
 #include <algorithm>
 #include <bit>
@@ -49,8 +50,20 @@ void RadixSort(std::vector<Item>& Items, std::vector<Item>& Work, KeyOfFn KeyOf)
             ++Counts[P][(K >> (P * Bits)) & Mask];
     }
     constexpr std::size_t Gap = sizeof(Item) >= 64 ? 1 : (64 + sizeof(Item) - 1) / sizeof(Item);
-    Work.resize(N + Buckets * Gap);
+    // The passes go back and forth between the two halves of Work, each
+    // reading the buckets the last one filled where they lie (the first
+    // reads Items); the items are packed back into Items once, at the end.
+    const std::size_t Room = N + Buckets * Gap;
+    Work.resize(2 * Room);
+    const Item* From = Items.data();
+    Item* To = Work.data();
+    Item* Spare = Work.data() + Room;
+    // The stretches of From that hold items, in order: all of it at first.
+    std::uint32_t Begins[std::size_t(1) << MaxBits], Ends[std::size_t(1) << MaxBits];
     std::uint32_t Starts[std::size_t(1) << MaxBits];
+    std::size_t Stretches = 1;
+    Begins[0] = 0;
+    Ends[0] = static_cast<std::uint32_t>(N);
     for (int P = 0; P < Passes; ++P) {
         const int Shift = Low + P * Bits;
         std::uint32_t* C = Counts[P];
@@ -62,10 +75,18 @@ void RadixSort(std::vector<Item>& Items, std::vector<Item>& Work, KeyOfFn KeyOf)
             C[B] = Starts[B] = Sum + static_cast<std::uint32_t>(B * Gap);
             Sum += K;
         }
-        for (const Item& I : Items)
-            Work[C[(KeyOf(I) >> Shift) & Mask]++] = I;
-        auto Out = Items.begin();
-        for (std::size_t B = 0; B < Buckets; ++B)
-            Out = std::copy(Work.begin() + Starts[B], Work.begin() + C[B], Out);
+        for (std::size_t S = 0; S < Stretches; ++S)
+            for (const Item *I = From + Begins[S], *End = From + Ends[S]; I != End; ++I)
+                To[C[(KeyOf(*I) >> Shift) & Mask]++] = *I;
+        Stretches = Buckets;
+        std::copy(Starts, Starts + Buckets, Begins);
+        std::copy(C, C + Buckets, Ends);
+        From = To;
+        std::swap(To, Spare);
+    }
+    if (From != Items.data()) {
+        Item* Out = Items.data();
+        for (std::size_t S = 0; S < Stretches; ++S)
+            Out = std::copy(From + Begins[S], From + Ends[S], Out);
     }
 }

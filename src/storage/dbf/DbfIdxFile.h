@@ -372,11 +372,25 @@ private:
         Integer Offset = 0, Size = 0, Width = -1;
     };
     TNumberText NumberTextOf();
+    // The one text field of a character tag whose keys are that field's
+    // bytes as stored (the expression hands out the field in place): where it
+    // lies and how many of its bytes a key takes, spaces after them (Copied
+    // -1 for a tag of another kind).
+    struct TTextField {
+        Integer Offset = 0, Copied = -1;
+    };
+    TTextField TextFieldOf();
+    // The key of a record through the expression alone (ExtractKeyInto
+    // takes a plain field's key straight from the record's bytes).
+    void EvaluateKeyInto(const Byte* Buffer, Byte* Dest);
     void PrepareKeyInto(const void* Value, TValueKind Kind, Byte* Dest);
-    // The built keys in a form whose byte order (memcmp) is the tag's order;
-    // answers the length of one, 0 where only CompareKeys can order them.
-    // Forms: the first form, in Form or in the built keys themselves.
+    // The built number keys in a form whose byte order (memcmp) is the tag's
+    // order; answers the length of one, 0 where only CompareKeys can order them.
+    // Forms: the first form, in Form.
     std::size_t SortForm(std::vector<Byte>& Form, const Byte*& Forms);
+    // The built character keys into Order, in the tag's order (equal keys as
+    // taken; a unique or distinct tag keeps the first of them).
+    void SortTextKeys(std::vector<Integer>& Order);
     // A record's key taken for the tag being built.
     void TakeBuildKey(Integer RecNo, const Byte* Buffer);
     // Writes the levels of a new tree over the built keys in Order, from
@@ -471,6 +485,7 @@ private:
     std::size_t FBuildKeyBytes = 0; // of FBuildKeys, those taken so far
     std::vector<Integer> FBuildRecNos;
     TNumberText FBuildText;
+    TTextField FBuildField;
 };
 
 // A tag presented as a record cursor.

@@ -474,16 +474,39 @@ TIndexFile::TNumberText TIndexFile::NumberTextOf() {
     return {Field->GetOffset(), Field->GetSize(), Width};
 }
 
+TIndexFile::TTextField TIndexFile::TextFieldOf() {
+    TDbfIndexParser* Parser = GetParser();
+    // A field handed out in place is the record's bytes: no code-page
+    // conversion, no trimming; the expression's key length says how many.
+    if (!Parser || FKeyType != 'C' || FKeyLen <= 0 || Parser->GetIsExpression() ||
+        !Parser->GetFieldsInPlace() || Parser->GetResultKind() != vkString)
+        return {};
+    const TDbfFieldDef* Field = Parser->GetPlainField();
+    if (!Field) return {};
+    return {Field->GetOffset(), std::clamp<Integer>(Parser->GetKeyLength(), 0, FKeyLen)};
+}
+
 bool TIndexFile::ExtractKeyInto(const Byte* Buffer, Byte* Dest) {
     TDbfIndexParser* Parser = GetParser();
     if (!Parser || FKeyLen <= 0) return false;
     // A tag on one number field: its key packed from the digits as stored,
     // the bytes the decoded value would give, without the detour through a
     // double and its text.
-    if (FKeyType != 'C')
+    if (FKeyType != 'C') {
         if (const TNumberText Text = NumberTextOf();
             Text.Width >= 0 && MdxKeyFromFieldText(Buffer + Text.Offset, Text.Size, Text.Width, Dest))
             return true;
+    } else if (const TTextField Text = TextFieldOf(); Text.Copied >= 0) {
+        std::memcpy(Dest, Buffer + Text.Offset, static_cast<std::size_t>(Text.Copied));
+        std::memset(Dest + Text.Copied, ' ', static_cast<std::size_t>(FKeyLen - Text.Copied));
+        return true;
+    }
+    EvaluateKeyInto(Buffer, Dest);
+    return true;
+}
+
+void TIndexFile::EvaluateKeyInto(const Byte* Buffer, Byte* Dest) {
+    TDbfIndexParser* Parser = GetParser();
     const char* Result = Parser->EvaluateRecord(Buffer);
     // What the expression wrote: a tag header from outside may promise a
     // longer key or another type than the expression gives.
@@ -494,7 +517,7 @@ bool TIndexFile::ExtractKeyInto(const Byte* Buffer, Byte* Dest) {
         double Value = 0;
         if (Result && (Kind == vkInteger || Kind == vkLargeInt || Kind == vkFloat || Kind == vkDateTime)) {
             PrepareKeyInto(Result, Kind, Dest);
-            return true;
+            return;
         }
         if (Result && Kind == vkBoolean)
             Value = Result[0] ? 1 : 0;
@@ -502,12 +525,11 @@ bool TIndexFile::ExtractKeyInto(const Byte* Buffer, Byte* Dest) {
             Value =
                 StrToFloatDef(Trim(AnsiString(Result, static_cast<std::size_t>(std::max(Available, 0)))), 0);
         PrepareKeyInto(&Value, vkFloat, Dest);
-        return true;
+        return;
     }
     const Integer Copied = Result ? std::clamp<Integer>(Available, 0, FKeyLen) : 0;
     if (Copied) std::memcpy(Dest, Result, static_cast<std::size_t>(Copied));
     std::memset(Dest + Copied, ' ', static_cast<std::size_t>(FKeyLen - Copied));
-    return true;
 }
 
 std::vector<Byte> TIndexFile::KeyFromText(const AnsiString& Text) {

@@ -4,12 +4,14 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Stream.h"
+#include "storage/dbf/DbfParser.h"
 #include "storage/dbf/DbfTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <random>
 #include <set>
 
@@ -412,5 +414,225 @@ TEST_F(DbfIdxFileBuild, LongNumbersAgreeingInTheirFirstDigitsOrderAsInserted) {
         EXPECT_GT(Want.size(), 20u);
         EXPECT_EQ(Entries(*Built), Want);
         EXPECT_EQ(CheckTree(Dir / "b.mdx"), static_cast<Integer>(Want.size()));
+    }
+}
+
+namespace {
+
+// A table of character fields of many widths (odd ones, and past sixteen)
+// on FileName, in the collation of Lang.
+std::unique_ptr<TDbfFile> MakeTextTable(const AnsiString& FileName, Byte Lang) {
+    TDbfFieldDefs D;
+    AddDefs(&D, "A:S1;B:S3;C:S8;D:S12;E:S16;F:S17;G:S23;H:S40;N:I");
+    auto File = std::make_unique<TDbfFile>();
+    File->SetFileName(FileName);
+    File->SetMode(pfExclusiveCreate);
+    File->SetFileLangId(Lang);
+    File->Open();
+    File->CreateTable(&D);
+    return File;
+}
+
+// The records of a tag in the order of a model: keys compared weight by
+// weight (descending: turned around), equal keys in record order; unique:
+// the first record of each key; distinct: neither deleted records.
+std::vector<Integer> ModelOrder(const std::vector<std::pair<Integer, std::vector<Byte>>>& Keys,
+                                const Byte* Weights, bool Descending) {
+    const auto Weigh = [&](const std::vector<Byte>& K) {
+        std::vector<Byte> W(K);
+        if (Weights)
+            for (Byte& B : W)
+                B = Weights[B];
+        return W;
+    };
+    std::vector<std::pair<std::vector<Byte>, Integer>> Weighed;
+    for (const auto& [RecNo, Key] : Keys)
+        Weighed.emplace_back(Weigh(Key), RecNo);
+    std::stable_sort(Weighed.begin(), Weighed.end(), [&](const auto& A, const auto& B) {
+        return Descending ? B.first < A.first : A.first < B.first;
+    });
+    std::vector<Integer> Out;
+    for (std::size_t I = 0; I < Weighed.size(); ++I)
+        Out.push_back(Weighed[I].second);
+    return Out;
+}
+
+} // namespace
+
+// Character tags built at once on random tables hold what one insert per
+// record gives them, and what a model of the collation orders: fields of
+// many widths, several collations (binary, weighed, case-blind), both
+// directions, unique and distinct, many equal keys and long shared
+// prefixes, a plain field and an expression.
+TEST_F(DbfIdxFileBuild, CharacterTagsOfRandomTablesHoldWhatInsertingGives) {
+    std::mt19937 Random(1214);
+    const auto Pick = [&](Integer Lo, Integer Hi) {
+        return std::uniform_int_distribution<Integer>(Lo, Hi)(Random);
+    };
+    const Byte Langs[] = {0x57, 0x58, 0x61, 0x26, 0x37, 0x0F};
+    const char* const Expressions[] = {"A", "B", "C", "D", "E", "F", "G", "H", "C+F", "H+A"};
+    const std::vector<TIndexOptions> Options = {{},
+                                                TIndexOptions{ixDescending},
+                                                TIndexOptions{ixUnique},
+                                                TIndexOptions{ixPrimary},
+                                                TIndexOptions{ixUnique, ixDescending},
+                                                TIndexOptions{ixPrimary, ixDescending}};
+    const std::string Alphabet = std::string("aAbBzZ09 ~.") + "\xE4\xC4\x80\xE9\xC9\xFF";
+    std::set<std::string> Seen; // kinds of collation met
+    for (Integer Round = 0; Round < 36; ++Round) {
+        const Byte Lang = Langs[static_cast<std::size_t>(Round) % std::size(Langs)];
+        const char* Expression = Expressions[static_cast<std::size_t>(Pick(0, static_cast<Integer>(std::size(Expressions)) - 1))];
+        const TIndexOptions O = Options[static_cast<std::size_t>(Round / 6 + Pick(0, 5)) % Options.size()];
+        SCOPED_TRACE(Format("round %d, language %d, %s", {Round, Integer(Lang), AnsiString(Expression)}));
+        File.reset();
+        Dir.~TDbfTempDir();
+        new (&Dir) TDbfTempDir();
+        File = MakeTextTable(Dir / "t.dbf", Lang);
+        Rec.assign(static_cast<std::size_t>(File->GetRecordSize()), 0);
+        // Texts from a few prefixes, often one of a small pool, so that
+        // keys repeat and agree in their first bytes.
+        const std::string Prefixes[] = {"", "SAMEPREFIXSAMEPREFIX", "aaaaaaaa", "Ab\xE4"};
+        std::vector<std::string> Pool;
+        for (Integer I = 0; I < 25; ++I) {
+            std::string T = Prefixes[static_cast<std::size_t>(Pick(0, 3))];
+            for (Integer L = Pick(0, 30); L > 0; --L)
+                T += Alphabet[static_cast<std::size_t>(Pick(0, static_cast<Integer>(Alphabet.size()) - 1))];
+            Pool.push_back(T);
+        }
+        const Integer Records = Pick(1, 3) == 1 ? Pick(2100, 3000) : Pick(1, 900);
+        for (Integer I = 0; I < Records; ++I) {
+            File->InitRecord(Rec.data());
+            for (const char* Name : {"A", "B", "C", "D", "E", "F", "G", "H"}) {
+                const TDbfFieldDef* Field = File->FindField(Name);
+                std::string T = Pool[static_cast<std::size_t>(Pick(0, 24))];
+                if (Pick(0, 1))
+                    for (char& Ch : T)
+                        if (Pick(0, 3) == 0)
+                            Ch = Alphabet[static_cast<std::size_t>(Pick(0, static_cast<Integer>(Alphabet.size()) - 1))];
+                T.resize(static_cast<std::size_t>(Field->GetSize()), ' ');
+                std::memcpy(Rec.data() + Field->GetOffset(), T.data(), T.size());
+            }
+            if (Pick(0, 8) == 0) Rec[0] = '*';
+            File->AppendRecord(Rec.data());
+        }
+        const TCase C{"", "b.mdx", Expression, O, Records};
+        auto Built = NewIndex("b.mdx", C);
+        const TCollation* Collation = Built->GetCollation();
+        const Byte* Weights = Collation ? Collation->Weights : nullptr;
+        if (!Weights)
+            Seen.insert("binary");
+        else
+            for (int B = 1; B < 256; ++B)
+                if (Weights[B] == Weights[B - 1] || Weights[B] < Weights[B - 1]) Seen.insert("weighed");
+        if (Weights && Weights['a'] == Weights['A']) Seen.insert("case-blind");
+        if (Round % 2)
+            File->RebuildIndex(Built.get(), "");
+        else {
+            Built->BeginBuild(Records / 3);
+            for (Integer R = 1; R <= File->GetRecordCount(); ++R) {
+                File->ReadRecord(R, Rec.data());
+                Built->InsertKey(R, Rec.data());
+            }
+            Built->EndBuild();
+        }
+        Built->Flush();
+        auto Inserted = NewIndex("i.mdx", C);
+        std::vector<std::pair<Integer, std::vector<Byte>>> Keys;
+        for (Integer R = 1; R <= File->GetRecordCount(); ++R) {
+            File->ReadRecord(R, Rec.data());
+            Inserted->InsertKey(R, Rec.data());
+            if (!(O.Contains(ixPrimary) && Rec[0] == '*')) Keys.emplace_back(R, Inserted->ExtractKey(Rec.data()));
+        }
+        const TEntries Want = Entries(*Inserted);
+        EXPECT_EQ(Entries(*Built), Want);
+        EXPECT_EQ(RecordsBackwards(*Built), RecordsBackwards(*Inserted));
+        EXPECT_EQ(CheckTree(Dir / "b.mdx"), static_cast<Integer>(Want.size()));
+        // The model: every record's key in order; unique keeps the first of each.
+        std::vector<Integer> Order = ModelOrder(Keys, Weights, O.Contains(ixDescending));
+        if (O.Contains(ixUnique) || O.Contains(ixPrimary)) {
+            std::map<Integer, std::vector<Byte>> Weighed;
+            for (const auto& [RecNo, Key] : Keys) {
+                std::vector<Byte>& W = Weighed[RecNo];
+                for (Byte B : Key)
+                    W.push_back(Weights ? Weights[B] : B);
+            }
+            std::vector<Integer> Kept;
+            for (Integer R : Order)
+                if (Kept.empty() || Weighed[Kept.back()] != Weighed[R]) Kept.push_back(R);
+            Order = Kept;
+        }
+        std::vector<Integer> Got;
+        for (const auto& E : Entries(*Built))
+            Got.push_back(E.first);
+        EXPECT_EQ(Got, Order);
+        if (O.Contains(ixUnique) && Records > 50) {
+            EXPECT_LT(Want.size(), Keys.size()) << "no equal keys met";
+        }
+    }
+    EXPECT_EQ(Seen, (std::set<std::string>{"binary", "case-blind", "weighed"}));
+}
+
+// A tag on one plain character field takes its keys straight from the
+// record's bytes: the bytes the expression gives, whatever the field's
+// width against the key's, zeros and trailing spaces in the field, or a
+// code page of its own. Where the expression hands out a converted,
+// trimmed copy instead of the field in place, the keys are that copy's.
+TEST_F(DbfIdxFileBuild, PlainFieldKeysAreWhatTheExpressionGives) {
+    std::mt19937 Random(20261214);
+    const auto Pick = [&](Integer Lo, Integer Hi) {
+        return std::uniform_int_distribution<Integer>(Lo, Hi)(Random);
+    };
+    File = MakeTextTable(Dir / "t.dbf", 0x26);
+    Rec.assign(static_cast<std::size_t>(File->GetRecordSize()), 0);
+    for (Integer I = 0; I < 300; ++I) {
+        File->InitRecord(Rec.data());
+        for (const char* Name : {"A", "B", "C", "D", "E", "F", "G", "H"}) {
+            const TDbfFieldDef* Field = File->FindField(Name);
+            for (Integer B = 0; B < Field->GetSize(); ++B)
+                Rec[static_cast<std::size_t>(Field->GetOffset() + B)] =
+                    static_cast<Byte>(Pick(0, 4) == 0 ? ' ' : Pick(0, 20) == 0 ? 0 : Pick(1, 255));
+            // Trailing spaces, which a trimmed copy drops.
+            for (Integer B = Pick(0, Field->GetSize()); B < Field->GetSize(); ++B)
+                Rec[static_cast<std::size_t>(Field->GetOffset() + B)] = ' ';
+        }
+        SetInt(*File, Rec.data(), "N", Pick(-1000, 1000));
+        File->AppendRecord(Rec.data());
+    }
+    // What the expression path makes of a record: the parser's result,
+    // as many bytes as it says, spaces after them.
+    const auto ByExpression = [&](TIndexFile& Idx, const Byte* Record) {
+        TDbfIndexParser* Parser = Idx.GetParser();
+        const char* Result = Parser->EvaluateRecord(Record);
+        const Integer Available = Parser->GetIsExpression() ? Parser->GetResultLength() : Parser->GetKeyLength();
+        const Integer Copied = Result ? std::clamp<Integer>(Available, 0, Idx.GetKeyLen()) : 0;
+        std::vector<Byte> Key(static_cast<std::size_t>(Idx.GetKeyLen()), ' ');
+        std::memcpy(Key.data(), Result, static_cast<std::size_t>(Copied));
+        return Key;
+    };
+    Integer Made = 0;
+    for (const char* Expression : {"A", "B", "D", "F", "H", "C+G", "UPPER(E)", "SUBSTR(G,3,9)"}) {
+        SCOPED_TRACE(Expression);
+        TIndexFile Idx(File.get());
+        Idx.SetFileName(Dir / Format("k%d.mdx", {Made++}));
+        Idx.SetMode(pfExclusiveCreate);
+        Idx.OpenIndex();
+        Idx.CreateTag(Expression, "T", TIndexOptions());
+        ASSERT_EQ(Idx.GetKeyType(), 'C');
+        for (bool InPlace : {true, false}) {
+            Idx.GetParser()->SetFieldsInPlace(InPlace);
+            bool Differs = false; // from the field's own bytes
+            for (Integer R = 1; R <= File->GetRecordCount(); ++R) {
+                File->ReadRecord(R, Rec.data());
+                const std::vector<Byte> Key = Idx.ExtractKey(Rec.data());
+                ASSERT_EQ(Key, ByExpression(Idx, Rec.data())) << "record " << R;
+                if (const TDbfFieldDef* Field = File->FindField(Expression))
+                    Differs |= std::memcmp(Key.data(), Rec.data() + Field->GetOffset(),
+                                           std::min<std::size_t>(Key.size(), static_cast<std::size_t>(Field->GetSize()))) != 0;
+            }
+            // In place the key is the field; a copy converts or trims it.
+            if (File->FindField(Expression)) {
+                EXPECT_EQ(Differs, !InPlace);
+            }
+        }
     }
 }
