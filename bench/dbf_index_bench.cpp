@@ -117,10 +117,28 @@ TOpened OpenWithIndex(bool Shared, const char* IndexName, const char* Expression
 
 void BM_BuildTag(benchmark::State& State, const char* Expression) {
     // The table is written once, outside the timing.
-    MakeTable(ScratchDir() + "/bench.dbf");
+    const AnsiString Table = ScratchDir() + "/bench.dbf";
+    MakeTable(Table);
     for (auto _ : State) {
-        auto O = OpenWithIndex(false, "build.mdx", Expression, true);
-        benchmark::DoNotOptimize(O.Index->EstimatedCount());
+        // Opening the table and making the empty index file, and closing
+        // both, are no part of the build.
+        State.PauseTiming();
+        auto File = std::make_unique<TDbfFile>();
+        File->SetFileName(Table);
+        File->SetMode(pfExclusiveOpen);
+        File->Open();
+        auto Index = std::make_unique<TIndexFile>(File.get());
+        Index->SetFileName(ScratchDir() + "/build.mdx");
+        Index->SetMode(pfExclusiveCreate);
+        Index->OpenIndex();
+        State.ResumeTiming();
+        Index->CreateTag(Expression, "T", TIndexOptions());
+        File->RebuildIndex(Index.get(), "");
+        benchmark::DoNotOptimize(Index->EstimatedCount());
+        State.PauseTiming();
+        Index.reset();
+        File.reset();
+        State.ResumeTiming();
     }
     State.SetItemsProcessed(State.iterations() * RecordCount);
 }

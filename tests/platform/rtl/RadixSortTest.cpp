@@ -103,3 +103,25 @@ TEST(RadixSort, SortsAShuffledRangeOfKeys) {
 }
 
 } // namespace
+
+namespace {
+
+// Every number of passes (one to six digits): the last pass leaves the
+// items in either half of the scratch space, and they come back whole.
+TEST(RadixSort, SortsStablyWithEveryNumberOfPasses) {
+    std::mt19937_64 Random(23);
+    for (int Width : {5, 11, 12, 22, 23, 33, 34, 44, 45, 55, 56, 64}) {
+        const std::uint64_t Mask = Width == 64 ? ~0ULL : (1ULL << Width) - 1;
+        std::vector<TPair> Items;
+        // Few distinct keys among many items: long runs of equal keys.
+        for (int I = 0; I < 5000; ++I)
+            Items.emplace_back((Random() % 3 ? Random() % 64 * (Mask / 63) : Random()) & Mask, I);
+        Items.emplace_back(Mask, 5000); // the widest key, so that every digit counts
+        const std::vector<TPair> Want = StableOrder(Items);
+        std::vector<TPair> Work(7, TPair{~0ULL, -1});
+        RadixSort(Items, Work, [](const TPair& P) { return P.first; });
+        EXPECT_EQ(Items, Want) << Width << " bits";
+    }
+}
+
+} // namespace

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <fcntl.h>
 #include <poll.h>
 #include <random>
 #include <sys/wait.h>
@@ -531,4 +532,52 @@ TEST_F(DbfBulkReadShared, BuildsWhileAnotherProgramWritesHoldEachRecordOnceUnder
     Clock.Advance(50);
     Table->RebuildIndex(Idx.get(), "");
     EXPECT_EQ(Entries(*Idx), Model("m"));
+}
+
+// A table file whose reads fail (its handle made to name something that
+// cannot be read) fails the build the same way: the tag being built goes,
+// and once reads work again a build holds every record.
+TEST(DbfBulkReadBuild, AFileWhoseReadsFailFailsTheBuildAndDropsItsTag) {
+    TDbfTempDir Dir;
+    TDbfFieldDefs Defs;
+    AddDefs(&Defs, "NAME:S10;CODE:S4");
+    CreateDbf(Dir / "t.dbf", xBaseIV, &Defs);
+    auto File = OpenDbf(Dir / "t.dbf", pfExclusiveOpen);
+    auto Rec = NewRecord(*File);
+    for (Integer I = 0; I < 500; ++I) {
+        SetStr(*File, Rec.data(), "NAME", Format("n%d", {(I * 37) % 500}));
+        SetStr(*File, Rec.data(), "CODE", Format("c%d", {I % 9}));
+        File->AppendRecord(Rec.data());
+    }
+    File->AttachIndex("BYCODE", "CODE", TIndexOptions(), true);
+    auto* Stream = dynamic_cast<THandleStream*>(File->GetStream());
+    ASSERT_NE(Stream, nullptr);
+    const int Handle = Stream->GetHandle();
+    const int Saved = ::dup(Handle);
+    const int Folder = ::open(Dir.OS().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(Saved, 0);
+    ASSERT_GE(Folder, 0);
+    ASSERT_EQ(::dup2(Folder, Handle), Handle);
+    bool Failed = false;
+    try {
+        File->RebuildIndex(File->GetMdxFile(), "BYCODE");
+    } catch (EDbfError& E) {
+        Failed = true;
+        EXPECT_EQ(E.GetMessage(), "Error while reading occurred.");
+    }
+    ASSERT_EQ(::dup2(Saved, Handle), Handle);
+    ::close(Saved);
+    ::close(Folder);
+    EXPECT_TRUE(Failed) << "the build did not fail";
+    EXPECT_EQ(File->FindIndexFile("BYCODE"), nullptr);
+
+    File->AttachIndex("BYNAME", "NAME", TIndexOptions(), true);
+    TIndexFile* Mdx = File->GetMdxFile();
+    ASSERT_NE(Mdx, nullptr);
+    ASSERT_TRUE(Mdx->SelectTagByName("BYNAME"));
+    auto Model = NewIndex(*File, Dir / "m.mdx", "NAME", TIndexOptions());
+    InsertOneByOne(*File, *Model);
+    const TEntries Want = Entries(*Model);
+    EXPECT_EQ(Want.size(), 500u);
+    EXPECT_EQ(Entries(*Mdx), Want);
 }

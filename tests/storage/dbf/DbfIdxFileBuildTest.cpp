@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <filesystem>
 #include <cstring>
 #include <map>
 #include <random>
@@ -635,4 +637,180 @@ TEST_F(DbfIdxFileBuild, PlainFieldKeysAreWhatTheExpressionGives) {
             }
         }
     }
+}
+
+// Character tags built at once under every collation the engine has hold
+// what one insert per record gives them, whatever the keys' shape: every
+// byte value (zeros and bytes past 127 among them), keys agreeing in a
+// long lead and differing only later (past the sixteenth byte too), few
+// or many bits that differ, odd widths, equal keys, expressions of
+// several fields, of upper-cased text and of numbers and dates as text,
+// both index forms, both directions, unique and distinct.
+TEST_F(DbfIdxFileBuild, CharacterKeysOfEveryCollationAndShapeHoldWhatInsertingGives) {
+    std::mt19937 Random(31337);
+    const auto Pick = [&](Integer Lo, Integer Hi) {
+        return std::uniform_int_distribution<Integer>(Lo, Hi)(Random);
+    };
+    // One driver for each weight table there is, and one without.
+    std::vector<Byte> Langs;
+    std::set<std::vector<Byte>> Tables;
+    for (Integer Id = 1; Id < 256; ++Id) {
+        const TCollation* C = CollationFor(Id);
+        if (!C || !CollationAvailable(Id)) continue;
+        std::vector<Byte> Table(256);
+        for (Integer B = 0; B < 256; ++B)
+            Table[static_cast<std::size_t>(B)] = C->Weights ? C->Weights[B] : static_cast<Byte>(B);
+        if (Tables.insert(Table).second) Langs.push_back(static_cast<Byte>(Id));
+    }
+    ASSERT_GE(Langs.size(), 3u);
+    RecordProperty("collations", static_cast<int>(Langs.size()));
+    const char* const Fields[] = {"A", "B", "C", "E", "F", "G", "H", "J"};
+    const char* const Expressions[] = {"A", "B", "C", "E", "F", "G", "H", "J",
+                                       "UPPER(H)", "STR(N,6)+B", "DTOS(T)+F", "J+A"};
+    const std::vector<TIndexOptions> Options = {{},
+                                                TIndexOptions{ixDescending},
+                                                TIndexOptions{ixUnique},
+                                                TIndexOptions{ixPrimary},
+                                                TIndexOptions{ixUnique, ixDescending},
+                                                TIndexOptions{ixPrimary, ixDescending}};
+    Integer Round = 0;
+    for (const Byte Lang : Langs)
+        for (Integer Again = 0; Again < 3; ++Again, ++Round) {
+            const char* Expression =
+                Expressions[static_cast<std::size_t>(Round + Pick(0, 2)) % std::size(Expressions)];
+            const TIndexOptions O = Options[static_cast<std::size_t>(Round) % Options.size()];
+            const bool Single = Pick(0, 3) == 0;
+            const AnsiString Ext = Single ? ".ndx" : ".mdx";
+            SCOPED_TRACE(Format("round %d, language %d, %s%s", {Round, Integer(Lang), AnsiString(Expression), Ext}));
+            File.reset();
+            Dir.~TDbfTempDir();
+            new (&Dir) TDbfTempDir();
+            {
+                TDbfFieldDefs D;
+                AddDefs(&D, "A:S1;B:S7;C:S8;E:S9;F:S15;G:S16;H:S17;J:S33;N:I;T:D");
+                File = std::make_unique<TDbfFile>();
+                File->SetFileName(Dir / "t.dbf");
+                File->SetMode(pfExclusiveCreate);
+                File->SetFileLangId(Lang);
+                File->Open();
+                File->CreateTable(&D);
+            }
+            Rec.assign(static_cast<std::size_t>(File->GetRecordSize()), 0);
+            // A lead every key shares, then bytes from a small alphabet (few
+            // bits differ) or from every byte value.
+            // (A byte and its complement: runs of differing bits that
+            // span bytes, and cross from the first word into the second.)
+            const Integer Lead = std::array<Integer, 3>{0, Pick(1, 7), Pick(14, 24)}[static_cast<std::size_t>(Pick(0, 2))];
+            std::vector<Byte> Alphabet;
+            const Integer Kind = Pick(0, 2);
+            if (Kind == 0)
+                for (Integer B = 0; B < 256; ++B)
+                    Alphabet.push_back(static_cast<Byte>(B));
+            else if (Kind == 1)
+                Alphabet = {static_cast<Byte>(Pick(0, 255)), 0};
+            else
+                for (Integer I = Pick(1, 4); I > 0; --I)
+                    Alphabet.push_back(static_cast<Byte>(Pick(0, 3) == 0 ? Pick(0, 255) : Pick(0, 1) ? 0 : Pick(128, 255)));
+            if (Kind == 1) Alphabet[1] = static_cast<Byte>(~Alphabet[0]);
+            std::vector<Byte> Shared(40);
+            for (Byte& B : Shared)
+                B = static_cast<Byte>(Pick(0, 255));
+            const Integer Records = Pick(0, 7) == 0 ? Pick(2100, 2600) : Pick(1, 400);
+            std::vector<Byte> Last;
+            for (Integer I = 0; I < Records; ++I) {
+                if (I > 0 && Pick(0, 5) == 0) {
+                    Rec = Last; // an equal key
+                } else {
+                    File->InitRecord(Rec.data());
+                    for (const char* Name : Fields) {
+                        const TDbfFieldDef* Field = File->FindField(Name);
+                        for (Integer B = 0; B < Field->GetSize(); ++B)
+                            Rec[static_cast<std::size_t>(Field->GetOffset() + B)] =
+                                B < Lead ? Shared[static_cast<std::size_t>(B)]
+                                         : Alphabet[static_cast<std::size_t>(Pick(0, static_cast<Integer>(Alphabet.size()) - 1))];
+                    }
+                    SetInt(*File, Rec.data(), "N", Pick(-99, 99) * (Pick(0, 1) ? 1 : 1001));
+                    SetDate(*File, Rec.data(), "T", TDateTime(40000 + Pick(0, 40)));
+                }
+                Rec[0] = Pick(0, 6) == 0 ? '*' : ' ';
+                Last = Rec;
+                File->AppendRecord(Rec.data());
+            }
+            const TCase C{"", "", Expression, O, Records};
+            auto Built = NewIndex("b" + Ext, C);
+            ASSERT_EQ(Built->GetKeyType(), 'C');
+            File->RebuildIndex(Built.get(), "");
+            Built->Flush();
+            auto Inserted = NewIndex("i" + Ext, C);
+            for (Integer R = 1; R <= File->GetRecordCount(); ++R) {
+                File->ReadRecord(R, Rec.data());
+                Inserted->InsertKey(R, Rec.data());
+            }
+            const TEntries Want = Entries(*Inserted);
+            ASSERT_EQ(Entries(*Built), Want);
+            EXPECT_EQ(RecordsBackwards(*Built), RecordsBackwards(*Inserted));
+            EXPECT_EQ(CheckTree(Dir / ("b" + Ext)), static_cast<Integer>(Want.size()));
+        }
+}
+
+// A tag whose header promises another key length than its field gives (an
+// index made beside another version of the table): built at once, its
+// keys are what one insert per record takes, the field cut to the key or
+// the key filled out with spaces.
+TEST_F(DbfIdxFileBuild, FieldsShorterAndLongerThanTheKeyBuildAsInsertingGives) {
+    std::mt19937 Random(4242);
+    {
+        TDbfFieldDefs D;
+        AddDefs(&D, "NAME:S20");
+        CreateDbf(Dir / "a.dbf", xBaseIV, &D);
+        auto A = OpenDbf(Dir / "a.dbf", pfExclusiveOpen);
+        for (const char* Name : {"k.mdx", "k.ndx"}) {
+            TIndexFile Idx(A.get());
+            Idx.SetFileName(Dir / Name);
+            Idx.SetMode(pfExclusiveCreate);
+            Idx.OpenIndex();
+            Idx.CreateTag("NAME", "T", TIndexOptions());
+            ASSERT_EQ(Idx.GetKeyLen(), 20);
+        }
+    }
+    for (const char* Ext : {".mdx", ".ndx"})
+        for (Integer Width : {1, 5, 13, 19, 20, 21, 31}) {
+            SCOPED_TRACE(Format("width %d%s", {Width, AnsiString(Ext)}));
+            const AnsiString Table = Format("w%d.dbf", {Width});
+            std::filesystem::remove(Dir.OS() + "/" + std::string(Table));
+            TDbfFieldDefs D;
+            AddDefs(&D, Format("NAME:S%d", {Width}));
+            CreateDbf(Dir / Table, xBaseIV, &D);
+            File = OpenDbf(Dir / Table, pfExclusiveOpen);
+            Rec.assign(static_cast<std::size_t>(File->GetRecordSize()), 0);
+            for (Integer I = 0; I < 700; ++I) {
+                File->InitRecord(Rec.data());
+                for (Integer B = 1; B <= Width; ++B)
+                    Rec[static_cast<std::size_t>(B)] = static_cast<Byte>(
+                        Random() % 3 == 0 ? ' ' : Random() % 2 ? 'a' + Random() % 3 : Random() % 256);
+                File->AppendRecord(Rec.data());
+            }
+            std::unique_ptr<TIndexFile> Made[2];
+            for (Integer M = 0; M < 2; ++M) {
+                const AnsiString Name = Format("c%d", {M}) + Ext;
+                std::filesystem::copy_file(Dir.OS() + "/k" + std::string(Ext), Dir.OS() + "/" + std::string(Name),
+                                           std::filesystem::copy_options::overwrite_existing);
+                Made[M] = DbfOpenIndexFile(File.get(), Dir / Name, false);
+                ASSERT_TRUE(Made[M]);
+                ASSERT_EQ(Made[M]->GetKeyLen(), 20);
+            }
+            File->RebuildIndex(Made[0].get(), "");
+            for (Integer R = 1; R <= File->GetRecordCount(); ++R) {
+                File->ReadRecord(R, Rec.data());
+                Made[1]->InsertKey(R, Rec.data());
+            }
+            const TEntries Want = Entries(*Made[1]);
+            ASSERT_EQ(Want.size(), 700u);
+            EXPECT_EQ(Entries(*Made[0]), Want);
+            // The key is the field's bytes, cut or filled out with spaces.
+            File->ReadRecord(Want.front().first, Rec.data());
+            std::vector<Byte> Key(20, ' ');
+            std::memcpy(Key.data(), Rec.data() + 1, static_cast<std::size_t>(std::min<Integer>(Width, 20)));
+            EXPECT_EQ(Want.front().second, Key);
+        }
 }
