@@ -23,17 +23,6 @@
 
 namespace {
 
-// The entries of the selected tag in index order: record and key.
-using TEntries = std::vector<std::pair<Integer, std::vector<Byte>>>;
-
-TEntries Entries(TIndexFile& Idx) {
-    TEntries Out;
-    Idx.First();
-    while (Idx.Next())
-        Out.emplace_back(Idx.CurrentRecord(), Idx.CurrentKey());
-    return Out;
-}
-
 std::vector<Byte> NewRecord(TDbfFile& File) {
     std::vector<Byte> Rec(static_cast<std::size_t>(File.GetRecordSize()));
     File.InitRecord(Rec.data());
@@ -396,24 +385,6 @@ protected:
     TTickClockScope ClockScope{&Clock};
     TDbfTempDir Dir;
 };
-
-// Runs Body in a process of its own and waits for it to end well.
-void InAnotherProcess(const std::function<void()>& Body) {
-    const pid_t Child = ::fork();
-    ASSERT_GE(Child, 0);
-    if (Child == 0) {
-        int Code = 0;
-        try {
-            Body();
-        } catch (...) {
-            Code = 2;
-        }
-        ::_exit(Code);
-    }
-    int Status = 0;
-    ASSERT_EQ(::waitpid(Child, &Status, 0), Child);
-    ASSERT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Status;
-}
 
 } // namespace
 

@@ -23,24 +23,6 @@
 
 namespace {
 
-// Runs Body in a process of its own and waits for it to end well.
-void InAnotherProcess(const std::function<void()>& Body) {
-    const pid_t Child = ::fork();
-    ASSERT_GE(Child, 0);
-    if (Child == 0) {
-        int Code = 0;
-        try {
-            Body();
-        } catch (...) {
-            Code = 2;
-        }
-        ::_exit(Code);
-    }
-    int Status = 0;
-    ASSERT_EQ(::waitpid(Child, &Status, 0), Child);
-    ASSERT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Status;
-}
-
 // Another program that holds the table's header lock over a change of its
 // own made in two steps: Before runs under the lock first, After once this
 // program has gone as far as it can (done, or waiting for a lock).

@@ -19,17 +19,6 @@
 
 namespace {
 
-// The entries of a tag in index order: record and key.
-using TEntries = std::vector<std::pair<Integer, std::vector<Byte>>>;
-
-TEntries Entries(TIndexFile& Idx) {
-    TEntries Out;
-    Idx.First();
-    while (Idx.Next())
-        Out.emplace_back(Idx.CurrentRecord(), Idx.CurrentKey());
-    return Out;
-}
-
 std::vector<Integer> RecordsBackwards(TIndexFile& Idx) {
     std::vector<Integer> Out;
     Idx.Last();

@@ -47,10 +47,15 @@ void CreateDbf(const AnsiString& FileName, TXBaseVersion Version, TDbfFieldDefs*
     File->Close();
 }
 
+#include "storage/dbf/DbfIdxFile.h"
 #include "storage/dbf/DbfMemo.h"
+
+#include <gtest/gtest.h>
 
 #include <sstream>
 #include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -170,4 +175,29 @@ void AddDefs(TDbfFieldDefs* Defs, const std::string& Layout) {
         }
         Defs->Add(Name, Type, Size, Prec);
     }
+}
+
+TEntries Entries(TIndexFile& Idx) {
+    TEntries Out;
+    Idx.First();
+    while (Idx.Next())
+        Out.emplace_back(Idx.CurrentRecord(), Idx.CurrentKey());
+    return Out;
+}
+
+void InAnotherProcess(const std::function<void()>& Body) {
+    const pid_t Child = ::fork();
+    ASSERT_GE(Child, 0);
+    if (Child == 0) {
+        int Code = 0;
+        try {
+            Body();
+        } catch (...) {
+            Code = 2;
+        }
+        ::_exit(Code);
+    }
+    int Status = 0;
+    ASSERT_EQ(::waitpid(Child, &Status, 0), Child);
+    ASSERT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Status;
 }

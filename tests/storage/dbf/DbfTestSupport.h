@@ -6,9 +6,13 @@
 #include "storage/dbf/DbfFile.h"
 #include "storage/dbf/PagedFile.h"
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
+
+class TIndexFile;
 
 class TDbfTempDir {
 public:
@@ -49,3 +53,10 @@ AnsiString GetMemo(TDbfFile& File, const Byte* Rec, const AnsiString& Name);
 // S (string), I (integer), L (boolean), D (date), M (memo), B (blob),
 // F (float), T (date-time), A (auto-generated integer).
 void AddDefs(TDbfFieldDefs* Defs, const std::string& Layout);
+
+// The entries of a tag in index order: record and key.
+using TEntries = std::vector<std::pair<Integer, std::vector<Byte>>>;
+TEntries Entries(TIndexFile& Idx);
+
+// Runs Body in a process of its own and waits for it to end well.
+void InAnotherProcess(const std::function<void()>& Body);
