@@ -19,6 +19,18 @@
 
 namespace {
 
+// Every kind of tag a build sorts apart: plain, descending, unique and
+// distinct, each both ways.
+const std::vector<TIndexOptions>& TagOptionSets() {
+    static const std::vector<TIndexOptions> Sets = {{},
+                                                    TIndexOptions{ixDescending},
+                                                    TIndexOptions{ixUnique},
+                                                    TIndexOptions{ixPrimary},
+                                                    TIndexOptions{ixUnique, ixDescending},
+                                                    TIndexOptions{ixPrimary, ixDescending}};
+    return Sets;
+}
+
 std::vector<Integer> RecordsBackwards(TIndexFile& Idx) {
     std::vector<Integer> Out;
     Idx.Last();
@@ -462,12 +474,7 @@ TEST_F(DbfIdxFileBuild, CharacterTagsOfRandomTablesHoldWhatInsertingGives) {
     };
     const Byte Langs[] = {0x57, 0x58, 0x61, 0x26, 0x37, 0x0F};
     const char* const Expressions[] = {"A", "B", "C", "D", "E", "F", "G", "H", "C+F", "H+A"};
-    const std::vector<TIndexOptions> Options = {{},
-                                                TIndexOptions{ixDescending},
-                                                TIndexOptions{ixUnique},
-                                                TIndexOptions{ixPrimary},
-                                                TIndexOptions{ixUnique, ixDescending},
-                                                TIndexOptions{ixPrimary, ixDescending}};
+    const std::vector<TIndexOptions>& Options = TagOptionSets();
     const std::string Alphabet = std::string("aAbBzZ09 ~.") + "\xE4\xC4\x80\xE9\xC9\xFF";
     std::set<std::string> Seen; // kinds of collation met
     for (Integer Round = 0; Round < 36; ++Round) {
@@ -656,12 +663,7 @@ TEST_F(DbfIdxFileBuild, CharacterKeysOfEveryCollationAndShapeHoldWhatInsertingGi
     const char* const Fields[] = {"A", "B", "C", "E", "F", "G", "H", "J"};
     const char* const Expressions[] = {"A", "B", "C", "E", "F", "G", "H", "J",
                                        "UPPER(H)", "STR(N,6)+B", "DTOS(T)+F", "J+A"};
-    const std::vector<TIndexOptions> Options = {{},
-                                                TIndexOptions{ixDescending},
-                                                TIndexOptions{ixUnique},
-                                                TIndexOptions{ixPrimary},
-                                                TIndexOptions{ixUnique, ixDescending},
-                                                TIndexOptions{ixPrimary, ixDescending}};
+    const std::vector<TIndexOptions>& Options = TagOptionSets();
     Integer Round = 0;
     for (const Byte Lang : Langs)
         for (Integer Again = 0; Again < 3; ++Again, ++Round) {
