@@ -86,6 +86,23 @@ TEST(RowEngineSortTest, StringOptions) {
     }
 }
 
+namespace {
+
+// The rows sorted again through the values' own comparison: a compare
+// handler leaves the collation keys out.
+std::string RowsByTheValueComparison(TTestDataController& C) {
+    C.OnCompare = [](TcxCustomDataController* D, Integer, Integer, Integer, const Variant& V1,
+                     const Variant& V2, int& Compare) {
+        Compare = VarIsStr(V1) && VarIsStr(V2) ? D->CompareStringValues(V1, V2) : CompareVariants(V1, V2);
+    };
+    C.Refresh();
+    std::string Rows = C.Rows();
+    C.OnCompare = nullptr;
+    return Rows;
+}
+
+} // namespace
+
 TEST(RowEngineSortTest, LocaleOrderByCollationKeysAgreesWithTheValueComparison) {
     // Texts that tie often, in case, accents, hyphens, expanded letters and
     // spaces, with Nulls; sorted through the collation keys, then with a
@@ -110,14 +127,7 @@ TEST(RowEngineSortTest, LocaleOrderByCollationKeysAgreesWithTheValueComparison) 
             C.SetOptions(O);
             C.ChangeSorting(0, Order);
             const std::string Fast = C.Rows();
-            C.OnCompare = [](TcxCustomDataController* D, Integer, Integer, Integer, const Variant& V1,
-                             const Variant& V2, int& Compare) {
-                Compare =
-                    VarIsStr(V1) && VarIsStr(V2) ? D->CompareStringValues(V1, V2) : CompareVariants(V1, V2);
-            };
-            C.Refresh();
-            const std::string Slow = C.Rows();
-            C.OnCompare = nullptr;
+            const std::string Slow = RowsByTheValueComparison(C);
             EXPECT_EQ(Fast, Slow);
             C.ClearSorting(false);
         }
@@ -143,11 +153,7 @@ TEST(RowEngineSortTest, LocaleKeysLargerThanTheirTextsAgreeWithTheValueCompariso
         C.SetOptions(O);
         C.ChangeSorting(0, soAscending);
         const std::string Fast = C.Rows();
-        C.OnCompare = [](TcxCustomDataController* D, Integer, Integer, Integer, const Variant& V1,
-                         const Variant& V2, int& Compare) { Compare = D->CompareStringValues(V1, V2); };
-        C.Refresh();
-        EXPECT_EQ(Fast, C.Rows()) << O.ToInt();
-        C.OnCompare = nullptr;
+        EXPECT_EQ(Fast, RowsByTheValueComparison(C)) << O.ToInt();
         C.ClearSorting(false);
     }
 }
@@ -167,13 +173,7 @@ TEST(RowEngineSortTest, LocaleOrderUnderStrictNullRulesAgreesWithTheValueCompari
     for (TcxDataSortOrder Order : {soAscending, soDescending}) {
         C.ChangeSorting(0, Order);
         const std::string Fast = C.Rows();
-        C.OnCompare = [](TcxCustomDataController* D, Integer, Integer, Integer, const Variant& V1,
-                         const Variant& V2, int& Compare) {
-            Compare = VarIsStr(V1) && VarIsStr(V2) ? D->CompareStringValues(V1, V2) : CompareVariants(V1, V2);
-        };
-        C.Refresh();
-        EXPECT_EQ(Fast, C.Rows()) << int(Order);
-        C.OnCompare = nullptr;
+        EXPECT_EQ(Fast, RowsByTheValueComparison(C)) << int(Order);
         C.ClearSorting(false);
     }
 }
