@@ -484,13 +484,15 @@ const TkbmCommon::TKeyColumn* TkbmCommon::KeyColumn(Integer FieldNo) {
         KeyAt(S, *Column, Column->Kinds[S], Column->Keys[S]);
         if (Column->Kinds[S] == kkUnordered) ++Column->Unordered;
     }
-    if (!HasColumns()) {
-        FSlotStates.resize(Slots);
-        for (std::size_t S = 0; S < Slots; ++S)
-            FSlotStates[S] = SlotStateOf(S);
-    }
+    if (!HasColumns()) MakeSlotStates(Slots);
     FKeyColumns.push_back(std::move(Column));
     return FKeyColumns.back().get();
+}
+
+void TkbmCommon::MakeSlotStates(std::size_t Slots) {
+    FSlotStates.resize(Slots);
+    for (std::size_t S = 0; S < Slots; ++S)
+        FSlotStates[S] = SlotStateOf(S);
 }
 
 Byte TkbmCommon::SlotStateOf(std::size_t Slot) const {
@@ -556,11 +558,7 @@ const TkbmCommon::TTextKeyColumn* TkbmCommon::JoinedKeyColumn(const std::vector<
     Trimmed.reserve(Column->Bytes.size() + Column->Bytes.size() / 8);
     Trimmed = Column->Bytes;
     Column->Bytes.swap(Trimmed);
-    if (!HasColumns()) {
-        FSlotStates.resize(Slots);
-        for (std::size_t S = 0; S < Slots; ++S)
-            FSlotStates[S] = SlotStateOf(S);
-    }
+    if (!HasColumns()) MakeSlotStates(Slots);
     FTextKeyColumns.push_back(std::move(Column));
     return FTextKeyColumns.back().get();
 }

@@ -299,6 +299,8 @@ private:
     // The text key columns whose fields hold the same bytes in both records.
     std::uint64_t SameTextKeys(const TkbmRecord* A, const TkbmRecord* B) const;
     void DropColumns();
+    // The state of every slot, made when the first column is.
+    void MakeSlotStates(std::size_t Slots);
     // The state of a slot and the key of a column there, read from the record.
     Byte SlotStateOf(std::size_t Slot) const;
     void KeyAt(std::size_t Slot, const TKeyColumn& Column, Byte& Kind, std::uint64_t& Key) const;
