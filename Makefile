@@ -1,6 +1,10 @@
 # The two entry points: `make run` builds and starts Keldro, `make test`
 # builds the sanitized test configuration and runs every test.
 JOBS ?= $(shell nproc)
+# The test build refuses warnings; the program's own build only shows them
+# (WERROR=ON refuses them there too, as CI builds it), so that another
+# compiler's new warnings never stop `make run`.
+WERROR ?= OFF
 CMAKE_FLAGS ?=
 
 .PHONY: run test build-release build-test deps deps-test bench fuzz fuzz-run measure screenshots print-template clean
@@ -12,7 +16,7 @@ deps-test:
 	bash scripts/install-deps test
 
 build-release: deps
-	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELDRO_TESTS=OFF $(CMAKE_FLAGS)
+	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELDRO_TESTS=OFF -DKELDRO_WERROR=$(WERROR) $(CMAKE_FLAGS)
 	cmake --build build/release -j $(JOBS)
 
 # Without a display the program says so in one line and ends; that is not a
@@ -27,7 +31,7 @@ run: build-release
 build-test: deps-test
 	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELDRO_SANITIZE=ON \
 	  -DCMAKE_CXX_FLAGS_DEBUG="-Og -g1" -DKELDRO_SHARED_LIBS=ON \
-	  -DCMAKE_UNITY_BUILD=$${KELDRO_UNITY:-OFF} $(CMAKE_FLAGS)
+	  -DCMAKE_UNITY_BUILD=$${KELDRO_UNITY:-OFF} -DKELDRO_WERROR=ON $(CMAKE_FLAGS)
 	cmake --build build/test -j $(JOBS)
 
 # Under a virtual display when one can be had, so that the real-window tests

@@ -53,7 +53,9 @@ endfunction()
 # Every header of a library compiles on its own, and all of them together
 # (two definitions of one type clash there): one translation unit per header
 # and one with all of them, built with the tests. Only parsing matters, so
-# they build without optimisation, debug information or sanitizers.
+# they build without optimisation, debug information or sanitizers. A header
+# that its own source file includes before anything else is already compiled
+# on its own there, and needs no unit of its own.
 function(keldro_check_headers name dir)
   file(GLOB_RECURSE headers CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
        ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
@@ -67,8 +69,15 @@ function(keldro_check_headers name dir)
   set(all "")
   foreach(header ${headers})
     string(MAKE_C_IDENTIFIER "${header}" id)
-    file(CONFIGURE OUTPUT ${out}/${id}.cpp CONTENT "#include \"${dir}/${header}\"\n")
-    list(APPEND sources ${out}/${id}.cpp)
+    string(REGEX REPLACE "\\.h$" ".cpp" own_source "${CMAKE_CURRENT_SOURCE_DIR}/${header}")
+    set(first "")
+    if(EXISTS ${own_source})
+      file(STRINGS ${own_source} first REGEX "^[ \t]*#" LIMIT_COUNT 1)
+    endif()
+    if(NOT first MATCHES "^[ \t]*#[ \t]*include[ \t]*\"${dir}/${header}\"")
+      file(CONFIGURE OUTPUT ${out}/${id}.cpp CONTENT "#include \"${dir}/${header}\"\n")
+      list(APPEND sources ${out}/${id}.cpp)
+    endif()
     string(APPEND all "#include \"${dir}/${header}\"\n")
     set_property(GLOBAL APPEND PROPERTY KELDRO_ALL_HEADERS "${dir}/${header}")
   endforeach()
@@ -80,16 +89,22 @@ function(keldro_check_headers name dir)
   set_target_properties(${name}_header_check PROPERTIES UNITY_BUILD OFF)
 endfunction()
 
-# One test program per tests folder: every *Test.cpp of the folder, with its
-# *Support.cpp helpers, linked with the library it tests (and whatever extra
-# libraries are named). Each test stays its own CTest entry, discovered when
-# CTest runs rather than at build time.
-# Files named in SERIAL become programs of their own that run alone (they
-# share something global, such as the display's selections).
+# One test program per tests folder: every *Test.cpp of the folder, linked
+# with the library it tests (and whatever extra libraries are named) and with
+# the folder's *Support.cpp helpers, compiled once for all of them.
+# A program is one CTest entry, or SHARDS entries that each run a share of its
+# tests (GoogleTest's sharding): one process runs many tests, as a process's
+# start costs more than most tests do. A failing entry's output names each
+# failing test.
+# Files named in SEPARATE become programs of their own (each display test
+# program has an X server of its own, so they still run beside the others).
 # The targets made are left in KELDRO_TEST_TARGETS for the folder's own
 # additions (resources, extra sources, libraries).
 function(keldro_add_tests lib)
-  cmake_parse_arguments(ARG "" "" "DEPS;SERIAL" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS" "DEPS;SEPARATE" ${ARGN})
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS 1)
+  endif()
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
   file(GLOB helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Support.cpp)
   file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
@@ -98,31 +113,72 @@ function(keldro_add_tests lib)
   set(targets)
   foreach(test ${tests})
     get_filename_component(stem ${test} NAME_WE)
-    if(stem IN_LIST ARG_SERIAL)
-      _keldro_test_program(${tag}_${stem} "${test};${helpers}" TRUE "${lib};${ARG_DEPS}")
+    if(stem IN_LIST ARG_SEPARATE)
+      _keldro_test_program(${tag}_${stem} "${test}" 1 "${lib};${ARG_DEPS}")
       list(APPEND targets ${tag}_${stem})
     else()
       list(APPEND together ${test})
     endif()
   endforeach()
   if(together)
-    _keldro_test_program(${tag}_tests "${together};${helpers}" FALSE "${lib};${ARG_DEPS}")
+    _keldro_test_program(${tag}_tests "${together}" ${ARG_SHARDS} "${lib};${ARG_DEPS}")
     list(APPEND targets ${tag}_tests)
   endif()
+  foreach(target ${targets})
+    keldro_test_sources(${target} ${helpers})
+  endforeach()
   set(KELDRO_TEST_TARGETS ${targets} PARENT_SCOPE)
 endfunction()
 
-function(_keldro_test_program target sources serial libs)
-  add_executable(${target} ${sources})
-  target_link_libraries(${target} PRIVATE ${libs} GTest::gtest GTest::gmock GTest::gtest_main)
-  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+# Adds test helpers (*Support.cpp, from any tests folder) to a test program.
+# Each helper is compiled once, the first time a program asks for it, with
+# that program's libraries and include folders, and its object shared by
+# every program that asks for it later.
+function(keldro_test_sources target)
+  foreach(file ${ARGN})
+    get_filename_component(file "${file}" ABSOLUTE)
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} "${file}")
+    string(MAKE_C_IDENTIFIER "${rel}" id)
+    set(objects keldro_helper_${id})
+    if(NOT TARGET ${objects})
+      add_library(${objects} OBJECT "${file}")
+      # The program's libraries, and its include folders as they stand once
+      # its folder has added its own.
+      get_target_property(libs ${target} LINK_LIBRARIES)
+      target_link_libraries(${objects} PRIVATE ${libs})
+      target_include_directories(${objects} PRIVATE $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
+      _keldro_test_flags(${objects})
+    endif()
+    target_sources(${target} PRIVATE $<TARGET_OBJECTS:${objects}>)
+  endforeach()
+endfunction()
+
+function(_keldro_test_flags target)
   target_compile_definitions(${target} PRIVATE ${KELDRO_TEST_DEFINITIONS})
   target_compile_options(${target} PRIVATE ${KELDRO_TEST_OPTIONS})
   if(TARGET keldro_test_pch)
     set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
     target_precompile_headers(${target} REUSE_FROM keldro_test_pch)
   endif()
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "KELDRO_HEADLESS=1" RUN_SERIAL ${serial})
+endfunction()
+
+function(_keldro_test_program target sources shards libs)
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE ${libs} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  _keldro_test_flags(${target})
+  # A whole program runs far longer than one test did: the entries get a
+  # limit of their own rather than the command line's.
+  if(shards GREATER 1)
+    math(EXPR last "${shards} - 1")
+    foreach(index RANGE ${last})
+      add_test(NAME ${target}_${index} COMMAND ${target} --gtest_brief=1)
+      set_tests_properties(${target}_${index} PROPERTIES TIMEOUT 1200 ENVIRONMENT
+        "KELDRO_HEADLESS=1;GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
+    endforeach()
+  else()
+    add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
+    set_tests_properties(${target} PROPERTIES TIMEOUT 1200 ENVIRONMENT "KELDRO_HEADLESS=1")
+  endif()
 endfunction()
 include(EmbedResources)

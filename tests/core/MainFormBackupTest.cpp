@@ -290,8 +290,9 @@ TEST_F(MainFormBackupTest, TheComponentsOfThePage) {
     const char* PrintCaptions[] = {nullptr, " Name", " Description"};
     for (Integer I = 0; I < 3; ++I) {
         EXPECT_EQ(AnsiString(PrintFields[I]), P2->GetColumn(I)->GetDataBinding()->GetFieldName());
-        if (PrintCaptions[I] != nullptr)
+        if (PrintCaptions[I] != nullptr) {
             EXPECT_EQ(AnsiString(PrintCaptions[I]), P2->GetColumn(I)->GetCaption());
+        }
         EXPECT_EQ(I == 0, P2->GetColumn(I)->GetOptions()->GetEditing()) << I;
     }
     EXPECT_NE(nullptr, dynamic_cast<TcxCheckBoxProperties*>(P2->GetColumn(0)->GetProperties()));

@@ -71,7 +71,9 @@ void ExpectComponents(TComponent* Form, TcxPageControl* Pages, std::span<const T
         SCOPED_TRACE(E.Name);
         auto* C = dynamic_cast<TControl*>(Form->FindComponent(E.Name));
         ASSERT_NE(nullptr, C) << "no control " << E.Name;
-        if (E.Class != nullptr) EXPECT_EQ(AnsiString(E.Class), C->ClassName());
+        if (E.Class != nullptr) {
+            EXPECT_EQ(AnsiString(E.Class), C->ClassName());
+        }
         if (E.Parent != nullptr) {
             ASSERT_NE(nullptr, C->GetParent());
             EXPECT_EQ(AnsiString(E.Parent), C->GetParent()->GetName());
@@ -82,9 +84,15 @@ void ExpectComponents(TComponent* Form, TcxPageControl* Pages, std::span<const T
             EXPECT_EQ(AnsiString(E.Page), Page->GetName());
             EXPECT_EQ(Pages, Page->GetPageControl());
         }
-        if (E.Tag >= 0) EXPECT_EQ(E.Tag, C->GetTag());
-        if (E.Caption != nullptr) EXPECT_EQ(AnsiString(E.Caption), CaptionOf(C));
-        if (E.Hint != nullptr) EXPECT_EQ(AnsiString(E.Hint), C->GetHint());
+        if (E.Tag >= 0) {
+            EXPECT_EQ(E.Tag, C->GetTag());
+        }
+        if (E.Caption != nullptr) {
+            EXPECT_EQ(AnsiString(E.Caption), CaptionOf(C));
+        }
+        if (E.Hint != nullptr) {
+            EXPECT_EQ(AnsiString(E.Hint), C->GetHint());
+        }
         auto* Edit = dynamic_cast<TcxCustomEdit*>(C);
         if (E.DataSource != nullptr || E.DataField != nullptr) {
             auto* Binding = Edit != nullptr ? dynamic_cast<TcxDBEditDataBinding*>(Edit->GetDataBinding()) : nullptr;
@@ -93,7 +101,9 @@ void ExpectComponents(TComponent* Form, TcxPageControl* Pages, std::span<const T
                 ASSERT_NE(nullptr, Binding->GetDataSource());
                 EXPECT_EQ(AnsiString(E.DataSource), Binding->GetDataSource()->GetName());
             }
-            if (E.DataField != nullptr) EXPECT_EQ(AnsiString(E.DataField), Binding->GetDataField());
+            if (E.DataField != nullptr) {
+                EXPECT_EQ(AnsiString(E.DataField), Binding->GetDataField());
+            }
         }
         if (E.Min != 0 || E.Max != 0) {
             if (auto* Bar = dynamic_cast<TcxCustomTrackBar*>(C)) {
@@ -108,11 +118,13 @@ void ExpectComponents(TComponent* Form, TcxPageControl* Pages, std::span<const T
                 ADD_FAILURE() << "a range on a control without one";
             }
         }
-        if (E.Color != clDefault)
+        if (E.Color != clDefault) {
             EXPECT_EQ(E.Color, Edit != nullptr ? Edit->GetStyle()->GetColor() : C->GetColor());
-        if (E.FontColor != clDefault)
+        }
+        if (E.FontColor != clDefault) {
             EXPECT_EQ(E.FontColor,
                       Edit != nullptr ? Edit->GetStyle()->GetFont()->GetColor() : C->GetFont()->GetColor());
+        }
     }
 }
 

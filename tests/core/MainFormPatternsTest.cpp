@@ -407,7 +407,9 @@ TEST_F(MainFormPatternsTest, DownloadAllFillsTheSlotsAndMarksTheLastOne) {
     S->OnWaitStep = nullptr;
     EXPECT_NE(0u, HeldSince);
     for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
-        if (Slot != 6) EXPECT_EQ(StripedPattern(Slot), Patterns().Slot(Slot)) << Slot;
+        if (Slot != 6) {
+            EXPECT_EQ(StripedPattern(Slot), Patterns().Slot(Slot)) << Slot;
+        }
     EXPECT_EQ(TPatternGrid(), Patterns().Slot(6)) << "refused while slot 5's reply was late";
     EXPECT_EQ(12, Patterns().SelectedPatternSlot);
     for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)

@@ -345,8 +345,9 @@ TEST_F(MainFormPreferencesTest, LaidOutAtTheSmallestWindowWithoutOverlaps) {
         const TRect Right = Find<TControl>(Form, "gridUniversalSettings")->GetBoundsRect();
         EXPECT_EQ(Right.Left, Find<TControl>(Form, "btnUniversalSettingsDownload")->GetLeft());
         EXPECT_EQ(W - Right.Right, 12);
-        if (Size.W == 784)
+        if (Size.W == 784) {
             EXPECT_EQ(Right.Right, Find<TControl>(Form, "btnUniversalSettingsImport")->GetBoundsRect().Right);
+        }
         const std::string Png = testing::TempDir() + "keldro-preferences-" + std::to_string(Size.W) + ".png";
         EXPECT_TRUE(SaveWindowPng(Form->GetHandle(), Png.c_str()));
     }

@@ -613,8 +613,9 @@ TEST_F(PatternEditorTest, OpenersShowTheirPatternAndAcceptWritesBackByCaller) {
                 EXPECT_EQ(Written ? Edited : Before.SlotPattern[Slot], Patterns().Slot(Slot)) << Slot;
             }
             EXPECT_EQ(C.FromArchive ? PatternToText(Edited) : RecordBefore, RecordPattern());
-            if (&C.Target(Patterns()) != &Patterns().CurrentModePattern)
+            if (&C.Target(Patterns()) != &Patterns().CurrentModePattern) {
                 EXPECT_EQ(Before.CurrentModePattern, Patterns().CurrentModePattern);
+            }
         }
     }
 }

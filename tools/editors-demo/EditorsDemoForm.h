@@ -106,7 +106,7 @@ public:
                                                   "Flint", "Garnet", "Hazel",  "Iron", "Jade"};
     // The list text of record I (0-based): a word and a four-digit number.
     static AnsiString LookupName(int I) {
-        char Digits[8];
+        char Digits[12];
         std::snprintf(Digits, sizeof Digits, "%04d", I + 1);
         return AnsiString(LookupWords[I % 10]) + " " + Digits;
     }

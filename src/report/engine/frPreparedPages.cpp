@@ -28,11 +28,6 @@ namespace {
 
 const char* const ReadErrorText = "Stream read error";
 
-// A page's own byte count, read from outside input: at most what is left.
-void RequireBytes(TStream* Stream, Int64 Count) {
-    if (Count < 0 || Count > Stream->GetSize() - Stream->GetPosition()) throw EReadError(ReadErrorText);
-}
-
 // A page is a few thousand report pixels; positions and sizes far beyond any
 // paper come only from a damaged file, and drawing them would walk lines of
 // billions of pixels.

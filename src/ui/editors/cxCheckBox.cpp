@@ -381,8 +381,7 @@ void TcxCustomCheckBoxViewData::Calculate(TcxCanvas* ACanvas, const TRect& ABoun
             (I.Hot || (IsDesigning && State != cxCheckButtonDisabled)) ? clHighlight : clBtnShadow;
 }
 
-TSize TcxCustomCheckBoxViewData::GetCheckAndCaptionSize(TcxCanvas* ACanvas,
-                                                        const TcxEditSizeProperties& ASizeProperties) {
+TSize TcxCustomCheckBoxViewData::GetCheckAndCaptionSize(TcxCanvas* ACanvas) {
     TcxCustomCheckBoxProperties* Props = GetProperties();
     TBitmap* Glyph = Props->HasGlyph() ? Props->GetGlyph() : nullptr;
     const bool Usable = Props->GetGlyphCount() >= 1 && Glyph && !Glyph->GetEmpty();
@@ -401,8 +400,8 @@ TSize TcxCustomCheckBoxViewData::GetCheckAndCaptionSize(TcxCanvas* ACanvas,
 }
 
 void TcxCustomCheckBoxViewData::GetEditContentSize(TcxCanvas* ACanvas, const Variant&, TSize& ASize,
-                                                   const TcxEditSizeProperties& ASizeProperties) {
-    ASize = GetCheckAndCaptionSize(ACanvas, ASizeProperties);
+                                                   const TcxEditSizeProperties&) {
+    ASize = GetCheckAndCaptionSize(ACanvas);
 }
 
 // --- the control

@@ -191,7 +191,7 @@ public:
     TAlignment GetEffectiveAlignment();
     // The size of the check and caption (the caption measured as the text
     // it shows, "Gg" when only its height matters).
-    TSize GetCheckAndCaptionSize(TcxCanvas* ACanvas, const TcxEditSizeProperties& ASizeProperties);
+    TSize GetCheckAndCaptionSize(TcxCanvas* ACanvas);
 
     // What the editor adds: its caption, its value and its Space key.
     bool HasEdit = false;

@@ -54,10 +54,6 @@ bool ValueToColor(const Variant& Value, TColor& Color) {
     return Ok;
 }
 
-TcxColorComboBoxProperties* NewItemsOwnerCheck(TPersistent* Owner) {
-    return dynamic_cast<TcxColorComboBoxProperties*>(Owner);
-}
-
 } // namespace
 
 AnsiString GetColorValueText(TColor AColor, TcxColorValueFormat AFormat) {

@@ -304,7 +304,9 @@ void TcxCustomGridViewCellViewInfo::AfterCalculateBounds(TRect& ABounds) {
 
 TcxCanvas* TcxCustomGridViewCellViewInfo::GetCanvas() { return FGridViewInfo->GetCanvas(); }
 
-TcxControl* TcxCustomGridViewCellViewInfo::GetControl() { return FGridViewInfo->GetSiteControl(); }
+TcxControl* TcxCustomGridViewCellViewInfo::GetControl() {
+    return FGridViewInfo ? FGridViewInfo->GetSiteControl() : nullptr;
+}
 
 bool TcxCustomGridViewCellViewInfo::IsHitTestOfClass(TcxCustomGridHitTest* AHitTest) {
     if (!TcxCustomGridCellViewInfo::IsHitTestOfClass(AHitTest)) return false;

@@ -24,10 +24,6 @@ constexpr Integer ColumnScrollStep = 10;
 constexpr Integer DragScrollZone = 15;
 constexpr Byte DirLeft = 1, DirRight = 2;
 
-bool IsExactly(TShiftState AShift, TShiftState AWanted) {
-    return (AShift * TShiftState{ssShift, ssAlt, ssCtrl}) == AWanted;
-}
-
 } // namespace
 
 TcxGridTableController::~TcxGridTableController() {

@@ -12,9 +12,12 @@
 
 // --- items -----------------------------------------------------------------------
 
+// The class's parameterless construction (by class reference) passes no
+// container: such an item belongs to no list until it is given one.
 TcxCustomGridIndicatorItemViewInfo::TcxCustomGridIndicatorItemViewInfo(TcxGridIndicatorViewInfo* AContainer)
-    : TcxCustomGridViewCellViewInfo(AContainer->GetGridViewInfo()), FContainer(AContainer) {
-    FContainer->AddItem(this);
+    : TcxCustomGridViewCellViewInfo(AContainer ? AContainer->GetGridViewInfo() : nullptr),
+      FContainer(AContainer) {
+    if (FContainer) FContainer->AddItem(this);
 }
 
 TcxCustomGridIndicatorItemViewInfo::~TcxCustomGridIndicatorItemViewInfo() {

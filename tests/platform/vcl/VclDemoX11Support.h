@@ -144,8 +144,9 @@ inline bool TypeKeys(HWND Wnd, const std::vector<KeySym>& Keys) {
     XSync(D, False);
     for (KeySym K : Keys) {
         bool Shift = K >= XK_A && K <= XK_Z;
-        KeyCode Code = XKeysymToKeycode(D, K), ShiftCode = XKeysymToKeycode(D, XK_Shift_L);
+        KeyCode Code = XKeysymToKeycode(D, K);
 #ifdef KELDRO_HAVE_XTEST
+        const KeyCode ShiftCode = XKeysymToKeycode(D, XK_Shift_L);
         int Event, Error, Major, Minor;
         if (XTestQueryExtension(D, &Event, &Error, &Major, &Minor)) {
             if (Shift) XTestFakeKeyEvent(D, ShiftCode, True, CurrentTime);

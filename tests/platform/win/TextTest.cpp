@@ -510,7 +510,9 @@ TEST(TextFontTest, RightToLeftReadingOrdersTheCharacters) {
         };
         const auto Rtl = Draw(C.Logical, ETO_RTLREADING);
         EXPECT_EQ(Rtl, Draw(C.Visual, 0)) << C.Logical.size();
-        if (C.Logical != C.Visual) EXPECT_NE(Rtl, Draw(C.Logical, 0)) << C.Logical.size();
+        if (C.Logical != C.Visual) {
+            EXPECT_NE(Rtl, Draw(C.Logical, 0)) << C.Logical.size();
+        }
     }
 }
 

@@ -333,7 +333,9 @@ TEST_F(InsertFields, OneUndoRemovesEverythingTheToolInserted) {
     std::set<std::string> Names;
     for (TfrView* V : Page->Objects) {
         EXPECT_TRUE(Names.insert(UpperCase(V->Name)).second) << V->Name;
-        if (V->Kind == gtMemo && V->Name != "Kept") EXPECT_EQ(V->Height, frDefaultObjectSize(Form->GridSize).cy);
+        if (V->Kind == gtMemo && V->Name != "Kept") {
+            EXPECT_EQ(V->Height, frDefaultObjectSize(Form->GridSize).cy);
+        }
     }
     Form->PerformUndo(ubUndo);
     ASSERT_EQ(Page->Objects.size(), 1u);

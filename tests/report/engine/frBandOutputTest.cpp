@@ -458,7 +458,9 @@ TEST_F(BandOutput, ASubReportInsideASubReportContinuesOnTheNextPage) {
     std::vector<TPrinted> Rows = Named("S");
     ASSERT_EQ(Rows.size(), 10u);
     for (size_t I = 1; I < Rows.size(); ++I)
-        if (Rows[I].Page != Rows[I - 1].Page) EXPECT_LT(Rows[I].Top, Rows[I - 1].Top) << I;
+        if (Rows[I].Page != Rows[I - 1].Page) {
+            EXPECT_LT(Rows[I].Top, Rows[I - 1].Top) << I;
+        }
 }
 
 // A header or footer shown by a break that itself asks for a break would

@@ -167,7 +167,9 @@ TEST_F(Designer, EditingAPreparedPage) {
             Report.EditPreparedReport(0);
         EXPECT_EQ(SeenObjects, std::vector<AnsiString>{"Printed"});
         EXPECT_EQ(Asked.size(), C.Asks);
-        if (C.Asks) EXPECT_EQ(Asked[0], "Confirm|Save changes?");
+        if (C.Asks) {
+            EXPECT_EQ(Asked[0], "Confirm|Save changes?");
+        }
         EXPECT_EQ(Packed.size(), C.Packs);
         EXPECT_EQ(TemplateBytes(Report), Before);
         EXPECT_NE(Report.FindObject("Template"), nullptr);

@@ -535,7 +535,9 @@ TEST_F(MemoView, ScriptPropertiesAndInspectorRows) {
         const Word Before = M.Flags;
         M.SetPropValue(C.Name, C.Value);
         EXPECT_EQ(VarToStr(M.GetPropValue(C.Name)), VarToStr(C.Value)) << C.Name;
-        if (C.Bit) EXPECT_EQ(M.Flags ^ Before, C.Bit) << C.Name;
+        if (C.Bit) {
+            EXPECT_EQ(M.Flags ^ Before, C.Bit) << C.Name;
+        }
     }
     EXPECT_EQ(M.GetFont()->GetName(), "Courier New");
     EXPECT_EQ(M.GetFont()->GetSize(), 14);

@@ -157,7 +157,9 @@ TEST_F(Preview, OnePageIsOneCentredColumnAndTwoPagesTwoNeverCentred) {
     for (Integer I = 0; I < 3; ++I) {
         const TRect& R = W()->EMFPages->GetPageInfo(I).R;
         EXPECT_EQ(R.Left, (BoxW - PW) / 2) << I;
-        if (I > 0) EXPECT_EQ(R.Top, W()->EMFPages->GetPageInfo(I - 1).R.Bottom + 10);
+        if (I > 0) {
+            EXPECT_EQ(R.Top, W()->EMFPages->GetPageInfo(I - 1).R.Bottom + 10);
+        }
     }
     W()->N3Click(W()->N3);
     const TRect& A = W()->EMFPages->GetPageInfo(0).R;
@@ -664,7 +666,9 @@ TEST_F(PreviewSearch, CaseAndRunsDecideWhatIsFound) {
     for (const auto& C : Cases) {
         Find(C.Text, C.Case);
         EXPECT_EQ(W()->StrFound, C.Found) << C.Text << " " << C.Case;
-        if (!C.Found) EXPECT_EQ(W()->LastFoundPage, C.Text[0] ? 3 : 0) << C.Text;
+        if (!C.Found) {
+            EXPECT_EQ(W()->LastFoundPage, C.Text[0] ? 3 : 0) << C.Text;
+        }
     }
 }
 

@@ -227,7 +227,9 @@ TEST_F(frPrint, PropertiesChangeThePrinterOnlyWhenConfirmed) {
         ReportPrinter->ReadPrinterSettings();
         EXPECT_EQ(ReportPrinter->PaperSize, Ok ? 11 : 9);
         EXPECT_EQ(ReportPrinter->Orientation, Ok ? 1 : 0);
-        if (!Ok) EXPECT_EQ(ReportPrinter->DeviceMode, Before) << "the device mode stays the printer's";
+        if (!Ok) {
+            EXPECT_EQ(ReportPrinter->DeviceMode, Before) << "the device mode stays the printer's";
+        }
     }
 }
 

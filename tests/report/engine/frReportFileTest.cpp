@@ -562,7 +562,9 @@ TEST_F(ReportFile, TheFormStreamingCarriesTheTemplate) {
         EXPECT_EQ(Read.GetName(), "Report1");
         EXPECT_EQ(Read.DesignStream, nullptr);
         ASSERT_EQ(Pages(Read)->GetCount(), Stored ? 1 : 0);
-        if (Stored) EXPECT_EQ(Pages(Read)->GetPage(0)->Objects.size(), 5u);
+        if (Stored) {
+            EXPECT_EQ(Pages(Read)->GetPage(0)->Objects.size(), 5u);
+        }
     }
 }
 

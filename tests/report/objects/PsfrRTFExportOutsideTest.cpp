@@ -34,13 +34,6 @@ bool Have(const char* Tool) {
     return RunCommand(std::string("command -v ") + Tool, Log) == 0;
 }
 
-std::string ReadAll(const fs::path& P) {
-    std::ifstream In(P, std::ios::binary);
-    std::stringstream S;
-    S << In.rdbuf();
-    return S.str();
-}
-
 const char* const Users[] = {"ALICE", "BOB", "CAROL"};
 
 class PsfrRTFExportOutside : public ReportBuild {

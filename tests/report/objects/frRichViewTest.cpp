@@ -122,7 +122,9 @@ TEST_F(RichView, RecordStoresHasTextEndPositionAndText) {
         EXPECT_EQ(P[At], C.HasText);
         const Integer End = Integer(P[At + 1] | P[At + 2] << 8 | P[At + 3] << 16 | P[At + 4] << 24);
         EXPECT_EQ(End, S.GetSize());
-        if (!C.HasText) EXPECT_EQ(S.GetSize(), At + 5);
+        if (!C.HasText) {
+            EXPECT_EQ(S.GetSize(), At + 5);
+        }
         TfrRichView Back;
         S.SetPosition(0);
         Back.LoadFromStream(&S);

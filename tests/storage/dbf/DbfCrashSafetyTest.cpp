@@ -26,6 +26,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <sstream>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -159,9 +160,12 @@ void KillWriter(const TDbfTempDir& Dir, bool Exclusive, unsigned Seed, std::chro
     ::close(Pipe[0]);
 }
 
+// Read whole: a byte at a time through the stream took most of the test's run.
 std::string FileBytes(const std::string& Path) {
     std::ifstream In(Path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+    std::ostringstream Bytes;
+    Bytes << In.rdbuf();
+    return Bytes.str();
 }
 
 std::string Hex(const std::string& Bytes) {

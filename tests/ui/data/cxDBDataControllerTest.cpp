@@ -551,6 +551,8 @@ TEST(DBDataControllerTest, FocusingARowFindsItsKeyWithoutSearchingInLoadedOrder)
             const Variant Key = C.GetValue(C.GetRowInfo(R).RecordIndex, 0);
             EXPECT_EQ(Table.FieldByName("IDX")->GetAsInteger(), Key.AsInteger()) << "row " << R;
         }
-        if (!K.Filtered && !K.InsertAtTop) EXPECT_EQ(Table.Locates, 0);
+        if (!K.Filtered && !K.InsertAtTop) {
+            EXPECT_EQ(Table.Locates, 0);
+        }
     }
 }

@@ -170,7 +170,9 @@ TEST(BlobEditKind, ThePictureClassNameStreamsOnlyWhenNotTheDefault) {
         TMemoryStream S;
         WriteComponentToStream(&S, &Source);
         const AnsiString Bytes(static_cast<const char*>(S.GetMemory()), static_cast<std::size_t>(S.GetSize()));
-        if (*C.Name) EXPECT_EQ(Bytes.find(C.Name) != AnsiString::npos, C.NameStored);
+        if (*C.Name) {
+            EXPECT_EQ(Bytes.find(C.Name) != AnsiString::npos, C.NameStored);
+        }
         EXPECT_EQ(Bytes.find("IsPictureGraphicClassNameEmpty") != AnsiString::npos, C.EmptyFlag);
         S.SetPosition(0);
         TcxBlobEdit Read;

@@ -141,7 +141,9 @@ TEST_F(ButtonGroupTest, ArrowsMoveTheFocusWithinTheGrid) {
         Group->DoEditKeyDown(K, TShiftState());
         Pump();
         EXPECT_EQ(FocusedButton(), C.To);
-        if (C.To != C.From) EXPECT_EQ(K, 0) << "a move takes the key";
+        if (C.To != C.From) {
+            EXPECT_EQ(K, 0) << "a move takes the key";
+        }
     }
 }
 

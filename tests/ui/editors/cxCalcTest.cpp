@@ -333,7 +333,9 @@ TEST(CalcEditProperties, TextToNumberKeepsTheDoubleRange) {
     for (const auto& C : Cases) {
         Extended V = 1;
         EXPECT_EQ(TcxCustomCalcEditProperties::TextToNumber(C.Text, V), C.Ok) << C.Text;
-        if (!C.Ok) EXPECT_EQ(V, 0);
+        if (!C.Ok) {
+            EXPECT_EQ(V, 0);
+        }
     }
 }
 

@@ -226,8 +226,12 @@ TEST_F(TcxEditPopupWindowTest, TheGripSideFollowsTheAlignment) {
         First = false;
         ASSERT_TRUE(Open());
         const TRect P = ScreenRectOf(Popup()), E = ScreenRectOf(Combo);
-        if (C.Align == taRightJustify) EXPECT_EQ(P.Right, E.Right);
-        if (C.Align == taLeftJustify) EXPECT_EQ(P.Left, E.Left);
+        if (C.Align == taRightJustify) {
+            EXPECT_EQ(P.Right, E.Right);
+        }
+        if (C.Align == taLeftJustify) {
+            EXPECT_EQ(P.Left, E.Left);
+        }
         EXPECT_EQ(Popup()->GetPopupViewInfo()->SizeGripCorner, C.Corner) << C.Align << " at " << C.FormLeft;
         Combo->CloseUp(false);
     }

@@ -170,9 +170,15 @@ TEST_F(cxFilterDialogFormTest, TheFormIsLaidOutWithItsTextsAndTabOrder) {
         EXPECT_EQ(K.Control->GetName(), K.Name);
         EXPECT_EQ(K.Control->GetLeft(), K.X);
         EXPECT_EQ(K.Control->GetTop(), K.Y);
-        if (K.W >= 0) EXPECT_EQ(K.Control->GetWidth(), K.W);
-        if (K.H >= 0) EXPECT_EQ(K.Control->GetHeight(), K.H);
-        if (K.Caption) EXPECT_EQ(K.Control->GetText(), K.Caption);
+        if (K.W >= 0) {
+            EXPECT_EQ(K.Control->GetWidth(), K.W);
+        }
+        if (K.H >= 0) {
+            EXPECT_EQ(K.Control->GetHeight(), K.H);
+        }
+        if (K.Caption) {
+            EXPECT_EQ(K.Control->GetText(), K.Caption);
+        }
     }
     EXPECT_FALSE(D->lblEdit1PlaceHolder->GetVisible());
     EXPECT_TRUE(D->rbAnd->GetChecked());

@@ -281,7 +281,9 @@ TEST_F(GroupBoxTest, BackgroundMessagesFillTheClientArea) {
         B.GetCanvas()->GetBrush()->SetColor(clBlack);
         B.GetCanvas()->FillRect(TRect{0, 0, Box->GetWidth(), Box->GetHeight()});
         const LRESULT R = Box->Perform(C.Msg, reinterpret_cast<WPARAM>(B.GetCanvas()->GetHandle()), C.Flags);
-        if (C.Msg == WM_ERASEBKGND) EXPECT_EQ(R, 1);
+        if (C.Msg == WM_ERASEBKGND) {
+            EXPECT_EQ(R, 1);
+        }
         EXPECT_EQ(B.GetCanvas()->GetPixel(Inside.X, Inside.Y) == static_cast<TColor>(ColorToRGB(clYellow)),
                   C.Filled);
         EXPECT_EQ(B.GetCanvas()->GetPixel(0, 0), clBlack) << "the frame's corner stays";

@@ -131,7 +131,9 @@ TEST_F(HyperLinkEditTest, WhatReachesTheShell) {
         Pump();
         Edit->DoStartClick();
         ASSERT_EQ(static_cast<int>(Calls.size()), C.Calls);
-        if (C.Calls) EXPECT_EQ(Calls[0].File, C.Text) << "untrimmed";
+        if (C.Calls) {
+            EXPECT_EQ(Calls[0].File, C.Text) << "untrimmed";
+        }
         EXPECT_EQ(static_cast<int>(Launched.size()), C.Launched);
     }
 }

@@ -258,7 +258,9 @@ TEST_F(ImageTest, MenuHasNineItemsWithTheirCaptionsAndStates) {
     const bool ReadOnly[] = {false, true, false, false, false, false, true};
     const int Index[] = {0, 1, 2, 3, 5, 5, 6};
     for (int I = 0; I < 7; ++I)
-        if (I != 4) EXPECT_EQ(MenuItem(Index[I])->GetEnabled(), ReadOnly[I]) << I;
+        if (I != 4) {
+            EXPECT_EQ(MenuItem(Index[I])->GetEnabled(), ReadOnly[I]) << I;
+        }
 }
 
 TEST_F(ImageTest, AnIconClassDisablesCutAndCopyAndNeverPastes) {

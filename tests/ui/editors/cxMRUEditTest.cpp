@@ -123,7 +123,9 @@ TEST_F(MRUEditTest, ClearedButtonsAreLeftAlone) {
         EXPECT_NO_THROW(Props()->SetShowEllipsis(false));
         EXPECT_NO_THROW(Props()->SetShowEllipsis(true));
         EXPECT_EQ(Props()->GetButtons()->GetCount(), Keep);
-        if (Keep == 0) EXPECT_EQ(Props()->GetButtonGlyph(), nullptr);
+        if (Keep == 0) {
+            EXPECT_EQ(Props()->GetButtonGlyph(), nullptr);
+        }
     }
 }
 

@@ -214,7 +214,9 @@ TEST_F(RadioGroupTest, TheButtonsStandInTheGroupsPlace) {
         const auto B1 = std::find(L.begin(), L.end(), Group->GetButton(1));
         EXPECT_EQ(B0 != L.end(), TabStop);
         EXPECT_EQ(B1 != L.end(), TabStop);
-        if (TabStop) EXPECT_LT(B0, B1) << "in item order";
+        if (TabStop) {
+            EXPECT_LT(B0, B1) << "in item order";
+        }
     }
     Group->SetTabStop(true);
     Group->GetButton(1)->SetFocus();

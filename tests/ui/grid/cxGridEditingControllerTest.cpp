@@ -257,7 +257,9 @@ TEST_F(TGridDBEditingTest, ASecondClickOpensAfterTheDoubleClickTimeADoubleClickN
         Advance(GetDoubleClickInterval() + 1);
         EXPECT_EQ(Editing()->IsEditorOpen(), K.OpensLater);
         EXPECT_EQ(Editing()->GetOpenTimer(), nullptr);
-        if (K.OpensLater) EXPECT_EQ(Editing()->GetEditedItem(), Column(1));
+        if (K.OpensLater) {
+            EXPECT_EQ(Editing()->GetEditedItem(), Column(1));
+        }
         Editing()->CloseEditor(false);
         // The next double click must not pair with this one.
         Advance(GetDoubleClickInterval() + 1);
@@ -377,7 +379,9 @@ TEST_F(TGridDBEditingTest, EnterWritesTheValueAndMovesOnOnlyWithGoToNextCellOnEn
         EXPECT_EQ(Table.FieldByName("TEXT")->GetAsString(), "zz");
         EXPECT_EQ(C()->GetFocusedItem(), Column(K.FocusedColumn));
         EXPECT_EQ(Editing()->IsEditorOpen(), K.EditorOpen);
-        if (K.EditorOpen) EXPECT_EQ(Editing()->GetEditedItem(), Column(2));
+        if (K.EditorOpen) {
+            EXPECT_EQ(Editing()->GetEditedItem(), Column(2));
+        }
         Editing()->CloseEditor(false);
         View->GetDataController()->Cancel();
     }
@@ -495,7 +499,9 @@ TEST_F(TGridDBEditingTest, OpeningTheEditorIsNoEditChangeOnlyTypingIs) {
         (this->*K.Step)();
         ASSERT_TRUE(Editing()->IsEditorOpen());
         EXPECT_EQ(H.Changed > 0, K.Changed);
-        if (!K.Changed) EXPECT_EQ(H.ValueChanged, 0);
+        if (!K.Changed) {
+            EXPECT_EQ(H.ValueChanged, 0);
+        }
     }
 }
 

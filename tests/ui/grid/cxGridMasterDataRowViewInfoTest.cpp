@@ -417,7 +417,9 @@ TEST_F(TMasterDataRowTest, GridLinesDecideTheBordersOfTheDetailsAreaAndTheExpand
         static const char* Names[] = {"both", "none", "vertical", "horizontal"};
         SCOPED_TRACE(std::string(Names[C.Lines]) + (C.Expanded ? " expanded" : ""));
         View->GetOptionsView()->SetGridLines(C.Lines);
-        if (C.Expanded) ASSERT_NE(Expand(0, 2), nullptr);
+        if (C.Expanded) {
+            ASSERT_NE(Expand(0, 2), nullptr);
+        }
         Layout();
         TcxGridMasterDataRowViewInfo* R = Row(0);
         ASSERT_NE(R, nullptr);

@@ -366,7 +366,9 @@ TEST_F(TGridTableControllerTest, EscCancelsTheEditedRecordAndSelectsIt) {
         EXPECT_FALSE(D()->IsEditing());
         EXPECT_EQ(D()->GetDisplayText(1, 0), "n1");
         EXPECT_EQ(C()->GetSelectedRecordCount(), MultiSelect ? 1 : Before);
-        if (MultiSelect) EXPECT_TRUE(C()->GetSelectedRecords(0)->GetFocused());
+        if (MultiSelect) {
+            EXPECT_TRUE(C()->GetSelectedRecords(0)->GetFocused());
+        }
     }
     // Not editing: nothing changes.
     Start(4);

@@ -240,9 +240,27 @@ TEST_F(TGridTableIndicatorTest, EachRowsGlyphIsThePaintersGlyphOfItsKind) {
         ASSERT_EQ(Item->GetIndicatorKind(), C.Kind);
         EXPECT_TRUE(Matches(Item, C.Kind));
         for (TcxIndicatorKind Other : {ikNone, ikArrow, ikEdit, ikInsert, ikMultiDot, ikMultiArrow})
-            if (Other != C.Kind) EXPECT_FALSE(Matches(Item, Other)) << "not the glyph of kind " << Other;
+            if (Other != C.Kind) {
+                EXPECT_FALSE(Matches(Item, Other)) << "not the glyph of kind " << Other;
+            }
         if (C.Editing) D->Cancel();
     }
 }
 
 } // namespace
+
+// Made through its class reference, as streaming makes a class by name, an
+// item has no container to join; it is made and freed without one.
+TEST(TGridIndicatorItemClassTest, MadeByClassReferenceWithoutAContainer) {
+    for (TMetaClass const* Class :
+         {static_cast<TMetaClass const*>(TcxCustomGridIndicatorItemViewInfo::ClassRef()),
+          static_cast<TMetaClass const*>(TcxGridIndicatorHeaderItemViewInfo::ClassRef()),
+          static_cast<TMetaClass const*>(TcxGridIndicatorRowItemViewInfo::ClassRef()),
+          static_cast<TMetaClass const*>(TcxGridIndicatorFooterItemViewInfo::ClassRef())}) {
+        std::unique_ptr<TObject> Item(Class->NewInstance());
+        ASSERT_NE(nullptr, Item) << Class->ClassName();
+        auto* Made = dynamic_cast<TcxCustomGridIndicatorItemViewInfo*>(Item.get());
+        ASSERT_NE(nullptr, Made) << Class->ClassName();
+        EXPECT_EQ(nullptr, Made->GetContainer());
+    }
+}

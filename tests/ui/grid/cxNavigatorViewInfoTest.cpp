@@ -227,7 +227,9 @@ TEST_F(TNavigatorTest, ClickRunsTheButtonHandlerOrTheCollectionsAndRefreshesStat
         EXPECT_EQ(Target.Actions, C.Actions);
         EXPECT_EQ(OwnCalls, C.OwnCalls);
         EXPECT_EQ(CollectionCalls, C.CollectionCalls);
-        if (C.CollectionCalls) EXPECT_EQ(SeenIndex, NBDI_DELETE);
+        if (C.CollectionCalls) {
+            EXPECT_EQ(SeenIndex, NBDI_DELETE);
+        }
         EXPECT_EQ(StateRefreshes, C.Refreshes);
         Buttons->GetDelete()->SetOnClick(TNotifyEvent());
         Buttons->OnButtonClick = TcxNavigatorButtonClickEvent();
@@ -520,7 +522,9 @@ TEST_F(TNavigatorTest, GlyphStripHoldsFifteenGlyphsOnATransparentBackground) {
     for (const TCase& C : Cases) {
         SCOPED_TRACE(testing::Message() << C.Glyph << " at " << C.X << "," << C.Y);
         EXPECT_EQ(!Glyphs->TransparentAt(C.Glyph, C.X, C.Y), C.Ink);
-        if (C.Ink) EXPECT_EQ(Glyphs->PixelAt(C.Glyph, C.X, C.Y), 0u) << "black ink";
+        if (C.Ink) {
+            EXPECT_EQ(Glyphs->PixelAt(C.Glyph, C.X, C.Y), 0u) << "black ink";
+        }
     }
 }
 
