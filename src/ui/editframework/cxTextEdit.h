@@ -112,6 +112,7 @@ public:
     void SetPopupJustClosed(bool Value) { FPopupJustClosed = Value; }
     bool GetDisplaySynchronizing() const { return FDisplaySynchronizing; }
     bool GetLookupItemsScrolling() const { return FLookupItemsScrolling; }
+    void SetLookupItemsScrolling(bool Value) { FLookupItemsScrolling = Value; }
     void SetHideInnerEdit(bool Value) { FHideInnerEdit = Value; }
     void SetShowInnerEdit(bool Value) { FShowInnerEdit = Value; }
     int GetMaxLength() { return GetProperties()->GetMaxLength(); }

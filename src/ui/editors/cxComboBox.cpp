@@ -472,9 +472,14 @@ void TcxCustomComboBox::DblClick() {
     ScopeGuard Unlock([this] { LockChangeEvents(false, true); });
     const int Old = L->GetCurrentKeyIndex();
     L->Go(egdNext, true);
-    if (L->GetCurrentKeyIndex() != Old && GetModified() && !IsDesigning() && GetComboProperties()->ImmediatePost &&
-        ValidateEdit(true))
+    if (L->GetCurrentKeyIndex() != Old && GetModified() && !IsDesigning() &&
+        GetComboProperties()->ImmediatePost && ValidateEdit(true)) {
+        // A stepped value, not a chosen one: a most-recently-used list keeps
+        // its order.
+        SetLookupItemsScrolling(true);
+        ScopeGuard Clear([this] { SetLookupItemsScrolling(false); });
         WriteEditValue(false);
+    }
 }
 
 void TcxCustomComboBox::MouseMove(TShiftState Shift, int X, int Y) {

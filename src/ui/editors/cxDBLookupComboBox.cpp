@@ -422,10 +422,12 @@ void TcxLookupComboBoxProperties::Published(TPublisher& P) {
     using C = TcxCustomComboBoxProperties;
     using T = TcxCustomTextEditProperties;
     using D = TcxCustomDropDownEditProperties;
+    using E = TcxCustomEditProperties;
     P.Prop("Alignment", &T::GetAlignment, &T::SetAlignment).Stored(&T::IsAlignmentStored);
     P.Prop("AutoSelect", &T::GetAutoSelect, &T::SetAutoSelect).Default(true);
     P.Prop("ButtonGlyph", &D::GetButtonGlyph, &D::SetButtonGlyph);
     P.Prop("CharCase", &T::GetCharCase, &T::SetCharCase).Default(ecNormal);
+    P.Prop("ClearKey", &E::ClearKey, &E::ClearKey).Default(0);
     P.Prop("DropDownAutoSize", &LE::GetDropDownAutoSize, &LE::SetDropDownAutoSize).Default(false);
     P.Prop("DropDownHeight", &LE::GetDropDownHeight, &LE::SetDropDownHeight).Default(0);
     P.Prop("DropDownListStyle", &C::GetDropDownListStyle, &C::SetDropDownListStyle).Default(lsEditFixedList);
@@ -439,6 +441,8 @@ void TcxLookupComboBoxProperties::Published(TPublisher& P) {
     P.Prop("IncrementalFiltering", &LE::GetIncrementalFiltering, &LE::SetIncrementalFiltering).Default(true);
     P.Prop("KeyFieldNames", &DB::GetKeyFieldNames, &DB::SetKeyFieldNames);
     P.Prop("ListColumns", &L::GetListColumns, &L::SetListColumns);
+    // The columns are stored; the names only read and set them.
+    P.Prop("ListFieldNames", &DB::GetListFieldNames, &DB::SetListFieldNames).Stored(false);
     P.Prop("ListFieldIndex", &LE::GetListFieldIndex, &LE::SetListFieldIndex).Default(0);
     P.Prop("ListOptions", &L::GetListOptions, &L::SetListOptions);
     P.Prop("ListSource", &L::GetListSource, &L::SetListSource);
@@ -456,6 +460,7 @@ void TcxLookupComboBoxProperties::Published(TPublisher& P) {
     P.Prop("OnInitPopup", &D::OnInitPopup, &D::OnInitPopup);
     P.Prop("OnNewLookupDisplayText", &T::OnNewLookupDisplayText, &T::OnNewLookupDisplayText);
     P.Prop("OnPopup", &D::OnPopup, &D::OnPopup);
+    P.Prop("OnSortingChanged", &L::GetOnSortingChanged, &L::SetOnSortingChanged);
     P.Prop("OnValidate", &T::OnValidate, &T::OnValidate);
 }
 

@@ -5,6 +5,7 @@
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/Messages.h"
 #include "platform/win/Windows.h"
+#include "ui/data/cxVariants.h"
 #include "ui/editframework/cxEditButtons.h"
 #include "ui/editframework/cxEditStyle.h"
 #include "ui/editframework/cxEditViewInfo.h"
@@ -12,6 +13,12 @@
 #include "ui/foundation/cxContainerStyle.h"
 
 namespace {
+
+// Keys of several fields are arrays and a key may be of another type than
+// the last one: telling them apart must not raise.
+bool KeyMoved(const Variant& AOld, const Variant& ANew) {
+    return VarIsNull(AOld) != VarIsNull(ANew) || !VariantsEqual(AOld, ANew);
+}
 
 TcxCustomEditPopupWindow* MakeEditPopupWindow(TControl* AOwnerControl) {
     return new TcxCustomEditPopupWindow(AOwnerControl);
@@ -392,7 +399,7 @@ void TcxCustomDropDownEdit::CloseUp(bool AAccept) {
                     ScopeGuard UnlockClick([this] { LockClickEvent(false); });
                     L->SelectListItem();
                 }
-                if (GetModified() && !VarSameValue(L->GetCurrentKey(), Old)) ModifiedAndClick();
+                if (GetModified() && KeyMoved(Old, L->GetCurrentKey())) ModifiedAndClick();
             }
             TcxCustomDropDownEditProperties* P = GetDropDownProperties();
             if (!P->PostsValueAfterPopupClosed() && P->ImmediatePost && GetModified() && !IsDesigning())
@@ -535,6 +542,11 @@ bool TcxCustomDropDownEdit::CanScrollLookupItems(int AReason) {
 
 bool TcxCustomDropDownEdit::RefreshContainer(TPoint P, int Button, TShiftState Shift, bool IsMouseEvent) {
     const bool Result = TcxCustomMaskEdit::RefreshContainer(P, Button, Shift, IsMouseEvent);
+    // A press that began on a button and was dragged off it gives the popup
+    // up, unless it is dragged into the popup, whose list takes the press.
+    if (HasPopupWindow() && GetPressedButtonIndex() >= 0 && GetViewInfo()->PressedButton < 0 &&
+        !IsCursorOverPopup())
+        CloseUp(false);
     // A drag with the left button held (a move, no button of its own) keeps
     // the state it began with.
     const bool LeftDrag = Button == 0 && Shift.Contains(ssLeft);
@@ -544,6 +556,15 @@ bool TcxCustomDropDownEdit::RefreshContainer(TPoint P, int Button, TShiftState S
     }
     if (!FDestroying) FPopupControlsLookAndFeel->EditStyleChanged();
     return Result;
+}
+
+bool TcxCustomDropDownEdit::IsCursorOverPopup() {
+    if (!FPopupWindow || !FPopupWindow->HandleAllocated()) return false;
+    TPoint P{};
+    GetCursorPos(&P);
+    RECT R{};
+    GetWindowRect(FPopupWindow->GetHandle(), &R);
+    return P.X >= R.left && P.X < R.right && P.Y >= R.top && P.Y < R.bottom;
 }
 
 TcxCustomEditViewData* TcxCustomDropDownEdit::CreateViewData() {
@@ -656,7 +677,7 @@ void TcxCustomDropDownEdit::AfterPaste() {
         ScopeGuard Unlock([this] { LockClickEvent(false); });
         L->SyncWithEditText();
     }
-    if (!VarSameValue(L->GetCurrentKey(), Old)) ModifiedAndClick();
+    if (KeyMoved(Old, L->GetCurrentKey())) ModifiedAndClick();
     switch (GetProperties()->GetEditingStyle()) {
     case tesEdit: {
         AnsiString Text;

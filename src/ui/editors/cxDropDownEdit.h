@@ -222,6 +222,7 @@ private:
     }
     void AfterPaste();
     void DestroyPopupWindow();
+    bool IsCursorOverPopup();
 
     TcxCustomEditPopupWindow* FPopupWindow = nullptr;
     TcxEditPopupControlLookAndFeel* FPopupControlsLookAndFeel = nullptr;

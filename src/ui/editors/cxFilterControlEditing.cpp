@@ -408,10 +408,21 @@ void TcxCustomFilterControl::MakeFocusedVisible() {
     case rpAddValue:
         if (C) R = C->GetValues()->PlusBounds;
         break;
-    case rpNone:
+    // The part itself, not its focus rectangle, which is a pixel larger.
+    case rpBoolOperator:
+        if (auto* G = dynamic_cast<TcxGroupViewInfo*>(Row)) R = G->BoolOperatorBounds;
         break;
-    default:
-        R = FViewInfo->FocusRect;
+    case rpItem:
+        if (C) R = C->ItemBounds;
+        break;
+    case rpOperator:
+        if (C) R = C->OperatorBounds;
+        break;
+    case rpValue:
+        if (C && FocusedInfo.ValueIndex >= 0 && FocusedInfo.ValueIndex < C->GetValues()->GetCount())
+            R = C->GetValues()->GetValue(FocusedInfo.ValueIndex)->ValueBounds;
+        break;
+    case rpNone:
         break;
     }
     if (R.Right > R.Left) {

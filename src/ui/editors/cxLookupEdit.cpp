@@ -4,6 +4,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/win/Windows.h"
 #include "ui/data/cxCustomData.h"
+#include "ui/data/cxVariants.h"
 #include "ui/editframework/cxEditStyle.h"
 
 #include <algorithm>
@@ -44,7 +45,9 @@ TcxCustomDataController* TcxCustomLookupEditLookupData::GetDataController() {
 }
 
 void TcxCustomLookupEditLookupData::SetCurrentKey(const Variant& AKey) {
-    const bool Same = VarIsNull(FCurrentKey) == VarIsNull(AKey) && VarSameValue(FCurrentKey, AKey);
+    // Keys of several fields are arrays and a key may be of another type
+    // than the field: the comparison must not raise, it only tells apart.
+    const bool Same = VarIsNull(FCurrentKey) == VarIsNull(AKey) && VariantsEqual(FCurrentKey, AKey);
     FCurrentKey = AKey;
     if (Same) return;
     // A stamp per change lets the text editor see that the key moved.

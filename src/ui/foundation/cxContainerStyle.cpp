@@ -199,7 +199,10 @@ K_STYLE_SETTER(TransparentBorder, bool, FTransparentBorder, csvTransparentBorder
 
 void TcxContainerStyle::SetFont(TFont* Value) {
     if (FDirectAccess) {
+        // The text colour goes with the font, so that a copy of this style
+        // shows the font's colour.
         FFont = Value;
+        if (Value) FFontColor = Value->GetColor();
         return;
     }
     FFont->Assign(Value);

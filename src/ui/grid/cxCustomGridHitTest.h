@@ -134,7 +134,9 @@ public:
     TcxGridDetailsSiteTabHitTest() = default;
     static Integer HitTestCode() { return htTab; }
     TcxGridLevel* Level = nullptr;
-    TcxCustomGrid* Owner = nullptr;
+    // Whose tab it is: the grid for its top tabs, a master row for the tabs
+    // of that row's details.
+    TObject* Owner = nullptr;
 };
 
 // The cached instance of AClass with its Pos set to APos (its other fields

@@ -8,7 +8,6 @@
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/StrUtils.h"
 
-#include <cstring>
 #include "ui/data/cxDataFilter.h"
 #include "ui/data/cxDataSummary.h"
 #include "ui/data/cxDataUpdateInfo.h"
@@ -23,8 +22,10 @@
 #include "ui/grid/cxGridDataController.h"
 #include "ui/grid/cxGridLevel.h"
 #include "ui/grid/cxGridRows.h"
+#include "ui/grid/cxGridSite.h"
 #include "ui/grid/cxNavigatorControlButtons.h"
 #include "ui/grid/cxNavigatorControlNotifier.h"
+#include <cstring>
 
 #include <algorithm>
 #include <cstdint>
@@ -694,7 +695,10 @@ void TcxCustomGridTableView::SetChildOrder(TComponent* Child, Integer Order) {
         ChangeItemIndex(Item, Order);
 }
 
-bool TcxCustomGridTableView::GetSiteTabStop() { return TcxCustomGridView::GetSiteTabStop(); }
+bool TcxCustomGridTableView::GetSiteTabStop() {
+    // While an editor is open, the editor is the tab stop, not the site.
+    return TcxCustomGridView::GetSiteTabStop() && !GetController()->GetEditingController()->IsEditorOpen();
+}
 
 void TcxCustomGridTableView::NotifyChange(TcxGridLevel* AChildLevel, Integer AOldCount, Integer ANewCount) {
     TcxCustomGridView::NotifyChange(AChildLevel, AOldCount, ANewCount);
@@ -925,6 +929,10 @@ void TcxCustomGridTableView::FocusedRecordChanged(Integer APrevFocusedRecordInde
         GetController()->SetSelectionAnchor(D->GetFocusedRowIndex());
     Changed(new TcxGridFocusedRecordChange(this, APrevFocusedRecordIndex, AFocusedRecordIndex,
                                            ANewItemRecordFocusingChanged));
+    // In grid mode the scroll bars show the data set's position, which moved;
+    // the bars the grid shows for this view are its site's.
+    if (D->IsGridMode())
+        if (TcxGridSite* Site = GetSite()) Site->UpdateScrollBars();
     GetController()->CheckEditor();
     ReloadEditValue();
     if (OnFocusedRecordChanged) {
@@ -1030,8 +1038,9 @@ bool TcxCustomGridTableView::DoCustomDrawCell(TcxCanvas* ACanvas, TcxGridTableDa
 bool TcxCustomGridTableView::MakeItemCurrent(Integer AItemIndex) {
     TcxCustomGridTableItem* Item = GetItem(AItemIndex);
     if (!Item) return false;
-    Item->SetFocused(true);
-    return Item->GetFocused();
+    // Editing focuses the item first; a refused editor still leaves it focused.
+    Item->SetEditing(true);
+    return Item->GetEditing();
 }
 
 Integer TcxCustomGridTableView::GetFirstDetailLevelIndex() {

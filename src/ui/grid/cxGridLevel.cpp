@@ -6,8 +6,10 @@
 #include "ui/data/cxCustomData.h"
 #include "ui/data/cxDataRelations.h"
 #include "ui/foundation/cxLookAndFeelPainter.h"
+#include "ui/grid/cxCustomGridRecord.h"
 #include "ui/grid/cxCustomGridView.h"
 #include "ui/grid/cxGrid.h"
+#include "ui/grid/cxGridDataController.h"
 
 #include <algorithm>
 
@@ -138,9 +140,15 @@ TcxGridLevel::~TcxGridLevel() {
 TcxCustomGridView* TcxGridLevel::CreateDetailView(TcxCustomDataRelation* ARelation, Integer AMasterRecordIndex) {
     TcxCustomGridView* View = FGridView;
     if (OnGetGridView) {
-        // The master records come with the view's records; until then the
-        // handler sees none.
-        OnGetGridView(this, nullptr, View);
+        // The master record is the record of the view that owns the relation's
+        // data controller; a view whose records are not made yet gives none.
+        TcxCustomGridRecord* MasterRecord = nullptr;
+        auto* Owned =
+            ARelation ? dynamic_cast<IcxGridOwnedDataController*>(ARelation->GetDataController()) : nullptr;
+        if (TcxCustomGridView* Master = Owned ? Owned->GetGridView() : nullptr)
+            if (auto* Data = dynamic_cast<TcxCustomGridTableViewData*>(Master->GetViewData()))
+                MasterRecord = Data->GetRecordByRecordIndex(AMasterRecordIndex);
+        OnGetGridView(this, MasterRecord, View);
     }
     if (!View || !FVisible || !FControl) return nullptr;
     auto* Clone = static_cast<TcxCustomGridView*>(

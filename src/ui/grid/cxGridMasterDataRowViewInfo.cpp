@@ -191,7 +191,7 @@ bool TcxGridDetailsSiteViewInfo::GetVisible() {
 }
 
 void TcxGridDetailsSiteViewInfo::InitTabHitTest(TcxGridDetailsSiteTabHitTest* AHitTest) {
-    AHitTest->Owner = GetLevel()->GetControl();
+    AHitTest->Owner = FMasterDataRow->GetMasterRow();
 }
 
 void TcxGridDetailsSiteViewInfo::ActivateLevel(TcxGridLevel* ALevel) {

@@ -4,14 +4,16 @@
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/Windows.h"
+#include "ui/grid/cxCustomGridHitTest.h"
 #include "ui/grid/cxCustomGridRecord.h"
 #include "ui/grid/cxGridColumnHeaderViewInfo.h"
 #include "ui/grid/cxGridCustomizationForm.h"
-#include "ui/grid/cxGridMovingObject.h"
 #include "ui/grid/cxGridDataController.h"
 #include "ui/grid/cxGridDragAndDropObject.h"
 #include "ui/grid/cxGridFilterPopup.h"
 #include "ui/grid/cxGridHeaderViewInfo.h"
+#include "ui/grid/cxGridLevel.h"
+#include "ui/grid/cxGridMovingObject.h"
 #include "ui/grid/cxGridRows.h"
 #include "ui/grid/cxGridTableView.h"
 #include "ui/grid/cxGridTableViewInfo.h"
@@ -25,6 +27,24 @@ constexpr Integer DragScrollZone = 15;
 constexpr Byte DirLeft = 1, DirRight = 2;
 
 } // namespace
+
+// --- dragging over a master row's detail tab ----------------------------------------------
+
+bool TcxGridDragOpenInfoMasterDataRowTab::SameTarget(TcxCustomGridDragOpenInfo* AOther) {
+    return TcxGridDragOpenInfoTab::SameTarget(AOther) &&
+           static_cast<TcxGridDragOpenInfoMasterDataRowTab*>(AOther)->FGridRow == FGridRow;
+}
+
+void TcxGridDragOpenInfoMasterDataRowTab::Activate() {
+    if (FGridRow && GetTabLevel()) FGridRow->SetActiveDetailIndex(GetTabLevel()->GetIndex());
+}
+
+TcxCustomGridDragOpenInfo* TcxGridTableController::GetDragOpenInfo(TcxCustomGridHitTest* AHitTest) {
+    if (auto* Tab = dynamic_cast<TcxGridDetailsSiteTabHitTest*>(AHitTest))
+        if (auto* Row = dynamic_cast<TcxGridMasterDataRow*>(Tab->Owner); Row && Tab->Level)
+            return new TcxGridDragOpenInfoMasterDataRowTab(Tab->Level, Row);
+    return TcxCustomGridTableController::GetDragOpenInfo(AHitTest);
+}
 
 TcxGridTableController::~TcxGridTableController() {
     SetCustomizing(false);
@@ -412,7 +432,34 @@ void TcxGridTableController::MakeRecordVisible(TcxCustomGridRecord* ARecord) {
 
 // --- pages ------------------------------------------------------------------------------------------
 
-bool TcxGridTableController::AllRecordsVisible() { return TcxCustomGridTableController::AllRecordsVisible(); }
+bool TcxGridTableController::AllRecordsVisible() {
+    return !IsLastMasterRowPartlyShown(true) && TcxCustomGridTableController::AllRecordsVisible();
+}
+
+bool TcxGridTableController::IsLastMasterRowPartlyShown(bool ACheckCount) {
+    TcxCustomGridTableViewData* Data = GetTableView()->GetViewData();
+    const Integer Count = Data->GetRecordCount();
+    // A row laid out has its record made already; none is made here.
+    if (Count == 0 || !Data->IsRecordCreated(Count - 1)) return false;
+    auto* Row = dynamic_cast<TcxGridMasterDataRow*>(Data->GetRecord(Count - 1));
+    if (!Row || !Row->GetExpanded() || !Row->GetViewInfo() || !Row->GetActiveDetailGridViewExists())
+        return false;
+    if (ACheckCount && GetTopRecordIndex() < TcxCustomGridTableController::GetMaxTopRecordIndex())
+        return false;
+    TcxCustomGridView* Detail = Row->GetActiveDetailGridView();
+    return Detail && Detail->GetController() && !Detail->GetController()->AllRecordsVisible();
+}
+
+// The detail of a last master row cut off at the bottom gets one more step,
+// so that it can be scrolled into view.
+Integer TcxGridTableController::GetMaxTopRecordIndex() {
+    return TcxCustomGridTableController::GetMaxTopRecordIndex() + (IsLastMasterRowPartlyShown(false) ? 1 : 0);
+}
+
+Integer TcxGridTableController::GetScrollBarRecordCount() {
+    return TcxCustomGridTableController::GetScrollBarRecordCount() +
+           (IsLastMasterRowPartlyShown(true) ? 1 : 0);
+}
 
 void TcxGridTableController::ScrollPageDown() {
     const Integer Top = GetTopRecordIndex();

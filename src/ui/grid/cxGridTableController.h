@@ -9,9 +9,25 @@
 
 class TcxGridColumn;
 class TcxGridFilterPopup;
+class TcxGridMasterDataRow;
 class TcxGridTableCustomizationForm;
 class TcxGridTableView;
 class TcxGridTableViewInfo;
+
+// Makes a level's detail the active detail of a master row while something
+// is dragged over that row's tab of the level.
+class TcxGridDragOpenInfoMasterDataRowTab : public TcxGridDragOpenInfoTab {
+    K_CLASS(TcxGridDragOpenInfoMasterDataRowTab, TcxGridDragOpenInfoTab)
+public:
+    TcxGridDragOpenInfoMasterDataRowTab(TcxGridLevel* ALevel, TcxGridMasterDataRow* AGridRow)
+        : TcxGridDragOpenInfoTab(ALevel), FGridRow(AGridRow) {}
+    bool SameTarget(TcxCustomGridDragOpenInfo* AOther) override;
+    void Activate() override;
+    TcxGridMasterDataRow* GetGridRow() const { return FGridRow; }
+
+private:
+    TcxGridMasterDataRow* FGridRow;
+};
 
 class TcxGridTableController : public TcxCustomGridTableController {
     K_CLASS(TcxGridTableController, TcxCustomGridTableController)
@@ -40,7 +56,10 @@ public:
     bool IsSelectionKey(Word AKey, TShiftState AShift, bool AFocusedRecordChanged) override;
     void ScrollPageDown() override;
     void ScrollPageUp() override;
+    Integer GetMaxTopRecordIndex() override;
+    Integer GetScrollBarRecordCount() override;
     Byte GetDragScrollDirection(int X, int Y) override;
+    TcxCustomGridDragOpenInfo* GetDragOpenInfo(TcxCustomGridHitTest* AHitTest) override;
     void MakeItemVisible(TcxCustomGridTableItem* AItem) override;
     void MakeRecordVisible(TcxCustomGridRecord* ARecord) override;
 
@@ -51,6 +70,10 @@ public:
     // the columns to its left.
     virtual bool IsColumnFixedDuringSizing(TcxGridColumn* AColumn);
     virtual void LeftPosChangedWithoutScrolling();
+    // Whether the last row is an expanded master row, laid out, whose detail
+    // view does not show all of its records; with ACheckCount also whether
+    // the view is scrolled to its end.
+    virtual bool IsLastMasterRowPartlyShown(bool ACheckCount);
     virtual TcxCustomGridDragAndDropObjectClass GetColumnHeaderMovingObjectClass();
     virtual const TComponentMeta* GetCustomizationFormClass();
 

@@ -537,6 +537,31 @@ TEST_F(TcxComboBoxTest, ADragFromTheButtonKeepsItPressed) {
     Combo->CloseUp(false);
 }
 
+// A press on the drop-down button dragged off the button gives the popup up
+// at once; released on the button it is a click that leaves the popup open.
+TEST_F(TcxComboBoxTest, APressDraggedOffTheButtonClosesThePopup) {
+    Items({"a", "b", "c"});
+    Focus();
+    const int ButtonX = Combo->GetWidth() - 6;
+    const struct {
+        const char* Name;
+        int ReleaseX;
+        bool Open;
+    } Cases[] = {{"released on the button", ButtonX - 1, true}, {"dragged onto the text", 20, false}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Press(Combo, ButtonX, 10);
+        ASSERT_TRUE(Open());
+        MoveTo(Combo, C.ReleaseX, 10);
+        EXPECT_EQ(Open(), C.Open) << "while the button is held";
+        Release(Combo, C.ReleaseX, 10);
+        EXPECT_EQ(Open(), C.Open);
+        EXPECT_EQ(Text(), "") << "nothing taken";
+        Combo->CloseUp(false);
+        Pump();
+    }
+}
+
 TEST_F(TcxComboBoxTest, APastedItemOpensTheListAndBecomesTheItem) {
     Items({"Alpha", "Beta", "Gamma"});
     Focus();

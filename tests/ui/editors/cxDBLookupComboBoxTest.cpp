@@ -3,10 +3,13 @@
 // fields, lookup fields, the cache of grid mode, circular links), and the
 // open list taking keys and clicks.
 #include "LookupComboTestSupport.h"
+#include "platform/rtl/TypInfo.h"
 #include "ui/data/cxLookupList.h"
 #include "ui/editframework/cxEditRegisteredProperties.h"
 #include "ui/editors/cxDBEditDefaultValuesProvider.h"
 #include "ui/foundation/cxRegisteredClasses.h"
+
+#include <string>
 
 namespace {
 
@@ -48,6 +51,21 @@ TEST_F(LookupComboBox, ListFieldNamesRoundTripAndDisplayWidth) {
     G->GetOptions()->SetShowHeader(false);
     EXPECT_EQ(G->GetDBColumn(1)->GetWidth(), Digits);
     EXPECT_EQ(Props()->GetListWidth(), G->GetDBColumn(0)->GetWidth() + G->GetDBColumn(1)->GetWidth());
+}
+
+// ListFieldNames is published for reading and setting by name; the columns
+// are what a form stores.
+TEST_F(LookupComboBox, ListFieldNamesIsPublishedButNotStored) {
+    Bind();
+    EXPECT_EQ(GetStrProp(Props(), "ListFieldNames"), "NAME");
+    SetStrProp(Props(), "ListFieldNames", "CODE;NAME");
+    EXPECT_EQ(Props()->GetListColumnCount(), 2);
+    AnsiString First;
+    Props()->GetListColumnFieldName(0, First);
+    EXPECT_EQ(First, "CODE");
+    EXPECT_EQ(GetStrProp(Props(), "ListFieldNames"), "CODE;NAME");
+    EXPECT_FALSE(IsStoredProp(Props(), "ListFieldNames"));
+    EXPECT_TRUE(IsStoredProp(Props(), "ListColumns"));
 }
 
 TEST_F(LookupComboBox, ListFieldIndexIsClamped) {
@@ -303,6 +321,94 @@ TEST_F(LookupComboBoxInput, KeysStepTheListAndAClickPicksARow) {
     Mouse(WM_LBUTTONUP, RowPoint(2));
     EXPECT_FALSE(Combo->HasPopupWindow());
     EXPECT_EQ(Combo->GetEditValue().AsInteger(), 3);
+}
+
+// Keys of several fields are arrays: picking a row by the mouse, by the
+// keys and Enter, or by typing and Enter takes the row's whole key.
+TEST_F(LookupComboBoxInput, KeysOfSeveralFieldsArePickedWhole) {
+    enum TPick { ByMouse, ByEnter, ByTyping };
+    const struct {
+        const char* KeyFields;
+        TPick Pick;
+    } Cases[] = {{"ID;CODE", ByMouse},      {"ID;CODE", ByEnter},      {"ID;CODE", ByTyping},
+                 {"ID;CODE;NAME", ByMouse}, {"ID;CODE;NAME", ByEnter}, {"ID;CODE;NAME", ByTyping}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(testing::Message() << C.KeyFields << " pick " << C.Pick);
+        Props()->SetKeyFieldNames(C.KeyFields);
+        Combo->SetEditValue(Null());
+        Pump();
+        switch (C.Pick) {
+        case ByMouse:
+            Combo->DropDown();
+            Pump();
+            ASSERT_TRUE(Combo->HasPopupWindow());
+            // Moved onto the row, which follows the pointer, and clicked.
+            Grid()->SetPopupMouseMoveLock(false);
+            Mouse(WM_MOUSEMOVE, RowPoint(3));
+            Mouse(WM_LBUTTONDOWN, RowPoint(3), MK_LBUTTON);
+            Mouse(WM_LBUTTONUP, RowPoint(3));
+            break;
+        case ByEnter:
+            Combo->DropDown();
+            Pump();
+            ASSERT_TRUE(Combo->HasPopupWindow());
+            // From the first row, whichever row the list stood on.
+            Key(VK_PRIOR);
+            Key(VK_PRIOR);
+            for (int I = 0; I < 3; ++I)
+                Key(VK_DOWN);
+            Key(VK_RETURN);
+            break;
+        case ByTyping:
+            Combo->SelectAll();
+            Type("c");
+            Key(VK_RETURN);
+            break;
+        }
+        EXPECT_FALSE(Combo->HasPopupWindow());
+        EXPECT_EQ(Text(), "Cat");
+        const Variant V = Combo->GetEditValue();
+        ASSERT_TRUE(VarIsArray(V));
+        const bool Three = std::string(C.KeyFields) == "ID;CODE;NAME";
+        ASSERT_EQ(VarArrayHighBound(V, 1), Three ? 2 : 1);
+        EXPECT_EQ(V.GetElement(0).AsInteger(), 4);
+        EXPECT_EQ(VarToStr(V.GetElement(1)), "d");
+        if (Three) {
+            EXPECT_EQ(VarToStr(V.GetElement(2)), "Cat");
+        }
+        // The same row again changes nothing and raises nothing.
+        Data()->SelectItem(V);
+        EXPECT_EQ(Text(), "Cat");
+    }
+}
+
+// A key that no record can have, of another type or of another shape, is
+// simply not found.
+TEST_F(LookupComboBoxInput, AMistypedKeyIsNotFound) {
+    const struct {
+        const char* KeyFields;
+        Variant Key;
+    } Cases[] = {{"ID", Variant(AnsiString("Cat"))},
+                 {"ID", VarArrayOf({Variant(4), Variant(AnsiString("d"))})},
+                 {"ID;CODE", Variant(4)},
+                 {"ID;CODE", VarArrayOf({Variant(AnsiString("x")), Variant(AnsiString("d"))})}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.KeyFields);
+        Props()->SetKeyFieldNames(C.KeyFields);
+        Combo->SetEditValue(Null());
+        Pump();
+        // Standing on a record first, so the key is compared with another.
+        Data()->SelectItem(Props()->GetKeyFieldNames() == "ID"
+                               ? Variant(4)
+                               : VarArrayOf({Variant(4), Variant(AnsiString("d"))}));
+        EXPECT_NO_THROW(Combo->SetEditValue(C.Key));
+        Pump();
+        EXPECT_EQ(Text(), "");
+        EXPECT_NO_THROW(Data()->SelectItem(C.Key));
+        AnsiString S = "unchanged";
+        EXPECT_NO_THROW(Props()->GetKeyDisplayText(C.Key, S));
+        EXPECT_EQ(S, "");
+    }
 }
 
 } // namespace

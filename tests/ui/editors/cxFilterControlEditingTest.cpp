@@ -443,3 +443,55 @@ TEST_F(cxFilterControlEditingTest, AMouseMoveAcrossAValueRepaintsOnlyItsRow) {
     Control->MouseLeave();
     EXPECT_EQ(Control->HotInfo.Part, rpNone);
 }
+
+// While a value is typed its editor shows it in FontValue, as the row shows
+// it, on the window colour.
+TEST_F(cxFilterControlEditingTest, TheOpenEditorShowsTheValueInFontValue) {
+    TcxConditionViewInfo* C = Condition(NameItem, coEqual, {Variant("old")});
+    for (TColor Colour : {Control->GetFontValue()->GetColor(), TColor(clRed)}) {
+        SCOPED_TRACE(Colour);
+        Control->GetFontValue()->SetColor(Colour);
+        Focus(C, rpValue, 0);
+        Type("x");
+        TcxCustomEdit* E = Control->GetValueEditor();
+        ASSERT_NE(E, nullptr);
+        EXPECT_EQ(E->GetStyle()->GetFont()->GetColor(), Colour);
+        EXPECT_EQ(E->GetViewInfo()->TextColor, Colour);
+        EXPECT_EQ(E->GetStyle()->GetColor(), clWindow);
+        Key(VK_ESCAPE);
+    }
+}
+
+// Scrolling a part into view sets it off the client's right edge by two
+// pixels, or its left edge on the client's left when it is wider; the part
+// itself counts, not its focus rectangle.
+TEST_F(cxFilterControlEditingTest, AFocusedPartScrollsIntoViewByItsOwnBounds) {
+    TcxConditionViewInfo* C =
+        Condition(NameItem, coEqual, {Variant("a value long enough to leave the control at the right")});
+    Control->SetBounds(0, 0, 100, 240);
+    Pump();
+    const TRect Client = Control->GetClientBounds();
+    auto PartOf = [&](TcxFilterRowPart P) {
+        switch (P) {
+        case rpItem:
+            return C->ItemBounds;
+        case rpOperator:
+            return C->OperatorBounds;
+        default:
+            return C->GetValues()->GetValue(0)->ValueBounds;
+        }
+    };
+    for (TcxFilterRowPart P : {rpOperator, rpValue}) {
+        SCOPED_TRACE(P);
+        Control->SetLeftPos(0);
+        Control->GetViewInfo()->Calculate();
+        ASSERT_GE(PartOf(P).Right, Client.Right) << "the part starts out of view";
+        Focus(C, P, P == rpValue ? 0 : -1);
+        const TRect R = PartOf(P);
+        if (R.Right - R.Left <= Client.Right - 2 - Client.Left)
+            EXPECT_EQ(R.Right, Client.Right - 2);
+        else
+            EXPECT_EQ(R.Left, Client.Left);
+        EXPECT_GT(Control->GetLeftPos(), 0);
+    }
+}

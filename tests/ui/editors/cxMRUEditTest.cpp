@@ -157,6 +157,36 @@ TEST_F(MRUEditTest, LeavingAChangedTextAddsIt) {
     EXPECT_EQ(Items().front(), "Q");
 }
 
+// Exposes the double click the form's window would deliver.
+class TTestMRUEdit : public TcxCustomMRUEdit {
+    K_CLASS(TTestMRUEdit, TcxCustomMRUEdit)
+public:
+    explicit TTestMRUEdit(TComponent* AOwner = nullptr) : TcxCustomMRUEdit(AOwner) {}
+    using TcxCustomMRUEdit::DblClick;
+};
+
+// A double click steps to the next item and posts it at once; a stepped
+// value is not a chosen one, so the list keeps its order and the user does
+// not alternate between the first two items.
+struct MRUEditRevertable : TTextEditFixture<TTestMRUEdit> {};
+
+TEST_F(MRUEditRevertable, ADoubleClickPostsWithoutReorderingTheList) {
+    TcxMRUEditProperties* P = Edit->GetProperties();
+    for (const char* S : {"A", "B", "C"})
+        P->GetLookupItems()->Add(S);
+    P->SetRevertable(true);
+    P->ImmediatePost = true;
+    Focus();
+    // A free text stands on no item: the first step reaches the first.
+    for (const char* Expected : {"A", "B", "C", "A"}) {
+        SCOPED_TRACE(Expected);
+        Edit->DblClick();
+        Pump();
+        EXPECT_EQ(VarToStr(Edit->GetEditValue()), Expected) << "posted at once";
+        EXPECT_EQ(ItemsOf(P->GetLookupItems()), (std::vector<std::string>{"A", "B", "C"}));
+    }
+}
+
 TEST(MRUEditProperties, RuntimeItemsCopyToAnotherMRU) {
     TcxMRUEditProperties A, B;
     A.GetLookupItems()->Add("x");
