@@ -1,34 +1,35 @@
 // The data-set-bound table view: columns bound by field name, defaults from
 // the fields, the services answers outside grid mode, and the layout the
 // main window stores for its preferences view.
-#include "OutsideTool.h"
+#include "ui/grid/cxGridDBTableView.h"
 #include "GridTestSupport.h"
 #include "IniTestSupport.h"
+#include "OutsideTool.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldDefs.h"
-#include "platform/rtl/List.h"
 #include "platform/rtl/Conversions.h"
+#include "platform/rtl/List.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "storage/memtable/MemTable.h"
 #include "ui/data/cxDBDataFilter.h"
 #include "ui/data/cxDataControllerInfo.h"
+#include "ui/data/cxDataProvider.h"
 #include "ui/data/cxDataSummary.h"
+#include "ui/editframework/cxEditRepository.h"
 #include "ui/editors/cxDateEdit.h"
 #include "ui/editors/cxEditRegisteredRepositoryItems.h"
-#include "ui/editframework/cxEditRepository.h"
 #include "ui/foundation/cxCanvas.h"
+#include "ui/foundation/cxControlScrollBar.h"
 #include "ui/foundation/cxRegisteredClasses.h"
 #include "ui/grid/cxCustomGridTableController.h"
-#include "ui/grid/cxGridRows.h"
-#include "ui/grid/cxGridTableController.h"
 #include "ui/grid/cxCustomGridTableViewInfo.h"
 #include "ui/grid/cxCustomGridViewInfo.h"
-#include "ui/grid/cxGridDBTableView.h"
+#include "ui/grid/cxGridRows.h"
+#include "ui/grid/cxGridTableController.h"
 #include "ui/grid/cxGridTableView.h"
 #include "ui/grid/cxGridTableViewInfo.h"
 #include "ui/grid/cxNavigatorControlNotifier.h"
-#include "ui/data/cxDataProvider.h"
-#include "platform/rtl/ScopeGuard.h"
 
 #include <filesystem>
 #include <fstream>
@@ -260,6 +261,23 @@ TEST_F(TGridDBTableViewTest, InGridModeTheScrollingServicesFollowTheDataSet) {
     Table.Insert();
     EXPECT_EQ(S->GetScrollPosition(), Before);
     Table.Cancel();
+}
+
+// In grid mode the scroll bar shows the data set's position: a focused
+// record change moves it at once.
+TEST_F(TGridDBTableViewTest, InGridModeAFocusedRecordChangeMovesTheScrollBar) {
+    AddColumn("c", "ID");
+    Grid->SetBounds(0, 0, 300, 200);
+    View->GetDataController()->GetDataModeController()->SetGridMode(true);
+    Form->Show();
+    TestPumpMessages();
+    TcxControlScrollBar* Bar = View->GetSite()->GetVScrollBar();
+    for (Integer Row : {2, 1, 0, 2}) {
+        SCOPED_TRACE(Row);
+        ASSERT_TRUE(View->GetController()->FocusRecord(Row, false));
+        EXPECT_EQ(Table.GetRecNo(), Row + 1);
+        EXPECT_EQ(Bar->GetPosition(), Row);
+    }
 }
 
 // Only a window of the table is loaded in grid mode: a top record beyond it

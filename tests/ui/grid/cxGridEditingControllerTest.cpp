@@ -2,27 +2,28 @@
 // record change, opening over the focused cell, Esc and Enter inside the
 // editor, and replacing the properties of an edited column; and the same
 // through real clicks and keys on a data-set-bound view over a memory table.
+#include "ui/grid/cxGridEditingController.h"
 #include "ColumnViewTestSupport.h"
+#include "platform/db/DB.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldDefs.h"
 #include "platform/rtl/Conversions.h"
-#include "storage/memtable/MemTable.h"
-#include "ui/foundation/cxControl.h"
-#include "ui/grid/cxGridDBTableView.h"
-#include "ui/grid/cxGridTableController.h"
-#include "ui/grid/cxGridTableView.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win/WindowDefs.h"
 #include "platform/win/Windows.h"
+#include "storage/memtable/MemTable.h"
 #include "ui/editframework/cxEdit.h"
 #include "ui/editframework/cxInplaceEditList.h"
 #include "ui/editframework/cxTextEdit.h"
+#include "ui/foundation/cxControl.h"
 #include "ui/grid/cxCustomGridTableController.h"
-#include "ui/grid/cxGridEditingController.h"
+#include "ui/grid/cxGridDBTableView.h"
+#include "ui/grid/cxGridTableController.h"
+#include "ui/grid/cxGridTableView.h"
 
 #include <memory>
 #include <vector>
@@ -590,6 +591,43 @@ TEST_F(TGridDBEditingTest, AnEditedCellScrolledPartlyOutParksItsEditor) {
         }
     }
     Editing()->CloseEditor(false);
+}
+
+} // namespace
+
+namespace {
+
+// A post refused for an empty required field takes the user to that field:
+// its column is focused and its editor opened.
+TEST_F(TGridDBEditingTest, APostRefusedForAnEmptyRequiredFieldOpensItsEditor) {
+    Table.FieldByName("TEXT")->SetRequired(true);
+    Focus(1, 2);
+    TcxCustomDataController* D = View->GetDataController();
+    D->Insert();
+    D->SetEditValue(Column(0)->GetIndex(), Variant(99), 0);
+    ASSERT_FALSE(Editing()->IsEditorOpen());
+    EXPECT_THROW(D->Post(), EDatabaseError);
+    EXPECT_EQ(C()->GetFocusedItem(), Column(1));
+    EXPECT_TRUE(Column(1)->GetEditing());
+    EXPECT_TRUE(Editing()->IsEditorOpen());
+    Editing()->CloseEditor(false);
+    D->Cancel();
+}
+
+// While an editor is open the editor is the tab stop: the grid's TabStop,
+// changed meanwhile, does not make the site one again.
+TEST_F(TGridDBEditingTest, WhileAnEditorIsOpenTheSiteIsNoTabStop) {
+    ASSERT_TRUE(View->GetSite()->GetTabStop());
+    Key(VK_F2);
+    ASSERT_TRUE(Editing()->IsEditorOpen());
+    EXPECT_FALSE(View->GetSite()->GetTabStop());
+    for (bool TabStop : {false, true}) {
+        Grid->SetGridTabStop(TabStop);
+        EXPECT_FALSE(View->GetSite()->GetTabStop()) << TabStop;
+    }
+    Key(VK_ESCAPE);
+    ASSERT_FALSE(Editing()->IsEditorOpen());
+    EXPECT_TRUE(View->GetSite()->GetTabStop());
 }
 
 } // namespace

@@ -542,3 +542,96 @@ TEST_F(TMasterDataRowTest, NoRoomLeftGivesTheDetailsNoHeight) {
 }
 
 } // namespace
+
+namespace {
+
+// The handler choosing a detail view is told the master record it is for.
+TEST_F(TMasterDataRowTest, ADetailViewIsChosenPerMasterRecord) {
+    std::vector<Integer> Asked;
+    DetailLevel->OnGetGridView = [&](TcxGridLevel* ALevel, TcxCustomGridRecord* AMasterRecord,
+                                     TcxCustomGridView*& AView) {
+        EXPECT_EQ(ALevel, DetailLevel);
+        Asked.push_back(AMasterRecord ? AMasterRecord->GetRecordIndex() : -1);
+        // The last record gets no detail.
+        if (AMasterRecord && AMasterRecord->GetRecordIndex() == 3) AView = nullptr;
+    };
+    for (Integer R : {2, 3, 0}) {
+        SCOPED_TRACE(R);
+        TcxCustomGridView* Clone = DetailLevel->CreateDetailView(DetailLevel->GetDataRelation(), R);
+        ASSERT_FALSE(Asked.empty());
+        EXPECT_EQ(Asked.back(), R);
+        EXPECT_EQ(Clone != nullptr, R != 3);
+        if (Clone) Clone->Free();
+    }
+    DetailLevel->OnGetGridView = nullptr;
+}
+
+// Something dragged and held over a master row's tab of another level makes
+// that level the row's active detail, after the grid's waiting time.
+TEST_F(TMasterDataRowTest, ADragWaitingOverAMasterRowsTabOpensItsLevel) {
+    auto* Second = new TcxGridLevel(Form);
+    Level->AddChild(Second);
+    Second->SetCaption("Second");
+    auto* SecondView = cxCreateGridComponent<TcxGridTableView>(Form);
+    SecondView->SetName("Detail2");
+    Second->SetGridView(SecondView);
+    Level->GetOptions()->SetDetailTabsPosition(dtpTop);
+    ASSERT_NE(Expand(0, 2), nullptr);
+    Layout();
+    TcxCustomGridDetailsSiteTabsViewInfo* Tabs = Row(0)->GetDetailsSiteViewInfo()->GetTabsViewInfo();
+    ASSERT_NE(Tabs, nullptr);
+    const TRect B = Tabs->GetTab(1)->Bounds();
+    const TPoint P{(B.Left + B.Right) / 2, (B.Top + B.Bottom) / 2};
+    auto* Info = dynamic_cast<TcxGridDragOpenInfoMasterDataRowTab*>(
+        View->GetController()->GetDragOpenInfo(VI()->GetHitTest(P)));
+    ASSERT_NE(Info, nullptr);
+    EXPECT_EQ(Info->GetTabLevel(), Second);
+    EXPECT_EQ(Info->GetGridRow(), View->GetViewData()->GetRecord(0));
+    Info->Free();
+    bool Accept = false;
+    View->GetController()->DragOver(nullptr, P.X, P.Y, dsDragMove, Accept);
+    ASSERT_NE(Grid->GetController()->GetDragOpenTimer(), nullptr);
+    EXPECT_EQ(View->GetDataController()->GetDetailActiveRelationIndex(0), 0);
+    Advance(Grid->GetDragOpeningWaitTime() + 50);
+    Pump();
+    EXPECT_EQ(View->GetDataController()->GetDetailActiveRelationIndex(0), 1);
+    View->GetController()->DragOver(nullptr, P.X, P.Y, dsDragLeave, Accept);
+}
+
+// The view scrolled to its end with the last row expanded and its detail cut
+// off: one more top position and one more scroll bar record, and not all
+// records count as visible.
+TEST_F(TMasterDataRowTest, ALastMasterRowWhoseDetailIsCutOffAllowsOneMoreTopPosition) {
+    auto* C = dynamic_cast<TcxGridTableController*>(View->GetController());
+    ASSERT_NE(C, nullptr);
+    struct Case {
+        const char* Name;
+        Integer Row, Details, Top;
+        bool PartlyShown;
+    } Cases[] = {{"the last row cut off", 3, 30, 3, true},
+                 {"the last row's detail fits", 3, 1, 0, false},
+                 {"another row cut off", 2, 30, 2, false},
+                 {"the last row not reached", 3, 30, 0, false}};
+    for (const Case& K : Cases) {
+        SCOPED_TRACE(K.Name);
+        TcxGridTableView* Clone = Expand(K.Row, K.Details);
+        ASSERT_NE(Clone, nullptr);
+        Layout(400, 160);
+        C->SetTopRecordIndex(K.Top);
+        Pump();
+        VI()->MainCalculate(View->GetSite()->GetBoundsRect());
+        ASSERT_EQ(C->GetTopRecordIndex(), K.Top);
+        EXPECT_EQ(C->IsLastMasterRowPartlyShown(true), K.PartlyShown);
+        const Integer Records = View->GetViewData()->GetRecordCount();
+        EXPECT_EQ(C->GetScrollBarRecordCount(), Records + (K.PartlyShown ? 1 : 0));
+        if (K.PartlyShown) {
+            EXPECT_EQ(C->GetMaxTopRecordIndex(), Records);
+            EXPECT_FALSE(C->AllRecordsVisible());
+        }
+        C->SetTopRecordIndex(0);
+        View->GetViewData()->GetRecordByRecordIndex(K.Row)->Collapse(false);
+        Pump();
+    }
+}
+
+} // namespace
