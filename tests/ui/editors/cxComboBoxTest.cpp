@@ -13,6 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 namespace {
 
 struct TcxComboBoxTest : TComboFixture {};
@@ -49,6 +53,45 @@ TEST(ComboBoxProperties, StylesDefaultsAndRows) {
     P.SetPopupMinHeight(30);
     P.SetPopupHeight(10);
     EXPECT_EQ(P.GetPopupHeight(), 30);
+}
+
+// Which setters tell the editors that use the properties to redraw: the
+// list's style, rows and item height and the popup's look do, the popup's
+// sizes (and DropDownAutoWidth) do not; an unchanged value never does.
+TEST(ComboBoxProperties, TheSettersThatCallChanged) {
+    TcxComboBoxProperties P;
+    int Changes = 0;
+    P.OnPropertiesChanged = [&](TObject*) { ++Changes; };
+    const struct {
+        const char* Name;
+        std::function<void()> Set;
+        int Changes;
+    } Cases[] = {
+        {"DropDownListStyle", [&] { P.SetDropDownListStyle(lsFixedList); }, 1},
+        {"the same DropDownListStyle", [&] { P.SetDropDownListStyle(lsFixedList); }, 0},
+        {"ItemHeight", [&] { P.SetItemHeight(20); }, 1},
+        {"the same ItemHeight", [&] { P.SetItemHeight(20); }, 0},
+        {"DropDownRows", [&] { P.SetDropDownRows(4); }, 1},
+        {"the same DropDownRows", [&] { P.SetDropDownRows(4); }, 0},
+        {"DropDownRows 0, refused", [&] { P.SetDropDownRows(0); }, 0},
+        {"DropDownAutoWidth", [&] { P.SetPopupAutoSize(false); }, 0},
+        {"PopupAlignment", [&] { P.SetPopupAlignment(taRightJustify); }, 1},
+        {"PopupClientEdge", [&] { P.SetPopupClientEdge(true); }, 1},
+        {"DropDownSizeable", [&] { P.SetPopupSizeable(true); }, 1},
+        {"PopupSysPanelStyle", [&] { P.SetPopupSysPanelStyle(true); }, 1},
+        {"DropDownWidth", [&] { P.SetPopupWidth(120); }, 0},
+        {"PopupHeight", [&] { P.SetPopupHeight(90); }, 0},
+        {"PopupMinHeight", [&] { P.SetPopupMinHeight(100); }, 0},
+        {"PopupMinWidth", [&] { P.SetPopupMinWidth(130); }, 0},
+    };
+    for (const auto& C : Cases) {
+        Changes = 0;
+        C.Set();
+        EXPECT_EQ(Changes, C.Changes) << C.Name;
+    }
+    // The minimums re-applied the sizes they guard.
+    EXPECT_EQ(P.GetPopupHeight(), 100);
+    EXPECT_EQ(P.GetPopupWidth(), 130);
 }
 
 TEST(ComboBoxProperties, AssignCopiesTheListSettings) {
@@ -345,6 +388,79 @@ TEST_F(TcxComboBoxTest, TheOpenListPaintsEveryRowAndTheCurrentOneHighlighted) {
     }
     EXPECT_GT(Highlight, 100) << "the current row in the highlight colour";
     EXPECT_GT(Ink, 3) << "the second row's text";
+}
+
+// A row is ItemHeight high when that is 1 or more, else as high as the
+// list's own rows, and OnMeasureItem has the last word; the list is as high
+// as its rows.
+TEST_F(TcxComboBoxTest, ItemHeightAndOnMeasureItemSizeTheRows) {
+    Props()->SetDropDownListStyle(lsFixedList);
+    Items({"a", "b", "c"});
+    Focus();
+    Combo->DropDown();
+    Pump();
+    ASSERT_TRUE(Open());
+    const int Own = List()->GetItemHeight(0);
+    Combo->CloseUp(false);
+    std::vector<int> Measured;
+    auto Measure = [&](TcxCustomComboBox* AControl, int AIndex, TcxCanvas* ACanvas, int& AHeight) {
+        EXPECT_EQ(AControl, Combo);
+        EXPECT_NE(ACanvas, nullptr);
+        Measured.push_back(AIndex);
+        if (AIndex == 1) AHeight += 11;
+    };
+    const struct {
+        const char* Name;
+        int ItemHeight;
+        bool Measures;
+        int Heights[3];
+    } Cases[] = {{"the list's own", 0, false, {Own, Own, Own}},
+                 {"ItemHeight", 20, false, {20, 20, 20}},
+                 {"ItemHeight, then measured", 20, true, {20, 31, 20}},
+                 {"the list's own, then measured", 0, true, {Own, Own + 11, Own}}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Props()->SetItemHeight(C.ItemHeight);
+        Props()->OnMeasureItem = C.Measures ? TcxComboMeasureItemEvent(Measure) : TcxComboMeasureItemEvent();
+        Measured.clear();
+        Combo->DropDown();
+        Pump();
+        ASSERT_TRUE(Open());
+        TcxComboBoxListBox* L = List();
+        for (int I = 0; I < 3; ++I)
+            EXPECT_EQ(L->GetItemHeight(I), C.Heights[I]) << I;
+        EXPECT_EQ(L->TControl::GetHeight(), C.Heights[0] + C.Heights[1] + C.Heights[2]);
+        EXPECT_EQ(!Measured.empty(), C.Measures);
+        Combo->CloseUp(false);
+    }
+    Props()->OnMeasureItem = nullptr;
+}
+
+// With OnDrawItem the handler draws every row shown, in its place.
+TEST_F(TcxComboBoxTest, OnDrawItemDrawsTheRowsInsteadOfTheList) {
+    Props()->SetDropDownListStyle(lsFixedList);
+    Items({"a", "b", "c"});
+    std::vector<int> Drawn;
+    Props()->OnDrawItem = [&](TcxCustomComboBox* AControl, TcxCanvas* ACanvas, int AIndex, const TRect& ARect,
+                              TOwnerDrawState) {
+        EXPECT_EQ(AControl, Combo);
+        Drawn.push_back(AIndex);
+        ACanvas->FillRect(ARect, clRed);
+    };
+    Focus();
+    Combo->DropDown();
+    Pump();
+    ASSERT_TRUE(Open());
+    TcxComboBoxListBox* L = List();
+    L->Invalidate();
+    L->Update();
+    for (int I = 0; I < 3; ++I)
+        EXPECT_NE(std::find(Drawn.begin(), Drawn.end(), I), Drawn.end()) << I;
+    const int IH = L->GetItemHeight(0);
+    EXPECT_EQ(TestWindowPixel(L->GetHandle(), 3, IH + IH / 2), ColorToRGB(clRed))
+        << "the handler's drawing stays";
+    Combo->CloseUp(false);
+    Props()->OnDrawItem = nullptr;
 }
 
 } // namespace

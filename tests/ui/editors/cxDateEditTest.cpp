@@ -10,6 +10,7 @@
 #include "platform/win/Windows.h"
 #include "ui/data/cxValueType.h"
 #include "ui/editframework/cxDateUtils.h"
+#include "ui/editframework/cxEditDataBinding.h"
 #include "ui/editframework/cxEditRegisteredProperties.h"
 #include "ui/editors/cxEditRegisteredRepositoryItems.h"
 #include "ui/editors/cxEditRepositoryItems.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -320,6 +322,109 @@ TEST_F(DateEditPopupTest, AValueBeyondTheYearsOpensOnTodayAndStays) {
         EXPECT_FALSE(Edit->HasPopupWindow());
         const TDateTime After = VarToDateTime(Edit->GetEditValue());
         EXPECT_TRUE(After == V || (std::isnan(V) && std::isnan(After))) << After;
+    }
+}
+
+// Records each value the editor writes and whether its popup was open then.
+class TRecordingBinding : public TcxEditDataBinding {
+    K_CLASS(TRecordingBinding, TcxEditDataBinding)
+public:
+    explicit TRecordingBinding(TcxCustomEdit* AEdit) : TcxEditDataBinding(AEdit), FEdit(AEdit) {}
+    void UpdateData(const Variant& Value) override {
+        Written.push_back(Value);
+        OpenWhenWritten.push_back(static_cast<TcxCustomDateEdit*>(FEdit)->HasPopupWindow());
+    }
+    std::vector<Variant> Written;
+    std::vector<bool> OpenWhenWritten;
+
+private:
+    TcxCustomEdit* FEdit;
+};
+
+class TRecordingDateEdit : public TcxDateEdit {
+    K_CLASS(TRecordingDateEdit, TcxDateEdit)
+public:
+    explicit TRecordingDateEdit(TComponent* AOwner = nullptr) : TcxDateEdit(AOwner) {}
+    TcxEditDataBinding* CreateDataBinding() override { return new TRecordingBinding(this); }
+    TRecordingBinding* Binding() { return static_cast<TRecordingBinding*>(GetDataBinding()); }
+};
+
+struct DateEditPostingTest : TTextEditFixture<TRecordingDateEdit> {
+    void SetUp() override {
+        SetNowHook([] { return Today; });
+        TTextEditFixture<TRecordingDateEdit>::SetUp();
+    }
+    void TearDown() override {
+        TTextEditFixture<TRecordingDateEdit>::TearDown();
+        SetNowHook(nullptr);
+    }
+};
+
+// A date picked with ImmediatePost is written once the drop-down has closed,
+// not while it closes; without ImmediatePost the pick writes nothing.
+TEST_F(DateEditPostingTest, APickIsWrittenAfterTheDropDownClosed) {
+    const struct {
+        bool ImmediatePost;
+        bool Clear;
+        size_t Writes;
+    } Cases[] = {{true, false, 1}, {true, true, 1}, {false, false, 0}};
+    TRecordingBinding* B = Edit->Binding();
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(testing::Message() << "ImmediatePost " << C.ImmediatePost << " Clear " << C.Clear);
+        Edit->GetDateEditProperties()->ImmediatePost = C.ImmediatePost;
+        Edit->SetEditValue(Variant::MakeDate(EncodeDate(2024, 5, 3)));
+        B->Written.clear();
+        B->OpenWhenWritten.clear();
+        Focus();
+        Edit->DropDown();
+        Pump();
+        ASSERT_TRUE(Edit->HasPopupWindow());
+        TcxPopupCalendar* Cal = Edit->GetCalendar();
+        if (C.Clear) {
+            Click(Cal->GetClearButton(), 5, 5);
+        } else {
+            const int I = static_cast<int>(EncodeDate(2024, 5, 20) - Cal->GetFirstVisibleDate());
+            const TRect R = Cal->GetCellRect(I % 7, I / 7);
+            Click(Cal, (R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
+        }
+        Pump();
+        EXPECT_FALSE(Edit->HasPopupWindow());
+        ASSERT_EQ(B->Written.size(), C.Writes);
+        if (C.Writes) {
+            EXPECT_FALSE(B->OpenWhenWritten[0]) << "written after the drop-down closed";
+            if (C.Clear)
+                EXPECT_TRUE(VarIsNull(B->Written[0]));
+            else
+                EXPECT_DOUBLE_EQ(VarToDateTime(B->Written[0]), EncodeDate(2024, 5, 20));
+        }
+    }
+}
+
+// A typed date outside MinDate..MaxDate (when they differ) is refused by the
+// bounds check; one inside is taken, and equal bounds check nothing.
+TEST_F(DateEditTest, TypedDatesOutsideTheBoundsAreRefused) {
+    Props()->SetInputKind(ikStandard);
+    const struct {
+        TDateTime Min, Max;
+        const char* Typed;
+        bool Valid;
+    } Cases[] = {{EncodeDate(2024, 1, 1), EncodeDate(2024, 12, 31), "6/15/2024", true},
+                 {EncodeDate(2024, 1, 1), EncodeDate(2024, 12, 31), "6/15/2025", false},
+                 {EncodeDate(2024, 1, 1), EncodeDate(2024, 12, 31), "12/31/2023", false},
+                 {EncodeDate(2024, 1, 1), EncodeDate(2024, 12, 31), "12/31/2024", true},
+                 {0, 0, "6/15/2025", true}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Typed);
+        Props()->SetMinDate(C.Min);
+        Props()->SetMaxDate(C.Max);
+        Edit->SetEditValue(Variant::MakeDate(EncodeDate(2024, 3, 3)));
+        LastError = "";
+        TypeAndValidate(C.Typed, C.Valid);
+        EXPECT_EQ(LastError.empty(), C.Valid) << LastError;
+        if (C.Valid)
+            EXPECT_NE(Edit->GetDate(), EncodeDate(2024, 3, 3));
+        else
+            EXPECT_EQ(Edit->GetDate(), EncodeDate(2024, 3, 3)) << "the old value stays";
     }
 }
 
