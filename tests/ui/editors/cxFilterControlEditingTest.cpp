@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -167,6 +168,141 @@ TEST_F(cxFilterControlEditingTest, ArrowsStopAtTheEnds) {
         Focus(C.Row, C.Part, C.Value);
         Key(C.Key);
         EXPECT_EQ(Focused(), C.Expected) << C.Name;
+    }
+}
+
+// Keys typed into an open value editor: the row keys and Tab end the editor
+// keeping the value and move on in the control, Ctrl+Delete drops the typed
+// text and removes the row, leaving the control keeps the value.
+TEST_F(cxFilterControlEditingTest, KeysInTheValueEditorEndItAndActOnTheControl) {
+    Control->SetWantTabs(true);
+    struct TCase {
+        const char* Name;
+        Word Modifier, Key;
+        const char* Stored;
+        Integer Rows;
+        std::tuple<int, int, int> Expected;
+    };
+    const TCase Cases[] = {
+        {"Up", 0, VK_UP, "x", 3, {rpItem, 1, -1}},
+        {"Down", 0, VK_DOWN, "x", 3, {rpAddCondition, -1, -1}},
+        {"Tab", 0, VK_TAB, "x", 3, {rpAddCondition, -1, -1}},
+        {"Shift+Tab", VK_SHIFT, VK_TAB, "x", 3, {rpOperator, 2, -1}},
+        {"Enter", 0, VK_RETURN, "x", 3, {rpValue, 2, 0}},
+        {"Esc", 0, VK_ESCAPE, "b", 3, {rpValue, 2, 0}},
+        {"Ctrl+Delete", VK_CONTROL, VK_DELETE, nullptr, 2, {rpItem, 1, -1}},
+        {"leaving the control", 0, 0, "x", 3, {rpValue, 2, 0}},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        while (Control->GetRowCount() > 1)
+            Control->RemoveRow(Control->GetRow(Control->GetRowCount() - 1));
+        Condition(NameItem, coEqual, {Variant("a")});
+        TcxConditionViewInfo* Second = Condition(NameItem, coEqual, {Variant("b")});
+        Focus(Second, rpValue, 0);
+        Control->ShowValueEditor(veaPlain);
+        ASSERT_EQ(Control->GetOpenState(), fcsValueEditor);
+        Type("x");
+        if (C.Key == 0) {
+            Other->SetFocus();
+            Pump();
+        } else if (C.Modifier) {
+            KeyWith(C.Modifier, C.Key);
+        } else {
+            Key(C.Key);
+        }
+        EXPECT_EQ(Control->GetOpenState(), fcsNone);
+        EXPECT_EQ(Control->GetValueEditor(), nullptr);
+        ASSERT_EQ(Control->GetRowCount(), C.Rows);
+        if (C.Stored) {
+            EXPECT_EQ(VarToStr(Second->GetValues()->GetValue(0)->Value), C.Stored);
+        }
+        EXPECT_EQ(Focused(), C.Expected);
+        EXPECT_EQ(Control->Focused(), C.Key != 0) << "the control has the focus back";
+    }
+}
+
+// Ctrl+Tab always leaves the control, also when Tab walks its parts.
+TEST_F(cxFilterControlEditingTest, CtrlTabLeavesTheControl) {
+    Condition(NameItem, coEqual, {Variant("a")});
+    Control->SetWantTabs(true);
+    const struct {
+        Word Modifier;
+        bool Stays;
+    } Cases[] = {{0, true}, {VK_CONTROL, false}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Modifier);
+        Focus(Control->GetRoot(), rpButton);
+        if (C.Modifier)
+            KeyWith(C.Modifier, VK_TAB);
+        else
+            Key(VK_TAB);
+        EXPECT_EQ(Control->Focused(), C.Stays);
+        EXPECT_EQ(Other->Focused(), !C.Stays);
+    }
+}
+
+// Moving row by row with the keys keeps the focused row inside the client
+// area, scrolling down and back up as far as needed.
+TEST_F(cxFilterControlEditingTest, MovingByKeysKeepsTheFocusedRowInView) {
+    for (int I = 0; I < 14; ++I)
+        Condition(NameItem, coEqual, {Variant("a")});
+    Control->SetBounds(0, 0, 400, 120);
+    Pump();
+    const TRect Client = Control->GetClientBounds();
+    Focus(Control->GetRoot(), rpBoolOperator);
+    auto InView = [&] {
+        const TRect& R = Control->FocusedInfo.Row->RowBounds;
+        return R.Top >= Client.Top && R.Bottom <= Client.Bottom;
+    };
+    const struct {
+        Word Key;
+        int Times;
+        bool Scrolled;
+    } Steps[] = {{VK_DOWN, 14, true}, {VK_UP, 14, false}};
+    for (const auto& S : Steps) {
+        for (int I = 0; I < S.Times; ++I) {
+            Key(S.Key);
+            EXPECT_TRUE(InView()) << S.Key << " " << I;
+        }
+        EXPECT_EQ(Control->GetTopRow() > 0, S.Scrolled) << S.Key;
+    }
+}
+
+// A value added to a list scrolls the columns so that the widest row ends
+// two pixels before the client's right edge.
+TEST_F(cxFilterControlEditingTest, AnAddedValueScrollsToTheEndOfTheWidestRow) {
+    TcxConditionViewInfo* C =
+        Condition(NameItem, coInList, {Variant("first value"), Variant("second value")});
+    Control->SetBounds(0, 0, 140, 240);
+    Pump();
+    Focus(C, rpAddValue, 1);
+    Control->SetLeftPos(0);
+    Control->AddValue();
+    ASSERT_EQ(C->GetValues()->GetCount(), 3);
+    const Integer Expected =
+        std::max<Integer>(Control->GetViewInfo()->WidestRow - Control->GetClientBounds().Right + 2, 0);
+    EXPECT_GT(Expected, 0) << "the row is wider than the control";
+    EXPECT_EQ(Control->GetLeftPos(), Expected);
+    EXPECT_EQ(Focused(), std::make_tuple(int(rpValue), 1, 2));
+}
+
+// In an open list Space picks the item as Enter does.
+TEST_F(cxFilterControlEditingTest, SpaceInAnOpenListPicksLikeEnter) {
+    for (Word K : {Word(VK_RETURN), Word(VK_SPACE)}) {
+        SCOPED_TRACE(K);
+        TcxConditionViewInfo* C = Condition(IdxItem, coEqual, {Variant(1)});
+        Focus(C, rpOperator);
+        Key(VK_RETURN);
+        ASSERT_EQ(Control->GetOpenState(), fcsOperatorList);
+        ASSERT_TRUE(Control->GetComboBox()->GetDroppedDown());
+        const int Before = Control->GetComboBox()->GetItemIndex();
+        Key(VK_DOWN);
+        Key(K);
+        EXPECT_EQ(Control->GetOpenState(), fcsNone);
+        EXPECT_FALSE(Control->GetComboBox()->GetDroppedDown());
+        EXPECT_NE(C->Operator, coEqual) << "the next operator was taken (from " << Before << ")";
+        EXPECT_TRUE(Control->Focused());
     }
 }
 
