@@ -4,6 +4,8 @@
 // open list taking keys and clicks.
 #include "LookupComboTestSupport.h"
 #include "platform/rtl/TypInfo.h"
+#include "ui/data/cxDBDataController.h"
+#include "ui/data/cxDataProvider.h"
 #include "ui/data/cxLookupList.h"
 #include "ui/editframework/cxEditRegisteredProperties.h"
 #include "ui/editors/cxDBEditDefaultValuesProvider.h"
@@ -257,6 +259,74 @@ TEST_F(LookupComboBox, ALookupFieldDefinesTheListAndLocksItsSettings) {
     }
     Props()->SetDefaultValuesProvider(nullptr);
     Props()->Changed();
+}
+
+// GridMode reaches the list's data controller; in grid mode the list data
+// set is held in locate state while the list is open, outside it never is.
+TEST_F(LookupComboBox, GridModeHoldsTheListDataSetInLocateStateWhileOpen) {
+    Bind();
+    TcxDBDataController* DC = Props()->GetDBDataController();
+    ASSERT_NE(DC, nullptr);
+    for (bool GridMode : {false, true, false}) {
+        SCOPED_TRACE(GridMode);
+        Props()->SetGridMode(GridMode);
+        EXPECT_EQ(DC->IsGridMode(), GridMode);
+        EXPECT_EQ(DC->GetDataModeController()->GetGridMode(), GridMode);
+        EXPECT_EQ(DC->GetProvider()->GetLocateCount(), 0);
+        Data()->PrepareList();
+        EXPECT_EQ(DC->GetProvider()->GetLocateCount(), GridMode ? 1 : 0);
+        Data()->ListClosed();
+        EXPECT_EQ(DC->GetProvider()->GetLocateCount(), 0);
+    }
+}
+
+// In grid mode typing locates in the list data set itself (its current
+// record moves), completing from the list's own text.
+TEST_F(LookupComboBox, TypingInGridModeLocatesInTheDataSet) {
+    Bind();
+    Props()->SetGridMode(true);
+    const struct {
+        const char* Typed;
+        const char* Text;
+        const char* Tail;
+        int Key;
+    } Cases[] = {{"ca", "Ca", "t", 4}, {"ib", "Ib", "is", 10}, {"abd", "Abd", "", 2}, {"a", "A", "BC", 1}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Typed);
+        AnsiString Text = C.Typed, Tail;
+        ASSERT_TRUE(Data()->Locate(Text, Tail, false));
+        EXPECT_EQ(Text, C.Text);
+        EXPECT_EQ(Tail, C.Tail);
+        EXPECT_EQ(Data()->GetCurrentKey().AsInteger(), C.Key);
+        EXPECT_EQ(List.Table.FieldByName("ID")->GetAsInteger(), C.Key) << "the data set stands on it";
+    }
+    AnsiString Text = "zz", Tail;
+    EXPECT_FALSE(Data()->Locate(Text, Tail, false));
+}
+
+// The list field gives the editor its alignment, length and valid
+// characters.
+TEST_F(LookupComboBox, TheListFieldGivesAlignmentLengthAndValidCharacters) {
+    List.Table.FieldByName("NAME")->SetAlignment(taCenter);
+    List.Table.FieldByName("ID")->SetAlignment(taRightJustify);
+    const struct {
+        const char* ListField;
+        TAlignment Alignment;
+        int MaxLength;
+        char Valid, Invalid;
+    } Cases[] = {{"NAME", taCenter, 20, 'x', 0},
+                 {"CODE", taLeftJustify, 10, '#', 0},
+                 {"ID", taRightJustify, 0, '7', 'x'}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.ListField);
+        Bind(C.ListField);
+        EXPECT_EQ(Props()->GetDefaultHorzAlignment(), C.Alignment);
+        EXPECT_EQ(Props()->GetDefaultMaxLength(), C.MaxLength);
+        EXPECT_TRUE(Combo->IsValidChar(C.Valid));
+        if (C.Invalid) {
+            EXPECT_FALSE(Combo->IsValidChar(C.Invalid));
+        }
+    }
 }
 
 TEST_F(LookupComboBox, ChangingListOptionsChangesTheProperties) {

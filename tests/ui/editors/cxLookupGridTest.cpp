@@ -1,8 +1,12 @@
 // The lookup list grid: its defaults, column widths, row pitch and heights
 // for rows, header clicks and paging.
 #include "LookupComboTestSupport.h"
+#include "platform/rtl/Conversions.h"
+#include "platform/rtl/ScopeGuard.h"
+#include "ui/data/cxDataControllerInfo.h"
 #include "ui/editframework/cxTextEditViewInfo.h"
 #include "ui/editors/cxEditRepositoryItems.h"
+#include "ui/foundation/cxControlScrollBar.h"
 #include "ui/foundation/cxLookAndFeelPainter.h"
 
 namespace {
@@ -97,6 +101,57 @@ TEST_F(LookupComboBoxInput, PageDownKeepsOneRowOfThePreviousPage) {
     Key(VK_PRIOR);
     EXPECT_EQ(G->GetFocusedRowIndex(), 3);
     G->SetParent(nullptr);
+}
+
+// In grid mode only a window of the list data set is loaded: the scroll bar
+// stands for the whole data set by record numbers, its thumb moves the data
+// set, and a top row beyond the window scrolls the window along.
+TEST_F(LookupComboBoxInput, GridModeScrollsTheDataSetWindowByRecordNumbers) {
+    for (int I = 11; I <= 60; ++I) {
+        List.Table.Append();
+        List.Table.FieldByName("ID")->SetAsInteger(I);
+        List.Table.FieldByName("NAME")->SetAsString(AnsiString("n") + IntToStr(I));
+        List.Table.Post();
+    }
+    List.Table.First();
+    Props()->GetDBDataController()->GetDataModeController()->SetGridModeBufferCount(10);
+    Props()->SetGridMode(true);
+    TcxLookupDBGrid* G = Grid();
+    G->SetParent(Form);
+    // The properties own the grid: the form must not take it along.
+    ScopeGuard Unparent([G] { G->SetParent(nullptr); });
+    G->SetBounds(200, 10, 200, G->GetHeightForRows(4));
+    Pump();
+    G->GetViewInfo()->Calculate();
+    G->UpdateScrollBars();
+    TcxCustomDataController* DC = G->GetDataController();
+    ASSERT_TRUE(DC->IsGridMode());
+    ASSERT_EQ(DC->GetRowCount(), 10) << "a window of ten records";
+    const int V = G->GetViewInfo()->VisibleRowCount;
+    TcxControlScrollBar* Bar = G->GetVScrollBar();
+    EXPECT_EQ(Bar->GetMax(), 60 - 1 + V - 1);
+    EXPECT_EQ(Bar->GetPosition(), List.Table.GetRecNo() - 1);
+    // The thumb let go at a position goes to that record number.
+    for (Integer Pos : {30, 59, 0}) {
+        SCOPED_TRACE(Pos);
+        Integer P = Pos;
+        static_cast<TcxControl*>(G)->Scroll(sbVertical, scPosition, P);
+        EXPECT_EQ(List.Table.GetRecNo(), Pos + 1);
+        EXPECT_EQ(P, Pos);
+    }
+    // A top row beyond the window moves the window forward, one before it
+    // back again.
+    List.Table.First();
+    Pump();
+    auto FirstLoaded = [&] { return VarToStr(DC->GetValue(DC->GetRowInfo(0).RecordIndex, 0)); };
+    ASSERT_EQ(FirstLoaded(), "ABC");
+    ASSERT_TRUE(DC->IsBOF());
+    G->SetTopRowIndex(DC->GetRowCount() + 5);
+    EXPECT_NE(FirstLoaded(), "ABC") << "the window moved along the data set";
+    EXPECT_FALSE(DC->IsBOF());
+    for (int I = 0; I < 20 && !DC->IsBOF(); ++I)
+        G->SetTopRowIndex(-3);
+    EXPECT_EQ(FirstLoaded(), "ABC") << "and back";
 }
 
 } // namespace
