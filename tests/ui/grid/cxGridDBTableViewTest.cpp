@@ -8,6 +8,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldDefs.h"
+#include "platform/db/FieldTypes.h"
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/List.h"
 #include "platform/rtl/ScopeGuard.h"
@@ -17,6 +18,7 @@
 #include "ui/data/cxDataProvider.h"
 #include "ui/data/cxDataSummary.h"
 #include "ui/editframework/cxEditRepository.h"
+#include "ui/editors/cxDBLookupComboBox.h"
 #include "ui/editors/cxDateEdit.h"
 #include "ui/editors/cxEditRegisteredRepositoryItems.h"
 #include "ui/foundation/cxCanvas.h"
@@ -261,6 +263,40 @@ TEST_F(TGridDBTableViewTest, InGridModeTheScrollingServicesFollowTheDataSet) {
     Table.Insert();
     EXPECT_EQ(S->GetScrollPosition(), Before);
     Table.Cancel();
+}
+
+// A column counts as formatting its texts only when the data controller
+// stores them or the column's OnGetDisplayText makes them: a field's own
+// display format never counts by itself. Values sort by their display text
+// for columns with their own texts and for editors that ask for it.
+TEST_F(TGridDBTableViewTest, AFieldsDisplayFormatNeverCountsAndSortingByTextFollowsTheColumn) {
+    TcxGridDBColumn* Date = AddColumn("cDate", "DATE");
+    static_cast<TDateTimeField*>(Table.FieldByName("DATE"))->SetDisplayFormat("yyyy");
+    TcxCustomDataController* DC = View->GetDataController();
+    const struct {
+        const char* Name;
+        bool TextStored, OnGetDisplayText, LookupEditor;
+        bool Formats, SortsByText;
+    } Cases[] = {{"a display format on the field only", false, false, false, false, false},
+                 {"texts the data controller stores", true, false, false, true, false},
+                 {"the column's own texts", false, true, false, true, true},
+                 {"an editor that sorts by its texts", false, false, true, false, true}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Date->OnGetDisplayText = C.OnGetDisplayText
+                                     ? TcxGridGetDisplayTextEvent(
+                                           [](TcxCustomGridTableItem*, TcxCustomGridRecord*, AnsiString&) {})
+                                     : TcxGridGetDisplayTextEvent();
+        Date->SetPropertiesClass(C.LookupEditor ? TcxLookupComboBoxProperties::ClassRef()
+                                                : TcxDateEditProperties::ClassRef());
+        DC->ChangeItemTextStored(Date->GetIndex(), C.TextStored);
+        TcxCustomEditDefaultValuesProvider* P = Date->GetDataBinding()->GetDefaultValuesProvider();
+        ASSERT_NE(P, nullptr);
+        EXPECT_EQ(P->HasDisplayFormat(true), C.Formats);
+        EXPECT_EQ(P->HasDisplayFormat(false), C.Formats);
+        EXPECT_EQ(DC->GetItemSortByDisplayText(Date->GetIndex(), false), C.SortsByText);
+    }
+    Date->OnGetDisplayText = nullptr;
 }
 
 // In grid mode the scroll bar shows the data set's position: a focused

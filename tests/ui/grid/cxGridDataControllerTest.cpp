@@ -2,8 +2,10 @@
 #include "TableViewTestSupport.h"
 
 #include "platform/rtl/StringList.h"
+#include "platform/win/Windows.h"
 #include "ui/data/cxDataFilter.h"
 #include "ui/data/cxFilter.h"
+#include "ui/grid/cxCustomGridChange.h"
 
 namespace {
 
@@ -88,6 +90,58 @@ TEST_F(TGridDataControllerTest, RecordChangeIsCoveredOnlyByLaterChangesOfItsView
     EXPECT_FALSE(Change.SameAs(&Elsewhere));
     EXPECT_TRUE(Change.CanPostpone());
     EXPECT_FALSE(TcxGridDataChange(View).CanPostpone());
+}
+
+// A record change repaints the item's cell, or the whole record without an
+// item, and nothing for a hidden item or a record not shown; a focused
+// record change repaints the previously and the newly focused records.
+TEST_F(TGridDataControllerTest, ChangesRepaintTheRecordOrTheFocusedRecords) {
+    TTestViewData::CellRows = true;
+    Fill(20);
+    Layout(6 * TestRowHeight);
+    Pump();
+    HWND Site = View->GetSite()->GetHandle();
+    auto Bounds = [&](Integer ARow) {
+        TcxCustomGridRecord* R = View->GetViewData()->GetRecord(ARow);
+        return R && R->GetViewInfo() ? R->GetViewInfo()->Bounds() : TRect{};
+    };
+    auto CellBounds = [&](Integer ARow, Integer AItem) {
+        TcxCustomGridRecord* R = View->GetViewData()->GetRecord(ARow);
+        TcxCustomGridCellViewInfo* C = R->GetViewInfo()->GetCellViewInfoByItem(Item(AItem));
+        return C ? C->Bounds() : TRect{};
+    };
+    auto Repainted = [&](TcxCustomGridChange* AChange) {
+        ValidateRect(Site, nullptr);
+        AChange->Execute();
+        delete AChange;
+        TRect U{};
+        return GetUpdateRect(Site, &U, false) ? U : TRect{};
+    };
+    ASSERT_GT(CellBounds(2, 1).Width(), 0);
+    TRect Both{};
+    const TRect B0 = Bounds(0), B2 = Bounds(2);
+    UnionRect(&Both, &B0, &B2);
+    EXPECT_EQ(Repainted(new TcxGridFocusedRecordChange(View, 0, 2, false)), Both) << "the focused records";
+    const struct {
+        const char* Name;
+        Integer Row;
+        Integer Item; // -1: none
+        TRect Expected;
+    } Cases[] = {{"a cell", 2, 1, CellBounds(2, 1)},
+                 {"a whole record", 2, -1, Bounds(2)},
+                 {"a record not shown", 15, 0, TRect{}}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TcxCustomGridRecord* R = View->GetViewData()->GetRecord(C.Row);
+        EXPECT_EQ(Repainted(new TcxGridRecordChange(View, R, R->GetRecordIndex(),
+                                                    C.Item < 0 ? nullptr : Item(C.Item))),
+                  C.Expected);
+    }
+    // A hidden item's cell is not repainted.
+    TcxCustomGridRecord* R = View->GetViewData()->GetRecord(2);
+    Item(1)->SetVisible(false);
+    EXPECT_EQ(Repainted(new TcxGridRecordChange(View, R, R->GetRecordIndex(), Item(1))), TRect{});
+    Item(1)->SetVisible(true);
 }
 
 TEST_F(TGridDataControllerTest, DataChangeRunsAtOnceWhileTheGridIsLocked) {

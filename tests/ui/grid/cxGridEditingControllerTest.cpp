@@ -19,6 +19,7 @@
 #include "ui/editframework/cxEdit.h"
 #include "ui/editframework/cxInplaceEditList.h"
 #include "ui/editframework/cxTextEdit.h"
+#include "ui/editors/cxCheckBox.h"
 #include "ui/foundation/cxControl.h"
 #include "ui/grid/cxCustomGridTableController.h"
 #include "ui/grid/cxGridDBTableView.h"
@@ -26,6 +27,7 @@
 #include "ui/grid/cxGridTableView.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -58,29 +60,102 @@ protected:
 };
 
 TEST_F(TGridEditingControllerTest, MustCloseOnRecordChangeUnlessTheEditorCanStayOpen) {
-    Editing()->OpenEditor(nullptr);
-    ASSERT_TRUE(Editing()->IsEditorOpen());
     struct TCase {
         const char* Name;
         bool AlwaysShowEditor;
-        bool OnEditing;
+        bool OnEditing, OnInitEdit, OnGetProperties;
         TcxGridItemShowEditButtons Buttons;
+        TcxGridShowEditButtons ViewButtons;
+        bool OneClick;
         bool Expected;
     };
     const TCase Cases[] = {
-        {"editor shown on demand", false, false, isebDefault, true},
-        {"always shown, nothing else", true, false, isebDefault, false},
-        {"always shown, an OnEditing handler", true, true, isebDefault, true},
-        {"always shown, buttons in every row", true, false, isebAlways, true},
+        {"editor shown on demand", false, false, false, false, isebDefault, gsebNever, false, true},
+        {"always shown, nothing else", true, false, false, false, isebDefault, gsebNever, false, false},
+        {"always shown, an OnEditing handler", true, true, false, false, isebDefault, gsebNever, false, true},
+        {"always shown, an OnInitEdit handler", true, false, true, false, isebDefault, gsebNever, false,
+         true},
+        {"always shown, properties per record", true, false, false, true, isebDefault, gsebNever, false,
+         true},
+        {"always shown, buttons in every row", true, false, false, false, isebAlways, gsebNever, false, true},
+        {"always shown, the view's buttons in every row", true, false, false, false, isebDefault, gsebAlways,
+         false, true},
+        {"always shown, the view's buttons in the focused row", true, false, false, false, isebDefault,
+         gsebForFocusedRecord, false, false},
+        {"always shown, buttons never", true, false, false, false, isebNever, gsebAlways, false, false},
+        {"always shown, a one-click editor", true, false, false, false, isebDefault, gsebNever, true, true},
     };
+    TcxGridColumn* Column = View->GetColumn(0);
     for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Column->SetPropertiesClass(C.OneClick ? TcxCheckBoxProperties::ClassRef()
+                                              : TcxTextEditProperties::ClassRef());
+        if (!Editing()->IsEditorOpen()) Editing()->OpenEditor(nullptr);
+        ASSERT_TRUE(Editing()->IsEditorOpen());
         View->GetOptionsBehavior()->SetAlwaysShowEditor(C.AlwaysShowEditor);
         View->OnEditing = C.OnEditing ? TcxGridEditingEvent([](TcxCustomGridTableView*, TcxCustomGridTableItem*,
                                                                 bool&) {})
                                       : TcxGridEditingEvent();
-        View->GetColumn(0)->GetOptions()->SetShowEditButtons(C.Buttons);
-        EXPECT_EQ(Editing()->MustCloseOnRecordChange(), C.Expected) << C.Name;
+        View->OnInitEdit = C.OnInitEdit ? TcxGridInitEditEvent([](TcxCustomGridTableView*,
+                                                                  TcxCustomGridTableItem*, TcxCustomEdit*) {})
+                                        : TcxGridInitEditEvent();
+        Column->SetOnGetProperties(
+            C.OnGetProperties ? TcxGridGetPropertiesEvent([](TcxCustomGridTableItem*, TcxCustomGridRecord*,
+                                                             TcxCustomEditProperties*&) {})
+                              : TcxGridGetPropertiesEvent());
+        Column->GetOptions()->SetShowEditButtons(C.Buttons);
+        View->GetOptionsView()->SetShowEditButtons(C.ViewButtons);
+        EXPECT_EQ(Editing()->MustCloseOnRecordChange(), C.Expected);
     }
+}
+
+// Opening is refused, without a word, when the item cannot edit or OnEditing
+// says no; an opened editor is handed to OnInitEdit with its item.
+TEST_F(TGridEditingControllerTest, OpeningIsRefusedWhenTheItemCannotEditOrOnEditingSaysNo) {
+    std::vector<std::pair<TcxCustomGridTableItem*, TcxCustomEdit*>> Inits;
+    View->OnInitEdit = [&](TcxCustomGridTableView*, TcxCustomGridTableItem* AItem, TcxCustomEdit* AEdit) {
+        Inits.push_back({AItem, AEdit});
+    };
+    TcxGridColumn* Column = View->GetColumn(0);
+    struct TCase {
+        const char* Name;
+        bool ViewEditing, ItemEditing, Allow;
+        bool Opens;
+    };
+    const TCase Cases[] = {
+        {"everything allows it", true, true, true, true},
+        {"the view's data may not be edited", false, true, true, false},
+        {"the column may not be edited", true, false, true, false},
+        {"OnEditing says no", true, true, false, false},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Editing()->CloseEditor(false);
+        Inits.clear();
+        View->GetOptionsData()->SetEditing(C.ViewEditing);
+        Column->GetOptions()->SetEditing(C.ItemEditing);
+        int Asked = 0;
+        View->OnEditing = [&](TcxCustomGridTableView*, TcxCustomGridTableItem* AItem, bool& AAllow) {
+            EXPECT_EQ(AItem, Column);
+            ++Asked;
+            AAllow = C.Allow;
+        };
+        Column->SetFocused(true);
+        Column->SetEditing(true);
+        EXPECT_EQ(Editing()->IsEditorOpen(), C.Opens);
+        EXPECT_EQ(Column->GetEditing(), C.Opens);
+        EXPECT_EQ(Asked, C.ViewEditing && C.ItemEditing ? 1 : 0)
+            << "OnEditing is asked only of an item that can edit";
+        ASSERT_EQ(Inits.size(), C.Opens ? 1u : 0u);
+        if (C.Opens) {
+            EXPECT_EQ(Inits[0].first, Column);
+            EXPECT_EQ(Inits[0].second, Editing()->GetEdit());
+        }
+    }
+    View->OnEditing = nullptr;
+    View->OnInitEdit = nullptr;
+    View->GetOptionsData()->SetEditing(true);
+    Column->GetOptions()->SetEditing(true);
 }
 
 TEST_F(TGridEditingControllerTest, OpeningPutsTheCachedEditorOverTheFocusedCell) {
@@ -628,6 +703,35 @@ TEST_F(TGridDBEditingTest, WhileAnEditorIsOpenTheSiteIsNoTabStop) {
     Key(VK_ESCAPE);
     ASSERT_FALSE(Editing()->IsEditorOpen());
     EXPECT_TRUE(View->GetSite()->GetTabStop());
+}
+
+} // namespace
+
+namespace {
+
+// The navigator's Post writes what the open editor holds before it posts;
+// Cancel drops it.
+TEST_F(TGridDBEditingTest, TheNavigatorsPostWritesTheOpenEditorFirst) {
+    const struct {
+        const char* Name;
+        int Button;
+        const char* Stored;
+    } Cases[] = {{"Cancel", 10, "row1"}, {"Post", 9, "zz"}};
+    for (const auto& K : Cases) {
+        SCOPED_TRACE(K.Name);
+        Focus(1, 1);
+        Key(VK_F2);
+        ASSERT_TRUE(Editing()->IsEditorOpen());
+        Type("zz");
+        ASSERT_EQ(EditorText(), "zz");
+        View->DoAction(K.Button);
+        Pump();
+        EXPECT_EQ(Table.GetState(), dsBrowse);
+        EXPECT_EQ(Value(1, 1), K.Stored);
+        ASSERT_TRUE(Table.Locate("IDX", Variant(2), {}));
+        EXPECT_EQ(Table.FieldByName("TEXT")->GetAsString(), K.Stored);
+        Editing()->CloseEditor(false);
+    }
 }
 
 } // namespace
