@@ -259,9 +259,9 @@ void TcxCustomColorComboBoxProperties::SetAllowSelectColor(bool Value) {
     const bool HadGlyph = From && From->HasGlyph() && !From->GetGlyph()->GetEmpty();
     if (HadGlyph) Glyph.Assign(From->GetGlyph());
     if (From) {
+        // The button left without the glyph takes its own kind back.
         From->SetGlyph(nullptr);
-        if (From->GetKind() == bkGlyph)
-            From->SetKind(From->GetIndex() == GetDropDownButtonIndex() ? bkDown : bkEllipsis);
+        From->SetKind(From->GetIndex() == GetDropDownButtonIndex() ? bkDown : bkEllipsis);
     }
     FAllowSelectColor = Value;
     if (GetButtons()->GetCount() > 1) {
@@ -857,6 +857,15 @@ void TcxCustomColorComboBox::PropertiesChanged(TObject* Sender) {
     FPropertiesChanging = true;
     ScopeGuard Done([this] { FPropertiesChanging = false; });
     TcxCustomComboBox::PropertiesChanged(Sender);
+    // The button that carries the glyph shows it, or its own kind without one.
+    TcxCustomColorComboBoxProperties* P = GetProperties();
+    const bool Ellipsis = P->GetAllowSelectColor();
+    TcxEditButtons* Buttons = P->GetButtons();
+    const int Index = Ellipsis ? 1 : 0;
+    if (Index >= Buttons->GetCount()) return;
+    TBitmap* Glyph = P->GetButtonGlyph();
+    const bool HasGlyph = Glyph && !Glyph->GetEmpty();
+    Buttons->GetItem(Index)->SetKind(HasGlyph ? bkGlyph : (Ellipsis ? bkEllipsis : bkDown));
 }
 
 void TcxCustomColorComboBox::GetPopupContentSize(TSize& ASize) {

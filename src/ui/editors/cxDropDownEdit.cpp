@@ -88,12 +88,11 @@ TcxEditButton* TcxCustomDropDownEditProperties::GetGlyphButton() {
 void TcxCustomDropDownEditProperties::CheckButtonKind() {
     TcxEditButton* B = GetGlyphButton();
     if (!B) return;
-    const int Index = B->GetIndex();
     const bool Usable = B->HasGlyph() && !B->GetGlyph()->GetEmpty();
     if (Usable && B->GetKind() != bkGlyph)
         B->SetKind(bkGlyph);
     else if (!Usable && B->GetKind() == bkGlyph)
-        B->SetKind(Index == GetDropDownButtonIndex() ? bkDown : bkEllipsis);
+        B->SetKind(bkDown);
 }
 
 void TcxCustomDropDownEditProperties::Changed() {
@@ -588,6 +587,12 @@ void TcxCustomDropDownEdit::ContainerStyleChanged(TObject* Sender) {
 void TcxCustomDropDownEdit::DoExit() {
     CloseUp(false);
     TcxCustomMaskEdit::DoExit();
+}
+
+void TcxCustomDropDownEdit::DoStartDrag(TDragObject*& DragObject) {
+    // A dock drag takes the editor away from under its popup.
+    if (GetDragKind() == dkDock) CloseUp(false);
+    TcxCustomMaskEdit::DoStartDrag(DragObject);
 }
 
 // --- activation in a cell

@@ -208,6 +208,7 @@ protected:
     void BeforeDestruction() override;
     void CreateHandle() override;
     void DoExit() override;
+    void DoStartDrag(TDragObject*& DragObject) override;
     bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void WndProc(TMessage& Message) override;

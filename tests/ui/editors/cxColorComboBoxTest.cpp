@@ -89,7 +89,9 @@ TEST(ColorComboBoxProperties, TheGlyphGoesWithTheEllipsisButton) {
     EXPECT_EQ(Ellipsis->GetKind(), bkGlyph);
     EXPECT_EQ(P.GetButtonGlyph()->GetWidth(), 4);
     P.SetButtonGlyph(nullptr);
-    EXPECT_EQ(Ellipsis->GetKind(), bkEllipsis) << "an empty glyph leaves the ellipsis";
+    // The properties make a button without its glyph a drop-down button
+    // again; an editor on them dresses its ellipsis button anew.
+    EXPECT_EQ(Ellipsis->GetKind(), bkDown) << "the properties alone";
     P.SetButtonGlyph(&Glyph);
     P.SetAllowSelectColor(false);
     EXPECT_EQ(Ellipsis->GetKind(), bkEllipsis);
@@ -402,6 +404,23 @@ TEST_F(ColorComboTest, NullShowsTheDefaultAndTheTextStyleHasNoBox) {
     EXPECT_TRUE(View()->HasColor);
     EXPECT_EQ(View()->ColorValue, clRed);
     EXPECT_EQ(RectWidth(View()->ColorBoxRect), 30);
+}
+
+// The editor dresses the button that carries the glyph: the ellipsis while
+// a colour may be selected, with its own kind again once the glyph goes.
+TEST_F(ColorComboTest, TheEditorGivesTheEllipsisItsKindBackWithoutAGlyph) {
+    TBitmap Glyph;
+    Glyph.SetWidth(4);
+    Glyph.SetHeight(4);
+    Props()->SetAllowSelectColor(true);
+    Props()->SetButtonGlyph(&Glyph);
+    Pump();
+    TcxEditButton* Ellipsis = Props()->GetButtons()->GetItem(1);
+    EXPECT_EQ(Ellipsis->GetKind(), bkGlyph);
+    Props()->SetButtonGlyph(nullptr);
+    Pump();
+    EXPECT_EQ(Ellipsis->GetKind(), bkEllipsis);
+    EXPECT_EQ(Props()->GetButtons()->GetItem(0)->GetKind(), bkDown);
 }
 
 TEST_F(ColorComboTest, TheDefaultStylesOfTheBoxWithoutAColour) {

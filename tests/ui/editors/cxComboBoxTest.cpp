@@ -678,6 +678,33 @@ TEST_F(TcxComboBoxTest, APressDraggedOffTheButtonClosesThePopup) {
     }
 }
 
+// A dock drag of the editor gives its popup up without taking the item; an
+// ordinary drag leaves it open.
+TEST_F(TcxComboBoxTest, ADockDragClosesThePopup) {
+    Items({"a", "b"});
+    const struct {
+        TDragKind Kind;
+        bool Open;
+    } Cases[] = {{dkDrag, true}, {dkDock, false}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Kind);
+        Combo->SetDragKind(C.Kind);
+        Focus();
+        Combo->DropDown();
+        Pump();
+        ASSERT_TRUE(Open());
+        Key(VK_DOWN);
+        Combo->BeginDrag(false);
+        EXPECT_EQ(Open(), C.Open);
+        Combo->EndDrag(false);
+        Pump();
+        if (!C.Open) {
+            EXPECT_EQ(Text(), "") << "nothing taken";
+        }
+        Combo->CloseUp(false);
+    }
+}
+
 TEST_F(TcxComboBoxTest, APastedItemOpensTheListAndBecomesTheItem) {
     Items({"Alpha", "Beta", "Gamma"});
     Focus();
