@@ -716,6 +716,14 @@ void TcxCustomDropDownEdit::WndProc(TMessage& Message) {
         TcxCustomMaskEdit::WndProc(Message);
         if (FPopupWindow) FPopupWindow->SetBiDiMode(GetBiDiMode());
         return;
+    case CM_HINTSHOW:
+        // No hint over the editor while its popup is open.
+        if (HasPopupWindow()) {
+            Message.Result = 1;
+            return;
+        }
+        TcxCustomMaskEdit::WndProc(Message);
+        return;
     default:
         TcxCustomMaskEdit::WndProc(Message);
     }

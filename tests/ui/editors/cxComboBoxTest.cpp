@@ -5,6 +5,7 @@
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/vcl/Clipbrd.h"
+#include "platform/vcl/Messages.h"
 #include "platform/win/SysColors.h"
 #include "ui/editframework/cxInnerTextEdit.h"
 #include "ui/editframework/cxEditRegisteredProperties.h"
@@ -676,6 +677,24 @@ TEST_F(TcxComboBoxTest, APressDraggedOffTheButtonClosesThePopup) {
         Combo->CloseUp(false);
         Pump();
     }
+}
+
+// Neither the editor nor its text shows a hint while the popup is open.
+TEST_F(TcxComboBoxTest, NoHintWhileThePopupIsOpen) {
+    Items({"a", "b"});
+    Focus();
+    HWND Inner = Combo->GetInnerEditControl()->GetHandle();
+    for (bool Open : {false, true}) {
+        SCOPED_TRACE(Open);
+        if (Open) {
+            Combo->DropDown();
+            Pump();
+            ASSERT_TRUE(this->Open());
+        }
+        for (HWND W : {Combo->GetHandle(), Inner})
+            EXPECT_EQ(SendMessage(W, CM_HINTSHOW, 0, 0) != 0, Open);
+    }
+    Combo->CloseUp(false);
 }
 
 // A dock drag of the editor gives its popup up without taking the item; an
