@@ -254,7 +254,7 @@ void TcxCustomDBLookupEditProperties::GetKeyDisplayText(const Variant& AKey, Ans
     AText.clear();
     const int I = GetActiveListFieldIndex();
     TcxDBDataController* DC = GetDBDataController();
-    if (I == -1 || !DC || VarIsNull(AKey)) return;
+    if (I == -1 || !DC) return;
     if (!GetGridMode()) {
         int R = -1;
         try {

@@ -197,6 +197,10 @@ TEST_F(LookupComboBox, KeyTextsInGridModeAreCachedMissesIncluded) {
     Props()->GetKeyDisplayText(Variant(4), S);
     EXPECT_EQ(S, "Cat");
     EXPECT_EQ(Cache->GetCount(), Before + 2);
+    // No key is a key the data set does not hold, cached as well.
+    Props()->GetKeyDisplayText(Null(), S);
+    EXPECT_EQ(S, "");
+    EXPECT_EQ(Cache->GetCount(), Before + 3);
     Props()->Changed();
     Integer Index = 0;
     EXPECT_FALSE(Props()->GetLookupCache()->Find(Variant(99), Index));
