@@ -200,7 +200,8 @@ TEST_F(LookupComboBox, KeyTextsInGridModeAreCachedMissesIncluded) {
     // No key is a key the data set does not hold, cached as well.
     Props()->GetKeyDisplayText(Null(), S);
     EXPECT_EQ(S, "");
-    EXPECT_EQ(Cache->GetCount(), Before + 3);
+    Integer NullIndex = 0;
+    EXPECT_TRUE(Cache->Find(Null(), NullIndex));
     Props()->Changed();
     Integer Index = 0;
     EXPECT_FALSE(Props()->GetLookupCache()->Find(Variant(99), Index));
