@@ -49,6 +49,15 @@ AnsiString CharText(char C) { return C ? AnsiString(1, C) : AnsiString(); }
 // A stored wildcard: its first character, NUL for an empty text.
 char StoredWildcard(const AnsiString& AText) { return AText.empty() ? '\0' : AText[0]; }
 
+// The cell whose Selection or Inactive parameters are asked: their defaults
+// start from its own content parameters.
+struct TDataCellParamsData : TObject {
+    TDataCellParamsData(TcxCustomGridRecord* ARecord, TcxCustomGridTableItem* AItem)
+        : Record(ARecord), Item(AItem) {}
+    TcxCustomGridRecord* Record;
+    TcxCustomGridTableItem* Item;
+};
+
 } // namespace
 
 // --- filtering ---------------------------------------------------------------
@@ -462,7 +471,7 @@ void TcxCustomGridTableViewStyles::GetDefaultViewParams(Integer Index, TObject* 
         AParams.TextColor = Painter->GetDefaultContentTextColor();
         break;
     case vsInactive:
-        TcxCustomGridViewStyles::GetDefaultViewParams(Index, AData, AParams);
+        GetSelectedCellDefaults(AData, AParams);
         AParams.Color = Painter->GetDefaultInactiveColor();
         AParams.TextColor = Painter->GetDefaultInactiveTextColor();
         break;
@@ -472,13 +481,24 @@ void TcxCustomGridTableViewStyles::GetDefaultViewParams(Integer Index, TObject* 
         AParams.TextColor = clDefault;
         break;
     case vsSelection:
-        TcxCustomGridViewStyles::GetDefaultViewParams(Index, AData, AParams);
+        GetSelectedCellDefaults(AData, AParams);
         AParams.Color = Painter->GetDefaultSelectionColor();
         AParams.TextColor = Painter->GetDefaultSelectionTextColor();
         break;
     default:
         TcxCustomGridViewStyles::GetDefaultViewParams(Index, AData, AParams);
     }
+}
+
+void TcxCustomGridTableViewStyles::GetSelectedCellDefaults(TObject* AData, TcxStyleViewParams& AParams) {
+    if (auto* D = dynamic_cast<TDataCellParamsData*>(AData)) {
+        if (D->Item)
+            D->Item->GetStyles()->GetContentParams(D->Record, AParams);
+        else
+            GetContentParams(D->Record, nullptr, AParams);
+        return;
+    }
+    TcxCustomGridViewStyles::GetDefaultViewParams(vsContent, AData, AParams);
 }
 
 void TcxCustomGridTableViewStyles::GetContentParams(TcxCustomGridRecord* ARecord, TcxCustomGridTableItem* AItem,
@@ -500,9 +520,10 @@ void TcxCustomGridTableViewStyles::GetDataCellParams(TcxCustomGridRecord* ARecor
     auto* View = static_cast<TcxCustomGridTableView*>(GetGridView());
     const bool Selected = ACell && AUseViewInfoSelected ? ACell->GetSelected()
                                                         : View->DrawSelected(ARecord, AItem, ACell, false);
-    if (Selected)
-        GetViewParams(View->DrawFocused(ARecord) ? vsSelection : vsInactive, ARecord, nullptr, AParams);
-    else if (AItem)
+    if (Selected) {
+        TDataCellParamsData Data(ARecord, AItem);
+        GetViewParams(View->DrawFocused(ARecord) ? vsSelection : vsInactive, &Data, nullptr, AParams);
+    } else if (AItem)
         AItem->GetStyles()->GetContentParams(ARecord, AParams);
     else
         GetContentParams(ARecord, nullptr, AParams);

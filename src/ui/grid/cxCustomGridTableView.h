@@ -243,6 +243,11 @@ public:
     void GetDataCellParams(TcxCustomGridRecord* ARecord, TcxCustomGridTableItem* AItem,
                            TcxGridTableCellViewInfo* ACell, bool AUseViewInfoSelected, TcxStyleViewParams& AParams);
     TcxGridGetCellStyleEvent OnGetContentStyle;
+
+private:
+    // The defaults of Selection and Inactive: the cell's own content
+    // parameters when the cell is known.
+    void GetSelectedCellDefaults(TObject* AData, TcxStyleViewParams& AParams);
 };
 
 class TcxCustomGridTableBackgroundBitmaps : public TcxCustomGridBackgroundBitmaps {

@@ -6,6 +6,8 @@
 #include "ui/data/cxDataFilter.h"
 #include "ui/data/cxDataSummary.h"
 #include "ui/editors/cxFilterControl.h"
+#include "ui/foundation/cxLookAndFeelPainter.h"
+#include "ui/foundation/cxStyle.h"
 #include "ui/grid/cxStorage.h"
 
 #include <filesystem>
@@ -176,6 +178,39 @@ TEST_F(TTableViewBaseTest, SummaryChildrenByName) {
     EXPECT_EQ(S->GetSummaryGroups()->Items(0)->GetSummaryItems()->GetCount(), 1);
     EXPECT_EQ(S->GetSummaryGroups()->Items(0)->GetLinks()->GetCount(), 1);
     EXPECT_EQ(S->GetFooterSummaryItems()->GetCount(), 1);
+}
+
+// A cell drawn selected takes the Selection (or Inactive) colours over its
+// item's own content parameters: an item's font stays.
+TEST_F(TTableViewBaseTest, ASelectedCellKeepsItsItemsFontUnderTheSelectionColours) {
+    Fill(3);
+    Layout();
+    auto* Bold = new TcxStyle(Form);
+    TFont Font;
+    Font.SetStyle(TFontStyles{fsBold});
+    Bold->SetFont(&Font);
+    Item(1)->GetStyles()->SetContent(Bold);
+    View->GetOptionsSelection()->SetHideSelection(false);
+    View->GetOptionsSelection()->SetMultiSelect(true);
+    View->GetDataController()->ChangeRowSelection(1, true);
+    TcxCustomGridRecord* R = View->GetViewData()->GetRecord(1);
+    ASSERT_TRUE(View->DrawSelected(R, Item(1), nullptr, false));
+    TcxLookAndFeelPainterClass Painter = View->LookAndFeelPainter();
+    const TColor Colour =
+        View->DrawFocused(R) ? Painter->GetDefaultSelectionColor() : Painter->GetDefaultInactiveColor();
+    const struct {
+        const char* Name;
+        Integer Item;
+        bool ItemFont;
+    } Cases[] = {{"an item with a font of its own", 1, true}, {"an item without", 0, false}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TcxStyleViewParams P;
+        View->GetStyles()->GetDataCellParams(R, Item(C.Item), nullptr, false, P);
+        EXPECT_EQ(P.Color, Colour);
+        EXPECT_EQ(P.Font == Bold->GetFont(), C.ItemFont);
+        ASSERT_NE(P.Font, nullptr);
+    }
 }
 
 TEST_F(TTableViewBaseTest, NavigatorActionsMoveTheFocus) {
