@@ -11,6 +11,7 @@
 #include "ui/data/cxDataFilter.h"
 #include "ui/data/cxDataSummary.h"
 #include "ui/data/cxDataUpdateInfo.h"
+#include "ui/editframework/cxEdit.h"
 #include "ui/editors/cxFilterControlDialog.h"
 #include "ui/editors/cxFilterDialog.h"
 #include "ui/foundation/cxLookAndFeelPainter.h"
@@ -23,6 +24,7 @@
 #include "ui/grid/cxGridLevel.h"
 #include "ui/grid/cxGridRows.h"
 #include "ui/grid/cxGridSite.h"
+#include "ui/grid/cxGridTableDataCellViewInfo.h"
 #include "ui/grid/cxNavigatorControlButtons.h"
 #include "ui/grid/cxNavigatorControlNotifier.h"
 #include <cstring>
@@ -737,7 +739,12 @@ void TcxCustomGridTableView::NotifyChange(TcxGridLevel* AChildLevel, Integer AOl
     }
 }
 
-bool TcxCustomGridTableView::IsFocused() { return TcxCustomGridView::IsFocused(); }
+bool TcxCustomGridTableView::IsFocused() {
+    if (TcxCustomGridView::IsFocused()) return true;
+    // The view's own in-place editor holding the focus counts as the view.
+    TcxGridEditingController* E = GetController() ? GetController()->GetEditingController() : nullptr;
+    return E && E->IsEditorOpen() && E->GetEdit() && E->GetEdit()->IsEditFocused();
+}
 
 void TcxCustomGridTableView::CheckFocus() { GetController()->FocusFirstItem(); }
 
@@ -1071,7 +1078,9 @@ Integer TcxCustomGridTableView::GetFirstDetailLevelIndex() {
 }
 
 bool TcxCustomGridTableView::CanViewInfoAccept() {
-    return !(GetControl() && GetControl()->GetUpdateLockCount() > 0);
+    if (GetControl() && GetControl()->GetUpdateLockCount() > 0) return false;
+    // A view info in the middle of a layout takes no shift of what it lays out.
+    return !GetViewInfo() || GetViewInfo()->CanCalculate();
 }
 
 bool TcxCustomGridTableView::CanRecordAutoHeight() {
@@ -1121,8 +1130,12 @@ bool TcxCustomGridTableView::DrawSelected(TcxCustomGridRecord* ARecord, TcxCusto
         const bool FocusedCell = ARecord->GetFocused() && AItem && C->GetFocusedItem() == AItem;
         if (GetOptionsSelection()->GetInvertSelect()) {
             if (FocusedCell) return false;
-        } else if (!FocusedCell && !GetOptionsSelection()->GetMultiSelect()) {
-            return false;
+        } else {
+            if (!FocusedCell && !GetOptionsSelection()->GetMultiSelect()) return false;
+            // The editor shows the cell being edited; the cell is not drawn selected under it.
+            if (auto* Data = dynamic_cast<TcxGridTableDataCellViewInfo*>(ACellViewInfo);
+                Data && Data->IsEditingCell())
+                return false;
         }
     }
     return IsFocused() || !GetOptionsSelection()->GetHideSelection();
@@ -1147,10 +1160,16 @@ bool TcxCustomGridTableView::DrawRecordSelected(TcxCustomGridRecord* ARecord) {
 bool TcxCustomGridTableView::CanDelete() { return GetController()->CanDelete(true); }
 bool TcxCustomGridTableView::CanEdit() { return GetController()->CanEditFocusedItem(); }
 bool TcxCustomGridTableView::CanInsert() { return GetController()->CanInsert(true); }
-bool TcxCustomGridTableView::IsBof() { return GetDataControllerServices()->IsFirstRecordFocused(); }
+bool TcxCustomGridTableView::IsBof() {
+    IcxGridDataControllerServices* S = GetDataControllerServices();
+    return S && S->IsFirstRecordFocused();
+}
 bool TcxCustomGridTableView::IsBookmarkAvailable() { return GetDataController()->IsBookmarkAvailable(); }
 bool TcxCustomGridTableView::IsEditing() { return GetDataController()->IsEditing(); }
-bool TcxCustomGridTableView::IsEof() { return GetDataControllerServices()->IsLastRecordFocused(); }
+bool TcxCustomGridTableView::IsEof() {
+    IcxGridDataControllerServices* S = GetDataControllerServices();
+    return S && S->IsLastRecordFocused();
+}
 void TcxCustomGridTableView::ClearBookmark() { GetDataController()->ClearBookmark(); }
 
 void TcxCustomGridTableView::DoAction(int AButtonIndex) {

@@ -735,3 +735,29 @@ TEST_F(TGridDBEditingTest, TheNavigatorsPostWritesTheOpenEditorFirst) {
 }
 
 } // namespace
+
+namespace {
+
+// With InvertSelect off the focused cell is drawn selected, but not while it
+// is being edited; meanwhile the view counts as focused through its editor.
+TEST_F(TGridDBEditingTest, TheCellBeingEditedIsNotDrawnSelected) {
+    View->GetOptionsSelection()->SetInvertSelect(false);
+    C()->FocusRecord(1, true);
+    Column(1)->SetFocused(true);
+    Pump();
+    TcxCustomGridRecord* R = View->GetViewData()->GetRecord(1);
+    auto Cell = [&] { return R->GetViewInfo()->GetCellViewInfoByItem(Column(1)); };
+    ASSERT_NE(Cell(), nullptr);
+    for (bool Edited : {false, true}) {
+        SCOPED_TRACE(Edited);
+        if (Edited) {
+            Key(VK_F2);
+            ASSERT_TRUE(Editing()->IsEditorOpen());
+            EXPECT_TRUE(View->IsFocused()) << "the editor has the focus";
+        }
+        EXPECT_EQ(View->DrawSelected(R, Column(1), Cell(), false), !Edited);
+    }
+    Editing()->CloseEditor(false);
+}
+
+} // namespace
