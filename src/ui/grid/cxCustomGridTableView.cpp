@@ -555,7 +555,17 @@ TcxCustomGridTableView::~TcxCustomGridTableView() {
     FreeAndNil(FNavigatorNotifier);
 }
 
-void TcxCustomGridTableView::BeforeDestruction() { TcxCustomGridView::BeforeDestruction(); }
+void TcxCustomGridTableView::BeforeDestruction() {
+    // An open editor goes before the items it edits.
+    if (GetController()) GetController()->GetEditingController()->SetEditedItem(nullptr);
+    TcxCustomGridView::BeforeDestruction();
+}
+
+void TcxCustomGridTableView::GetFakeComponentLinks(TList* AList) {
+    TcxCustomGridView::GetFakeComponentLinks(AList);
+    for (TcxCustomGridTableItem* Item : FItems)
+        if (Item->GetStyles()) Item->GetStyles()->GetFakeComponentLinks(AList);
+}
 
 void TcxCustomGridTableView::Published(TPublisher& P) {
     using C = TcxCustomGridTableView;

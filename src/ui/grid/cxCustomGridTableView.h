@@ -268,6 +268,7 @@ public:
     explicit TcxCustomGridTableView(TComponent* AOwner = nullptr);
     ~TcxCustomGridTableView() override;
     void BeforeDestruction() override;
+    void GetFakeComponentLinks(TList* AList) override;
     static void Published(TPublisher& P);
     HRESULT QueryInterface(const TGUID& IID, void** Obj) override { return QueryInterfaceOf(this, IID, Obj); }
     Integer _AddRef() override { return -1; }

@@ -1,6 +1,7 @@
 // The table view base: its items, its notifications and its stored filter.
 #include "TableViewTestSupport.h"
 
+#include "platform/rtl/List.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
 #include "ui/data/cxDataFilter.h"
@@ -211,6 +212,23 @@ TEST_F(TTableViewBaseTest, ASelectedCellKeepsItsItemsFontUnderTheSelectionColour
         EXPECT_EQ(P.Font == Bold->GetFont(), C.ItemFont);
         ASSERT_NE(P.Font, nullptr);
     }
+}
+
+// Styles owned by other components than the view's owner link those owners,
+// the items' styles as the view's own, each once.
+TEST_F(TTableViewBaseTest, OtherOwnersOfTheItemsStylesAreFakeLinks) {
+    TComponent Other(nullptr);
+    auto* Foreign = new TcxStyle(&Other);
+    auto* Local = new TcxStyle(Form);
+    Item(0)->GetStyles()->SetContent(Foreign);
+    Item(1)->GetStyles()->SetContent(Foreign);
+    Item(2)->GetStyles()->SetContent(Local);
+    TList Links;
+    static_cast<TcxCustomGridTableView*>(View)->GetFakeComponentLinks(&Links);
+    EXPECT_EQ(Links.GetCount(), 1);
+    EXPECT_EQ(Links.IndexOf(&Other), 0);
+    for (Integer I = 0; I < 3; ++I)
+        Item(I)->GetStyles()->SetContent(nullptr);
 }
 
 TEST_F(TTableViewBaseTest, NavigatorActionsMoveTheFocus) {
