@@ -152,8 +152,8 @@ void TcxGridTableController::SetLeftPos(Integer Value) {
     FLeftPos = Value;
     TcxGridTableView* View = GetGridView();
     TcxGridTableViewInfo* VI = GetGridViewInfo();
-    if (IsLayoutCurrent() && VI->GetRecordsViewInfo() && View->GetSite() && View->GetSite()->HandleAllocated() &&
-        View->CanViewInfoAccept())
+    if (IsLayoutCurrent() && VI->GetRecordsViewInfo() && View->GetSite() &&
+        View->GetSite()->HandleAllocated() && View->CanOffsetHorz())
         View->ScrollRecords(0, Prev - Value, 0);
     else
         LeftPosChangedWithoutScrolling();
@@ -218,6 +218,7 @@ void TcxGridTableController::MakeItemVisible(TcxCustomGridTableItem* AItem) {
     const Integer Index = AItem->GetVisibleIndex();
     if (Index >= VI->GetHeaderItemCount()) return;
     MakeFocusedRecordVisible();
+    if (!AItem->CanScroll()) return;
     TRect H, C;
     VI->GetHeaderItemRealBounds(Index, H);
     VI->GetClientBounds(C);
