@@ -13,10 +13,12 @@
 
 #include "report/engine/frBandView.h"
 #include "report/engine/frDesigner.h"
+#include "report/engine/frGlobals.h"
 #include "report/engine/frMemoView.h"
 #include "report/engine/frSpeedButton.h"
 #include "report/engine/frSyntaxMemo.h"
 
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/Dialogs.h"
@@ -354,6 +356,9 @@ TEST_F(DesignerEditors, APagesScriptIsEditedInTheScriptEditor) {
         A.Result = Integer(E->GetModalResult());
         return true;
     });
+    // The editor tells the open designer of the change.
+    frDesigner = Form;
+    ScopeGuard Closed([] { frDesigner = nullptr; });
     Form->SetModified(false);
     Typed = "begin\r\n  ModalResult := 1\r\nend";
     Surface->DblClick();
@@ -375,13 +380,15 @@ TEST_F(DesignerEditors, APagesScriptIsEditedInTheScriptEditor) {
         TfrPropRec* R = Page->FindPropRec(C.Row);
         ASSERT_NE(R, nullptr);
         ASSERT_TRUE(bool(R->PropEditor)) << "the row offers its editor";
+        // As the inspector does: the rows are made again while it runs.
+        const TfrPropEditor Editor = R->PropEditor;
         Typed = AnsiString("a := ") + C.Row[2];
-        R->PropEditor(Page);
+        Editor(Page);
         EXPECT_NE(Shown.find("ModalResult := 1"), AnsiString::npos) << "the page's script is shown";
         EXPECT_EQ(Page->Script->GetText(), Typed + "\r\n");
         Answer = false;
         Typed = "b := 2";
-        R->PropEditor(Page);
+        Editor(Page);
         EXPECT_EQ(Page->Script->GetText(), AnsiString("a := ") + C.Row[2] + "\r\n") << "cancelled";
         Answer = true;
         Page->Script->SetText("begin\r\n  ModalResult := 1\r\nend");
