@@ -13,11 +13,14 @@
 #include "report/engine/frReport.h"
 #include "report/engine/frVariables.h"
 
-#include "platform/db/ArrayDataSetSupport.h"
+#include "storage/memtable/MemTable.h"
+
 #include "platform/db/DataSource.h"
+#include "platform/db/Field.h"
 #include "platform/db/FieldDefs.h"
 #include "platform/rtl/Component.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Stream.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
@@ -51,12 +54,18 @@ struct TWorld {
         InitApplication();
         Globals = std::make_unique<TfrGlobals>();
         Owner = std::make_unique<TComponent>(nullptr);
-        auto* Table = new TArrayDataSet(Owner.get());
+        auto* Table = new TkbmMemTable(Owner.get());
         Table->SetName("Table1");
         Table->GetFieldDefs()->Add("N", ftInteger);
         Table->GetFieldDefs()->Add("S", ftString, 10);
-        Table->AddRow({1, "one"});
-        Table->AddRow({2, "two"});
+        Table->Open();
+        for (Integer I = 1; I <= 2; ++I) {
+            Table->Append();
+            Table->FieldByName("N")->SetAsInteger(I);
+            Table->FieldByName("S")->SetAsString(I == 1 ? "one" : "two");
+            Table->Post();
+        }
+        Table->First();
         auto* Source = new TDataSource(Owner.get());
         Source->SetDataSet(Table);
         auto* Data = new TfrDBDataSet(Owner.get());
@@ -77,9 +86,11 @@ struct TWorld {
     std::unique_ptr<TCancelWindow> Cancel;
 };
 
+// Never destroyed: its windows would outlive the window layer's tables at
+// exit; it stays reachable instead.
 TWorld& World() {
-    static TWorld W;
-    return W;
+    static TWorld* W = new TWorld;
+    return *W;
 }
 
 } // namespace
@@ -107,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, size_t Size) {
     // Names as a memo's brackets pass them and as bare names (upper-cased).
     for (Integer I = 0; I < D->Variables->GetCount() && !W.Report->StopRequested; ++I) {
         const AnsiString Name = D->Variables->GetName(I);
-        for (const AnsiString& Asked : {Name, AnsiUpperCase(Name)}) {
+        for (const AnsiString& Asked : {Name, AnsiString(AnsiUpperCase(Name))}) {
             try {
                 Variant Value;
                 W.Report->GetValue(Asked, Value);

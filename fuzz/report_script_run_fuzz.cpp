@@ -59,9 +59,11 @@ struct TWorld {
     std::unique_ptr<TCancelWindow> Cancel;
 };
 
+// Never destroyed: its windows would outlive the window layer's tables at
+// exit; it stays reachable instead.
 TWorld& World() {
-    static TWorld W;
-    return W;
+    static TWorld* W = new TWorld;
+    return *W;
 }
 
 } // namespace
