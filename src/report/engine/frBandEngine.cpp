@@ -243,6 +243,16 @@ void TfrPage::InitReport() {
     for (size_t I = 0; I < Objects.size(); ++I) {
         TfrView* V = Objects[I];
         V->StreamMode = 1;
+        if (auto* M = dynamic_cast<TfrMemoView*>(V)) {
+            M->HighlightPostfix.clear();
+            try {
+                if (!M->HighlightCondition.empty())
+                    M->HighlightPostfix = frParser()->ConvertToPostfix(M->HighlightCondition);
+            } catch (const Exception&) {
+                // A condition that does not convert fails at each use and
+                // leaves the object plain.
+            }
+        }
         if ((V->Flags & flWantHook) && Hooks) Hooks->Add(V);
         Free[I] = V->Kind != gtBand;
         V->ParentBand = nullptr;

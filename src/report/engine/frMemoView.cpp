@@ -450,7 +450,8 @@ void TfrMemoView::WrapMemo() {
 bool TfrMemoView::ApplyHighlight() {
     if (HighlightCondition.empty() || !frParser()) return false;
     try {
-        Variant V = frParser()->CalcExpression(HighlightCondition);
+        Variant V = HighlightPostfix.empty() ? frParser()->CalcExpression(HighlightCondition)
+                                             : frParser()->CalcPostfix(HighlightPostfix);
         if (V == Variant(0)) return false;
     } catch (const Exception&) {
         // A condition that fails leaves the object plain.

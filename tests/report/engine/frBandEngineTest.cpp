@@ -10,6 +10,7 @@
 #include "report/engine/frDataset.h"
 #include "report/engine/frGlobals.h"
 #include "report/engine/frObjectRegistry.h"
+#include "report/engine/frParser.h"
 #include "report/engine/frPictureView.h"
 #include "report/engine/frPreparedPages.h"
 #include "report/engine/frProgress.h"
@@ -1070,4 +1071,34 @@ TEST_F(BandEngine, AMasterWithoutADataSetTakesTheReportsOwn) {
     Prepare();
     EXPECT_EQ(Order(), Strings({"N10", "N20", "N30"}));
     Report->Dataset = nullptr;
+}
+
+// A memo's highlight condition is converted once, when its page is made
+// ready for the build, and evaluated from that form for every row.
+TEST_F(BandEngine, AHighlightConditionIsConvertedOnceForTheBuild) {
+    AddBand(btMasterData, 40, 20, "Master", "3");
+    TfrMemoView* M = AddMemo("M", 0, 40, 100, 18, "[LINE#]");
+    M->HighlightCondition = "[LINE#] > 1";
+    M->HighlightFontColor = 0x0000FF;
+    std::vector<AnsiString> Seen;
+    Report->OnBeginBand = [&](TObject* Band) {
+        if (static_cast<TfrBand*>(Band)->Typ != btMasterData) return;
+        auto* Built = dynamic_cast<TfrMemoView*>(Pages->GetPage(0)->FindObject("M"));
+        Seen.push_back(Built ? Built->HighlightPostfix : AnsiString("none"));
+    };
+    Prepare();
+    Report->OnBeginBand = nullptr;
+    const AnsiString Postfix = frParser()->ConvertToPostfix("[LINE#] > 1");
+    EXPECT_EQ(Seen, std::vector<AnsiString>(3, Postfix));
+    std::vector<Integer> Colors;
+    for (Integer I = 0; I < 3; ++I) {
+        Report->EMFPages->UnpackPage(0);
+        auto* Row = dynamic_cast<TfrMemoView*>(Report->EMFPages->GetPageInfo(0).Page->Objects[size_t(I)]);
+        ASSERT_NE(Row, nullptr);
+        Colors.push_back(Integer(Row->GetFont()->GetColor()));
+    }
+    CurPage = nullptr;
+    EXPECT_NE(Colors[0], 0x0000FF);
+    EXPECT_EQ(Colors[1], 0x0000FF);
+    EXPECT_EQ(Colors[2], 0x0000FF);
 }
