@@ -66,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, size_t Size) {
         const Integer Down = W >= H ? Integer(Int64(PageBox) * H / W) : PageBox;
         Info.Visible = true;
         try {
-            Pages->Draw(I, Canvas.GetCanvas(), TRect{0, 0, std::max<Integer>(1, Across), std::max<Integer>(1, Down)});
+            Pages->Draw(I, Canvas.GetCanvas(),
+                        TRect{0, 0, std::max<Integer>(1, Across), std::max<Integer>(1, Down)});
         } catch (const Exception&) {
         }
         // As the preview does for a page scrolled away: its objects go.

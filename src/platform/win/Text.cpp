@@ -514,7 +514,8 @@ void DrawRotatedGlyphs(TDCObject& DC, TPoint Ref, TPoint Offset, double Angle, c
                 if (Opaque && U < CellW) BlendPixel(DC, PX, PY, B, 255);
                 const int MU = static_cast<int>(U) - Part.Left, MV = static_cast<int>(V) - Part.Top;
                 if (MU < 0 || MV < 0 || MU >= PW || MV >= Part.Bottom - Part.Top) continue;
-                BlendPixel(DC, PX, PY, C, Mask[static_cast<std::size_t>(MV) * PW + static_cast<std::size_t>(MU)]);
+                BlendPixel(DC, PX, PY, C,
+                           Mask[static_cast<std::size_t>(MV) * PW + static_cast<std::size_t>(MU)]);
             }
 }
 

@@ -1,10 +1,10 @@
 #include "report/engine/frDataDictionary.h"
 
 #include "report/engine/ReportStream.h"
-#include "report/engine/frInterpretator.h"
 #include "report/engine/ReportUtils.h"
 #include "report/engine/frDataset.h"
 #include "report/engine/frGlobals.h"
+#include "report/engine/frInterpretator.h"
 #include "report/engine/frLocale.h"
 #include "report/engine/frObjectRegistry.h"
 #include "report/engine/frParser.h"

@@ -24,8 +24,8 @@
 #include "platform/rtl/Object.h"
 #include "platform/rtl/Variant.h"
 
-#include <memory>
 #include <map>
+#include <memory>
 #include <set>
 
 class TDataSet;

@@ -460,8 +460,8 @@ Variant TfrParser::CalcPostfix(const AnsiString& Postfix) {
                 // Refused before the memory is taken: a script that keeps
                 // doubling a text would otherwise exhaust it.
                 if (TextSize(L) + TextSize(R) > MaxTextSize)
-                    throw EParserError("Text too long: a value may hold at most " + IntToStr(Integer(MaxTextSize)) +
-                                       " characters");
+                    throw EParserError("Text too long: a value may hold at most " +
+                                       IntToStr(Integer(MaxTextSize)) + " characters");
                 L = L + R;
                 break;
             case '-':

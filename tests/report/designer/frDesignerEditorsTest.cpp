@@ -345,7 +345,7 @@ TEST_F(DesignerEditors, APagesScriptIsEditedInTheScriptEditor) {
         auto* E = dynamic_cast<TfrEditorFormBase*>(R.Form);
         if (R.Kind != dkForm || !E) return false;
         TStrings* Lines = dynamic_cast<TfrEditorForm*>(E) ? static_cast<TfrEditorForm*>(E)->M2->GetLines()
-                                                           : static_cast<TfrEditorForm1*>(E)->M2->GetLines();
+                                                          : static_cast<TfrEditorForm1*>(E)->M2->GetLines();
         Shown = Lines->GetText();
         Lines->SetText(Typed);
         if (!Answer) {

@@ -924,7 +924,8 @@ TEST(DemoReport, PicturesNamedThroughTheDictionaryLoadTheirField) {
     struct TCase {
         const char* Name;
         const char* Reference;
-    } Cases[] = {{"directly", "[DemoTable.\"PIC\"]"}, {"a variable", "[Photo]"}, {"an alias", "[Finds.Image]"}};
+    } Cases[] = {
+        {"directly", "[DemoTable.\"PIC\"]"}, {"a variable", "[Photo]"}, {"an alias", "[Finds.Image]"}};
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
         TReportDemo Demo(3, false);

@@ -14,8 +14,8 @@
 #include "platform/rtl/Component.h"
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Files.h"
-#include "platform/rtl/StrUtils.h"
 #include "platform/rtl/ScopeGuard.h"
+#include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/Forms.h"
@@ -236,7 +236,8 @@ TEST_F(Dictionary, SelfReferringVariablesAreUndefined) {
 TEST_F(Dictionary, EachVariableIsEvaluatedOnceInAnEvaluation) {
     constexpr int Count = 16;
     for (int K = 1; K < Count; ++K)
-        D.Variables->SetVariable("V" + IntToStr(K), "[V" + IntToStr(K + 1) + "] + [V" + IntToStr(K + 1) + "]");
+        D.Variables->SetVariable("V" + IntToStr(K),
+                                 "[V" + IntToStr(K + 1) + "] + [V" + IntToStr(K + 1) + "]");
     D.Variables->SetVariable("V" + IntToStr(Count), AnsiString("1"));
     int Lookups = 0;
     const TGetPValueEvent Inner = frParser()->OnGetValue;

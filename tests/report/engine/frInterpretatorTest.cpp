@@ -233,7 +233,8 @@ TEST_F(ReportScript, AScriptEndsRightAfterACallThatStoppedTheReport) {
         }
     } Stopping;
     Stopping.Flag = &Stopped;
-    FillStrings(&Source, {"begin", "  a := 1;", "  StopReport;", "  a := 2;", "  while 1 = 1 do b := 1", "end"});
+    FillStrings(&Source,
+                {"begin", "  a := 1;", "  StopReport;", "  a := 2;", "  while 1 = 1 do b := 1", "end"});
     Stopping.PrepareScript(&Source, &PCode, &Errors);
     ASSERT_EQ(Errors.GetCount(), 0);
     Stopping.DoScript(&PCode);
