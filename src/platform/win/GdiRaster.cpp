@@ -383,7 +383,8 @@ void WinImpl::DrawLine(TDCObject& DC, TPoint A, TPoint B, int& DashPos) {
         const Int64 From = Across ? A.X : A.Y, To = Across ? B.X : B.Y, Fixed = Across ? A.Y : A.X;
         const Int64 Steps = From < To ? To - From : From - To, Dir = From < To ? 1 : -1;
         const Int64 FixedLo = Across ? Box.Top : Box.Left, FixedHi = Across ? Box.Bottom : Box.Right;
-        const Int64 Lo = (Across ? Box.Left : Box.Top) - W + W / 2 + 1, Hi = (Across ? Box.Right : Box.Bottom) + W / 2 - 1;
+        const Int64 Lo = (Across ? Box.Left : Box.Top) - W + W / 2 + 1,
+                    Hi = (Across ? Box.Right : Box.Bottom) + W / 2 - 1;
         if (Fixed - W / 2 < FixedHi && Fixed - W / 2 + W > FixedLo && Lo <= Hi) {
             Int64 First = Dir > 0 ? Lo - From : From - Hi, Last = Dir > 0 ? Hi - From : From - Lo;
             First = std::max<Int64>(First, 0);
