@@ -140,6 +140,16 @@ int ReadHeaderC(const Byte* Data, std::size_t Size, THeader* Out) {
 constexpr unsigned long long MaxJPEGPixels = 0x4000000ull;
 constexpr int MaxJPEGScans = 300;
 
+// A few hundred bytes may stand for a large blank image, but not for any
+// size at all: above 4M pixels a header must come with a byte for every
+// 1024 pixels it claims (as the bitmap reader asks of run-length data), or
+// a half-kilobyte file would cost a gigabyte and seconds to decode.
+constexpr unsigned long long ProportionFreePixels = 0x400000ull;
+bool OutOfProportion(unsigned long long Width, unsigned long long Height, std::size_t Size) {
+    const unsigned long long Pixels = Width * Height;
+    return Pixels > ProportionFreePixels && Pixels / 1024 > Size;
+}
+
 void CountScans(j_common_ptr Info) {
     if (!Info->is_decompressor) return;
     if (reinterpret_cast<j_decompress_ptr>(Info)->input_scan_number > MaxJPEGScans)
@@ -183,7 +193,8 @@ int DecodeC(const Byte* Data, std::size_t Size, const TDecodeParams* P, TDecoded
     jpeg_create_decompress(&Info);
     SetSource(&Info, Src, Data, Size);
     jpeg_read_header(&Info, TRUE);
-    if (static_cast<unsigned long long>(Info.image_width) * Info.image_height > MaxJPEGPixels)
+    if (static_cast<unsigned long long>(Info.image_width) * Info.image_height > MaxJPEGPixels ||
+        OutOfProportion(Info.image_width, Info.image_height, Size))
         ERREXIT(&Info, JERR_IMAGE_TOO_BIG);
     std::memset(&Progress, 0, sizeof Progress);
     Progress.progress_monitor = CountScans;

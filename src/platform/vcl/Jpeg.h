@@ -5,9 +5,10 @@
 // codec reports raises EJPEG "JPEG error #<code>" (the codec's message code);
 // its warnings (a truncated scan, a bad marker inside entropy data) are
 // accepted and the image is decoded as far as it goes. Decoding refuses
-// data whose header claims more than 64M pixels (JERR_IMAGE_TOO_BIG) and
+// data whose header claims more than 64M pixels, or more than 4M pixels and
+// over 1024 pixels for each byte of the data (JERR_IMAGE_TOO_BIG), and
 // stops a multi-scan file past a few hundred scans (JERR_BAD_PROGRESSION):
-// both would cost seconds of work on a few bytes of input.
+// each would cost seconds of work and much memory on a few bytes of input.
 #pragma once
 
 #include "platform/vcl/Graphics.h"

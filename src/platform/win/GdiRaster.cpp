@@ -358,6 +358,45 @@ void WinImpl::DrawLine(TDCObject& DC, TPoint A, TPoint B, int& DashPos) {
     bool OpaqueGaps = DC.State.BkMode == OPAQUE;
     int W = std::max(1, Pen->Width);
     const TRect Box = Plotter.Clip.GetBox();
+    auto Dash = [&](Int64 Step) {
+        if (PatternLen == 0) return true;
+        int P = int((DashPos + Step) % PatternLen), I = 0;
+        while (P >= Pattern[I])
+            P -= Pattern[I++];
+        return (I % 2) == 0;
+    };
+    auto PlotSquare = [&](int X, int Y, bool On) {
+        if (!On && !OpaqueGaps) return;
+        std::uint32_t C = On ? Plotter.Color : Back;
+        if (W == 1)
+            Plotter.Plot(X, Y, C);
+        else
+            for (int PY = std::max(Y - W / 2, Box.Top); PY < std::min(Y - W / 2 + W, Box.Bottom); ++PY)
+                for (int PX = std::max(X - W / 2, Box.Left); PX < std::min(X - W / 2 + W, Box.Right); ++PX)
+                    Plotter.Plot(PX, PY, C);
+    };
+    if (A.X == B.X || A.Y == B.Y) {
+        // Straight across or down (frames): only the steps whose pen square
+        // meets the clip box are walked, however long the line is; the dash
+        // still advances by every step.
+        const bool Across = A.Y == B.Y;
+        const Int64 From = Across ? A.X : A.Y, To = Across ? B.X : B.Y, Fixed = Across ? A.Y : A.X;
+        const Int64 Steps = From < To ? To - From : From - To, Dir = From < To ? 1 : -1;
+        const Int64 FixedLo = Across ? Box.Top : Box.Left, FixedHi = Across ? Box.Bottom : Box.Right;
+        const Int64 Lo = (Across ? Box.Left : Box.Top) - W + W / 2 + 1,
+                    Hi = (Across ? Box.Right : Box.Bottom) + W / 2 - 1;
+        if (Fixed - W / 2 < FixedHi && Fixed - W / 2 + W > FixedLo && Lo <= Hi) {
+            Int64 First = Dir > 0 ? Lo - From : From - Hi, Last = Dir > 0 ? Hi - From : From - Lo;
+            First = std::max<Int64>(First, 0);
+            Last = std::min<Int64>(Last, Steps - 1);
+            for (Int64 I = First; I <= Last; ++I) {
+                const int At = int(From + Dir * I);
+                PlotSquare(Across ? At : int(Fixed), Across ? int(Fixed) : At, Dash(I));
+            }
+        }
+        if (PatternLen > 0) DashPos = int((DashPos + Steps) % PatternLen);
+        return;
+    }
     int DX = std::abs(B.X - A.X), DY = -std::abs(B.Y - A.Y);
     int SX = A.X < B.X ? 1 : -1, SY = A.Y < B.Y ? 1 : -1;
     int Err = DX + DY;

@@ -469,7 +469,6 @@ void DrawRotatedGlyphs(TDCObject& DC, TPoint Ref, TPoint Offset, double Angle, c
     if (!DC.Target || S.empty()) return;
     int W, H;
     if (!RunSize(DC, Adv, W, H)) return;
-    std::vector<std::uint8_t> Mask = GlyphCoverage(DC, S, Adv, TRect{0, 0, W, H});
     int CellW = Sum(Adv);
     double T = Angle * M_PI / 180, Cos = std::cos(T), Sin = std::sin(T);
     // Bounding box of the turned mask.
@@ -487,6 +486,25 @@ void DrawRotatedGlyphs(TDCObject& DC, TPoint Ref, TPoint Offset, double Angle, c
         Ref.X + static_cast<LONG>(std::ceil(MaxX)) + 1, Ref.Y + static_cast<LONG>(std::ceil(MaxY)) + 1};
     std::uint32_t C = ColorToPixel(Color), B = ColorToPixel(Back);
     TRegionData Box = TRegionData(Bound).Intersect(Area);
+    if (Box.IsEmpty()) return;
+    // Only the part of the run that turns into the area is rendered: a huge
+    // run of which a corner shows costs that corner, as it does unturned.
+    const TRect Shown = Box.GetBox();
+    double PMinU = 1e18, PMinV = 1e18, PMaxU = -1e18, PMaxV = -1e18;
+    for (int PX : {Shown.Left, Shown.Right})
+        for (int PY : {Shown.Top, Shown.Bottom}) {
+            double DX = PX - Ref.X, DY = PY - Ref.Y;
+            double U = DX * Cos - DY * Sin - Offset.X, V = DX * Sin + DY * Cos - Offset.Y;
+            PMinU = std::min(PMinU, U), PMaxU = std::max(PMaxU, U);
+            PMinV = std::min(PMinV, V), PMaxV = std::max(PMaxV, V);
+        }
+    const TRect Part{static_cast<LONG>(std::clamp(std::floor(PMinU) - 1, 0.0, double(W))),
+                     static_cast<LONG>(std::clamp(std::floor(PMinV) - 1, 0.0, double(H))),
+                     static_cast<LONG>(std::clamp(std::ceil(PMaxU) + 1, 0.0, double(W))),
+                     static_cast<LONG>(std::clamp(std::ceil(PMaxV) + 1, 0.0, double(H)))};
+    if (Part.Right <= Part.Left || Part.Bottom <= Part.Top) return;
+    std::vector<std::uint8_t> Mask = GlyphCoverage(DC, S, Adv, Part);
+    const int PW = Part.Right - Part.Left;
     for (const TRect& R : Box.GetRects())
         for (int PY = R.Top; PY < R.Bottom; ++PY)
             for (int PX = R.Left; PX < R.Right; ++PX) {
@@ -494,8 +512,10 @@ void DrawRotatedGlyphs(TDCObject& DC, TPoint Ref, TPoint Offset, double Angle, c
                 double U = DX * Cos - DY * Sin - Offset.X, V = DX * Sin + DY * Cos - Offset.Y;
                 if (U < 0 || V < 0 || U >= W || V >= H) continue;
                 if (Opaque && U < CellW) BlendPixel(DC, PX, PY, B, 255);
+                const int MU = static_cast<int>(U) - Part.Left, MV = static_cast<int>(V) - Part.Top;
+                if (MU < 0 || MV < 0 || MU >= PW || MV >= Part.Bottom - Part.Top) continue;
                 BlendPixel(DC, PX, PY, C,
-                           Mask[static_cast<std::size_t>(V) * W + static_cast<std::size_t>(U)]);
+                           Mask[static_cast<std::size_t>(MV) * PW + static_cast<std::size_t>(MU)]);
             }
 }
 

@@ -21,6 +21,8 @@
 #include "report/designer/frPgoptForm.h"
 #include "report/designer/frTemplForm.h"
 
+#include "report/engine/frPage.h"
+
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/vcl/Dialogs.h"
 
@@ -79,6 +81,9 @@ void frRegisterDesignerDialogs() {
         return new TfrEditorForm1(Designer);
     };
     frDesignerEntries.EditText = &EditText;
+    frDesignerEntries.PageScript = [](TfrDesignerForm* Designer) {
+        if (Designer && Designer->Page) Designer->Page->ShowScriptEditor();
+    };
     frRegisterBandDialogs();
     frRegisterAttrDialogs();
     frRegisterFormatEditor();

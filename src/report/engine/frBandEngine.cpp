@@ -57,11 +57,13 @@ bool IsDataType(Byte T) {
     return T == btMasterData || T == btDetailData || T == btSubDetailData;
 }
 
+// Compiles Script in place. A compile error is no build error: the p-code
+// compiled before it stays and runs, as the designer's editor has already
+// told the user of the error when the script was written.
 void CompileScript(TStrings* Script) {
     if (!Script || Script->GetCount() == 0 || !frInterpreter()) return;
     TStringList Errors;
     frInterpreter()->PrepareScript(Script, Script, &Errors);
-    if (Errors.GetCount()) throw Exception(Errors.Get(0));
 }
 
 } // namespace
@@ -194,10 +196,9 @@ void TfrPage::ShowDialog() {
     }
     auto RunPageScript = [&] {
         try {
-            CompileScript(Script);
             RunScript(Script);
         } catch (const Exception& E) {
-            if (Report) Report->FormatCalcError(E.GetMessage());
+            if (Report) Report->FormatCalcError(E);
         }
     };
     if (Placed == 0 || !Visible) {
@@ -242,6 +243,16 @@ void TfrPage::InitReport() {
     for (size_t I = 0; I < Objects.size(); ++I) {
         TfrView* V = Objects[I];
         V->StreamMode = 1;
+        if (auto* M = dynamic_cast<TfrMemoView*>(V)) {
+            M->HighlightPostfix.clear();
+            try {
+                if (!M->HighlightCondition.empty())
+                    M->HighlightPostfix = frParser()->ConvertToPostfix(M->HighlightCondition);
+            } catch (const Exception&) {
+                // A condition that does not convert fails at each use and
+                // leaves the object plain.
+            }
+        }
         if ((V->Flags & flWantHook) && Hooks) Hooks->Add(V);
         Free[I] = V->Kind != gtBand;
         V->ParentBand = nullptr;
@@ -356,8 +367,9 @@ void TfrPage::InitReport() {
         BandsByType[T] = Chain.front();
         Chain.front()->ChainLast = Chain.back();
     }
+    // What lies on no band, sub-reports included, goes with the page itself.
     for (size_t I = 0; I < Objects.size(); ++I)
-        if (Free[I] && Objects[I]->Kind != gtSubReport) {
+        if (Free[I]) {
             // A cross band's object on no horizontal band keeps its page x.
             if (InCross[I])
                 for (Byte T : {btCrossHeader, btCrossData, btCrossFooter}) {
@@ -464,12 +476,24 @@ void TfrPage::BindObjectData() {
         for (TfrBand* B : BandsByType)
             for (; B; B = B->NextBand)
                 if (B->BandView && B->BandView == V->ParentBand) CurBand = B;
-        TDataSet* DataSet = Report->UseDefaultDataSetName ? CurrentBandDataSet() : nullptr;
+        TDataSet* DataSet = nullptr;
         AnsiString Field;
-        try {
-            ResolveDataSetField(Report->Dictionary->RealNameOfAlias(Reference), DataSet, Field);
-        } catch (const Exception&) {
-            Field.clear();
+        // A variable or an alias the dictionary resolves names the field it
+        // cached; the dictionary's own resolution stands, field or none.
+        if (TfrDataDictionary* Dictionary = Report->Dictionary; Dictionary->IsVariable(Reference)) {
+            Integer Index;
+            if (Dictionary->Cache->Find(Reference, Index)) {
+                const auto* Item = static_cast<const TfrCacheItem*>(Dictionary->Cache->GetObject(Index));
+                DataSet = Item->DataSet;
+                Field = Item->DataField;
+            }
+        } else {
+            DataSet = Report->UseDefaultDataSetName ? CurrentBandDataSet() : nullptr;
+            try {
+                ResolveDataSetField(Dictionary->RealNameOfAlias(Reference), DataSet, Field);
+            } catch (const Exception&) {
+                Field.clear();
+            }
         }
         if (!Field.empty() && DataSet) {
             V->BlobDataSet = DataSet;
@@ -531,7 +555,7 @@ void TfrPage::BindObjectData() {
             }
         }
     } catch (const Exception& E) {
-        Report->FormatCalcError(E.GetMessage());
+        Report->FormatCalcError(E);
     }
 }
 
@@ -539,10 +563,14 @@ void TfrPage::BindObjectData() {
 
 void TfrPage::RunScript(TStrings* PageScript) {
     if (!PageScript || PageScript->GetCount() == 0 || !frInterpreter()) return;
+    // The page keeps its source: it runs again on every page it builds.
+    TStringList PCode;
+    PCode.Assign(PageScript);
+    CompileScript(&PCode);
     TObject* SavedView = CurView;
     CurView = nullptr;
-    frInterpreter()->DoScript(PageScript);
-    CurView = SavedView;
+    ScopeGuard Restore([SavedView] { CurView = SavedView; });
+    frInterpreter()->DoScript(&PCode);
 }
 
 void TfrPage::ShowBand(TfrBand* B) {
@@ -833,8 +861,10 @@ void TfrPage::NewPage() {
     BottomY = BottomMargin();
     Report->EMFPages->Add(this);
     frBuild.Append = false;
-    ShowBand(BandsByType[btOverlay]);
-    ShowBand(BandsByType[btNone]);
+    // A band whose sub-report broke the page is still being shown: it goes
+    // on there rather than starting its sub-report over.
+    for (Byte T : {btOverlay, btNone})
+        if (!BandsByType[T]->Outputting) ShowBand(BandsByType[T]);
     CurY = TopMargin();
     ShowBand(BandsByType[btPageHeader]);
     ShowBand(BandsByType[btColumnHeader]);

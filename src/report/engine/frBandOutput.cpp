@@ -141,7 +141,7 @@ bool TfrBand::Output() {
     try {
         if (!ScriptDone && Script->GetCount() && frInterpreter()) frInterpreter()->DoScript(Script);
     } catch (const Exception& E) {
-        if (Report) Report->FormatCalcError(E.GetMessage());
+        if (Report) Report->FormatCalcError(E);
     }
     ScriptDone = false;
     const Integer Y0 = P->CurY;
@@ -494,7 +494,7 @@ void TfrBand::OutputObject(TfrView* V) {
                 frInterpreter()->DoScript(V->Script);
         }
     } catch (const Exception& E) {
-        if (Report) Report->FormatCalcError(E.GetMessage());
+        if (Report) Report->FormatCalcError(E);
     }
 }
 
@@ -722,7 +722,7 @@ void TfrBand::OutputCrossCell(TfrBand* Cross, TfrBand* Band, Integer X) {
             V->ParentBand = Cross->BandView;
         }
     } catch (const Exception& E) {
-        if (Report) Report->FormatCalcError(E.GetMessage());
+        if (Report) Report->FormatCalcError(E);
     }
 }
 

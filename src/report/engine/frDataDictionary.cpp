@@ -4,6 +4,7 @@
 #include "report/engine/ReportUtils.h"
 #include "report/engine/frDataset.h"
 #include "report/engine/frGlobals.h"
+#include "report/engine/frInterpretator.h"
 #include "report/engine/frLocale.h"
 #include "report/engine/frObjectRegistry.h"
 #include "report/engine/frParser.h"
@@ -254,12 +255,23 @@ Variant TfrDataDictionary::GetValue(const AnsiString& Name) {
     Result = Variables->GetVariable(Name);
     if (VarIsStr(Result) && !VarToStr(Result).empty() && frParser()) {
         AnsiString Key = AnsiUpperCase(Name);
+        // Nothing changes while one value is evaluated: a variable that
+        // others name many times is evaluated once (V1 = V2 + V2, V2 = V3 +
+        // V3 ... would cost twice as much with every level).
+        if (auto It = FPassValues.find(Key); It != FPassValues.end()) return It->second;
         // A definition that comes back to its own name would never end.
         if (FEvaluating.count(Key))
             throw EParserError(LoadReportString(UndefinedSymbol) + " \"" + Name + "\"");
+        // A long evaluation while a report is built lets the user stop it.
+        if (DocMode == 1 && ++FEvaluations % StopPollInterval == 0 && ScriptStopPolled()) Abort();
+        const bool Outermost = FEvaluating.empty();
         FEvaluating.insert(Key);
-        ScopeGuard Done([&] { FEvaluating.erase(Key); });
+        ScopeGuard Done([&] {
+            FEvaluating.erase(Key);
+            if (Outermost) FPassValues.clear();
+        });
         Result = frParser()->CalcExpression(VarToStr(Result));
+        if (!Outermost) FPassValues[Key] = Result;
     }
     return Result;
 }

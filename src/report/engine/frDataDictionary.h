@@ -24,6 +24,7 @@
 #include "platform/rtl/Object.h"
 #include "platform/rtl/Variant.h"
 
+#include <map>
 #include <memory>
 #include <set>
 
@@ -81,6 +82,13 @@ private:
     // band's data set; false when it names no field.
     bool ResolveField(const AnsiString& Reference, TDataSet*& DataSet, AnsiString& Field) const;
     std::set<AnsiString> FEvaluating; // upper-case names being evaluated
+    // Values of the variables evaluated inside the outermost evaluation
+    // running now, by upper-case name; emptied when it ends.
+    std::map<AnsiString, Variant> FPassValues;
+    // Variable evaluations so far; every StopPollInterval-th lets pending
+    // messages act and ends with EAbort when the report was stopped.
+    unsigned FEvaluations = 0;
+    static constexpr unsigned StopPollInterval = 64;
 };
 
 // The special names a report resolves itself, in table order (the second

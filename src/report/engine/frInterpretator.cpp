@@ -17,7 +17,18 @@ Integer TargetOf(const AnsiString& Line) {
     return Integer(static_cast<Byte>(Line[1])) | (Integer(static_cast<Byte>(Line[2])) << 8);
 }
 
+bool LongText(const Variant& V) {
+    if (V.GetVType() == varString) return V.GetVStringRaw().size() >= TfrInterpretator::PollValueSize;
+    if (V.GetVType() == varOleStr) return V.GetVOleStrRaw().size() >= TfrInterpretator::PollValueSize / 2;
+    return false;
+}
+
 } // namespace
+
+bool ScriptStopPolled() {
+    if (Application) Application->ProcessMessages();
+    return ScriptStopRequested && ScriptStopRequested();
+}
 
 TfrInterpretator::TfrInterpretator() {
     FParser.OnGetValue = [this](const AnsiString& Name, Variant& Value) { GetValue(Name, Value); };
@@ -38,8 +49,7 @@ void TfrInterpretator::DoScript(TStrings* PCode) {
     unsigned Steps = 0;
     while (I >= 0 && I < Count) {
         if (++Steps % ScriptStepsPerPoll == 0) {
-            if (Application) Application->ProcessMessages();
-            if (ScriptStopRequested && ScriptStopRequested()) return;
+            if (ScriptStopPolled()) return;
             Count = PCode->GetCount();
             if (I >= Count) return;
         }
@@ -64,6 +74,10 @@ void TfrInterpretator::DoScript(TStrings* PCode) {
             AnsiString Expression = Line.substr(1);
             if (UpperCase(Expression) == "EXIT(0)") return;
             FParser.CalcPostfix(Expression);
+            // A call may have stopped the report (STOPREPORT, or an error
+            // a handler reported): the script ends with it.
+            if (ScriptStopRequested && ScriptStopRequested()) return;
+            Count = PCode->GetCount();
             ++I;
             break;
         }
@@ -72,7 +86,12 @@ void TfrInterpretator::DoScript(TStrings* PCode) {
             AnsiString Name = Line.substr(0, Blank);
             Variant Value =
                 Blank == AnsiString::npos ? Variant(0) : FParser.CalcPostfix(Line.substr(Blank + 1));
+            // Long texts are built a step at a time: the user may stop
+            // between them, not only every ScriptStepsPerPoll steps.
+            const bool Long = LongText(Value);
             SetValue(Name, Value);
+            if (Long && ScriptStopPolled()) return;
+            Count = PCode->GetCount();
             ++I;
             break;
         }

@@ -20,9 +20,11 @@
 // those of the script as written: "Line L/C: message".
 //
 // A goto to a label the script does not define ends the script. DoScript
-// processes pending messages every ScriptStepsPerPoll steps and ends when
-// ScriptStopRequested (frGlobals.h) answers true, so an endless loop can be
-// cancelled.
+// processes pending messages every ScriptStepsPerPoll steps, and after an
+// assignment of a text of PollValueSize characters or more, and ends when
+// ScriptStopRequested (frGlobals.h) answers true, so an endless loop or a
+// text that keeps doubling can be cancelled; it ends too right after a call
+// that stopped the report (STOPREPORT).
 #pragma once
 
 #include "report/engine/frParser.h"
@@ -34,6 +36,7 @@ class TfrInterpretator : public TObject {
     K_CLASS(TfrInterpretator, TObject)
 public:
     static constexpr int ScriptStepsPerPoll = 4096;
+    static constexpr size_t PollValueSize = 65536;
     // Statements (blocks, branches, loops) nested deeper than this are refused.
     static constexpr int MaxStatementNesting = 256;
 
@@ -54,3 +57,7 @@ public:
 protected:
     TfrParser FParser;
 };
+
+// Processes pending messages (a Cancel pressed meanwhile acts) and answers
+// whether the running report was asked to stop.
+bool ScriptStopPolled();

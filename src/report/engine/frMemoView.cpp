@@ -24,8 +24,8 @@
 #include "platform/win/Gdi.h"
 
 #include <algorithm>
-#include <limits>
 #include <cmath>
+#include <limits>
 
 std::function<void(const TRect&, Integer, Integer, const AnsiString&, Integer, TfrView*)> frExportText;
 
@@ -450,7 +450,8 @@ void TfrMemoView::WrapMemo() {
 bool TfrMemoView::ApplyHighlight() {
     if (HighlightCondition.empty() || !frParser()) return false;
     try {
-        Variant V = frParser()->CalcExpression(HighlightCondition);
+        Variant V = HighlightPostfix.empty() ? frParser()->CalcExpression(HighlightCondition)
+                                             : frParser()->CalcPostfix(HighlightPostfix);
         if (V == Variant(0)) return false;
     } catch (const Exception&) {
         // A condition that fails leaves the object plain.
@@ -528,7 +529,11 @@ Integer TfrMemoView::CalcWidth(TStrings* Lines) {
         Line.erase(std::remove(Line.begin(), Line.end(), frParagraphMark), Line.end());
         Widest = std::max(Widest, Integer(C->TextWidth(Line)));
     }
-    return RoundInt(Widest / ScaleX + FrameWidth + 2 * GapX + 1);
+    // A damaged record's scale, frame or gaps must not take the width past
+    // any page (2^14 report pixels are some 4.5 metres).
+    const double W = Widest / ScaleX + FrameWidth + 2.0 * GapX + 1;
+    constexpr double Most = 1 << 14;
+    return std::isfinite(W) ? RoundInt(std::clamp(W, -Most, Most)) : 0;
 }
 
 void TfrMemoView::DrawHorizontalLine(AnsiString Line, Integer Position, const TRect& Clip, Integer Index,

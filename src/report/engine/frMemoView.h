@@ -99,6 +99,9 @@ public:
     std::uint32_t HighlightFontColor = 0;
     std::uint32_t HighlightColor = 0xFFFFFF;
     AnsiString HighlightCondition;
+    // The condition's postfix form while a build uses the object (converted
+    // once when its page is initialised); empty: converted at each use.
+    AnsiString HighlightPostfix;
     Integer LineSpacing = 2;
     Integer CharSpacing = 0;
     // What WrapMemo produced (the library's scratch list in spirit; one per

@@ -4,6 +4,8 @@
 #include "report/engine/ReportStream.h"
 #include "report/engine/frBandEngine.h"
 #include "report/engine/frBandView.h"
+#include "report/engine/frControl.h"
+#include "report/engine/frDesigner.h"
 #include "report/engine/frGlobals.h"
 #include "report/engine/frObjectRegistry.h"
 
@@ -178,6 +180,19 @@ void TfrPage::CreateUniqueName() {
     }
 }
 
+TfrPropEditor TfrPage::ScriptEditor() {
+    // The row offers its editor only while the designer's is there to show.
+    if (!frEditorHooks.Memo) return {};
+    return [this](TObject*) { ShowScriptEditor(); };
+}
+
+void TfrPage::ShowScriptEditor() {
+    TfrControl Scratch;
+    Scratch.Script->Assign(Script);
+    frCallEditorHook(&TfrEditorHooks::Memo, &Scratch);
+    Script->Assign(Scratch.Script);
+}
+
 void TfrPage::DefineProperties() {
     ClearProperties();
     AddEnumProperty("Type", "ptReport;ptDialog", {0, 1});
@@ -189,7 +204,7 @@ void TfrPage::DefineProperties() {
         for (const char* P : {"Left", "Top", "Width", "Height"})
             AddProperty(P, frdtInteger);
         AddEnumProperty("Position", "poDesigned;poScreenCenter", {0, 4});
-        AddProperty("OnActivate", frdtHasEditor);
+        AddProperty("OnActivate", frdtHasEditor, ScriptEditor());
         return;
     }
     std::vector<Variant> Ids;
@@ -204,7 +219,7 @@ void TfrPage::DefineProperties() {
     AddProperty("StretchToPrintable", frdtBoolean);
     for (const char* P : {"Columns", "ColumnWidth", "ColumnGap"})
         AddProperty(P, frdtInteger);
-    AddProperty("OnBeforePrint", frdtHasEditor);
+    AddProperty("OnBeforePrint", frdtHasEditor, ScriptEditor());
 }
 
 void TfrPage::SetPropValue(const AnsiString& AName, const Variant& Value) {

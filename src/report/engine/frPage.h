@@ -57,6 +57,13 @@ public:
     Integer RightMargin() const;
     // "Page" + the lowest number no page of the active report is named with.
     void CreateUniqueName();
+    // The designer's script editor edits the page script (through a
+    // scratch dialog control, which shows the script alone); nothing
+    // happens while no designer is open.
+    void ShowScriptEditor();
+    // The inspector's editor of the script rows ("OnActivate",
+    // "OnBeforePrint"); empty while no designer is open.
+    TfrPropEditor ScriptEditor();
     void LoadFromStream(TStream* Stream);
     void SaveToStream(TStream* Stream);
 

@@ -139,6 +139,13 @@ Variant Compared(bool Value) {
     throw EParserError("Expression nested too deeply");
 }
 
+// The characters a value adds to a sum that joins texts.
+size_t TextSize(const Variant& V) {
+    if (V.GetVType() == varString) return V.GetVStringRaw().size();
+    if (V.GetVType() == varOleStr) return V.GetVOleStrRaw().size();
+    return 0;
+}
+
 } // namespace
 
 AnsiString TfrParser::ReadToken(const AnsiString& Text, Integer& Position) const {
@@ -450,6 +457,11 @@ Variant TfrParser::CalcPostfix(const AnsiString& Postfix) {
                 L = L * R;
                 break;
             case '+':
+                // Refused before the memory is taken: a script that keeps
+                // doubling a text would otherwise exhaust it.
+                if (TextSize(L) + TextSize(R) > MaxTextSize)
+                    throw EParserError("Text too long: a value may hold at most " +
+                                       IntToStr(Integer(MaxTextSize)) + " characters");
                 L = L + R;
                 break;
             case '-':

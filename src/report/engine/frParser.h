@@ -29,7 +29,8 @@
 // Evaluation uses a stack of 32 values; an expression that needs more, or
 // postfix text whose operators find too few operands, raises EParserError,
 // and so does evaluation nested (through COPY, IF and the handlers) deeper
-// than MaxNesting.
+// than MaxNesting, and a sum of texts longer than MaxTextSize characters
+// (no card holds more than a few thousand).
 #pragma once
 
 #include "platform/rtl/Object.h"
@@ -49,6 +50,7 @@ class TfrParser : public TObject {
 public:
     static constexpr int StackSize = 32;
     static constexpr int MaxNesting = 64;
+    static constexpr size_t MaxTextSize = size_t(1) << 22;
 
     AnsiString ConvertToPostfix(const AnsiString& Text);
     Variant CalcPostfix(const AnsiString& Postfix);

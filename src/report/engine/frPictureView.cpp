@@ -240,10 +240,18 @@ void TfrPictureView::Draw(TCanvas* ACanvas) {
     ShowBackground();
     if (!DisableDrawing && Canvas) {
         TGraphic* G = Picture->GetGraphic();
-        if (G && !G->GetEmpty())
-            DrawGraphic(G, PictureRect());
-        else if (DocMode != 1)
-            DrawPlaceholder();
+        bool Shown = false;
+        if (G && !G->GetEmpty()) {
+            try {
+                DrawGraphic(G, PictureRect());
+                Shown = true;
+            } catch (const EInvalidGraphic&) {
+                // A picture its data cannot make (a JPEG whose header claims
+                // far more than its bytes hold) shows as an empty one, page
+                // after page, instead of failing every paint.
+            }
+        }
+        if (!Shown && DocMode != 1) DrawPlaceholder();
     }
     ShowFrame();
     RestoreCoord();

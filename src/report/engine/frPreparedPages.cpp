@@ -34,7 +34,7 @@ const char* const ReadErrorText = "Stream read error";
 bool SaneBounds(const TfrView* V) {
     constexpr Integer Limit = 1 << 14; // about 4.5 metres
     auto In = [](Integer X) { return X > -Limit && X < Limit; };
-    return In(V->Left) && In(V->Top) && In(V->Width) && In(V->Height);
+    return In(V->Left) && In(V->Top) && In(V->Width) && In(V->Height) && In(V->GapX) && In(V->GapY);
 }
 
 // The scratch page holding a record's objects: its paper applied through the
@@ -183,6 +183,8 @@ void TfrEMFPages::UnpackPage(Integer Index) {
                                                                      TfrGlobals::Instance() &&
                                                                      TfrGlobals::Instance()->ScratchBitmap)
                 Memo->Draw(TfrGlobals::Instance()->ScratchBitmap->GetCanvas());
+            // The width its text gave it is held to the same bounds.
+            if (!SaneBounds(View.get())) throw EReadError(ReadErrorText);
             View->ObjectPage = Info.Page.get();
             Info.Page->Objects.push_back(View.release());
         }

@@ -24,8 +24,9 @@
 // Reading refuses with EReadError, pages read so far kept: a page count
 // that the bytes left cannot hold, an end offset outside (record start,
 // stream size] or not increasing, and a compressed file (no decompressor
-// exists here). Unpacking refuses a page whose object lies or reaches beyond
-// 2^14 report pixels (about 4.5 metres), which only a damaged file holds.
+// exists here). Unpacking refuses a page whose object lies, reaches or keeps
+// its text gaps beyond 2^14 report pixels (about 4.5 metres), which only a
+// damaged file holds.
 #pragma once
 
 #include "report/engine/frPrinter.h"

@@ -82,6 +82,7 @@ TfrReport::~TfrReport() {
         ReleaseHook(Parser->OnFunction, this);
     }
     ReleaseHook(ReportAssignValue, this);
+    ReleaseHook(ScriptStopRequested, this);
     ReleaseHook(frFindReportObject, this);
     ReleaseHook(frFindReportPage, this);
     ReleaseHook(frBeforePrint, this);
@@ -141,6 +142,11 @@ void TfrReport::Activate() {
     }
     InstallHook(ReportAssignValue, this,
                 [this](const AnsiString& Name, const Variant& Value) { return AssignValue(Name, Value); });
+    // Cancel, STOPREPORT and a build error all set the output report's flag.
+    InstallHook(ScriptStopRequested, this, [this] {
+        auto* Output = dynamic_cast<TfrReport*>(MasterReport);
+        return (Output ? Output : this)->StopRequested;
+    });
     InstallHook(frFindReportObject, this, [this](const AnsiString& Name) { return FindObject(Name); });
     InstallHook(frFindReportPage, this, [this](Integer No) { return FPages->GetPage(No - 1); });
     InstallHook(frBeforePrint, this, [this](TfrView* View) { DoBeforePrint(View->ExpandedMemo, View); });
@@ -462,6 +468,18 @@ AnsiString frCalcErrorText(const AnsiString& ReportName, TfrView* View, const An
     if (View) Text += LoadReportString(ObjectText) + " " + View->Name + "\r";
     Text += "\r" + Message;
     return Text;
+}
+
+void TfrReport::FormatCalcError(const Exception& E) {
+    // A stop the user asked for in the middle of a calculation is no error.
+    if (dynamic_cast<const EAbort*>(&E)) {
+        if (auto* Report = dynamic_cast<TfrReport*>(MasterReport))
+            Report->StopRequested = true;
+        else
+            StopRequested = true;
+        return;
+    }
+    FormatCalcError(E.GetMessage());
 }
 
 void TfrReport::FormatCalcError(const AnsiString& Message) {

@@ -128,6 +128,9 @@ public:
     // The build's error text for Message; sets the error flag and the stop
     // request.
     void FormatCalcError(const AnsiString& Message);
+    // The same for an exception; EAbort (a stop asked for while a value was
+    // calculated) only sets the stop request.
+    void FormatCalcError(const Exception& E);
 
     // Published, with their constructor defaults.
     TfrDataset* Dataset = nullptr;

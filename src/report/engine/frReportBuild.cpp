@@ -121,6 +121,9 @@ void TBuildRun::DoBuildPass() {
 void TBuildRun::DoBuildReport() {
     TfrReport* R = Report;
     const bool FinalOfTwo = R->FinalPass && R->SavedTwoPass;
+    // What the program posted before asking for the report happens first,
+    // window or not.
+    if (Application) Application->ProcessMessages();
     R->Rebuildable = true;
     DocMode = 1;
     R->Activate();
@@ -177,7 +180,7 @@ void TBuildRun::DoBuildReport() {
             } while (!R->StopRequested && Multiple && !R->Dataset->Eof());
         }
     } catch (const Exception& E) {
-        R->FormatCalcError(E.GetMessage());
+        R->FormatCalcError(E);
     }
     for (TfrPage* P : Pages)
         if (P->PageType == ptReport) P->ReleaseBuild();

@@ -30,6 +30,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 TfrPreparedPageHooks frPreparedPageHooks;
 
@@ -160,6 +161,7 @@ void TfrPages::LoadFromStream(TStream* Stream) {
     if (Printer == VirtualPrinterName) Printer = LoadReportString(VirtualPrinterText);
     Report->SelectPrinterByName(Printer);
     const Int64 Size = Stream->GetSize();
+    std::vector<AnsiString> Lost; // names of the objects whose records were damaged
     while (Stream->GetPosition() < Size) {
         const Int64 EntryStart = Stream->GetPosition();
         Byte Tag = ReadStreamByte(Stream);
@@ -196,12 +198,15 @@ void TfrPages::LoadFromStream(TStream* Stream) {
         Byte PageNo = ReadStreamByte(Stream);
         bool OffsetRead = false;
         Integer EndOffset = 0;
+        // An end offset that does not lead forward is refused: stepping
+        // there would read the same entries again.
         auto ReadEndOffset = [&] {
-            OffsetRead = true;
             EndOffset = ReadStreamInteger(Stream);
             if (EndOffset != 0 && (EndOffset <= EntryStart || EndOffset > Size)) Unreadable();
+            OffsetRead = true;
         };
         TfrView* V = nullptr;
+        TfrPage* Owner = nullptr;
         try {
             if (PageNo >= FPages.size()) {
                 // An entry of no page cannot be placed: it is stepped over.
@@ -214,6 +219,7 @@ void TfrPages::LoadFromStream(TStream* Stream) {
             V = CreateReportObject(Kind, ClassName);
             if (!V) throw Exception("No object of this kind");
             Page->Objects.push_back(V);
+            Owner = Page;
             if (frVersion >= 24) ReadEndOffset();
             try {
                 V->LoadFromStream(Stream);
@@ -225,13 +231,28 @@ void TfrPages::LoadFromStream(TStream* Stream) {
             if (Framed) Stream->Seek(Int64(8), soCurrent);
             if (EndOffset != 0) Stream->SetPosition(EndOffset);
         } catch (EReadError&) {
-            throw;
+            // A record that runs past the bytes it has: from version 24 its
+            // end offset still leads to the next entry, and only this object
+            // is lost.
+            if (frVersion < 24 || !OffsetRead || EndOffset == 0 || !Owner) throw;
+            Lost.push_back(V->Name.empty() ? AnsiString("an object on page ") + IntToStr(Integer(PageNo) + 1)
+                                           : V->Name);
+            Owner->Objects.pop_back();
+            if (CurView == V) CurView = nullptr;
+            delete V;
+            Stream->SetPosition(EndOffset);
         } catch (Exception&) {
             if (frVersion >= 24) {
                 if (!OffsetRead) ReadEndOffset();
                 if (EndOffset != 0) Stream->SetPosition(EndOffset);
             }
         }
+    }
+    if (!Lost.empty()) {
+        AnsiString Names;
+        for (const AnsiString& Name : Lost)
+            Names += Name + "\r";
+        ShowError("The report is damaged: these objects could not be read and were left out:\r" + Names);
     }
     if (ErrorFlag) throw EClassNotFound(ErrorStr);
     for (TfrPage* Page : FPages)

@@ -17,9 +17,11 @@
 //   date-times (days since 1899-12-30).
 // Reading refuses (one empty page, "Unsupported FRF format") a tag above
 // 10 that is no block tag, an end offset outside (entry start, stream
-// size], and any length or count beyond the bytes left; an entry whose page
-// byte names no page is skipped by its end offset. Versions above 25 leave
-// the report as it was.
+// size], and any length or count beyond the bytes left outside an object
+// record; an entry whose page byte names no page is skipped by its end
+// offset, and so, from version 24, is an object whose record runs past the
+// bytes left: that object is left out, the rest loads and a message names
+// what was lost. Versions above 25 leave the report as it was.
 //
 // Template file: description list | pages offset int32 | picture flag 1 |
 // picture (bitmap stream) | at the offset: the stream's items 2..8.

@@ -226,13 +226,14 @@ void TfrRichForm::SelectionChange(TObject*) {
     FUpdating = false;
 }
 
-// In help mode a click asks for the control's help instead of acting.
+// In help mode a click asks for the control's help; no help viewer exists
+// here, so the click still acts rather than seeming to be lost.
 bool TfrRichForm::Command(TObject* Sender) {
     if (FUpdating) return false;
     if (!FHelpMode) return true;
     FHelpMode = false;
     if (auto* C = dynamic_cast<TControl*>(Sender)) HelpRequested = C->GetTag();
-    return false;
+    return true;
 }
 
 void TfrRichForm::FileOpen(TObject* Sender) {
@@ -332,10 +333,7 @@ void TfrRichForm::OkClick(TObject* Sender) {
 }
 
 void TfrRichForm::MarkerDown(TObject* Sender, TMouseButton, TShiftState, int X, int) {
-    if (FHelpMode) {
-        Command(Sender);
-        return;
-    }
+    Command(Sender);
     FDragging = true;
     FDragOfs = X;
 }

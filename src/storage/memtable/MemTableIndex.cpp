@@ -973,7 +973,9 @@ public:
         static thread_local std::vector<TTextItem> Part, Work;
         Runs.assign(1, {0, Items.size(), 0});
         while (!Runs.empty()) {
-            auto [First, Last, Depth] = Runs.back();
+            // Plain variables: clang before 16 cannot capture structured
+            // bindings in the lambda below, and the fuzz build uses clang.
+            std::size_t First = Runs.back().First, Last = Runs.back().Last, Depth = Runs.back().Depth;
             Runs.pop_back();
             for (;;) {
                 TTextItem* P = Items.data() + First;

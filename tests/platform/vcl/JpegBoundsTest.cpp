@@ -1,13 +1,15 @@
 // The JPEG reader's bounds on untrusted data: a header claiming a huge
-// image and a file with an absurd number of scans are refused with the
-// codec's error number before the work is done; files within the bounds
-// still decode.
+// image, or a large one out of proportion to the bytes that follow, and a
+// file with an absurd number of scans are refused with the codec's error
+// number before the work is done; files within the bounds still decode.
 #include "platform/rtl/Stream.h"
 #include "platform/vcl/Jpeg.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -71,6 +73,12 @@ TBytes WithScansRepeated(int Times) {
     return R;
 }
 
+TBytes FileBytes(const char* Path) {
+    std::ifstream In(std::string(KELDRO_SOURCE_DIR) + "/" + Path, std::ios::binary);
+    EXPECT_TRUE(In.good()) << Path;
+    return TBytes(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+}
+
 struct TBoundCase {
     const char* Name;
     TBytes Data;
@@ -100,6 +108,11 @@ TEST(JpegBounds, HugeHeadersAndEndlessScansAreRefusedNormalFilesDecode) {
         {"progressive claiming 60000 x 60000", WithSize(true, 60000, 60000), JERR_IMAGE_TOO_BIG},
         {"progressive claiming 8193 x 8192", WithSize(true, 8193, 8192), JERR_IMAGE_TOO_BIG},
         {"progressive claiming 2000 x 1000 (short data)", WithSize(true, 2000, 1000), 0},
+        {"baseline claiming 2048 x 2048 (short data)", WithSize(false, 2048, 2048), 0},
+        {"baseline claiming 2049 x 2048 (short data)", WithSize(false, 2049, 2048), JERR_IMAGE_TOO_BIG},
+        {"progressive claiming 4096 x 4096 (short data)", WithSize(true, 4096, 4096), JERR_IMAGE_TOO_BIG},
+        {"713 bytes claiming 8192 x 8192", FileBytes("tests/fixtures/vcl/oversized_header.jpg"),
+         JERR_IMAGE_TOO_BIG},
         {"progressive with scans repeated 5 times", WithScansRepeated(5), 0},
         {"progressive with scans repeated 200 times", WithScansRepeated(200), JERR_BAD_PROGRESSION},
     };

@@ -224,6 +224,34 @@ TEST_F(GdiTest, DashedPenLeavesGapsInBackgroundModeTransparent) {
     DeleteObject(P);
 }
 
+// A straight line far longer than the surface draws only what shows, its
+// dash going on from where it started, and hands the dash on to the next
+// line as a short line would.
+TEST_F(GdiTest, ALongStraightDashedLineDrawsWhatShowsInItsDash) {
+    HPEN P = CreatePen(PS_DOT, 1, Black);
+    SelectObject(DC, P);
+    SetBkMode(DC, TRANSPARENT);
+    // Dots of 3 on, 3 off, counted from the line's start at x = 1000000009.
+    MoveToEx(DC, 1000000009, 0, nullptr);
+    LineTo(DC, -1000000000, 0);
+    std::string Row;
+    for (int X = 0; X < 12; ++X)
+        Row += GetPixel(DC, X, 0) == Black ? '#' : '.';
+    EXPECT_EQ(Row, "##...###...#");
+    // Down from far above, then across: the second line takes the dash on.
+    const TPoint Corner[] = {{0, -1000000002}, {0, 10}, {12, 10}};
+    Polyline(DC, Corner, 3);
+    std::string Column, Next;
+    for (int Y = 1; Y < 10; ++Y)
+        Column += GetPixel(DC, 0, Y) == Black ? '#' : '.';
+    for (int X = 0; X < 12; ++X)
+        Next += GetPixel(DC, X, 10) == Black ? '#' : '.';
+    EXPECT_EQ(Column, "##...###.");
+    EXPECT_EQ(Next, "..###...###.") << "1000000012 steps before it";
+    SelectObject(DC, GetStockObject(BLACK_PEN));
+    DeleteObject(P);
+}
+
 TEST_F(GdiTest, ClipRegionsAreInDeviceCoordinatesAndSurviveOriginChanges) {
     HRGN Clip = CreateRectRgn(4, 4, 10, 10);
     SelectClipRgn(DC, Clip);

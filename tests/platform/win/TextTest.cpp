@@ -341,6 +341,41 @@ TEST_F(TextTest, EscapementTurnsTheTextAboutItsReferencePoint) {
     DeleteObject(Down);
 }
 
+// A turned run renders only what turns into the area drawn on (a huge run
+// of which a corner shows costs that corner): clipped, it draws exactly
+// what the whole run draws there, at any angle.
+TEST_F(TextTest, ATurnedRunClippedDrawsWhatTheWholeRunDrawsThere) {
+    SetFixedFontMetrics(false);
+    for (int Angle : {900, 300, 2700}) {
+        SCOPED_TRACE(Angle);
+        HFONT Turned =
+            CreateFont(-28, 0, Angle, Angle, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "DejaVu Sans");
+        SelectObject(DC, Turned);
+        SetTextColor(DC, Black);
+        const TPoint At = Angle == 2700 ? TPoint{70, 2} : TPoint{40, 58};
+        Clear();
+        TextOutA(DC, At.X, At.Y, "Hgjy", 4);
+        std::vector<COLORREF> Whole;
+        for (int Y = 0; Y < 60; ++Y)
+            for (int X = 0; X < 120; ++X)
+                Whole.push_back(GetPixel(DC, X, Y));
+        EXPECT_NE(std::count(Whole.begin(), Whole.end(), White), std::ptrdiff_t(Whole.size())) << "ink";
+        const TRect Clip{45, 20, 70, 40};
+        Clear();
+        IntersectClipRect(DC, Clip.Left, Clip.Top, Clip.Right, Clip.Bottom);
+        TextOutA(DC, At.X, At.Y, "Hgjy", 4);
+        SelectClipRgn(DC, nullptr);
+        for (int Y = 0; Y < 60; ++Y)
+            for (int X = 0; X < 120; ++X) {
+                const bool Inside = X >= Clip.Left && X < Clip.Right && Y >= Clip.Top && Y < Clip.Bottom;
+                ASSERT_EQ(GetPixel(DC, X, Y), Inside ? Whole[size_t(Y * 120 + X)] : White) << X << "," << Y;
+            }
+        SelectObject(DC, Font);
+        DeleteObject(Turned);
+    }
+    SetFixedFontMetrics(true);
+}
+
 TEST_F(TextTest, DrawTextExAppliesMarginsAndReportsTheLength) {
     SetTextColor(DC, Black);
     DRAWTEXTPARAMS P{sizeof(DRAWTEXTPARAMS), 0, 10, 5, 0};

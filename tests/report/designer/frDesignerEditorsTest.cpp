@@ -6,14 +6,20 @@
 // and the text object's menu reach the same editors.
 #include "DesignerSurfaceSupport.h"
 
+#include "report/designer/frDesignerDialogs.h"
 #include "report/designer/frDesignerEntries.h"
+#include "report/designer/frEditorForm.h"
 #include "report/designer/frInspector.h"
 
 #include "report/engine/frBandView.h"
 #include "report/engine/frDesigner.h"
+#include "report/engine/frGlobals.h"
 #include "report/engine/frMemoView.h"
 #include "report/engine/frSpeedButton.h"
+#include "report/engine/frSyntaxMemo.h"
 
+#include "platform/rtl/ScopeGuard.h"
+#include "platform/rtl/StrUtils.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Graphics.h"
@@ -316,4 +322,81 @@ TEST_F(DesignerEditors, TheFormatStartsFromTheLastSelectedTextAndSkipsTheLockedO
     EXPECT_EQ(Last->DisplayFormatText, "");
     EXPECT_EQ(Locked->DisplayFormat, LockedFormat);
     EXPECT_EQ(UndoLength(), 1);
+}
+
+// A page's script is edited in the designer's script editor: a double-click
+// on an empty dialog page opens it, as does the "..." of the page's script
+// row in the inspector ("OnActivate" on a dialog page, "OnBeforePrint" on a
+// report page); what OK leaves in the editor becomes the page script and
+// the report is modified, a cancel keeps the script. Without a designer
+// the rows offer no editor.
+TEST_F(DesignerEditors, APagesScriptIsEditedInTheScriptEditor) {
+    frRegisterDesignerDialogs();
+    // The window makes its text editor through the entries just filled.
+    delete Form;
+    Form = new TfrDesignerForm(true);
+    Form->Show();
+    Page->PageType = ptDialog;
+    Form->SetCurrentPage(0);
+    Surface = Form->Surface;
+    AnsiString Shown, Typed;
+    bool Answer = true;
+    SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+        auto* E = dynamic_cast<TfrEditorFormBase*>(R.Form);
+        if (R.Kind != dkForm || !E) return false;
+        TStrings* Lines = dynamic_cast<TfrEditorForm*>(E) ? static_cast<TfrEditorForm*>(E)->M2->GetLines()
+                                                          : static_cast<TfrEditorForm1*>(E)->M2->GetLines();
+        Shown = Lines->GetText();
+        Lines->SetText(Typed);
+        if (!Answer) {
+            A.Result = mrCancel;
+            return true;
+        }
+        E->OkClick();
+        A.Result = Integer(E->GetModalResult());
+        return true;
+    });
+    // The editor tells the open designer of the change.
+    frDesigner = Form;
+    ScopeGuard Closed([] { frDesigner = nullptr; });
+    Form->SetModified(false);
+    Typed = "begin\r\n  ModalResult := 1\r\nend";
+    Surface->DblClick();
+    EXPECT_EQ(Trim(Shown).substr(0, 5), "begin") << "an empty script shows the skeleton";
+    EXPECT_EQ(Page->Script->GetText(), "begin\r\n  ModalResult := 1\r\nend\r\n");
+    EXPECT_TRUE(Form->GetModified());
+    EXPECT_TRUE(Surface->SkipNextDown);
+    Down(300, 300); // the down that comes with the double-click
+    Up(300, 300);
+
+    struct TCase {
+        Byte Type;
+        const char* Row;
+    } Rows[] = {{ptDialog, "OnActivate"}, {ptReport, "OnBeforePrint"}};
+    for (const TCase& C : Rows) {
+        SCOPED_TRACE(C.Row);
+        Page->PageType = C.Type;
+        Page->DefineProperties();
+        TfrPropRec* R = Page->FindPropRec(C.Row);
+        ASSERT_NE(R, nullptr);
+        ASSERT_TRUE(bool(R->PropEditor)) << "the row offers its editor";
+        // As the inspector does: the rows are made again while it runs.
+        const TfrPropEditor Editor = R->PropEditor;
+        Typed = AnsiString("a := ") + C.Row[2];
+        Editor(Page);
+        EXPECT_NE(Shown.find("ModalResult := 1"), AnsiString::npos) << "the page's script is shown";
+        EXPECT_EQ(Page->Script->GetText(), Typed + "\r\n");
+        Answer = false;
+        Typed = "b := 2";
+        Editor(Page);
+        EXPECT_EQ(Page->Script->GetText(), AnsiString("a := ") + C.Row[2] + "\r\n") << "cancelled";
+        Answer = true;
+        Page->Script->SetText("begin\r\n  ModalResult := 1\r\nend");
+    }
+    delete Form;
+    Form = nullptr;
+    Page->DefineProperties();
+    EXPECT_FALSE(bool(Page->FindPropRec("OnBeforePrint")->PropEditor));
+    Page->PageType = ptReport;
+    Form = new TfrDesignerForm(true); // the fixture's tear-down frees one
 }

@@ -6,12 +6,15 @@
 #include "ReportBuildSupport.h"
 #include "report-demo/ReportDemo.h"
 #include "report/engine/frControl.h"
+#include "report/engine/frDataDictionary.h"
 #include "report/engine/frDataset.h"
 #include "report/engine/frGlobals.h"
 #include "report/engine/frObjectRegistry.h"
+#include "report/engine/frParser.h"
 #include "report/engine/frPictureView.h"
 #include "report/engine/frPreparedPages.h"
 #include "report/engine/frProgress.h"
+#include "report/engine/frVariables.h"
 
 #include "platform/db/ArrayDataSetSupport.h"
 #include "platform/db/DataSource.h"
@@ -23,6 +26,7 @@
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win/Input.h"
+#include "platform/win/Windows.h"
 
 #include "platform/rtl/DateTime.h"
 
@@ -759,4 +763,343 @@ TEST_F(BandEngine, AGroupHeaderNamingNoBandNeverBreaks) {
     AddMemo("gf", 0, 100, 100, 18, "GF");
     Prepare();
     EXPECT_EQ(Order(), Strings({"D1", "D2", "D3"}));
+}
+
+namespace {
+
+// The value a script left in the library value list (Null when none).
+Variant ScriptValue(const char* Name) {
+    return frLibraryValues()->GetVariable(Name);
+}
+
+void PressProgressCancel() {
+    const TPoint P = frProgressForm()->Button1->ClientToScreen({37, 12});
+    InjectMouseMove(P.X, P.Y);
+    InjectMouseButton(TInjectedButton::Left, true, P.X, P.Y);
+    InjectMouseButton(TInjectedButton::Left, false, P.X, P.Y);
+}
+
+} // namespace
+
+// A page's script is compiled before it runs, as objects' and bands' are:
+// an assignment works, and an invisible page's script can make it visible.
+TEST_F(BandEngine, PageScriptsAreCompiledBeforeTheyRun) {
+    frLibraryValues()->Clear();
+    Page->Script->SetText("A := 5");
+    AddBand(btMasterData, 40, 20, "Master", "1");
+    AddMemo("M", 0, 40, 100, 18, "A=[A]");
+    TfrPage* Second = AddPage();
+    Second->Visible = false;
+    Second->Script->SetText("begin\r\n  Page2.Visible := True\r\nend");
+    AddBand(btMasterData, 40, 20, "Master2", "1", Second);
+    AddMemo("M2", 0, 40, 100, 18, "second", Second);
+    Prepare();
+    EXPECT_EQ(Order(), Strings({"A=5", "second"}));
+    EXPECT_EQ(PageCount(), 2);
+}
+
+// A script that does not compile is no build error: the p-code compiled
+// before the error runs, a block closed by "end." runs whole, and a script
+// nested too deeply keeps what came before the depth ran out.
+TEST_F(BandEngine, AScriptThatDoesNotCompileRunsWhatCompiledAndTheBuildGoesOn) {
+    AnsiString Deep = "begin\r\n  x := 7;\r\n";
+    for (int I = 0; I < 300; ++I)
+        Deep += "begin ";
+    struct TCase {
+        const char* Name;
+        AnsiString Script;
+        const char* Shown;
+    } Cases[] = {
+        {"an error on line 3", "begin\r\n  x := 1;\r\n  y 2;\r\n  x := 3\r\nend", "x=1"},
+        {"end. after a semicolon", "begin\r\n  x := 4;\r\n  x := x + 1;\r\nend.", "x=5"},
+        {"end. without a semicolon", "begin\r\n  x := 6\r\nend.", "x=6"},
+        {"nested too deeply", Deep, "x=7"},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Page->Clear();
+        frLibraryValues()->Clear();
+        AddBand(btMasterData, 40, 20, "Master", "1")->Script->SetText(C.Script);
+        AddMemo("M", 0, 40, 100, 18, "x=[x]");
+        Prepare();
+        EXPECT_EQ(Order(), Strings({C.Shown}));
+    }
+}
+
+// A script that would run for ever ends when the user stops the report:
+// Cancel in the progress window, or the script's own STOPREPORT, which
+// ends it at once.
+TEST_F(BandEngine, CancelAndStopReportEndARunningScript) {
+    for (bool ByCancel : {true, false}) {
+        SCOPED_TRACE(ByCancel ? "Cancel" : "StopReport");
+        Page->Clear();
+        frLibraryValues()->Clear();
+        AddBand(btMasterData, 40, 20, "Master", "3")
+            ->Script->SetText(AnsiString("begin\r\n  a := 0;\r\n") + (ByCancel ? "" : "  StopReport;\r\n") +
+                              "  while a < 100000 do a := a + 1\r\nend");
+        AddMemo("M", 0, 40, 100, 18, "[LINE#]");
+        Report->ShowProgress = ByCancel;
+        Integer Outputs = 0;
+        Report->OnBeginBand = [&](TObject* Band) {
+            if (static_cast<TfrBand*>(Band)->Typ != btMasterData || ++Outputs != 1 || !ByCancel) return;
+            // Waits in the queue until the script looks.
+            PressProgressCancel();
+        };
+        EXPECT_FALSE(Report->PrepareReportPages() && ByCancel);
+        Report->OnBeginBand = nullptr;
+        Page = Pages->GetPage(0);
+        EXPECT_TRUE(Report->StopRequested);
+        EXPECT_EQ(Outputs, 1) << "the build ended with the script";
+        const Integer A = ScriptValue("a").AsInteger();
+        if (ByCancel)
+            EXPECT_LT(A, 100000);
+        else
+            EXPECT_EQ(A, 0);
+        EXPECT_TRUE(Report->ErrorText.empty()) << Report->ErrorText;
+    }
+}
+
+// A text doubled step after step meets the evaluator's bound: the build
+// ends with a script error that says so, long before memory runs out.
+TEST_F(BandEngine, ATextThatKeepsDoublingEndsTheBuildWithAScriptError) {
+    frLibraryValues()->Clear();
+    AddBand(btMasterData, 40, 20, "Master", "1")
+        ->Script->SetText("begin\r\n  s := 'x';\r\n  i := 0;\r\n  while i < 23 do\r\n  begin\r\n"
+                          "    s := s + s;\r\n    i := i + 1\r\n  end\r\nend");
+    AddMemo("M", 0, 40, 100, 18, "[i]");
+    EXPECT_FALSE(Report->PrepareReportPages());
+    Page = Pages->GetPage(0);
+    EXPECT_NE(Report->ErrorText.find("Text too long"), AnsiString::npos) << Report->ErrorText;
+    EXPECT_EQ(ScriptValue("i").AsInteger(), 22);
+}
+
+namespace {
+
+constexpr UINT PostedBeforeTheBuild = WM_USER + 55;
+
+class TPostTarget : public TForm {
+public:
+    TPostTarget() : TForm(nullptr) {}
+    void WndProc(TMessage& Message) override {
+        if (Message.Msg == PostedBeforeTheBuild) {
+            Handled = true;
+            return;
+        }
+        TForm::WndProc(Message);
+    }
+    bool Handled = false;
+};
+
+} // namespace
+
+// What was posted before the report was asked for is handled before the
+// build starts, with or without the progress window.
+TEST_F(BandEngine, PendingMessagesAreHandledBeforeTheBuild) {
+    AddBand(btMasterData, 40, 20, "Master", "1");
+    AddMemo("M", 0, 40, 100, 18, "row");
+    enum { Window, Hook, Quiet };
+    for (int Way : {Window, Hook, Quiet}) {
+        SCOPED_TRACE(Way);
+        TPostTarget Target;
+        Report->ShowProgress = Way != Quiet;
+        if (Way == Hook)
+            Report->OnProgress = [](Integer) {};
+        else
+            Report->OnProgress = nullptr;
+        bool HandledAtFirstPage = false;
+        Report->OnBeginPage = [&](Integer) { HandledAtFirstPage = Target.Handled; };
+        PostMessageA(Target.GetHandle(), PostedBeforeTheBuild, 0, 0);
+        Prepare();
+        Report->OnBeginPage = nullptr;
+        Report->OnProgress = nullptr;
+        EXPECT_TRUE(HandledAtFirstPage);
+    }
+}
+
+// A picture bound to its field through a dictionary variable or an alias
+// loads the field as one named directly does.
+TEST(DemoReport, PicturesNamedThroughTheDictionaryLoadTheirField) {
+    InitApplication();
+    auto Globals = std::make_unique<TfrGlobals>();
+    struct TCase {
+        const char* Name;
+        const char* Reference;
+    } Cases[] = {
+        {"directly", "[DemoTable.\"PIC\"]"}, {"a variable", "[Photo]"}, {"an alias", "[Finds.Image]"}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TReportDemo Demo(3, false);
+        TfrDataDictionary* D = Demo.Report->Dictionary;
+        D->Variables->SetVariable(" Pictures", "");
+        D->Variables->SetVariable("Photo", "DemoTable.\"PIC\"");
+        D->FieldAliases->SetVariable("DemoTable", "Finds");
+        D->FieldAliases->SetVariable("DemoTable.PIC", "Image");
+        Demo.Report->FindObject("Pic")->Memo->SetText(C.Reference);
+        ASSERT_TRUE(Demo.Report->PrepareReportPages()) << Demo.Report->ErrorText;
+        TfrEMFPages* E = Demo.Report->EMFPages;
+        Integer Pictures = 0;
+        for (Integer I = 0; I < E->GetCount(); ++I) {
+            E->UnpackPage(I);
+            for (TfrView* V : E->GetPageInfo(I).Page->Objects)
+                if (auto* P = dynamic_cast<TfrPictureView*>(V); P && P->Picture->GetGraphic()) ++Pictures;
+        }
+        CurPage = nullptr;
+        EXPECT_EQ(Pictures, 3);
+    }
+    CurReport = MasterReport = nullptr;
+    Globals.reset();
+    DoneApplication();
+}
+
+// Paths the build takes that no other test walks: each guarded here.
+
+// A header marked to repeat shows again on every page its data goes on to;
+// unmarked it shows once.
+TEST_F(BandEngine, AHeaderMarkedToRepeatShowsOnEveryPageOfItsRows) {
+    for (bool Repeat : {true, false}) {
+        SCOPED_TRACE(Repeat);
+        Page->Clear();
+        TfrBandView* Head = AddBand(btMasterHeader, 20, 20, "Head");
+        if (Repeat) Head->Flags |= flBandRepeatHeader;
+        AddMemo("H", 0, 20, 100, 18, "head");
+        AddBand(btMasterData, 60, 100, "Master", "30");
+        AddMemo("M", 0, 60, 100, 18, "row");
+        Prepare();
+        ASSERT_GE(PageCount(), 3);
+        std::vector<TPrinted> Heads = Named("H");
+        ASSERT_EQ(Integer(Heads.size()), Repeat ? PageCount() : 1);
+        for (size_t I = 0; I < Heads.size(); ++I)
+            EXPECT_EQ(Heads[I].Page, Integer(I));
+    }
+}
+
+// A master band or a group header that starts a new page after itself:
+// each record, or each group, on a page of its own.
+TEST_F(BandEngine, ANewPageAfterARecordOrAGroup) {
+    AddTable({{1, 1}, {1, 2}, {2, 3}, {3, 4}});
+    AddBand(btGroupHeader, 20, 20, "G", "[Table1.G]");
+    AddMemo("g", 0, 20, 100, 18, "G[Table1.G]");
+    AddBand(btMasterData, 60, 20, "Master", "Data1");
+    AddMemo("d", 0, 60, 100, 18, "D[Table1.N]");
+    Prepare();
+    EXPECT_EQ(PageCount(), 1);
+    BandNamed("G")->Flags |= flBandNewPageAfter;
+    Prepare();
+    EXPECT_EQ(PageCount(), 3);
+    EXPECT_EQ(Named("g")[2].Page, 2);
+    EXPECT_EQ(Named("d")[1].Page, 0) << "the first group's two records share its page";
+    BandNamed("G")->Flags &= Word(~flBandNewPageAfter);
+    BandNamed("Master")->Flags |= flBandNewPageAfter;
+    Prepare();
+    EXPECT_EQ(PageCount(), 4);
+    std::vector<TPrinted> Rows = Named("d");
+    ASSERT_EQ(Rows.size(), 4u);
+    for (size_t I = 0; I < Rows.size(); ++I)
+        EXPECT_EQ(Rows[I].Page, Integer(I));
+}
+
+// SHOWBAND shows the band of that name where the script runs.
+TEST_F(BandEngine, ShowBandShowsTheNamedBand) {
+    AddBand(btMasterData, 40, 20, "Master", "3")->Script->SetText("ShowBand(Extra)");
+    AddMemo("M", 0, 40, 100, 18, "M[LINE#]");
+    AddBand(btChild, 100, 20, "Extra");
+    AddMemo("E", 0, 100, 100, 18, "extra");
+    Prepare();
+    EXPECT_EQ(TextsOf("E").size(), 3u);
+    EXPECT_EQ(TextsOf("M"), Strings({"M1", "M2", "M3"}));
+}
+
+// OnManualBuild replaces the title and the band loop of a page.
+TEST_F(BandEngine, OnManualBuildReplacesTheBandLoop) {
+    AddBand(btReportTitle, 0, 20, "Title");
+    AddMemo("T", 0, 0, 100, 18, "title");
+    AddBand(btMasterData, 40, 20, "Master", "5");
+    AddMemo("M", 0, 40, 100, 18, "row");
+    AddBand(btChild, 100, 20, "Extra");
+    AddMemo("E", 0, 100, 100, 18, "extra");
+    Integer Calls = 0;
+    Report->OnManualBuild = [&](TfrPage* P) {
+        ++Calls;
+        P->ShowBandNamed("Extra");
+        P->ShowBandNamed("Extra");
+    };
+    Prepare();
+    Report->OnManualBuild = nullptr;
+    EXPECT_EQ(Calls, 1);
+    EXPECT_EQ(Order(), Strings({"extra", "extra"}));
+}
+
+// An overlay band shows on every page at its own place.
+TEST_F(BandEngine, AnOverlayShowsOnEveryPageAtItsPlace) {
+    AddBand(btOverlay, 500, 20, "Over");
+    AddMemo("O", 30, 500, 100, 18, "overlay");
+    AddBand(btMasterData, 40, 100, "Master", "30");
+    AddMemo("M", 0, 40, 100, 18, "row");
+    Prepare();
+    ASSERT_GE(PageCount(), 3);
+    std::vector<TPrinted> Overlays = Named("O");
+    ASSERT_EQ(Integer(Overlays.size()), PageCount());
+    for (size_t I = 0; I < Overlays.size(); ++I) {
+        EXPECT_EQ(Overlays[I].Page, Integer(I));
+        EXPECT_EQ(Overlays[I].Top, 500);
+    }
+}
+
+// A master's header shows before its first record, a detail's before the
+// details of every master record that has any.
+TEST_F(BandEngine, MasterAndDetailHeadersShowWithTheirRecords) {
+    AddBand(btMasterHeader, 20, 20, "MH");
+    AddMemo("mh", 0, 20, 100, 18, "MH");
+    AddBand(btMasterData, 60, 20, "Master", "2");
+    AddMemo("m", 0, 60, 100, 18, "M[LINE#]");
+    AddBand(btDetailHeader, 100, 20, "DH");
+    AddMemo("dh", 0, 100, 100, 18, "DH");
+    AddBand(btDetailData, 140, 20, "Detail", "Inner");
+    AddMemo("d", 0, 140, 100, 18, "D[LINE#]");
+    AddSubset("Inner", [] { return 2; });
+    Prepare();
+    EXPECT_EQ(Order(), Strings({"MH", "M1", "DH", "D1", "D2", "M2", "DH", "D1", "D2"}));
+}
+
+// A master band naming no data set takes the report's own.
+TEST_F(BandEngine, AMasterWithoutADataSetTakesTheReportsOwn) {
+    TfrDBDataSet* Data = AddTable({{1, 10}, {1, 20}, {2, 30}});
+    AddBand(btMasterData, 40, 20, "Master");
+    AddMemo("M", 0, 40, 100, 18, "N[Table1.N]");
+    Prepare();
+    EXPECT_TRUE(Order().empty());
+    Report->Dataset = Data;
+    Prepare();
+    EXPECT_EQ(Order(), Strings({"N10", "N20", "N30"}));
+    Report->Dataset = nullptr;
+}
+
+// A memo's highlight condition is converted once, when its page is made
+// ready for the build, and evaluated from that form for every row.
+TEST_F(BandEngine, AHighlightConditionIsConvertedOnceForTheBuild) {
+    AddBand(btMasterData, 40, 20, "Master", "3");
+    TfrMemoView* M = AddMemo("M", 0, 40, 100, 18, "[LINE#]");
+    M->HighlightCondition = "[LINE#] > 1";
+    M->HighlightFontColor = 0x0000FF;
+    std::vector<AnsiString> Seen;
+    Report->OnBeginBand = [&](TObject* Band) {
+        if (static_cast<TfrBand*>(Band)->Typ != btMasterData) return;
+        auto* Built = dynamic_cast<TfrMemoView*>(Pages->GetPage(0)->FindObject("M"));
+        Seen.push_back(Built ? Built->HighlightPostfix : AnsiString("none"));
+    };
+    Prepare();
+    Report->OnBeginBand = nullptr;
+    const AnsiString Postfix = frParser()->ConvertToPostfix("[LINE#] > 1");
+    EXPECT_EQ(Seen, std::vector<AnsiString>(3, Postfix));
+    std::vector<Integer> Colors;
+    for (Integer I = 0; I < 3; ++I) {
+        Report->EMFPages->UnpackPage(0);
+        auto* Row = dynamic_cast<TfrMemoView*>(Report->EMFPages->GetPageInfo(0).Page->Objects[size_t(I)]);
+        ASSERT_NE(Row, nullptr);
+        Colors.push_back(Integer(Row->GetFont()->GetColor()));
+    }
+    CurPage = nullptr;
+    EXPECT_NE(Colors[0], 0x0000FF);
+    EXPECT_EQ(Colors[1], 0x0000FF);
+    EXPECT_EQ(Colors[2], 0x0000FF);
 }

@@ -537,3 +537,26 @@ TEST_F(BandOutput, SubReportsShowingEachOtherInALoopEnd) {
         }
     }
 }
+
+// A sub-report lying on no band goes with the page (the band of the
+// objects on no band): it plays its page at its own place, and on over the
+// pages it needs.
+TEST_F(BandOutput, ASubReportOnNoBandPlaysWithThePage) {
+    auto* Sub = new TfrSubReportView;
+    Sub->Name = "Sub";
+    Sub->SetBounds(300, 200, 200, 20);
+    Sub->SubReportPageIndex = 1;
+    Sub->ObjectPage = Page;
+    Page->Objects.push_back(Sub);
+    TfrPage* Second = AddPage();
+    AddBand(btMasterData, 40, 300, "Inner", "6", Second);
+    AddMemo("S", 10, 40, 100, 18, "S[LINE#]", Second);
+    Prepare();
+    std::vector<TPrinted> Rows = Named("S");
+    ASSERT_EQ(Rows.size(), 6u);
+    EXPECT_EQ(Rows[0].Top, 200);
+    EXPECT_EQ(Rows[0].Left, 310);
+    EXPECT_EQ(Rows.back().Text, "S6");
+    EXPECT_GE(PageCount(), 2);
+    EXPECT_EQ(Rows.back().Page, PageCount() - 1);
+}

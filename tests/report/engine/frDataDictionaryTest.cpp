@@ -7,12 +7,14 @@
 #include "platform/rtl/StringList.h"
 #include "report/engine/ReportStream.h"
 #include "report/engine/frDataset.h"
+#include "report/engine/frGlobals.h"
 #include "report/engine/frParser.h"
 #include "report/engine/frVariables.h"
 
 #include "platform/rtl/Component.h"
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
@@ -226,6 +228,59 @@ TEST_F(Dictionary, SelfReferringVariablesAreUndefined) {
     // Nothing is left marked: a later, sound definition evaluates.
     D.Variables->SetVariable("B", AnsiString("7"));
     EXPECT_EQ(D.GetValue("A").AsInteger(), 14);
+}
+
+// Within one evaluation a variable's value cannot change: each variable is
+// evaluated once however often the others name it (V1 = V2 + V2 ... would
+// otherwise cost twice as much with every variable).
+TEST_F(Dictionary, EachVariableIsEvaluatedOnceInAnEvaluation) {
+    constexpr int Count = 16;
+    for (int K = 1; K < Count; ++K)
+        D.Variables->SetVariable("V" + IntToStr(K),
+                                 "[V" + IntToStr(K + 1) + "] + [V" + IntToStr(K + 1) + "]");
+    D.Variables->SetVariable("V" + IntToStr(Count), AnsiString("1"));
+    int Lookups = 0;
+    const TGetPValueEvent Inner = frParser()->OnGetValue;
+    frParser()->OnGetValue = [&](const AnsiString& Name, Variant& Value) {
+        ++Lookups;
+        Inner(Name, Value);
+    };
+    EXPECT_EQ(D.GetValue("V1").AsInteger(), 1 << (Count - 1));
+    EXPECT_LE(Lookups, 2 * Count);
+    // A second evaluation starts afresh: a value changed in between shows.
+    D.Variables->SetVariable("V" + IntToStr(Count), AnsiString("2"));
+    EXPECT_EQ(D.GetValue("V1").AsInteger(), 1 << Count);
+}
+
+// While a report is built, a long evaluation looks for the user's stop
+// every so many variables and ends with the silent EAbort.
+TEST_F(Dictionary, AStopEndsALongEvaluation) {
+    constexpr int Count = 200;
+    AnsiString Sum;
+    for (int K = 1; K <= Count; ++K) {
+        D.Variables->SetVariable("W" + IntToStr(K), AnsiString("1"));
+        Sum += (K > 1 ? " + [W" : "[W") + IntToStr(K) + "]";
+    }
+    D.Variables->SetVariable("Total", Sum);
+    bool Stop = false, Cancel = true;
+    ScriptStopRequested = [&] { return Stop; };
+    DocMode = 1;
+    ScopeGuard Restore([] {
+        ScriptStopRequested = nullptr;
+        DocMode = 0;
+    });
+    int Lookups = 0;
+    const TGetPValueEvent Inner = frParser()->OnGetValue;
+    frParser()->OnGetValue = [&](const AnsiString& Name, Variant& Value) {
+        ++Lookups;
+        // As a Cancel handled halfway would.
+        if (Name == "W100" && Cancel) Stop = true;
+        Inner(Name, Value);
+    };
+    EXPECT_THROW(D.GetValue("Total"), EAbort);
+    EXPECT_LT(Lookups, Count);
+    Stop = Cancel = false;
+    EXPECT_EQ(D.GetValue("Total").AsInteger(), Count) << "nothing is left marked";
 }
 
 } // namespace

@@ -218,6 +218,47 @@ TEST_F(ReportScript, AnEndlessLoopCanBeStopped) {
     EXPECT_EQ(Polls, 3);
 }
 
+// A call that stopped the report ends the script at once; the stop hook is
+// asked after every call, not only every ScriptStepsPerPoll steps.
+TEST_F(ReportScript, AScriptEndsRightAfterACallThatStoppedTheReport) {
+    bool Stopped = false;
+    ScriptStopRequested = [&] { return Stopped; };
+    ScopeGuard Restore([] { ScriptStopRequested = nullptr; });
+    struct TStopping : TRecordingInterpretator {
+        bool* Flag = nullptr;
+        void DoFunction(const AnsiString& Name, const Variant& P1, const Variant& P2, const Variant& P3,
+                        Variant& Value) override {
+            TRecordingInterpretator::DoFunction(Name, P1, P2, P3, Value);
+            if (Name == "STOPREPORT") *Flag = true;
+        }
+    } Stopping;
+    Stopping.Flag = &Stopped;
+    FillStrings(&Source,
+                {"begin", "  a := 1;", "  StopReport;", "  a := 2;", "  while 1 = 1 do b := 1", "end"});
+    Stopping.PrepareScript(&Source, &PCode, &Errors);
+    ASSERT_EQ(Errors.GetCount(), 0);
+    Stopping.DoScript(&PCode);
+    EXPECT_EQ(Stopping.Assignments, (std::vector<AnsiString>{"a=1"}));
+}
+
+// A text growing step by step is a step the user may stop at: the stop is
+// asked after an assignment of PollValueSize characters or more, however
+// few steps ran.
+TEST_F(ReportScript, ALongTextAssignedLetsTheUserStopTheScript) {
+    int Polls = 0;
+    ScriptStopRequested = [&] { return ++Polls >= 1; };
+    ScopeGuard Restore([] { ScriptStopRequested = nullptr; });
+    // 2^17 characters after the 17th doubling; 2^16 after the 16th.
+    Compile(std::vector<AnsiString>{"begin", "  s := 'x';", "  for i := 1 to 20 do s := s + s;", "  a := 1",
+                                    "end"});
+    ASSERT_EQ(Errors.GetCount(), 0);
+    Run();
+    EXPECT_EQ(Polls, 1);
+    EXPECT_EQ(VarToStr(Value("s")).size(), size_t(1) << 16);
+    EXPECT_TRUE(VarIsEmpty(Value("a"))) << "the script ended at the long text";
+    EXPECT_EQ(size_t(TfrInterpretator::PollValueSize), size_t(1) << 16);
+}
+
 TEST_F(ReportScript, FindFunctionCalls) {
     Compile("begin a := SUM([x]) + 1; if MAX(y) > 0 then SUM(z); b := 2 end");
     TStringList Match, Found;

@@ -231,6 +231,34 @@ TEST_F(ReportParser, NestingIsBounded) {
     EXPECT_TRUE(Calc("1 + 1") == Variant(2.0)); // the parser is usable afterwards
 }
 
+// A sum of texts is refused past MaxTextSize characters, before the memory
+// is taken; up to it, and sums that are no texts, work as before.
+TEST_F(ReportParser, TextsJoinedPastTheLimitAreRefused) {
+    const size_t Max = TfrParser::MaxTextSize;
+    struct TCase {
+        size_t Left, Right;
+        bool Refused;
+    } Cases[] = {{Max / 2, Max / 2, false}, {Max / 2, Max / 2 + 1, true}, {Max, 0, false}, {Max, 1, true}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(std::to_string(C.Left) + " + " + std::to_string(C.Right));
+        Values["L"] = AnsiString(C.Left, 'a');
+        Values["R"] = AnsiString(C.Right, 'b');
+        if (C.Refused) {
+            try {
+                Calc("[L] + [R]");
+                ADD_FAILURE() << "not refused";
+            } catch (const EParserError& E) {
+                EXPECT_EQ(E.GetMessage(), "Text too long: a value may hold at most 4194304 characters");
+            }
+        } else {
+            EXPECT_EQ(VarToStr(Calc("[L] + [R]")).size(), C.Left + C.Right);
+        }
+    }
+    Values["N"] = 2.5;
+    EXPECT_EQ(Calc("[N] + [N]").AsDouble(), 5.0);
+    EXPECT_GE(Max, size_t(1) << 20) << "far above any card's text";
+}
+
 TEST(ReportFunctionSplitter, FindsCallsInsideOut) {
     TStringList Match, Result;
     for (const char* Name : {"SUM", "MAX"})

@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -329,6 +330,35 @@ TEST_F(PictureView, AnEmptyPictureShowsAPlaceholderOnlyWhileDesigning) {
         } else {
             EXPECT_EQ(Marked(Sheet, TRect{0, 0, 150, 80}), 0);
         }
+    }
+    DocMode = 0;
+}
+
+// A JPEG whose header claims far more than its bytes hold is not decoded:
+// the picture draws as an empty one (the placeholder while designing) and
+// leaves the object where it was, page after page.
+TEST_F(PictureView, APictureItsDataCannotMakeDrawsAsAnEmptyOne) {
+    TJPEGImage Jpeg;
+    Jpeg.LoadFromFile(std::string(KELDRO_SOURCE_DIR) + "/tests/fixtures/vcl/oversized_header.jpg");
+    ASSERT_EQ(Jpeg.GetWidth(), 8192);
+    for (Integer Mode : {0, 1}) {
+        SCOPED_TRACE(Mode);
+        DocMode = Mode;
+        TfrPictureView P;
+        P.SetBounds(10, 10, 120, 60);
+        P.Picture->SetGraphic(&Jpeg);
+        TBitmap Sheet(150, 80);
+        Fill(Sheet, clWhite);
+        for (int Paint = 0; Paint < 2; ++Paint) {
+            EXPECT_NO_THROW(P.Draw(Sheet.GetCanvas()));
+            EXPECT_EQ(P.Left, 10);
+            EXPECT_EQ(P.Width, 120);
+        }
+        int Marked = 0;
+        for (int Y = 0; Y < 80; ++Y)
+            for (int X = 0; X < 150; ++X)
+                Marked += Sheet.GetCanvas()->GetPixel(X, Y) != clWhite;
+        EXPECT_EQ(Marked > 0, Mode == 0) << "the placeholder only while designing";
     }
     DocMode = 0;
 }

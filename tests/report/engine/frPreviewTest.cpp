@@ -8,6 +8,7 @@
 #include "report/engine/frExportFilter.h"
 #include "report/engine/frLocale.h"
 #include "report/engine/frObjectRegistry.h"
+#include "report/engine/frPictureView.h"
 #include "report/engine/frPreparedPages.h"
 #include "report/engine/frSpeedButton.h"
 #include "report/engine/frTBButton.h"
@@ -18,6 +19,8 @@
 #include "platform/rtl/Registry.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Graphics.h"
+#include "platform/vcl/Jpeg.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win/Gdi.h"
@@ -742,5 +745,44 @@ TEST_F(Preview, TheSearchDialogCarriesTheLibrarysTexts) {
             EXPECT_EQ(C->GetText(), LoadReportString(Id)) << Name;
         }
         EXPECT_EQ(Dialog.Edit1->GetWidth(), 253);
+    }
+}
+
+// A prepared report keeps decoded only the pages the preview shows: paging
+// through pages with pictures leaves no page unpacked (its objects and
+// their decoded pictures) that is not in view.
+TEST_F(Preview, OnlyThePagesInViewKeepTheirPicturesDecoded) {
+    auto* Photo = new TfrPictureView;
+    Photo->Name = "Photo";
+    Photo->SetBounds(300, 100, 200, 150);
+    TBitmap Image(64, 48);
+    Image.GetCanvas()->GetBrush()->SetColor(clRed);
+    Image.GetCanvas()->FillRect(TRect{0, 0, 64, 48});
+    TJPEGImage Jpeg;
+    Jpeg.Assign(&Image);
+    Jpeg.JPEGNeeded();
+    Photo->Picture->SetGraphic(&Jpeg);
+    Photo->ObjectPage = Page;
+    Page->Objects.push_back(Photo);
+    Pages(8);
+    Host->Show();
+    Panel->Connect(Report);
+    PumpMessages();
+    auto Unpacked = [&] {
+        Integer N = 0;
+        for (Integer I = 0; I < W()->EMFPages->GetCount(); ++I)
+            N += W()->EMFPages->GetPageInfo(I).Page != nullptr;
+        return N;
+    };
+    EXPECT_GE(Unpacked(), 1) << "the first page is drawn";
+    for (Integer Step = 0; Step < 7; ++Step) {
+        Key(VK_NEXT, {ssCtrl});
+        W()->PBox->Repaint();
+        PumpMessages();
+        SCOPED_TRACE(W()->Label1->GetCaption());
+        EXPECT_LE(Unpacked(), 2);
+        EXPECT_NE(W()->EMFPages->GetPageInfo(Step + 1).Page, nullptr) << "the page in view";
+        for (Integer I = 0; I < Step; ++I)
+            EXPECT_EQ(W()->EMFPages->GetPageInfo(I).Page, nullptr) << "page " << I + 1 << " scrolled away";
     }
 }

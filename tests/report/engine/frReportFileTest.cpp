@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -395,8 +397,8 @@ TEST_F(ReportFile, RefusedAndDamagedStreams) {
          "Unsupported FRF format"},
         {"an undefined tag", Patched(Entry, {77}), 1, 0, "Unsupported FRF format"},
         {"a page byte of no page skips the entry", Patched(Entry + 1, {3}), 1, 4, nullptr},
-        {"a name longer than the bytes left", Patched(Entry + 6, {0xFF, 0xFF}), 1, 0,
-         "Unsupported FRF format"},
+        {"a name longer than the bytes left loses that object", Patched(Entry + 6, {0xFF, 0xFF}), 1, 4,
+         "The report is damaged: these objects could not be read and were left out:\ran object on page 1\r"},
         {"a stream cut short", TBytes(Good.begin(), Good.begin() + SecondEntry + 30), 1, 0,
          "Unsupported FRF format"},
     };
@@ -420,6 +422,34 @@ TEST_F(ReportFile, RefusedAndDamagedStreams) {
             EXPECT_TRUE(Messages().empty());
         }
     }
+}
+
+// An object record that runs past the bytes left while its end offset is
+// sound: from version 24 only that object is lost. The others, the
+// dictionary and the trailer load, and the message names the lost object.
+TEST_F(ReportFile, ADamagedObjectRecordLosesOnlyThatObject) {
+    BuildTemplate(*Report);
+    TBytes B = Saved(*Report);
+    const AnsiString Text = "[Total] and 2";
+    const auto At = std::search(B.begin(), B.end(), Text.begin(), Text.end());
+    ASSERT_NE(At, B.end());
+    // The line's length, just before its text: far past the end.
+    *(At - 2) = 0xFF;
+    *(At - 1) = 0xFF;
+    TfrReport R;
+    TMemoryStream S;
+    Load(S, B);
+    R.LoadFromStream(&S);
+    ASSERT_EQ(Pages(R)->GetCount(), 1);
+    std::vector<AnsiString> Names;
+    for (TfrView* V : Pages(R)->GetPage(0)->Objects)
+        Names.push_back(V->Name);
+    EXPECT_EQ(Names, (std::vector<AnsiString>{"data", "Memo1", "Memo3", "Picture1"}));
+    EXPECT_EQ(VarToStr(R.Dictionary->Variables->GetVariable("Total")), "2+3");
+    EXPECT_EQ(R.InfoAuthor, "Nobody");
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0],
+              "Error|The report is damaged: these objects could not be read and were left out:\rMemo2\r");
 }
 
 // An add-in whose class is not registered: the entry is stepped over by its

@@ -384,4 +384,29 @@ TEST_F(RichView, ScriptNameTextOnlyAndTheTextOnlyMenuItem) {
     EXPECT_FALSE(V.Flags & 16);
 }
 
+// The help button asks for the help of the control clicked next; as no help
+// viewer exists here, that click still does its work.
+TEST_F(RichView, AClickAfterTheHelpButtonStillActs) {
+    TfrRichForm* F = frRichForm();
+    ASSERT_NE(F, nullptr);
+    F->Show();
+    F->RichEdit1->SetText("abc");
+    F->RichEdit1->SelectAll();
+    F->HelpRequested = 0;
+    F->HelpButton->Click();
+    // A press of the bold button: down, then its click.
+    F->BoldButton->SetDown(true);
+    F->BoldButton->Click();
+    EXPECT_EQ(F->HelpRequested, F->BoldButton->GetTag());
+    EXPECT_TRUE(F->RichEdit1->GetSelAttributes()->GetStyle().Contains(fsBold)) << "the click acted";
+    // Only that one click asks for help.
+    F->HelpRequested = 0;
+    F->BoldButton->SetDown(false);
+    F->BoldButton->Click();
+    EXPECT_EQ(F->HelpRequested, 0);
+    EXPECT_FALSE(F->RichEdit1->GetSelAttributes()->GetStyle().Contains(fsBold));
+    F->RichEdit1->Clear();
+    F->Hide();
+}
+
 } // namespace
