@@ -5,6 +5,9 @@
 // thumb dragged to its end, a value searched with F3 and Escape closing the
 // form. The form's modal run is walked by a timer that its loop runs.
 #include "CoreTestSupport.h"
+#include "OutsideTool.h"
+#include "PrintTestSupport.h"
+#include "PrivateScheduler.h"
 #include "controls/JvImageButton.h"
 #include "controls/JvTransparentButton.h"
 #include "controls/pager/AdvOfficePager.h"
@@ -14,16 +17,21 @@
 #include "core/ProgramDirectory.h"
 #include "core/ProgramTables.h"
 #include "platform/db/Field.h"
+#include "platform/rtl/ScopeGuard.h"
+#include "platform/rtl/StringList.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/StdCtrls.h"
-#include "report/engine/frPreparedPages.h"
+#include "platform/win/SysColors.h"
 #include "report/designer/frDesign.h"
 #include "report/engine/frGlobals.h"
+#include "report/engine/frPage.h"
+#include "report/engine/frPreparedPages.h"
 #include "report/engine/frPreview.h"
-#include "report/objects/frObjects.h"
+#include "report/engine/frPrintForm.h"
 #include "report/engine/frPrinter.h"
-#include "platform/rtl/StringList.h"
 #include "report/engine/frReport.h"
+#include "report/engine/frTBButton.h"
+#include "report/objects/frObjects.h"
 #include "storage/memtable/MemTable.h"
 #include "ui/editors/cxTrackBar.h"
 #include "ui/foundation/cxPageControl.h"
@@ -38,18 +46,23 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <memory>
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
 constexpr std::uint32_t CardFrameGrey = 0x8C8C8C;
+using TStep = std::function<bool()>;
 
 // A point of Control in Form's client coordinates.
-TPoint At(TForm* Form, TControl* Control, int X, int Y) {
+TPoint At(TControl* Form, TControl* Control, int X, int Y) {
     return Form->ScreenToClient(Control->ClientToScreen(TPoint{X, Y}));
 }
 
@@ -112,69 +125,178 @@ protected:
     TPoint Centre(TControl* Control) const {
         return At(Form, Control, Control->GetWidth() / 2, Control->GetHeight() / 2);
     }
+    // The main window on the display with Backups backups saved, sounds off.
+    void StartWithBackups(int Backups) {
+        {
+            std::FILE* Ini = std::fopen((Dir.OS() + "/Keldro.ini").c_str(), "wb");
+            ASSERT_NE(nullptr, Ini);
+            std::fputs("[frmMain]\r\nsound=0\r\n", Ini);
+            std::fclose(Ini);
+        }
+        Application->CreateForm(Form);
+        Form->SetSoundOn(false);
+        Form->Show();
+        ASSERT_TRUE(Pump([&] { return IsOnDisplay(Form->GetHandle()); }));
+        for (int I = 0; I < Backups; ++I)
+            Form->btnBSaveAsNew->Click();
+    }
+    // The backup page and its overview's print page, by clicks.
+    void ShowPrintList() {
+        const HWND W = Form->GetHandle();
+        const TPoint Page = Centre(Form->JvTransparentButton5);
+        ASSERT_TRUE(PointerOnDisplay(W, Page.X, Page.Y, 1));
+        ASSERT_TRUE(Pump([&] { return Form->pcMain->GetActivePage() == Form->tsBackup; }));
+        TAdvOfficePager* Pager = Form->AdvOfficePager1;
+        const TRect Tab = Pager->GetTabRect(6);
+        const TPoint T = At(Form, Pager, (Tab.Left + Tab.Right) / 2, (Tab.Top + Tab.Bottom) / 2);
+        ASSERT_TRUE(PointerOnDisplay(W, T.X, T.Y, 1));
+        ASSERT_TRUE(Pump([&] { return Pager->GetActivePageIndex() == 6; }));
+        ASSERT_TRUE(
+            Pump([&] { return Form->gridBackupP->HandleAllocated() && Form->gridBackupP->GetShowing(); }));
+    }
+    // Every backup's print mark, in the archive's order.
+    std::vector<bool> Marks() {
+        TkbmMemTable* B = Form->GetTables()->tbBm;
+        std::vector<bool> M;
+        for (B->First(); !B->GetEof(); B->Next())
+            M.push_back(B->FieldByName("PRINT")->GetAsBoolean());
+        return M;
+    }
+    // Marks the backups of these rows (from 0) by clicks on their check cells.
+    void MarkByClicks(const std::vector<int>& Rows, int Count) {
+        const HWND W = Form->GetHandle();
+        TkbmMemTable* B = Form->GetTables()->tbBm;
+        TcxGridDBTableView* View = Form->viewBackupP;
+        ASSERT_TRUE(Pump([&] { return View->GetViewInfo()->GetRowsViewInfo()->GetCount() == Count; }));
+        for (int Row : Rows) {
+            SCOPED_TRACE(Row);
+            auto* Info =
+                static_cast<TcxGridDataRowViewInfo*>(View->GetViewInfo()->GetRowsViewInfo()->GetItem(Row));
+            const TRect Box = Info->GetCellViewInfo(0)->GetContentBounds();
+            const TPoint P =
+                At(Form, View->GetSite(), (Box.Left + Box.Right) / 2, (Box.Top + Box.Bottom) / 2);
+            auto Toggled = [&] {
+                return B->FieldByName("IDX")->GetAsInteger() == Row + 1 &&
+                       B->FieldByName("PRINT")->GetAsBoolean();
+            };
+            // A click focuses the record; the box toggles on a click in the
+            // focused cell at the latest.
+            ASSERT_TRUE(PointerOnDisplay(W, P.X, P.Y, 1));
+            int Steps = 0;
+            Pump([&] { return Toggled() || ++Steps > 100; });
+            if (!Toggled()) {
+                ASSERT_TRUE(PointerOnDisplay(W, P.X, P.Y, 1));
+                ASSERT_TRUE(Pump(Toggled));
+            }
+            B->CheckBrowseMode();
+        }
+    }
+    // Runs Steps one after another from a timer, which every modal loop
+    // runs too: a step is asked each tick until it answers true (a step
+    // that acts answers true once it has acted). Start sets it going (a
+    // click). True once every step ran and no print form is left; a walk
+    // that stalls closes every modal form and tells in Where the step it
+    // stopped at.
+    bool Walk(const std::function<bool()>& Start, const std::vector<std::pair<const char*, TStep>>& Steps,
+              std::string& Where) {
+        std::size_t Next = 0;
+        int Rounds = 0;
+        auto* T = new TTimer(Form);
+        T->SetInterval(10);
+        T->SetOnTimer([&](TObject*) {
+            if (Next >= Steps.size()) return;
+            if (++Rounds > 4000) {
+                Where = Steps[Next].first;
+                Next = Steps.size() + 1;
+                for (Integer I = Screen->GetFormCount() - 1; I >= 0; --I)
+                    if (Screen->GetForms(I)->GetFormState().Contains(fsModal))
+                        Screen->GetForms(I)->SetModalResult(mrCancel);
+                return;
+            }
+            if (Steps[Next].second()) ++Next;
+        });
+        T->SetEnabled(true);
+        const bool Began = Start();
+        for (int I = 0; I < 8000 && !(Next >= Steps.size() && PrintForms() == 0); ++I) {
+            PumpTestMessages();
+            GetWinBackend()->Pump(10);
+        }
+        T->SetEnabled(false);
+        T->Free();
+        if (Next < Steps.size()) Where = Steps[Next].first;
+        return Began && Next == Steps.size() && PrintForms() == 0;
+    }
+    // A click of the display's pointer in the middle of Control of Window.
+    static bool ClickIn(TCustomForm* Window, TControl* Control) {
+        const TPoint P = At(Window, Control, Control->GetWidth() / 2, Control->GetHeight() / 2);
+        return PointerOnDisplay(Window->GetHandle(), P.X, P.Y, 1);
+    }
+    // A click on item Index of Box's dropped list, which lies outside the
+    // dialog's window.
+    static bool ClickListItem(TCustomForm* Dialog, TComboBox* Box, int Index) {
+        HWND List = Box->GetListHandle();
+        if (List == nullptr || !IsWindowVisible(List)) return false;
+        TRect R;
+        GetWindowRect(List, &R);
+        const int H = Box->GetItemHeight();
+        const TPoint P =
+            Dialog->ScreenToClient(TPoint{(R.Left + R.Right) / 2, R.Top + 1 + Index * H + H / 2});
+        return PointerOnDisplay(Dialog->GetHandle(), P.X, P.Y, 1);
+    }
+    // The step that waits for the print form on the display with its page.
+    static TStep PrintFormShown() {
+        return [] {
+            TfrmTisk* F = ModalPrintForm();
+            return F != nullptr && IsOnDisplay(F->GetHandle()) && F->GetWindowState() == wsMaximized &&
+                   F->frPreview->GetPageCount() >= 1;
+        };
+    }
+    // The step that clicks a tool button of the print form.
+    static TStep ClickTool(TfrTBButton* TfrmTisk::*Button) {
+        return [Button] {
+            TfrmTisk* F = ModalPrintForm();
+            return F != nullptr && Screen->GetActiveForm() == F && ClickIn(F, F->*Button);
+        };
+    }
+    // The step that closes the print form with Escape.
+    static TStep EscapeThePrintForm() {
+        return [] {
+            TfrmTisk* F = ModalPrintForm();
+            return F != nullptr && Screen->GetActiveForm() == F && TypeKeys(F->GetHandle(), {XK_Escape});
+        };
+    }
+    bool ClickPrintSelected() {
+        const TPoint Print = Centre(Form->btnPrint);
+        return PointerOnDisplay(Form->GetHandle(), Print.X, Print.Y, 1);
+    }
     TCoreTempDir Dir;
     TProgramDirectoryScope Scope{Dir.Path()};
     std::unique_ptr<TfrGlobals> Globals;
     bool Started = false;
 };
 
+// The modal form on the display of that class, once it can take input.
+template <class T> T* ShownDialog() {
+    auto* D = dynamic_cast<T*>(Screen->GetActiveForm());
+    return D != nullptr && D->GetFormState().Contains(fsModal) && IsOnDisplay(D->GetHandle()) ? D : nullptr;
+}
+TCustomForm* ShownDialogCalled(const char* Caption) {
+    TCustomForm* D = Screen->GetActiveForm();
+    return D != nullptr && D->GetCaption() == Caption && D->GetFormState().Contains(fsModal) &&
+                   IsOnDisplay(D->GetHandle())
+               ? D
+               : nullptr;
+}
+
 TEST_F(PrintJourneyX11Test, MarkTwoPrintSeeZoomSearchAndClose) {
-    {
-        std::FILE* Ini = std::fopen((Dir.OS() + "/Keldro.ini").c_str(), "wb");
-        ASSERT_NE(nullptr, Ini);
-        std::fputs("[frmMain]\r\nsound=0\r\n", Ini);
-        std::fclose(Ini);
-    }
-    Application->CreateForm(Form);
-    Form->SetSoundOn(false);
-    Form->Show();
-    ASSERT_TRUE(Pump([&] { return IsOnDisplay(Form->GetHandle()); }));
+    ASSERT_NO_FATAL_FAILURE(StartWithBackups(5));
     const HWND W = Form->GetHandle();
-    for (int I = 0; I < 5; ++I)
-        Form->btnBSaveAsNew->Click();
     TkbmMemTable* B = Form->GetTables()->tbBm;
     B->Last();
     EditAndPost(B, [&] { B->FieldByName("USERNAME")->SetAsString("Brin"); });
-
-    // The backup page, its overview's print page.
-    const TPoint Page = Centre(Form->JvTransparentButton5);
-    ASSERT_TRUE(PointerOnDisplay(W, Page.X, Page.Y, 1));
-    ASSERT_TRUE(Pump([&] { return Form->pcMain->GetActivePage() == Form->tsBackup; }));
-    TAdvOfficePager* Pager = Form->AdvOfficePager1;
-    const TRect Tab = Pager->GetTabRect(6);
-    const TPoint T = At(Form, Pager, (Tab.Left + Tab.Right) / 2, (Tab.Top + Tab.Bottom) / 2);
-    ASSERT_TRUE(PointerOnDisplay(W, T.X, T.Y, 1));
-    ASSERT_TRUE(Pump([&] { return Pager->GetActivePageIndex() == 6; }));
-    ASSERT_TRUE(Pump([&] { return Form->gridBackupP->HandleAllocated() && Form->gridBackupP->GetShowing(); }));
-
+    ASSERT_NO_FATAL_FAILURE(ShowPrintList());
     // The second and the fifth backup marked by clicks on their check cells.
-    TcxGridDBTableView* View = Form->viewBackupP;
-    ASSERT_TRUE(Pump([&] { return View->GetViewInfo()->GetRowsViewInfo()->GetCount() == 5; }));
-    auto Marks = [&] {
-        std::vector<bool> M;
-        for (B->First(); !B->GetEof(); B->Next())
-            M.push_back(B->FieldByName("PRINT")->GetAsBoolean());
-        return M;
-    };
-    for (int Row : {1, 4}) {
-        SCOPED_TRACE(Row);
-        auto* Info = static_cast<TcxGridDataRowViewInfo*>(View->GetViewInfo()->GetRowsViewInfo()->GetItem(Row));
-        const TRect Box = Info->GetCellViewInfo(0)->GetContentBounds();
-        const TPoint P = At(Form, View->GetSite(), (Box.Left + Box.Right) / 2, (Box.Top + Box.Bottom) / 2);
-        auto Toggled = [&] {
-            return B->FieldByName("IDX")->GetAsInteger() == Row + 1 && B->FieldByName("PRINT")->GetAsBoolean();
-        };
-        // A click focuses the record; the box toggles on a click in the
-        // focused cell at the latest.
-        ASSERT_TRUE(PointerOnDisplay(W, P.X, P.Y, 1));
-        int Steps = 0;
-        Pump([&] { return Toggled() || ++Steps > 100; });
-        if (!Toggled()) {
-            ASSERT_TRUE(PointerOnDisplay(W, P.X, P.Y, 1));
-            ASSERT_TRUE(Pump(Toggled));
-        }
-        B->CheckBrowseMode();
-    }
+    ASSERT_NO_FATAL_FAILURE(MarkByClicks({1, 4}, 5));
     ASSERT_EQ((std::vector<bool>{false, true, false, false, true}), Marks());
 
     // The print form's modal run, walked step by step.
@@ -264,6 +386,305 @@ TEST_F(PrintJourneyX11Test, MarkTwoPrintSeeZoomSearchAndClose) {
     EXPECT_TRUE(Form->GetVisible());
     EXPECT_TRUE(Form->GetEnabled()) << "the main window takes input again";
     EXPECT_TRUE(Pump([&] { return Screen->GetActiveForm() == Form; })) << "and is active";
+}
+
+// The print dialog as the print form opens it: the form's Print button and
+// the dialog's OK, each clicked with the pointer; the scheduler receives
+// the job.
+TEST_F(PrintJourneyX11Test, APointerClickOnTheDialogsOkPrints) {
+    TPrivateScheduler Scheduler;
+    if (!Scheduler.Started()) OUTSIDE_TOOL_MISSING() << Scheduler.Why();
+    ASSERT_TRUE(Scheduler.AddPrinter("Office", TestPpd(), true)) << Scheduler.Log();
+    TFreshPrinterScope Fresh;
+    ASSERT_NO_FATAL_FAILURE(StartWithBackups(3));
+    ASSERT_NO_FATAL_FAILURE(ShowPrintList());
+    ASSERT_NO_FATAL_FAILURE(MarkByClicks({0, 2}, 3));
+    std::string Where;
+    EXPECT_TRUE(Walk([&] { return ClickPrintSelected(); },
+                     {{"the print form", PrintFormShown()},
+                      {"Print", ClickTool(&TfrmTisk::TBButtonPrint)},
+                      {"OK",
+                       [] {
+                           // The display's headers take the OK button's member name for a number.
+                           auto* D = ShownDialog<TfrPrintForm>();
+                           auto* Ok = D ? dynamic_cast<TControl*>(D->FindComponent("Button1")) : nullptr;
+                           return Ok != nullptr && ClickIn(D, Ok);
+                       }},
+                      {"the job",
+                       [] {
+                           return ShownDialog<TfrPrintForm>() == nullptr && !Printer()->GetPrinting() &&
+                                  Printer()->GetLastJobId() > 0;
+                       }},
+                      {"Escape", EscapeThePrintForm()}},
+                     Where))
+        << "stopped at " << Where;
+    const std::vector<TSchedulerJob> Jobs = Scheduler.Jobs();
+    ASSERT_EQ(1u, Jobs.size());
+    EXPECT_TRUE(std::filesystem::exists(Jobs[0].Document)) << "the job's document";
+}
+
+// A raw queue added while the program runs is offered the next time the
+// print dialog opens; chosen there (the list dropped by the pointer, the
+// queue picked with the keys) it takes the job.
+TEST_F(PrintJourneyX11Test, AQueueAddedWhileTheProgramRunsIsOfferedAndARawQueuePrints) {
+    TPrivateScheduler Scheduler;
+    if (!Scheduler.Started()) OUTSIDE_TOOL_MISSING() << Scheduler.Why();
+    if (!HavePoppler()) OUTSIDE_TOOL_MISSING() << "no poppler-utils";
+    ASSERT_TRUE(Scheduler.AddPrinter("Office", TestPpd(), true)) << Scheduler.Log();
+    TFreshPrinterScope Fresh;
+    ASSERT_NO_FATAL_FAILURE(StartWithBackups(2));
+    ASSERT_NO_FATAL_FAILURE(ShowPrintList());
+    ASSERT_NO_FATAL_FAILURE(MarkByClicks({1}, 2));
+    ASSERT_TRUE(Scheduler.AddRawPrinter("Raw")) << Scheduler.Log();
+    std::vector<std::string> Offered;
+    std::string Where;
+    EXPECT_TRUE(Walk([&] { return ClickPrintSelected(); },
+                     {{"the print form", PrintFormShown()},
+                      {"Print", ClickTool(&TfrmTisk::TBButtonPrint)},
+                      {"the printer list",
+                       [&] {
+                           auto* D = ShownDialog<TfrPrintForm>();
+                           if (D == nullptr) return false;
+                           for (Integer I = 0; I < D->CB1->GetItems()->GetCount(); ++I)
+                               Offered.push_back(D->CB1->GetItems()->Get(I));
+                           return ClickIn(D, D->CB1);
+                       }},
+                      {"Raw",
+                       [] {
+                           auto* D = ShownDialog<TfrPrintForm>();
+                           return D != nullptr && D->CB1->GetDroppedDown() && ClickListItem(D, D->CB1, 1);
+                       }},
+                      {"OK",
+                       [] {
+                           auto* D = ShownDialog<TfrPrintForm>();
+                           auto* Ok = D ? dynamic_cast<TControl*>(D->FindComponent("Button1")) : nullptr;
+                           return Ok != nullptr && !D->CB1->GetDroppedDown() && D->CB1->GetItemIndex() == 1 &&
+                                  ClickIn(D, Ok);
+                       }},
+                      {"the job",
+                       [] {
+                           return ShownDialog<TfrPrintForm>() == nullptr && !Printer()->GetPrinting() &&
+                                  Printer()->GetLastJobId() > 0;
+                       }},
+                      {"Escape", EscapeThePrintForm()}},
+                     Where))
+        << "stopped at " << Where;
+    EXPECT_EQ((std::vector<std::string>{"Office", "Raw"}), Offered);
+    const std::vector<TSchedulerJob> Jobs = Scheduler.Jobs();
+    ASSERT_EQ(1u, Jobs.size());
+    EXPECT_EQ("Raw", Jobs[0].Printer);
+    TPdfFacts Pdf;
+    ASSERT_TRUE(ReadPdf(Jobs[0].Document, Pdf)) << "the platform's print path: a PDF";
+    EXPECT_EQ(1, Pdf.Pages);
+}
+
+// The preview's Save offers every type whole in a list that drops down,
+// opens on the form's default filter (its RTF export) and saves a prepared
+// report when that type is chosen.
+TEST_F(PrintJourneyX11Test, TheSaveDialogOffersEveryTypeWholeAndSavesThePreparedReport) {
+    ASSERT_NO_FATAL_FAILURE(StartWithBackups(1));
+    ASSERT_NO_FATAL_FAILURE(ShowPrintList());
+    ASSERT_NO_FATAL_FAILURE(MarkByClicks({0}, 1));
+    const std::string Saved = Dir.OS() + "/cards.frp";
+    char Here[4096];
+    ASSERT_NE(nullptr, ::getcwd(Here, sizeof(Here)));
+    ASSERT_EQ(0, ::chdir(Dir.OS().c_str()));
+    ScopeGuard Back([&] { (void)!::chdir(Here); });
+    std::vector<std::string> Types;
+    std::string Shown, Where;
+    int Widest = 0, Room = 0;
+    auto Types_ = [] {
+        return ShownDialogCalled("Save As")
+                   ? dynamic_cast<TComboBox*>(ShownDialogCalled("Save As")->FindComponent("Filter"))
+                   : nullptr;
+    };
+    EXPECT_TRUE(Walk(
+        [&] { return ClickPrintSelected(); },
+        {{"the print form", PrintFormShown()},
+         {"Save", ClickTool(&TfrmTisk::TBButtonSave)},
+         {"the types",
+          [&] {
+              TComboBox* C = Types_();
+              if (C == nullptr) return false;
+              Shown = C->GetItemIndex() >= 0 ? std::string(C->GetItems()->Get(C->GetItemIndex())) : "";
+              for (Integer I = 0; I < C->GetItems()->GetCount(); ++I) {
+                  Types.push_back(C->GetItems()->Get(I));
+                  Widest = std::max<int>(Widest, C->GetCanvas()->TextWidth(C->GetItems()->Get(I)));
+              }
+              Room = C->GetClientWidth() - GetSystemMetrics(SM_CXVSCROLL);
+              return ClickIn(ShownDialogCalled("Save As"), C);
+          }},
+         {"the report file type",
+          [&] {
+              TComboBox* C = Types_();
+              return C != nullptr && C->GetDroppedDown() && ClickListItem(ShownDialogCalled("Save As"), C, 0);
+          }},
+         {"the name's box",
+          [&] {
+              TComboBox* C = Types_();
+              TCustomForm* D = ShownDialogCalled("Save As");
+              auto* Name = D ? dynamic_cast<TEdit*>(D->FindComponent("FileName")) : nullptr;
+              return C != nullptr && Name != nullptr && !C->GetDroppedDown() && C->GetItemIndex() == 0 &&
+                     ClickIn(D, Name);
+          }},
+         {"the name",
+          [&] {
+              TCustomForm* D = ShownDialogCalled("Save As");
+              auto* Name = D ? dynamic_cast<TEdit*>(D->FindComponent("FileName")) : nullptr;
+              return Name != nullptr && Name->Focused() &&
+                     TypeKeys(D->GetHandle(), {XK_c, XK_a, XK_r, XK_d, XK_s, XK_Return});
+          }},
+         {"the file", [&] { return Types_() == nullptr && std::filesystem::exists(Saved); }},
+         {"Escape", EscapeThePrintForm()}},
+        Where))
+        << "stopped at " << Where;
+    EXPECT_EQ(
+        (std::vector<std::string>{"Report file (*.frp)", "RTF Document (*.rtf)", "Excel Document (*.xls)"}),
+        Types);
+    EXPECT_EQ("RTF Document (*.rtf)", Shown) << "the form's default filter";
+    EXPECT_GT(Widest, 0);
+    EXPECT_LE(Widest, Room) << "every type shows whole";
+    EXPECT_TRUE(std::filesystem::exists(Saved));
+}
+
+// Page Setup labels its margin boxes and gives their unit; a margin typed
+// there in millimetres becomes the pages' margin.
+TEST_F(PrintJourneyX11Test, PageSetupsMarginsAreLabelledInMillimetres) {
+    TPrivateScheduler Scheduler;
+    if (!Scheduler.Started()) OUTSIDE_TOOL_MISSING() << Scheduler.Why();
+    ASSERT_TRUE(Scheduler.AddPrinter("Office", TestPpd(), true)) << Scheduler.Log();
+    TFreshPrinterScope Fresh;
+    ASSERT_NO_FATAL_FAILURE(StartWithBackups(1));
+    ASSERT_NO_FATAL_FAILURE(ShowPrintList());
+    ASSERT_NO_FATAL_FAILURE(MarkByClicks({0}, 1));
+    std::map<std::string, std::string> Labels;
+    std::string Group, LeftBefore, Where;
+    Integer LeftAfter = -1;
+    auto Setup = [] { return ShownDialogCalled("Page Setup"); };
+    EXPECT_TRUE(
+        Walk([&] { return ClickPrintSelected(); },
+             {{"the print form", PrintFormShown()},
+              {"Page properties", ClickTool(&TfrmTisk::TBButtonPageSetting)},
+              {"the margins",
+               [&] {
+                   TCustomForm* D = Setup();
+                   auto* Left = D ? dynamic_cast<TEdit*>(D->FindComponent("Left")) : nullptr;
+                   if (Left == nullptr) return false;
+                   if (auto* G = dynamic_cast<TGroupBox*>(D->FindComponent("Margins")))
+                       Group = G->GetCaption();
+                   for (Integer I = 0; I < D->GetComponentCount(); ++I)
+                       if (auto* L = dynamic_cast<TLabel*>(D->GetComponent(I)); L && L->GetFocusControl())
+                           Labels[L->GetFocusControl()->GetName()] = L->GetCaption();
+                   LeftBefore = Left->GetText();
+                   return ClickIn(D, Left);
+               }},
+              {"20 mm",
+               [&] {
+                   TCustomForm* D = Setup();
+                   auto* Left = D ? dynamic_cast<TEdit*>(D->FindComponent("Left")) : nullptr;
+                   return Left != nullptr && Left->Focused() &&
+                          TypeKeys(D->GetHandle(), {XK_End, XK_BackSpace, XK_BackSpace, XK_BackSpace,
+                                                    XK_BackSpace, XK_BackSpace, XK_2, XK_0});
+               }},
+              {"OK",
+               [&] {
+                   TCustomForm* D = Setup();
+                   auto* Left = D ? dynamic_cast<TEdit*>(D->FindComponent("Left")) : nullptr;
+                   auto* Ok = D ? dynamic_cast<TControl*>(D->FindComponent("OK")) : nullptr;
+                   return Left != nullptr && Ok != nullptr && Left->GetText() == "20" && ClickIn(D, Ok);
+               }},
+              {"the new pages",
+               [&] {
+                   TfrmTisk* F = ModalPrintForm();
+                   if (Setup() != nullptr || F == nullptr) return false;
+                   auto* Pages = dynamic_cast<TfrPages*>(F->frReport->GetPages());
+                   if (Pages == nullptr || Pages->GetCount() == 0) return false;
+                   LeftAfter = Pages->GetPage(0)->pgMargins.Left;
+                   return true;
+               }},
+              {"Escape", EscapeThePrintForm()}},
+             Where))
+        << "stopped at " << Where;
+    EXPECT_EQ("Margins (millimetres)", Group);
+    EXPECT_EQ((std::map<std::string, std::string>{
+                  {"Bottom", "&Bottom:"}, {"Left", "&Left:"}, {"Right", "&Right:"}, {"Top", "&Top:"}}),
+              Labels);
+    EXPECT_EQ("10", LeftBefore) << "the template's 10 mm";
+    EXPECT_EQ(2000 * 18 / 500, LeftAfter) << "20 mm in report pixels";
+}
+
+// Focusing a backup in either list focuses it in the other: the print
+// list, the archive and the User page show the same backup.
+TEST_F(PrintJourneyX11Test, ThePrintListAndTheArchiveFocusTheSameBackup) {
+    ASSERT_NO_FATAL_FAILURE(StartWithBackups(3));
+    TkbmMemTable* B = Form->GetTables()->tbBm;
+    const char* const Users[] = {"Ann", "Ben", "Cyd"};
+    int I = 0;
+    for (B->First(); !B->GetEof(); B->Next())
+        EditAndPost(B, [&] { B->FieldByName("USERNAME")->SetAsString(Users[I++]); });
+    ASSERT_NO_FATAL_FAILURE(ShowPrintList());
+    const HWND W = Form->GetHandle();
+    auto Row = [&](TcxGridDBTableView* View, int Index) {
+        auto* Info =
+            static_cast<TcxGridDataRowViewInfo*>(View->GetViewInfo()->GetRowsViewInfo()->GetItem(Index));
+        const TRect Cell = Info->GetCellViewInfo(1)->Bounds();
+        return At(Form, View->GetSite(), (Cell.Left + Cell.Right) / 2, (Cell.Top + Cell.Bottom) / 2);
+    };
+    auto* UserName = dynamic_cast<TControl*>(Form->FindComponent("edQUserName"));
+    ASSERT_NE(nullptr, UserName);
+    struct TCase {
+        TcxGridDBTableView* TfrmMain::*Clicked;
+        TcxGridDBTableView* TfrmMain::*Other;
+        int Row;
+    } Cases[] = {{&TfrmMain::viewBackup, &TfrmMain::viewBackupP, 0},
+                 {&TfrmMain::viewBackupP, &TfrmMain::viewBackup, 1},
+                 {&TfrmMain::viewBackup, &TfrmMain::viewBackupP, 2},
+                 {&TfrmMain::viewBackupP, &TfrmMain::viewBackup, 0}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Row);
+        TcxGridDBTableView* Clicked = Form->*C.Clicked;
+        TcxGridDBTableView* Other = Form->*C.Other;
+        const TPoint P = Row(Clicked, C.Row);
+        ASSERT_TRUE(PointerOnDisplay(W, P.X, P.Y, 1));
+        auto Record = [](TcxGridDBTableView* View) {
+            return View->GetDataController()->GetFocusedRowIndex();
+        };
+        EXPECT_TRUE(Pump(
+            [&] { return Record(Clicked) == C.Row && B->FieldByName("IDX")->GetAsInteger() == C.Row + 1; }));
+        EXPECT_TRUE(Pump([&] { return Record(Other) == C.Row; }))
+            << "the other list shows row " << Record(Other);
+        EXPECT_EQ(AnsiString(Users[C.Row]), UserName->GetText()) << "the User page";
+    }
+}
+
+// "Edit report" opens the page shown in the designer (not the template):
+// a designer on one prepared page, its document untitled.
+TEST_F(PrintJourneyX11Test, EditReportOpensThePageShownInTheDesigner) {
+    ASSERT_NO_FATAL_FAILURE(StartWithBackups(1));
+    ASSERT_NO_FATAL_FAILURE(ShowPrintList());
+    ASSERT_NO_FATAL_FAILURE(MarkByClicks({0}, 1));
+    bool FirstInstance = true, OnAPage = false;
+    AnsiString Document;
+    std::string Where;
+    EXPECT_TRUE(Walk([&] { return ClickPrintSelected(); },
+                     {{"the print form", PrintFormShown()},
+                      {"Edit report", ClickTool(&TfrmTisk::TBButtonEdit)},
+                      {"the designer",
+                       [&] {
+                           auto* D = ShownDialog<TfrDesignerForm>();
+                           if (D == nullptr) return false;
+                           FirstInstance = D->FirstInstance;
+                           OnAPage = D->Page != nullptr;
+                           Document = D->DocumentName;
+                           D->Close();
+                           return true;
+                       }},
+                      {"Escape", EscapeThePrintForm()}},
+                     Where))
+        << "stopped at " << Where;
+    EXPECT_FALSE(FirstInstance) << "the designer of a prepared page";
+    EXPECT_TRUE(OnAPage);
+    EXPECT_EQ("Untitled", Document);
 }
 
 } // namespace
