@@ -1,9 +1,14 @@
 // The print road on a real display (run under xvfb-run) with the display's
-// own input through XTest: two backups marked in the print list by clicks
-// on their check cells, "Print selected" clicked, the cards seen in the
+// own input through XTest: backups marked in the print list by clicks on
+// their check cells, "Print selected" clicked, the cards seen in the
 // preview (the frame's grey read back from the window), the zoom slider's
 // thumb dragged to its end, a value searched with F3 and Escape closing the
-// form. The form's modal run is walked by a timer that its loop runs.
+// form; the print dialog's OK clicked, a queue added while the program runs
+// chosen there, the Save dialog's types, Page Setup's margins, "Edit
+// report", and the archive and the print list on the same backup. The
+// forms' modal runs are walked by a timer that their loops run. Last, the
+// whole road in a run of the program of its own, ended as a user or a
+// desktop ends it.
 #include "CoreTestSupport.h"
 #include "OutsideTool.h"
 #include "PrintTestSupport.h"
@@ -14,9 +19,12 @@
 #include "core/LiveValues.h"
 #include "core/MainForm.h"
 #include "core/PrintForm.h"
+#include "core/Program.h"
 #include "core/ProgramDirectory.h"
 #include "core/ProgramTables.h"
+#include "core/hid/HidTestSupport.h"
 #include "platform/db/Field.h"
+#include "platform/rtl/Files.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/ExtCtrls.h"
@@ -46,13 +54,17 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -99,6 +111,45 @@ int LongestRun(TForm* Form, TControl* Control, std::uint32_t Colour) {
         }
     }
     return Longest;
+}
+
+// A click of the display's pointer in the middle of Control of Window.
+bool ClickIn(TCustomForm* Window, TControl* Control) {
+    const TPoint P = At(Window, Control, Control->GetWidth() / 2, Control->GetHeight() / 2);
+    return PointerOnDisplay(Window->GetHandle(), P.X, P.Y, 1);
+}
+// A click on item Index of Box's dropped list, which lies outside the
+// dialog's window.
+bool ClickListItem(TCustomForm* Dialog, TComboBox* Box, int Index) {
+    HWND List = Box->GetListHandle();
+    if (List == nullptr || !IsWindowVisible(List)) return false;
+    TRect R;
+    GetWindowRect(List, &R);
+    const int H = Box->GetItemHeight();
+    const TPoint P = Dialog->ScreenToClient(TPoint{(R.Left + R.Right) / 2, R.Top + 1 + Index * H + H / 2});
+    return PointerOnDisplay(Dialog->GetHandle(), P.X, P.Y, 1);
+}
+// The step that waits for the print form on the display with its page.
+TStep PrintFormShown() {
+    return [] {
+        TfrmTisk* F = ModalPrintForm();
+        return F != nullptr && IsOnDisplay(F->GetHandle()) && F->GetWindowState() == wsMaximized &&
+               F->frPreview->GetPageCount() >= 1;
+    };
+}
+// The step that clicks a tool button of the print form.
+TStep ClickTool(TfrTBButton* TfrmTisk::*Button) {
+    return [Button] {
+        TfrmTisk* F = ModalPrintForm();
+        return F != nullptr && Screen->GetActiveForm() == F && ClickIn(F, F->*Button);
+    };
+}
+// The step that closes the print form with Escape.
+TStep EscapeThePrintForm() {
+    return [] {
+        TfrmTisk* F = ModalPrintForm();
+        return F != nullptr && Screen->GetActiveForm() == F && TypeKeys(F->GetHandle(), {XK_Escape});
+    };
 }
 
 class PrintJourneyX11Test : public TMainFormX11Test {
@@ -225,45 +276,6 @@ protected:
         T->Free();
         if (Next < Steps.size()) Where = Steps[Next].first;
         return Began && Next == Steps.size() && PrintForms() == 0;
-    }
-    // A click of the display's pointer in the middle of Control of Window.
-    static bool ClickIn(TCustomForm* Window, TControl* Control) {
-        const TPoint P = At(Window, Control, Control->GetWidth() / 2, Control->GetHeight() / 2);
-        return PointerOnDisplay(Window->GetHandle(), P.X, P.Y, 1);
-    }
-    // A click on item Index of Box's dropped list, which lies outside the
-    // dialog's window.
-    static bool ClickListItem(TCustomForm* Dialog, TComboBox* Box, int Index) {
-        HWND List = Box->GetListHandle();
-        if (List == nullptr || !IsWindowVisible(List)) return false;
-        TRect R;
-        GetWindowRect(List, &R);
-        const int H = Box->GetItemHeight();
-        const TPoint P =
-            Dialog->ScreenToClient(TPoint{(R.Left + R.Right) / 2, R.Top + 1 + Index * H + H / 2});
-        return PointerOnDisplay(Dialog->GetHandle(), P.X, P.Y, 1);
-    }
-    // The step that waits for the print form on the display with its page.
-    static TStep PrintFormShown() {
-        return [] {
-            TfrmTisk* F = ModalPrintForm();
-            return F != nullptr && IsOnDisplay(F->GetHandle()) && F->GetWindowState() == wsMaximized &&
-                   F->frPreview->GetPageCount() >= 1;
-        };
-    }
-    // The step that clicks a tool button of the print form.
-    static TStep ClickTool(TfrTBButton* TfrmTisk::*Button) {
-        return [Button] {
-            TfrmTisk* F = ModalPrintForm();
-            return F != nullptr && Screen->GetActiveForm() == F && ClickIn(F, F->*Button);
-        };
-    }
-    // The step that closes the print form with Escape.
-    static TStep EscapeThePrintForm() {
-        return [] {
-            TfrmTisk* F = ModalPrintForm();
-            return F != nullptr && Screen->GetActiveForm() == F && TypeKeys(F->GetHandle(), {XK_Escape});
-        };
     }
     bool ClickPrintSelected() {
         const TPoint Print = Centre(Form->btnPrint);
@@ -686,5 +698,238 @@ TEST_F(PrintJourneyX11Test, EditReportOpensThePageShownInTheDesigner) {
     EXPECT_TRUE(OnAPage);
     EXPECT_EQ("Untitled", Document);
 }
+
+// The whole print road in a process of the program's own: the program's
+// start (RunKeldro) on the test's display, walked with the pointer only:
+// the backup page, two backups saved and both marked in the print list,
+// "Print selected", the print form's Print, the dialog's OK, the form's
+// Exit, then the program ended with its exit button, or by SIGTERM while a
+// file dialog is open, as a desktop's logout ends it. The process ends as
+// the program does, its exit handlers included: with status 0, without a
+// sanitizer report, and the scheduler holds the job's document.
+enum class TEnding { ExitButton, SigtermInAFileDialog };
+
+class PrintJourneyProgramX11Test : public ::testing::TestWithParam<TEnding> {
+protected:
+    // The child's exit code when its walk did not reach the end.
+    static constexpr int WalkStopped = 90;
+    // A sanitized run on a loaded machine may be slow: this only keeps a
+    // broken program from holding the run for ever.
+    static constexpr int PatienceSeconds = 300;
+
+    // The program's run in a process of its own, started afresh from this
+    // test program (a fork of this process would share what earlier tests
+    // left: display connections, objects made on first use): Home is its
+    // directory; it never returns into the test runner.
+    [[noreturn]] static void Program(const std::string& Home, TEnding Ending) {
+        const int Err = ::open((Home + "/stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (Err >= 0) ::dup2(Err, 2);
+        int Code = WalkStopped;
+        try {
+            InitHeadlessHid();
+            ::unsetenv("KELDRO_HEADLESS");
+            TProgramDirectoryScope Scope(PathFromOS(Home) + "\\");
+            std::string Where = "the start";
+            bool Done = false;
+            Code = RunKeldro([&](TfrmMain* Form) { StartWalk(Form, Ending, Where, Done); });
+            if (!Done) {
+                std::fprintf(stderr, "the walk stopped at %s\n", Where.c_str());
+                if (Code == 0) Code = WalkStopped;
+            }
+        } catch (...) {
+            std::fputs("the run raised\n", stderr);
+        }
+        // As main returns: the exit handlers run.
+        std::exit(Code);
+    }
+
+    // Starts this test program again, running only this test, as the
+    // program's run in Home.
+    static pid_t StartProgram(const std::string& Home) {
+        const ::testing::TestInfo* Test = ::testing::UnitTest::GetInstance()->current_test_info();
+        const std::string Filter =
+            std::string("--gtest_filter=") + Test->test_suite_name() + "." + Test->name();
+        std::fflush(nullptr);
+        const pid_t Pid = ::fork();
+        if (Pid != 0) return Pid;
+        const int Null = ::open("/dev/null", O_WRONLY);
+        if (Null >= 0) ::dup2(Null, 1);
+        ::setenv(HomeVariable, Home.c_str(), 1);
+        char* const Argv[] = {const_cast<char*>("core_PrintJourneyX11Test"),
+                              const_cast<char*>(Filter.c_str()), nullptr};
+        ::execv("/proc/self/exe", Argv);
+        ::_exit(127);
+    }
+    static constexpr const char* HomeVariable = "KELDRO_PRINT_JOURNEY_HOME";
+
+    static void StartWalk(TfrmMain* Form, TEnding Ending, std::string& Where, bool& Done) {
+        TkbmMemTable* B = Form->GetTables()->tbBm;
+        auto Centre = [Form](TControl* C) { return At(Form, C, C->GetWidth() / 2, C->GetHeight() / 2); };
+        auto Click = [Form, Centre](TControl* C) {
+            const TPoint P = Centre(C);
+            return PointerOnDisplay(Form->GetHandle(), P.X, P.Y, 1);
+        };
+        auto Marked = [B](int Row) {
+            return B->FieldByName("IDX")->GetAsInteger() == Row + 1 &&
+                   B->FieldByName("PRINT")->GetAsBoolean();
+        };
+        // A check cell clicked again while the mark has not come: the first
+        // click may only focus the record.
+        auto Mark = [Form, Marked](int Row, int& Wait) {
+            return [Form, Marked, Row, &Wait] {
+                if (Marked(Row)) return true;
+                if (Wait-- > 0) return false;
+                TcxGridDBTableView* View = Form->viewBackupP;
+                if (View->GetViewInfo()->GetRowsViewInfo()->GetCount() <= Row) return false;
+                auto* Info = static_cast<TcxGridDataRowViewInfo*>(
+                    View->GetViewInfo()->GetRowsViewInfo()->GetItem(Row));
+                const TRect Box = Info->GetCellViewInfo(0)->GetContentBounds();
+                const TPoint P =
+                    At(Form, View->GetSite(), (Box.Left + Box.Right) / 2, (Box.Top + Box.Bottom) / 2);
+                Wait = 50;
+                PointerOnDisplay(Form->GetHandle(), P.X, P.Y, 1);
+                return false;
+            };
+        };
+        static int WaitFirst = 0, WaitSecond = 0;
+        WaitFirst = WaitSecond = 0;
+        auto Saved = [B](int Count) { return [B, Count] { return B->GetRecordCount() == Count; }; };
+        std::vector<std::pair<const char*, TStep>> Steps = {
+            {"the window", [Form] { return IsOnDisplay(Form->GetHandle()); }},
+            {"the backup page", [=] { return Click(Form->JvTransparentButton5); }},
+            {"Save As",
+             [=] { return Form->pcMain->GetActivePage() == Form->tsBackup && Click(Form->btnBSaveAsNew); }},
+            {"the first backup", Saved(1)},
+            {"Save As again", [=] { return Click(Form->btnBSaveAsNew); }},
+            {"the second backup", Saved(2)},
+            {"the print page",
+             [=] {
+                 TAdvOfficePager* Pager = Form->AdvOfficePager1;
+                 const TRect Tab = Pager->GetTabRect(6);
+                 const TPoint T = At(Form, Pager, (Tab.Left + Tab.Right) / 2, (Tab.Top + Tab.Bottom) / 2);
+                 return PointerOnDisplay(Form->GetHandle(), T.X, T.Y, 1);
+             }},
+            {"the print list",
+             [=] {
+                 return Form->AdvOfficePager1->GetActivePageIndex() == 6 && Form->gridBackupP->GetShowing() &&
+                        Form->viewBackupP->GetViewInfo()->GetRowsViewInfo()->GetCount() == 2;
+             }},
+            {"the first mark", Mark(0, WaitFirst)},
+            {"the second mark", Mark(1, WaitSecond)},
+            {"Print selected",
+             [=] {
+                 B->CheckBrowseMode();
+                 return Click(Form->btnPrint);
+             }},
+            {"the print form", PrintFormShown()},
+            {"Print", ClickTool(&TfrmTisk::TBButtonPrint)},
+            {"OK",
+             [] {
+                 auto* D = ShownDialog<TfrPrintForm>();
+                 auto* Ok = D ? dynamic_cast<TControl*>(D->FindComponent("Button1")) : nullptr;
+                 return Ok != nullptr && ClickIn(D, Ok);
+             }},
+            {"the job",
+             [] {
+                 return ShownDialog<TfrPrintForm>() == nullptr && !Printer()->GetPrinting() &&
+                        Printer()->GetLastJobId() > 0;
+             }},
+            {"the print form's Exit", ClickTool(&TfrmTisk::TBButtonClose)},
+            {"the main window again",
+             [Form] { return PrintForms() == 0 && Screen->GetActiveForm() == Form; }},
+        };
+        if (Ending == TEnding::ExitButton) {
+            Steps.push_back({"the exit button", [=] { return Click(Form->btnExit); }});
+        } else {
+            Steps.push_back({"Export", [=] { return Click(Form->btnBExport); }});
+            Steps.push_back({"SIGTERM in the file dialog", [Form] {
+                                 TCustomForm* D = Screen->GetActiveForm();
+                                 if (D == nullptr || D == Form || !D->GetFormState().Contains(fsModal) ||
+                                     !IsOnDisplay(D->GetHandle()))
+                                     return false;
+                                 return ::kill(::getpid(), SIGTERM) == 0;
+                             }});
+        }
+        auto* Walk = new TTimer(Form);
+        Walk->SetInterval(10);
+        auto Next = std::make_shared<std::size_t>(0);
+        auto Rounds = std::make_shared<int>(0);
+        Walk->SetOnTimer([Steps, Next, Rounds, Walk, Form, &Where, &Done](TObject*) {
+            if (*Next >= Steps.size()) {
+                Done = true;
+                Walk->SetEnabled(false);
+                return;
+            }
+            Where = Steps[*Next].first;
+            if (++*Rounds > 6000) {
+                // Stalled: everything closes, and the child says where.
+                Walk->SetEnabled(false);
+                for (Integer I = Screen->GetFormCount() - 1; I >= 0; --I)
+                    if (Screen->GetForms(I)->GetFormState().Contains(fsModal))
+                        Screen->GetForms(I)->SetModalResult(mrCancel);
+                Form->Close();
+                return;
+            }
+            if (Steps[*Next].second()) {
+                ++*Next;
+                *Rounds = 0;
+                // The last step may end the program before another tick.
+                Done = *Next >= Steps.size();
+            }
+        });
+        Walk->SetEnabled(true);
+    }
+
+    static std::string ProgramErrors(const TCoreTempDir& Home) {
+        std::ifstream F(Home.OS() + "/stderr.txt");
+        return std::string(std::istreambuf_iterator<char>(F), std::istreambuf_iterator<char>());
+    }
+};
+
+TEST_P(PrintJourneyProgramX11Test, MarkPrintWithTheMouseAndEndWithStatusZero) {
+    // Started again as the program's run (by the test below, in this test).
+    if (const char* Home = std::getenv(HomeVariable)) Program(Home, GetParam());
+    if (TestDisplay() == nullptr) GTEST_SKIP() << "no display";
+    TCoreTempDir Home;
+    TPrivateScheduler Scheduler;
+    if (!Scheduler.Started()) OUTSIDE_TOOL_MISSING() << Scheduler.Why();
+    if (!HavePoppler()) OUTSIDE_TOOL_MISSING() << "no poppler-utils";
+    ASSERT_TRUE(Scheduler.AddPrinter("Office", TestPpd(), true)) << Scheduler.Log();
+    std::ofstream(Home.OS() + "/Keldro.ini", std::ios::binary) << "[frmMain]\r\nsound=0\r\n";
+    const pid_t Pid = StartProgram(Home.OS());
+    ASSERT_GT(Pid, 0);
+    // (Xlib takes the usual name of a wait status for a type.)
+    int Exit = 0;
+    bool Ended = false;
+    for (int I = 0; I < PatienceSeconds * 50 && !Ended; ++I) {
+        Ended = ::waitpid(Pid, &Exit, WNOHANG) == Pid;
+        if (!Ended) ::usleep(20000);
+    }
+    if (!Ended) {
+        ::kill(Pid, SIGKILL);
+        ::waitpid(Pid, &Exit, 0);
+    }
+    const std::string Errors = ProgramErrors(Home);
+    ASSERT_TRUE(Ended) << "the program never ended\n" << Errors;
+    EXPECT_TRUE(WIFEXITED(Exit)) << "ended by signal " << (WIFSIGNALED(Exit) ? WTERMSIG(Exit) : 0) << "\n"
+                                 << Errors;
+    EXPECT_EQ(0, WIFEXITED(Exit) ? WEXITSTATUS(Exit) : -1) << Errors;
+    for (const char* Report : {"Sanitizer", "runtime error", "double free", "corruption"})
+        EXPECT_EQ(std::string::npos, Errors.find(Report)) << Errors;
+    const std::vector<TSchedulerJob> Jobs = Scheduler.Jobs();
+    ASSERT_EQ(1u, Jobs.size());
+    TPdfFacts Pdf;
+    ASSERT_TRUE(ReadPdf(Jobs[0].Document, Pdf)) << "the job's document";
+    ASSERT_GE(Pdf.Pages, 1);
+    for (const char* Card : {"My Backup #001", "My Backup #002"})
+        EXPECT_NE(std::string::npos, Pdf.Texts[0].find(Card)) << Card << " in\n" << Pdf.Texts[0];
+    EXPECT_TRUE(std::filesystem::exists(Home.OS() + "/backup.dbf")) << "the close wrote the tables";
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, PrintJourneyProgramX11Test,
+                         ::testing::Values(TEnding::ExitButton, TEnding::SigtermInAFileDialog),
+                         [](const ::testing::TestParamInfo<TEnding>& I) {
+                             return I.param == TEnding::ExitButton ? "ExitButton" : "SigtermInAFileDialog";
+                         });
 
 } // namespace
