@@ -78,12 +78,35 @@ inline std::string TestPpd(int ExtraPapers = 0, int ExtraSlots = 0, const std::s
     return P;
 }
 
+// A generic PostScript driver's description: A4 and Letter, no resolution
+// named (no *DefaultResolution), no filter of its own (the scheduler's
+// PostScript filters convert what it is sent).
+inline std::string GenericPostScriptPpd() {
+    return "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n*LanguageVersion: English\n"
+           "*LanguageEncoding: ISOLatin1\n*PCFileName: \"GENERIC.PPD\"\n*Manufacturer: \"Generic\"\n"
+           "*Product: \"(Generic PostScript)\"\n*ModelName: \"Generic PostScript Printer\"\n"
+           "*ShortNickName: \"Generic PostScript\"\n*NickName: \"Generic PostScript Printer\"\n"
+           "*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n*ColorDevice: False\n"
+           "*DefaultColorSpace: Gray\n*FileSystem: False\n*Throughput: \"1\"\n*TTRasterizer: Type42\n"
+           "*OpenUI *PageSize: PickOne\n*OrderDependency: 10 AnySetup *PageSize\n*DefaultPageSize: A4\n"
+           "*PageSize A4/A4: \"<</PageSize[595 842]>>setpagedevice\"\n"
+           "*PageSize Letter/US Letter: \"<</PageSize[612 792]>>setpagedevice\"\n*CloseUI: *PageSize\n"
+           "*OpenUI *PageRegion: PickOne\n*OrderDependency: 10 AnySetup *PageRegion\n*DefaultPageRegion: A4\n"
+           "*PageRegion A4/A4: \"<</PageSize[595 842]>>setpagedevice\"\n"
+           "*PageRegion Letter/US Letter: \"<</PageSize[612 792]>>setpagedevice\"\n*CloseUI: *PageRegion\n"
+           "*DefaultImageableArea: A4\n*ImageableArea A4/A4: \"18 18 577 824\"\n"
+           "*ImageableArea Letter/US Letter: \"18 18 594 774\"\n*DefaultPaperDimension: A4\n"
+           "*PaperDimension A4/A4: \"595 842\"\n*PaperDimension Letter/US Letter: \"612 792\"\n"
+           "*DefaultFont: Courier\n*Font Courier: Standard \"(002.004S)\" Standard ROM\n";
+}
+
 // What the scheduler holds of one job.
 struct TSchedulerJob {
     int Id = 0;
     std::string Title;
     int Copies = 0;
     std::string Media;
+    std::string Printer;  // the queue's name
     std::string Document; // the spooled document's path
 };
 
@@ -181,6 +204,15 @@ public:
         return !MakeDefault || RunCommand(Env + "/usr/sbin/lpadmin -d '" + Name + "'", Log) == 0;
     }
 
+    // Adds a raw queue (no driver description: the scheduler hands the
+    // device what it is sent) printing to the device file.
+    bool AddRawPrinter(const std::string& Name) {
+        std::string Log;
+        return RunCommand("CUPS_SERVER='" + FSocket + "' /usr/sbin/lpadmin -p '" + Name + "' -E -v 'file://" +
+                              FDir + "/device.out' -m raw",
+                          Log) == 0;
+    }
+
     // Every job the scheduler received, oldest first.
     std::vector<TSchedulerJob> Jobs() const {
         std::vector<TSchedulerJob> Out;
@@ -190,8 +222,9 @@ public:
         ipp_t* Request = ippNewRequest(IPP_OP_GET_JOBS);
         ippAddString(Request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, "ipp://localhost/");
         ippAddString(Request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "all");
-        const char* Wanted[] = {"job-id", "job-name", "copies", "media"};
-        ippAddStrings(Request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 4, nullptr, Wanted);
+        const char* Wanted[] = {"job-id", "job-name", "copies", "media", "job-printer-uri"};
+        ippAddStrings(Request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 5, nullptr,
+                      Wanted);
         if (ipp_t* Response = cupsDoRequest(Http, Request, "/")) {
             TSchedulerJob J;
             auto Flush = [&] {
@@ -214,6 +247,10 @@ public:
                 if (Name == "job-name") J.Title = ippGetString(A, 0, nullptr);
                 if (Name == "copies") J.Copies = ippGetInteger(A, 0);
                 if (Name == "media") J.Media = ippGetString(A, 0, nullptr);
+                if (Name == "job-printer-uri") {
+                    const std::string Uri = ippGetString(A, 0, nullptr);
+                    J.Printer = Uri.substr(Uri.rfind('/') + 1);
+                }
             }
             Flush();
             ippDelete(Response);

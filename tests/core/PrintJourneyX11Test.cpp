@@ -1,29 +1,45 @@
 // The print road on a real display (run under xvfb-run) with the display's
-// own input through XTest: two backups marked in the print list by clicks
-// on their check cells, "Print selected" clicked, the cards seen in the
+// own input through XTest: backups marked in the print list by clicks on
+// their check cells, "Print selected" clicked, the cards seen in the
 // preview (the frame's grey read back from the window), the zoom slider's
 // thumb dragged to its end, a value searched with F3 and Escape closing the
-// form. The form's modal run is walked by a timer that its loop runs.
+// form; the print dialog's OK clicked, a queue added while the program runs
+// chosen there, the Save dialog's types, Page Setup's margins, "Edit
+// report", and the archive and the print list on the same backup. The
+// forms' modal runs are walked by a timer that their loops run. Last, the
+// whole road in a run of the program of its own, ended as a user or a
+// desktop ends it.
 #include "CoreTestSupport.h"
+#include "OutsideTool.h"
+#include "PrintTestSupport.h"
+#include "PrivateScheduler.h"
 #include "controls/JvImageButton.h"
 #include "controls/JvTransparentButton.h"
 #include "controls/pager/AdvOfficePager.h"
 #include "core/LiveValues.h"
 #include "core/MainForm.h"
 #include "core/PrintForm.h"
+#include "core/Program.h"
 #include "core/ProgramDirectory.h"
 #include "core/ProgramTables.h"
+#include "core/hid/HidTestSupport.h"
 #include "platform/db/Field.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/ScopeGuard.h"
+#include "platform/rtl/StringList.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/StdCtrls.h"
-#include "report/engine/frPreparedPages.h"
+#include "platform/win/SysColors.h"
 #include "report/designer/frDesign.h"
 #include "report/engine/frGlobals.h"
+#include "report/engine/frPage.h"
+#include "report/engine/frPreparedPages.h"
 #include "report/engine/frPreview.h"
-#include "report/objects/frObjects.h"
+#include "report/engine/frPrintForm.h"
 #include "report/engine/frPrinter.h"
-#include "platform/rtl/StringList.h"
 #include "report/engine/frReport.h"
+#include "report/engine/frTBButton.h"
+#include "report/objects/frObjects.h"
 #include "storage/memtable/MemTable.h"
 #include "ui/editors/cxTrackBar.h"
 #include "ui/foundation/cxPageControl.h"
@@ -38,18 +54,27 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <memory>
+#include <csignal>
 #include <cstdint>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
 constexpr std::uint32_t CardFrameGrey = 0x8C8C8C;
+using TStep = std::function<bool()>;
 
 // A point of Control in Form's client coordinates.
-TPoint At(TForm* Form, TControl* Control, int X, int Y) {
+TPoint At(TControl* Form, TControl* Control, int X, int Y) {
     return Form->ScreenToClient(Control->ClientToScreen(TPoint{X, Y}));
 }
 
@@ -88,6 +113,45 @@ int LongestRun(TForm* Form, TControl* Control, std::uint32_t Colour) {
     return Longest;
 }
 
+// A click of the display's pointer in the middle of Control of Window.
+bool ClickIn(TCustomForm* Window, TControl* Control) {
+    const TPoint P = At(Window, Control, Control->GetWidth() / 2, Control->GetHeight() / 2);
+    return PointerOnDisplay(Window->GetHandle(), P.X, P.Y, 1);
+}
+// A click on item Index of Box's dropped list, which lies outside the
+// dialog's window.
+bool ClickListItem(TCustomForm* Dialog, TComboBox* Box, int Index) {
+    HWND List = Box->GetListHandle();
+    if (List == nullptr || !IsWindowVisible(List)) return false;
+    TRect R;
+    GetWindowRect(List, &R);
+    const int H = Box->GetItemHeight();
+    const TPoint P = Dialog->ScreenToClient(TPoint{(R.Left + R.Right) / 2, R.Top + 1 + Index * H + H / 2});
+    return PointerOnDisplay(Dialog->GetHandle(), P.X, P.Y, 1);
+}
+// The step that waits for the print form on the display with its page.
+TStep PrintFormShown() {
+    return [] {
+        TfrmTisk* F = ModalPrintForm();
+        return F != nullptr && IsOnDisplay(F->GetHandle()) && F->GetWindowState() == wsMaximized &&
+               F->frPreview->GetPageCount() >= 1;
+    };
+}
+// The step that clicks a tool button of the print form.
+TStep ClickTool(TfrTBButton* TfrmTisk::*Button) {
+    return [Button] {
+        TfrmTisk* F = ModalPrintForm();
+        return F != nullptr && Screen->GetActiveForm() == F && ClickIn(F, F->*Button);
+    };
+}
+// The step that closes the print form with Escape.
+TStep EscapeThePrintForm() {
+    return [] {
+        TfrmTisk* F = ModalPrintForm();
+        return F != nullptr && Screen->GetActiveForm() == F && TypeKeys(F->GetHandle(), {XK_Escape});
+    };
+}
+
 class PrintJourneyX11Test : public TMainFormX11Test {
 protected:
     // The report library as the program brings it up.
@@ -112,69 +176,139 @@ protected:
     TPoint Centre(TControl* Control) const {
         return At(Form, Control, Control->GetWidth() / 2, Control->GetHeight() / 2);
     }
+    // The main window on the display with Backups backups saved, sounds off.
+    void StartWithBackups(int Backups) {
+        {
+            std::FILE* Ini = std::fopen((Dir.OS() + "/Keldro.ini").c_str(), "wb");
+            ASSERT_NE(nullptr, Ini);
+            std::fputs("[frmMain]\r\nsound=0\r\n", Ini);
+            std::fclose(Ini);
+        }
+        Application->CreateForm(Form);
+        Form->SetSoundOn(false);
+        Form->Show();
+        ASSERT_TRUE(Pump([&] { return IsOnDisplay(Form->GetHandle()); }));
+        for (int I = 0; I < Backups; ++I)
+            Form->btnBSaveAsNew->Click();
+    }
+    // The backup page and its overview's print page, by clicks.
+    void ShowPrintList() {
+        const HWND W = Form->GetHandle();
+        const TPoint Page = Centre(Form->JvTransparentButton5);
+        ASSERT_TRUE(PointerOnDisplay(W, Page.X, Page.Y, 1));
+        ASSERT_TRUE(Pump([&] { return Form->pcMain->GetActivePage() == Form->tsBackup; }));
+        TAdvOfficePager* Pager = Form->AdvOfficePager1;
+        const TRect Tab = Pager->GetTabRect(6);
+        const TPoint T = At(Form, Pager, (Tab.Left + Tab.Right) / 2, (Tab.Top + Tab.Bottom) / 2);
+        ASSERT_TRUE(PointerOnDisplay(W, T.X, T.Y, 1));
+        ASSERT_TRUE(Pump([&] { return Pager->GetActivePageIndex() == 6; }));
+        ASSERT_TRUE(
+            Pump([&] { return Form->gridBackupP->HandleAllocated() && Form->gridBackupP->GetShowing(); }));
+    }
+    // Every backup's print mark, in the archive's order.
+    std::vector<bool> Marks() {
+        TkbmMemTable* B = Form->GetTables()->tbBm;
+        std::vector<bool> M;
+        for (B->First(); !B->GetEof(); B->Next())
+            M.push_back(B->FieldByName("PRINT")->GetAsBoolean());
+        return M;
+    }
+    // Marks the backups of these rows (from 0) by clicks on their check cells.
+    void MarkByClicks(const std::vector<int>& Rows, int Count) {
+        const HWND W = Form->GetHandle();
+        TkbmMemTable* B = Form->GetTables()->tbBm;
+        TcxGridDBTableView* View = Form->viewBackupP;
+        ASSERT_TRUE(Pump([&] { return View->GetViewInfo()->GetRowsViewInfo()->GetCount() == Count; }));
+        for (int Row : Rows) {
+            SCOPED_TRACE(Row);
+            auto* Info =
+                static_cast<TcxGridDataRowViewInfo*>(View->GetViewInfo()->GetRowsViewInfo()->GetItem(Row));
+            const TRect Box = Info->GetCellViewInfo(0)->GetContentBounds();
+            const TPoint P =
+                At(Form, View->GetSite(), (Box.Left + Box.Right) / 2, (Box.Top + Box.Bottom) / 2);
+            auto Toggled = [&] {
+                return B->FieldByName("IDX")->GetAsInteger() == Row + 1 &&
+                       B->FieldByName("PRINT")->GetAsBoolean();
+            };
+            // A click focuses the record; the box toggles on a click in the
+            // focused cell at the latest.
+            ASSERT_TRUE(PointerOnDisplay(W, P.X, P.Y, 1));
+            int Steps = 0;
+            Pump([&] { return Toggled() || ++Steps > 100; });
+            if (!Toggled()) {
+                ASSERT_TRUE(PointerOnDisplay(W, P.X, P.Y, 1));
+                ASSERT_TRUE(Pump(Toggled));
+            }
+            B->CheckBrowseMode();
+        }
+    }
+    // Runs Steps one after another from a timer, which every modal loop
+    // runs too: a step is asked each tick until it answers true (a step
+    // that acts answers true once it has acted). Start sets it going (a
+    // click). True once every step ran and no print form is left; a walk
+    // that stalls closes every modal form and tells in Where the step it
+    // stopped at.
+    bool Walk(const std::function<bool()>& Start, const std::vector<std::pair<const char*, TStep>>& Steps,
+              std::string& Where) {
+        std::size_t Next = 0;
+        int Rounds = 0;
+        auto* T = new TTimer(Form);
+        T->SetInterval(10);
+        T->SetOnTimer([&](TObject*) {
+            if (Next >= Steps.size()) return;
+            if (++Rounds > 4000) {
+                Where = Steps[Next].first;
+                Next = Steps.size() + 1;
+                for (Integer I = Screen->GetFormCount() - 1; I >= 0; --I)
+                    if (Screen->GetForms(I)->GetFormState().Contains(fsModal))
+                        Screen->GetForms(I)->SetModalResult(mrCancel);
+                return;
+            }
+            if (Steps[Next].second()) ++Next;
+        });
+        T->SetEnabled(true);
+        const bool Began = Start();
+        for (int I = 0; I < 8000 && !(Next >= Steps.size() && PrintForms() == 0); ++I) {
+            PumpTestMessages();
+            GetWinBackend()->Pump(10);
+        }
+        T->SetEnabled(false);
+        T->Free();
+        if (Next < Steps.size()) Where = Steps[Next].first;
+        return Began && Next == Steps.size() && PrintForms() == 0;
+    }
+    bool ClickPrintSelected() {
+        const TPoint Print = Centre(Form->btnPrint);
+        return PointerOnDisplay(Form->GetHandle(), Print.X, Print.Y, 1);
+    }
     TCoreTempDir Dir;
     TProgramDirectoryScope Scope{Dir.Path()};
     std::unique_ptr<TfrGlobals> Globals;
     bool Started = false;
 };
 
+// The modal form on the display of that class, once it can take input.
+template <class T> T* ShownDialog() {
+    auto* D = dynamic_cast<T*>(Screen->GetActiveForm());
+    return D != nullptr && D->GetFormState().Contains(fsModal) && IsOnDisplay(D->GetHandle()) ? D : nullptr;
+}
+TCustomForm* ShownDialogCalled(const char* Caption) {
+    TCustomForm* D = Screen->GetActiveForm();
+    return D != nullptr && D->GetCaption() == Caption && D->GetFormState().Contains(fsModal) &&
+                   IsOnDisplay(D->GetHandle())
+               ? D
+               : nullptr;
+}
+
 TEST_F(PrintJourneyX11Test, MarkTwoPrintSeeZoomSearchAndClose) {
-    {
-        std::FILE* Ini = std::fopen((Dir.OS() + "/Keldro.ini").c_str(), "wb");
-        ASSERT_NE(nullptr, Ini);
-        std::fputs("[frmMain]\r\nsound=0\r\n", Ini);
-        std::fclose(Ini);
-    }
-    Application->CreateForm(Form);
-    Form->SetSoundOn(false);
-    Form->Show();
-    ASSERT_TRUE(Pump([&] { return IsOnDisplay(Form->GetHandle()); }));
+    ASSERT_NO_FATAL_FAILURE(StartWithBackups(5));
     const HWND W = Form->GetHandle();
-    for (int I = 0; I < 5; ++I)
-        Form->btnBSaveAsNew->Click();
     TkbmMemTable* B = Form->GetTables()->tbBm;
     B->Last();
     EditAndPost(B, [&] { B->FieldByName("USERNAME")->SetAsString("Brin"); });
-
-    // The backup page, its overview's print page.
-    const TPoint Page = Centre(Form->JvTransparentButton5);
-    ASSERT_TRUE(PointerOnDisplay(W, Page.X, Page.Y, 1));
-    ASSERT_TRUE(Pump([&] { return Form->pcMain->GetActivePage() == Form->tsBackup; }));
-    TAdvOfficePager* Pager = Form->AdvOfficePager1;
-    const TRect Tab = Pager->GetTabRect(6);
-    const TPoint T = At(Form, Pager, (Tab.Left + Tab.Right) / 2, (Tab.Top + Tab.Bottom) / 2);
-    ASSERT_TRUE(PointerOnDisplay(W, T.X, T.Y, 1));
-    ASSERT_TRUE(Pump([&] { return Pager->GetActivePageIndex() == 6; }));
-    ASSERT_TRUE(Pump([&] { return Form->gridBackupP->HandleAllocated() && Form->gridBackupP->GetShowing(); }));
-
+    ASSERT_NO_FATAL_FAILURE(ShowPrintList());
     // The second and the fifth backup marked by clicks on their check cells.
-    TcxGridDBTableView* View = Form->viewBackupP;
-    ASSERT_TRUE(Pump([&] { return View->GetViewInfo()->GetRowsViewInfo()->GetCount() == 5; }));
-    auto Marks = [&] {
-        std::vector<bool> M;
-        for (B->First(); !B->GetEof(); B->Next())
-            M.push_back(B->FieldByName("PRINT")->GetAsBoolean());
-        return M;
-    };
-    for (int Row : {1, 4}) {
-        SCOPED_TRACE(Row);
-        auto* Info = static_cast<TcxGridDataRowViewInfo*>(View->GetViewInfo()->GetRowsViewInfo()->GetItem(Row));
-        const TRect Box = Info->GetCellViewInfo(0)->GetContentBounds();
-        const TPoint P = At(Form, View->GetSite(), (Box.Left + Box.Right) / 2, (Box.Top + Box.Bottom) / 2);
-        auto Toggled = [&] {
-            return B->FieldByName("IDX")->GetAsInteger() == Row + 1 && B->FieldByName("PRINT")->GetAsBoolean();
-        };
-        // A click focuses the record; the box toggles on a click in the
-        // focused cell at the latest.
-        ASSERT_TRUE(PointerOnDisplay(W, P.X, P.Y, 1));
-        int Steps = 0;
-        Pump([&] { return Toggled() || ++Steps > 100; });
-        if (!Toggled()) {
-            ASSERT_TRUE(PointerOnDisplay(W, P.X, P.Y, 1));
-            ASSERT_TRUE(Pump(Toggled));
-        }
-        B->CheckBrowseMode();
-    }
+    ASSERT_NO_FATAL_FAILURE(MarkByClicks({1, 4}, 5));
     ASSERT_EQ((std::vector<bool>{false, true, false, false, true}), Marks());
 
     // The print form's modal run, walked step by step.
@@ -265,5 +399,537 @@ TEST_F(PrintJourneyX11Test, MarkTwoPrintSeeZoomSearchAndClose) {
     EXPECT_TRUE(Form->GetEnabled()) << "the main window takes input again";
     EXPECT_TRUE(Pump([&] { return Screen->GetActiveForm() == Form; })) << "and is active";
 }
+
+// The print dialog as the print form opens it: the form's Print button and
+// the dialog's OK, each clicked with the pointer; the scheduler receives
+// the job.
+TEST_F(PrintJourneyX11Test, APointerClickOnTheDialogsOkPrints) {
+    TPrivateScheduler Scheduler;
+    if (!Scheduler.Started()) OUTSIDE_TOOL_MISSING() << Scheduler.Why();
+    ASSERT_TRUE(Scheduler.AddPrinter("Office", TestPpd(), true)) << Scheduler.Log();
+    TFreshPrinterScope Fresh;
+    ASSERT_NO_FATAL_FAILURE(StartWithBackups(3));
+    ASSERT_NO_FATAL_FAILURE(ShowPrintList());
+    ASSERT_NO_FATAL_FAILURE(MarkByClicks({0, 2}, 3));
+    std::string Where;
+    EXPECT_TRUE(Walk([&] { return ClickPrintSelected(); },
+                     {{"the print form", PrintFormShown()},
+                      {"Print", ClickTool(&TfrmTisk::TBButtonPrint)},
+                      {"OK",
+                       [] {
+                           // The display's headers take the OK button's member name for a number.
+                           auto* D = ShownDialog<TfrPrintForm>();
+                           auto* Ok = D ? dynamic_cast<TControl*>(D->FindComponent("Button1")) : nullptr;
+                           return Ok != nullptr && ClickIn(D, Ok);
+                       }},
+                      {"the job",
+                       [] {
+                           return ShownDialog<TfrPrintForm>() == nullptr && !Printer()->GetPrinting() &&
+                                  Printer()->GetLastJobId() > 0;
+                       }},
+                      {"Escape", EscapeThePrintForm()}},
+                     Where))
+        << "stopped at " << Where;
+    const std::vector<TSchedulerJob> Jobs = Scheduler.Jobs();
+    ASSERT_EQ(1u, Jobs.size());
+    EXPECT_TRUE(std::filesystem::exists(Jobs[0].Document)) << "the job's document";
+}
+
+// A raw queue added while the program runs is offered the next time the
+// print dialog opens; chosen there (the list dropped by the pointer, the
+// queue picked with the keys) it takes the job.
+TEST_F(PrintJourneyX11Test, AQueueAddedWhileTheProgramRunsIsOfferedAndARawQueuePrints) {
+    TPrivateScheduler Scheduler;
+    if (!Scheduler.Started()) OUTSIDE_TOOL_MISSING() << Scheduler.Why();
+    if (!HavePoppler()) OUTSIDE_TOOL_MISSING() << "no poppler-utils";
+    ASSERT_TRUE(Scheduler.AddPrinter("Office", TestPpd(), true)) << Scheduler.Log();
+    TFreshPrinterScope Fresh;
+    ASSERT_NO_FATAL_FAILURE(StartWithBackups(2));
+    ASSERT_NO_FATAL_FAILURE(ShowPrintList());
+    ASSERT_NO_FATAL_FAILURE(MarkByClicks({1}, 2));
+    ASSERT_TRUE(Scheduler.AddRawPrinter("Raw")) << Scheduler.Log();
+    std::vector<std::string> Offered;
+    std::string Where;
+    EXPECT_TRUE(Walk([&] { return ClickPrintSelected(); },
+                     {{"the print form", PrintFormShown()},
+                      {"Print", ClickTool(&TfrmTisk::TBButtonPrint)},
+                      {"the printer list",
+                       [&] {
+                           auto* D = ShownDialog<TfrPrintForm>();
+                           if (D == nullptr) return false;
+                           for (Integer I = 0; I < D->CB1->GetItems()->GetCount(); ++I)
+                               Offered.push_back(D->CB1->GetItems()->Get(I));
+                           return ClickIn(D, D->CB1);
+                       }},
+                      {"Raw",
+                       [] {
+                           auto* D = ShownDialog<TfrPrintForm>();
+                           return D != nullptr && D->CB1->GetDroppedDown() && ClickListItem(D, D->CB1, 1);
+                       }},
+                      {"OK",
+                       [] {
+                           auto* D = ShownDialog<TfrPrintForm>();
+                           auto* Ok = D ? dynamic_cast<TControl*>(D->FindComponent("Button1")) : nullptr;
+                           return Ok != nullptr && !D->CB1->GetDroppedDown() && D->CB1->GetItemIndex() == 1 &&
+                                  ClickIn(D, Ok);
+                       }},
+                      {"the job",
+                       [] {
+                           return ShownDialog<TfrPrintForm>() == nullptr && !Printer()->GetPrinting() &&
+                                  Printer()->GetLastJobId() > 0;
+                       }},
+                      {"Escape", EscapeThePrintForm()}},
+                     Where))
+        << "stopped at " << Where;
+    EXPECT_EQ((std::vector<std::string>{"Office", "Raw"}), Offered);
+    const std::vector<TSchedulerJob> Jobs = Scheduler.Jobs();
+    ASSERT_EQ(1u, Jobs.size());
+    EXPECT_EQ("Raw", Jobs[0].Printer);
+    TPdfFacts Pdf;
+    ASSERT_TRUE(ReadPdf(Jobs[0].Document, Pdf)) << "the platform's print path: a PDF";
+    EXPECT_EQ(1, Pdf.Pages);
+}
+
+// The preview's Save offers every type whole in a list that drops down,
+// opens on the form's default filter (its RTF export) and saves a prepared
+// report when that type is chosen.
+TEST_F(PrintJourneyX11Test, TheSaveDialogOffersEveryTypeWholeAndSavesThePreparedReport) {
+    ASSERT_NO_FATAL_FAILURE(StartWithBackups(1));
+    ASSERT_NO_FATAL_FAILURE(ShowPrintList());
+    ASSERT_NO_FATAL_FAILURE(MarkByClicks({0}, 1));
+    const std::string Saved = Dir.OS() + "/cards.frp";
+    char Here[4096];
+    ASSERT_NE(nullptr, ::getcwd(Here, sizeof(Here)));
+    ASSERT_EQ(0, ::chdir(Dir.OS().c_str()));
+    ScopeGuard Back([&] { (void)!::chdir(Here); });
+    std::vector<std::string> Types;
+    std::string Shown, Where;
+    int Widest = 0, Room = 0;
+    auto Types_ = [] {
+        return ShownDialogCalled("Save As")
+                   ? dynamic_cast<TComboBox*>(ShownDialogCalled("Save As")->FindComponent("Filter"))
+                   : nullptr;
+    };
+    EXPECT_TRUE(Walk(
+        [&] { return ClickPrintSelected(); },
+        {{"the print form", PrintFormShown()},
+         {"Save", ClickTool(&TfrmTisk::TBButtonSave)},
+         {"the types",
+          [&] {
+              TComboBox* C = Types_();
+              if (C == nullptr) return false;
+              Shown = C->GetItemIndex() >= 0 ? std::string(C->GetItems()->Get(C->GetItemIndex())) : "";
+              for (Integer I = 0; I < C->GetItems()->GetCount(); ++I) {
+                  Types.push_back(C->GetItems()->Get(I));
+                  Widest = std::max<int>(Widest, C->GetCanvas()->TextWidth(C->GetItems()->Get(I)));
+              }
+              Room = C->GetClientWidth() - GetSystemMetrics(SM_CXVSCROLL);
+              return ClickIn(ShownDialogCalled("Save As"), C);
+          }},
+         {"the report file type",
+          [&] {
+              TComboBox* C = Types_();
+              return C != nullptr && C->GetDroppedDown() && ClickListItem(ShownDialogCalled("Save As"), C, 0);
+          }},
+         {"the name's box",
+          [&] {
+              TComboBox* C = Types_();
+              TCustomForm* D = ShownDialogCalled("Save As");
+              auto* Name = D ? dynamic_cast<TEdit*>(D->FindComponent("FileName")) : nullptr;
+              return C != nullptr && Name != nullptr && !C->GetDroppedDown() && C->GetItemIndex() == 0 &&
+                     ClickIn(D, Name);
+          }},
+         {"the name",
+          [&] {
+              TCustomForm* D = ShownDialogCalled("Save As");
+              auto* Name = D ? dynamic_cast<TEdit*>(D->FindComponent("FileName")) : nullptr;
+              return Name != nullptr && Name->Focused() &&
+                     TypeKeys(D->GetHandle(), {XK_c, XK_a, XK_r, XK_d, XK_s, XK_Return});
+          }},
+         {"the file", [&] { return Types_() == nullptr && std::filesystem::exists(Saved); }},
+         {"Escape", EscapeThePrintForm()}},
+        Where))
+        << "stopped at " << Where;
+    EXPECT_EQ(
+        (std::vector<std::string>{"Report file (*.frp)", "RTF Document (*.rtf)", "Excel Document (*.xls)"}),
+        Types);
+    EXPECT_EQ("RTF Document (*.rtf)", Shown) << "the form's default filter";
+    EXPECT_GT(Widest, 0);
+    EXPECT_LE(Widest, Room) << "every type shows whole";
+    EXPECT_TRUE(std::filesystem::exists(Saved));
+}
+
+// Page Setup labels its margin boxes and gives their unit; a margin typed
+// there in millimetres becomes the pages' margin.
+TEST_F(PrintJourneyX11Test, PageSetupsMarginsAreLabelledInMillimetres) {
+    TPrivateScheduler Scheduler;
+    if (!Scheduler.Started()) OUTSIDE_TOOL_MISSING() << Scheduler.Why();
+    ASSERT_TRUE(Scheduler.AddPrinter("Office", TestPpd(), true)) << Scheduler.Log();
+    TFreshPrinterScope Fresh;
+    ASSERT_NO_FATAL_FAILURE(StartWithBackups(1));
+    ASSERT_NO_FATAL_FAILURE(ShowPrintList());
+    ASSERT_NO_FATAL_FAILURE(MarkByClicks({0}, 1));
+    std::map<std::string, std::string> Labels;
+    std::string Group, LeftBefore, Where;
+    Integer LeftAfter = -1;
+    auto Setup = [] { return ShownDialogCalled("Page Setup"); };
+    EXPECT_TRUE(
+        Walk([&] { return ClickPrintSelected(); },
+             {{"the print form", PrintFormShown()},
+              {"Page properties", ClickTool(&TfrmTisk::TBButtonPageSetting)},
+              {"the margins",
+               [&] {
+                   TCustomForm* D = Setup();
+                   auto* Left = D ? dynamic_cast<TEdit*>(D->FindComponent("Left")) : nullptr;
+                   if (Left == nullptr) return false;
+                   if (auto* G = dynamic_cast<TGroupBox*>(D->FindComponent("Margins")))
+                       Group = G->GetCaption();
+                   for (Integer I = 0; I < D->GetComponentCount(); ++I)
+                       if (auto* L = dynamic_cast<TLabel*>(D->GetComponent(I)); L && L->GetFocusControl())
+                           Labels[L->GetFocusControl()->GetName()] = L->GetCaption();
+                   LeftBefore = Left->GetText();
+                   return ClickIn(D, Left);
+               }},
+              {"20 mm",
+               [&] {
+                   TCustomForm* D = Setup();
+                   auto* Left = D ? dynamic_cast<TEdit*>(D->FindComponent("Left")) : nullptr;
+                   return Left != nullptr && Left->Focused() &&
+                          TypeKeys(D->GetHandle(), {XK_End, XK_BackSpace, XK_BackSpace, XK_BackSpace,
+                                                    XK_BackSpace, XK_BackSpace, XK_2, XK_0});
+               }},
+              {"OK",
+               [&] {
+                   TCustomForm* D = Setup();
+                   auto* Left = D ? dynamic_cast<TEdit*>(D->FindComponent("Left")) : nullptr;
+                   auto* Ok = D ? dynamic_cast<TControl*>(D->FindComponent("OK")) : nullptr;
+                   return Left != nullptr && Ok != nullptr && Left->GetText() == "20" && ClickIn(D, Ok);
+               }},
+              {"the new pages",
+               [&] {
+                   TfrmTisk* F = ModalPrintForm();
+                   if (Setup() != nullptr || F == nullptr) return false;
+                   auto* Pages = dynamic_cast<TfrPages*>(F->frReport->GetPages());
+                   if (Pages == nullptr || Pages->GetCount() == 0) return false;
+                   LeftAfter = Pages->GetPage(0)->pgMargins.Left;
+                   return true;
+               }},
+              {"Escape", EscapeThePrintForm()}},
+             Where))
+        << "stopped at " << Where;
+    EXPECT_EQ("Margins (millimetres)", Group);
+    EXPECT_EQ((std::map<std::string, std::string>{
+                  {"Bottom", "&Bottom:"}, {"Left", "&Left:"}, {"Right", "&Right:"}, {"Top", "&Top:"}}),
+              Labels);
+    EXPECT_EQ("10", LeftBefore) << "the template's 10 mm";
+    EXPECT_EQ(2000 * 18 / 500, LeftAfter) << "20 mm in report pixels";
+}
+
+// Focusing a backup in either list focuses it in the other: the print
+// list, the archive and the User page show the same backup.
+TEST_F(PrintJourneyX11Test, ThePrintListAndTheArchiveFocusTheSameBackup) {
+    ASSERT_NO_FATAL_FAILURE(StartWithBackups(3));
+    TkbmMemTable* B = Form->GetTables()->tbBm;
+    const char* const Users[] = {"Ann", "Ben", "Cyd"};
+    int I = 0;
+    for (B->First(); !B->GetEof(); B->Next())
+        EditAndPost(B, [&] { B->FieldByName("USERNAME")->SetAsString(Users[I++]); });
+    ASSERT_NO_FATAL_FAILURE(ShowPrintList());
+    const HWND W = Form->GetHandle();
+    auto Row = [&](TcxGridDBTableView* View, int Index) {
+        auto* Info =
+            static_cast<TcxGridDataRowViewInfo*>(View->GetViewInfo()->GetRowsViewInfo()->GetItem(Index));
+        const TRect Cell = Info->GetCellViewInfo(1)->Bounds();
+        return At(Form, View->GetSite(), (Cell.Left + Cell.Right) / 2, (Cell.Top + Cell.Bottom) / 2);
+    };
+    auto* UserName = dynamic_cast<TControl*>(Form->FindComponent("edQUserName"));
+    ASSERT_NE(nullptr, UserName);
+    struct TCase {
+        TcxGridDBTableView* TfrmMain::*Clicked;
+        TcxGridDBTableView* TfrmMain::*Other;
+        int Row;
+    } Cases[] = {{&TfrmMain::viewBackup, &TfrmMain::viewBackupP, 0},
+                 {&TfrmMain::viewBackupP, &TfrmMain::viewBackup, 1},
+                 {&TfrmMain::viewBackup, &TfrmMain::viewBackupP, 2},
+                 {&TfrmMain::viewBackupP, &TfrmMain::viewBackup, 0}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Row);
+        TcxGridDBTableView* Clicked = Form->*C.Clicked;
+        TcxGridDBTableView* Other = Form->*C.Other;
+        const TPoint P = Row(Clicked, C.Row);
+        ASSERT_TRUE(PointerOnDisplay(W, P.X, P.Y, 1));
+        auto Record = [](TcxGridDBTableView* View) {
+            return View->GetDataController()->GetFocusedRowIndex();
+        };
+        EXPECT_TRUE(Pump(
+            [&] { return Record(Clicked) == C.Row && B->FieldByName("IDX")->GetAsInteger() == C.Row + 1; }));
+        EXPECT_TRUE(Pump([&] { return Record(Other) == C.Row; }))
+            << "the other list shows row " << Record(Other);
+        EXPECT_EQ(AnsiString(Users[C.Row]), UserName->GetText()) << "the User page";
+    }
+}
+
+// "Edit report" opens the page shown in the designer (not the template):
+// a designer on one prepared page, its document untitled.
+TEST_F(PrintJourneyX11Test, EditReportOpensThePageShownInTheDesigner) {
+    ASSERT_NO_FATAL_FAILURE(StartWithBackups(1));
+    ASSERT_NO_FATAL_FAILURE(ShowPrintList());
+    ASSERT_NO_FATAL_FAILURE(MarkByClicks({0}, 1));
+    bool FirstInstance = true, OnAPage = false;
+    AnsiString Document;
+    std::string Where;
+    EXPECT_TRUE(Walk([&] { return ClickPrintSelected(); },
+                     {{"the print form", PrintFormShown()},
+                      {"Edit report", ClickTool(&TfrmTisk::TBButtonEdit)},
+                      {"the designer",
+                       [&] {
+                           auto* D = ShownDialog<TfrDesignerForm>();
+                           if (D == nullptr) return false;
+                           FirstInstance = D->FirstInstance;
+                           OnAPage = D->Page != nullptr;
+                           Document = D->DocumentName;
+                           D->Close();
+                           return true;
+                       }},
+                      {"Escape", EscapeThePrintForm()}},
+                     Where))
+        << "stopped at " << Where;
+    EXPECT_FALSE(FirstInstance) << "the designer of a prepared page";
+    EXPECT_TRUE(OnAPage);
+    EXPECT_EQ("Untitled", Document);
+}
+
+// The whole print road in a process of the program's own: the program's
+// start (RunKeldro) on the test's display, walked with the pointer only:
+// the backup page, two backups saved and both marked in the print list,
+// "Print selected", the print form's Print, the dialog's OK, the form's
+// Exit, then the program ended with its exit button, or by SIGTERM while a
+// file dialog is open, as a desktop's logout ends it. The process ends as
+// the program does, its exit handlers included: with status 0, without a
+// sanitizer report, and the scheduler holds the job's document.
+enum class TEnding { ExitButton, SigtermInAFileDialog };
+
+class PrintJourneyProgramX11Test : public ::testing::TestWithParam<TEnding> {
+protected:
+    // The child's exit code when its walk did not reach the end.
+    static constexpr int WalkStopped = 90;
+    // A sanitized run on a loaded machine may be slow: this only keeps a
+    // broken program from holding the run for ever.
+    static constexpr int PatienceSeconds = 300;
+
+    // The program's run in a process of its own, started afresh from this
+    // test program (a fork of this process would share what earlier tests
+    // left: display connections, objects made on first use): Home is its
+    // directory; it never returns into the test runner.
+    [[noreturn]] static void Program(const std::string& Home, TEnding Ending) {
+        const int Err = ::open((Home + "/stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (Err >= 0) ::dup2(Err, 2);
+        int Code = WalkStopped;
+        try {
+            InitHeadlessHid();
+            ::unsetenv("KELDRO_HEADLESS");
+            TProgramDirectoryScope Scope(PathFromOS(Home) + "\\");
+            std::string Where = "the start";
+            bool Done = false;
+            Code = RunKeldro([&](TfrmMain* Form) { StartWalk(Form, Ending, Where, Done); });
+            if (!Done) {
+                std::fprintf(stderr, "the walk stopped at %s\n", Where.c_str());
+                if (Code == 0) Code = WalkStopped;
+            }
+        } catch (...) {
+            std::fputs("the run raised\n", stderr);
+        }
+        // As main returns: the exit handlers run.
+        std::exit(Code);
+    }
+
+    // Starts this test program again, running only this test, as the
+    // program's run in Home.
+    static pid_t StartProgram(const std::string& Home) {
+        const ::testing::TestInfo* Test = ::testing::UnitTest::GetInstance()->current_test_info();
+        const std::string Filter =
+            std::string("--gtest_filter=") + Test->test_suite_name() + "." + Test->name();
+        std::fflush(nullptr);
+        const pid_t Pid = ::fork();
+        if (Pid != 0) return Pid;
+        const int Null = ::open("/dev/null", O_WRONLY);
+        if (Null >= 0) ::dup2(Null, 1);
+        ::setenv(HomeVariable, Home.c_str(), 1);
+        char* const Argv[] = {const_cast<char*>("core_PrintJourneyX11Test"),
+                              const_cast<char*>(Filter.c_str()), nullptr};
+        ::execv("/proc/self/exe", Argv);
+        ::_exit(127);
+    }
+    static constexpr const char* HomeVariable = "KELDRO_PRINT_JOURNEY_HOME";
+
+    static void StartWalk(TfrmMain* Form, TEnding Ending, std::string& Where, bool& Done) {
+        TkbmMemTable* B = Form->GetTables()->tbBm;
+        auto Centre = [Form](TControl* C) { return At(Form, C, C->GetWidth() / 2, C->GetHeight() / 2); };
+        auto Click = [Form, Centre](TControl* C) {
+            const TPoint P = Centre(C);
+            return PointerOnDisplay(Form->GetHandle(), P.X, P.Y, 1);
+        };
+        auto Marked = [B](int Row) {
+            return B->FieldByName("IDX")->GetAsInteger() == Row + 1 &&
+                   B->FieldByName("PRINT")->GetAsBoolean();
+        };
+        // A check cell clicked again while the mark has not come: the first
+        // click may only focus the record.
+        auto Mark = [Form, Marked](int Row, int& Wait) {
+            return [Form, Marked, Row, &Wait] {
+                if (Marked(Row)) return true;
+                if (Wait-- > 0) return false;
+                TcxGridDBTableView* View = Form->viewBackupP;
+                if (View->GetViewInfo()->GetRowsViewInfo()->GetCount() <= Row) return false;
+                auto* Info = static_cast<TcxGridDataRowViewInfo*>(
+                    View->GetViewInfo()->GetRowsViewInfo()->GetItem(Row));
+                const TRect Box = Info->GetCellViewInfo(0)->GetContentBounds();
+                const TPoint P =
+                    At(Form, View->GetSite(), (Box.Left + Box.Right) / 2, (Box.Top + Box.Bottom) / 2);
+                Wait = 50;
+                PointerOnDisplay(Form->GetHandle(), P.X, P.Y, 1);
+                return false;
+            };
+        };
+        static int WaitFirst = 0, WaitSecond = 0;
+        WaitFirst = WaitSecond = 0;
+        auto Saved = [B](int Count) { return [B, Count] { return B->GetRecordCount() == Count; }; };
+        std::vector<std::pair<const char*, TStep>> Steps = {
+            {"the window", [Form] { return IsOnDisplay(Form->GetHandle()); }},
+            {"the backup page", [=] { return Click(Form->JvTransparentButton5); }},
+            {"Save As",
+             [=] { return Form->pcMain->GetActivePage() == Form->tsBackup && Click(Form->btnBSaveAsNew); }},
+            {"the first backup", Saved(1)},
+            {"Save As again", [=] { return Click(Form->btnBSaveAsNew); }},
+            {"the second backup", Saved(2)},
+            {"the print page",
+             [=] {
+                 TAdvOfficePager* Pager = Form->AdvOfficePager1;
+                 const TRect Tab = Pager->GetTabRect(6);
+                 const TPoint T = At(Form, Pager, (Tab.Left + Tab.Right) / 2, (Tab.Top + Tab.Bottom) / 2);
+                 return PointerOnDisplay(Form->GetHandle(), T.X, T.Y, 1);
+             }},
+            {"the print list",
+             [=] {
+                 return Form->AdvOfficePager1->GetActivePageIndex() == 6 && Form->gridBackupP->GetShowing() &&
+                        Form->viewBackupP->GetViewInfo()->GetRowsViewInfo()->GetCount() == 2;
+             }},
+            {"the first mark", Mark(0, WaitFirst)},
+            {"the second mark", Mark(1, WaitSecond)},
+            {"Print selected",
+             [=] {
+                 B->CheckBrowseMode();
+                 return Click(Form->btnPrint);
+             }},
+            {"the print form", PrintFormShown()},
+            {"Print", ClickTool(&TfrmTisk::TBButtonPrint)},
+            {"OK",
+             [] {
+                 auto* D = ShownDialog<TfrPrintForm>();
+                 auto* Ok = D ? dynamic_cast<TControl*>(D->FindComponent("Button1")) : nullptr;
+                 return Ok != nullptr && ClickIn(D, Ok);
+             }},
+            {"the job",
+             [] {
+                 return ShownDialog<TfrPrintForm>() == nullptr && !Printer()->GetPrinting() &&
+                        Printer()->GetLastJobId() > 0;
+             }},
+            {"the print form's Exit", ClickTool(&TfrmTisk::TBButtonClose)},
+            {"the main window again",
+             [Form] { return PrintForms() == 0 && Screen->GetActiveForm() == Form; }},
+        };
+        if (Ending == TEnding::ExitButton) {
+            Steps.push_back({"the exit button", [=] { return Click(Form->btnExit); }});
+        } else {
+            Steps.push_back({"Export", [=] { return Click(Form->btnBExport); }});
+            Steps.push_back({"SIGTERM in the file dialog", [Form] {
+                                 TCustomForm* D = Screen->GetActiveForm();
+                                 if (D == nullptr || D == Form || !D->GetFormState().Contains(fsModal) ||
+                                     !IsOnDisplay(D->GetHandle()))
+                                     return false;
+                                 return ::kill(::getpid(), SIGTERM) == 0;
+                             }});
+        }
+        auto* Walk = new TTimer(Form);
+        Walk->SetInterval(10);
+        auto Next = std::make_shared<std::size_t>(0);
+        auto Rounds = std::make_shared<int>(0);
+        Walk->SetOnTimer([Steps, Next, Rounds, Walk, Form, &Where, &Done](TObject*) {
+            if (*Next >= Steps.size()) {
+                Done = true;
+                Walk->SetEnabled(false);
+                return;
+            }
+            Where = Steps[*Next].first;
+            if (++*Rounds > 6000) {
+                // Stalled: everything closes, and the child says where.
+                Walk->SetEnabled(false);
+                for (Integer I = Screen->GetFormCount() - 1; I >= 0; --I)
+                    if (Screen->GetForms(I)->GetFormState().Contains(fsModal))
+                        Screen->GetForms(I)->SetModalResult(mrCancel);
+                Form->Close();
+                return;
+            }
+            if (Steps[*Next].second()) {
+                ++*Next;
+                *Rounds = 0;
+                // The last step may end the program before another tick.
+                Done = *Next >= Steps.size();
+            }
+        });
+        Walk->SetEnabled(true);
+    }
+
+    static std::string ProgramErrors(const TCoreTempDir& Home) {
+        std::ifstream F(Home.OS() + "/stderr.txt");
+        return std::string(std::istreambuf_iterator<char>(F), std::istreambuf_iterator<char>());
+    }
+};
+
+TEST_P(PrintJourneyProgramX11Test, MarkPrintWithTheMouseAndEndWithStatusZero) {
+    // Started again as the program's run (by the test below, in this test).
+    if (const char* Home = std::getenv(HomeVariable)) Program(Home, GetParam());
+    if (TestDisplay() == nullptr) GTEST_SKIP() << "no display";
+    TCoreTempDir Home;
+    TPrivateScheduler Scheduler;
+    if (!Scheduler.Started()) OUTSIDE_TOOL_MISSING() << Scheduler.Why();
+    if (!HavePoppler()) OUTSIDE_TOOL_MISSING() << "no poppler-utils";
+    ASSERT_TRUE(Scheduler.AddPrinter("Office", TestPpd(), true)) << Scheduler.Log();
+    std::ofstream(Home.OS() + "/Keldro.ini", std::ios::binary) << "[frmMain]\r\nsound=0\r\n";
+    const pid_t Pid = StartProgram(Home.OS());
+    ASSERT_GT(Pid, 0);
+    // (Xlib takes the usual name of a wait status for a type.)
+    int Exit = 0;
+    bool Ended = false;
+    for (int I = 0; I < PatienceSeconds * 50 && !Ended; ++I) {
+        Ended = ::waitpid(Pid, &Exit, WNOHANG) == Pid;
+        if (!Ended) ::usleep(20000);
+    }
+    if (!Ended) {
+        ::kill(Pid, SIGKILL);
+        ::waitpid(Pid, &Exit, 0);
+    }
+    const std::string Errors = ProgramErrors(Home);
+    ASSERT_TRUE(Ended) << "the program never ended\n" << Errors;
+    EXPECT_TRUE(WIFEXITED(Exit)) << "ended by signal " << (WIFSIGNALED(Exit) ? WTERMSIG(Exit) : 0) << "\n"
+                                 << Errors;
+    EXPECT_EQ(0, WIFEXITED(Exit) ? WEXITSTATUS(Exit) : -1) << Errors;
+    for (const char* Report : {"Sanitizer", "runtime error", "double free", "corruption"})
+        EXPECT_EQ(std::string::npos, Errors.find(Report)) << Errors;
+    const std::vector<TSchedulerJob> Jobs = Scheduler.Jobs();
+    ASSERT_EQ(1u, Jobs.size());
+    TPdfFacts Pdf;
+    ASSERT_TRUE(ReadPdf(Jobs[0].Document, Pdf)) << "the job's document";
+    ASSERT_GE(Pdf.Pages, 1);
+    for (const char* Card : {"My Backup #001", "My Backup #002"})
+        EXPECT_NE(std::string::npos, Pdf.Texts[0].find(Card)) << Card << " in\n" << Pdf.Texts[0];
+    EXPECT_TRUE(std::filesystem::exists(Home.OS() + "/backup.dbf")) << "the close wrote the tables";
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, PrintJourneyProgramX11Test,
+                         ::testing::Values(TEnding::ExitButton, TEnding::SigtermInAFileDialog),
+                         [](const ::testing::TestParamInfo<TEnding>& I) {
+                             return I.param == TEnding::ExitButton ? "ExitButton" : "SigtermInAFileDialog";
+                         });
 
 } // namespace

@@ -24,8 +24,10 @@ struct TBlocks {
     std::uintptr_t Next = 0x10;
 };
 
+// Never destroyed: the application's printer object is made on first use
+// and frees its device modes at exit, after a table made later would be gone.
 TBlocks& Table() {
-    static TBlocks T;
+    static TBlocks& T = *new TBlocks;
     return T;
 }
 

@@ -521,7 +521,8 @@ public:
         const TDialogRequest& R = FRequest;
         bool Save = R.Kind == dkSaveFile;
         constexpr int Field = 100; // where the fields start, right of their labels
-        int W = 460, H = 308;
+        // Folder, list, name and type rows.
+        int W = 460, H = Margin + 30 + 170 + 10 + 30 + 21 + Margin;
         TFormHolder Hold{NewDialogForm(R.Title, W, H)};
         TForm* F = Hold.Form;
         FForm = F;
@@ -535,8 +536,12 @@ public:
         NameLabel->SetFocusControl(FNameEdit);
         PlaceButton(F, "OK", Save ? "&Save" : "&Open", mrNone, W - Margin - ButtonW, Y - 2)->SetDefault(true);
         Y += 30;
-        PlaceLabel(F, "Files of &type:", Margin, Y + 3, Field - Margin - 4);
-        FTypes = Place<TListBox>(F, "Filter", Field, Y, W - Field - Margin - ButtonW - ButtonGap, 44);
+        TLabel* TypeLabel = PlaceLabel(F, "Files of &type:", Margin, Y + 3, Field - Margin - 4);
+        // One line showing the chosen type; the list drops down with every type.
+        FTypes = Place<TComboBox>(F, "Filter", Field, Y, W - Field - Margin - ButtonW - ButtonGap, 21);
+        FTypes->SetStyle(csDropDownList);
+        FTypes->SetDropDownCount(std::max<Integer>(8, static_cast<Integer>(FFilters.size())));
+        TypeLabel->SetFocusControl(FTypes);
         for (const auto& P : FFilters)
             FTypes->GetItems()->Add(P.first);
         PlaceButton(F, "Cancel", "Cancel", mrCancel, W - Margin - ButtonW, Y - 2)->SetCancel(true);
@@ -552,7 +557,7 @@ public:
                              1);
         Browse(Dir);
 
-        FTypes->OnClick = [this](TObject*) { Browse(FDir); };
+        FTypes->OnChange = [this](TObject*) { Browse(FDir); };
         FList->OnClick = [this](TObject*) {
             Integer I = FList->GetItemIndex();
             if (I >= 0 && !IsFolderEntry(I)) FNameEdit->SetText(FList->GetItems()->Get(I));
@@ -656,7 +661,7 @@ private:
     TEdit* FDirEdit = nullptr;
     TEdit* FNameEdit = nullptr;
     TListBox* FList = nullptr;
-    TListBox* FTypes = nullptr;
+    TComboBox* FTypes = nullptr;
     AnsiString FDir;
     AnsiString FChosen;
     Integer FFolderCount = 0;
@@ -916,11 +921,24 @@ TDialogAnswer RunFontDialog(const TDialogRequest& R) {
 }
 
 // ---- printer properties and page setup
+// Margins come and go in hundredths of a millimetre and show in millimetres.
+AnsiString MarginText(Integer Hundredths) {
+    return FormatFloat("0.##", Hundredths / 100.0);
+}
+Integer MarginValue(const AnsiString& Text, Integer Default) {
+    Double Millimetres = 0;
+    if (!TryStrToFloat(Trim(Text), Millimetres) || !(Millimetres >= 0) || Millimetres > 10000) return Default;
+    return static_cast<Integer>(Millimetres * 100 + 0.5);
+}
+
 TDialogAnswer RunPrintSetupForm(const TDialogRequest& R) {
     const bool Margins = R.Kind == dkPageSetup;
     const int W = 340, LabelW = 80, FieldX = Margin + LabelW, FieldW = W - FieldX - Margin;
-    const int Rows = Margins ? 5 : 4, RowH = 28;
-    const int H = Margin + Rows * RowH + 8 + ButtonH + Margin;
+    const int Rows = Margins ? 3 : 4, RowH = 28;
+    // The margins' group: two rows of two labelled boxes, left and right
+    // above top and bottom, the unit in its caption.
+    const int MarginsH = Margins ? 20 + 2 * RowH + 4 : 0;
+    const int H = Margin + Rows * RowH + (Margins ? MarginsH + 8 : 0) + 8 + ButtonH + Margin;
     TFormHolder Hold{NewDialogForm(R.Title, W, H)};
     TForm* F = Hold.Form;
     const TPrintSetup& S = R.PrintSetup;
@@ -952,13 +970,30 @@ TDialogAnswer RunPrintSetupForm(const TDialogRequest& R) {
     std::vector<TEdit*> Edits;
     const Integer Values[] = {S.MarginLeft, S.MarginTop, S.MarginRight, S.MarginBottom};
     if (Margins) {
-        const int MarginY = Row("&Margins:");
-        const int EditW = (FieldW - 3 * 4) / 4;
-        for (int I = 0; I < 4; ++I) {
-            static const char* const Names[] = {"Left", "Top", "Right", "Bottom"};
-            auto* E = Place<TEdit>(F, Names[I], FieldX + I * (EditW + 4), MarginY, EditW, 21);
-            E->SetText(IntToStr(Values[I]));
-            Edits.push_back(E);
+        auto* Group = Place<TGroupBox>(F, "Margins", Margin, Y + 4, W - 2 * Margin, MarginsH);
+        Group->SetCaption("Margins (millimetres)");
+        // Left and right in the first row, top and bottom in the second,
+        // made (and tabbed through) in that order; Value is the margin's
+        // place among left, top, right, bottom.
+        struct TBox {
+            const char* Name;
+            const char* Caption;
+            int Column, Row;
+            std::size_t Value;
+        };
+        static constexpr TBox Boxes[] = {{"Left", "&Left:", 0, 0, 0},
+                                         {"Right", "&Right:", 1, 0, 2},
+                                         {"Top", "&Top:", 0, 1, 1},
+                                         {"Bottom", "&Bottom:", 1, 1, 3}};
+        const int ColumnW = (W - 4 * Margin) / 2, CaptionW = 56, EditW = 70;
+        Edits.resize(4);
+        for (const TBox& B : Boxes) {
+            const int X = Margin + B.Column * ColumnW, Top = 20 + B.Row * RowH;
+            TLabel* Caption = PlaceLabel(Group, B.Caption, X, Top + 3, CaptionW - 4);
+            auto* E = Place<TEdit>(Group, B.Name, X + CaptionW, Top, EditW, 21);
+            Caption->SetFocusControl(E);
+            E->SetText(MarginText(Values[B.Value]));
+            Edits[B.Value] = E;
         }
     } else {
         Edits.push_back(Place<TEdit>(F, "Copies", FieldX, Row("&Copies:"), 60, 21));
@@ -979,7 +1014,7 @@ TDialogAnswer RunPrintSetupForm(const TDialogRequest& R) {
             Integer* Out[] = {&A.PrintSetup.MarginLeft, &A.PrintSetup.MarginTop, &A.PrintSetup.MarginRight,
                               &A.PrintSetup.MarginBottom};
             for (int I = 0; I < 4; ++I)
-                *Out[I] = std::max<Integer>(0, StrToIntDef(Edits[static_cast<std::size_t>(I)]->GetText(), Values[I]));
+                *Out[I] = MarginValue(Edits[static_cast<std::size_t>(I)]->GetText(), Values[I]);
         } else {
             A.PrintSetup.Copies = std::max<Integer>(1, StrToIntDef(Edits[0]->GetText(), S.Copies));
         }

@@ -61,6 +61,36 @@ TPrinter::~TPrinter() {
         if (H) GlobalFree(H);
 }
 
+bool TPrinter::Refresh() {
+    if (FPrinting) return false;
+    int Default = -1;
+    const std::vector<std::string> Names = SpoolerPrinters(Default);
+    bool Same = static_cast<Integer>(Names.size()) == FPrinters->GetCount();
+    for (std::size_t I = 0; Same && I < Names.size(); ++I)
+        Same = FPrinters->Get(static_cast<Integer>(I)) == Names[I];
+    if (Same) return false;
+    // A printer that went may come back with another description.
+    ForgetPrinterCaps();
+    const std::string Selected =
+        FPrinterIndex >= 0 && FPrinterIndex < FPrinters->GetCount() ? FPrinters->Get(FPrinterIndex) : "";
+    std::vector<HGLOBAL> Modes(Names.size(), nullptr);
+    for (std::size_t I = 0; I < Names.size(); ++I) {
+        const Integer Was = FPrinters->IndexOf(Names[I]);
+        if (Was < 0) continue;
+        std::swap(Modes[I], FDeviceModes[static_cast<std::size_t>(Was)]);
+    }
+    for (HGLOBAL H : FDeviceModes)
+        if (H) GlobalFree(H);
+    FDeviceModes = std::move(Modes);
+    FPrinters->Clear();
+    for (const std::string& Name : Names)
+        FPrinters->Add(Name);
+    const Integer Kept = Selected.empty() ? -1 : FPrinters->IndexOf(Selected);
+    FPrinterIndex = Kept >= 0 ? Kept : Default;
+    DropContexts();
+    return true;
+}
+
 void TPrinter::NoPrinter() {
     throw EPrinter("Printer selected is not valid");
 }

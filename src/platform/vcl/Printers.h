@@ -32,6 +32,11 @@ public:
 
     // The printer names, in the scheduler's order.
     TStrings* GetPrinters() const { return FPrinters.get(); }
+    // Reads the scheduler's printers again: the selected printer stays
+    // selected while it is listed (else the default is), and each printer
+    // keeps its device mode. True when the list changed. Nothing while
+    // printing.
+    bool Refresh();
     // -1 while no printer is selected.
     Integer GetPrinterIndex() const { return FPrinterIndex; }
     // -1 selects the default printer; any other index outside the list

@@ -7,10 +7,12 @@
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 #include <cups/cups.h>
 #include <cups/ppd.h>
+#include <cups/pwg.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <unistd.h>
 
@@ -33,6 +35,73 @@ struct TConnection {
 std::string Text(ipp_attribute_t* A) {
     const char* S = A ? ippGetString(A, 0, nullptr) : nullptr;
     return S ? S : "";
+}
+
+// What a printer without a driver description prints at when it announces
+// no resolution of its own.
+constexpr int DefaultDpi = 300;
+// The papers offered when a printer announces none.
+constexpr const char* DefaultMedia[] = {"iso_a4_210x297mm", "na_letter_8.5x11in"};
+
+// A paper by its self-describing name, the whole sheet printable: a queue
+// without a driver description says nothing of the device's margins.
+bool MediaPaper(const char* Name, TSpoolerPaper& Out) {
+    pwg_media_t* M = Name ? pwgMediaForPWG(Name) : nullptr;
+    if (!M || M->width <= 0 || M->length <= 0) return false;
+    Out = TSpoolerPaper();
+    Out.Keyword = M->ppd ? M->ppd : M->pwg;
+    Out.Text = Out.Keyword;
+    Out.Width = M->width * 72.0 / 2540;
+    Out.Length = M->length * 72.0 / 2540;
+    Out.Right = Out.Width;
+    Out.Top = Out.Length;
+    return true;
+}
+
+// A destination without a driver description (a raw queue): what its
+// attributes announce, else A4 and Letter at 300 dots per inch. False when
+// the scheduler does not know the destination.
+bool DescribeWithoutDriver(http_t* Http, const std::string& Printer, TSpoolerPrinter& Out) {
+    char Uri[HTTP_MAX_URI];
+    if (httpAssembleURIf(HTTP_URI_CODING_ALL, Uri, sizeof(Uri), "ipp", nullptr, "localhost", 0,
+                         "/printers/%s", Printer.c_str()) != HTTP_URI_STATUS_OK)
+        return false;
+    ipp_t* Request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(Request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, Uri);
+    const char* Wanted[] = {"printer-name", "media-supported", "media-default", "printer-resolution-default"};
+    ippAddStrings(Request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 4, nullptr, Wanted);
+    ipp_t* Response = cupsDoRequest(Http, Request, "/");
+    if (!Response) return false;
+    std::unique_ptr<ipp_t, void (*)(ipp_t*)> Free(Response, [](ipp_t* R) { ippDelete(R); });
+    if (ippGetStatusCode(Response) > IPP_STATUS_OK_CONFLICTING ||
+        !ippFindAttribute(Response, "printer-name", IPP_TAG_NAME))
+        return false;
+    std::vector<std::string> Media;
+    if (ipp_attribute_t* A = ippFindAttribute(Response, "media-supported", IPP_TAG_ZERO))
+        for (int I = 0; I < ippGetCount(A); ++I)
+            if (const char* M = ippGetString(A, I, nullptr)) Media.emplace_back(M);
+    if (Media.empty()) Media.assign(std::begin(DefaultMedia), std::end(DefaultMedia));
+    for (const std::string& M : Media) {
+        TSpoolerPaper P;
+        if (MediaPaper(M.c_str(), P)) Out.Papers.push_back(P);
+    }
+    TSpoolerPaper Default;
+    if (MediaPaper(Text(ippFindAttribute(Response, "media-default", IPP_TAG_ZERO)).c_str(), Default))
+        Out.DefaultPaper = Default.Keyword;
+    else if (!Out.Papers.empty())
+        Out.DefaultPaper = Out.Papers.front().Keyword;
+    Out.XDpi = Out.YDpi = DefaultDpi;
+    if (ipp_attribute_t* R = ippFindAttribute(Response, "printer-resolution-default", IPP_TAG_RESOLUTION)) {
+        ipp_res_t Units;
+        int Y = 0;
+        const int X = ippGetResolution(R, 0, &Y, &Units);
+        const double PerInch = Units == IPP_RES_PER_CM ? 2.54 : 1;
+        if (X > 0 && Y > 0) {
+            Out.XDpi = static_cast<int>(X * PerInch + 0.5);
+            Out.YDpi = static_cast<int>(Y * PerInch + 0.5);
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -68,7 +137,8 @@ bool SpoolerDescribe(const std::string& Printer, TSpoolerPrinter& Out) {
     if (!C.Http) return false;
     char File[1024] = {};
     time_t Modified = 0;
-    if (cupsGetPPD3(C.Http, Printer.c_str(), &Modified, File, sizeof(File)) != HTTP_STATUS_OK) return false;
+    if (cupsGetPPD3(C.Http, Printer.c_str(), &Modified, File, sizeof(File)) != HTTP_STATUS_OK)
+        return DescribeWithoutDriver(C.Http, Printer, Out);
     std::unique_ptr<char, void (*)(char*)> Remove(File, [](char* F) { ::unlink(F); });
     ppd_file_t* Ppd = ppdOpenFile(File);
     if (!Ppd) return false;
@@ -94,7 +164,9 @@ bool SpoolerDescribe(const std::string& Printer, TSpoolerPrinter& Out) {
             Out.Sources.push_back({Slot->choices[I].choice, Slot->choices[I].text});
         Out.DefaultSource = Slot->defchoice;
     }
-    int X = 0, Y = 0;
+    // A driver description that names no resolution (a generic PostScript
+    // one) prints at the usual one.
+    int X = DefaultDpi, Y = DefaultDpi;
     if (ppd_attr_t* Res = ppdFindAttr(Ppd, "DefaultResolution", nullptr); Res && Res->value) {
         switch (std::sscanf(Res->value, "%dx%d", &X, &Y)) {
         case 1:
@@ -103,7 +175,7 @@ bool SpoolerDescribe(const std::string& Printer, TSpoolerPrinter& Out) {
         case 2:
             break;
         default:
-            X = Y = 0;
+            X = Y = DefaultDpi;
         }
     }
     Out.XDpi = X;

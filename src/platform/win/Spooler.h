@@ -43,7 +43,10 @@ struct TSpoolerJob {
 // The destinations in the scheduler's order; Default is the index of its
 // default destination (0 when it names none, -1 for an empty list).
 std::vector<std::string> SpoolerPrinters(int& Default);
-// What the destination announces; false when it cannot be asked.
+// What the destination announces; false when it cannot be asked. One
+// without a driver description (a raw queue) offers the papers its
+// attributes name (A4 and Letter when none), the whole sheet printable; a
+// resolution nobody names is 300 dots per inch.
 bool SpoolerDescribe(const std::string& Printer, TSpoolerPrinter& Out);
 // Hands the document to the scheduler as one job: its id, or 0 on failure.
 int SpoolerSubmit(const TSpoolerJob& Job);

@@ -127,7 +127,11 @@ void TfrPreviewForm::SavePreparedFile(const AnsiString& AFileName) {
 }
 
 void TfrPreviewForm::PrintBtnClick() {
-    if (!HasPages() || !Report || !Printer() || Printer()->GetPrinters()->GetCount() == 0) return;
+    if (!HasPages() || !Report || !Printer()) return;
+    // A printer added or removed since the list was read is offered as the
+    // scheduler has it now.
+    if (Printer()->Refresh() && ReportPrinter) ReportPrinter->SetPrinter(Printer());
+    if (Printer()->GetPrinters()->GetCount() == 0) return;
     auto* Dialog = new TfrPrintForm(nullptr);
     ScopeGuard Free([Dialog] { Dialog->Free(); });
     Dialog->E1->SetText(IntToStr(Report->DefaultCopies));

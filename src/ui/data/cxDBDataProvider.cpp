@@ -732,10 +732,12 @@ void TcxDBDataProvider::DataSetChanged() {
     }
     TcxCustomDataController* C = GetDataController();
     TDataSet* DS = GetDataSet();
+    // A move the other provider makes while it locates (focusing a record
+    // of its own) reaches this one when that provider replays after the
+    // locate, so that every view of the data set shows its current record.
     if (TcxDBDataProvider* Walker = nullptr; IsOtherProviderWalking(Walker)) {
         auto& D = Walker->FDeferredProviders;
-        if (Walker->GetLocateCount() == 0 && std::find(D.begin(), D.end(), this) == D.end())
-            D.push_back(this);
+        if (GetLocateCount() == 0 && std::find(D.begin(), D.end(), this) == D.end()) D.push_back(this);
         return;
     }
     // Some provider walks the data set (this one too): a scroll, unless an

@@ -191,6 +191,75 @@ TEST_F(PrintersScheduler, OneJobPerDocumentWithItsTitleCopiesAndPaper) {
     EXPECT_EQ(Scheduler.Jobs().size(), Before);
 }
 
+// A raw queue has no driver description and a generic PostScript one names
+// no resolution: both print, at 300 dots per inch on the papers they offer
+// (A4 first), and the scheduler takes the document, the whole sheet for
+// the raw queue.
+TEST_F(PrintersScheduler, QueuesWithoutADriverDescriptionOrAResolutionPrint) {
+    if (!HavePoppler()) OUTSIDE_TOOL_MISSING() << "no poppler-utils";
+    ASSERT_TRUE(Scheduler.AddRawPrinter("Raw")) << Scheduler.Log();
+    ASSERT_TRUE(Scheduler.AddPrinter("Generic", GenericPostScriptPpd())) << Scheduler.Log();
+    P = std::make_unique<TPrinter>();
+    struct TCase {
+        const char* Queue;
+        int OffsetX; // the printable area's left edge at 300 dpi
+    } Cases[] = {{"Raw", 0}, {"Generic", 75}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Queue);
+        ASSERT_GE(P->GetPrinters()->IndexOf(C.Queue), 0);
+        Select(C.Queue);
+        char Device[128];
+        HGLOBAL H = nullptr;
+        P->GetPrinter(Device, nullptr, nullptr, H);
+        ASSERT_NE(H, nullptr) << "a device mode";
+        EXPECT_EQ(Mode().dmPaperSize, 9) << "A4";
+        HDC DC = P->GetHandle();
+        EXPECT_EQ(GetDeviceCaps(DC, LOGPIXELSX), 300);
+        EXPECT_EQ(GetDeviceCaps(DC, LOGPIXELSY), 300);
+        EXPECT_NEAR(GetDeviceCaps(DC, PHYSICALWIDTH), 2480, 1) << "210 mm";
+        EXPECT_EQ(GetDeviceCaps(DC, PHYSICALOFFSETX), C.OffsetX);
+        const std::size_t Before = Scheduler.Jobs().size();
+        P->SetTitle(std::string("To ") + C.Queue);
+        P->BeginDoc();
+        P->GetCanvas()->TextOut(100, 100, "Sheet");
+        P->EndDoc();
+        const std::vector<TSchedulerJob> Jobs = Scheduler.Jobs();
+        ASSERT_EQ(Jobs.size(), Before + 1);
+        EXPECT_EQ(Jobs.back().Printer, C.Queue);
+        TPdfFacts F;
+        ASSERT_TRUE(ReadPdf(Jobs.back().Document, F));
+        EXPECT_EQ(F.Pages, 1);
+        ASSERT_EQ(F.Sizes.size(), 1u);
+        EXPECT_NEAR(F.Sizes[0].first, 595, 1);
+        EXPECT_NEAR(F.Sizes[0].second, 842, 1);
+    }
+}
+
+// A queue added while the program runs is offered once the list is read
+// again; the selected printer stays selected with its device mode.
+TEST_F(PrintersScheduler, RefreshOffersAQueueAddedLaterAndKeepsTheSelection) {
+    Select("Office");
+    char D[128];
+    HGLOBAL Before = nullptr;
+    P->GetPrinter(D, nullptr, nullptr, Before);
+    ASSERT_NE(Before, nullptr);
+    EXPECT_FALSE(P->Refresh()) << "nothing changed";
+    ASSERT_TRUE(Scheduler.AddPrinter("Added", TestPpd())) << Scheduler.Log();
+    EXPECT_TRUE(P->Refresh());
+    ASSERT_EQ(P->GetPrinters()->GetCount(), 3);
+    EXPECT_GE(P->GetPrinters()->IndexOf("Added"), 0);
+    EXPECT_EQ(P->GetPrinters()->Get(P->GetPrinterIndex()), "Office");
+    HGLOBAL After = nullptr;
+    P->GetPrinter(D, nullptr, nullptr, After);
+    EXPECT_EQ(After, Before) << "its device mode kept";
+    EXPECT_STREQ(D, "Office");
+    EXPECT_FALSE(P->Refresh());
+    Select("Added");
+    HGLOBAL Added = nullptr;
+    P->GetPrinter(D, nullptr, nullptr, Added);
+    EXPECT_NE(Added, nullptr);
+}
+
 TEST_F(PrintersScheduler, PropertiesPromptChangesTheDeviceModeOnlyOnOk) {
     Select("Office");
     char D[128], Dr[128], Po[128];

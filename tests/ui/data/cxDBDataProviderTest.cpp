@@ -67,6 +67,28 @@ TEST(DBDataProviderTest, AScrollWhileAnotherControllerLoadsIsReplayedAfterwards)
     EXPECT_EQ(FocusedIdx(P.First), 3);
 }
 
+// Two keyed views of one data set: focusing a record in either moves the
+// data set, and the other view focuses the data set's current record too.
+TEST(DBDataProviderTest, FocusingInOneKeyedControllerFocusesTheOtherOnTheSameRecord) {
+    TTestTable T({{1, "a"}, {2, "b"}, {3, "c"}});
+    TPair P(T);
+    struct TCase {
+        TTestDBDataController TPair::*Focused;
+        TTestDBDataController TPair::*Other;
+        Integer Row;
+    } Cases[] = {{&TPair::First, &TPair::Second, 2},
+                 {&TPair::First, &TPair::Second, 0},
+                 {&TPair::Second, &TPair::First, 1},
+                 {&TPair::Second, &TPair::First, 2}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Row);
+        (P.*C.Focused).ChangeFocusedRowIndex(C.Row);
+        EXPECT_EQ(T.CurrentIdx(), C.Row + 1);
+        EXPECT_EQ(FocusedIdx(P.*C.Focused), C.Row + 1);
+        EXPECT_EQ(FocusedIdx(P.*C.Other), C.Row + 1) << "the other view follows the data set";
+    }
+}
+
 TEST(DBDataProviderTest, ACancelledEditMakesTheChangeReal) {
     TTestTable T({{1, "a"}, {2, "b"}});
     TPair P(T);
