@@ -24,6 +24,7 @@ class TPopupMenu;
 class TStringList;
 class TStrings;
 class TTimer;
+struct TGlowDrawParams;
 
 enum TAdvButtonStyle { bsButton, bsCheck };
 K_ENUM_INFO(TAdvButtonStyle, bsButton, bsCheck)
@@ -314,6 +315,12 @@ private:
     void PopupMenuAt();
     // Repaints the parent's background into Region (client coordinates).
     void PaintParentBackground(TCanvas* Canvas, HRGN Region);
+    void UpdateFaceState();
+    void ApplyFaceColors(TGlowDrawParams& P);
+    void ApplyImages(TGlowDrawParams& P);
+    TGlowDrawParams DrawParams(TFont& Font, TBitmap& Tool);
+    void FitToContent(TCanvas* Canvas, TRect& R, const TGlowDrawParams& P);
+    void ShowParentAtCorners(TCanvas* Canvas, const TRect& R);
 
     bool FActive = false;
     bool FMouseInControl = false;

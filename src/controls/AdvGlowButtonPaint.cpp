@@ -122,20 +122,9 @@ void TAdvCustomGlowButton::PaintParentBackground(TCanvas* Canvas, HRGN Region) {
     RestoreDC(DC, Saved);
 }
 
-void TAdvCustomGlowButton::Paint() {
-    if (FPainting) return;
-    FPainting = true;
-    auto Done = ScopeGuard([&] { FPainting = false; });
-    TCanvas* C = GetCanvas();
-    TRect R = GetClientRect();
-
-    if (FTransparent && !FHot) {
-        HRGN Rgn = CreateRectRgn(0, 0, R.Right, R.Bottom);
-        PaintParentBackground(C, Rgn);
-        DeleteObject(Rgn);
-    }
-
-    bool Enabled = GetEnabled();
+// The face state follows the enabled state and a checked button's Down.
+void TAdvCustomGlowButton::UpdateFaceState() {
+    const bool Enabled = GetEnabled();
     if (Enabled && FState == TGlowFaceState::Disabled)
         FState = FDown && FGroupIndex != 0 ? TGlowFaceState::Checked : TGlowFaceState::Up;
     if (!Enabled) {
@@ -143,12 +132,16 @@ void TAdvCustomGlowButton::Paint() {
         FMouseDownInControl = false;
     }
     if (FStyle == bsCheck && FDown) FState = TGlowFaceState::Pressed;
+}
 
+// The face colours of the state, blended while a hover or press fades.
+void TAdvCustomGlowButton::ApplyFaceColors(TGlowDrawParams& P) {
     const TGlowButtonAppearance& A = *FAppearance;
-    bool Pressed = FState == TGlowFaceState::Pressed;
-    bool IsChecked = FState == TGlowFaceState::Checked;
+    const bool Pressed = FState == TGlowFaceState::Pressed;
+    const bool IsChecked = FState == TGlowFaceState::Checked;
     TLookColors L;
     bool Lit = false;
+    const bool Enabled = GetEnabled();
     bool ShowAsDisabled = (FState == TGlowFaceState::Disabled || !Enabled) && FShowDisabled;
     if (ShowAsDisabled) {
         L = Disabled(A);
@@ -182,7 +175,20 @@ void TAdvCustomGlowButton::Paint() {
         Lit = true;
     }
 
+    P.Color = L.Color;
+    P.ColorTo = L.ColorTo;
+    P.ColorMirror = L.Mirror;
+    P.ColorMirrorTo = L.MirrorTo;
+    P.BorderColor = L.Border;
+    P.Gradient = L.Gradient;
+    P.GradientMirror = L.GradientMirror;
+    P.Lit = Lit;
+}
+
+// The image list (hot, disabled or the action's) and the picture the state shows.
+void TAdvCustomGlowButton::ApplyImages(TGlowDrawParams& P) {
     TCustomImageList* Images = nullptr;
+    const bool Enabled = GetEnabled();
     bool ImageEnabled = Enabled;
     if (Enabled || !FDisabledImages) {
         Images = FHotPainting && FHotImages ? FHotImages : FImages;
@@ -207,38 +213,34 @@ void TAdvCustomGlowButton::Paint() {
         Picture = FIPictureDisabled;
     else if (FHotPainting && !FIPictureHot->GetEmpty())
         Picture = FIPictureHot;
+    P.Images = Images;
+    P.ImageIndex = ImageIndex;
+    P.ImageEnabled = ImageEnabled;
+    P.Picture = Picture;
+}
 
+// Everything the drawing needs of the button; Font and Tool outlive the parameters that point at them.
+TGlowDrawParams TAdvCustomGlowButton::DrawParams(TFont& Font, TBitmap& Tool) {
     TGlowDrawParams P{};
     P.Control = this;
-    P.Color = L.Color;
-    P.ColorTo = L.ColorTo;
-    P.ColorMirror = L.Mirror;
-    P.ColorMirrorTo = L.MirrorTo;
-    P.BorderColor = L.Border;
-    P.Gradient = L.Gradient;
-    P.GradientMirror = L.GradientMirror;
+    ApplyFaceColors(P);
+    ApplyImages(P);
     P.Caption = FShowCaption ? GetCaption() : AnsiString();
     P.WideCaption = FShowCaption ? FWideCaption : WideString();
-    TFont Font;
     Font.Assign(GetFont());
     if (!GetParentFont() && FAppearance->GetSystemFont())
         Font.SetName(IsVistaOrLater() ? "Segoe UI" : "Tahoma");
     P.Font = &Font;
-    P.Images = Images;
-    P.ImageIndex = ImageIndex;
-    P.ImageEnabled = ImageEnabled;
     P.Layout = FLayout;
     P.DropDownButton = FDropDownButton;
-    P.Lit = Lit;
-    P.Enabled = Enabled;
+    P.Enabled = GetEnabled();
     P.FocusBorder = ShowFocusBorder();
     P.DropDownPosition = FDropDownPosition;
-    P.Picture = Picture;
     P.ImageSize = TPoint{0, 0};
     P.AntiAlias = FAntiAlias;
     P.DropDownHotPart = (FMouseInControl || FMouseHeld) && FDropDownButton ? (FMouseOverDropDown ? 2 : 1) : 0;
     P.NoFace = FTransparent && !FHot && !(FFocused && (FFocusType == ftHot || FFocusType == ftHotBorder)) &&
-               !Pressed;
+               !(FState == TGlowFaceState::Pressed);
     P.Hot = FHot;
     P.Position = FPosition;
     P.DropDownSplit = FDropDownSplit;
@@ -255,37 +257,38 @@ void TAdvCustomGlowButton::Paint() {
 
     if (FAutoSize && FSizeState < bsLarge) {
         P.ImageSize = TPoint{16, 16};
-        if (Images && ImageIndex >= 0) P.Picture = nullptr;
+        if (P.Images && P.ImageIndex >= 0) P.Picture = nullptr;
         if (FSizeState == bsGlyph) P.Caption = AnsiString(), P.WideCaption = WideString();
     }
 
-    TBitmap Tool;
     Tool.SetWidth(1);
     Tool.SetHeight(1);
     GetToolImage(&Tool);
     P.ToolImage = &Tool;
+    return P;
+}
 
-    if (FSizing || (FSizeDirty && FAutoSize)) {
-        TGlowDrawParams M = P;
-        M.MeasureOnly = true;
-        TPoint Size{0, 0};
-        DrawButton(C, R, M, Size);
-        if (FAutoSize) {
-            Integer W = 3 * FSpacing + Size.x + 2 * FMarginHorz + 2;
-            Integer H = 2 * FSpacing + Size.y + 2 * FMarginVert;
-            if (FDropDownButton) (FDropDownPosition == dpBottom ? H : W) += 14;
-            if (FOnSetButtonSize) FOnSetButtonSize(this, W, H);
-            if (W != GetWidth()) SetWidth(W);
-            if (H != GetHeight()) SetHeight(H);
-            R = GetClientRect();
-        }
-        FSizeDirty = false;
+// Auto-sized buttons take the size their content measures.
+void TAdvCustomGlowButton::FitToContent(TCanvas* C, TRect& R, const TGlowDrawParams& P) {
+    TGlowDrawParams M = P;
+    M.MeasureOnly = true;
+    TPoint Size{0, 0};
+    DrawButton(C, R, M, Size);
+    if (FAutoSize) {
+        Integer W = 3 * FSpacing + Size.x + 2 * FMarginHorz + 2;
+        Integer H = 2 * FSpacing + Size.y + 2 * FMarginVert;
+        if (FDropDownButton) (FDropDownPosition == dpBottom ? H : W) += 14;
+        if (FOnSetButtonSize) FOnSetButtonSize(this, W, H);
+        if (W != GetWidth()) SetWidth(W);
+        if (H != GetHeight()) SetHeight(H);
+        R = GetClientRect();
     }
-    TPoint Unused{0, 0};
-    DrawButton(C, R, P, Unused);
-    AfterDrawButton();
-    if (FOnDrawButton) FOnDrawButton(this, C, R, Pressed ? gsDown : FHot ? gsHot : gsNormal);
+    FSizeDirty = false;
+}
 
+// Rounded corners let the parent show through.
+void TAdvCustomGlowButton::ShowParentAtCorners(TCanvas* C, const TRect& R) {
+    const bool Pressed = FState == TGlowFaceState::Pressed;
     if (GetParent() && FRounded && (!FTransparent || FHot || Pressed || FHotPainting) &&
         FPosition != bpMiddle) {
         HRGN Rgn = CreateRectRgn(0, 0, 0, 0);
@@ -299,6 +302,31 @@ void TAdvCustomGlowButton::Paint() {
         PaintParentBackground(C, Rgn);
         DeleteObject(Rgn);
     }
+}
+
+void TAdvCustomGlowButton::Paint() {
+    if (FPainting) return;
+    FPainting = true;
+    auto Done = ScopeGuard([&] { FPainting = false; });
+    TCanvas* C = GetCanvas();
+    TRect R = GetClientRect();
+
+    if (FTransparent && !FHot) {
+        HRGN Rgn = CreateRectRgn(0, 0, R.Right, R.Bottom);
+        PaintParentBackground(C, Rgn);
+        DeleteObject(Rgn);
+    }
+    UpdateFaceState();
+    TFont Font;
+    TBitmap Tool;
+    const TGlowDrawParams P = DrawParams(Font, Tool);
+    if (FSizing || (FSizeDirty && FAutoSize)) FitToContent(C, R, P);
+    TPoint Unused{0, 0};
+    DrawButton(C, R, P, Unused);
+    AfterDrawButton();
+    const bool Pressed = FState == TGlowFaceState::Pressed;
+    if (FOnDrawButton) FOnDrawButton(this, C, R, Pressed ? gsDown : FHot ? gsHot : gsNormal);
+    ShowParentAtCorners(C, R);
 }
 
 // ------------------------------------------------------------- DrawButton

@@ -1,6 +1,7 @@
 #include "controls/JvLinkLabelParser.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/StringList.h"
 
@@ -105,13 +106,8 @@ std::unique_ptr<TNodeTree> TDefaultParser::Parse(const AnsiString& Text) {
     TElementEnumerator Enumerator(TStringTools::RemoveCRLF(Text));
     TElementEnumerator* Saved = FEnumerator;
     FEnumerator = &Enumerator;
-    try {
-        ParseNode(Tree->GetRoot());
-    } catch (...) {
-        FEnumerator = Saved;
-        throw;
-    }
-    FEnumerator = Saved;
+    ScopeGuard Restore([&] { FEnumerator = Saved; });
+    ParseNode(Tree->GetRoot());
     return Tree;
 }
 

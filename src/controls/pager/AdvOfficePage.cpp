@@ -8,6 +8,7 @@
 #include "controls/pager/AdvOfficePagerStylers.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Filer.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/vcl/ExtCtrls.h"
@@ -101,13 +102,8 @@ void TAdvOfficePage::SetParent(TWinControl* AParent) {
         if (FAdvOfficePager && TargetPager) {
             if (TargetPager != FAdvOfficePager) {
                 FUpdatingParent = true;
-                try {
-                    SetAdvOfficePager(TargetPager);
-                } catch (...) {
-                    FUpdatingParent = false;
-                    throw;
-                }
-                FUpdatingParent = false;
+                ScopeGuard Reset([&] { FUpdatingParent = false; });
+                SetAdvOfficePager(TargetPager);
             }
             if (FAdvOfficePager != TargetPager) throw Exception("Invalid Parent");
             if (TargetPage && TargetPage->FAdvOfficePager == FAdvOfficePager) {

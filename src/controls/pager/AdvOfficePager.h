@@ -19,6 +19,7 @@
 #include "controls/pager/AdvOfficePagerAppearance.h"
 #include "platform/vcl/Controls.h"
 
+#include <array>
 #include <vector>
 
 class TAdvOfficePage;
@@ -526,6 +527,19 @@ private:
     // Painting.
     void DrawTabs(TCanvas* Canvas);
     void DrawButtonsFrame(TCanvas* Canvas);
+    TTabAppearance* TabAppearanceOf(TAdvOfficePage* Page) const;
+    struct TTabLook;
+    TTabLook TabLook(Integer Index);
+    void DrawTabBody(TCanvas* Canvas, Integer Index, const TRect& TR, const TTabLook& Look);
+    void DrawTabFrameLines(TCanvas* Canvas, Integer Index, const TRect& TR, const TTabLook& Look,
+                           bool Rotated, const std::array<TColor, 4>& Corners);
+    void DrawTabCheckBox(TCanvas* Canvas, Integer Index);
+    void KeepButtonsOverTab(TCanvas* Canvas, const TRect& TR);
+    struct TTabContent;
+    TTabContent PlanTabContent(TAdvOfficePage* Page, Integer Index, TRect TR);
+    void PlaceTabImage(TCanvas* Canvas, TTabContent& P);
+    TRect DrawTabText(TCanvas* Canvas, TTabContent& P, TColor TextColor);
+    void DrawTabPicture(TCanvas* Canvas, TTabContent& P, const TRect& TextBox);
     // Mouse.
     void LeaveHotTab(Integer Hot);
     void GlowTimerTick(TObject* Sender);

@@ -5,6 +5,7 @@
 #include "platform/os/Kernel.h"
 #include "platform/os/Library.h"
 #include "platform/os/Sync.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/win/Windows.h"
 
@@ -409,13 +410,8 @@ LRESULT TJvHidDeviceController::HiddenWindowProc(HWND Wnd, UINT Msg, WPARAM WPar
         if (Self != nullptr && !Self->IsDestroying() && !Self->FInDeviceChange) {
             Self->FLParam = LParam;
             Self->FInDeviceChange = true;
-            try {
-                Self->DeviceChange();
-            } catch (...) {
-                Self->FInDeviceChange = false;
-                throw;
-            }
-            Self->FInDeviceChange = false;
+            ScopeGuard Reset([&] { Self->FInDeviceChange = false; });
+            Self->DeviceChange();
         }
     }
     return DefWindowProc(Wnd, Msg, WParam, LParam);

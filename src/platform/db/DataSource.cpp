@@ -379,10 +379,7 @@ void TFieldDataLink::SetFieldName(const AnsiString& Value) {
 void TFieldDataLink::UpdateField() {
     if (GetActive() && !FFieldName.empty()) {
         FField = nullptr;
-        if (FControl)
-            SetField(GetFieldProperty(GetDataSet(), FControl, FFieldName));
-        else
-            SetField(GetDataSet()->FieldByName(FFieldName));
+        SetField(LinkedField(GetDataSet(), FControl, FFieldName));
     } else
         SetField(nullptr);
 }
@@ -449,6 +446,10 @@ TField* GetFieldProperty(TDataSet* DataSet, TComponent* Control, const AnsiStrin
     TField* Result = DataSet ? DataSet->FindField(FieldName) : nullptr;
     if (!Result) DatabaseErrorFmt(SFieldNotFound, {FieldName}, Control);
     return Result;
+}
+
+TField* LinkedField(TDataSet* DataSet, TComponent* Control, const AnsiString& FieldName) {
+    return Control ? GetFieldProperty(DataSet, Control, FieldName) : DataSet->FieldByName(FieldName);
 }
 
 void TDataSource::Published(TPublisher& P) {

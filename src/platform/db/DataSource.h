@@ -221,6 +221,9 @@ private:
 // The field of DataSet named FieldName; raises "<control name>: Field '%s'
 // not found" (attributed to Control) when there is none.
 TField* GetFieldProperty(TDataSet* DataSet, TComponent* Control, const AnsiString& FieldName);
+// The field a data link names: a link with a control reports a missing field
+// against that control, one without raises the data set's own error.
+TField* LinkedField(TDataSet* DataSet, TComponent* Control, const AnsiString& FieldName);
 // Whether a control bound to Field should have a right-aligned window: the
 // control mirrors its alignment (right-to-left use) and the field asks for
 // none of its own (left-justified, or no field). Data-aware controls compare

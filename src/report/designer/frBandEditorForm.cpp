@@ -36,7 +36,7 @@ TfrReportDesigner* DesignerOf(const TComponent* Editor) {
 
 // The page that holds View among the active report's pages.
 const TfrPage* PageOf(const TfrView* View) {
-    auto* Report = dynamic_cast<TfrReport*>(CurReport);
+    auto* Report = CurReport;
     auto* Pages = Report ? dynamic_cast<TfrPages*>(Report->GetPages()) : nullptr;
     for (Integer I = 0; Pages && I < Pages->GetCount(); ++I) {
         const TfrPage* P = Pages->GetPage(I);

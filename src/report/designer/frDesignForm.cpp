@@ -376,7 +376,7 @@ TfrReportDesigner* TfrDesignerForm::CreateDesigner(bool AFirstInstance) {
 }
 
 TfrReport* TfrDesignerForm::Report() const {
-    return dynamic_cast<TfrReport*>(CurReport);
+    return CurReport;
 }
 
 void TfrDesignerForm::BuildLayout() {

@@ -749,7 +749,7 @@ void TfrDesignerPage::InsertObject(const TRect& Frame, bool Dropped) {
         V->FrameTyp = BandType;
         V->BaseName = BandBaseName(frBandNames.at(BandType));
     } else if (Tag == gtSubReport) {
-        auto* Report = dynamic_cast<TfrReport*>(CurReport);
+        auto* Report = CurReport;
         auto* Pages = Report ? dynamic_cast<TfrPages*>(Report->GetPages()) : nullptr;
         if (!Pages) return FinishInsertTool();
         V = CreateReportObject(gtSubReport, "");

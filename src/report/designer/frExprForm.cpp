@@ -146,7 +146,7 @@ void frShowPickerIcons(TListBox* List, TfrPickerIcon Icon) {
 }
 
 TfrDataDictionary* frCurrentDictionary() {
-    auto* Report = dynamic_cast<TfrReport*>(CurReport);
+    auto* Report = CurReport;
     return Report ? Report->Dictionary : nullptr;
 }
 

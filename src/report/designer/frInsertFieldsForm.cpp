@@ -243,8 +243,7 @@ std::vector<TfrView*> frLayOutInsertedFields(TfrPage* Page, const TfrInsertField
     if (Choice.Bands) {
         TfrView* L = Choice.Headers ? Headers.back() : Data.back();
         const Integer Height = L->Top + L->Height - Top;
-        const AnsiString Source =
-            frWrappingDataSetName(Choice.DataSet, CurReport ? CurReport->Owner() : nullptr);
+        const AnsiString Source = frWrappingDataSetName(Choice.DataSet, ReportOwner());
         Integer MasterTop = Top;
         if (Choice.Headers && Choice.Horizontal) {
             const bool HasHeader = std::any_of(Page->Objects.begin(), Page->Objects.end(), [](TfrView* V) {

@@ -96,7 +96,7 @@ void TfrTemplForm::ItemChosen() {
     Image1->GetPicture()->Assign(nullptr);
     const AnsiString Name = TemplateFileName();
     OkBtn->SetEnabled(!Name.empty());
-    auto* Report = dynamic_cast<TfrReport*>(CurReport);
+    auto* Report = CurReport;
     if (Name.empty() || !Report) return;
     TStringList Lines;
     TBitmap Picture;

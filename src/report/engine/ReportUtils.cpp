@@ -1,6 +1,7 @@
 #include "report/engine/ReportUtils.h"
 
 #include "report/engine/frGlobals.h"
+#include "report/engine/frReport.h"
 
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
@@ -30,11 +31,11 @@ TComponent* ChildOf(TComponent* Parent, const AnsiString& Name) {
     return Parent ? Parent->FindComponent(Name) : nullptr;
 }
 
+} // namespace
+
 TComponent* ReportOwner() {
     return CurReport ? CurReport->Owner() : nullptr;
 }
-
-} // namespace
 
 TComponent* FindComponentByPath(TComponent* Owner, const AnsiString& Path) {
     try {

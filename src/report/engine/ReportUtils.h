@@ -22,6 +22,8 @@ class TMemoryStream;
 // a '.' is cut to 255 characters. A part that does not exist gives null; any
 // error raised while looking up becomes EClassNotFound "Missing " + Path.
 TComponent* FindComponentByPath(TComponent* Owner, const AnsiString& Path);
+// The owner of the active report, where its data sets and paths are found; none without a report.
+TComponent* ReportOwner();
 // FindComponentByPath with the owner of the active report.
 TComponent* FindReportComponent(const AnsiString& Path);
 

@@ -36,7 +36,7 @@ TfrBuildState frBuild;
 namespace {
 
 TfrReport* OutputReport() {
-    return dynamic_cast<TfrReport*>(MasterReport);
+    return MasterReport;
 }
 
 bool StopRequested() {
@@ -110,7 +110,7 @@ void TfrBand::SetDataSource(const AnsiString& Text) {
     }
     AnsiString Source = Trim(Text);
     if (!Source.empty() && Source.find(';') == AnsiString::npos) DataSet = FindDataSet(Source, OwnsDataSet);
-    auto* Report = dynamic_cast<TfrReport*>(CurReport);
+    auto* Report = CurReport;
     if (!DataSet && Typ == btMasterData && Report && Report->ReportType == rtSimple && Report->Dataset) {
         DataSet = Report->Dataset;
         DataSet->Init();
@@ -149,7 +149,7 @@ bool BandInUse(const TfrBand* Band) {
 }
 
 TfrBand* ActiveBand() {
-    return dynamic_cast<TfrBand*>(CurBand);
+    return CurBand;
 }
 
 // --- Page preparation ----------------------------------------------------------
@@ -514,7 +514,7 @@ void TfrPage::BindObjectData() {
         {btCrossFooter}};
     // Each object's calls are made with it active: a cross cell's aggregates
     // are kept per column, the others once per row.
-    TObject* const SavedView = CurView;
+    TfrView* const SavedView = CurView;
     ScopeGuard RestoreView([SavedView] { CurView = SavedView; });
     auto Scan = [&](TfrBand* B) {
         CurBand = B;
@@ -567,7 +567,7 @@ void TfrPage::RunScript(TStrings* PageScript) {
     TStringList PCode;
     PCode.Assign(PageScript);
     CompileScript(&PCode);
-    TObject* SavedView = CurView;
+    TfrView* SavedView = CurView;
     CurView = nullptr;
     ScopeGuard Restore([SavedView] { CurView = SavedView; });
     frInterpreter()->DoScript(&PCode);

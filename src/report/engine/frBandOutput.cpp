@@ -31,7 +31,7 @@
 namespace {
 
 TfrReport* OutputReport() {
-    return dynamic_cast<TfrReport*>(MasterReport);
+    return MasterReport;
 }
 
 bool StopRequested() {
@@ -116,8 +116,8 @@ bool TfrBand::Output() {
     TfrReport* Report = OutputReport();
     const bool SavedBreaked = Breaked;
     // Bands shown by breaks inside this output hand the active band back.
-    TObject* const SavedBand = CurBand;
-    TObject* const SavedView = CurView;
+    TfrBand* const SavedBand = CurBand;
+    TfrView* const SavedView = CurView;
     CurView = BandView;
     CurBand = this;
     CalculatedHeight = -1;
@@ -761,7 +761,7 @@ bool TfrBand::IsCrossCell(const TObject* View) const {
 
 void TfrBand::AccumulateAggregates(bool InColumn) {
     const bool Shown = BandVisible(this);
-    TObject* const SavedBand = CurBand;
+    TfrBand* const SavedBand = CurBand;
     CurBand = this;
     AnsiString LastExpression;
     Variant LastValue;
@@ -851,7 +851,7 @@ void TfrBand::ResetAggregates() {
 namespace {
 
 TfrPage* BuildPage() {
-    if (auto* P = dynamic_cast<TfrPage*>(CurPage)) return P;
+    if (auto* P = CurPage) return P;
     return frBuild.ActivePage;
 }
 

@@ -41,7 +41,7 @@ AnsiString BandName(Byte Type) {
 AnsiString BandNames(const TfrBandView* Self, std::initializer_list<Byte> Types,
                      std::vector<Variant>& Values) {
     AnsiString Names;
-    auto* Page = dynamic_cast<TfrPage*>(CurPage);
+    auto* Page = CurPage;
     if (!Page || DocMode == 1) return Names;
     for (TfrView* V : Page->Objects) {
         auto* B = dynamic_cast<TfrBandView*>(V);
@@ -126,7 +126,7 @@ constexpr TFlagName FlagNames[] = {
 // While a page is built, the band made from a band object of the active
 // page; scripts then change the band rather than the object.
 TfrBand* BuiltBand(const TfrView* View) {
-    auto* Page = DocMode == 1 ? dynamic_cast<TfrPage*>(CurPage) : nullptr;
+    auto* Page = DocMode == 1 ? CurPage : nullptr;
     if (!Page || !View) return nullptr;
     for (TfrBand* B : Page->BandsByType)
         for (; B; B = B->NextBand)
@@ -151,7 +151,7 @@ bool PassToBand(TfrBand* B, const AnsiString& N, const Variant& Value) {
         B->Breaked = Value.AsBoolean();
         return false;
     } else if (N == "CHILDBAND") {
-        auto* Page = dynamic_cast<TfrPage*>(CurPage);
+        auto* Page = CurPage;
         auto Named = std::find_if(Page->Objects.begin(), Page->Objects.end(), [&](TfrView* V) {
             return V->Kind == gtBand && SameText(V->Name, VarToStr(Value));
         });
@@ -251,7 +251,7 @@ Integer TfrBandView::TitleWidth() const {
 
 void TfrBandView::Draw(TCanvas* ACanvas) {
     FrameWidth = 1;
-    if (auto* Page = dynamic_cast<TfrPage*>(CurPage)) {
+    if (auto* Page = CurPage) {
         if (IsCross()) {
             Top = 0;
             Height = Page->BottomMargin() - Page->TopMargin();
@@ -283,7 +283,7 @@ void TfrBandView::Draw(TCanvas* ACanvas) {
         if (Columns > 1) {
             P->SetStyle(psDot);
             P->SetColor(clBlack);
-            auto* Page = dynamic_cast<TfrPage*>(CurPage);
+            auto* Page = CurPage;
             const Int64 Base = Page ? Page->LeftMargin() : 0, Step = Int64(ColumnWidth) + ColumnGap;
             // A column count read from a file is no drawing budget: columns
             // that start beyond the band, or that repeat or run off to the

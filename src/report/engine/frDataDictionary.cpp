@@ -329,7 +329,7 @@ AnsiString TfrDataDictionary::DisplayName(const AnsiString& RealName) const {
 
 void TfrDataDictionary::GetDataSetList(TStrings* List) {
     TStringList All;
-    CollectComponentsOfClass(CurReport ? CurReport->Owner() : nullptr, TDataSet::ClassRef(), &All, nullptr);
+    CollectComponentsOfClass(ReportOwner(), TDataSet::ClassRef(), &All, nullptr);
     TStringList Result;
     Result.SetSorted(true);
     for (Integer I = 0; I < All.GetCount(); ++I) {
@@ -350,7 +350,7 @@ void TfrDataDictionary::GetDataSetList(TStrings* List) {
 void TfrDataDictionary::GetFieldList(const AnsiString& DataSetName, TStrings* List) {
     List->Clear();
     AnsiString Path = DataSetName;
-    TComponent* Owner = CurReport ? CurReport->Owner() : nullptr;
+    TComponent* Owner = ReportOwner();
     TComponent* Found = nullptr;
     try {
         Found = FindComponentByPath(Owner, Path);
@@ -379,7 +379,7 @@ void TfrDataDictionary::GetFieldList(const AnsiString& DataSetName, TStrings* Li
 
 void TfrDataDictionary::GetBandDatasourceList(TStrings* List) {
     TStringList All;
-    CollectComponentsOfClass(CurReport ? CurReport->Owner() : nullptr, TfrDataset::ClassRef(), &All, nullptr);
+    CollectComponentsOfClass(ReportOwner(), TfrDataset::ClassRef(), &All, nullptr);
     TStringList Result;
     Result.SetSorted(true);
     for (Integer I = 0; I < All.GetCount(); ++I) {

@@ -35,7 +35,7 @@ const char* const DesignerHelpFile = "DEvuvi.hlp";
 TfrReportDesigner::TfrReportDesigner(bool AFirstInstance) : TForm(nullptr), FirstInstance(AFirstInstance) {}
 
 TfrReportDesigner* frOpenDesigner() {
-    return dynamic_cast<TfrReportDesigner*>(frDesigner);
+    return frDesigner;
 }
 
 Integer TfrObjEditorForm::ShowEditor(TfrView*) {

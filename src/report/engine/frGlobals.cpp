@@ -26,12 +26,12 @@ std::array<AnsiString, 4> frBoolFormats;
 std::array<AnsiString, 4> frDateFormats;
 std::array<AnsiString, 4> frTimeFormats;
 
-TComponent* CurReport = nullptr;
-TComponent* MasterReport = nullptr;
-TObject* CurPage = nullptr;
-TObject* CurBand = nullptr;
-TObject* CurView = nullptr;
-TObject* frDesigner = nullptr;
+TfrReport* CurReport = nullptr;
+TfrReport* MasterReport = nullptr;
+TfrPage* CurPage = nullptr;
+TfrBand* CurBand = nullptr;
+TfrView* CurView = nullptr;
+TfrReportDesigner* frDesigner = nullptr;
 Integer DocMode = 0;
 bool DisableDrawing = false;
 Integer frVersion = 0;

@@ -79,14 +79,15 @@ const char* frColorName(int Index);
 std::uint32_t frColorValue(int Index);
 
 // --- State of the report being built ---------------------------------------
-// The reports, pages, bands and objects are the higher layers' classes; here
-// they are plain objects.
-extern TComponent* CurReport;    // whose expressions are evaluated; its owner resolves paths
-extern TComponent* MasterReport; // whose prepared pages and stop flag are in use
-extern TObject* CurPage;
-extern TObject* CurBand;
-extern TObject* CurView;
-extern TObject* frDesigner;
+class TfrPage;
+class TfrBand;
+extern TfrReport* CurReport;    // whose expressions are evaluated; its owner resolves paths
+extern TfrReport* MasterReport; // whose prepared pages and stop flag are in use
+extern TfrPage* CurPage;
+extern TfrBand* CurBand;
+extern TfrView* CurView;
+class TfrReportDesigner;
+extern TfrReportDesigner* frDesigner;
 extern Integer DocMode; // 0 designing, 1 building and printing
 extern bool DisableDrawing;
 extern Integer frVersion; // format version byte of the stream being read or written

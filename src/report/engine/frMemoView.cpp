@@ -489,7 +489,7 @@ Integer TfrMemoView::CalcHeight() {
         const AnsiString Text = ExpandedMemo->GetText();
         if (Flags & flSuppress) {
             if (Text == LastText) Result = 0;
-            auto* Report = dynamic_cast<TfrReport*>(MasterReport);
+            auto* Report = MasterReport;
             if (Report && Report->TwoPass && !Report->FinalPass) LastText = Text;
         }
     }
@@ -729,7 +729,7 @@ void TfrMemoView::Print(TStream* Stream) {
     ScopeGuard EndPhase([&] { PrintPhase = 0; });
     if (PrintPhase == 0 && Script->GetCount() && frInterpreter()) frInterpreter()->DoScript(Script);
     if (PrintPhase == 0) {
-        auto* Report = dynamic_cast<TfrReport*>(CurReport);
+        auto* Report = CurReport;
         if (Report && Report->OnBeforePrint) {
             ExpandedMemo->Assign(Memo);
             if (frBeforePrint) frBeforePrint(this);

@@ -209,7 +209,7 @@ TfrDataset* GetReportDataSet(const AnsiString& Name, bool& Created) {
         Created = true;
         return Counted.release();
     }
-    TComponent* Found = FindComponentByPath(CurReport ? CurReport->Owner() : nullptr, Name);
+    TComponent* Found = FindComponentByPath(ReportOwner(), Name);
     if (!Found) throw EClassNotFound("Missing " + Name);
     Result = As<TfrDataset>(Found);
     Result->Init();

@@ -36,12 +36,12 @@ Integer PixelsToTenths(Integer Pixels) {
 // Band alignment places an object between the printable edges of the page
 // it is on: the active page while printing, the designer's current one.
 bool PlacementOnCurrentPage(TfrView*, TfrPlacement& Placement) {
-    auto* Page = dynamic_cast<TfrPage*>(CurPage);
+    auto* Page = CurPage;
     if (!Page) return false;
     Placement.LeftLimit = Page->LeftMargin();
     Placement.RightLimit = Page->RightMargin();
     Placement.Objects = Page->Objects;
-    if (auto* B = DocMode == 1 ? dynamic_cast<TfrBand*>(CurBand) : nullptr) {
+    if (auto* B = DocMode == 1 ? CurBand : nullptr) {
         Placement.Band.Present = true;
         Placement.Band.View = B->BandView;
         Placement.Band.Left = B->Left;
@@ -162,7 +162,7 @@ Integer TfrPage::RightMargin() const {
 }
 
 void TfrPage::CreateUniqueName() {
-    auto* Report = dynamic_cast<TfrReport*>(CurReport);
+    auto* Report = CurReport;
     TfrPagesBase* Pages = Report ? Report->GetPages() : nullptr;
     auto Taken = [&](const AnsiString& Candidate) {
         for (Integer I = 0; Pages && I < Pages->GetCount(); ++I) {
@@ -425,8 +425,8 @@ void TfrPages::Move(Integer From, Integer To) {
 void TfrPages::LayoutAlignedObjects() {
     TfrGlobals* G = TfrGlobals::Instance();
     if (!G || !G->ScratchBitmap) return;
-    TObject* SavedPage = CurPage;
-    TObject* SavedView = CurView;
+    TfrPage* SavedPage = CurPage;
+    TfrView* SavedView = CurView;
     for (TfrPage* P : FPages) {
         CurPage = P;
         for (TfrView* V : P->Objects)

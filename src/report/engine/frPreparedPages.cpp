@@ -13,6 +13,7 @@
 #include "platform/os/Shell.h"
 #include "platform/rtl/Arith.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
@@ -145,9 +146,9 @@ void TfrEMFPages::Add(TfrPage* Page) {
     // the copies of a stream grown object by object.
     if (GetCount() >= 2)
         FPages.back()->Stream->SetCapacity(std::max<Int64>(FPages[FPages.size() - 2]->Stream->GetSize(), 1));
-    auto* Active = dynamic_cast<TfrReport*>(CurReport);
+    auto* Active = CurReport;
     if (Active && Active->OnBeginPage) Active->OnBeginPage(PageIndex);
-    auto* Output = dynamic_cast<TfrReport*>(MasterReport);
+    auto* Output = MasterReport;
     if (Output && Output != Active && Output->OnBeginPage) Output->OnBeginPage(PageIndex);
 }
 
@@ -167,32 +168,27 @@ void TfrEMFPages::UnpackPage(Integer Index) {
     if (S->GetSize() == 0) return;
     const Integer SavedVersion = frVersion;
     frVersion = ReadStreamByte(S);
-    try {
-        while (S->GetPosition() < S->GetSize()) {
-            const Byte Kind = ReadStreamByte(S);
-            AnsiString ClassName;
-            if (Kind == gtAddIn) ClassName = ReadStreamString(S);
-            std::unique_ptr<TfrView> View(CreateReportObject(Kind, ClassName));
-            // A kind that names no object ends what can be read of the page.
-            if (!View) break;
-            View->StreamMode = 1;
-            View->LoadFromStream(S);
-            View->StreamMode = 0;
-            if (!SaneBounds(View.get())) throw EReadError(ReadErrorText);
-            if (auto* Memo = dynamic_cast<TfrMemoView*>(View.get()); Memo && (Memo->Flags & flAutoWidth) &&
-                                                                     TfrGlobals::Instance() &&
-                                                                     TfrGlobals::Instance()->ScratchBitmap)
-                Memo->Draw(TfrGlobals::Instance()->ScratchBitmap->GetCanvas());
-            // The width its text gave it is held to the same bounds.
-            if (!SaneBounds(View.get())) throw EReadError(ReadErrorText);
-            View->ObjectPage = Info.Page.get();
-            Info.Page->Objects.push_back(View.release());
-        }
-    } catch (...) {
-        frVersion = SavedVersion;
-        throw;
+    ScopeGuard Restore([&] { frVersion = SavedVersion; });
+    while (S->GetPosition() < S->GetSize()) {
+        const Byte Kind = ReadStreamByte(S);
+        AnsiString ClassName;
+        if (Kind == gtAddIn) ClassName = ReadStreamString(S);
+        std::unique_ptr<TfrView> View(CreateReportObject(Kind, ClassName));
+        // A kind that names no object ends what can be read of the page.
+        if (!View) break;
+        View->StreamMode = 1;
+        View->LoadFromStream(S);
+        View->StreamMode = 0;
+        if (!SaneBounds(View.get())) throw EReadError(ReadErrorText);
+        if (auto* Memo = dynamic_cast<TfrMemoView*>(View.get()); Memo && (Memo->Flags & flAutoWidth) &&
+                                                                 TfrGlobals::Instance() &&
+                                                                 TfrGlobals::Instance()->ScratchBitmap)
+            Memo->Draw(TfrGlobals::Instance()->ScratchBitmap->GetCanvas());
+        // The width its text gave it is held to the same bounds.
+        if (!SaneBounds(View.get())) throw EReadError(ReadErrorText);
+        View->ObjectPage = Info.Page.get();
+        Info.Page->Objects.push_back(View.release());
     }
-    frVersion = SavedVersion;
 }
 
 void TfrEMFPages::PackPage(Integer Index) {
@@ -221,32 +217,26 @@ void TfrEMFPages::Draw(Integer Index, TCanvas* Canvas, const TRect& DrawRect) {
         DocMode = SavedDocMode;
         return;
     }
-    try {
-        if (!Info.Page) UnpackPage(Index);
-        CurPage = Info.Page.get();
-        const Double Kx = Info.PrnInfo.PageWidth ? Double(DrawRect.Width()) / Info.PrnInfo.PageWidth : 1;
-        const Double Ky = Info.PrnInfo.PageHeight ? Double(DrawRect.Height()) / Info.PrnInfo.PageHeight : 1;
-        const bool AllVisible = dynamic_cast<TMetafileCanvas*>(Canvas) != nullptr;
-        for (TfrView* V : Info.Page->Objects) {
-            if (!AllVisible) {
-                TRect R{RoundInt(V->Left * Kx) + DrawRect.Left - 10,
-                        RoundInt(V->Top * Ky) + DrawRect.Top - 10,
-                        RoundInt((V->Left + V->Width) * Kx) + DrawRect.Left + 10,
-                        RoundInt((V->Top + V->Height) * Ky) + DrawRect.Top + 10};
-                if (!RectVisible(Canvas->GetHandle(), &R)) continue;
-            }
-            V->ScaleX = Kx;
-            V->ScaleY = Ky;
-            V->OffsetX = DrawRect.Left;
-            V->OffsetY = DrawRect.Top;
-            V->OnPrinter = 0;
-            V->Draw(Canvas);
+    ScopeGuard Restore([&] { DocMode = SavedDocMode; });
+    if (!Info.Page) UnpackPage(Index);
+    CurPage = Info.Page.get();
+    const Double Kx = Info.PrnInfo.PageWidth ? Double(DrawRect.Width()) / Info.PrnInfo.PageWidth : 1;
+    const Double Ky = Info.PrnInfo.PageHeight ? Double(DrawRect.Height()) / Info.PrnInfo.PageHeight : 1;
+    const bool AllVisible = dynamic_cast<TMetafileCanvas*>(Canvas) != nullptr;
+    for (TfrView* V : Info.Page->Objects) {
+        if (!AllVisible) {
+            TRect R{RoundInt(V->Left * Kx) + DrawRect.Left - 10, RoundInt(V->Top * Ky) + DrawRect.Top - 10,
+                    RoundInt((V->Left + V->Width) * Kx) + DrawRect.Left + 10,
+                    RoundInt((V->Top + V->Height) * Ky) + DrawRect.Top + 10};
+            if (!RectVisible(Canvas->GetHandle(), &R)) continue;
         }
-    } catch (...) {
-        DocMode = SavedDocMode;
-        throw;
+        V->ScaleX = Kx;
+        V->ScaleY = Ky;
+        V->OffsetX = DrawRect.Left;
+        V->OffsetY = DrawRect.Top;
+        V->OnPrinter = 0;
+        V->Draw(Canvas);
     }
-    DocMode = SavedDocMode;
 }
 
 void TfrEMFPages::ExportPage(Integer Index) {

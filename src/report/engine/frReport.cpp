@@ -35,7 +35,7 @@ constexpr Integer UntitledText = 55209, CalcErrorText = 55200, ReportText = 5520
 constexpr Word HideZerosFlag = 0x40;
 
 TfrView* ActiveView() {
-    return dynamic_cast<TfrView*>(CurView);
+    return CurView;
 }
 
 Variant Evaluate(const Variant& Text) {
@@ -144,7 +144,7 @@ void TfrReport::Activate() {
                 [this](const AnsiString& Name, const Variant& Value) { return AssignValue(Name, Value); });
     // Cancel, STOPREPORT and a build error all set the output report's flag.
     InstallHook(ScriptStopRequested, this, [this] {
-        auto* Output = dynamic_cast<TfrReport*>(MasterReport);
+        auto* Output = MasterReport;
         return (Output ? Output : this)->StopRequested;
     });
     InstallHook(frFindReportObject, this, [this](const AnsiString& Name) { return FindObject(Name); });
@@ -257,7 +257,7 @@ void TfrReport::DoInterpFunction(const AnsiString& AName, const Variant& P1, con
                                  const Variant& P3, Variant& Value) {
     const AnsiString Name = UpperCase(AName);
     if (Name == "STOPREPORT") {
-        if (auto* Report = dynamic_cast<TfrReport*>(CurReport)) Report->StopRequested = true;
+        if (auto* Report = CurReport) Report->StopRequested = true;
         return;
     }
     if (Name == "NEWPAGE" || Name == "NEWCOLUMN" || Name == "SHOWBAND") {
@@ -473,7 +473,7 @@ AnsiString frCalcErrorText(const AnsiString& ReportName, TfrView* View, const An
 void TfrReport::FormatCalcError(const Exception& E) {
     // A stop the user asked for in the middle of a calculation is no error.
     if (dynamic_cast<const EAbort*>(&E)) {
-        if (auto* Report = dynamic_cast<TfrReport*>(MasterReport))
+        if (auto* Report = MasterReport)
             Report->StopRequested = true;
         else
             StopRequested = true;
@@ -485,7 +485,7 @@ void TfrReport::FormatCalcError(const Exception& E) {
 void TfrReport::FormatCalcError(const AnsiString& Message) {
     ErrorFlag = true;
     ErrorStr = frCalcErrorText(GetName(), ActiveView(), Message);
-    if (auto* Report = dynamic_cast<TfrReport*>(MasterReport))
+    if (auto* Report = MasterReport)
         Report->StopRequested = true;
     else
         StopRequested = true;

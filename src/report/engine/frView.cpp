@@ -754,7 +754,7 @@ Variant TfrStretcheable::DoMethod(const AnsiString& MethodName, const Variant& P
 }
 
 void ResolveObjectPath(const AnsiString& Path, TfrObject*& Object, AnsiString& PropName) {
-    Object = dynamic_cast<TfrObject*>(CurView);
+    Object = CurView;
     PropName = Path;
     size_t Dot = Path.find('.');
     if (Dot != AnsiString::npos) {
@@ -770,7 +770,7 @@ void ResolveObjectPath(const AnsiString& Path, TfrObject*& Object, AnsiString& P
             Object = V;
             PropName = Path.substr(Dot + 1);
         } else {
-            TfrObject* Active = dynamic_cast<TfrObject*>(CurView);
+            TfrObject* Active = CurView;
             Object = nullptr;
             if (Active) {
                 EnsurePropertiesDefined(Active);

@@ -416,7 +416,7 @@ void TfrBandView::SaveToFR3Stream(TStream* Stream) {
     if (Flags & flBandPrintChildIfInvisible) frWriteFR3Attribute(Stream, "PrintChildIfInvisible", "True");
     if (HasScript(Script)) frWriteFR3Attribute(Stream, "OnBeforePrint", Name + "OnBeforePrint");
     if (Type == btMasterData || Type == btDetailData || Type == btSubDetailData) {
-        auto* Report = dynamic_cast<TfrReport*>(CurReport);
+        auto* Report = CurReport;
         TComponent* Owner = Report ? dynamic_cast<TComponent*>(Report->GetOwner()) : nullptr;
         if (TComponent* Found = FindComponentByPath(Owner, DisplayFormatText)) {
             frWriteFR3Attribute(Stream, "DataSetName", As<TfrDataset>(Found)->GetName());

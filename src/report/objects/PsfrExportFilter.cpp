@@ -113,7 +113,7 @@ Integer RoundInt(Extended V) {
 }
 
 TfrReport* ExportingReport() {
-    return dynamic_cast<TfrReport*>(MasterReport);
+    return MasterReport;
 }
 
 } // namespace

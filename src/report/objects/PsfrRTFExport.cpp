@@ -75,7 +75,7 @@ AnsiString ComponentsText(std::uint32_t Color, const char* R, const char* G, con
 }
 
 TfrReport* ExportingReport() {
-    return dynamic_cast<TfrReport*>(MasterReport);
+    return MasterReport;
 }
 
 Integer PreparedPageCount() {

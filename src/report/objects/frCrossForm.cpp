@@ -397,7 +397,7 @@ TDictionaryForm::TDictionaryForm(TComponent* AOwner) : TForm(AOwner) {
 
 void frRegisterCrossForms() {
     frCrossEditor = [](TfrCrossView* View) {
-        auto* Report = dynamic_cast<TfrReport*>(CurReport);
+        auto* Report = CurReport;
         auto* Form = new TfrCrossForm(nullptr, Report ? Report->Dictionary : nullptr);
         ScopeGuard Free([Form] { Form->Free(); });
         Form->Fill(View);

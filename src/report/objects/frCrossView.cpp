@@ -176,7 +176,7 @@ TfrCrossView::TfrCrossView() {
     TotalOfText = LoadReportString(55602);
     CellText = LoadReportString(55603);
     HeaderText = LoadReportString(55604);
-    Report = dynamic_cast<TfrReport*>(CurReport);
+    Report = CurReport;
     if (Report) Join(this, Report);
 }
 

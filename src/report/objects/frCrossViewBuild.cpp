@@ -4,6 +4,7 @@
 #include "report/objects/frCrossView.h"
 
 #include "report/engine/ReportUtils.h"
+#include "report/engine/frBandEngine.h"
 #include "report/engine/frBandView.h"
 #include "report/engine/frDataDictionary.h"
 #include "report/engine/frDataset.h"
@@ -333,7 +334,7 @@ void TfrCrossView::Measure(const std::vector<TfrMemoView*>& CellMemos) {
 }
 
 void TfrCrossView::PrintColumn(Integer ColNo, Integer& Width) {
-    auto* Printed = dynamic_cast<TfrView*>(CurView);
+    auto* Printed = CurView;
     if (NotBuilt || !Engine || !Printed || !OwnsObject(Printed->Name)) return;
     Integer W = DataWidth != -1 ? DataWidth : ColumnWidth(ColNo + Engine->RowHeaderCount - 1);
     Width = W;
@@ -495,7 +496,7 @@ void TfrCrossView::FillMemo(TfrMemoView* M, TStrings* Lines) {
         CopyStyle(M, TemplateMemo("GrandRowTotalMemo"));
         if (!Measuring) {
             Integer Cells = Engine->GetCellItemsCount();
-            if (auto* Band = dynamic_cast<TfrView*>(CurBand)) Band->Height = Cells * GrandTotalHeight;
+            if (CurBand) CurBand->Height = Cells * GrandTotalHeight;
             if (C < W)
                 M->Height = Cells * GrandTotalHeight;
             else {

@@ -5,6 +5,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Resources.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/win/Windows.h"
 #include "ui/data/cxVariants.h"
 #include "ui/editframework/cxDateUtils.h"
@@ -79,18 +80,13 @@ void TcxCustomDateEditProperties::Assign(TPersistent* Source) {
         return;
     }
     BeginUpdate();
-    try {
-        TcxCustomPopupEditProperties::Assign(Source);
-        if (S->IsDateButtonsStored()) SetDateButtons(S->FDateButtons);
-        SetDateOnError(S->FDateOnError);
-        SetInputKind(S->FInputKind);
-        SetSaveTime(S->FSaveTime);
-        SetShowTime(S->FShowTime);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    ScopeGuard EndUpdateOnExit([&] { EndUpdate(); });
+    TcxCustomPopupEditProperties::Assign(Source);
+    if (S->IsDateButtonsStored()) SetDateButtons(S->FDateButtons);
+    SetDateOnError(S->FDateOnError);
+    SetInputKind(S->FInputKind);
+    SetSaveTime(S->FSaveTime);
+    SetShowTime(S->FShowTime);
 }
 
 void TcxCustomDateEditProperties::Changed() {
@@ -103,26 +99,21 @@ void TcxCustomDateEditProperties::Changed() {
 
 void TcxCustomDateEditProperties::UpdateInputMask() {
     SetChangeLock(true);
-    try {
-        TcxFormatController* F = GetFormatController();
-        switch (FInputKind) {
-        case ikMask:
-            SetMaskKind(emkStandard);
-            SetEditMask(F->DateEditMask());
-            break;
-        case ikRegExpr:
-            SetMaskKind(emkRegExprEx);
-            SetEditMask(F->RegExprDateEditMask());
-            break;
-        case ikStandard:
-            SetEditMask(AnsiString());
-            break;
-        }
-    } catch (...) {
-        SetChangeLock(false);
-        throw;
+    ScopeGuard Reset([&] { SetChangeLock(false); });
+    TcxFormatController* F = GetFormatController();
+    switch (FInputKind) {
+    case ikMask:
+        SetMaskKind(emkStandard);
+        SetEditMask(F->DateEditMask());
+        break;
+    case ikRegExpr:
+        SetMaskKind(emkRegExprEx);
+        SetEditMask(F->RegExprDateEditMask());
+        break;
+    case ikStandard:
+        SetEditMask(AnsiString());
+        break;
     }
-    SetChangeLock(false);
 }
 
 TDateButtons TcxCustomDateEditProperties::GetDateButtons() {

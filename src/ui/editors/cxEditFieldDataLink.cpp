@@ -38,10 +38,7 @@ void TcxEditFieldDataLink::SetFieldName(const AnsiString& Value) {
 void TcxEditFieldDataLink::UpdateField() {
     if (GetActive() && !FFieldName.empty()) {
         FField = nullptr;
-        if (FControl)
-            SetField(GetFieldProperty(GetDataSet(), FControl, FFieldName));
-        else
-            SetField(GetDataSet()->FieldByName(FFieldName));
+        SetField(LinkedField(GetDataSet(), FControl, FFieldName));
     } else
         SetField(nullptr);
 }

@@ -601,13 +601,8 @@ TcxCustomEditProperties* TcxCustomGridTableItem::GetProperties() {
 
 void TcxCustomGridTableItem::InitProperties(TcxCustomEditProperties* AProperties) {
     AProperties->SetChangeLock(true);
-    try {
-        AProperties->SetDefaultValuesProvider(FDataBinding ? FDataBinding->GetDefaultValuesProvider() : nullptr);
-    } catch (...) {
-        AProperties->SetChangeLock(false);
-        throw;
-    }
-    AProperties->SetChangeLock(false);
+    ScopeGuard Reset([&] { AProperties->SetChangeLock(false); });
+    AProperties->SetDefaultValuesProvider(FDataBinding ? FDataBinding->GetDefaultValuesProvider() : nullptr);
 }
 
 TcxCustomEditProperties* TcxCustomGridTableItem::GetPropertiesForRecord(TcxCustomGridRecord* ARecord) {

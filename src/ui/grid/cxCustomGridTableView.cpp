@@ -737,13 +737,9 @@ void TcxCustomGridTableView::NotifyChange(TcxGridLevel* AChildLevel, Integer AOl
     TcxCustomGridView::NotifyChange(AChildLevel, AOldCount, ANewCount);
     if (IsPattern()) {
         BeginUpdate();
-        try {
-            for (Integer I = 0; I < GetCloneCount(); ++I) GetClone(I)->NotifyChange(AChildLevel, AOldCount, ANewCount);
-        } catch (...) {
-            EndUpdate();
-            throw;
-        }
-        EndUpdate();
+        ScopeGuard EndUpdateOnExit([&] { EndUpdate(); });
+        for (Integer I = 0; I < GetCloneCount(); ++I)
+            GetClone(I)->NotifyChange(AChildLevel, AOldCount, ANewCount);
     } else if (AOldCount == 0 || ANewCount == 0) {
         DataChanged();
     }
@@ -767,14 +763,9 @@ bool TcxCustomGridTableView::IsDetailShown(TcxCustomGridView* ADetailView) {
 
 void TcxCustomGridTableView::RequestSizeChange() {
     BeginUpdate();
-    try {
-        TcxCustomGridView::RequestSizeChange();
-        DataChanged();
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    ScopeGuard EndUpdateOnExit([&] { EndUpdate(); });
+    TcxCustomGridView::RequestSizeChange();
+    DataChanged();
 }
 
 void TcxCustomGridTableView::ItemsNotify() {
@@ -898,14 +889,10 @@ TcxCustomGridTableItem* TcxCustomGridTableView::CreateItem() {
 
 void TcxCustomGridTableView::ClearItems() {
     BeginUpdate();
-    try {
-        while (!FItems.empty()) FItems.back()->Free();
-        FNextID = 0;
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    ScopeGuard EndUpdateOnExit([&] { EndUpdate(); });
+    while (!FItems.empty())
+        FItems.back()->Free();
+    FNextID = 0;
 }
 
 // --- data notifications --------------------------------------------------------------
@@ -1371,37 +1358,32 @@ TObject* TcxCustomGridTableView::CreateStoredChild(const AnsiString& AObjectName
 void TcxCustomGridTableView::DoAssign(TcxCustomGridView* ASource) {
     if (auto* S = dynamic_cast<TcxCustomGridTableView*>(ASource)) {
         BeginUpdate();
-        try {
-            ClearItems();
-            for (TcxCustomGridTableItem* Source : S->FItems) {
-                TcxCustomGridTableItem* Item = CreateItem();
-                if (!Item) break;
-                Item->SetID(Source->GetID());
-                Item->Assign(Source);
-            }
-            FNextID = S->FNextID;
-            FFiltering->Assign(S->FFiltering);
-            FNavigatorButtons->Assign(S->FNavigatorButtons);
-            FOptionsBehavior->Assign(S->FOptionsBehavior);
-            FOptionsCustomize->Assign(S->FOptionsCustomize);
-            FOptionsData->Assign(S->FOptionsData);
-            OnCanSelectRecord = S->OnCanSelectRecord;
-            OnCellClick = S->OnCellClick;
-            OnCustomDrawCell = S->OnCustomDrawCell;
-            OnEditing = S->OnEditing;
-            OnEditChanged = S->OnEditChanged;
-            OnEditValueChanged = S->OnEditValueChanged;
-            OnFocusedItemChanged = S->OnFocusedItemChanged;
-            OnFocusedRecordChanged = S->OnFocusedRecordChanged;
-            OnInitEdit = S->OnInitEdit;
-            OnSelectionChanged = S->OnSelectionChanged;
-            OnTopRecordIndexChanged = S->OnTopRecordIndexChanged;
-            OnFilterControlDialogShow = S->OnFilterControlDialogShow;
-        } catch (...) {
-            EndUpdate();
-            throw;
+        ScopeGuard EndUpdateOnExit([&] { EndUpdate(); });
+        ClearItems();
+        for (TcxCustomGridTableItem* Source : S->FItems) {
+            TcxCustomGridTableItem* Item = CreateItem();
+            if (!Item) break;
+            Item->SetID(Source->GetID());
+            Item->Assign(Source);
         }
-        EndUpdate();
+        FNextID = S->FNextID;
+        FFiltering->Assign(S->FFiltering);
+        FNavigatorButtons->Assign(S->FNavigatorButtons);
+        FOptionsBehavior->Assign(S->FOptionsBehavior);
+        FOptionsCustomize->Assign(S->FOptionsCustomize);
+        FOptionsData->Assign(S->FOptionsData);
+        OnCanSelectRecord = S->OnCanSelectRecord;
+        OnCellClick = S->OnCellClick;
+        OnCustomDrawCell = S->OnCustomDrawCell;
+        OnEditing = S->OnEditing;
+        OnEditChanged = S->OnEditChanged;
+        OnEditValueChanged = S->OnEditValueChanged;
+        OnFocusedItemChanged = S->OnFocusedItemChanged;
+        OnFocusedRecordChanged = S->OnFocusedRecordChanged;
+        OnInitEdit = S->OnInitEdit;
+        OnSelectionChanged = S->OnSelectionChanged;
+        OnTopRecordIndexChanged = S->OnTopRecordIndexChanged;
+        OnFilterControlDialogShow = S->OnFilterControlDialogShow;
     }
     TcxCustomGridView::DoAssign(ASource);
 }

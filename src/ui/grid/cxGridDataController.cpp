@@ -1,5 +1,6 @@
 #include "ui/grid/cxGridDataController.h"
 
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/Unicode.h"
 #include "ui/data/cxDataFilter.h"
@@ -96,14 +97,9 @@ TcxFilterCriteriaItem* TcxGridItemDataBinding::AddToFilter(TcxFilterCriteriaItem
     TcxDataFilterCriteria* Filter = C->GetFilter();
     Filter->BeginUpdate();
     TcxFilterCriteriaItem* Result = nullptr;
-    try {
-        if (AReplaceExisting) Filter->RemoveItemByItemLink(FItem);
-        Result = Filter->AddItem(AParent, FItem, AOperatorKind, AValue, ADisplayText);
-    } catch (...) {
-        Filter->EndUpdate();
-        throw;
-    }
-    Filter->EndUpdate();
+    ScopeGuard EndUpdateOnExit([&] { Filter->EndUpdate(); });
+    if (AReplaceExisting) Filter->RemoveItemByItemLink(FItem);
+    Result = Filter->AddItem(AParent, FItem, AOperatorKind, AValue, ADisplayText);
     return Result;
 }
 
@@ -111,19 +107,14 @@ void TcxGridItemDataBinding::GetFilterValues(TStrings* AStrings, TcxDataFilterVa
     AValueList->Load(FItem->GetIndex());
     FItem->DoGetFilterValues(AValueList);
     AStrings->BeginUpdate();
-    try {
-        AStrings->Clear();
-        for (Integer I = 0; I < AValueList->Count(); ++I) {
-            const TcxFilterValueItem& Entry = AValueList->Items(I);
-            AnsiString Text = Entry.DisplayText;
-            FItem->DoGetFilterDisplayText(Entry.Value, Text);
-            AStrings->AddObject(Text, reinterpret_cast<TObject*>(const_cast<TcxFilterValueItem*>(&Entry)));
-        }
-    } catch (...) {
-        AStrings->EndUpdate();
-        throw;
+    ScopeGuard EndUpdateOnExit([&] { AStrings->EndUpdate(); });
+    AStrings->Clear();
+    for (Integer I = 0; I < AValueList->Count(); ++I) {
+        const TcxFilterValueItem& Entry = AValueList->Items(I);
+        AnsiString Text = Entry.DisplayText;
+        FItem->DoGetFilterDisplayText(Entry.Value, Text);
+        AStrings->AddObject(Text, reinterpret_cast<TObject*>(const_cast<TcxFilterValueItem*>(&Entry)));
     }
-    AStrings->EndUpdate();
 }
 
 // --- TcxGridDefaultValuesProvider --------------------------------------------

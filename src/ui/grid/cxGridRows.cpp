@@ -1,6 +1,7 @@
 #include "ui/grid/cxGridRows.h"
 
 #include "platform/rtl/Format.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "ui/data/cxDataControllerGroups.h"
 #include "ui/data/cxDataRelations.h"
 #include "ui/data/cxDataSummary.h"
@@ -34,14 +35,9 @@ Integer TcxGridDataRow::GetActiveDetailIndex() {
         // A hidden level cannot be the active one: the first visible takes
         // over. The change may rebuild the rows, this one included.
         View->BeginUpdate();
-        try {
-            Result = View->GetFirstDetailLevelIndex();
-            D->ChangeDetailActiveRelationIndex(RecordIndex, Result);
-        } catch (...) {
-            View->EndUpdate();
-            throw;
-        }
-        View->EndUpdate();
+        ScopeGuard EndUpdateOnExit([&] { View->EndUpdate(); });
+        Result = View->GetFirstDetailLevelIndex();
+        D->ChangeDetailActiveRelationIndex(RecordIndex, Result);
     }
     return Result;
 }
