@@ -301,7 +301,8 @@ TEST_F(DesignerWindowSettings, OptionsAreWrittenWhenTheWindowGoes) {
     EXPECT_EQ(F->Inspector->GetNameColumnWidth(), 60);
 }
 
-// The grid's two switches are stored each as itself, in every combination.
+// The grid's two switches are stored each as itself, in every combination,
+// and a window opened on them shows its two buttons pressed as they are.
 TEST_F(DesignerWindowSettings, ShowGridAndAlignToGridAreWrittenApart) {
     const struct {
         bool Show, Align;
