@@ -7,12 +7,14 @@
 #include "report/engine/frGlobals.h"
 #include "report/engine/frMemoView.h"
 #include "report/engine/frPage.h"
+#include "report/engine/ReportStream.h"
 #include "report/engine/frPreparedPages.h"
 #include "report/engine/frReport.h"
 
 #include "platform/os/Shell.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/rtl/Unicode.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Forms.h"
 
@@ -98,8 +100,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
         Check(Hint == Stored);
     }
     if (!W.Opened.empty()) {
-        // Opened: only what the shell's rule lets through, exactly as asked.
-        Check(W.Opened[0] == W.Asked.at(0));
+        // Opened: only what the shell's rule lets through, exactly as asked
+        // (in UTF-8, as the opener reads it).
+        Check(W.Opened[0] == AnsiString(AnsiToUtf8(W.Asked.at(0))));
         Check(IsShellOpenTarget("open", W.Opened[0]));
         Check(StartsText("http://", W.Opened[0]) || StartsText("https://", W.Opened[0]));
     }
