@@ -40,9 +40,52 @@ bool IsBusy(int Error) {
     return Error == EAGAIN || Error == EACCES;
 }
 
+// A folder only this user can reach: a real directory (not a link), owned by
+// us, and closed to group and others. Another user can plant nothing in it.
+bool IsPrivateDirectory(const char* Path) {
+    struct stat St;
+    return Path && *Path && lstat(Path, &St) == 0 && S_ISDIR(St.st_mode) && St.st_uid == geteuid() &&
+           (St.st_mode & 077) == 0;
+}
+
 bool IsDirectory(const char* Path) {
     struct stat St;
     return Path && *Path && stat(Path, &St) == 0 && S_ISDIR(St.st_mode);
+}
+
+AnsiString WithoutTrailingSlashes(AnsiString Path) {
+    while (Path.size() > 1 && Path.back() == '/')
+        Path.pop_back();
+    return Path;
+}
+
+// The folder of the lock files: the runtime folder when it is private,
+// else "keldro-<uid>" in the temporary folder, which everybody can write to.
+AnsiString LockFolder() {
+    const char* Runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (IsPrivateDirectory(Runtime)) return WithoutTrailingSlashes(Runtime);
+    const char* Temp = std::getenv("TMPDIR");
+    if (!IsDirectory(Temp)) Temp = "/tmp";
+    char Own[32];
+    std::snprintf(Own, sizeof Own, "/keldro-%lu", static_cast<unsigned long>(geteuid()));
+    return WithoutTrailingSlashes(Temp) + Own;
+}
+
+// Makes the lock folder when missing; false with errno set when it is not
+// ours alone (a link, another owner, open to others), so that nothing is
+// created through a name someone else planted.
+bool EnsurePrivateFolder(const AnsiString& Folder) {
+    if (mkdir(Folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (IsPrivateDirectory(Folder.c_str())) return true;
+    errno = EACCES;
+    return false;
+}
+
+// The open lock file must be a plain file of ours with no other name: a hard
+// link planted in the folder would let the ownership byte land in its target.
+bool IsOwnLockFile(int Fd) {
+    struct stat St;
+    return fstat(Fd, &St) == 0 && S_ISREG(St.st_mode) && St.st_uid == geteuid() && St.st_nlink <= 1;
 }
 
 // FNV-1a, 64 bits: a short, fixed-length file name for any mutex name.
@@ -129,16 +172,10 @@ TNamedMutexState::~TNamedMutexState() {
 }
 
 AnsiString TInterProcessMutex::LockFilePath(const AnsiString& Name) {
-    const char* Dir = std::getenv("XDG_RUNTIME_DIR");
-    if (!IsDirectory(Dir)) Dir = std::getenv("TMPDIR");
-    if (!IsDirectory(Dir)) Dir = "/tmp";
     char File[64];
     std::snprintf(File, sizeof File, "/keldro-mutex-%016llx.lock",
                   static_cast<unsigned long long>(NameHash(Name)));
-    AnsiString Path = Dir;
-    while (Path.size() > 1 && Path.back() == '/')
-        Path.pop_back();
-    return Path + File;
+    return LockFolder() + File;
 }
 
 TInterProcessMutex::TInterProcessMutex(const AnsiString& Name, bool InitialOwner) {
@@ -161,10 +198,24 @@ TInterProcessMutex::TInterProcessMutex(const AnsiString& Name, bool InitialOwner
     }
     auto S = std::make_shared<TNamedMutexState>();
     S->Path = LockFilePath(Name);
+    const AnsiString Folder = S->Path.substr(0, S->Path.rfind('/'));
+    if (!EnsurePrivateFolder(Folder)) {
+        FCreateError = ErrorFromErrno(errno);
+        SetLastError(FCreateError);
+        return;
+    }
     for (;;) {
-        int Fd = open(S->Path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        // Never through a link: a stale lock file of ours is reused, a link
+        // planted in its place is refused.
+        int Fd = open(S->Path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (Fd < 0) {
-            FCreateError = ErrorFromErrno(errno);
+            FCreateError = ErrorFromErrno(errno == ELOOP ? EACCES : errno);
+            SetLastError(FCreateError);
+            return;
+        }
+        if (!IsOwnLockFile(Fd)) {
+            close(Fd);
+            FCreateError = ErrorFromErrno(EACCES);
             SetLastError(FCreateError);
             return;
         }

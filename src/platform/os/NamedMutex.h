@@ -1,8 +1,10 @@
 // A mutex that serialises threads and processes of this user by name.
 //
-// A named mutex is an advisory lock on a file in the user's runtime folder
-// ($XDG_RUNTIME_DIR, else the temporary folder), named by a 64-bit hash of
-// the mutex name: "keldro-mutex-<16 hex digits>.lock". Two running copies of
+// A named mutex is an advisory lock on a file in a folder private to the user
+// ($XDG_RUNTIME_DIR when it is the user's alone, else "keldro-<uid>", made
+// 0700 in the temporary folder), named by a 64-bit hash of the mutex name:
+// "keldro-mutex-<16 hex digits>.lock". The file is never opened through a
+// link, and a folder or file that is not the user's own is refused. Two running copies of
 // the program that create a mutex of the same name serialise on it. Inside
 // one process, every mutex of one name is one object: a thread owns it, may
 // wait for it again (each wait needs its release), and other threads wait.

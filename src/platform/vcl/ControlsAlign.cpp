@@ -4,6 +4,7 @@
 #include "platform/vcl/VclInternal.h"
 
 #include "platform/rtl/Arith.h"
+#include "platform/rtl/Assert.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/win/Windows.h"
 
@@ -20,6 +21,9 @@ TControl* TWinControl::GetControl(Integer Index) const {
 }
 
 void TWinControl::InsertChild(TControl* AControl) {
+    // A control has one parent at a time: the old one let it go first.
+    KELDRO_ASSERT(AControl->FParent == nullptr);
+    KELDRO_ASSERT(AControl != this);
     AControl->FParent = this;
     if (auto* W = dynamic_cast<TWinControl*>(AControl)) {
         FWinControls.push_back(W);
@@ -29,11 +33,19 @@ void TWinControl::InsertChild(TControl* AControl) {
 }
 
 void TWinControl::RemoveChild(TControl* AControl) {
+    // The child's parent link and this control's lists agree: it stands in
+    // them once, and nowhere else.
+    KELDRO_ASSERT(AControl->FParent == this);
     if (auto* W = dynamic_cast<TWinControl*>(AControl)) {
+        [[maybe_unused]] const std::size_t Was = FWinControls.size();
         FTabList.erase(std::remove(FTabList.begin(), FTabList.end(), W), FTabList.end());
         FWinControls.erase(std::remove(FWinControls.begin(), FWinControls.end(), W), FWinControls.end());
-    } else
+        KELDRO_ASSERT(Was == FWinControls.size() + 1);
+    } else {
+        [[maybe_unused]] const std::size_t Was = FControls.size();
         FControls.erase(std::remove(FControls.begin(), FControls.end(), AControl), FControls.end());
+        KELDRO_ASSERT(Was == FControls.size() + 1);
+    }
     AControl->FParent = nullptr;
 }
 

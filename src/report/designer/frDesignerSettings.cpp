@@ -100,15 +100,16 @@ void TfrDesignerForm::SetGridSizeValue(Integer Value) {
     SurfaceRedraw();
 }
 
+// The buttons follow the value even when it stays: a window opens with both
+// switches on and its toggle buttons up, and a stored "on" must press them.
 void TfrDesignerForm::SetGridShowValue(bool Value) {
+    if (GB1) GB1->SetDown(Value);
     if (Value == GridShow) return;
     GridShow = Value;
-    if (GB1) GB1->SetDown(Value);
     SurfaceRedraw();
 }
 
 void TfrDesignerForm::SetGridAlignValue(bool Value) {
-    if (Value == GridAlign) return;
     if (GB2) GB2->SetDown(Value);
     GridAlign = Value;
 }

@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <unordered_set>
 
 namespace {
 
@@ -24,6 +25,34 @@ const char* const STRING_TOO_FEW = "Function or operand has too few arguments";
 const char* const STRING_TYPE_MISMATCH = "Argument type mismatch";
 const char* const STRING_TOO_MANY = "Function or operand has too many arguments";
 const char* const STRING_NO_FUNCTION = "No function with this name, remove brackets for variable";
+const char* const STRING_TOO_DEEP = "Expression nested too deeply";
+
+// Brackets, calls, prefix operators and precedence levels nest the parse;
+// a chain of one binary operator does not (it is built in a loop). Each
+// level is a few hundred bytes of stack, so this bounds it well below any
+// thread's stack while leaving room for every expression a person writes.
+constexpr Integer MaxNesting = 256;
+
+// Every node below Root before its parent, arguments in order, without
+// recursion: a chain of many thousand operators makes a tree that deep.
+std::vector<TExprNode*> PostOrder(TExprNode* Root) {
+    std::vector<TExprNode*> Out;
+    std::vector<std::pair<TExprNode*, Integer>> Stack{{Root, 0}};
+    while (!Stack.empty()) {
+        TExprNode* Node = Stack.back().first;
+        Integer& Next = Stack.back().second;
+        while (Next < MaxArgs && !Node->ArgList[Next])
+            ++Next;
+        if (Next < MaxArgs) {
+            TExprNode* Child = Node->ArgList[Next++];
+            Stack.emplace_back(Child, 0);
+            continue;
+        }
+        Out.push_back(Node);
+        Stack.pop_back();
+    }
+    return Out;
+}
 
 TExprNode* NodeOf(TExpressionRec* Param) {
     return static_cast<TExprNode*>(Param);
@@ -674,37 +703,52 @@ void TCustomExpressionParser::Tokenize(const AnsiString& Source, std::vector<TEx
 }
 
 void TCustomExpressionParser::CheckTokens(std::vector<TExprWord*>& Tokens) {
-    Integer Depth = 0;
+    Integer Depth = 0, Deepest = 0;
     for (TExprWord* W : Tokens) {
-        if (W->GetResultKind() == vkLeftBracket) ++Depth;
+        if (W->GetResultKind() == vkLeftBracket) Deepest = std::max(Deepest, ++Depth);
         if (W->GetResultKind() == vkRightBracket) --Depth;
     }
     if (Depth != 0) throw EParserException(STRING_UNEQUAL_BRACKETS);
+    // Brackets nest the parse: refused here before any of it is built.
+    if (Deepest > MaxNesting) throw EParserException(STRING_TOO_DEEP);
+
+    // A run of prefix signs collapses into one unary word when the list has
+    // one. Each run is looked at once, so that a long run costs its length.
+    {
+        auto IsSign = [](TExprWord* W) { return W->GetName() == "-" || W->GetName() == "+"; };
+        std::vector<TExprWord*> Out;
+        Out.reserve(Tokens.size());
+        for (std::size_t I = 0; I < Tokens.size();) {
+            TExprWord* W = Tokens[I];
+            const bool Prefix = IsSign(W) && (Out.empty() || Out.back()->GetResultKind() == vkComma ||
+                                              Out.back()->GetResultKind() == vkLeftBracket ||
+                                              (Out.back()->IsOperator() && Out.back()->GetMaxArgs() == 2));
+            if (!Prefix) {
+                Out.push_back(W);
+                ++I;
+                continue;
+            }
+            std::size_t J = I;
+            Integer Minus = 0;
+            while (J < Tokens.size() && IsSign(Tokens[J])) {
+                if (Tokens[J]->GetName() == "-") ++Minus;
+                ++J;
+            }
+            AnsiString Unary = Minus % 2 ? "-@" : "+@";
+            Integer Index;
+            if (FWordsList->Search(&Unary, Index)) {
+                Out.push_back(static_cast<TExprWord*>(FWordsList->Get(Index)));
+            } else {
+                Out.insert(Out.end(), Tokens.begin() + static_cast<std::ptrdiff_t>(I),
+                           Tokens.begin() + static_cast<std::ptrdiff_t>(J));
+            }
+            I = J;
+        }
+        Tokens = std::move(Out);
+    }
 
     for (std::size_t I = 0; I < Tokens.size(); ++I) {
         TExprWord* W = Tokens[I];
-        // A run of prefix signs collapses into one unary word when the list has one.
-        if (W->GetName() == "-" || W->GetName() == "+") {
-            const bool Prefix = I == 0 || Tokens[I - 1]->GetResultKind() == vkComma ||
-                                Tokens[I - 1]->GetResultKind() == vkLeftBracket ||
-                                (Tokens[I - 1]->IsOperator() && Tokens[I - 1]->GetMaxArgs() == 2);
-            if (Prefix) {
-                std::size_t J = I;
-                Integer Minus = 0;
-                while (J < Tokens.size() && (Tokens[J]->GetName() == "-" || Tokens[J]->GetName() == "+")) {
-                    if (Tokens[J]->GetName() == "-") ++Minus;
-                    ++J;
-                }
-                AnsiString Unary = Minus % 2 ? "-@" : "+@";
-                Integer Index;
-                if (FWordsList->Search(&Unary, Index)) {
-                    Tokens.erase(Tokens.begin() + static_cast<std::ptrdiff_t>(I) + 1,
-                                 Tokens.begin() + static_cast<std::ptrdiff_t>(J));
-                    Tokens[I] = static_cast<TExprWord*>(FWordsList->Get(Index));
-                }
-            }
-        }
-        W = Tokens[I];
         TExprWord* Next = I + 1 < Tokens.size() ? Tokens[I + 1] : nullptr;
         if (W->IsPlainValue() && Next && Next->IsPlainValue())
             throw EParserException("Missing operator between '" + W->GetName() + "' and '" + Next->GetName() +
@@ -729,6 +773,9 @@ TExprNode* TCustomExpressionParser::MakeNode(TExprWord* Word) {
 
 TExprNode* TCustomExpressionParser::BuildTree(const std::vector<TExprWord*>& Tokens, Integer First,
                                               Integer Last) {
+    if (FNesting >= MaxNesting) throw EParserException(STRING_TOO_DEEP);
+    ++FNesting;
+    ScopeGuard Leave([&] { --FNesting; });
     auto KindAt = [&](Integer I) { return Tokens[static_cast<std::size_t>(I)]->GetResultKind(); };
     // Strip the bracket pairs that enclose the whole range.
     {
@@ -757,8 +804,10 @@ TExprNode* TCustomExpressionParser::BuildTree(const std::vector<TExprWord*>& Tok
     }
     // The loosest operator at depth 0 is the root; binary operators of one
     // level group from the left (the rightmost is the root), prefix ones
-    // from the right.
+    // from the right. Chain holds every binary operator of the root's level:
+    // the tree leans left along them, and it is built here in one loop.
     Integer Root = -1, RootPrec = -1, Depth = 0;
+    std::vector<Integer> Chain;
     for (Integer I = First; I <= Last; ++I) {
         TExprWord* W = Tokens[static_cast<std::size_t>(I)];
         if (W->GetResultKind() == vkLeftBracket)
@@ -767,23 +816,31 @@ TExprNode* TCustomExpressionParser::BuildTree(const std::vector<TExprWord*>& Tok
             --Depth;
         else if (Depth == 0 && W->IsOperator()) {
             const Integer Prec = static_cast<TFunction*>(W)->GetOperPrec();
-            if (Prec > RootPrec || (Prec == RootPrec && W->GetMaxArgs() != 1)) {
+            const bool Binary = W->GetMaxArgs() != 1;
+            if (Prec > RootPrec) Chain.clear();
+            if (Prec > RootPrec || (Prec == RootPrec && Binary)) {
                 Root = I;
                 RootPrec = Prec;
+                if (Binary) Chain.push_back(I);
             }
         }
     }
     if (Root >= 0) {
-        TExprNode* Node = MakeNode(Tokens[static_cast<std::size_t>(Root)]);
-        Integer Arg = 0;
-        if (Root > First) Node->ArgList[Arg++] = BuildTree(Tokens, First, Root - 1);
-        if (Root < Last) Node->ArgList[Arg] = BuildTree(Tokens, Root + 1, Last);
-        // An empty part (only brackets) leaves a gap: close it.
-        if (!Node->ArgList[0] && Node->ArgList[1]) {
-            Node->ArgList[0] = Node->ArgList[1];
-            Node->ArgList[1] = nullptr;
+        if (Chain.empty() || Chain.back() != Root) Chain.assign(1, Root);
+        // Operands are built from left to right, as a recursive descent
+        // along the chain would, so that the first fault met is the same.
+        TExprNode* Left = Chain.front() > First ? BuildTree(Tokens, First, Chain.front() - 1) : nullptr;
+        for (std::size_t K = 0; K < Chain.size(); ++K) {
+            const Integer End = K + 1 < Chain.size() ? Chain[K + 1] - 1 : Last;
+            TExprNode* Right = Chain[K] < End ? BuildTree(Tokens, Chain[K] + 1, End) : nullptr;
+            // An empty part (only brackets) leaves no gap.
+            TExprNode* Node = MakeNode(Tokens[static_cast<std::size_t>(Chain[K])]);
+            Integer Arg = 0;
+            if (Left) Node->ArgList[Arg++] = Left;
+            if (Right) Node->ArgList[Arg] = Right;
+            Left = Node;
         }
-        return Node;
+        return Left;
     }
     TExprWord* Head = Tokens[static_cast<std::size_t>(First)];
     if (!Head->IsFunction()) throw EParserException(STRING_OPERATOR_MISSING);
@@ -831,9 +888,12 @@ Integer TCustomExpressionParser::CheckNode(TExprNode* Node) {
     return 0;
 }
 
+void TCustomExpressionParser::ResolveTree(TExprNode* Root) {
+    for (TExprNode* Node : PostOrder(Root))
+        ResolveNode(Node);
+}
+
 void TCustomExpressionParser::ResolveNode(TExprNode* Node) {
-    for (Integer P = 0; P < MaxArgs; ++P)
-        if (Node->ArgList[P]) ResolveNode(Node->ArgList[P]);
     Integer State = CheckNode(Node);
     if (State != 0) {
         const AnsiString Name = Node->ExprWord->GetName();
@@ -882,12 +942,6 @@ void TCustomExpressionParser::ResolveNode(TExprNode* Node) {
     }
 }
 
-bool TCustomExpressionParser::HasVariable(TExprNode* Node) {
-    if (Node->ExprWord->IsVariable()) return true;
-    for (Integer P = 0; P < MaxArgs; ++P)
-        if (Node->ArgList[P] && HasVariable(Node->ArgList[P])) return true;
-    return false;
-}
 
 void TCustomExpressionParser::RunList(const std::vector<TExprNode*>& List) {
     for (TExprNode* Node : List) {
@@ -896,11 +950,37 @@ void TCustomExpressionParser::RunList(const std::vector<TExprNode*>& List) {
     }
 }
 
-TExprNode* TCustomExpressionParser::FoldConstants(TExprNode* Node) {
+TExprNode* TCustomExpressionParser::FoldConstants(TExprNode* Root) {
+    // The subtrees that read a variable, found once from the leaves up.
+    std::unordered_set<TExprNode*> Variable;
+    for (TExprNode* Node : PostOrder(Root)) {
+        bool Has = Node->ExprWord->IsVariable();
+        for (Integer P = 0; P < MaxArgs && !Has; ++P)
+            Has = Node->ArgList[P] && Variable.count(Node->ArgList[P]);
+        if (Has) Variable.insert(Node);
+    }
+    // From the root down, left before right: the largest constant subtrees fold.
+    std::vector<TExprNode**> Slots{&Root};
+    while (!Slots.empty()) {
+        TExprNode** Slot = Slots.back();
+        Slots.pop_back();
+        TExprNode* Node = *Slot;
+        const TValueKind Kind = Node->ExprWord->GetResultKind();
+        // Large integers and date-times have no constant word: they stay run-time subtrees.
+        const bool Foldable = Kind == vkString || Kind == vkBoolean || Kind == vkFloat || Kind == vkInteger;
+        if (!Node->ExprWord->IsPlainValue() && Foldable && !Variable.count(Node)) {
+            *Slot = FoldConstant(Node);
+            continue;
+        }
+        for (Integer P = MaxArgs - 1; P >= 0; --P)
+            if (Node->ArgList[P]) Slots.push_back(&Node->ArgList[P]);
+    }
+    return Root;
+}
+
+TExprNode* TCustomExpressionParser::FoldConstant(TExprNode* Node) {
     const TValueKind Kind = Node->ExprWord->GetResultKind();
-    // Large integers and date-times have no constant word: they stay run-time subtrees.
-    const bool Foldable = Kind == vkString || Kind == vkBoolean || Kind == vkFloat || Kind == vkInteger;
-    if (!Node->ExprWord->IsPlainValue() && Foldable && !HasVariable(Node)) {
+    {
         std::vector<TExprNode*> List;
         FResultPos = FResultStart;
         LinkNodes(Node, &FResultStart, &FResultPos, &FResultSize, List);
@@ -926,39 +1006,64 @@ TExprNode* TCustomExpressionParser::FoldConstants(TExprNode* Node) {
         }
         }
         FConstantsList->Add(Constant);
-        TExprNode* Folded = MakeNode(Constant);
-        return Folded;
+        return MakeNode(Constant);
     }
-    for (Integer P = 0; P < MaxArgs; ++P)
-        if (Node->ArgList[P]) Node->ArgList[P] = FoldConstants(Node->ArgList[P]);
-    return Node;
 }
 
-void TCustomExpressionParser::LinkNodes(TExprNode* Node, char** Start, char** Pos, Integer* Size,
+void TCustomExpressionParser::LinkNodes(TExprNode* Root, char** Start, char** Pos, Integer* Size,
                                         std::vector<TExprNode*>& List) {
-    if (!Node->Func) {
-        // Concatenation: the operands write one after the other.
-        for (Integer P = 0; P < MaxArgs; ++P)
-            if (Node->ArgList[P]) LinkNodes(Node->ArgList[P], Start, Pos, Size, List);
-        return;
+    // Each node writes into the buffer its parent gives it, and runs after
+    // its arguments. Walked with a stack of its own: a long chain of
+    // operators makes a deep tree.
+    struct TFrame {
+        TExprNode* Node;
+        char** Start;
+        char** Pos;
+        Integer* Size;
+        Integer Next;
+    };
+    std::vector<TFrame> Stack;
+    auto Enter = [&](TExprNode* Node, char** S, char** P, Integer* Z) {
+        if (Node->Func) {
+            Node->StartsBuffer = *P == *S;
+            ++*P;
+            Node->FreeArgBuffers();
+        }
+        Stack.push_back({Node, S, P, Z, 0});
+    };
+    Enter(Root, Start, Pos, Size);
+    while (!Stack.empty()) {
+        TFrame& F = Stack.back();
+        TExprNode* Node = F.Node;
+        while (F.Next < MaxArgs && !Node->ArgList[F.Next])
+            ++F.Next;
+        if (F.Next < MaxArgs) {
+            const Integer P = F.Next++;
+            TExprNode* Arg = Node->ArgList[P];
+            if (!Node->Func) {
+                // Concatenation: the operands write one after the other.
+                char** S = F.Start;
+                char** Q = F.Pos;
+                Integer* Z = F.Size;
+                Enter(Arg, S, Q, Z);
+                continue;
+            }
+            Node->ArgsType[P] = Arg->ExprWord->GetResultKind();
+            Node->Args[P] = new char[32]();
+            Node->ArgsPos[P] = Node->Args[P];
+            Node->ArgsSize[P] = 32;
+            Enter(Arg, &Node->Args[P], &Node->ArgsPos[P], &Node->ArgsSize[P]);
+            continue;
+        }
+        const TFrame Done = F;
+        Stack.pop_back();
+        if (!Node->Func) continue;
+        Node->DestStart = Done.Start;
+        Node->DestPos = Done.Pos;
+        Node->View = std::make_unique<TDynamicType>(Done.Start, Done.Pos, Done.Size);
+        Node->ResBuf = Node->View.get();
+        List.push_back(Node);
     }
-    Node->StartsBuffer = *Pos == *Start;
-    ++*Pos;
-    Node->FreeArgBuffers();
-    for (Integer P = 0; P < MaxArgs; ++P) {
-        TExprNode* Arg = Node->ArgList[P];
-        if (!Arg) continue;
-        Node->ArgsType[P] = Arg->ExprWord->GetResultKind();
-        Node->Args[P] = new char[32]();
-        Node->ArgsPos[P] = Node->Args[P];
-        Node->ArgsSize[P] = 32;
-        LinkNodes(Arg, &Node->Args[P], &Node->ArgsPos[P], &Node->ArgsSize[P], List);
-    }
-    Node->DestStart = Start;
-    Node->DestPos = Pos;
-    Node->View = std::make_unique<TDynamicType>(Start, Pos, Size);
-    Node->ResBuf = Node->View.get();
-    List.push_back(Node);
 }
 
 void TCustomExpressionParser::Compile(const AnsiString& Text) {
@@ -968,13 +1073,14 @@ void TCustomExpressionParser::Compile(const AnsiString& Text) {
         FEvalList.clear();
         FNodes.clear();
     });
+    FNesting = 0;
     {
         Tokenize(Text, Tokens);
         CheckTokens(Tokens);
         if (Tokens.empty()) return;
         TExprNode* Root = BuildTree(Tokens, 0, static_cast<Integer>(Tokens.size()) - 1);
         if (!Root) throw EParserException(STRING_OPERATOR_MISSING);
-        ResolveNode(Root);
+        ResolveTree(Root);
         const TValueKind Kind = Root->ExprWord->GetResultKind();
         if (FFold) Root = FoldConstants(Root);
         std::vector<TExprNode*> List;

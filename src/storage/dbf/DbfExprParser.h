@@ -6,6 +6,8 @@
 //
 // Precedence (smaller binds tighter): * / 20; + - 40; comparisons 80;
 // NOT 85; AND 90; OR 100. Binary operators of one level group from the left.
+// A chain of one operator may be any length; brackets, calls and prefix
+// operators nest at most 256 levels ("Expression nested too deeply").
 #pragma once
 
 #include "storage/dbf/ExprWords.h"
@@ -93,12 +95,14 @@ private:
     void CheckTokens(std::vector<TExprWord*>& Tokens);
     TExprNode* BuildTree(const std::vector<TExprWord*>& Tokens, Integer First, Integer Last);
     TExprNode* MakeNode(TExprWord* Word);
+    void ResolveTree(TExprNode* Root);
     void ResolveNode(TExprNode* Node);
     Integer CheckNode(TExprNode* Node);
-    TExprNode* FoldConstants(TExprNode* Node);
+    TExprNode* FoldConstants(TExprNode* Root);
+    // Requires: Node has no variable below it and a kind a constant can hold.
+    TExprNode* FoldConstant(TExprNode* Node);
     void LinkNodes(TExprNode* Node, char** Start, char** Pos, Integer* Size, std::vector<TExprNode*>& List);
     static void RunList(const std::vector<TExprNode*>& List);
-    bool HasVariable(TExprNode* Node);
 
     char* FResultStart = nullptr;
     char* FResultPos = nullptr;
@@ -106,6 +110,8 @@ private:
     std::unique_ptr<TDynamicType> FResultView;
     std::vector<std::unique_ptr<TExprNode>> FNodes; // every node of the current compile
     std::vector<TExprNode*> FEvalList;
+    // Levels of BuildTree under way (bounded: see MaxNesting).
+    Integer FNesting = 0;
 };
 
 // The global word tables, built at first use and kept for the program's life.

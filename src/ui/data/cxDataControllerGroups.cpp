@@ -1,5 +1,6 @@
 #include "ui/data/cxDataControllerGroups.h"
 
+#include "platform/rtl/Assert.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "ui/data/cxCustomData.h"
 #include "ui/data/cxDataControllerInfo.h"
@@ -109,6 +110,7 @@ void TcxCustomDataController::BeginFullUpdate() {
 }
 
 void TcxCustomDataController::EndFullUpdate() {
+    KELDRO_ASSERT(FFullUpdateCount > 0);
     if (--FFullUpdateCount != 0) return;
     ScopeGuard End([this] {
         FSaveObject.reset();

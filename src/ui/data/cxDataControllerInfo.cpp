@@ -2,6 +2,7 @@
 #include "ui/data/cxDataControllerInfo.h"
 #include "ui/data/cxDataFilter.h"
 
+#include "platform/rtl/Assert.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Variant.h"
 #include "ui/data/cxCustomData.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
 TcxCustomDataControllerInfo::TcxCustomDataControllerInfo(TcxCustomDataController* ADataController)
@@ -152,6 +154,26 @@ void TcxCustomDataControllerInfo::ApplyFilter() {
 }
 
 namespace {
+
+#if defined(KELDRO_CHECKED)
+// What a reordering keeps: the count, sum and sum of squares of the entries.
+struct TRecordListPrint {
+    std::size_t Count = 0;
+    std::uint64_t Sum = 0, Squares = 0;
+    bool operator==(const TRecordListPrint&) const = default;
+};
+
+TRecordListPrint RecordListPrint(const std::vector<Integer>& List) {
+    TRecordListPrint P;
+    P.Count = List.size();
+    for (const Integer R : List) {
+        const auto V = static_cast<std::uint64_t>(static_cast<std::int64_t>(R));
+        P.Sum += V;
+        P.Squares += V * V;
+    }
+    return P;
+}
+#endif
 
 TcxFieldSortKeyKind KeyKindOf(TcxValueTypeClass T) {
     if (T == cxValueTypeClass<TcxSmallintValueType>() || T == cxValueTypeClass<TcxWordValueType>() ||
@@ -630,11 +652,20 @@ void TcxCustomDataControllerInfo::SortRecordList() {
     FSortAnchor = ReadEditAnchor();
     FSortAnchorValid = true;
     ScopeGuard Reset([this] { FSortAnchorValid = false; });
-    if (SortByPreparedKeys()) return;
-    // A merge sort: safe (and still total) with any comparison an OnCompare
-    // handler gives, and the record-index tie-break makes the order unique.
-    std::stable_sort(FRecordList.begin(), FRecordList.end(),
-                     [this](Integer A, Integer B) { return CompareRecords(A, B) < 0; });
+#if defined(KELDRO_CHECKED)
+    // Sorting reorders the records and nothing else: a record lost or
+    // doubled by one of the key sorts would surface far away, as a wrong row.
+    const TRecordListPrint Was = RecordListPrint(FRecordList);
+#endif
+    if (!SortByPreparedKeys()) {
+        // A merge sort: safe (and still total) with any comparison an OnCompare
+        // handler gives, and the record-index tie-break makes the order unique.
+        std::stable_sort(FRecordList.begin(), FRecordList.end(),
+                         [this](Integer A, Integer B) { return CompareRecords(A, B) < 0; });
+    }
+#if defined(KELDRO_CHECKED)
+    KELDRO_ASSERT(RecordListPrint(FRecordList) == Was);
+#endif
 }
 
 void TcxCustomDataControllerInfo::BuildGroups() {

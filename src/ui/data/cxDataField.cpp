@@ -1,5 +1,6 @@
 #include "ui/data/cxDataField.h"
 
+#include "platform/rtl/Assert.h"
 #include "ui/data/cxCustomData.h"
 #include "ui/data/cxDataStorage.h"
 
@@ -80,6 +81,7 @@ void TcxCustomDataField::BeginRecreateData() {
 }
 
 void TcxCustomDataField::EndRecreateData() {
+    KELDRO_ASSERT(FRecreateLockCount > 0);
     if (--FRecreateLockCount == 0 && !FReferenceField && FValueTypeClass)
         FValueDef = GetDataController()->GetDataStorage()->GetValueDefs()->Add(FValueTypeClass, FInternal,
                                                                                this, FTextStored);

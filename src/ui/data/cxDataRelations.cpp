@@ -1,5 +1,6 @@
 #include "ui/data/cxDataRelations.h"
 
+#include "platform/rtl/Assert.h"
 #include "ui/data/cxCustomData.h"
 #include "ui/data/cxDataField.h"
 #include "ui/data/cxGuards.h"
@@ -56,6 +57,7 @@ void TcxCustomDataRelationList::Assign(TcxCustomDataRelationList* Source) {
 }
 
 void TcxCustomDataRelationList::EndUpdate() {
+    KELDRO_ASSERT(FLockCount > 0);
     if (--FLockCount == 0) Changed();
 }
 

@@ -2,6 +2,7 @@
 // values per group row, and the texts views read.
 #include "ui/data/cxDataSummary.h"
 
+#include "platform/rtl/Assert.h"
 #include "platform/rtl/Variant.h"
 #include "ui/data/cxCustomData.h"
 #include "ui/data/cxDataControllerInfo.h"
@@ -66,6 +67,7 @@ void TcxDataSummary::BeginUpdate() {
 }
 
 void TcxDataSummary::EndUpdate() {
+    KELDRO_ASSERT(FLockCount > 0);
     --FLockCount;
     TcxCallOutGuard Guard([this] { FDataController->EndUpdate(); });
     Recalculate(false);
@@ -73,6 +75,7 @@ void TcxDataSummary::EndUpdate() {
 
 void TcxDataSummary::CancelUpdate() {
     FDataController->EndUpdate();
+    KELDRO_ASSERT(FLockCount > 0);
     --FLockCount;
 }
 

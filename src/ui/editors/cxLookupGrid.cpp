@@ -1,5 +1,6 @@
 #include "ui/editors/cxLookupGrid.h"
 
+#include "platform/rtl/Assert.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/win/SysColors.h"
@@ -805,6 +806,7 @@ void TcxCustomLookupGrid::BeginUpdate() {
 }
 
 void TcxCustomLookupGrid::EndUpdate() {
+    KELDRO_ASSERT(FLockCount > 0);
     --FLockCount;
     if (FDataController) FDataController->EndUpdate();
     CheckChanges();

@@ -295,6 +295,32 @@ TEST_F(DesignerInspector, SizesAreShownAndTakenInTheDesignersUnits) {
     EXPECT_EQ(A->Left, 40);
 }
 
+// A whole-pixel size typed in millimetres or inches takes the nearest pixel.
+TEST_F(DesignerInspector, SizesTypedInUnitsRoundToTheNearestPixel) {
+    TfrView* A = AddMemo(36);
+    A->Selected = 1;
+    const struct {
+        Byte Units;
+        const char* Typed;
+        Integer Pixels;
+    } Cases[] = {
+        {1, "4.9", 18},  // 17.64
+        {1, "1.3", 5},   // 4.68
+        {1, "1.2", 4},   // 4.32
+        {1, "-4.9", -18}, // -17.64
+        {2, "0.5", 46},  // 45.72
+        {2, "2", 183},   // 182.88
+        {2, "0.1", 9},   // 9.144
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(testing::Message() << int(C.Units) << " " << C.Typed);
+        Site.Units = C.Units;
+        frFillInspector(Insp.get(), Site);
+        Enter("Left", C.Typed);
+        EXPECT_EQ(A->Left, C.Pixels);
+    }
+}
+
 TEST_F(DesignerInspector, MoreRowsThanAFixedTableHeldAreAllShown) {
     auto* V = new TManyProps();
     Page->Objects.push_back(V);

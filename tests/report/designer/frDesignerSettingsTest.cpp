@@ -301,6 +301,30 @@ TEST_F(DesignerWindowSettings, OptionsAreWrittenWhenTheWindowGoes) {
     EXPECT_EQ(F->Inspector->GetNameColumnWidth(), 60);
 }
 
+// The grid's two switches are stored each as itself, in every combination,
+// and a window opened on them shows its two buttons pressed as they are.
+TEST_F(DesignerWindowSettings, ShowGridAndAlignToGridAreWrittenApart) {
+    const struct {
+        bool Show, Align;
+    } Cases[] = {{true, false}, {false, true}, {false, false}, {true, true}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(testing::Message() << "show " << C.Show << " align " << C.Align);
+        {
+            auto F = Open(true);
+            F->SetGridShowValue(C.Show);
+            F->SetGridAlignValue(C.Align);
+        }
+        const TfrDesignerOptions R = frReadDesignerOptions(true);
+        EXPECT_EQ(R.GridShow, C.Show);
+        EXPECT_EQ(R.GridAlign, C.Align);
+        auto F = Open(true);
+        EXPECT_EQ(F->GridShow, C.Show);
+        EXPECT_EQ(F->GridAlign, C.Align);
+        EXPECT_EQ(F->GB1->GetDown(), C.Show);
+        EXPECT_EQ(F->GB2->GetDown(), C.Align);
+    }
+}
+
 TEST_F(DesignerWindowSettings, AWindowNeverShownWritesNothing) {
     Store(frDesignerSection, "GridSize", "8");
     { TfrDesignerForm F(true); }

@@ -175,6 +175,38 @@ TEST_F(Preview, OnePageIsOneCentredColumnAndTwoPagesTwoNeverCentred) {
     EXPECT_EQ(C.Top, A.Bottom + 10);
 }
 
+// "One page" shows the whole height of the page, "page width" its whole
+// width, in boxes wider and taller than the page.
+TEST_F(Preview, EachFittingZoomFitsItsMeasureOfThePage) {
+    Pages(2);
+    Host->SetBounds(0, 0, 900, 900);
+    Panel->Connect(Report);
+    struct {
+        const char* Name;
+        Integer Width, Height;
+        bool OnePage;
+    } const Cases[] = {
+        {"one page, wide box", 600, 400, true},    {"one page, tall box", 400, 800, true},
+        {"page width, wide box", 600, 400, false}, {"page width, tall box", 400, 800, false},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Panel->SetBounds(0, 0, C.Width, C.Height);
+        PumpMessages();
+        if (C.OnePage)
+            Panel->OnePage();
+        else
+            Panel->PageWidth();
+        const Integer BoxW = W()->PBox->GetWidth(), BoxH = W()->PBox->GetHeight();
+        const TRect& R = W()->EMFPages->GetPageInfo(0).R;
+        if (C.OnePage) {
+            EXPECT_NEAR(R.Height(), BoxH - 20, 1) << "the page's height fills the box";
+        } else {
+            EXPECT_NEAR(R.Width(), BoxW - 20, 1) << "the page's width fills the box";
+        }
+    }
+}
+
 TEST_F(Preview, TagsWithAnAtJumpToTheirPage) {
     struct {
         const char* Tag;

@@ -350,3 +350,61 @@ TEST(DbfExprParserTest, EmptyTextKeepsThePreviousCompile) {
 }
 
 } // namespace
+
+namespace {
+
+AnsiString Repeat(const AnsiString& Part, int Count) {
+    AnsiString Out;
+    Out.reserve(Part.size() * static_cast<std::size_t>(Count));
+    for (int I = 0; I < Count; ++I)
+        Out += Part;
+    return Out;
+}
+
+} // namespace
+
+// Filters come from users and files without a length cap: a long chain of
+// one operator is built in a loop, and nesting stops at a clear error
+// instead of running out of stack.
+TEST(DbfExprParserTest, LongExpressionsCompileInTimeOrStopAtTheirDepth) {
+    struct TCase {
+        const char* What;
+        AnsiString Text;
+        Integer Expected; // the value, when Message is empty
+        const char* Message;
+    };
+    const char* TooDeep = "Expression nested too deeply";
+    const std::vector<TCase> Cases = {
+        {"50,000 constant terms", "1" + Repeat("+1", 49999), 50000, ""},
+        {"20,000 terms after a variable", "a" + Repeat("+1", 19999), 20000, ""},
+        {"a chain of two levels", "d" + Repeat("-1*1", 5000), 10 - 5000, ""},
+        {"a chain in brackets", "((" + Repeat("1+", 5000) + "1))", 5001, ""},
+        {"100,000 minus signs", Repeat("-", 100000) + "1", 0, "no variable -"},
+        {"100,000 minus signs between terms", "a" + Repeat("-", 100000) + "1", 0, "no variable -"},
+        {"200 brackets around one term", Repeat("(", 200) + "a" + Repeat(")", 200), 1, ""},
+        {"100,000 brackets around one term", Repeat("(", 100000) + "a" + Repeat(")", 100000), 0, TooDeep},
+        {"30 nested sums", Repeat("a+(", 30) + "a" + Repeat(")", 30), 31, ""},
+        {"50,000 nested sums", Repeat("a+(", 50000) + "a" + Repeat(")", 50000), 0, TooDeep},
+        {"50,000 NOTs", Repeat("NOT ", 50000) + "flag", 0, TooDeep},
+        {"nested calls", Repeat("UPPER(", 5000) + "s" + Repeat(")", 5000), 0, TooDeep},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.What);
+        TTestParser P;
+        if (*C.Message) {
+            try {
+                P.Set(C.Text);
+                ADD_FAILURE() << "compiled";
+            } catch (const Exception& E) {
+                EXPECT_EQ(E.GetMessage(), C.Message);
+            }
+            EXPECT_FALSE(P.IsCompiled());
+            P.Set("a + b");
+            EXPECT_EQ(P.IntResult(), 3);
+            continue;
+        }
+        P.Set(C.Text);
+        EXPECT_EQ(P.GetResultKind(), vkInteger);
+        EXPECT_EQ(P.IntResult(), C.Expected);
+    }
+}

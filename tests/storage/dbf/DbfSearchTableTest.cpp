@@ -706,3 +706,20 @@ TEST(DbfSearchTable, LocateAndLookupByEveryKindOfValue) {
 }
 
 } // namespace
+
+TEST(DbfSearchTable, LongFilterTextsFilterOrFailCleanly) {
+    TDbfTempDir Dir;
+    auto Dbf = MakeTable(Dir, "t.dbf", Letters);
+    Dbf->SetFiltered(true);
+    AnsiString Long = "N";
+    for (int I = 0; I < 50000; ++I)
+        Long += "+0";
+    Dbf->SetFilter(Long + " >= 2 AND N < 4");
+    EXPECT_EQ(Names(*Dbf), (std::vector<AnsiString>{"abd", "x"}));
+    // Too deep a nesting is refused at once; the filter before stays.
+    AnsiString Deep;
+    for (int I = 0; I < 100000; ++I)
+        Deep += "NOT ";
+    EXPECT_THROW(Dbf->SetFilter(Deep + "N = 1"), Exception);
+    EXPECT_EQ(Names(*Dbf), (std::vector<AnsiString>{"abd", "x"}));
+}

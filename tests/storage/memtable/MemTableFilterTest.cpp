@@ -263,3 +263,27 @@ TEST(MemTableFilter, NullsAndArithmetic) {
 }
 
 } // namespace
+
+// Filter texts have no length cap: the longest chains and sign runs stop at
+// the nesting bound with its message, at once, and the table filters again.
+TEST(MemTableFilter, HugeTextsStopAtTheNestingBound) {
+    std::string Sum = "QTY";
+    for (int I = 0; I < 50000; ++I)
+        Sum += "+1";
+    const std::vector<std::string> Texts = {Sum + " > 0", std::string(100000, '-') + "1 = QTY",
+                                            std::string(100000, '(') + "QTY = 1" + std::string(100000, ')')};
+    auto T = People();
+    for (const std::string& Text : Texts) {
+        SCOPED_TRACE(Text.substr(0, 20));
+        T->SetFiltered(false);
+        try {
+            T->SetFilter(Text);
+            T->SetFiltered(true);
+            ADD_FAILURE() << "filtered";
+        } catch (const Exception& E) {
+            EXPECT_NE(E.GetMessage().find("Filter expression nested too deeply"), AnsiString::npos) << E.GetMessage();
+        }
+        T->SetFiltered(false);
+        EXPECT_EQ(Filtered(T.get(), "QTY = 1"), (std::vector<std::string>{"Anna", "bob"}));
+    }
+}

@@ -324,6 +324,34 @@ TEST_F(cxFilterControlEditingTest, RemovingRowsTakesEmptiedGroupsAlong) {
     EXPECT_EQ(Control->GetRowCount(), 1) << "the root stays";
 }
 
+// Only Ctrl+Delete removes: a Delete meant for a value must not take the
+// whole condition, on whichever part the focus stands.
+TEST_F(cxFilterControlEditingTest, OnlyCtrlDeleteRemovesTheFocusedCondition) {
+    const struct {
+        const char* Name;
+        Word Modifier;
+        int Part;
+        Integer Rows;
+    } Cases[] = {
+        {"Delete on the item", 0, rpItem, 3},         {"Delete on the operator", 0, rpOperator, 3},
+        {"Delete on the value", 0, rpValue, 3},       {"Shift+Delete on the item", VK_SHIFT, rpItem, 3},
+        {"Ctrl+Delete on the item", VK_CONTROL, rpItem, 2}, {"Ctrl+Delete on the operator", VK_CONTROL, rpOperator, 2},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        while (Control->GetRowCount() > 1)
+            Control->RemoveRow(Control->GetRow(Control->GetRowCount() - 1));
+        Condition(NameItem, coEqual, {Variant("a")});
+        TcxConditionViewInfo* Second = Condition(NameItem, coEqual, {Variant("b")});
+        Focus(Second, static_cast<TcxFilterRowPart>(C.Part), C.Part == rpValue ? 0 : -1);
+        if (C.Modifier)
+            KeyWith(C.Modifier, VK_DELETE);
+        else
+            Key(VK_DELETE);
+        EXPECT_EQ(Control->GetRowCount(), C.Rows);
+    }
+}
+
 TEST_F(cxFilterControlEditingTest, CtrlDeleteOnAListValueRemovesOneValueOrTheCondition) {
     TcxConditionViewInfo* C = Condition(NameItem, coInList, {Variant("a"), Variant("b"), Variant("c")});
     Focus(C, rpValue, 1);

@@ -274,6 +274,24 @@ TEST_F(TimeEditTest, AnHourOutOfRangeIsRefusedAtTheSecondDigit) {
     }
 }
 
+// The last hour of each form is typed through the keys; the one past it is not.
+TEST_F(TimeEditTest, TheLastHourOfEitherFormIsTypedAndTheNextRefused) {
+    const struct {
+        bool H24;
+        int Hour;
+        const char* Keys;
+        int Shown; // the hour in the text afterwards
+    } Cases[] = {{true, 0, "23", 23}, {true, 0, "24", 20}, {true, 0, "19", 19}, {true, 0, "20", 20},
+                 {false, 1, "12", 12}, {false, 1, "13", 11}, {false, 1, "11", 11}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(testing::Message() << C.H24 << " " << C.Keys);
+        Props()->SetUse24HourFormat(C.H24);
+        Show(Hms(C.Hour, 0, 0), 0);
+        TypeKeys(C.Keys);
+        EXPECT_EQ(std::stoi(std::string(Text()).substr(0, 2)), C.Shown) << Text();
+    }
+}
+
 TEST_F(TimeEditTest, StepsOfTheFieldUnderTheCaret) {
     const struct {
         TDateTime Start;

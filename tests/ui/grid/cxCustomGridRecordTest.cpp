@@ -102,6 +102,44 @@ TEST_F(TGridRecordTest, NumpadPlusExpandsAndSwallowsTheNextPlus) {
     }
 }
 
+// Numpad keys on a collapsed group of two grouping levels ("even" holds n0
+// and n2, each a group of its own): + opens one level, * opens the group
+// with all its children, - closes it.
+TEST_F(TGridRecordTest, NumpadKeysExpandOneLevelOrTheWholeGroup) {
+    Fill(4);
+    Item(2)->SetGroupIndex(0);
+    Item(0)->SetGroupIndex(1);
+    TcxCustomGridTableViewData* V = View->GetViewData();
+    struct Case {
+        const char* Name;
+        Word Key;
+        bool StartExpanded;
+        Integer Rows;           // rows shown afterwards
+        bool ChildExpanded;     // the group's first child group
+    } Cases[] = {
+        {"+", cxKeyAdd, false, 4, false},
+        {"*", cxKeyMultiply, false, 6, true},
+        {"* on an open group", cxKeyMultiply, true, 6, true},
+        {"-", cxKeySubtract, true, 2, false},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        View->GetDataController()->FullCollapse();
+        if (C.StartExpanded) View->GetDataController()->ChangeExpanding(0, true, false);
+        ASSERT_EQ(V->GetRecordCount(), C.StartExpanded ? 4 : 2);
+        ASSERT_TRUE(Is<TcxGridGroupRow>(V->GetRecord(0)));
+        Word Key = C.Key;
+        V->GetRecord(0)->KeyDown(Key, {});
+        EXPECT_EQ(Key, 0);
+        ASSERT_EQ(V->GetRecordCount(), C.Rows);
+        EXPECT_EQ(V->GetRecord(0)->GetExpanded(), C.Key != cxKeySubtract);
+        if (C.Rows > 2) {
+            ASSERT_TRUE(Is<TcxGridGroupRow>(V->GetRecord(1)));
+            EXPECT_EQ(V->GetRecord(1)->GetExpanded(), C.ChildExpanded);
+        }
+    }
+}
+
 TEST_F(TGridRecordTest, NumpadPlusOnAGroupRowSetsNoKeyHandled) {
     Fill(4);
     Item(2)->SetGroupIndex(0);

@@ -2,8 +2,13 @@
 #include "TableViewTestSupport.h"
 
 #include "platform/rtl/Filer.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
 
 namespace {
 
@@ -128,6 +133,45 @@ TEST_F(TTableItemTest, StoredKeysAndValues) {
     AnsiString Name;
     Count->GetStoredObjectName(Name);
     EXPECT_EQ(Name, "View1Count");
+}
+
+// Every sort order an item had, and the order of sorting items, come back
+// from a stored layout; the rows show them.
+TEST_F(TTableItemTest, StoredSortOrdersAreRestored) {
+    char Pattern[] = "/tmp/keldro-grid-XXXXXX";
+    ASSERT_NE(::mkdtemp(Pattern), nullptr);
+    const std::string Folder = Pattern;
+    const std::string Ini = Folder + "/Keldro.ini";
+    ScopeGuard Remove([&] {
+        std::remove(Ini.c_str());
+        ::rmdir(Folder.c_str());
+    });
+    Form->SetName("frmTest");
+    Fill(4);
+    const struct {
+        TcxDataSortOrder Kind, Count;
+        Integer FirstRecord; // the record shown in the first row
+    } Cases[] = {
+        {soNone, soDescending, 3},  {soNone, soAscending, 0},        {soDescending, soNone, 1},
+        {soAscending, soNone, 0},   {soDescending, soDescending, 3}, {soAscending, soDescending, 2},
+        {soNone, soNone, 0},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << int(C.Kind) << " count " << int(C.Count));
+        for (Integer I = 0; I < 3; ++I)
+            Item(I)->SetSortOrder(soNone);
+        Item(2)->SetSortOrder(C.Kind);
+        Item(1)->SetSortOrder(C.Count);
+        View->StoreLayoutToIni(Ini.c_str());
+        // Something else in between: the restore must put the stored orders back.
+        for (Integer I = 0; I < 3; ++I)
+            Item(I)->SetSortOrder(I == 0 ? soAscending : soNone);
+        View->RestoreLayoutFromIni(Ini.c_str());
+        EXPECT_EQ(Item(0)->GetSortOrder(), soNone);
+        EXPECT_EQ(Item(1)->GetSortOrder(), C.Count);
+        EXPECT_EQ(Item(2)->GetSortOrder(), C.Kind);
+        EXPECT_EQ(View->GetDataController()->GetRowInfo(0).RecordIndex, C.FirstRecord);
+    }
 }
 
 TEST_F(TTableItemTest, CapabilitiesFollowFeaturesAndOptions) {

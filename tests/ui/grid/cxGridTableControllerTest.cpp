@@ -161,6 +161,31 @@ TEST_F(TGridTableControllerTest, TypingSearchesAndBackspaceShortensTheSearch) {
     D()->Cancel();
 }
 
+// During a search Ctrl+Down finds the next match and Ctrl+Up the previous
+// one ("n2" matches records 2 and 20 to 29), the search text kept.
+TEST_F(TGridTableControllerTest, CtrlUpAndDownWalkTheMatchesOfTheSearch) {
+    Start(30);
+    View->GetOptionsBehavior()->SetIncSearch(true);
+    View->GetOptionsSelection()->SetCellSelect(false);
+    for (char Ch : std::string("n2")) {
+        char K = Ch;
+        C()->KeyPress(K);
+    }
+    ASSERT_EQ(C()->GetFocusedRecordIndex(), 2);
+    const struct {
+        Word Key;
+        Integer Focused;
+    } Steps[] = {{VK_DOWN, 20}, {VK_DOWN, 21}, {VK_UP, 20}, {VK_UP, 2}, {VK_DOWN, 20}, {VK_DOWN, 21},
+                 {VK_DOWN, 22}, {VK_UP, 21}};
+    int Step = 0;
+    for (const auto& S : Steps) {
+        SCOPED_TRACE(testing::Message() << "step " << Step++ << (S.Key == VK_DOWN ? " Ctrl+Down" : " Ctrl+Up"));
+        EXPECT_EQ(Key(S.Key, TShiftState{ssCtrl}), 0);
+        EXPECT_EQ(C()->GetFocusedRecordIndex(), S.Focused);
+        EXPECT_EQ(C()->GetIncSearchText(), "n2");
+    }
+}
+
 TEST_F(TGridTableControllerTest, AKeyHandlerThatFreesTheViewLeavesAZeroKey) {
     Start(5);
     View->GetOptionsBehavior()->SetFocusCellOnTab(true);

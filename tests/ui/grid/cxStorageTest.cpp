@@ -9,6 +9,8 @@
 #include "ui/grid/cxIniFileReader.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <iomanip>
 #include <filesystem>
 
 namespace {
@@ -289,6 +291,36 @@ TEST_F(TStorageTest, FloatsAndDatesTravelInOneFormWhateverTheLocale) {
     EXPECT_EQ(View->Items[1]->Caption, "1/2/09");
     // A float written in the user's own form still reads.
     EXPECT_EQ(View->Items[1]->Ratio, 2.5);
+}
+
+// A stored float reads back to the same bits: the short form when it is
+// exact, else all 17 significant digits.
+TEST_F(TStorageTest, FloatsReadBackExactlyThroughTheFile) {
+    const struct {
+        double Value;
+        const char* Stored; // the line expected, when fixed
+    } Cases[] = {
+        {1.25, "Ratio=1.25"},
+        {0.1, "Ratio=0.1"},
+        {0.1 + 0.2, "Ratio=0.30000000000000004"},
+        {1.0 / 3.0, "Ratio=0.33333333333333331"},
+        {2.0 / 3.0, nullptr},
+        {-123456789.12345679, nullptr},
+        {1e-300 / 3.0, nullptr},
+        {1.7976931348623157e308, nullptr},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(testing::Message() << std::setprecision(17) << C.Value);
+        View->Items[0]->Ratio = C.Value;
+        View->StoreLayoutToIni(Ini, false);
+        if (C.Stored) {
+            const auto Lines = ReadLines(Ini);
+            EXPECT_NE(std::find(Lines.begin(), Lines.end(), C.Stored), Lines.end());
+        }
+        View->Items[0]->Ratio = 0;
+        View->RestoreLayoutFromIni(Ini);
+        EXPECT_EQ(std::memcmp(&View->Items[0]->Ratio, &C.Value, sizeof(double)), 0) << View->Items[0]->Ratio;
+    }
 }
 
 TEST_F(TStorageTest, AFailedWriteAfterAGoodWalkIsReported) {
