@@ -301,7 +301,10 @@ private:
     AnsiString FMasterKeyFieldNames;
     bool FBufferCountUpdating = false;
     bool FFieldRelease = false;
-    std::unordered_multimap<std::size_t, Integer> FKeyIndex;
+    // Open addressing, linear probing: (hash, record) pairs, a record of -1
+    // an empty slot; a power of two in size, at most half full. Built
+    // without an allocation per record.
+    std::vector<std::pair<std::size_t, Integer>> FKeyIndex;
     bool FKeyIndexValid = false;
     bool FKeepKeyIndex = false;
     Integer FKeyIndexRecordCount = -1;
