@@ -583,6 +583,25 @@ Integer TcxDBDataController::FindByKeyIndex(Integer InternalRecord,
                                             const std::vector<TcxCustomDataField*>& Fields) {
     const Integer Count = GetRecordCount();
     if (!FKeyIndexValid || FKeyIndexRecordCount != Count) {
+        if (FKeyIndexRecordCount != Count) FKeyWalkSteps = 0;
+        if (FKeyWalkSteps < Count) {
+            // The looks after a load or a change (the data set's current
+            // record, found as the load ends) walk from the first record and
+            // stop at the first match while the records walked stay fewer
+            // than the index would hash: the record sought is mostly near
+            // the top, and a load need not hash every record.
+            FKeyIndexValid = false;
+            FKeyIndexRecordCount = Count;
+            for (Integer R = 0; R < Count; ++R) {
+                ++FKeyWalkSteps;
+                bool Equal = true;
+                for (TcxCustomDataField* F : Fields)
+                    if (Equal && CompareByField(R, InternalRecord, F) != 0) Equal = false;
+                if (Equal) return R;
+            }
+            return -1;
+        }
+        FKeyWalkSteps = 0;
         std::size_t Size = 16;
         while (Size < 2 * static_cast<std::size_t>(Count)) Size *= 2;
         FKeyIndex.assign(Size, {0, -1});
