@@ -165,6 +165,8 @@ public:
     // The storage size of a field number (fixed) or its declared size bound (variable).
     Integer GetDataSize() const { return FDataSize; }
     Integer GetRecordSize() const { return FRecordSize; }
+    // Where stored records of the current layout come from (nil before the first).
+    const TkbmRecordPool* GetRecordPool() const { return FPool.get(); }
     Integer GetStartCalculated() const { return FStartCalculated; }
     Integer GetStartBookmarks() const { return FStartBookmarks; }
     Integer GetStartVarLength() const { return FStartVarLength; }
