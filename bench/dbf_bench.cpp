@@ -21,7 +21,9 @@
 #include <shapefil.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 #include <cstdio>
 #include <cstdlib>
@@ -106,12 +108,15 @@ void CreateKeldro(const std::string& Path) {
     File.CreateTable(&Defs);
 }
 
-void AppendKeldro(const std::string& Path, Integer Count, bool Shared) {
+// Run: the appends as one run (BeginAppends .. EndAppends), as a writer
+// of many records at once makes them.
+void AppendKeldro(const std::string& Path, Integer Count, bool Shared, bool Run = false) {
     CreateKeldro(Path);
     TDbfFile File;
     File.SetFileName(PathFromOS(Path));
     File.SetMode(Shared ? pfReadWriteOpen : pfExclusiveOpen);
     File.Open();
+    if (Run) File.BeginAppends();
     TDbfFieldDefs* D = File.GetFieldDefs();
     std::vector<Byte> Rec(static_cast<std::size_t>(File.GetRecordSize()));
     const TDateTime Day = EncodeDate(2024, 2, 29);
@@ -126,6 +131,7 @@ void AppendKeldro(const std::string& Path, Integer Count, bool Shared) {
         File.EncodeField(D->GetItem(3), ftDate, false, Rec.data(), &Day);
         File.AppendRecord(Rec.data());
     }
+    if (Run) File.EndAppends();
 }
 
 void AppendShape(const std::string& Path, Integer Count) {
@@ -146,17 +152,20 @@ void AppendShape(const std::string& Path, Integer Count) {
     L.Close(H);
 }
 
+// Range 1: 0 exclusive, 1 shared, 2 shared as one run of appends.
 void BM_KeldroAppend(benchmark::State& State) {
     const std::string Path = Scratch("append.dbf");
     for (auto _ : State)
-        AppendKeldro(Path, static_cast<Integer>(State.range(0)), State.range(1) != 0);
+        AppendKeldro(Path, static_cast<Integer>(State.range(0)), State.range(1) != 0, State.range(1) == 2);
     State.SetItemsProcessed(State.iterations() * State.range(0));
 }
 BENCHMARK(BM_KeldroAppend)
     ->Args({10000, 0})
     ->Args({10000, 1})
+    ->Args({10000, 2})
     ->Args({100000, 0})
     ->Args({100000, 1})
+    ->Args({100000, 2})
     ->Unit(benchmark::kMillisecond);
 
 void BM_ShapeLibAppend(benchmark::State& State) {
@@ -177,7 +186,10 @@ BENCHMARK(BM_ShapeLibAppend)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisec
 // the record with the end mark behind it; the header's date and count; both
 // locks let go in one call (they are the lock bytes at 0xEFFFFFFE - n, n = 0
 // the header). Range 1 = 0: the one positioned write an exclusive append
-// needs.
+// needs. Range 1 = 2: a run of shared appends: the header lock once, then
+// for every 64 records their locks in one call, each record with its end
+// mark in one positioned write, the header's date and count, and the 64
+// locks let go in one call.
 bool SetLock(int Fd, short Type, off_t Start, off_t Length) {
     struct flock Request {};
     Request.l_type = Type;
@@ -190,7 +202,8 @@ bool SetLock(int Fd, short Type, off_t Start, off_t Length) {
 void BM_FloorAppendCalls(benchmark::State& State) {
     const std::string Path = Scratch("append-floor.dbf");
     const Integer Count = static_cast<Integer>(State.range(0));
-    const bool Shared = State.range(1) != 0;
+    const bool Shared = State.range(1) == 1;
+    const bool Run = State.range(1) == 2;
     for (auto _ : State) {
         CreateKeldro(Path);
         const int Fd = ::open(Path.c_str(), O_RDWR);
@@ -205,7 +218,24 @@ void BM_FloorAppendCalls(benchmark::State& State) {
         Rec[RecordSize] = 0x1A;
         const off_t HeaderLock = 0xEFFFFFFE;
         off_t End = ::lseek(Fd, -1, SEEK_END);
-        for (Integer I = 1; I <= Count; ++I) {
+        if (Run) {
+            SetLock(Fd, F_WRLCK, HeaderLock, 1);
+            End = ::lseek(Fd, -1, SEEK_END);
+            const off_t First = (End - HeaderSize) / static_cast<off_t>(RecordSize) + 1;
+            for (off_t RecNo = First; RecNo < First + Count; RecNo += 64) {
+                const off_t Last = std::min<off_t>(RecNo + 63, First + Count - 1);
+                SetLock(Fd, F_WRLCK, HeaderLock - Last, Last - RecNo + 1);
+                for (off_t R = RecNo; R <= Last; ++R) {
+                    benchmark::DoNotOptimize(::pwrite(Fd, Rec.data(), Rec.size(),
+                                                      HeaderSize + (R - 1) * static_cast<off_t>(RecordSize)));
+                    std::memcpy(Head + 4, &R, 4);
+                }
+                benchmark::DoNotOptimize(::pwrite(Fd, Head, 8, 0));
+                SetLock(Fd, F_UNLCK, HeaderLock - Last, Last - RecNo + 1);
+            }
+            SetLock(Fd, F_UNLCK, HeaderLock, 1);
+        }
+        for (Integer I = 1; I <= Count && !Run; ++I) {
             if (Shared) {
                 SetLock(Fd, F_WRLCK, HeaderLock, 1);
                 End = ::lseek(Fd, -1, SEEK_END);
@@ -225,7 +255,11 @@ void BM_FloorAppendCalls(benchmark::State& State) {
     }
     State.SetItemsProcessed(State.iterations() * State.range(0));
 }
-BENCHMARK(BM_FloorAppendCalls)->Args({100000, 1})->Args({100000, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloorAppendCalls)
+    ->Args({100000, 1})
+    ->Args({100000, 2})
+    ->Args({100000, 0})
+    ->Unit(benchmark::kMillisecond);
 
 // Read-only is a shared mode (range 1 = 1); range 1 = 0 holds the file alone.
 void BM_KeldroRead(benchmark::State& State) {

@@ -13,8 +13,8 @@
 //     a true lower bound (every change is made, queued and freed).
 //
 // The data-set-bound table view over a memory table of 10^3, 10^4 and 10^5
-// records (the key IDX, text, integer, float and Boolean fields) in an
-// 800 x 600 site:
+// records (the first paint and the page scroll also at 10^6; the key IDX,
+// text, integer, float and Boolean fields) in an 800 x 600 site:
 //   - binding it to the table, which loads the records, then the first full
 //     layout and paint, beside
 //   - reading every value of the table once: the floor, a true lower bound
@@ -25,11 +25,18 @@
 //
 // On the same shown view:
 //   - one page scroll (the top record moves by the rows on screen and the
-//     site repaints), beside a BitBlt of the client area plus a paint of
-//     the rows now on screen: the floor, every row of a new page is exposed;
+//     site repaints), beside the floor: the texts of every cell of a page
+//     drawn on the site with one text call each over the rows' background,
+//     a true lower bound (every cell of a new page is new, and the view
+//     draws more: lines, header, focus). A paint of the whole view was the
+//     floor before; the view does not repaint what a page scroll keeps;
 //   - sorting by the first column, as a header click does (order set, view
-//     laid out and painted), beside std::stable_sort of the same keys: the
-//     floor (aim: at most 3x);
+//     laid out and painted), beside the floor: the record numbers stably
+//     sorted by the column's collation keys made beforehand (compared with
+//     memcmp, as the controller compares them), plus the same layout and
+//     paint of the view, a true lower bound (aim: at most 3x). The copy
+//     and sort of the texts by byte order that stood here before was none:
+//     it compared in another order and left the paint out;
 //   - grouping by the Boolean column and back, beside the same floor;
 //   - one keystroke of incremental search: a match on the next row, and a
 //     text that matches nothing, which looks at every record and wraps;
@@ -70,9 +77,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include "platform/os/ByteCollation.h"
+#include "platform/os/CodePage.h"
+#include "platform/os/Locale.h"
+
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <numeric>
+#include <string>
 #include <vector>
 
 namespace {
@@ -330,7 +344,7 @@ void TableViewFirstPaint(benchmark::State& State) {
     if (B.View->GetViewInfo()->GetRowsViewInfo()->GetVisibleCount() == 0) State.SkipWithError("no row laid out");
     State.SetComplexityN(State.range(0));
 }
-BENCHMARK(TableViewFirstPaint)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(TableViewFirstPaint)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 // The floor: every value of the table read once into a buffer of one entry
 // per value, which any load of the records into a data controller must do.
@@ -350,7 +364,7 @@ void TableReadFloor(benchmark::State& State) {
     if (Values.size() != static_cast<std::size_t>(State.range(0)) * 4) State.SkipWithError("wrong value count");
     State.SetComplexityN(State.range(0));
 }
-BENCHMARK(TableReadFloor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(TableReadFloor)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 // The shown view laid out and painted again at another size each time.
 void TableViewRelayoutOnResize(benchmark::State& State) {
@@ -390,23 +404,40 @@ void TableViewPageScroll(benchmark::State& State) {
     State.counters["records"] = B.View->GetViewData()->GetCreatedRecordCount();
     State.SetComplexityN(State.range(0));
 }
-BENCHMARK(TableViewPageScroll)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(TableViewPageScroll)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
-// The floor: the client area moved by BitBlt and the rows on screen painted.
+// The floor: one page of cells (as many rows as the view shows, its four
+// columns) drawn on the site: each row's background filled, each cell's
+// text drawn with one call. The texts are read beforehand.
 void PageScrollFloor(benchmark::State& State) {
     TApp App;
     TTableBench B(static_cast<Integer>(State.range(0)));
     B.Show();
+    const Integer Page = B.View->GetViewInfo()->GetRowsViewInfo()->GetVisibleCount();
+    if (Page <= 0) State.SkipWithError("no row laid out");
+    TcxCustomDataController* D = B.View->GetDataController();
+    std::vector<AnsiString> Texts;
+    for (Integer R = 0; R < Page; ++R)
+        for (Integer C = 0; C < 4; ++C)
+            Texts.push_back(D->GetDisplayText(D->GetRowInfo(R).RecordIndex, C));
     HWND Site = B.View->GetSite()->GetHandle();
+    HBRUSH Brush = CreateSolidBrush(RGB(255, 255, 255));
     for (auto _ : State) {
         HDC DC = GetDC(Site);
-        BitBlt(DC, 0, 0, 800, 600, DC, 0, 20, SRCCOPY);
+        for (Integer R = 0; R < Page; ++R) {
+            const RECT Row{0, 20 + R * 20, 600, 40 + R * 20};
+            FillRect(DC, &Row, Brush);
+            for (Integer C = 0; C < 4; ++C) {
+                const AnsiString& T = Texts[static_cast<std::size_t>(R * 4 + C)];
+                TextOutA(DC, C * 150 + 2, Row.top + 2, T.data(), static_cast<int>(T.size()));
+            }
+        }
         ReleaseDC(Site, DC);
-        B.View->GetPainter()->Paint();
     }
+    DeleteObject(Brush);
     State.SetComplexityN(State.range(0));
 }
-BENCHMARK(PageScrollFloor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PageScrollFloor)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 // Ascending and descending in turn, as two header clicks.
 void TableViewSortByHeader(benchmark::State& State) {
@@ -437,20 +468,39 @@ void TableViewGroupByColumn(benchmark::State& State) {
 }
 BENCHMARK(TableViewGroupByColumn)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
-// The floor of both: the keys of the column, copied and stably sorted.
+// The floor of both: the record numbers stably sorted by the column's
+// collation keys, made beforehand as the controller makes them (case-blind
+// when the controller is), ascending and descending in turn; then the same
+// layout and paint of the shown view.
 void StableSortFloor(benchmark::State& State) {
+    TApp App;
     const auto N = static_cast<Integer>(State.range(0));
-    std::vector<AnsiString> Keys;
-    for (Integer I = 0; I < N; ++I) Keys.push_back(AnsiString("Name ") + IntToStr(I));
+    TTableBench B(N);
+    B.Show();
+    TcxCustomDataController* D = B.View->GetDataController();
+    const DWORD Flags = D->GetOptions().Contains(dcoCaseInsensitive) ? NORM_IGNORECASE : 0;
+    std::vector<std::string> Keys(static_cast<std::size_t>(N));
+    for (Integer I = 0; I < N; ++I) {
+        const AnsiString S = AnsiString("Name ") + IntToStr(I);
+        TByteCollation::For(GetACP())->AppendSortKey(S.data(), S.size(), Flags, Keys[static_cast<std::size_t>(I)]);
+    }
+    auto Less = [&](Integer A, Integer C) {
+        const std::string& X = Keys[static_cast<std::size_t>(A)];
+        const std::string& Y = Keys[static_cast<std::size_t>(C)];
+        const int R = std::memcmp(X.data(), Y.data(), std::min(X.size(), Y.size()));
+        return R != 0 ? R < 0 : X.size() < Y.size();
+    };
+    std::vector<Integer> Order(static_cast<std::size_t>(N));
     bool Up = false;
     for (auto _ : State) {
         Up = !Up;
-        std::vector<AnsiString> Work = Keys;
+        std::iota(Order.begin(), Order.end(), 0);
         if (Up)
-            std::stable_sort(Work.begin(), Work.end());
+            std::stable_sort(Order.begin(), Order.end(), Less);
         else
-            std::stable_sort(Work.begin(), Work.end(), std::greater<AnsiString>());
-        benchmark::DoNotOptimize(Work.data());
+            std::stable_sort(Order.begin(), Order.end(), [&](Integer A, Integer C) { return Less(C, A); });
+        benchmark::DoNotOptimize(Order.data());
+        B.LayoutAndPaint(800, 600);
     }
     State.SetComplexityN(State.range(0));
 }

@@ -44,12 +44,20 @@ void TStringField::SetFieldType(TFieldType Value) {
 
 bool TStringField::GetValue(AnsiString& Value) {
     const Integer Size = GetDataSize();
-    std::vector<char> Buffer(static_cast<std::size_t>(Size) + 1, '\0');
-    if (!GetData(Buffer.data())) return false;
+    // Most fields are short: their buffer lives on the stack.
+    char Small[256];
+    std::vector<char> Large;
+    char* Buffer = Small;
+    if (static_cast<std::size_t>(Size) + 1 > sizeof Small) {
+        Large.assign(static_cast<std::size_t>(Size) + 1, '\0');
+        Buffer = Large.data();
+    } else
+        std::memset(Small, 0, static_cast<std::size_t>(Size) + 1);
+    if (!GetData(Buffer)) return false;
     // The buffer came from outside; never read past it.
     Buffer[static_cast<std::size_t>(Size)] = '\0';
-    if (GetTransliterate() && FDataSet) FDataSet->Translate(Buffer.data(), Buffer.data(), false);
-    Value.assign(Buffer.data());
+    if (GetTransliterate() && FDataSet) FDataSet->Translate(Buffer, Buffer, false);
+    Value.assign(Buffer);
     if (FFixedChar) Value = TrimRight(Value);
     return true;
 }
@@ -107,7 +115,7 @@ void TStringField::SetAsDateTime(TDateTime Value) {
 Variant TStringField::GetAsVariant() {
     AnsiString S;
     if (!GetValue(S)) return Null();
-    return Variant(S);
+    return Variant(std::move(S));
 }
 
 void TStringField::SetVarValue(const Variant& Value) {

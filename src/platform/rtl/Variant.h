@@ -240,6 +240,15 @@ public:
     Int64 GetVInt64Raw() const { return FInt64; }                // varInt64, varCurrency (scaled by 10000)
     Double GetVDoubleRaw() const { return FDouble; }             // varDouble, varDate
     const AnsiString& GetVStringRaw() const { return *FString; } // varString
+    // Hands the text of a varString value over to the caller, who frees it;
+    // the variant becomes Empty.
+    // Requires: the value is varString.
+    AnsiString* ReleaseVStringRaw() noexcept {
+        AnsiString* S = FString;
+        FString = nullptr;
+        FVType = varEmpty;
+        return S;
+    }
     const WideString& GetVOleStrRaw() const { return *FOleStr; } // varOleStr
 
     // Makes an error value (varError) with the given code (EmptyParam).

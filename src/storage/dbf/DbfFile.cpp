@@ -391,6 +391,16 @@ void TDbfFile::OpenMemoFile(bool Create, Integer MemoBlockSize) {
 
 void TDbfFile::Close() {
     if (!FOpened) return;
+    if (FAppendsHeaderHeld) {
+        // A run left open ends with the file.
+        FAppendsDepth = 1;
+        try {
+            EndAppends();
+        } catch (...) {
+            // The records are written; the count follows the file's size.
+        }
+    }
+    FAppendsDepth = 0;
     CloseIndexFiles();
     if (FMemoFile) {
         FMemoFile->Close();
@@ -1016,6 +1026,7 @@ void TDbfFile::RemoveKeys(Integer RecNo, const Byte* Buffer, std::size_t Count) 
 }
 
 Integer TDbfFile::AppendRecord(Byte* Rec) {
+    if (FAppendsHeaderHeld) return AppendInRun(Rec);
     const bool Shared = IsSharedMode();
     // Shared: the whole append runs under the header lock, so that the count
     // from the file size, the end mark and the header's count describe one
@@ -1031,31 +1042,7 @@ Integer TDbfFile::AppendRecord(Byte* Rec) {
     // another program's append past it and leave a gap.
     ScopeGuard ReleaseRecord([&] { UnlockRecord(RecNo); });
     ApplyAutoIncToBuffer(Rec);
-    for (std::size_t I = 0; I < FIndexLinks.size(); ++I) {
-        TDbfIndexLink* Link = FIndexLinks[I];
-        AnsiString Key;
-        bool Ok = false;
-        try {
-            Ok = Link->Insert(RecNo, Rec, Key);
-        } catch (...) {
-            try {
-                RemoveKeys(RecNo, Rec, I);
-            } catch (...) {
-                // The first error is the one to report.
-            }
-            throw;
-        }
-        if (!Ok || Link->GetWriteError()) {
-            RemoveKeys(RecNo, Rec, Ok ? I + 1 : I);
-            Link->ResetError();
-            if (!Ok) {
-                // The index's own text names the record that holds the key.
-                Link->RaiseKeyViolation();
-                throw EDbfError(STRING_KEY_VIOLATION, {Link->GetIndexName(), RecNo, Key});
-            }
-            throw EDbfWriteError(STRING_WRITE_INDEX_ERROR);
-        }
-    }
+    InsertKeys(RecNo, Rec);
     UpdateLockField(Rec);
     // The record and the end mark behind it, in one write: it is the last
     // record (shared, no append of this engine runs beside it).
@@ -1095,6 +1082,119 @@ Integer TDbfFile::AppendRecord(Byte* Rec) {
     EndIndexChanges();
     ReleaseRecord.Dismiss();
     HeaderLock.ReleaseWithRecord(this, RecNo);
+    return RecNo;
+}
+
+void TDbfFile::InsertKeys(Integer RecNo, Byte* Rec) {
+    for (std::size_t I = 0; I < FIndexLinks.size(); ++I) {
+        TDbfIndexLink* Link = FIndexLinks[I];
+        AnsiString Key;
+        bool Ok = false;
+        try {
+            Ok = Link->Insert(RecNo, Rec, Key);
+        } catch (...) {
+            try {
+                RemoveKeys(RecNo, Rec, I);
+            } catch (...) {
+                // The first error is the one to report.
+            }
+            throw;
+        }
+        if (!Ok || Link->GetWriteError()) {
+            RemoveKeys(RecNo, Rec, Ok ? I + 1 : I);
+            Link->ResetError();
+            if (!Ok) {
+                // The index's own text names the record that holds the key.
+                Link->RaiseKeyViolation();
+                throw EDbfError(STRING_KEY_VIOLATION, {Link->GetIndexName(), RecNo, Key});
+            }
+            throw EDbfWriteError(STRING_WRITE_INDEX_ERROR);
+        }
+    }
+}
+
+namespace {
+
+// Record numbers claimed at once in a run of appends.
+constexpr Integer AppendRunLength = 64;
+
+} // namespace
+
+void TDbfFile::BeginAppends() {
+    if (FAppendsDepth++ > 0 || !IsSharedMode()) return;
+    LockRecord(0, true);
+    FAppendsHeaderHeld = true;
+    FRunHeaderChanged = false;
+    FRunNext = CountRecordsNow() + 1;
+    FRunFirst = FRunNext;
+    FRunLast = FRunNext - 1;
+}
+
+void TDbfFile::EndAppends() {
+    if (FAppendsDepth == 0 || --FAppendsDepth > 0 || !FAppendsHeaderHeld) return;
+    FAppendsHeaderHeld = false;
+    ScopeGuard Header([this] { UnlockRecord(0); });
+    ReleaseRun();
+}
+
+void TDbfFile::ReleaseRun() {
+    if (FRunHeaderChanged) {
+        FRunHeaderChanged = false;
+        WriteBlock(FHeader.data(), 8, FHeaderOffset);
+    }
+    if (FRunFirst <= FRunLast) UnlockRecords(FRunFirst, FRunLast);
+    FRunFirst = FRunNext;
+    FRunLast = FRunNext - 1;
+    if (GetWriteError()) {
+        ResetError();
+        throw EDbfWriteError(STRING_WRITE_ERROR);
+    }
+}
+
+Integer TDbfFile::ClaimRunRecord() {
+    if (FRunNext <= FRunLast) return FRunNext;
+    ReleaseRun();
+    Integer RecNo = FRunNext;
+    if (LockRecords(RecNo, RecNo + AppendRunLength - 1, false)) {
+        FRunFirst = RecNo;
+        FRunLast = RecNo + AppendRunLength - 1;
+        return RecNo;
+    }
+    // Another writer holds some of them: one number at a time, as a single
+    // append claims it.
+    while (!LockRecord(RecNo, false))
+        ++RecNo;
+    FRunFirst = FRunNext = FRunLast = RecNo;
+    return RecNo;
+}
+
+Integer TDbfFile::AppendInRun(Byte* Rec) {
+    // The header lock is held; the number stays claimed on any error, for
+    // the next append of the run.
+    const Integer RecNo = ClaimRunRecord();
+    ScopeGuard EndChanges([&] { EndIndexChanges(); });
+    ApplyAutoIncToBuffer(Rec);
+    InsertKeys(RecNo, Rec);
+    UpdateLockField(Rec);
+    const auto Size = static_cast<std::size_t>(GetRecordSize());
+    const Int64 At = CalcPageOffset(RecNo);
+    FAppendBuffer.assign(Rec, Rec + Size);
+    FAppendBuffer.push_back(0x1A);
+    WriteBlock(FAppendBuffer.data(), static_cast<Integer>(FAppendBuffer.size()), At);
+    if (GetWriteError()) {
+        RemoveKeys(RecNo, Rec, FIndexLinks.size());
+        ResetError();
+        throw EDbfWriteError(STRING_WRITE_ERROR);
+    }
+    UpdateCachedSize(At + static_cast<Int64>(Size));
+    NoteSizeKnown();
+    PutDWordLE(&FHeader[4], static_cast<Cardinal>(RecNo));
+    StampHeaderDate();
+    FRunHeaderChanged = true;
+    FCachedRecordCount = std::max(FCachedRecordCount, RecNo);
+    FRunNext = RecNo + 1;
+    EndChanges.Dismiss();
+    EndIndexChanges();
     return RecNo;
 }
 

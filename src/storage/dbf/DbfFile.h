@@ -94,6 +94,14 @@ public:
     void SetNullBit(Byte* Buffer, TDbfFieldDef* Field, bool Set);
 
     Integer AppendRecord(Byte* Rec);
+    // A run of appends: in a shared mode the header lock is held from Begin
+    // to End, record numbers are claimed a run at a time (each number's own
+    // lock held until its run is used up), and the header's count and date
+    // are written as each run is used up and at End. Other writers wait for
+    // the header lock as they would for one append. Nests; each Begin needs
+    // its End. Nothing changes in an exclusive mode.
+    void BeginAppends();
+    void EndAppends();
     void LockForEdit(Integer RecNo, Byte* Buffer);
     void RewriteRecord(Integer RecNo, const Byte* Buffer);
     void NotifyIndexesDeleted(Integer RecNo, const Byte* Buffer);
@@ -188,6 +196,13 @@ private:
     void ApplyAutoIncToBuffer(Byte* Buffer);
     void StampHeaderDate();
     void RemoveKeys(Integer RecNo, const Byte* Buffer, std::size_t Count);
+    // Adds the record's key to every attached index; on a refusal or a
+    // write error takes the keys out again and raises.
+    void InsertKeys(Integer RecNo, Byte* Rec);
+    Integer AppendInRun(Byte* Rec);
+    Integer ClaimRunRecord();
+    // Writes the header's count and date and lets go of the claimed numbers.
+    void ReleaseRun();
     void CloseIndexFiles();
     AnsiString IndexFileName(const AnsiString& IndexName) const;
     AnsiString MdxFileName() const;
@@ -222,6 +237,13 @@ private:
     std::vector<Byte> FPrevBuffer;
     std::vector<Byte> FDefaultBuffer;
     std::vector<Byte> FAppendBuffer;
+    Integer FAppendsDepth = 0;
+    bool FAppendsHeaderHeld = false;
+    bool FRunHeaderChanged = false;
+    // Numbers claimed and not used yet: FRunNext .. FRunLast.
+    Integer FRunFirst = 0;
+    Integer FRunNext = 1;
+    Integer FRunLast = 0;
     bool FAutoIncPresent = false;
     bool FHeaderUnusable = false;
     bool FOpened = false;

@@ -753,6 +753,33 @@ bool TPagedFile::UnlockRecordAndHeader(Integer RecNo) {
     return UnlockRange(VirtualLockOffset(RecNo), RecNo + 1);
 }
 
+bool TPagedFile::LockRecords(Integer First, Integer Last, bool Wait) {
+    if (!FNeedLocks || Last < First) return true;
+    if (!FVirtualLocks || First <= 0) {
+        for (Integer R = First; R <= Last; ++R)
+            if (!LockRecord(R, Wait)) {
+                for (Integer Q = First; Q < R; ++Q) UnlockRecord(Q);
+                return false;
+            }
+        return true;
+    }
+    // Record n's byte is 0xEFFFFFFE - n: the run ends at First's byte.
+    if (!LockRange(VirtualLockOffset(Last), Last - First + 1, Wait)) return false;
+    for (Integer R = First; R <= Last; ++R) NoteLockHeld(R);
+    return true;
+}
+
+bool TPagedFile::UnlockRecords(Integer First, Integer Last) {
+    if (!FNeedLocks || Last < First) return true;
+    if (!FVirtualLocks || First <= 0) {
+        bool Done = true;
+        for (Integer R = First; R <= Last; ++R) Done = UnlockRecord(R) && Done;
+        return Done;
+    }
+    for (Integer R = First; R <= Last; ++R) NoteLockFreed(R);
+    return UnlockRange(VirtualLockOffset(Last), Last - First + 1);
+}
+
 void TPagedFile::NoteLockHeld(Integer RecNo) {
     const auto At = std::lower_bound(FHeldLocks.begin(), FHeldLocks.end(), RecNo);
     if (At == FHeldLocks.end() || *At != RecNo) FHeldLocks.insert(At, RecNo);

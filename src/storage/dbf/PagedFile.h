@@ -75,6 +75,10 @@ public:
     // Both locks an append holds (the record's and the header's), in one
     // call where the lock bytes allow it.
     bool UnlockRecordAndHeader(Integer RecNo);
+    // The locks of records First .. Last, in one call where the lock bytes
+    // allow it (their bytes lie side by side); without wait, all or none.
+    bool LockRecords(Integer First, Integer Last, bool Wait);
+    bool UnlockRecords(Integer First, Integer Last);
     void ReadHeader();
     void FlushHeader();
     Integer ReadBlock(void* Block, Integer ASize, Int64 APosition);

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -538,11 +539,29 @@ TkbmRecord* TkbmCustomMemTable::GetActiveRecord() {
 }
 
 bool TkbmCustomMemTable::GetFieldData(TField* Field, void* Buffer) {
-    TkbmLockGuard Guard(FCommon);
     if (!FCursorOpen) return false;
+    // A fixed field of one of the table's own buffers is read without the
+    // store: its lock is taken only where the store's records or value
+    // blocks are reached.
+    const bool Data = IsDataFieldOfStore(FCommon, Field);
+    bool OwnBuffer = !FOverrideActiveRecordBuffer &&
+                     !(Data && (FCommon->GetFieldFlags(Field->GetFieldNo()) & kbmffIndirect));
+    switch (GetState()) {
+    case dsBrowse:
+    case dsEdit:
+    case dsInsert:
+    case dsNewValue:
+    case dsCurValue:
+    case dsBlockRead:
+    case dsCalcFields:
+        break;
+    default:
+        OwnBuffer = false;
+    }
+    std::optional<TkbmLockGuard> Guard;
+    if (!OwnBuffer) Guard.emplace(FCommon);
     TkbmRecord* Rec = GetActiveRecord();
     if (!Rec) return false;
-    const bool Data = IsDataFieldOfStore(FCommon, Field);
     const char* P = Data ? FCommon->FieldData(Rec, Field->GetFieldNo())
                          : Rec->Data + FCommon->GetStartCalculated() + Field->GetOffset();
     if (!P) return false;

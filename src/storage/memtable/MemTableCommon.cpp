@@ -10,6 +10,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 
 char* kbmAllocValue(Integer Length) {
     if (Length < 0) Length = 0;
@@ -30,6 +34,158 @@ char* kbmDupValue(const char* Block) {
     char* Copy = kbmAllocValue(L);
     std::memcpy(Copy + 4, Block + 4, static_cast<std::size_t>(L));
     return Copy;
+}
+
+// --- TkbmRecordPool ----------------------------------------------------------
+
+namespace {
+
+// Blocks are aligned to their size, so that a record finds its block (and
+// the block its pool) from its own address.
+constexpr std::size_t PoolBlockBytes = std::size_t(1) << 16;
+constexpr std::size_t PoolSlotAlign = alignof(std::max_align_t);
+// A block that holds fewer records than this is no saving: such records
+// are allocated one by one.
+constexpr std::size_t PoolMinSlotsPerBlock = 4;
+// Empty blocks a pool keeps: 16 MiB.
+constexpr std::size_t PoolMaxSpareBlocks = 256;
+
+// Under the address checker only live records are addressable, as they
+// would be as separate allocations; a free slot keeps its first word open
+// for the free list's link.
+void PoolPoison(const void* At, std::size_t Size) {
+#if defined(__SANITIZE_ADDRESS__)
+    if (Size) __asan_poison_memory_region(At, Size);
+#else
+    (void)At;
+    (void)Size;
+#endif
+}
+
+void PoolUnpoison(const void* At, std::size_t Size) {
+#if defined(__SANITIZE_ADDRESS__)
+    if (Size) __asan_unpoison_memory_region(At, Size);
+#else
+    (void)At;
+    (void)Size;
+#endif
+}
+
+} // namespace
+
+struct alignas(PoolSlotAlign) TkbmRecordPool::TBlock {
+    TkbmRecordPool* Pool;
+    TBlock* Prev; // in the pool's list of blocks with room
+    TBlock* Next;
+    char* FreeList;
+    std::size_t Live;
+    std::size_t Carved; // slots handed out from the start, live or freed since
+    bool Listed;
+};
+
+TkbmRecordPool::TkbmRecordPool(std::size_t ARecordSize) : FRecordSize(ARecordSize) {
+    FSlotSize = (std::max(ARecordSize, sizeof(char*)) + PoolSlotAlign - 1) / PoolSlotAlign * PoolSlotAlign;
+    FSlotsPerBlock = (PoolBlockBytes - sizeof(TBlock)) / FSlotSize;
+    if (FSlotsPerBlock < PoolMinSlotsPerBlock) FSlotsPerBlock = 0;
+}
+
+TkbmRecordPool::~TkbmRecordPool() {
+    // Only blocks with room are still known here: a pool goes once its
+    // records have gone, when every block has been given back.
+    while (FPartial) {
+        TBlock* B = FPartial;
+        Unlink(B);
+        PoolUnpoison(B, PoolBlockBytes);
+        std::free(B);
+    }
+    while (FSpare) {
+        TBlock* B = FSpare;
+        FSpare = B->Next;
+        PoolUnpoison(B, PoolBlockBytes);
+        std::free(B);
+    }
+}
+
+void TkbmRecordPool::Unlink(TBlock* B) {
+    if (B->Prev) B->Prev->Next = B->Next;
+    else FPartial = B->Next;
+    if (B->Next) B->Next->Prev = B->Prev;
+    B->Prev = B->Next = nullptr;
+    B->Listed = false;
+}
+
+void TkbmRecordPool::PushPartial(TBlock* B) {
+    B->Prev = nullptr;
+    B->Next = FPartial;
+    if (FPartial) FPartial->Prev = B;
+    FPartial = B;
+    B->Listed = true;
+}
+
+void* TkbmRecordPool::Alloc() {
+    if (FSlotsPerBlock == 0) return nullptr;
+    TBlock* B = FPartial;
+    if (!B) {
+        void* Raw;
+        if (FSpare) {
+            Raw = FSpare;
+            FSpare = FSpare->Next;
+            --FSpareCount;
+        } else {
+            Raw = std::aligned_alloc(PoolBlockBytes, PoolBlockBytes);
+            if (!Raw) throw EOutOfMemory("Out of memory");
+        }
+        B = new (Raw) TBlock{this, nullptr, nullptr, nullptr, 0, 0, false};
+        PoolPoison(reinterpret_cast<char*>(B) + sizeof(TBlock), PoolBlockBytes - sizeof(TBlock));
+        PushPartial(B);
+        ++FBlocks;
+    }
+    char* Slot;
+    if (B->FreeList) {
+        Slot = B->FreeList;
+        PoolUnpoison(Slot, sizeof(char*));
+        std::memcpy(&B->FreeList, Slot, sizeof(char*));
+    } else {
+        Slot = reinterpret_cast<char*>(B) + sizeof(TBlock) + B->Carved * FSlotSize;
+        ++B->Carved;
+    }
+    PoolUnpoison(Slot, FRecordSize);
+    if (++B->Live == FSlotsPerBlock) Unlink(B);
+    ++FLive;
+    return Slot;
+}
+
+TkbmRecordPool* TkbmRecordPool::PoolOf(const void* Rec) {
+    const auto* B = reinterpret_cast<const TBlock*>(reinterpret_cast<std::uintptr_t>(Rec) & ~(PoolBlockBytes - 1));
+    return B->Pool;
+}
+
+void TkbmRecordPool::Free(void* Rec) {
+    auto* B = reinterpret_cast<TBlock*>(reinterpret_cast<std::uintptr_t>(Rec) & ~(PoolBlockBytes - 1));
+    TkbmRecordPool* P = B->Pool;
+    --P->FLive;
+    if (--B->Live == 0) {
+        // Its last record: the block is kept for reuse or goes back.
+        if (B->Listed) P->Unlink(B);
+        --P->FBlocks;
+        if (P->FSpareCount < PoolMaxSpareBlocks) {
+            PoolPoison(reinterpret_cast<char*>(B) + sizeof(TBlock), PoolBlockBytes - sizeof(TBlock));
+            B->Next = P->FSpare;
+            P->FSpare = B;
+            ++P->FSpareCount;
+            return;
+        }
+        PoolUnpoison(B, PoolBlockBytes);
+        std::free(B);
+        return;
+    }
+    auto* Slot = static_cast<char*>(Rec);
+    PoolPoison(Slot, P->FRecordSize);
+    PoolUnpoison(Slot, sizeof(char*));
+    std::memcpy(Slot, &B->FreeList, sizeof(char*));
+    PoolPoison(Slot, sizeof(char*));
+    B->FreeList = Slot;
+    if (!B->Listed) P->PushPartial(B);
 }
 
 bool kbmIsSupportedType(TFieldType T) {
@@ -258,10 +414,52 @@ void TkbmCommon::CopyRecord(const TkbmRecord* Source, TkbmRecord* Dest) {
     if (HasColumns()) NoteStoredRecord(Dest, true, Unchanged);
 }
 
+TkbmRecord* TkbmCommon::AllocStoreRecord(bool Blank) {
+    const auto Size = static_cast<std::size_t>(std::max(FRecordSize, 0));
+    if (!FPool || FPool->GetRecordSize() != Size) {
+        // A new layout: the old pool stays while records of it live.
+        if (FPool && FPool->GetLiveCount() > 0) FRetiredPools.push_back(std::move(FPool));
+        FPool = std::make_unique<TkbmRecordPool>(Size);
+    }
+    void* Raw = FPool->Alloc();
+    if (!Raw) return AllocRecord();
+    auto* Rec = static_cast<TkbmRecord*>(Raw);
+    Rec->Data = reinterpret_cast<char*>(Rec) + sizeof(TkbmRecord);
+    if (Blank) {
+        InitRecord(Rec);
+    } else {
+        // The caller copies the header and the fixed part over at once;
+        // the value pointers must start out nil.
+        Rec->PrevRecordVersion = nullptr;
+        std::memset(Rec->Data + FFixedRecordSize, 0, static_cast<std::size_t>(std::max(FDataSize - FFixedRecordSize, 0)));
+    }
+    Rec->Flag = kbmrfPooled;
+    return Rec;
+}
+
+void TkbmCommon::ReleaseRecordMemory(TkbmRecord* Rec) {
+    if (!(Rec->Flag & kbmrfPooled)) {
+        std::free(Rec);
+        return;
+    }
+    TkbmRecordPool* P = TkbmRecordPool::PoolOf(Rec);
+    TkbmRecordPool::Free(Rec);
+    if (P != FPool.get() && P->GetLiveCount() == 0)
+        for (std::size_t I = 0; I < FRetiredPools.size(); ++I)
+            if (FRetiredPools[I].get() == P) {
+                FRetiredPools.erase(FRetiredPools.begin() + static_cast<std::ptrdiff_t>(I));
+                break;
+            }
+}
+
 TkbmRecord* TkbmCommon::DuplicateRecord(const TkbmRecord* Source, bool WithValues) {
-    TkbmRecord* Rec = AllocRecord();
+    // Duplicates become stored records or versions of them.
+    // The copy compares text keys with what the target held: it must hold
+    // a blank record then.
+    TkbmRecord* Rec = AllocStoreRecord(!FTextKeyColumns.empty());
+    const Byte Pooled = Rec->Flag & kbmrfPooled;
     CopyRecord(Source, Rec);
-    Rec->Flag = 0;
+    Rec->Flag = Pooled;
     if (WithValues)
         for (Integer I = 0; I < FFieldCount; ++I)
             if (FFieldFlags[static_cast<std::size_t>(I)] & kbmffIndirect) {
@@ -312,7 +510,7 @@ void TkbmCommon::FreeRecord(TkbmRecord* Rec, bool FreeValuesToo, bool FreeVersio
     while (Rec) {
         if (FreeValuesToo) FreeValues(Rec);
         TkbmRecord* Prev = (FreeVersions && (Rec->Flag & kbmrfInTable)) ? Rec->PrevRecordVersion : nullptr;
-        std::free(Rec);
+        ReleaseRecordMemory(Rec);
         // Versions belong to the store too: freed with their values.
         Rec = Prev;
         FreeValuesToo = true;

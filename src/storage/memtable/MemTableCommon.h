@@ -66,6 +66,49 @@ struct TkbmRecord {
 };
 
 constexpr Byte kbmrfInTable = 0x01;
+// The record's memory comes from the store's record pool.
+constexpr Byte kbmrfPooled = 0x02;
+
+// Stored records of one size, carved from aligned blocks: one allocation
+// per block instead of one per record, records posted one after another
+// neighbours in memory, and a free costs a few stores. A block whose last
+// record is freed is kept for the next records while the kept ones stay
+// under a few megabytes (a table emptied and filled again, as a load does,
+// reuses its memory); beyond that it goes back at once. Records too large
+// for a block are not taken (Alloc answers nil).
+class TkbmRecordPool {
+public:
+    explicit TkbmRecordPool(std::size_t ARecordSize);
+    ~TkbmRecordPool();
+    TkbmRecordPool(const TkbmRecordPool&) = delete;
+    TkbmRecordPool& operator=(const TkbmRecordPool&) = delete;
+
+    // Uninitialised room for one record, or nil when records of this size
+    // are not pooled.
+    void* Alloc();
+    // Requires: Rec came from Alloc of some pool and is not yet freed.
+    static void Free(void* Rec);
+    // The pool a record came from.
+    static TkbmRecordPool* PoolOf(const void* Rec);
+    std::size_t GetRecordSize() const { return FRecordSize; }
+    std::size_t GetLiveCount() const { return FLive; }
+    std::size_t GetBlockCount() const { return FBlocks; }
+
+private:
+    struct TBlock;
+    void Unlink(TBlock* B);
+    void PushPartial(TBlock* B);
+    std::size_t FRecordSize;
+    std::size_t FSlotSize;
+    std::size_t FSlotsPerBlock;
+    // Blocks with a free slot, most recently freed into first.
+    TBlock* FPartial = nullptr;
+    // Empty blocks kept for reuse, linked through Next.
+    TBlock* FSpare = nullptr;
+    std::size_t FSpareCount = 0;
+    std::size_t FLive = 0;
+    std::size_t FBlocks = 0;
+};
 
 // Value blocks.
 char* kbmAllocValue(Integer Length);
@@ -122,6 +165,8 @@ public:
     // The storage size of a field number (fixed) or its declared size bound (variable).
     Integer GetDataSize() const { return FDataSize; }
     Integer GetRecordSize() const { return FRecordSize; }
+    // Where stored records of the current layout come from (nil before the first).
+    const TkbmRecordPool* GetRecordPool() const { return FPool.get(); }
     Integer GetStartCalculated() const { return FStartCalculated; }
     Integer GetStartBookmarks() const { return FStartBookmarks; }
     Integer GetStartVarLength() const { return FStartVarLength; }
@@ -316,6 +361,14 @@ private:
 
     std::recursive_mutex FLock;
     bool FStandalone = false;
+    // Stored records and their versions; pools of an earlier layout stay
+    // while records of theirs live.
+    std::unique_ptr<TkbmRecordPool> FPool;
+    std::vector<std::unique_ptr<TkbmRecordPool>> FRetiredPools;
+    // Blank: initialised as a new record; otherwise only the value pointers
+    // are (the header and the fixed part are the caller's to fill).
+    TkbmRecord* AllocStoreRecord(bool Blank);
+    void ReleaseRecordMemory(TkbmRecord* Rec);
     std::vector<TkbmRecord*> FRecords;
     TkbmCustomMemTable* FOwner;
     Integer FFieldCount = 0;

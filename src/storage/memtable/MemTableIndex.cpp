@@ -316,6 +316,9 @@ void TkbmRefList::LocateNear(Integer Index, std::size_t& Chunk, std::size_t& Off
         return;
     }
     Locate(Index, Chunk, Offset);
+    // Reads walk the list in order too: the next one starts here.
+    FNearChunk = Chunk;
+    FNearStart = Index - static_cast<Integer>(Offset);
 }
 
 void TkbmRefList::LocateForChange(Integer Index, std::size_t& Chunk, std::size_t& Offset) {

@@ -18,6 +18,7 @@
 #include "ui/data/cxGuards.h"
 #include "ui/data/cxVariants.h"
 
+#include <cstdint>
 #include <functional>
 
 namespace {
@@ -568,21 +569,57 @@ std::size_t TcxDBDataController::HashOfRecord(Integer RecordIndex,
     return H;
 }
 
+namespace {
+
+// Keys often differ in their high bits only (whole numbers in steps): the
+// hash is mixed before it picks a slot.
+std::size_t KeySlot(std::size_t Hash, std::size_t Size) {
+    return static_cast<std::size_t>((static_cast<std::uint64_t>(Hash) * 0x9E3779B97F4A7C15ull) >> 20) & (Size - 1);
+}
+
+} // namespace
+
 Integer TcxDBDataController::FindByKeyIndex(Integer InternalRecord,
                                             const std::vector<TcxCustomDataField*>& Fields) {
     const Integer Count = GetRecordCount();
     if (!FKeyIndexValid || FKeyIndexRecordCount != Count) {
-        FKeyIndex.clear();
-        FKeyIndex.reserve(static_cast<std::size_t>(Count));
-        for (Integer R = 0; R < Count; ++R)
-            FKeyIndex.emplace(HashOfRecord(R, Fields), R);
+        if (FKeyIndexRecordCount != Count) FKeyWalkSteps = 0;
+        if (FKeyWalkSteps < Count) {
+            // The looks after a load or a change (the data set's current
+            // record, found as the load ends) walk from the first record and
+            // stop at the first match while the records walked stay fewer
+            // than the index would hash: the record sought is mostly near
+            // the top, and a load need not hash every record.
+            FKeyIndexValid = false;
+            FKeyIndexRecordCount = Count;
+            for (Integer R = 0; R < Count; ++R) {
+                ++FKeyWalkSteps;
+                bool Equal = true;
+                for (TcxCustomDataField* F : Fields)
+                    if (Equal && CompareByField(R, InternalRecord, F) != 0) Equal = false;
+                if (Equal) return R;
+            }
+            return -1;
+        }
+        FKeyWalkSteps = 0;
+        std::size_t Size = 16;
+        while (Size < 2 * static_cast<std::size_t>(Count)) Size *= 2;
+        FKeyIndex.assign(Size, {0, -1});
+        for (Integer R = 0; R < Count; ++R) {
+            const std::size_t H = HashOfRecord(R, Fields);
+            std::size_t I = KeySlot(H, Size);
+            while (FKeyIndex[I].second >= 0) I = (I + 1) & (Size - 1);
+            FKeyIndex[I] = {H, R};
+        }
         FKeyIndexValid = true;
         FKeyIndexRecordCount = Count;
     }
     Integer Best = -1;
-    auto Range = FKeyIndex.equal_range(HashOfRecord(InternalRecord, Fields));
-    for (auto It = Range.first; It != Range.second; ++It) {
-        const Integer R = It->second;
+    const std::size_t Mask = FKeyIndex.size() - 1;
+    const std::size_t H = HashOfRecord(InternalRecord, Fields);
+    for (std::size_t I = KeySlot(H, FKeyIndex.size()); FKeyIndex[I].second >= 0; I = (I + 1) & Mask) {
+        if (FKeyIndex[I].first != H) continue;
+        const Integer R = FKeyIndex[I].second;
         if (Best >= 0 && R > Best) continue;
         bool Equal = R < Count;
         for (TcxCustomDataField* F : Fields)

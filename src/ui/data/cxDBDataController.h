@@ -206,7 +206,10 @@ public:
     bool LocateByKey(const Variant& KeyValue);
     void UpdateGridModeBufferCount();
     // The records' keys changed: the key lookup index is built again.
-    void InvalidateKeyIndex() { FKeyIndexValid = false; }
+    void InvalidateKeyIndex() {
+        FKeyIndexValid = false;
+        FKeyWalkSteps = 0;
+    }
     // Set around a data change that leaves every key as it was.
     void SetKeepKeyIndex(bool Value) { FKeepKeyIndex = Value; }
     bool GetInCheckBrowseMode() const { return FInCheckBrowseMode; }
@@ -301,8 +304,14 @@ private:
     AnsiString FMasterKeyFieldNames;
     bool FBufferCountUpdating = false;
     bool FFieldRelease = false;
-    std::unordered_multimap<std::size_t, Integer> FKeyIndex;
+    // Open addressing, linear probing: (hash, record) pairs, a record of -1
+    // an empty slot; a power of two in size, at most half full. Built
+    // without an allocation per record.
+    std::vector<std::pair<std::size_t, Integer>> FKeyIndex;
     bool FKeyIndexValid = false;
+    // Records the looks since the index went stale walked instead of
+    // building it.
+    Integer FKeyWalkSteps = 0;
     bool FKeepKeyIndex = false;
     Integer FKeyIndexRecordCount = -1;
     Variant FMasterKeyValues;

@@ -30,10 +30,6 @@ bool IsEditState(TDataSet* DS) {
     return S == dsEdit || S == dsInsert || S == dsSetKey;
 }
 
-TcxDBDataField* DBFieldOf(TcxValueDef* Def) {
-    return Def ? dynamic_cast<TcxDBDataField*>(Def->GetLink()) : nullptr;
-}
-
 } // namespace
 
 // --- TcxDBDataLink -------------------------------------------------------------
@@ -950,20 +946,43 @@ void TcxDBDataProvider::SmartRefreshUpdate() {
 
 // --- TcxValueDefDBReader ---------------------------------------------------------
 
+const TcxValueDefDBReader::TSource& TcxValueDefDBReader::SourceOf(TcxValueDef* Def) {
+    TObject* Link = Def ? Def->GetLink() : nullptr;
+    // The definitions come round in the same order for every record, each
+    // asked for a few times in a row: the last one, then the next one.
+    const std::size_t Count = FSources.size();
+    for (std::size_t K = 0; K < Count; ++K) {
+        const std::size_t I = FLast + K < Count ? FLast + K : FLast + K - Count;
+        TSource& S = FSources[I];
+        if (S.Def != Def) continue;
+        FLast = I;
+        if (S.Link != Link) {
+            S.Link = Link;
+            S.Field = Link ? dynamic_cast<TcxDBDataField*>(Link) : nullptr;
+            S.DataSetField = S.Field ? S.Field->GetField() : nullptr;
+        }
+        return S;
+    }
+    auto* F = Link ? dynamic_cast<TcxDBDataField*>(Link) : nullptr;
+    FSources.push_back({Def, Link, F, F ? F->GetField() : nullptr});
+    FLast = Count;
+    return FSources.back();
+}
+
 AnsiString TcxValueDefDBReader::GetDisplayText(TcxValueDef* Def) {
-    TcxDBDataField* F = DBFieldOf(Def);
-    if (!F || !F->GetField()) return TcxValueDefReader::GetDisplayText(Def);
-    return F->GetField()->GetDisplayText();
+    TField* DF = SourceOf(Def).DataSetField;
+    if (!DF) return TcxValueDefReader::GetDisplayText(Def);
+    return DF->GetDisplayText();
 }
 
 Variant TcxValueDefDBReader::GetValue(TcxValueDef* Def) {
-    TcxDBDataField* F = DBFieldOf(Def);
-    if (!F || !F->GetField()) return TcxValueDefReader::GetValue(Def);
-    TField* DF = F->GetField();
-    return DF->IsNull() ? Null() : DF->GetValue();
+    TField* DF = SourceOf(Def).DataSetField;
+    if (!DF) return TcxValueDefReader::GetValue(Def);
+    // A field's value is Null when the field is: one read of the record.
+    return DF->GetValue();
 }
 
 bool TcxValueDefDBReader::SkipValueDef(TcxValueDef* Def) {
-    TcxDBDataField* F = DBFieldOf(Def);
-    return !F || F->IsInternal();
+    const TSource& S = SourceOf(Def);
+    return !S.Field || !S.DataSetField || S.Field->GetDataController()->IsGridMode();
 }

@@ -24,6 +24,7 @@
 #include <vector>
 
 class TcxDBDataController;
+class TcxDBDataField;
 class TcxDBDataProvider;
 
 class TcxDBDataLink : public TDataLink {
@@ -205,10 +206,24 @@ private:
 };
 
 // Reads the data set's current record into a controller record.
+// A load asks for every definition of every record in the same order: the
+// data set field behind each definition is found once per reader and kept
+// while the definition keeps its link.
 class TcxValueDefDBReader : public TcxValueDefReader {
     K_CLASS(TcxValueDefDBReader, TcxValueDefReader)
 public:
     AnsiString GetDisplayText(TcxValueDef* Def) override;
     Variant GetValue(TcxValueDef* Def) override;
     bool SkipValueDef(TcxValueDef* Def) override;
+
+private:
+    struct TSource {
+        TcxValueDef* Def;
+        TObject* Link;
+        TcxDBDataField* Field;
+        TField* DataSetField;
+    };
+    const TSource& SourceOf(TcxValueDef* Def);
+    std::vector<TSource> FSources;
+    std::size_t FLast = 0;
 };

@@ -609,6 +609,21 @@ void TcxDataStorage::SetValue(Integer RecordIndex, TcxValueDef* Def, const Varia
     }
 }
 
+void TcxDataStorage::SetValue(Integer RecordIndex, TcxValueDef* Def, Variant&& Value) {
+    TcxValueDef* D = Resolve(RecordIndex, Def);
+    if (!D || !D->IsKept()) return;
+    Byte* Cell = CheckBuffer(RecordIndex) + D->GetOffset();
+    TcxValueTypeClass T = D->GetValueType();
+    if (VarIsNull(Value)) {
+        if (Cell[0]) T->FreeCell(Cell + 1);
+        std::memset(Cell + 1, 0, static_cast<std::size_t>(D->GetValueSize()));
+        Cell[0] = 0;
+    } else {
+        T->VariantToCellMove(Cell + 1, std::move(Value));
+        Cell[0] = 1;
+    }
+}
+
 AnsiString TcxDataStorage::GetDisplayText(Integer RecordIndex, TcxValueDef* Def) {
     Byte* B = Buffer(RecordIndex);
     TcxValueDef* D = B ? Resolve(RecordIndex, Def) : nullptr;

@@ -213,6 +213,8 @@ public:
 
     Variant GetValue(Integer RecordIndex, TcxValueDef* Def);
     void SetValue(Integer RecordIndex, TcxValueDef* Def, const Variant& Value);
+    // The same, free to take what Value holds.
+    void SetValue(Integer RecordIndex, TcxValueDef* Def, Variant&& Value);
     AnsiString GetDisplayText(Integer RecordIndex, TcxValueDef* Def);
     void SetDisplayText(Integer RecordIndex, TcxValueDef* Def, const AnsiString& Text);
     // True when the cell is Null (or the record has no buffer); otherwise

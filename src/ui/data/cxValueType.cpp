@@ -205,6 +205,14 @@ void TcxStringValueType::VariantToCell(void* Cell, const Variant& V) const {
     HeapValueForWrite<AnsiString>(Cell) = std::move(Text);
 }
 
+void TcxStringValueType::VariantToCellMove(void* Cell, Variant&& V) const {
+    if (VarType(V) != varString) return VariantToCell(Cell, V);
+    // The variant's own text becomes the cell's: nothing is copied.
+    AnsiString* Old = HeapValue<AnsiString>(Cell);
+    Store(Cell, V.ReleaseVStringRaw());
+    delete Old;
+}
+
 void TcxStringValueType::WriteCell(const void* Cell, TStream* Stream) const {
     const AnsiString* P = HeapValue<AnsiString>(Cell);
     WriteLongString(Stream, P ? *P : AnsiString());

@@ -54,6 +54,8 @@ public:
     virtual void ReadTextCell(void* TextCell, TStream* Stream) const;
     // Converts by the variant rules; conversion errors pass to the caller.
     virtual void VariantToCell(void* Cell, const Variant& V) const;
+    // The same, free to take what V holds (V is left valid, its value unspecified).
+    virtual void VariantToCellMove(void* Cell, Variant&& V) const { VariantToCell(Cell, V); }
     virtual void TextToTextCell(void* TextCell, const AnsiString& Text) const;
     virtual void WriteCell(const void* Cell, TStream* Stream) const;
     virtual void WriteTextCell(const void* TextCell, TStream* Stream) const;
@@ -89,6 +91,7 @@ public:
     void CellToVariant(const void* Cell, Variant& V) const override;
     void ReadCell(void* Cell, TStream* Stream) const override;
     void VariantToCell(void* Cell, const Variant& V) const override;
+    void VariantToCellMove(void* Cell, Variant&& V) const override;
     void WriteCell(const void* Cell, TStream* Stream) const override;
     int CompareHeld(const void* Held1, const void* Held2) const override;
     void HeldToVariant(const void* Held, Variant& V) const override;
@@ -104,6 +107,7 @@ public:
     void CellToVariant(const void* Cell, Variant& V) const override;
     void ReadCell(void* Cell, TStream* Stream) const override;
     void VariantToCell(void* Cell, const Variant& V) const override;
+    void VariantToCellMove(void* Cell, Variant&& V) const override { VariantToCell(Cell, V); }
     void WriteCell(const void* Cell, TStream* Stream) const override;
     int CompareHeld(const void* Held1, const void* Held2) const override;
     void HeldToVariant(const void* Held, Variant& V) const override;

@@ -691,6 +691,61 @@ TEST(DbfFile, SharedAppendsOfTwoHandlesKeepCountEndMarkAndAutoIncrement) {
     }
 }
 
+// A run of shared appends holds the header lock throughout, passes over a
+// number another writer holds, writes the count and end mark, and lets go
+// of every lock it took at its end (not before: runs nest).
+TEST(DbfFile, SharedRunOfAppendsHoldsTheHeaderAndLetsGoOfEveryLockAtItsEnd) {
+    TDbfTempDir Dir;
+    TDbfFieldDefs Defs;
+    AddDefs(&Defs, "name:S10");
+    CreateDbf(Dir / "r.dbf", xBaseIV, &Defs);
+    auto A = OpenDbf(Dir / "r.dbf", pfReadWriteOpen);
+    auto B = OpenDbf(Dir / "r.dbf", pfReadWriteOpen);
+    const Integer HeaderSize = A->GetHeaderSize(), RecordSize = A->GetRecordSize();
+    TPagedFile Other;
+    Other.SetFileName(Dir / "r.dbf");
+    Other.SetMode(pfReadWriteOpen);
+    Other.OpenFile();
+    Other.SetHeaderSize(HeaderSize);
+    Other.SetRecordSize(RecordSize);
+    ASSERT_TRUE(Other.LockRecord(3, false));
+    A->BeginAppends();
+    A->BeginAppends();
+    EXPECT_FALSE(B->LockRecord(0, false));
+    std::vector<Integer> Numbers;
+    auto Rec = NewRecord(*A);
+    for (Integer I = 0; I < 70; ++I) {
+        SetStr(*A, Rec.data(), "NAME", "n" + std::to_string(I));
+        Numbers.push_back(A->AppendRecord(Rec.data()));
+    }
+    std::vector<Integer> Expected = {1, 2};
+    for (Integer N = 4; N <= 71; ++N)
+        Expected.push_back(N);
+    EXPECT_EQ(Numbers, Expected);
+    A->EndAppends();
+    // The inner end changes nothing: the header is still held.
+    EXPECT_FALSE(B->LockRecord(0, false));
+    A->EndAppends();
+    Other.CloseFile();
+    const std::vector<Byte> Bytes = ReadAllBytes(Dir / "r.dbf");
+    ASSERT_EQ(Bytes.size(), static_cast<std::size_t>(HeaderSize + 71 * RecordSize + 1));
+    EXPECT_EQ(GetDWordLE(Bytes.data() + 4), 71u);
+    EXPECT_EQ(Bytes.back(), 0x1A);
+    // Every lock is free again: the header's, the used numbers' and the
+    // claimed numbers left over.
+    for (Integer N : {0, 1, 2, 4, 64, 67, 71, 72, 131})
+        EXPECT_TRUE(B->LockRecord(N, false)) << N;
+    for (Integer N : {0, 1, 2, 4, 64, 67, 71, 72, 131})
+        B->UnlockRecord(N);
+    for (std::size_t I = 0; I < Numbers.size(); ++I) {
+        ASSERT_EQ(B->ReadRecord(Numbers[I], Rec.data()), RecordSize);
+        EXPECT_EQ(GetStr(*B, Rec.data(), "NAME"), "n" + std::to_string(I));
+    }
+    // The next append, outside a run, takes the number after the last.
+    SetStr(*B, Rec.data(), "NAME", "last");
+    EXPECT_EQ(B->AppendRecord(Rec.data()), 72);
+}
+
 // What a shared handle keeps from its own append (the count, the record's
 // bytes) gives way to another handle's write at once, and an append lets go
 // of its own locks only: an edit lock the handle holds stays held.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 TEST(MemTableCommon, VariableLengthDecision) {
@@ -94,6 +96,75 @@ TEST(MemTableCommon, FreedSlotsAreReusedLastInFirstOutWithFreshUniqueIds) {
     ASSERT_TRUE(T->Locate("ID", Variant(100), {}));
     EXPECT_EQ(C->GetRecord(5), C->GetRecord(5));
     EXPECT_EQ(T->FieldByName("ID")->GetAsInteger(), 100);
+}
+
+// Stored records come from blocks: many records across several blocks keep
+// their values through deletes in any order, a full empty gives every block
+// back, and records too large for a block are made one by one.
+TEST(MemTableCommon, RecordPoolKeepsValuesThroughDeletesAndGivesBlocksBack) {
+    struct TCase {
+        const char* Name;
+        Integer TextSize;
+        bool Pooled;
+    };
+    for (const TCase& C : {TCase{"small", 10, true}, TCase{"large", 30000, false}}) {
+        SCOPED_TRACE(C.Name);
+        auto T = MakeTable({{"ID", ftInteger}, {"TEXT", ftString, C.TextSize}});
+        const int N = 2000;
+        for (int I = 0; I < N; ++I)
+            AddRecord(T.get(), {Variant(I), Variant(AnsiString("t") + std::to_string(I))});
+        TkbmCommon* Store = T->GetCommon();
+        EXPECT_EQ((Store->GetRecord(0)->Flag & kbmrfPooled) != 0, C.Pooled);
+        // Every third record goes, from the back, then every other one left.
+        for (int I = N - 1; I >= 0; I -= 3) {
+            ASSERT_TRUE(T->Locate("ID", Variant(I), {}));
+            T->Delete();
+        }
+        int Kept = 0;
+        for (T->First(); !T->GetEof(); T->Next()) {
+            const int Id = T->FieldByName("ID")->GetAsInteger();
+            EXPECT_NE((N - 1 - Id) % 3, 0) << Id;
+            EXPECT_EQ(T->FieldByName("TEXT")->GetAsString(), AnsiString("t") + std::to_string(Id));
+            ++Kept;
+        }
+        EXPECT_EQ(Kept, T->GetRecordCount());
+        // New records fill the freed room and read back right.
+        for (int I = N; I < N + 500; ++I)
+            AddRecord(T.get(), {Variant(I), Variant(AnsiString("n") + std::to_string(I))});
+        ASSERT_TRUE(T->Locate("ID", Variant(N + 499), {}));
+        EXPECT_EQ(T->FieldByName("TEXT")->GetAsString(), AnsiString("n") + std::to_string(N + 499));
+        T->First();
+        while (!T->IsEmpty())
+            T->Delete();
+        if (const TkbmRecordPool* Pool = Store->GetRecordPool()) {
+            EXPECT_EQ(Pool->GetLiveCount(), 0u);
+            EXPECT_EQ(Pool->GetBlockCount(), 0u);
+        }
+        AddRecord(T.get(), {Variant(7), Variant(AnsiString("again"))});
+        T->First();
+        EXPECT_EQ(T->FieldByName("TEXT")->GetAsString(), "again");
+    }
+}
+
+// A table opened again with another layout gets records of the new size;
+// its earlier records are gone with the close.
+TEST(MemTableCommon, RecordPoolFollowsANewLayout) {
+    auto T = MakeTable({{"ID", ftInteger}});
+    for (int I = 0; I < 300; ++I)
+        AddRecord(T.get(), {Variant(I)});
+    T->Close();
+    T->GetFieldDefs()->Clear();
+    T->GetFieldDefs()->Add("ID", ftInteger);
+    T->GetFieldDefs()->Add("NAME", ftString, 40);
+    T->Open();
+    for (int I = 0; I < 300; ++I)
+        AddRecord(T.get(), {Variant(I), Variant(AnsiString(40, static_cast<char>('a' + I % 26)))});
+    ASSERT_TRUE(T->Locate("ID", Variant(299), {}));
+    EXPECT_EQ(T->FieldByName("NAME")->GetAsString(), AnsiString(40, static_cast<char>('a' + 299 % 26)));
+    const TkbmRecordPool* Pool = T->GetCommon()->GetRecordPool();
+    ASSERT_TRUE(Pool);
+    EXPECT_EQ(Pool->GetRecordSize(), static_cast<std::size_t>(T->GetCommon()->GetRecordSize()));
+    EXPECT_EQ(Pool->GetLiveCount(), 300u);
 }
 
 TEST(MemTableCommon, ClearingStartsSlotsAgainAndInvalidatesBookmarks) {

@@ -147,6 +147,31 @@ TEST(DBDataControllerTest, DataSetMovesFindTheirRecordByEveryKeyField) {
     }
 }
 
+// The first key lookups after a load walk the records, later ones use the
+// key index: the focus follows the data set either way, over more moves
+// than there are records, and a changed table is looked up afresh.
+TEST(DBDataControllerTest, FocusFollowsTheDataSetBeforeAndAfterTheKeyIndexIsBuilt) {
+    TTestTable T({{50, "a"}, {30, "b"}, {20, "c"}, {10, "d"}, {40, "e"}});
+    TBound B(T, "IDX");
+    TTestDBDataController& C = B.C;
+    for (int Round = 0; Round < 3; ++Round) {
+        T.Table.Last();
+        for (Integer Step = 4; Step >= 0; --Step) {
+            const Integer Focused = C.GetFocusedRecordIndex();
+            ASSERT_EQ(Focused, Step) << Round;
+            EXPECT_EQ(C.GetValue(Focused, 0).AsInteger(), T.CurrentIdx()) << Round << " " << Step;
+            T.Table.Prior();
+        }
+    }
+    T.Add(70, "f");
+    T.Table.Last();
+    const Integer Focused = C.GetFocusedRecordIndex();
+    ASSERT_GE(Focused, 0);
+    EXPECT_EQ(C.GetValue(Focused, 0).AsInteger(), 70);
+    T.Table.First();
+    EXPECT_EQ(C.GetValue(C.GetFocusedRecordIndex(), 0).AsInteger(), 50);
+}
+
 TEST(DBDataControllerTest, WithoutKeysFocusingMovesByTheDifference) {
     TTestTable T({{1, "a"}, {2, "b"}, {3, "c"}});
     TBound B(T);
