@@ -114,12 +114,17 @@ TcxGridTableViewInfo* TcxGridTableController::GetGridViewInfo() const {
     return dynamic_cast<TcxGridTableViewInfo*>(GetTableView()->GetViewInfo());
 }
 
+// The item being sized is the dragged column or the one a best fit sizes.
+// When it is the last column the ones before it stay free: with every column
+// fixed, automatic widths could not fill the view.
 bool TcxGridTableController::IsColumnFixedDuringSizing(TcxGridColumn* AColumn) {
-    if (!FSizingColumn || !AColumn) return false;
-    if (AColumn == FSizingColumn) return true;
-    TcxGridTableView* View = GetGridView();
-    const Integer Last = View->GetVisibleColumnCount() - 1;
-    const Integer SizingIndex = FSizingColumn->GetVisibleIndex();
+    TcxCustomGridTableItem* Sized = FSizingColumn ? FSizingColumn : GetItemBeingSized();
+    if (!Sized || !AColumn) return false;
+    if (AColumn == Sized) return true;
+    auto* SizedColumn = dynamic_cast<TcxGridColumn*>(Sized);
+    if (!SizedColumn) return false;
+    const Integer Last = GetGridView()->GetVisibleColumnCount() - 1;
+    const Integer SizingIndex = SizedColumn->GetVisibleIndex();
     return SizingIndex != Last && AColumn->GetVisibleIndex() >= 0 && AColumn->GetVisibleIndex() < SizingIndex;
 }
 

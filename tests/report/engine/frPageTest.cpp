@@ -373,7 +373,7 @@ TEST_F(DesignPages, ThePageTakesTheBinTheRequestNamed) {
         Integer Requested, Want;
     };
     // -1 is the default bin whatever bin the printer kept.
-    for (const TCase& C : {TCase{-1, 0xFFFF}, TCase{7, 7}, TCase{-1, 0xFFFF}}) {
+    for (const TCase& C : {TCase{-1, 0xFFFF}, TCase{7, 7}, TCase{0xFFFF, 0xFFFF}, TCase{-1, 0xFFFF}}) {
         TfrPage P(9, 0, 0, 0, C.Requested);
         EXPECT_EQ(P.pgBin, C.Want) << C.Requested;
     }

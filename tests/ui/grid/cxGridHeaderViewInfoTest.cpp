@@ -269,10 +269,12 @@ TEST_F(TGridHeaderTest, AutoWidthKeepsFixedColumns) {
         {"not sizable", [&] { Column(1)->GetOptions()->SetHorzSizing(false); }, {1}},
         {"being sized in the middle", [&] { View->GetController()->SetSizingColumn(Column(1)); }, {0, 1}},
         {"being sized last", [&] { View->GetController()->SetSizingColumn(Column(2)); }, {2}},
+        {"best fit in the middle", [&] { View->GetController()->SetItemBeingSized(Column(1)); }, {0, 1}},
     };
     for (const Case& C : Cases) {
         Column(1)->GetOptions()->SetHorzSizing(true);
         View->GetController()->SetSizingColumn(nullptr);
+        View->GetController()->SetItemBeingSized(nullptr);
         C.Fix();
         TcxGridHeaderViewInfo* H = MakeHeader();
         H->CheckAutoWidths();
@@ -280,6 +282,7 @@ TEST_F(TGridHeaderTest, AutoWidthKeepsFixedColumns) {
         for (Integer I : C.Fixed) EXPECT_EQ(H->GetItem(I)->GetWidth(), 60) << C.Name << " column " << I;
     }
     View->GetController()->SetSizingColumn(nullptr);
+    View->GetController()->SetItemBeingSized(nullptr);
 }
 
 TEST_F(TGridHeaderTest, DropZonesSplitAtTheHeaderMiddles) {
