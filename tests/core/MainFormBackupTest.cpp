@@ -635,6 +635,10 @@ TEST_F(MainFormBackupTest, ExportAndImportTheWholeDetectorThroughTheButtons) {
     TSoundNames Sounds;
     auto Sink = std::make_shared<TRecordingSoundSink>();
     SetSoundSink(Sink);
+    // The player holds one sound waiting: a "done" asked for before the
+    // player took the click would take the click's place. The dialog, which
+    // comes between them, waits until the click has been played.
+    Dialogs.BeforeAnswer = [] { WaitForSoundIdle(); };
 
     // Cancelled: no file, only the click.
     F()->btnBExport->Click();
@@ -653,6 +657,7 @@ TEST_F(MainFormBackupTest, ExportAndImportTheWholeDetectorThroughTheButtons) {
     WaitForSoundIdle();
     EXPECT_EQ((std::vector<AnsiString>{"click", "done"}), Sounds.Names(*Sink));
     SetSoundSink(CreateSilentSoundSink());
+    Dialogs.BeforeAnswer = nullptr;
 
     SetWhole(1);
     Patterns().Slot(2) = StripedPattern(10);
