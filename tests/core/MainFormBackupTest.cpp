@@ -789,6 +789,9 @@ TEST_F(MainFormBackupTest, ImportCancelledRefusedAndDone) {
                            {"bad.duzuz", true, {"click"}, false},
                            {"good.duzuz", false, {"click", "done"}, true}};
     TSoundNames Sounds;
+    // The click is played before the dialog is answered: a "done" asked for
+    // before the player took it would take its place.
+    Dialogs.BeforeAnswer = [] { WaitForSoundIdle(); };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.File);
         Answer = *C.File != 0 ? Dir / C.File : AnsiString();
@@ -810,6 +813,7 @@ TEST_F(MainFormBackupTest, ImportCancelledRefusedAndDone) {
         for (Integer K = 0; K < LiveModeCount; ++K)
             EXPECT_EQ(dsBrowse, Live(K)->GetState()) << K;
     }
+    Dialogs.BeforeAnswer = nullptr;
     SetSoundSink(CreateSilentSoundSink());
 }
 
