@@ -16,7 +16,14 @@
 #include "controls/JvImageButton.h"
 #include "controls/JvTransparentButton.h"
 #include "controls/pager/AdvOfficePager.h"
+#include "PatternEditorSupport.h"
+#include "core/DetectorCommand.h"
+#include "core/DetectorLink.h"
 #include "core/LiveValues.h"
+#include "core/PageLayout.h"
+#include "core/PatternEditor.h"
+#include "core/PatternGrid.h"
+#include "core/PatternSlots.h"
 #include "core/MainForm.h"
 #include "core/PrintForm.h"
 #include "core/Program.h"
@@ -40,7 +47,11 @@
 #include "report/engine/frReport.h"
 #include "report/engine/frTBButton.h"
 #include "report/objects/frObjects.h"
+#include "detector-emulator/DetectorEmulator.h"
 #include "storage/memtable/MemTable.h"
+#include "ui/editframework/cxEditViewInfo.h"
+#include "ui/editors/cxDBEdit.h"
+#include "ui/editors/cxSpinEdit.h"
 #include "ui/editors/cxTrackBar.h"
 #include "ui/foundation/cxPageControl.h"
 #include "ui/grid/cxGrid.h"
@@ -71,6 +82,10 @@
 namespace {
 
 constexpr std::uint32_t CardFrameGrey = 0x8C8C8C;
+// Where the detector keeps the values the journey edits: the offsets of
+// the preferences' contrast and the universal settings' volume limit in
+// their upload payloads.
+constexpr std::size_t JourneyContrastOffset = 13, JourneyVolumeLimitOffset = 5;
 using TStep = std::function<bool()>;
 
 // A point of Control in Form's client coordinates.
@@ -707,12 +722,43 @@ TEST_F(PrintJourneyX11Test, EditReportOpensThePageShownInTheDesigner) {
 // file dialog is open, as a desktop's logout ends it. The process ends as
 // the program does, its exit handlers included: with status 0, without a
 // sanitizer report, and the scheduler holds the job's document.
-enum class TEnding { ExitButton, SigtermInAFileDialog };
+// ExitButton and SigtermInAFileDialog walk the print road alone;
+// WholeJourney walks the detector's pages and the pattern editor first and
+// ends with the exit button.
+enum class TEnding { ExitButton, SigtermInAFileDialog, WholeJourney };
+
+// What the journey's detector holds before it: contrast 9, volume limit 12,
+// every slot its own striped pattern.
+void SeedJourneyDetector(TDetectorModel& Model) {
+    Model.SetPreferencesByte(JourneyContrastOffset, 9);
+    Model.SetUniversalByte(JourneyVolumeLimitOffset, 12);
+    for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
+        Model.SetSlotPattern(PatternSlotSelector(Slot), PackedBytes(StripedPattern(Slot)));
+}
+
+// A point of a spin edit's button (cxSpinUp or cxSpinDown) in Form's
+// client coordinates; false while the editor has no buttons laid out.
+bool SpinButtonAt(TCustomForm* Form, TcxDBSpinEdit* Spin, int Kind, TPoint& P) {
+    auto* Info = dynamic_cast<TcxCustomEditViewInfo*>(Spin->GetViewInfo());
+    if (Info == nullptr) return false;
+    for (int I = 0; I < Info->GetButtonCount(); ++I) {
+        const TcxEditButtonViewInfo* B = Info->GetButton(I);
+        if (B->Index != Kind || B->Bounds.Width() <= 2 || B->Bounds.Height() <= 2) continue;
+        P = At(Form, Spin, (B->Bounds.Left + B->Bounds.Right) / 2, (B->Bounds.Top + B->Bounds.Bottom) / 2);
+        return true;
+    }
+    return false;
+}
 
 class PrintJourneyProgramX11Test : public ::testing::TestWithParam<TEnding> {
 protected:
     // The child's exit code when its walk did not reach the end.
     static constexpr int WalkStopped = 90;
+    // The child's exit code when the pattern editor's Save As showed an
+    // error (the rest of the journey still walked).
+    static constexpr int EditorSaveAsFailed = 91;
+    static inline TDetectorEmulator* JourneyDetector = nullptr;
+    static inline std::string EditorSaveAsError;
     // A sanitized run on a loaded machine may be slow: this only keeps a
     // broken program from holding the run for ever.
     static constexpr int PatienceSeconds = 300;
@@ -731,11 +777,24 @@ protected:
             TProgramDirectoryScope Scope(PathFromOS(Home) + "\\");
             std::string Where = "the start";
             bool Done = false;
+            // The journey's detector lives in the program's process, behind
+            // the same HID layer a real one is found through.
+            std::unique_ptr<TDetectorEmulator> Detector;
+            if (Ending == TEnding::WholeJourney) {
+                Detector = std::make_unique<TDetectorEmulator>();
+                SeedJourneyDetector(Detector->GetModel());
+            }
+            JourneyDetector = Detector.get();
             Code = RunKeldro([&](TfrmMain* Form) { StartWalk(Form, Ending, Where, Done); });
             if (!Done) {
                 std::fprintf(stderr, "the walk stopped at %s\n", Where.c_str());
                 if (Code == 0) Code = WalkStopped;
             }
+            if (!EditorSaveAsError.empty()) {
+                std::fprintf(stderr, "the pattern editor's Save As failed: %s\n", EditorSaveAsError.c_str());
+                if (Code == 0) Code = EditorSaveAsFailed;
+            }
+            JourneyDetector = nullptr;
         } catch (...) {
             std::fputs("the run raised\n", stderr);
         }
@@ -795,7 +854,9 @@ protected:
         WaitFirst = WaitSecond = 0;
         auto Saved = [B](int Count) { return [B, Count] { return B->GetRecordCount() == Count; }; };
         std::vector<std::pair<const char*, TStep>> Steps = {
-            {"the window", [Form] { return IsOnDisplay(Form->GetHandle()); }},
+            {"the window", [Form] { return IsOnDisplay(Form->GetHandle()); }}};
+        if (Ending == TEnding::WholeJourney) JourneySteps(Form, Steps);
+        std::vector<std::pair<const char*, TStep>> PrintSteps = {
             {"the backup page", [=] { return Click(Form->JvTransparentButton5); }},
             {"Save As",
              [=] { return Form->pcMain->GetActivePage() == Form->tsBackup && Click(Form->btnBSaveAsNew); }},
@@ -838,7 +899,8 @@ protected:
             {"the main window again",
              [Form] { return PrintForms() == 0 && Screen->GetActiveForm() == Form; }},
         };
-        if (Ending == TEnding::ExitButton) {
+        Steps.insert(Steps.end(), PrintSteps.begin(), PrintSteps.end());
+        if (Ending != TEnding::SigtermInAFileDialog) {
             Steps.push_back({"the exit button", [=] { return Click(Form->btnExit); }});
         } else {
             Steps.push_back({"Export", [=] { return Click(Form->btnBExport); }});
@@ -878,6 +940,121 @@ protected:
             }
         });
         Walk->SetEnabled(true);
+    }
+
+    // The detector's pages and the pattern editor, with the pointer only:
+    // the detector plugged in, uploads allowed, the preferences downloaded,
+    // the contrast's thumb dragged to its end and the volume limit stepped
+    // up by its spin button, both uploaded and found on the detector; then
+    // SmartFind opened in the pattern editor, saved there with Save As into
+    // the pattern archive, and the editor left.
+    static void JourneySteps(TfrmMain* Form, std::vector<std::pair<const char*, TStep>>& Steps) {
+        auto Centre = [Form](TControl* C) { return At(Form, C, C->GetWidth() / 2, C->GetHeight() / 2); };
+        auto Click = [Form, Centre](TControl* C) {
+            const TPoint P = Centre(C);
+            return PointerOnDisplay(Form->GetHandle(), P.X, P.Y, 1);
+        };
+        TDetectorEmulator* D = JourneyDetector;
+        auto Field = [Form](const char* Name) { return Form->GetTables()->t[0]->FieldByName(Name)->GetAsInteger(); };
+        auto* Bar = PageComponent<TcxDBTrackBar>(Form, "tbContrast");
+        auto* Spin = PageComponent<TcxDBSpinEdit>(Form, "seAudioVolumeLimit");
+        static Integer VolumeBefore = 0;
+        static int Wait = 0;
+        Wait = 0;
+        const std::vector<std::pair<const char*, TStep>> Journey = {
+            {"the detector plugged in",
+             [D] {
+                 D->Plug();
+                 return true;
+             }},
+            {"connected", [Form] { return Form->btnPreferencesDownload->GetEnabled(); }},
+            {"read only off",
+             [=] {
+                 if (!Form->cbReadOnly->GetChecked()) return true;
+                 if (Wait-- > 0) return false;
+                 Wait = 50;
+                 Click(Form->cbReadOnly);
+                 return false;
+             }},
+            {"the preferences page",
+             [=] { return Form->btnPreferencesUpload->GetEnabled() && Click(Form->JvTransparentButton1); }},
+            {"Download",
+             [=] { return Form->pcMain->GetActivePage() == Form->tsPreferences && Click(Form->btnPreferencesDownload); }},
+            {"the downloaded values",
+             [=] {
+                 return Field("_contrast") == 9 && Bar->GetPosition() == 9 &&
+                        Form->GetLink()->GetRunningCommand().empty();
+             }},
+            {"the universal settings too", [=] { return Click(Form->btnUniversalSettingsDownload); }},
+            {"the downloaded universal settings",
+             [=] { return Form->GetLink()->GetRunningCommand().empty() && Field("_audio_volume_limit") == 12; }},
+            {"the track bar's thumb",
+             [=] {
+                 auto* Info = static_cast<TcxCustomTrackBarViewInfo*>(Bar->GetViewInfo());
+                 const TRect Thumb = Info->ThumbRect;
+                 if (Thumb.Width() <= 0) return false;
+                 const TPoint P = At(Form, Bar, (Thumb.Left + Thumb.Right) / 2, (Thumb.Top + Thumb.Bottom) / 2);
+                 return PressOnDisplay(Form->GetHandle(), P.X, P.Y);
+             }},
+            {"the drag",
+             [=] {
+                 // Once the bar holds the pointer, it goes to the bar's end.
+                 if (GetCapture() != Bar->GetHandle()) return false;
+                 const TPoint To = At(Form, Bar, Bar->GetWidth() - 2, Bar->GetHeight() / 2);
+                 PointerOnDisplay(Form->GetHandle(), (To.X + Centre(Bar).X) / 2, To.Y);
+                 PointerOnDisplay(Form->GetHandle(), To.X, To.Y);
+                 return ReleaseOnDisplay(Form->GetHandle(), To.X, To.Y);
+             }},
+            {"the dragged contrast", [=] { return GetCapture() == nullptr && Field("_contrast") == 30; }},
+            {"the spin button",
+             [=] {
+                 TPoint P;
+                 if (!SpinButtonAt(Form, Spin, cxSpinUp, P)) return false;
+                 VolumeBefore = Field("_audio_volume_limit");
+                 return PointerOnDisplay(Form->GetHandle(), P.X, P.Y, 1);
+             }},
+            {"the stepped volume limit",
+             [=] { return GetCapture() == nullptr && Field("_audio_volume_limit") > VolumeBefore; }},
+            {"Upload", [=] { return Click(Form->btnPreferencesUpload); }},
+            {"Upload the universal settings", [=] { return Click(Form->btnUniversalSettingsUpload); }},
+            {"the values on the detector",
+             [=] {
+                 return D->GetModel().GetPreferencesByte(JourneyContrastOffset) == 30 &&
+                        D->GetModel().GetUniversalByte(JourneyVolumeLimitOffset) == Field("_audio_volume_limit");
+             }},
+            {"the patterns page", [=] { return Click(Form->JvTransparentButton3); }},
+            {"SmartFind",
+             [=] { return Form->pcMain->GetActivePage() == Form->tsPatterns && Click(Form->gridPSmartfind); }},
+            {"Edit", [=] { return Form->GetPatterns().SelectedPatternSlot == 1 && Click(Form->btnPEdit); }},
+            {"the editor's Save As",
+             [] {
+                 TfrmPattern* E = ModalPatternEditor();
+                 return E != nullptr && IsOnDisplay(E->GetHandle()) && Screen->GetActiveForm() == E &&
+                        ClickIn(E, E->btnSaveAs);
+             }},
+            {"the saved pattern",
+             [Form] {
+                 if (Form->GetTables()->tbPm->GetRecordCount() == 1 &&
+                     Form->GetTables()->tbPm->GetState() == dsBrowse)
+                     return true;
+                 // An error shown instead: told at the end; its OK clicked
+                 // so that the rest of the journey still walks.
+                 TCustomForm* Box = Screen->GetActiveForm();
+                 auto* Message = Box != nullptr ? dynamic_cast<TLabel*>(Box->FindComponent("Message")) : nullptr;
+                 auto* Ok = Box != nullptr ? dynamic_cast<TControl*>(Box->FindComponent("OK")) : nullptr;
+                 if (Message == nullptr || Ok == nullptr || !IsOnDisplay(Box->GetHandle())) return false;
+                 EditorSaveAsError = Message->GetCaption();
+                 ClickIn(Box, Ok);
+                 return true;
+             }},
+            {"the editor's Exit",
+             [] {
+                 TfrmPattern* E = ModalPatternEditor();
+                 return E != nullptr && Screen->GetActiveForm() == E && ClickIn(E, E->btnExit);
+             }},
+            {"the main window", [Form] { return ModalPatternEditor() == nullptr && Screen->GetActiveForm() == Form; }},
+        };
+        Steps.insert(Steps.end(), Journey.begin(), Journey.end());
     }
 
     static std::string ProgramErrors(const TCoreTempDir& Home) {
@@ -924,12 +1101,27 @@ TEST_P(PrintJourneyProgramX11Test, MarkPrintWithTheMouseAndEndWithStatusZero) {
     for (const char* Card : {"My Backup #001", "My Backup #002"})
         EXPECT_NE(std::string::npos, Pdf.Texts[0].find(Card)) << Card << " in\n" << Pdf.Texts[0];
     EXPECT_TRUE(std::filesystem::exists(Home.OS() + "/backup.dbf")) << "the close wrote the tables";
+    if (GetParam() != TEnding::WholeJourney) return;
+    // The pattern saved in the editor is in the archive the close wrote: a
+    // dBase table's record count stands at bytes 4 to 7.
+    std::ifstream Patterns(Home.OS() + "/patterns.dbf", std::ios::binary);
+    unsigned char Header[8] = {};
+    ASSERT_TRUE(Patterns.read(reinterpret_cast<char*>(Header), 8)) << "patterns.dbf";
+    EXPECT_EQ(1u, Header[4] | Header[5] << 8 | Header[6] << 16 | unsigned(Header[7]) << 24);
+    std::ifstream Log(Home.OS() + "/Keldro.log");
+    const std::string Lines((std::istreambuf_iterator<char>(Log)), std::istreambuf_iterator<char>());
+    for (const char* Line : {" E-Trac detector connected", " COMMAND> Download Preferences",
+                             " COMMAND> Upload Preferences", " COMMAND> Upload Universal Settings"})
+        EXPECT_NE(std::string::npos, Lines.find(Line)) << Line;
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, PrintJourneyProgramX11Test,
-                         ::testing::Values(TEnding::ExitButton, TEnding::SigtermInAFileDialog),
+                         ::testing::Values(TEnding::ExitButton, TEnding::SigtermInAFileDialog,
+                                           TEnding::WholeJourney),
                          [](const ::testing::TestParamInfo<TEnding>& I) {
-                             return I.param == TEnding::ExitButton ? "ExitButton" : "SigtermInAFileDialog";
+                             return I.param == TEnding::ExitButton             ? "ExitButton"
+                                    : I.param == TEnding::SigtermInAFileDialog ? "SigtermInAFileDialog"
+                                                                               : "WholeJourney";
                          });
 
 } // namespace
