@@ -955,6 +955,12 @@ protected:
             return PointerOnDisplay(Form->GetHandle(), P.X, P.Y, 1);
         };
         TDetectorEmulator* D = JourneyDetector;
+        // The pages' buttons live in their layout tables, by name.
+        auto Named = [Form](const char* Name) { return dynamic_cast<TControl*>(Form->FindComponent(Name)); };
+        TControl* PreferencesDownload = Named("btnPreferencesDownload");
+        TControl* PreferencesUpload = Named("btnPreferencesUpload");
+        TControl* UniversalDownload = Named("btnUniversalSettingsDownload");
+        TControl* UniversalUpload = Named("btnUniversalSettingsUpload");
         auto Field = [Form](const char* Name) { return Form->GetTables()->t[0]->FieldByName(Name)->GetAsInteger(); };
         auto* Bar = PageComponent<TcxDBTrackBar>(Form, "tbContrast");
         auto* Spin = PageComponent<TcxDBSpinEdit>(Form, "seAudioVolumeLimit");
@@ -967,7 +973,7 @@ protected:
                  D->Plug();
                  return true;
              }},
-            {"connected", [Form] { return Form->btnPreferencesDownload->GetEnabled(); }},
+            {"connected", [Form] { return PreferencesDownload->GetEnabled(); }},
             {"read only off",
              [=] {
                  if (!Form->cbReadOnly->GetChecked()) return true;
@@ -977,15 +983,15 @@ protected:
                  return false;
              }},
             {"the preferences page",
-             [=] { return Form->btnPreferencesUpload->GetEnabled() && Click(Form->JvTransparentButton1); }},
+             [=] { return PreferencesUpload->GetEnabled() && Click(Form->JvTransparentButton1); }},
             {"Download",
-             [=] { return Form->pcMain->GetActivePage() == Form->tsPreferences && Click(Form->btnPreferencesDownload); }},
+             [=] { return Form->pcMain->GetActivePage() == Form->tsPreferences && Click(PreferencesDownload); }},
             {"the downloaded values",
              [=] {
                  return Field("_contrast") == 9 && Bar->GetPosition() == 9 &&
                         Form->GetLink()->GetRunningCommand().empty();
              }},
-            {"the universal settings too", [=] { return Click(Form->btnUniversalSettingsDownload); }},
+            {"the universal settings too", [=] { return Click(UniversalDownload); }},
             {"the downloaded universal settings",
              [=] { return Form->GetLink()->GetRunningCommand().empty() && Field("_audio_volume_limit") == 12; }},
             {"the track bar's thumb",
@@ -1015,8 +1021,8 @@ protected:
              }},
             {"the stepped volume limit",
              [=] { return GetCapture() == nullptr && Field("_audio_volume_limit") > VolumeBefore; }},
-            {"Upload", [=] { return Click(Form->btnPreferencesUpload); }},
-            {"Upload the universal settings", [=] { return Click(Form->btnUniversalSettingsUpload); }},
+            {"Upload", [=] { return Click(PreferencesUpload); }},
+            {"Upload the universal settings", [=] { return Click(UniversalUpload); }},
             {"the values on the detector",
              [=] {
                  return D->GetModel().GetPreferencesByte(JourneyContrastOffset) == 30 &&
