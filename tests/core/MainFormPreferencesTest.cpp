@@ -32,6 +32,7 @@
 #include "ui/grid/cxGridDBTableView.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>

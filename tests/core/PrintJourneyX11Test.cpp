@@ -35,6 +35,7 @@
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Graphics.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win/SysColors.h"
 #include "report/designer/frDesign.h"
@@ -681,6 +682,64 @@ TEST_F(PrintJourneyX11Test, ThePrintListAndTheArchiveFocusTheSameBackup) {
         EXPECT_TRUE(Pump([&] { return Record(Other) == C.Row; }))
             << "the other list shows row " << Record(Other);
         EXPECT_EQ(AnsiString(Users[C.Row]), UserName->GetText()) << "the User page";
+    }
+}
+
+// A tool button that opens a dialog is drawn up again once the dialog has
+// closed and the pointer has left it: its corners show the button's face,
+// neither the pressed nor the raised frame.
+TEST_F(PrintJourneyX11Test, AToolButtonIsDrawnUpAgainAfterItsDialog) {
+    ASSERT_NO_FATAL_FAILURE(StartWithBackups(1));
+    ASSERT_NO_FATAL_FAILURE(ShowPrintList());
+    ASSERT_NO_FATAL_FAILURE(MarkByClicks({0}, 1));
+    const COLORREF Face = ColorToRGB(clBtnFace);
+    const std::uint32_t FacePixel = (Face & 0xFF) << 16 | (Face & 0xFF00) | (Face >> 16 & 0xFF);
+    for (TfrTBButton* TfrmTisk::*Tool : {&TfrmTisk::TBButtonSearch, &TfrmTisk::TBButtonOpen}) {
+        std::vector<std::uint32_t> Corners;
+        auto ReadCorners = [&](TfrmTisk* F) {
+            TfrTBButton* B = F->*Tool;
+            std::vector<std::uint32_t> Pixels;
+            int W = 0, H = 0;
+            Corners.clear();
+            if (!ReadWindowPixels(F->GetHandle(), Pixels, W, H)) return false;
+            TRect Frame;
+            GetWindowRect(F->GetHandle(), &Frame);
+            const TPoint O = B->ClientToScreen(TPoint{0, 0});
+            for (const TPoint P : {TPoint{0, 0}, TPoint{B->GetWidth() - 1, B->GetHeight() - 1}}) {
+                const int X = O.X - Frame.Left + P.X, Y = O.Y - Frame.Top + P.Y;
+                if (X < 0 || Y < 0 || X >= W || Y >= H) return false;
+                Corners.push_back(Pixels[std::size_t(Y) * W + X] & 0xFFFFFF);
+            }
+            return true;
+        };
+        std::string Where;
+        EXPECT_TRUE(Walk([&] { return ClickPrintSelected(); },
+                         {{"the print form", PrintFormShown()},
+                          {"the tool button", ClickTool(Tool)},
+                          {"its dialog, closed",
+                           [] {
+                               TCustomForm* D = Screen->GetActiveForm();
+                               return D != nullptr && D != ModalPrintForm() && D->GetFormState().Contains(fsModal) &&
+                                      IsOnDisplay(D->GetHandle()) && TypeKeys(D->GetHandle(), {XK_Escape});
+                           }},
+                          {"the pointer away",
+                           [] {
+                               TfrmTisk* F = ModalPrintForm();
+                               if (F == nullptr || Screen->GetActiveForm() != F) return false;
+                               const TPoint P = At(F, F->frPreview, F->frPreview->GetWidth() / 2,
+                                                   F->frPreview->GetHeight() / 2);
+                               return PointerOnDisplay(F->GetHandle(), P.X, P.Y);
+                           }},
+                          {"the button drawn up",
+                           [&] {
+                               TfrmTisk* F = ModalPrintForm();
+                               return F != nullptr && ReadCorners(F) && Corners[0] == FacePixel &&
+                                      Corners[1] == FacePixel;
+                           }},
+                          {"Escape", EscapeThePrintForm()}},
+                         Where))
+            << "stopped at " << Where << "; corners " << std::hex << (Corners.empty() ? 0 : Corners[0]) << " "
+            << (Corners.size() < 2 ? 0 : Corners[1]) << ", face " << FacePixel;
     }
 }
 
