@@ -451,6 +451,62 @@ TEST_F(PrintJourneyX11Test, APointerClickOnTheDialogsOkPrints) {
     EXPECT_TRUE(std::filesystem::exists(Jobs[0].Document)) << "the job's document";
 }
 
+// The form's Print double-clicked, as a hasty user does: the first click
+// opens the print dialog; the second reaches the form the dialog disables,
+// where it must do nothing (no second dialog behind the first). The
+// dialog's OK, clicked with the pointer, then prints once.
+TEST_F(PrintJourneyX11Test, PrintDoubleClickedOpensOneDialogWhoseOkPrints) {
+    TPrivateScheduler Scheduler;
+    if (!Scheduler.Started()) OUTSIDE_TOOL_MISSING() << Scheduler.Why();
+    ASSERT_TRUE(Scheduler.AddPrinter("Office", TestPpd(), true)) << Scheduler.Log();
+    TFreshPrinterScope Fresh;
+    ASSERT_NO_FATAL_FAILURE(StartWithBackups(1));
+    ASSERT_NO_FATAL_FAILURE(ShowPrintList());
+    ASSERT_NO_FATAL_FAILURE(MarkByClicks({0}, 1));
+    int Dialogs = 0;
+    std::string Where;
+    auto PrintDialogs = [] {
+        int N = 0;
+        for (Integer I = 0; I < Screen->GetFormCount(); ++I)
+            N += dynamic_cast<TfrPrintForm*>(Screen->GetForms(I)) != nullptr;
+        return N;
+    };
+    EXPECT_TRUE(Walk([&] { return ClickPrintSelected(); },
+                     {{"the print form", PrintFormShown()},
+                      {"Print, double-clicked",
+                       [] {
+                           TfrmTisk* F = ModalPrintForm();
+                           return F != nullptr && Screen->GetActiveForm() == F && ClickIn(F, F->TBButtonPrint) &&
+                                  ClickIn(F, F->TBButtonPrint);
+                       }},
+                      {"the dialog",
+                       [&] {
+                           if (ShownDialog<TfrPrintForm>() == nullptr) return false;
+                           // The second click has been taken from the display by now.
+                           for (int I = 0; I < 30; ++I) {
+                               PumpTestMessages();
+                               GetWinBackend()->Pump(10);
+                           }
+                           Dialogs = PrintDialogs();
+                           return true;
+                       }},
+                      {"OK",
+                       [] {
+                           auto* D = ShownDialog<TfrPrintForm>();
+                           auto* Ok = D ? dynamic_cast<TControl*>(D->FindComponent("Button1")) : nullptr;
+                           return Ok != nullptr && ClickIn(D, Ok);
+                       }},
+                      {"the job",
+                       [&] {
+                           return PrintDialogs() == 0 && !Printer()->GetPrinting() && Printer()->GetLastJobId() > 0;
+                       }},
+                      {"Escape", EscapeThePrintForm()}},
+                     Where))
+        << "stopped at " << Where;
+    EXPECT_EQ(1, Dialogs) << "one print dialog";
+    EXPECT_EQ(1u, Scheduler.Jobs().size());
+}
+
 // A raw queue added while the program runs is offered the next time the
 // print dialog opens; chosen there (the list dropped by the pointer, the
 // queue picked with the keys) it takes the job.
