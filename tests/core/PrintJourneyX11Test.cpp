@@ -463,7 +463,7 @@ TEST_F(PrintJourneyX11Test, PrintDoubleClickedOpensOneDialogWhoseOkPrints) {
     ASSERT_NO_FATAL_FAILURE(StartWithBackups(1));
     ASSERT_NO_FATAL_FAILURE(ShowPrintList());
     ASSERT_NO_FATAL_FAILURE(MarkByClicks({0}, 1));
-    int Dialogs = 0;
+    int Dialogs = 0, Ticks = 0;
     std::string Where;
     auto PrintDialogs = [] {
         int N = 0;
@@ -481,12 +481,9 @@ TEST_F(PrintJourneyX11Test, PrintDoubleClickedOpensOneDialogWhoseOkPrints) {
                        }},
                       {"the dialog",
                        [&] {
-                           if (ShownDialog<TfrPrintForm>() == nullptr) return false;
-                           // The second click has been taken from the display by now.
-                           for (int I = 0; I < 30; ++I) {
-                               PumpTestMessages();
-                               GetWinBackend()->Pump(10);
-                           }
+                           // Some ticks more: the second click has been taken from
+                           // the display by then.
+                           if (ShownDialog<TfrPrintForm>() == nullptr || ++Ticks < 30) return false;
                            Dialogs = PrintDialogs();
                            return true;
                        }},
