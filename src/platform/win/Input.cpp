@@ -55,6 +55,16 @@ void WinImpl::AimMouseAtCapture(MSG& M) {
 }
 
 namespace {
+// A disabled window takes no mouse input, nor does anything inside it: a
+// click on a form that a modal dialog disables must not reach the form's
+// controls (a second click of a double click on a button that opened the
+// dialog would press it again behind the dialog).
+bool InDisabledWindow(HWND Wnd) {
+    for (TWindow* W = Find(Wnd); W != nullptr; W = W->Parent ? Find(W->Parent) : nullptr)
+        if (W->Style & WS_DISABLED) return true;
+    return false;
+}
+
 void PostMouse(UINT ClientMsg, int X, int Y, WPARAM Extra) {
     TPoint Screen{X, Y};
     HWND Target = CaptureWnd ? CaptureWnd : WindowFromPoint(Screen);
@@ -70,6 +80,7 @@ void PostMouse(UINT ClientMsg, int X, int Y, WPARAM Extra) {
         PostInput(M);
         return;
     }
+    if (!CaptureWnd && InDisabledWindow(Target)) return;
     LRESULT Hit = HTCLIENT;
     if (!CaptureWnd) Hit = SendMessageA(Target, WM_NCHITTEST, 0, PointToLParam(X, Y));
     if (!IsWindow(Target)) return;
