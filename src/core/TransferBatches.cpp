@@ -51,6 +51,7 @@ template <class F> bool TTransferBatches::Run(bool Mute, F&& Body) {
 }
 
 void TTransferBatches::ShowMode(Integer Mode) {
+    FShownMode = Mode;
     if (OnShownModeChanged) OnShownModeChanged(Mode);
 }
 
@@ -138,7 +139,10 @@ bool TTransferBatches::DownloadEverything() {
         for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
             Parts.push_back({SlotPartName(Slot), nullptr,
                              [this, Slot] { return FTransfers->DownloadPattern(Slot); }, SlotWait});
-        ScopeGuard Current([this] { ShowMode(0); });
+        // A batch cut off among the modes still ends on the Current Mode.
+        ScopeGuard Current([this] {
+            if (FShownMode != 0) ShowMode(0);
+        });
         SendParts(Parts, false);
     });
 }
@@ -169,7 +173,10 @@ bool TTransferBatches::UploadEverything() {
         for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
             Parts.push_back({SlotPartName(Slot), nullptr,
                              [this, Slot] { return FTransfers->UploadPattern(Slot); }, SlotWait});
-        ScopeGuard Current([this] { ShowMode(0); });
+        // A batch cut off among the modes still ends on the Current Mode.
+        ScopeGuard Current([this] {
+            if (FShownMode != 0) ShowMode(0);
+        });
         SendParts(Parts, true);
     });
 }

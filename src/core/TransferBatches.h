@@ -70,5 +70,6 @@ private:
     TDetectorLink* FLink;
     TPatternArrays* FPatterns;
     bool FRunning = false;
+    Integer FShownMode = 0;
     std::vector<AnsiString> FCutOffWritten, FCutOffMissing;
 };

@@ -589,7 +589,7 @@ TEST_F(MainFormBackupTest, TheDownloadButtonFillsEveryModeAndSlotAndShowsEachMod
     EXPECT_EQ(Modes, Shown);
     EXPECT_EQ(0, F()->ShownMode());
     EXPECT_EQ("My Mode 3", ComboText(F()->cbModeUpload)) << "the other direction's selector stays";
-    EXPECT_EQ(12, Patterns().SelectedPatternSlot);
+    EXPECT_EQ(0, Patterns().SelectedPatternSlot) << "the batch leaves the selection alone";
     EXPECT_EQ(crDefault, Screen->GetCursor());
 }
 
@@ -623,7 +623,8 @@ TEST_F(MainFormBackupTest, ClosingDuringTheDownloadClosesAfterIt) {
     S->OnWaitStep = nullptr;
     EXPECT_EQ(0, ClosesInside);
     EXPECT_EQ(1, Closes);
-    EXPECT_EQ(12, Patterns().SelectedPatternSlot) << "the batch ran to its end";
+    ASSERT_FALSE(S->Detector.GetRequests().empty());
+    EXPECT_EQ(PatternSlotSelector(12), S->Detector.GetRequests().back().Selector) << "the batch ran to its end";
 }
 
 TEST_F(MainFormBackupTest, ExportAndImportTheWholeDetectorThroughTheButtons) {

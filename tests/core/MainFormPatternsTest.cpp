@@ -383,8 +383,9 @@ TEST_F(MainFormPatternsTest, APageSwitchLeavesNoSlotAndNoSlotButton) {
 }
 
 // Download All fills every slot through the page's button, a late reply in
-// its own slot; afterwards the last slot is both selected and marked.
-TEST_F(MainFormPatternsTest, DownloadAllFillsTheSlotsAndMarksTheLastOne) {
+// its own slot; afterwards the slot the user marked is still the selected
+// and marked one.
+TEST_F(MainFormPatternsTest, DownloadAllFillsTheSlotsAndKeepsTheMarkedSlot) {
     for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
         Model().SetSlotPattern(PatternSlotSelector(Slot), PackedBytes(StripedPattern(Slot)));
     SetConnected(true);
@@ -411,9 +412,9 @@ TEST_F(MainFormPatternsTest, DownloadAllFillsTheSlotsAndMarksTheLastOne) {
             EXPECT_EQ(StripedPattern(Slot), Patterns().Slot(Slot)) << Slot;
         }
     EXPECT_EQ(TPatternGrid(), Patterns().Slot(6)) << "refused while slot 5's reply was late";
-    EXPECT_EQ(12, Patterns().SelectedPatternSlot);
+    EXPECT_EQ(2, Patterns().SelectedPatternSlot);
     for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
-        EXPECT_EQ(Slot == 12 ? Red : Unmarked, PanelColor(Slot)) << Slot;
+        EXPECT_EQ(Slot == 2 ? Red : Unmarked, PanelColor(Slot)) << Slot;
     EXPECT_EQ("111100111", EnabledOf(SlotButtons()));
     // The late slot's grid shows its pattern.
     F()->btnMyPatterns->Click();
