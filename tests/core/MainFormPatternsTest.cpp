@@ -35,6 +35,7 @@
 #include "ui/foundation/cxPageControl.h"
 #include "ui/grid/cxGrid.h"
 #include "ui/grid/cxGridDBTableView.h"
+#include "ui/grid/cxGridSite.h"
 
 #include <algorithm>
 #include <string>
@@ -841,4 +842,27 @@ TEST_F(MainFormPatternsTest, ADownloadWhileAnotherRunsOnlyClicks) {
     ASSERT_TRUE(Done());
     EXPECT_EQ(StripedPattern(23), Patterns().Slot(3));
     EXPECT_EQ(TPatternGrid(), Patterns().Slot(4));
+}
+
+// The archive lists on both pages keep the navigator and the horizontal
+// scroll bar in one row: at every window width the bar is either wide
+// enough for its two arrows and a thumb or not shown, never a sliver.
+TEST_F(MainFormPatternsTest, TheArchiveListsShowNoSliverOfAScrollBar) {
+    ShowPatternsPage();
+    for (Integer Width : {784, 800, 900}) {
+        SCOPED_TRACE(Width);
+        F()->SetClientWidth(Width);
+        for (TcxTabSheet* Page : {F()->tsPatterns, F()->tsArchive}) {
+            F()->pcMain->SetActivePage(Page);
+            Settled();
+            for (const char* Name : {"viewPatterns", "viewPatternsA"}) {
+                auto* View = dynamic_cast<TcxGridDBTableView*>(F()->FindComponent(Name));
+                ASSERT_NE(nullptr, View) << Name;
+                if (!View->GetSite()->GetShowing()) continue;
+                const TRect R = static_cast<TcxControl*>(View->GetSite())->GetHScrollBarBounds();
+                EXPECT_TRUE(R.Width() <= 0 || R.Width() >= 3 * R.Height())
+                    << Name << ": a bar " << R.Width() << " wide, " << R.Height() << " high";
+            }
+        }
+    }
 }
