@@ -11,7 +11,6 @@
 #include "core/DetectorCommand.h"
 #include "core/DetectorFrame.h"
 #include "core/DetectorLink.h"
-#include "core/EventLog.h"
 #include "core/MainForm.h"
 #include "core/PatternGrid.h"
 #include "core/PatternSlots.h"
@@ -104,7 +103,7 @@ protected:
             ASSERT_TRUE(Pump([&] { return !Form->cbReadOnly->GetChecked(); }));
         }
     }
-    std::vector<AnsiString> LogLines() const { return Form->GetEventLog()->GetLines(); }
+    std::vector<AnsiString> LogLines() const { return EventLogLines(Form); }
     int CountLines(const AnsiString& Text) const {
         int N = 0;
         for (const AnsiString& L : LogLines())
@@ -250,8 +249,9 @@ TEST_F(MainFormDetectorX11Test, DuringDownloadAllTheSlotButtonsWaitAndTheMarkSta
                          }});
         EXPECT_TRUE(Walk(Steps, Where)) << "stopped at " << Where;
         EXPECT_FALSE(OtherDialog) << "no dialog but the answer";
-        if (C.Pressed != nullptr)
+        if (C.Pressed != nullptr) {
             EXPECT_NE(std::string::npos, Told.find("Please try again when the transfer has ended")) << Told;
+        }
 
         // Every slot came down: the button did not take a slot's turn.
         for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)

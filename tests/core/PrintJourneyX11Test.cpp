@@ -1085,7 +1085,7 @@ protected:
                  D->Plug();
                  return true;
              }},
-            {"connected", [Form] { return PreferencesDownload->GetEnabled(); }},
+            {"connected", [=] { return PreferencesDownload->GetEnabled(); }},
             {"read only off",
              [=] {
                  if (!Form->cbReadOnly->GetChecked()) return true;
