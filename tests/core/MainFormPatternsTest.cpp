@@ -447,7 +447,8 @@ TEST_F(MainFormPatternsTest, UploadAllSendsEverySlot) {
     for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
         EXPECT_EQ(PackedBytes(StripedPattern(Slot + 30)), Model().GetSlotPattern(PatternSlotSelector(Slot)))
             << Slot;
-    EXPECT_EQ(Red, PanelColor(12));
+    EXPECT_EQ(Red, PanelColor(1)) << "the marked slot stays marked";
+    EXPECT_EQ(Unmarked, PanelColor(12));
 
     // One slot through Upload: an all-accept SmartFind.
     Patterns().Slot(1) = TPatternGrid();
