@@ -312,8 +312,9 @@ void TfrmMain::BuildPreferencesPage() {
             if (TControl* C = tsPreferences->GetControl(I); C->GetLeft() >= RightGroup)
                 Group.emplace_back(C, C->GetLeft());
         TWinControl* Page = tsPreferences;
-        tsPreferences->SetOnResize(TNotifyEvent(
-            [Page, LeftList, RightList, Group](TObject*) { LayOutGroups(Page, LeftList, RightList, Group); }));
+        tsPreferences->SetOnResize(TNotifyEvent([Page, LeftList, RightList, Group](TObject*) {
+            LayOutGroups(Page, LeftList, RightList, Group);
+        }));
     }
     tbContrast = PageComponent<TcxDBTrackBar>(this, "tbContrast");
     tbSensitivityManualLevel = PageComponent<TcxDBTrackBar>(this, "tbSensitivityManualLevel");

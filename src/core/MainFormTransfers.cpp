@@ -24,7 +24,9 @@ void TfrmMain::BuildTransfers() {
     FBatches = std::make_unique<TTransferBatches>(FTransfers.get(), FLink, &FPatterns);
     FBatches->OnPlaySound = [this](const AnsiString& Name) { PlaySound(Name); };
     FBatches->OnUploadCutOff = [this](const std::vector<AnsiString>& Written,
-                                      const std::vector<AnsiString>& Missing) { ShowUploadCutOff(Written, Missing); };
+                                      const std::vector<AnsiString>& Missing) {
+        ShowUploadCutOff(Written, Missing);
+    };
     FBatches->OnFinished = [this] {
         if (!FCloseAfterBatch) return;
         FCloseAfterBatch = false;
@@ -54,8 +56,9 @@ void TfrmMain::Click() {
 
 bool TfrmMain::SlotActionsWait() {
     if (FBatches == nullptr || !FBatches->IsRunning()) return false;
-    MessageDlg("The detector's patterns are being transferred.\nPlease try again when the transfer has ended.",
-               mtInformation, TMsgDlgButtons{mbOK}, 0);
+    MessageDlg(
+        "The detector's patterns are being transferred.\nPlease try again when the transfer has ended.",
+        mtInformation, TMsgDlgButtons{mbOK}, 0);
     return true;
 }
 
@@ -71,9 +74,11 @@ AnsiString JoinParts(const std::vector<AnsiString>& Parts) {
 
 } // namespace
 
-void TfrmMain::ShowUploadCutOff(const std::vector<AnsiString>& Written, const std::vector<AnsiString>& Missing) {
+void TfrmMain::ShowUploadCutOff(const std::vector<AnsiString>& Written,
+                                const std::vector<AnsiString>& Missing) {
     MessageDlg("The detector was disconnected during the upload: it was only partly written.\n\n"
-               "Written: " + JoinParts(Written) + ".\nNot written: " + JoinParts(Missing) +
+               "Written: " +
+                   JoinParts(Written) + ".\nNot written: " + JoinParts(Missing) +
                    ".\n\nConnect the detector and upload again.",
                mtWarning, TMsgDlgButtons{mbOK}, 0);
 }

@@ -3,11 +3,11 @@
 #include "core/DetectorFrame.h"
 #include "core/DetectorLink.h"
 #include "core/HourGlass.h"
+#include "core/PatternGrid.h"
 #include "core/PatternSlots.h"
 #include "core/Sounds.h"
 #include "core/Transfers.h"
 #include "core/hid/HidController.h"
-#include "core/PatternGrid.h"
 #include "platform/rtl/ScopeGuard.h"
 
 namespace {
@@ -39,7 +39,8 @@ template <class F> bool TTransferBatches::Run(bool Mute, F&& Body) {
         Body();
     }
     if (!FCutOffMissing.empty()) {
-        const std::vector<AnsiString> Written = std::move(FCutOffWritten), Missing = std::move(FCutOffMissing);
+        const std::vector<AnsiString> Written = std::move(FCutOffWritten),
+                                      Missing = std::move(FCutOffMissing);
         FCutOffWritten.clear();
         FCutOffMissing.clear();
         if (OnUploadCutOff) OnUploadCutOff(Written, Missing);
@@ -129,7 +130,8 @@ bool TTransferBatches::UploadAllPatterns() {
 bool TTransferBatches::DownloadEverything() {
     return Run(true, [this] {
         std::vector<TPart> Parts;
-        Parts.push_back({"preferences", nullptr, [this] { return FTransfers->DownloadPreferences(); }, ShortWait});
+        Parts.push_back(
+            {"preferences", nullptr, [this] { return FTransfers->DownloadPreferences(); }, ShortWait});
         Parts.push_back({"universal settings", nullptr,
                          [this] { return FTransfers->DownloadUniversalSettings(); }, ShortWait});
         for (Integer Mode : ModeOrder)

@@ -624,7 +624,8 @@ TEST_F(MainFormBackupTest, ClosingDuringTheDownloadClosesAfterIt) {
     EXPECT_EQ(0, ClosesInside);
     EXPECT_EQ(1, Closes);
     ASSERT_FALSE(S->Detector.GetRequests().empty());
-    EXPECT_EQ(PatternSlotSelector(12), S->Detector.GetRequests().back().Selector) << "the batch ran to its end";
+    EXPECT_EQ(PatternSlotSelector(12), S->Detector.GetRequests().back().Selector)
+        << "the batch ran to its end";
 }
 
 TEST_F(MainFormBackupTest, ExportAndImportTheWholeDetectorThroughTheButtons) {

@@ -18,8 +18,8 @@
 #include "core/TransferBatches.h"
 #include "core/hid/HidTestSupport.h"
 #include "detector-emulator/DetectorEmulator.h"
-#include "platform/os/VirtualHid.h"
 #include "platform/os/Kernel.h"
+#include "platform/os/VirtualHid.h"
 #include "platform/os/WinError.h"
 #include "platform/rtl/Thread.h"
 #include "platform/vcl/ExtCtrls.h"
@@ -179,10 +179,11 @@ TEST_F(MainFormDetectorX11Test, AnUploadCutOffByAnUnplugStopsAndTellsWhatWasWrit
         if (Detector.IsPlugged() && Detector.GetRequests().size() >= Reached) Detector.Unplug();
     };
     std::string Warning, Where;
-    EXPECT_TRUE(Walk({{"Upload", [&] { return ClickOn(Form->btnBUpload); }},
-                      {"the warning", AnswerBox("Warning", Warning)},
-                      {"the end", [&] { return !Form->GetBatches()->IsRunning() && ShownBox("Warning") == nullptr; }}},
-                     Where))
+    EXPECT_TRUE(Walk(
+        {{"Upload", [&] { return ClickOn(Form->btnBUpload); }},
+         {"the warning", AnswerBox("Warning", Warning)},
+         {"the end", [&] { return !Form->GetBatches()->IsRunning() && ShownBox("Warning") == nullptr; }}},
+        Where))
         << "stopped at " << Where;
     OnWait = nullptr;
 
@@ -219,7 +220,8 @@ TEST_F(MainFormDetectorX11Test, DuringDownloadAllTheSlotButtonsWaitAndTheMarkSta
     struct TCase {
         Integer Marked;
         TJvImgBtn* TfrmMain::*Pressed; // clicked while the batch runs
-    } Cases[] = {{0, nullptr}, {1, &TfrmMain::btnPExport}, {2, &TfrmMain::btnPEdit}, {2, &TfrmMain::btnPDownload}};
+    } Cases[] = {
+        {0, nullptr}, {1, &TfrmMain::btnPExport}, {2, &TfrmMain::btnPEdit}, {2, &TfrmMain::btnPDownload}};
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Marked);
         ASSERT_TRUE(ClickOn(Form->btnCurrentPatterns));
@@ -238,13 +240,15 @@ TEST_F(MainFormDetectorX11Test, DuringDownloadAllTheSlotButtonsWaitAndTheMarkSta
         if (C.Pressed != nullptr) {
             Steps.push_back({"a slot button in the batch", [&] {
                                  return Form->GetBatches()->IsRunning() &&
-                                        Detector.GetRequests().size() >= Before + 3 && ClickOn(Form->*C.Pressed);
+                                        Detector.GetRequests().size() >= Before + 3 &&
+                                        ClickOn(Form->*C.Pressed);
                              }});
             Steps.push_back({"the answer", AnswerBox("Information", Told)});
         }
         Steps.push_back({"the end", [&] {
                              TCustomForm* Active = Screen->GetActiveForm();
-                             if (Active != nullptr && Active != Form) OtherDialog |= ShownBox("Information") == nullptr;
+                             if (Active != nullptr && Active != Form)
+                                 OtherDialog |= ShownBox("Information") == nullptr;
                              return !Form->GetBatches()->IsRunning() && Active == Form;
                          }});
         EXPECT_TRUE(Walk(Steps, Where)) << "stopped at " << Where;

@@ -6,9 +6,9 @@
 #include "core/MainForm.h"
 
 #include "CoreTestSupport.h"
-#include "MainWindowTestSupport.h"
 #include "MainFormPagesSupport.h"
 #include "MainFormSession.h"
+#include "MainWindowTestSupport.h"
 #include "controls/JvImageButton.h"
 #include "controls/JvTransparentButton.h"
 #include "core/DetectorCommand.h"

@@ -11,25 +11,26 @@
 // desktop ends it.
 #include "CoreTestSupport.h"
 #include "OutsideTool.h"
+#include "PatternEditorSupport.h"
 #include "PrintTestSupport.h"
 #include "PrivateScheduler.h"
 #include "controls/JvImageButton.h"
 #include "controls/JvTransparentButton.h"
 #include "controls/pager/AdvOfficePager.h"
-#include "PatternEditorSupport.h"
 #include "core/DetectorCommand.h"
 #include "core/DetectorLink.h"
 #include "core/LiveValues.h"
+#include "core/MainForm.h"
 #include "core/PageLayout.h"
 #include "core/PatternEditor.h"
 #include "core/PatternGrid.h"
 #include "core/PatternSlots.h"
-#include "core/MainForm.h"
 #include "core/PrintForm.h"
 #include "core/Program.h"
 #include "core/ProgramDirectory.h"
 #include "core/ProgramTables.h"
 #include "core/hid/HidTestSupport.h"
+#include "detector-emulator/DetectorEmulator.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/ScopeGuard.h"
@@ -48,7 +49,6 @@
 #include "report/engine/frReport.h"
 #include "report/engine/frTBButton.h"
 #include "report/objects/frObjects.h"
-#include "detector-emulator/DetectorEmulator.h"
 #include "storage/memtable/MemTable.h"
 #include "ui/editframework/cxEditViewInfo.h"
 #include "ui/editors/cxDBEdit.h"
@@ -471,34 +471,33 @@ TEST_F(PrintJourneyX11Test, PrintDoubleClickedOpensOneDialogWhoseOkPrints) {
             N += dynamic_cast<TfrPrintForm*>(Screen->GetForms(I)) != nullptr;
         return N;
     };
-    EXPECT_TRUE(Walk([&] { return ClickPrintSelected(); },
-                     {{"the print form", PrintFormShown()},
-                      {"Print, double-clicked",
-                       [] {
-                           TfrmTisk* F = ModalPrintForm();
-                           return F != nullptr && Screen->GetActiveForm() == F && ClickIn(F, F->TBButtonPrint) &&
-                                  ClickIn(F, F->TBButtonPrint);
-                       }},
-                      {"the dialog",
-                       [&] {
-                           // Some ticks more: the second click has been taken from
-                           // the display by then.
-                           if (ShownDialog<TfrPrintForm>() == nullptr || ++Ticks < 30) return false;
-                           Dialogs = PrintDialogs();
-                           return true;
-                       }},
-                      {"OK",
-                       [] {
-                           auto* D = ShownDialog<TfrPrintForm>();
-                           auto* Ok = D ? dynamic_cast<TControl*>(D->FindComponent("Button1")) : nullptr;
-                           return Ok != nullptr && ClickIn(D, Ok);
-                       }},
-                      {"the job",
-                       [&] {
-                           return PrintDialogs() == 0 && !Printer()->GetPrinting() && Printer()->GetLastJobId() > 0;
-                       }},
-                      {"Escape", EscapeThePrintForm()}},
-                     Where))
+    EXPECT_TRUE(Walk(
+        [&] { return ClickPrintSelected(); },
+        {{"the print form", PrintFormShown()},
+         {"Print, double-clicked",
+          [] {
+              TfrmTisk* F = ModalPrintForm();
+              return F != nullptr && Screen->GetActiveForm() == F && ClickIn(F, F->TBButtonPrint) &&
+                     ClickIn(F, F->TBButtonPrint);
+          }},
+         {"the dialog",
+          [&] {
+              // Some ticks more: the second click has been taken from
+              // the display by then.
+              if (ShownDialog<TfrPrintForm>() == nullptr || ++Ticks < 30) return false;
+              Dialogs = PrintDialogs();
+              return true;
+          }},
+         {"OK",
+          [] {
+              auto* D = ShownDialog<TfrPrintForm>();
+              auto* Ok = D ? dynamic_cast<TControl*>(D->FindComponent("Button1")) : nullptr;
+              return Ok != nullptr && ClickIn(D, Ok);
+          }},
+         {"the job",
+          [&] { return PrintDialogs() == 0 && !Printer()->GetPrinting() && Printer()->GetLastJobId() > 0; }},
+         {"Escape", EscapeThePrintForm()}},
+        Where))
         << "stopped at " << Where;
     EXPECT_EQ(1, Dialogs) << "one print dialog";
     EXPECT_EQ(1u, Scheduler.Jobs().size());
@@ -772,8 +771,9 @@ TEST_F(PrintJourneyX11Test, AToolButtonIsDrawnUpAgainAfterItsDialog) {
                           {"its dialog, closed",
                            [] {
                                TCustomForm* D = Screen->GetActiveForm();
-                               return D != nullptr && D != ModalPrintForm() && D->GetFormState().Contains(fsModal) &&
-                                      IsOnDisplay(D->GetHandle()) && TypeKeys(D->GetHandle(), {XK_Escape});
+                               return D != nullptr && D != ModalPrintForm() &&
+                                      D->GetFormState().Contains(fsModal) && IsOnDisplay(D->GetHandle()) &&
+                                      TypeKeys(D->GetHandle(), {XK_Escape});
                            }},
                           {"the pointer away",
                            [] {
@@ -1073,7 +1073,9 @@ protected:
         TControl* PreferencesUpload = Named("btnPreferencesUpload");
         TControl* UniversalDownload = Named("btnUniversalSettingsDownload");
         TControl* UniversalUpload = Named("btnUniversalSettingsUpload");
-        auto Field = [Form](const char* Name) { return Form->GetTables()->t[0]->FieldByName(Name)->GetAsInteger(); };
+        auto Field = [Form](const char* Name) {
+            return Form->GetTables()->t[0]->FieldByName(Name)->GetAsInteger();
+        };
         auto* Bar = PageComponent<TcxDBTrackBar>(Form, "tbContrast");
         auto* Spin = PageComponent<TcxDBSpinEdit>(Form, "seAudioVolumeLimit");
         static Integer VolumeBefore = 0;
@@ -1097,7 +1099,9 @@ protected:
             {"the preferences page",
              [=] { return PreferencesUpload->GetEnabled() && Click(Form->JvTransparentButton1); }},
             {"Download",
-             [=] { return Form->pcMain->GetActivePage() == Form->tsPreferences && Click(PreferencesDownload); }},
+             [=] {
+                 return Form->pcMain->GetActivePage() == Form->tsPreferences && Click(PreferencesDownload);
+             }},
             {"the downloaded values",
              [=] {
                  return Field("_contrast") == 9 && Bar->GetPosition() == 9 &&
@@ -1105,13 +1109,16 @@ protected:
              }},
             {"the universal settings too", [=] { return Click(UniversalDownload); }},
             {"the downloaded universal settings",
-             [=] { return Form->GetLink()->GetRunningCommand().empty() && Field("_audio_volume_limit") == 12; }},
+             [=] {
+                 return Form->GetLink()->GetRunningCommand().empty() && Field("_audio_volume_limit") == 12;
+             }},
             {"the track bar's thumb",
              [=] {
                  auto* Info = static_cast<TcxCustomTrackBarViewInfo*>(Bar->GetViewInfo());
                  const TRect Thumb = Info->ThumbRect;
                  if (Thumb.Width() <= 0) return false;
-                 const TPoint P = At(Form, Bar, (Thumb.Left + Thumb.Right) / 2, (Thumb.Top + Thumb.Bottom) / 2);
+                 const TPoint P =
+                     At(Form, Bar, (Thumb.Left + Thumb.Right) / 2, (Thumb.Top + Thumb.Bottom) / 2);
                  return PressOnDisplay(Form->GetHandle(), P.X, P.Y);
              }},
             {"the drag",
@@ -1138,11 +1145,14 @@ protected:
             {"the values on the detector",
              [=] {
                  return D->GetModel().GetPreferencesByte(JourneyContrastOffset) == 30 &&
-                        D->GetModel().GetUniversalByte(JourneyVolumeLimitOffset) == Field("_audio_volume_limit");
+                        D->GetModel().GetUniversalByte(JourneyVolumeLimitOffset) ==
+                            Field("_audio_volume_limit");
              }},
             {"the patterns page", [=] { return Click(Form->JvTransparentButton3); }},
             {"SmartFind",
-             [=] { return Form->pcMain->GetActivePage() == Form->tsPatterns && Click(Form->gridPSmartfind); }},
+             [=] {
+                 return Form->pcMain->GetActivePage() == Form->tsPatterns && Click(Form->gridPSmartfind);
+             }},
             {"Edit", [=] { return Form->GetPatterns().SelectedPatternSlot == 1 && Click(Form->btnPEdit); }},
             {"the editor's Save As",
              [] {
@@ -1158,7 +1168,8 @@ protected:
                  // An error shown instead: told at the end; its OK clicked
                  // so that the rest of the journey still walks.
                  TCustomForm* Box = Screen->GetActiveForm();
-                 auto* Message = Box != nullptr ? dynamic_cast<TLabel*>(Box->FindComponent("Message")) : nullptr;
+                 auto* Message =
+                     Box != nullptr ? dynamic_cast<TLabel*>(Box->FindComponent("Message")) : nullptr;
                  auto* Ok = Box != nullptr ? dynamic_cast<TControl*>(Box->FindComponent("OK")) : nullptr;
                  if (Message == nullptr || Ok == nullptr || !IsOnDisplay(Box->GetHandle())) return false;
                  EditorSaveAsError = Message->GetCaption();
@@ -1170,7 +1181,8 @@ protected:
                  TfrmPattern* E = ModalPatternEditor();
                  return E != nullptr && Screen->GetActiveForm() == E && ClickIn(E, E->btnExit);
              }},
-            {"the main window", [Form] { return ModalPatternEditor() == nullptr && Screen->GetActiveForm() == Form; }},
+            {"the main window",
+             [Form] { return ModalPatternEditor() == nullptr && Screen->GetActiveForm() == Form; }},
         };
         Steps.insert(Steps.end(), Journey.begin(), Journey.end());
     }
