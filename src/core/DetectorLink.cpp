@@ -3,7 +3,10 @@
 #include "core/EventLog.h"
 #include "core/Sounds.h"
 #include "core/hid/HidController.h"
+#include "platform/os/FileIo.h"
 #include "platform/os/Kernel.h"
+#include "platform/os/Sync.h"
+#include "platform/os/WinError.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Ticks.h"
@@ -36,7 +39,10 @@ void TDetectorLink::Click() {
 
 void TDetectorLink::WriteToDevice(const Byte* Frame, Byte Sequence) {
     if (FOnWriteIndicator) FOnWriteIndicator(Format("%d ", {FWriteCounter}));
-    if (FClaimedDevice == nullptr) return;
+    if (FClaimedDevice == nullptr) {
+        ++FFailedWrites;
+        return;
+    }
     Byte Report[DetectorReportBufferSize];
     const Integer N = BuildOutputReport(Frame, FClaimedDevice->GetCaps().OutputReportByteLength, Report,
                                         DetectorReportBufferSize);
@@ -46,6 +52,7 @@ void TDetectorLink::WriteToDevice(const Byte* Frame, Byte Sequence) {
     // a failed write.
     if (N == 0 || !FClaimedDevice->WriteReport(Report, static_cast<DWORD>(N), Written)) Written = 0;
     if (Written > static_cast<DWORD>(N)) Written = static_cast<DWORD>(N);
+    if (N == 0 || Written < static_cast<DWORD>(N)) ++FFailedWrites;
     for (DWORD I = 1; I < Written; ++I)
         Hex += HexByte(Report[I]) + " ";
     if (FLog != nullptr) {
@@ -154,7 +161,39 @@ void TDetectorLink::Dispatch() {
     }
 }
 
-void TDetectorLink::USBDeviceDataError(TJvHidDevice*, Cardinal Error) {
+namespace {
+
+// An unplugged device fails its reads before the scan marks it unplugged:
+// "not connected" at once, or a handle or path that is gone. Those are the
+// disconnect, which the unplug logs as such, not read errors. A path that
+// still opens means the device is there and the error is a real one.
+bool DeviceHasLeft(TJvHidDevice* HidDev, Cardinal Error) {
+    if (HidDev != nullptr && !HidDev->GetPluggedIn()) return true;
+    switch (Error) {
+    case ERROR_DEVICE_NOT_CONNECTED:
+    case ERROR_DEVICE_REMOVED:
+        return true;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_HANDLE:
+    case ERROR_NOT_READY:
+    case ERROR_OPERATION_ABORTED:
+        break;
+    default:
+        return false;
+    }
+    if (HidDev == nullptr || HidDev->GetPnPInfo() == nullptr) return false;
+    const HANDLE Probe = CreateFileA(HidDev->GetPnPInfo()->GetDevicePath().c_str(), 0,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (Probe == INVALID_HANDLE_VALUE) return true;
+    CloseHandle(Probe);
+    return false;
+}
+
+} // namespace
+
+void TDetectorLink::USBDeviceDataError(TJvHidDevice* HidDev, Cardinal Error) {
+    if (DeviceHasLeft(HidDev, Error)) return;
     if (FLog != nullptr) FLog->LogEvent(" READ ERROR: " + SysErrorMessage(static_cast<Integer>(Error)));
 }
 

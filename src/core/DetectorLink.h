@@ -54,6 +54,9 @@ public:
     const AnsiString& GetRunningCommand() const { return FRunningCommand; }
     // Parsers end with this (empties the command name).
     void SetRunningCommand(const AnsiString& Value) { FRunningCommand = Value; }
+    // Slices that did not reach the device whole (no device, a failed or
+    // short write) since start.
+    Integer GetFailedWrites() const { return FFailedWrites; }
     TJvHidDevice* GetClaimedDevice() const { return FClaimedDevice; }
     void SetClaimedDevice(TJvHidDevice* Device) { FClaimedDevice = Device; }
     bool GetSoundOn() const { return FSoundOn; }
@@ -102,6 +105,7 @@ private:
     std::vector<Byte> FReadBuffer;
     Integer FWriteCounter = 0;
     Integer FReadCounter = 0;
+    Integer FFailedWrites = 0;
     Integer FExpected = 0;
     Integer FReceived = 0;
     AnsiString FRunningCommand;

@@ -45,7 +45,7 @@ void TfrmMain::PublishPatternEditorOpeners(TPublisher& P) {
 void TfrmMain::btnPEditClick(TObject*) {
     // Without a selected slot there is nothing to edit.
     const Integer Slot = FPatterns.SelectedPatternSlot;
-    if (!IsPatternSlot(Slot)) return;
+    if (!IsPatternSlot(Slot) || SlotActionsWait()) return;
     TEditor Editor = CreateEditor(this);
     Editor->SetPattern(FPatterns.Slot(Slot));
     Editor->ShowModal();

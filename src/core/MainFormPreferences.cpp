@@ -27,6 +27,10 @@
 #include "ui/foundation/cxPageControl.h"
 #include "ui/grid/cxGrid.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace {
 
 constexpr Integer LeftGroup = 12;
@@ -211,7 +215,8 @@ constexpr TPageItem PreferencesItems[] = {
      .Top = ListTop,
      .Width = GroupWidth + WidthGrowth,
      .Height = ListBottom - ListTop,
-     .Anchors = TAnchors{akLeft, akTop, akRight, akBottom},
+     // Its width and the group's place follow the page (LayOutGroups).
+     .Anchors = TAnchors{akLeft, akTop, akBottom},
      .Create = MakeUniversalSettingsList},
 };
 
@@ -280,10 +285,37 @@ void AttachPreferenceHandlers(TfrmMain* Form, TDataSet* T0) {
     }
 }
 
+// The two groups share the width the page gains beyond its design width:
+// the left-hand list widens by half of it, the right-hand group moves by that
+// half and its list takes the rest up to the page's right margin. Narrower
+// than the design width, only the right-hand list gives way. Group holds the
+// right-hand group's controls with their design places.
+void LayOutGroups(TWinControl* Page, TControl* LeftList, TControl* RightList,
+                  const std::vector<std::pair<TControl*, Integer>>& Group) {
+    constexpr Integer DesignWidth = 800, RightMargin = 12;
+    const Integer Shift = std::max<Integer>(0, Page->GetClientWidth() - DesignWidth) / 2;
+    LeftList->SetWidth(GroupWidth + Shift);
+    for (const auto& [Control, Left] : Group)
+        Control->SetLeft(Left + Shift);
+    RightList->SetWidth(std::max<Integer>(0, Page->GetClientWidth() - RightList->GetLeft() - RightMargin));
+}
+
 } // namespace
 
 void TfrmMain::BuildPreferencesPage() {
     BuildPage(this, tsPreferences, PreferencesItems);
+    {
+        auto* LeftList = PageComponent<TControl>(this, "gridPreferences");
+        auto* RightList = PageComponent<TControl>(this, "gridUniversalSettings");
+        std::vector<std::pair<TControl*, Integer>> Group;
+        for (Integer I = 0; I < tsPreferences->GetControlCount(); ++I)
+            if (TControl* C = tsPreferences->GetControl(I); C->GetLeft() >= RightGroup)
+                Group.emplace_back(C, C->GetLeft());
+        TWinControl* Page = tsPreferences;
+        tsPreferences->SetOnResize(TNotifyEvent([Page, LeftList, RightList, Group](TObject*) {
+            LayOutGroups(Page, LeftList, RightList, Group);
+        }));
+    }
     tbContrast = PageComponent<TcxDBTrackBar>(this, "tbContrast");
     tbSensitivityManualLevel = PageComponent<TcxDBTrackBar>(this, "tbSensitivityManualLevel");
     tbSensitivityAutoLevel = PageComponent<TcxDBTrackBar>(this, "tbSensitivityAutoLevel");

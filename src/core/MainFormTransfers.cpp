@@ -23,6 +23,10 @@ void TfrmMain::BuildTransfers() {
     FTransfers = std::make_unique<TDetectorTransfers>(FLink, FTables.get(), &FPatterns);
     FBatches = std::make_unique<TTransferBatches>(FTransfers.get(), FLink, &FPatterns);
     FBatches->OnPlaySound = [this](const AnsiString& Name) { PlaySound(Name); };
+    FBatches->OnUploadCutOff = [this](const std::vector<AnsiString>& Written,
+                                      const std::vector<AnsiString>& Missing) {
+        ShowUploadCutOff(Written, Missing);
+    };
     FBatches->OnFinished = [this] {
         if (!FCloseAfterBatch) return;
         FCloseAfterBatch = false;
@@ -48,6 +52,35 @@ bool TfrmMain::CloseQuery() {
 
 void TfrmMain::Click() {
     if (GetSoundOn()) PlaySound(SoundClick);
+}
+
+bool TfrmMain::SlotActionsWait() {
+    if (FBatches == nullptr || !FBatches->IsRunning()) return false;
+    MessageDlg(
+        "The detector's patterns are being transferred.\nPlease try again when the transfer has ended.",
+        mtInformation, TMsgDlgButtons{mbOK}, 0);
+    return true;
+}
+
+namespace {
+
+AnsiString JoinParts(const std::vector<AnsiString>& Parts) {
+    if (Parts.empty()) return "nothing";
+    AnsiString Text;
+    for (std::size_t I = 0; I < Parts.size(); ++I)
+        Text += (I == 0 ? "" : ", ") + Parts[I];
+    return Text;
+}
+
+} // namespace
+
+void TfrmMain::ShowUploadCutOff(const std::vector<AnsiString>& Written,
+                                const std::vector<AnsiString>& Missing) {
+    MessageDlg("The detector was disconnected during the upload: it was only partly written.\n\n"
+               "Written: " +
+                   JoinParts(Written) + ".\nNot written: " + JoinParts(Missing) +
+                   ".\n\nConnect the detector and upload again.",
+               mtWarning, TMsgDlgButtons{mbOK}, 0);
 }
 
 template <class F> void TfrmMain::Busy(F&& Body) {
@@ -118,17 +151,18 @@ void TfrmMain::btnUniversalSettingsImportClick(TObject*) {
 }
 
 void TfrmMain::btnPDownloadClick(TObject*) {
+    if (SlotActionsWait()) return;
     FTransfers->DownloadPattern(FPatterns.SelectedPatternSlot);
 }
 
 void TfrmMain::btnPUploadClick(TObject*) {
+    if (SlotActionsWait()) return;
     FTransfers->UploadPattern(FPatterns.SelectedPatternSlot);
 }
 
 void TfrmMain::btnPDownloadAllClick(TObject*) {
-    // The batch leaves the last slot selected: the marks and the slot
-    // buttons show it, so that no button works on a slot other than the
-    // marked one.
+    // The batch leaves the user's selection as it was; the slot buttons
+    // come back to what it allows.
     if (FBatches->DownloadAllPatterns()) SelectPatternSlot(FPatterns.SelectedPatternSlot);
 }
 
@@ -139,6 +173,7 @@ void TfrmMain::btnPUploadAllClick(TObject*) {
 void TfrmMain::btnPExportClick(TObject*) {
     if (!IsPatternSlot(FPatterns.SelectedPatternSlot)) return;
     Click();
+    if (SlotActionsWait()) return;
     const AnsiString Name = AskFileName(SaveDialog, PatternFileKind);
     if (!Name.empty()) FFiles->ExportPattern(FPatterns.SelectedPatternSlot, Name);
 }
@@ -146,6 +181,7 @@ void TfrmMain::btnPExportClick(TObject*) {
 void TfrmMain::btnPImportClick(TObject*) {
     if (!IsPatternSlot(FPatterns.SelectedPatternSlot)) return;
     Click();
+    if (SlotActionsWait()) return;
     const AnsiString Name = AskFileName(OpenDialog, PatternFileKind);
     if (Name.empty()) return;
     FFiles->ImportPattern(FPatterns.SelectedPatternSlot, Name);
@@ -155,18 +191,21 @@ void TfrmMain::btnPImportClick(TObject*) {
 void TfrmMain::btnPSaveAsNewClick(TObject*) {
     if (!IsPatternSlot(FPatterns.SelectedPatternSlot)) return;
     Click();
+    if (SlotActionsWait()) return;
     FCopies->SavePatternAs(FPatterns.SelectedPatternSlot);
 }
 
 void TfrmMain::btnPSaveClick(TObject*) {
     if (!IsPatternSlot(FPatterns.SelectedPatternSlot)) return;
     Click();
+    if (SlotActionsWait()) return;
     FCopies->SavePattern(FPatterns.SelectedPatternSlot);
 }
 
 void TfrmMain::btnPLoadClick(TObject*) {
     if (!IsPatternSlot(FPatterns.SelectedPatternSlot)) return;
     Click();
+    if (SlotActionsWait()) return;
     FCopies->LoadPattern(FPatterns.SelectedPatternSlot);
     RepaintPatternSlot(FPatterns.SelectedPatternSlot);
 }

@@ -3,9 +3,11 @@
 #include "core/DetectorFrame.h"
 #include "core/DetectorLink.h"
 #include "core/HourGlass.h"
+#include "core/PatternGrid.h"
 #include "core/PatternSlots.h"
 #include "core/Sounds.h"
 #include "core/Transfers.h"
+#include "core/hid/HidController.h"
 #include "platform/rtl/ScopeGuard.h"
 
 namespace {
@@ -36,71 +38,147 @@ template <class F> bool TTransferBatches::Run(bool Mute, F&& Body) {
         });
         Body();
     }
-    if (SoundOn && OnPlaySound) OnPlaySound(SoundDone);
+    if (!FCutOffMissing.empty()) {
+        const std::vector<AnsiString> Written = std::move(FCutOffWritten),
+                                      Missing = std::move(FCutOffMissing);
+        FCutOffWritten.clear();
+        FCutOffMissing.clear();
+        if (OnUploadCutOff) OnUploadCutOff(Written, Missing);
+    } else if (SoundOn && OnPlaySound) {
+        OnPlaySound(SoundDone);
+    }
     if (OnFinished) OnFinished();
     return true;
 }
 
 void TTransferBatches::ShowMode(Integer Mode) {
+    FShownMode = Mode;
     if (OnShownModeChanged) OnShownModeChanged(Mode);
 }
 
+bool TTransferBatches::DetectorPresent() const {
+    const TJvHidDevice* Device = FLink->GetClaimedDevice();
+    return Device != nullptr && Device->GetPluggedIn();
+}
+
+void TTransferBatches::SendParts(const std::vector<TPart>& Parts, bool Upload) {
+    // Without a detector at the start nothing is cut off: the requests go
+    // nowhere, as single requests do.
+    const bool Connected = DetectorPresent();
+    std::vector<AnsiString> Written;
+    std::size_t Next = 0;
+    bool CutOff = false;
+    for (; Next < Parts.size(); ++Next) {
+        const TPart& P = Parts[Next];
+        if (Connected && !DetectorPresent()) {
+            CutOff = true;
+            break;
+        }
+        if (P.Before) P.Before();
+        if (Connected && !DetectorPresent()) {
+            CutOff = true;
+            break;
+        }
+        const Integer Failed = FLink->GetFailedWrites();
+        const bool Sent = P.Send();
+        // A slice that did not reach the device: it is leaving (the unplug
+        // is handled inside the next wait at the latest).
+        if (Sent && Connected && FLink->GetFailedWrites() != Failed) {
+            CutOff = true;
+            break;
+        }
+        if (Sent) Written.push_back(P.Name);
+        DelayPumping(P.Wait);
+    }
+    if (!Upload || !CutOff) return;
+    // Told once the batch has ended (cursor and sounds restored).
+    FCutOffWritten = std::move(Written);
+    FCutOffMissing.assign(Parts.size() - Next, AnsiString());
+    for (std::size_t I = Next; I < Parts.size(); ++I)
+        FCutOffMissing[I - Next] = Parts[I].Name;
+}
+
+namespace {
+
+AnsiString SlotPartName(Integer Slot) {
+    // Slots 9..12 hold the My Modes' patterns.
+    return AnsiString(PatternSlotText(Slot)) + (Slot > 8 ? " pattern" : "");
+}
+
+} // namespace
+
 bool TTransferBatches::DownloadAllPatterns() {
     return Run(false, [this] {
-        for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot) {
-            FPatterns->SelectedPatternSlot = Slot;
-            FTransfers->DownloadPattern(Slot);
-            DelayPumping(SlotWait);
-        }
+        std::vector<TPart> Parts;
+        for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
+            Parts.push_back({SlotPartName(Slot), nullptr,
+                             [this, Slot] { return FTransfers->DownloadPattern(Slot); }, SlotWait});
+        SendParts(Parts, false);
     });
 }
 
 bool TTransferBatches::UploadAllPatterns() {
     return Run(false, [this] {
-        for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot) {
-            FPatterns->SelectedPatternSlot = Slot;
-            FTransfers->UploadPattern(Slot);
-            DelayPumping(SlotWait);
-        }
+        std::vector<TPart> Parts;
+        for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
+            Parts.push_back({SlotPartName(Slot), nullptr,
+                             [this, Slot] { return FTransfers->UploadPattern(Slot); }, SlotWait});
+        SendParts(Parts, true);
     });
 }
 
 bool TTransferBatches::DownloadEverything() {
     return Run(true, [this] {
-        FTransfers->DownloadPreferences();
-        DelayPumping(ShortWait);
-        FTransfers->DownloadUniversalSettings();
-        DelayPumping(ShortWait);
-        for (Integer Mode : ModeOrder) {
-            ShowMode(Mode);
-            FTransfers->DownloadMode(LiveModeText(Mode), Mode);
-            DelayPumping(SlotWait);
-        }
-        for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot) {
-            FPatterns->SelectedPatternSlot = Slot;
-            FTransfers->DownloadPattern(Slot);
-            DelayPumping(SlotWait);
-        }
+        std::vector<TPart> Parts;
+        Parts.push_back(
+            {"preferences", nullptr, [this] { return FTransfers->DownloadPreferences(); }, ShortWait});
+        Parts.push_back({"universal settings", nullptr,
+                         [this] { return FTransfers->DownloadUniversalSettings(); }, ShortWait});
+        for (Integer Mode : ModeOrder)
+            Parts.push_back({LiveModeText(Mode), [this, Mode] { ShowMode(Mode); },
+                             [this, Mode] { return FTransfers->DownloadMode(LiveModeText(Mode), Mode); },
+                             SlotWait});
+        for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
+            Parts.push_back({SlotPartName(Slot), nullptr,
+                             [this, Slot] { return FTransfers->DownloadPattern(Slot); }, SlotWait});
+        // A batch cut off among the modes still ends on the Current Mode.
+        ScopeGuard Current([this] {
+            if (FShownMode != 0) ShowMode(0);
+        });
+        SendParts(Parts, false);
     });
 }
 
 bool TTransferBatches::UploadEverything() {
     return Run(true, [this] {
         ShowMode(0);
-        FTransfers->UploadPreferences();
-        DelayPumping(ShortWait);
-        FTransfers->UploadUniversalSettings();
-        DelayPumping(ShortWait);
-        for (Integer Mode : ModeOrder) {
-            ShowMode(Mode);
-            DelayPumping(SlotWait);
-            FTransfers->UploadMode(Mode, Mode);
-            DelayPumping(SlotWait);
-        }
-        for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot) {
-            FPatterns->SelectedPatternSlot = Slot;
-            FTransfers->UploadPattern(Slot);
-            DelayPumping(SlotWait);
-        }
+        std::vector<TPart> Parts;
+        Parts.push_back({"preferences", nullptr,
+                         [this] {
+                             FTransfers->UploadPreferences();
+                             return true;
+                         },
+                         ShortWait});
+        Parts.push_back({"universal settings", nullptr,
+                         [this] {
+                             FTransfers->UploadUniversalSettings();
+                             return true;
+                         },
+                         ShortWait});
+        for (Integer Mode : ModeOrder)
+            Parts.push_back({LiveModeText(Mode),
+                             [this, Mode] {
+                                 ShowMode(Mode);
+                                 DelayPumping(SlotWait);
+                             },
+                             [this, Mode] { return FTransfers->UploadMode(Mode, Mode); }, SlotWait});
+        for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
+            Parts.push_back({SlotPartName(Slot), nullptr,
+                             [this, Slot] { return FTransfers->UploadPattern(Slot); }, SlotWait});
+        // A batch cut off among the modes still ends on the Current Mode.
+        ScopeGuard Current([this] {
+            if (FShownMode != 0) ShowMode(0);
+        });
+        SendParts(Parts, true);
     });
 }

@@ -8,11 +8,18 @@
 // Only one batch runs at a time; a second one asked for meanwhile (from
 // inside a wait) is refused. The cursor, and for the whole-detector batches
 // the muted sound switch, are restored on every way out.
+//
+// The batches name the slot of each request themselves and leave the
+// page's selected slot alone: what the user marked stays what the slot
+// buttons work on. A batch stops at the first part that could not be
+// written whole, and once the detector is gone; an upload cut off so tells
+// which parts reached the detector.
 #pragma once
 
 #include "platform/rtl/Types.h"
 
 #include <functional>
+#include <vector>
 
 class TDetectorLink;
 class TDetectorTransfers;
@@ -31,6 +38,10 @@ public:
     std::function<void(const AnsiString& Name)> OnPlaySound;
     // A batch has ended (the window closes now if that was asked meanwhile).
     std::function<void()> OnFinished;
+    // An upload stopped because the detector went away: Written holds the
+    // parts that reached it whole, in order, Missing the parts that did not.
+    std::function<void(const std::vector<AnsiString>& Written, const std::vector<AnsiString>& Missing)>
+        OnUploadCutOff;
 
     bool IsRunning() const { return FRunning; }
 
@@ -41,11 +52,24 @@ public:
     bool UploadEverything();
 
 private:
+    // One request of a batch: its name in the cut-off message and the
+    // request itself (false when refused).
+    struct TPart {
+        AnsiString Name;
+        std::function<void()> Before;
+        std::function<bool()> Send;
+        Cardinal Wait;
+    };
     template <class F> bool Run(bool Mute, F&& Body);
+    // Sends the parts with their waits; stops once the detector is gone.
+    void SendParts(const std::vector<TPart>& Parts, bool Upload);
+    bool DetectorPresent() const;
     void ShowMode(Integer Mode);
 
     TDetectorTransfers* FTransfers;
     TDetectorLink* FLink;
     TPatternArrays* FPatterns;
     bool FRunning = false;
+    Integer FShownMode = 0;
+    std::vector<AnsiString> FCutOffWritten, FCutOffMissing;
 };

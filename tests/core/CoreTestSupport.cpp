@@ -1,5 +1,8 @@
 #include "CoreTestSupport.h"
 
+#include "core/EventLog.h"
+#include "core/MainForm.h"
+
 #include "core/DeviceRecords.h"
 #include "core/LiveValues.h"
 #include "core/PatternSlots.h"
@@ -134,4 +137,8 @@ void SeedDistinctModes(TDetectorModel& Model) {
         for (std::size_t I = 12; I < Payload.size(); ++I)
             Model.SetModeByte(LiveModeSelector(K), I, Payload[I]);
     }
+}
+
+std::vector<AnsiString> EventLogLines(TfrmMain* Form) {
+    return Form->GetEventLog()->GetLines();
 }

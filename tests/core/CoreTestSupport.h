@@ -36,6 +36,10 @@ int RunSystemPython(const std::string& Script, const std::vector<std::string>& A
 
 // A pattern that differs for every Seed (some cells of each column reject).
 TPatternGrid StripedPattern(int Seed);
+// The lines of the window's event log (for tests that cannot include the log,
+// whose time routines clash with Xlib's names).
+class TfrmMain;
+std::vector<AnsiString> EventLogLines(TfrmMain* Form);
 TPatternGrid AllRejectPattern();
 std::vector<Byte> PackedBytes(const TPatternGrid& Pattern);
 

@@ -589,7 +589,7 @@ TEST_F(MainFormBackupTest, TheDownloadButtonFillsEveryModeAndSlotAndShowsEachMod
     EXPECT_EQ(Modes, Shown);
     EXPECT_EQ(0, F()->ShownMode());
     EXPECT_EQ("My Mode 3", ComboText(F()->cbModeUpload)) << "the other direction's selector stays";
-    EXPECT_EQ(12, Patterns().SelectedPatternSlot);
+    EXPECT_EQ(0, Patterns().SelectedPatternSlot) << "the batch leaves the selection alone";
     EXPECT_EQ(crDefault, Screen->GetCursor());
 }
 
@@ -623,7 +623,9 @@ TEST_F(MainFormBackupTest, ClosingDuringTheDownloadClosesAfterIt) {
     S->OnWaitStep = nullptr;
     EXPECT_EQ(0, ClosesInside);
     EXPECT_EQ(1, Closes);
-    EXPECT_EQ(12, Patterns().SelectedPatternSlot) << "the batch ran to its end";
+    ASSERT_FALSE(S->Detector.GetRequests().empty());
+    EXPECT_EQ(PatternSlotSelector(12), S->Detector.GetRequests().back().Selector)
+        << "the batch ran to its end";
 }
 
 TEST_F(MainFormBackupTest, ExportAndImportTheWholeDetectorThroughTheButtons) {
@@ -635,6 +637,10 @@ TEST_F(MainFormBackupTest, ExportAndImportTheWholeDetectorThroughTheButtons) {
     TSoundNames Sounds;
     auto Sink = std::make_shared<TRecordingSoundSink>();
     SetSoundSink(Sink);
+    // The player holds one sound waiting: a "done" asked for before the
+    // player took the click would take the click's place. The dialog, which
+    // comes between them, waits until the click has been played.
+    Dialogs.BeforeAnswer = [] { WaitForSoundIdle(); };
 
     // Cancelled: no file, only the click.
     F()->btnBExport->Click();
@@ -653,6 +659,7 @@ TEST_F(MainFormBackupTest, ExportAndImportTheWholeDetectorThroughTheButtons) {
     WaitForSoundIdle();
     EXPECT_EQ((std::vector<AnsiString>{"click", "done"}), Sounds.Names(*Sink));
     SetSoundSink(CreateSilentSoundSink());
+    Dialogs.BeforeAnswer = nullptr;
 
     SetWhole(1);
     Patterns().Slot(2) = StripedPattern(10);
@@ -784,6 +791,9 @@ TEST_F(MainFormBackupTest, ImportCancelledRefusedAndDone) {
                            {"bad.duzuz", true, {"click"}, false},
                            {"good.duzuz", false, {"click", "done"}, true}};
     TSoundNames Sounds;
+    // The click is played before the dialog is answered: a "done" asked for
+    // before the player took it would take its place.
+    Dialogs.BeforeAnswer = [] { WaitForSoundIdle(); };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.File);
         Answer = *C.File != 0 ? Dir / C.File : AnsiString();
@@ -805,6 +815,7 @@ TEST_F(MainFormBackupTest, ImportCancelledRefusedAndDone) {
         for (Integer K = 0; K < LiveModeCount; ++K)
             EXPECT_EQ(dsBrowse, Live(K)->GetState()) << K;
     }
+    Dialogs.BeforeAnswer = nullptr;
     SetSoundSink(CreateSilentSoundSink());
 }
 

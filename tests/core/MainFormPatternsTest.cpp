@@ -6,9 +6,9 @@
 #include "core/MainForm.h"
 
 #include "CoreTestSupport.h"
-#include "MainWindowTestSupport.h"
 #include "MainFormPagesSupport.h"
 #include "MainFormSession.h"
+#include "MainWindowTestSupport.h"
 #include "controls/JvImageButton.h"
 #include "controls/JvTransparentButton.h"
 #include "core/DetectorCommand.h"
@@ -35,6 +35,7 @@
 #include "ui/foundation/cxPageControl.h"
 #include "ui/grid/cxGrid.h"
 #include "ui/grid/cxGridDBTableView.h"
+#include "ui/grid/cxGridSite.h"
 
 #include <algorithm>
 #include <string>
@@ -383,8 +384,9 @@ TEST_F(MainFormPatternsTest, APageSwitchLeavesNoSlotAndNoSlotButton) {
 }
 
 // Download All fills every slot through the page's button, a late reply in
-// its own slot; afterwards the last slot is both selected and marked.
-TEST_F(MainFormPatternsTest, DownloadAllFillsTheSlotsAndMarksTheLastOne) {
+// its own slot; afterwards the slot the user marked is still the selected
+// and marked one.
+TEST_F(MainFormPatternsTest, DownloadAllFillsTheSlotsAndKeepsTheMarkedSlot) {
     for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
         Model().SetSlotPattern(PatternSlotSelector(Slot), PackedBytes(StripedPattern(Slot)));
     SetConnected(true);
@@ -411,9 +413,9 @@ TEST_F(MainFormPatternsTest, DownloadAllFillsTheSlotsAndMarksTheLastOne) {
             EXPECT_EQ(StripedPattern(Slot), Patterns().Slot(Slot)) << Slot;
         }
     EXPECT_EQ(TPatternGrid(), Patterns().Slot(6)) << "refused while slot 5's reply was late";
-    EXPECT_EQ(12, Patterns().SelectedPatternSlot);
+    EXPECT_EQ(2, Patterns().SelectedPatternSlot);
     for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
-        EXPECT_EQ(Slot == 12 ? Red : Unmarked, PanelColor(Slot)) << Slot;
+        EXPECT_EQ(Slot == 2 ? Red : Unmarked, PanelColor(Slot)) << Slot;
     EXPECT_EQ("111100111", EnabledOf(SlotButtons()));
     // The late slot's grid shows its pattern.
     F()->btnMyPatterns->Click();
@@ -445,7 +447,8 @@ TEST_F(MainFormPatternsTest, UploadAllSendsEverySlot) {
     for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
         EXPECT_EQ(PackedBytes(StripedPattern(Slot + 30)), Model().GetSlotPattern(PatternSlotSelector(Slot)))
             << Slot;
-    EXPECT_EQ(Red, PanelColor(12));
+    EXPECT_EQ(Red, PanelColor(1)) << "the marked slot stays marked";
+    EXPECT_EQ(Unmarked, PanelColor(12));
 
     // One slot through Upload: an all-accept SmartFind.
     Patterns().Slot(1) = TPatternGrid();
@@ -840,4 +843,27 @@ TEST_F(MainFormPatternsTest, ADownloadWhileAnotherRunsOnlyClicks) {
     ASSERT_TRUE(Done());
     EXPECT_EQ(StripedPattern(23), Patterns().Slot(3));
     EXPECT_EQ(TPatternGrid(), Patterns().Slot(4));
+}
+
+// The archive lists on both pages keep the navigator and the horizontal
+// scroll bar in one row: at every window width the bar is either wide
+// enough for its two arrows and a thumb or not shown, never a sliver.
+TEST_F(MainFormPatternsTest, TheArchiveListsShowNoSliverOfAScrollBar) {
+    ShowPatternsPage();
+    for (Integer Width : {784, 800, 900}) {
+        SCOPED_TRACE(Width);
+        F()->SetClientWidth(Width);
+        for (TcxTabSheet* Page : {F()->tsPatterns, F()->tsArchive}) {
+            F()->pcMain->SetActivePage(Page);
+            Settled();
+            for (const char* Name : {"viewPatterns", "viewPatternsA"}) {
+                auto* View = dynamic_cast<TcxGridDBTableView*>(F()->FindComponent(Name));
+                ASSERT_NE(nullptr, View) << Name;
+                if (!View->GetSite()->GetShowing()) continue;
+                const TRect R = static_cast<TcxControl*>(View->GetSite())->GetHScrollBarBounds();
+                EXPECT_TRUE(R.Width() <= 0 || R.Width() >= 3 * R.Height())
+                    << Name << ": a bar " << R.Width() << " wide, " << R.Height() << " high";
+            }
+        }
+    }
 }

@@ -32,6 +32,7 @@
 #include "ui/grid/cxGridDBTableView.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -311,7 +312,7 @@ TEST_F(MainFormPreferencesTest, LaidOutAtTheSmallestWindowWithoutOverlaps) {
     struct TSize {
         Integer W, H;
     };
-    for (const TSize& Size : {TSize{784, 616}, TSize{800, 600}}) {
+    for (const TSize& Size : {TSize{784, 616}, TSize{800, 600}, TSize{1200, 700}}) {
         SCOPED_TRACE(std::to_string(Size.W) + " x " + std::to_string(Size.H));
         Form->SetClientWidth(Size.W);
         Form->SetClientHeight(Size.H);
@@ -348,6 +349,13 @@ TEST_F(MainFormPreferencesTest, LaidOutAtTheSmallestWindowWithoutOverlaps) {
         if (Size.W == 784) {
             EXPECT_EQ(Right.Right, Find<TControl>(Form, "btnUniversalSettingsImport")->GetBoundsRect().Right);
         }
+        // Wider than the design, both lists widen: the left one by half of
+        // the gain, the right one with its group moved by that half.
+        const TRect Left = Find<TControl>(Form, "gridPreferences")->GetBoundsRect();
+        const Integer Gain = std::max<Integer>(0, W - 800);
+        EXPECT_EQ(362 + Gain / 2, Left.Width());
+        EXPECT_LE(std::abs(Right.Width() - Left.Width()), 16 + 1);
+        EXPECT_EQ(410 + Gain / 2, Right.Left);
         const std::string Png = testing::TempDir() + "keldro-preferences-" + std::to_string(Size.W) + ".png";
         EXPECT_TRUE(SaveWindowPng(Form->GetHandle(), Png.c_str()));
     }

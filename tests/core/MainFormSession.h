@@ -105,6 +105,7 @@ public:
     TScriptedDialogs() {
         FPrevious = SetDialogResponder([this](const TDialogRequest& R, TDialogAnswer& A) {
             Asked.push_back(R);
+            if (BeforeAnswer) BeforeAnswer();
             A = Answer.empty() ? TDialogAnswer(IDCANCEL) : TDialogAnswer(IDOK, Answer);
             return true;
         });
@@ -115,6 +116,8 @@ public:
 
     std::vector<TDialogRequest> Asked;
     AnsiString Answer;
+    // Runs while the dialog is up, before it is answered.
+    std::function<void()> BeforeAnswer;
 
 private:
     TDialogResponder FPrevious;

@@ -116,6 +116,14 @@ TEST_F(MainFormTransfersTest, NamedCopyButtons) {
 TEST_F(MainFormTransfersTest, BackupSaveSaveAsAndLoadEndWithDone) {
     TSoundNames Sounds;
     S->Form->btnBSaveAsNewClick(nullptr); // a record for Save and Load to work on
+    // Each handler posts between its click and its "done": the post waits
+    // until the click has been played, or a "done" asked for before the
+    // player took the click would take its place.
+    TDataSet* Backups = S->Form->GetTables()->tbBm;
+    const TDataSetNotifyEvent BackupsAfter = Backups->AfterPost, LiveAfter = Live(0)->AfterPost;
+    auto ClickPlayed = [](TDataSet*) { WaitForSoundIdle(); };
+    Backups->AfterPost = TDataSetNotifyEvent(ClickPlayed);
+    Live(0)->AfterPost = TDataSetNotifyEvent(ClickPlayed);
     for (bool On : {true, false}) {
         S->Form->SetSoundOn(On);
         for (auto Handler :
@@ -129,6 +137,8 @@ TEST_F(MainFormTransfersTest, BackupSaveSaveAsAndLoadEndWithDone) {
             EXPECT_EQ(crDefault, Screen->GetCursor());
         }
     }
+    Backups->AfterPost = BackupsAfter;
+    Live(0)->AfterPost = LiveAfter;
     SetSoundSink(CreateSilentSoundSink());
     EXPECT_EQ(3, S->Form->GetTables()->tbBm->GetRecordCount());
 }

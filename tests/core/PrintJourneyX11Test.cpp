@@ -11,23 +11,32 @@
 // desktop ends it.
 #include "CoreTestSupport.h"
 #include "OutsideTool.h"
+#include "PatternEditorSupport.h"
 #include "PrintTestSupport.h"
 #include "PrivateScheduler.h"
 #include "controls/JvImageButton.h"
 #include "controls/JvTransparentButton.h"
 #include "controls/pager/AdvOfficePager.h"
+#include "core/DetectorCommand.h"
+#include "core/DetectorLink.h"
 #include "core/LiveValues.h"
 #include "core/MainForm.h"
+#include "core/PageLayout.h"
+#include "core/PatternEditor.h"
+#include "core/PatternGrid.h"
+#include "core/PatternSlots.h"
 #include "core/PrintForm.h"
 #include "core/Program.h"
 #include "core/ProgramDirectory.h"
 #include "core/ProgramTables.h"
 #include "core/hid/HidTestSupport.h"
+#include "detector-emulator/DetectorEmulator.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Graphics.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win/SysColors.h"
 #include "report/designer/frDesign.h"
@@ -41,6 +50,9 @@
 #include "report/engine/frTBButton.h"
 #include "report/objects/frObjects.h"
 #include "storage/memtable/MemTable.h"
+#include "ui/editframework/cxEditViewInfo.h"
+#include "ui/editors/cxDBEdit.h"
+#include "ui/editors/cxSpinEdit.h"
 #include "ui/editors/cxTrackBar.h"
 #include "ui/foundation/cxPageControl.h"
 #include "ui/grid/cxGrid.h"
@@ -71,6 +83,10 @@
 namespace {
 
 constexpr std::uint32_t CardFrameGrey = 0x8C8C8C;
+// Where the detector keeps the values the journey edits: the offsets of
+// the preferences' contrast and the universal settings' volume limit in
+// their upload payloads.
+constexpr std::size_t JourneyContrastOffset = 13, JourneyVolumeLimitOffset = 5;
 using TStep = std::function<bool()>;
 
 // A point of Control in Form's client coordinates.
@@ -435,6 +451,58 @@ TEST_F(PrintJourneyX11Test, APointerClickOnTheDialogsOkPrints) {
     EXPECT_TRUE(std::filesystem::exists(Jobs[0].Document)) << "the job's document";
 }
 
+// The form's Print double-clicked, as a hasty user does: the first click
+// opens the print dialog; the second reaches the form the dialog disables,
+// where it must do nothing (no second dialog behind the first). The
+// dialog's OK, clicked with the pointer, then prints once.
+TEST_F(PrintJourneyX11Test, PrintDoubleClickedOpensOneDialogWhoseOkPrints) {
+    TPrivateScheduler Scheduler;
+    if (!Scheduler.Started()) OUTSIDE_TOOL_MISSING() << Scheduler.Why();
+    ASSERT_TRUE(Scheduler.AddPrinter("Office", TestPpd(), true)) << Scheduler.Log();
+    TFreshPrinterScope Fresh;
+    ASSERT_NO_FATAL_FAILURE(StartWithBackups(1));
+    ASSERT_NO_FATAL_FAILURE(ShowPrintList());
+    ASSERT_NO_FATAL_FAILURE(MarkByClicks({0}, 1));
+    int Dialogs = 0, Ticks = 0;
+    std::string Where;
+    auto PrintDialogs = [] {
+        int N = 0;
+        for (Integer I = 0; I < Screen->GetFormCount(); ++I)
+            N += dynamic_cast<TfrPrintForm*>(Screen->GetForms(I)) != nullptr;
+        return N;
+    };
+    EXPECT_TRUE(Walk(
+        [&] { return ClickPrintSelected(); },
+        {{"the print form", PrintFormShown()},
+         {"Print, double-clicked",
+          [] {
+              TfrmTisk* F = ModalPrintForm();
+              return F != nullptr && Screen->GetActiveForm() == F && ClickIn(F, F->TBButtonPrint) &&
+                     ClickIn(F, F->TBButtonPrint);
+          }},
+         {"the dialog",
+          [&] {
+              // Some ticks more: the second click has been taken from
+              // the display by then.
+              if (ShownDialog<TfrPrintForm>() == nullptr || ++Ticks < 30) return false;
+              Dialogs = PrintDialogs();
+              return true;
+          }},
+         {"OK",
+          [] {
+              auto* D = ShownDialog<TfrPrintForm>();
+              auto* Ok = D ? dynamic_cast<TControl*>(D->FindComponent("Button1")) : nullptr;
+              return Ok != nullptr && ClickIn(D, Ok);
+          }},
+         {"the job",
+          [&] { return PrintDialogs() == 0 && !Printer()->GetPrinting() && Printer()->GetLastJobId() > 0; }},
+         {"Escape", EscapeThePrintForm()}},
+        Where))
+        << "stopped at " << Where;
+    EXPECT_EQ(1, Dialogs) << "one print dialog";
+    EXPECT_EQ(1u, Scheduler.Jobs().size());
+}
+
 // A raw queue added while the program runs is offered the next time the
 // print dialog opens; chosen there (the list dropped by the pointer, the
 // queue picked with the keys) it takes the job.
@@ -669,6 +737,65 @@ TEST_F(PrintJourneyX11Test, ThePrintListAndTheArchiveFocusTheSameBackup) {
     }
 }
 
+// A tool button that opens a dialog is drawn up again once the dialog has
+// closed and the pointer has left it: its corners show the button's face,
+// neither the pressed nor the raised frame.
+TEST_F(PrintJourneyX11Test, AToolButtonIsDrawnUpAgainAfterItsDialog) {
+    ASSERT_NO_FATAL_FAILURE(StartWithBackups(1));
+    ASSERT_NO_FATAL_FAILURE(ShowPrintList());
+    ASSERT_NO_FATAL_FAILURE(MarkByClicks({0}, 1));
+    const COLORREF Face = ColorToRGB(clBtnFace);
+    const std::uint32_t FacePixel = (Face & 0xFF) << 16 | (Face & 0xFF00) | (Face >> 16 & 0xFF);
+    for (TfrTBButton* TfrmTisk::*Tool : {&TfrmTisk::TBButtonSearch, &TfrmTisk::TBButtonOpen}) {
+        std::vector<std::uint32_t> Corners;
+        auto ReadCorners = [&](TfrmTisk* F) {
+            TfrTBButton* B = F->*Tool;
+            std::vector<std::uint32_t> Pixels;
+            int W = 0, H = 0;
+            Corners.clear();
+            if (!ReadWindowPixels(F->GetHandle(), Pixels, W, H)) return false;
+            TRect Frame;
+            GetWindowRect(F->GetHandle(), &Frame);
+            const TPoint O = B->ClientToScreen(TPoint{0, 0});
+            for (const TPoint P : {TPoint{0, 0}, TPoint{B->GetWidth() - 1, B->GetHeight() - 1}}) {
+                const int X = O.X - Frame.Left + P.X, Y = O.Y - Frame.Top + P.Y;
+                if (X < 0 || Y < 0 || X >= W || Y >= H) return false;
+                Corners.push_back(Pixels[std::size_t(Y) * W + X] & 0xFFFFFF);
+            }
+            return true;
+        };
+        std::string Where;
+        EXPECT_TRUE(Walk([&] { return ClickPrintSelected(); },
+                         {{"the print form", PrintFormShown()},
+                          {"the tool button", ClickTool(Tool)},
+                          {"its dialog, closed",
+                           [] {
+                               TCustomForm* D = Screen->GetActiveForm();
+                               return D != nullptr && D != ModalPrintForm() &&
+                                      D->GetFormState().Contains(fsModal) && IsOnDisplay(D->GetHandle()) &&
+                                      TypeKeys(D->GetHandle(), {XK_Escape});
+                           }},
+                          {"the pointer away",
+                           [] {
+                               TfrmTisk* F = ModalPrintForm();
+                               if (F == nullptr || Screen->GetActiveForm() != F) return false;
+                               const TPoint P = At(F, F->frPreview, F->frPreview->GetWidth() / 2,
+                                                   F->frPreview->GetHeight() / 2);
+                               return PointerOnDisplay(F->GetHandle(), P.X, P.Y);
+                           }},
+                          {"the button drawn up",
+                           [&] {
+                               TfrmTisk* F = ModalPrintForm();
+                               return F != nullptr && ReadCorners(F) && Corners[0] == FacePixel &&
+                                      Corners[1] == FacePixel;
+                           }},
+                          {"Escape", EscapeThePrintForm()}},
+                         Where))
+            << "stopped at " << Where << "; corners " << std::hex << (Corners.empty() ? 0 : Corners[0]) << " "
+            << (Corners.size() < 2 ? 0 : Corners[1]) << ", face " << FacePixel;
+    }
+}
+
 // "Edit report" opens the page shown in the designer (not the template):
 // a designer on one prepared page, its document untitled.
 TEST_F(PrintJourneyX11Test, EditReportOpensThePageShownInTheDesigner) {
@@ -707,12 +834,43 @@ TEST_F(PrintJourneyX11Test, EditReportOpensThePageShownInTheDesigner) {
 // file dialog is open, as a desktop's logout ends it. The process ends as
 // the program does, its exit handlers included: with status 0, without a
 // sanitizer report, and the scheduler holds the job's document.
-enum class TEnding { ExitButton, SigtermInAFileDialog };
+// ExitButton and SigtermInAFileDialog walk the print road alone;
+// WholeJourney walks the detector's pages and the pattern editor first and
+// ends with the exit button.
+enum class TEnding { ExitButton, SigtermInAFileDialog, WholeJourney };
+
+// What the journey's detector holds before it: contrast 9, volume limit 12,
+// every slot its own striped pattern.
+void SeedJourneyDetector(TDetectorModel& Model) {
+    Model.SetPreferencesByte(JourneyContrastOffset, 9);
+    Model.SetUniversalByte(JourneyVolumeLimitOffset, 12);
+    for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
+        Model.SetSlotPattern(PatternSlotSelector(Slot), PackedBytes(StripedPattern(Slot)));
+}
+
+// A point of a spin edit's button (cxSpinUp or cxSpinDown) in Form's
+// client coordinates; false while the editor has no buttons laid out.
+bool SpinButtonAt(TCustomForm* Form, TcxDBSpinEdit* Spin, int Kind, TPoint& P) {
+    auto* Info = dynamic_cast<TcxCustomEditViewInfo*>(Spin->GetViewInfo());
+    if (Info == nullptr) return false;
+    for (int I = 0; I < Info->GetButtonCount(); ++I) {
+        const TcxEditButtonViewInfo* B = Info->GetButton(I);
+        if (B->Index != Kind || B->Bounds.Width() <= 2 || B->Bounds.Height() <= 2) continue;
+        P = At(Form, Spin, (B->Bounds.Left + B->Bounds.Right) / 2, (B->Bounds.Top + B->Bounds.Bottom) / 2);
+        return true;
+    }
+    return false;
+}
 
 class PrintJourneyProgramX11Test : public ::testing::TestWithParam<TEnding> {
 protected:
     // The child's exit code when its walk did not reach the end.
     static constexpr int WalkStopped = 90;
+    // The child's exit code when the pattern editor's Save As showed an
+    // error (the rest of the journey still walked).
+    static constexpr int EditorSaveAsFailed = 91;
+    static inline TDetectorEmulator* JourneyDetector = nullptr;
+    static inline std::string EditorSaveAsError;
     // A sanitized run on a loaded machine may be slow: this only keeps a
     // broken program from holding the run for ever.
     static constexpr int PatienceSeconds = 300;
@@ -731,11 +889,24 @@ protected:
             TProgramDirectoryScope Scope(PathFromOS(Home) + "\\");
             std::string Where = "the start";
             bool Done = false;
+            // The journey's detector lives in the program's process, behind
+            // the same HID layer a real one is found through.
+            std::unique_ptr<TDetectorEmulator> Detector;
+            if (Ending == TEnding::WholeJourney) {
+                Detector = std::make_unique<TDetectorEmulator>();
+                SeedJourneyDetector(Detector->GetModel());
+            }
+            JourneyDetector = Detector.get();
             Code = RunKeldro([&](TfrmMain* Form) { StartWalk(Form, Ending, Where, Done); });
             if (!Done) {
                 std::fprintf(stderr, "the walk stopped at %s\n", Where.c_str());
                 if (Code == 0) Code = WalkStopped;
             }
+            if (!EditorSaveAsError.empty()) {
+                std::fprintf(stderr, "the pattern editor's Save As failed: %s\n", EditorSaveAsError.c_str());
+                if (Code == 0) Code = EditorSaveAsFailed;
+            }
+            JourneyDetector = nullptr;
         } catch (...) {
             std::fputs("the run raised\n", stderr);
         }
@@ -795,7 +966,9 @@ protected:
         WaitFirst = WaitSecond = 0;
         auto Saved = [B](int Count) { return [B, Count] { return B->GetRecordCount() == Count; }; };
         std::vector<std::pair<const char*, TStep>> Steps = {
-            {"the window", [Form] { return IsOnDisplay(Form->GetHandle()); }},
+            {"the window", [Form] { return IsOnDisplay(Form->GetHandle()); }}};
+        if (Ending == TEnding::WholeJourney) JourneySteps(Form, Steps);
+        std::vector<std::pair<const char*, TStep>> PrintSteps = {
             {"the backup page", [=] { return Click(Form->JvTransparentButton5); }},
             {"Save As",
              [=] { return Form->pcMain->GetActivePage() == Form->tsBackup && Click(Form->btnBSaveAsNew); }},
@@ -838,7 +1011,8 @@ protected:
             {"the main window again",
              [Form] { return PrintForms() == 0 && Screen->GetActiveForm() == Form; }},
         };
-        if (Ending == TEnding::ExitButton) {
+        Steps.insert(Steps.end(), PrintSteps.begin(), PrintSteps.end());
+        if (Ending != TEnding::SigtermInAFileDialog) {
             Steps.push_back({"the exit button", [=] { return Click(Form->btnExit); }});
         } else {
             Steps.push_back({"Export", [=] { return Click(Form->btnBExport); }});
@@ -878,6 +1052,139 @@ protected:
             }
         });
         Walk->SetEnabled(true);
+    }
+
+    // The detector's pages and the pattern editor, with the pointer only:
+    // the detector plugged in, uploads allowed, the preferences downloaded,
+    // the contrast's thumb dragged to its end and the volume limit stepped
+    // up by its spin button, both uploaded and found on the detector; then
+    // SmartFind opened in the pattern editor, saved there with Save As into
+    // the pattern archive, and the editor left.
+    static void JourneySteps(TfrmMain* Form, std::vector<std::pair<const char*, TStep>>& Steps) {
+        auto Centre = [Form](TControl* C) { return At(Form, C, C->GetWidth() / 2, C->GetHeight() / 2); };
+        auto Click = [Form, Centre](TControl* C) {
+            const TPoint P = Centre(C);
+            return PointerOnDisplay(Form->GetHandle(), P.X, P.Y, 1);
+        };
+        TDetectorEmulator* D = JourneyDetector;
+        // The pages' buttons live in their layout tables, by name.
+        auto Named = [Form](const char* Name) { return dynamic_cast<TControl*>(Form->FindComponent(Name)); };
+        TControl* PreferencesDownload = Named("btnPreferencesDownload");
+        TControl* PreferencesUpload = Named("btnPreferencesUpload");
+        TControl* UniversalDownload = Named("btnUniversalSettingsDownload");
+        TControl* UniversalUpload = Named("btnUniversalSettingsUpload");
+        auto Field = [Form](const char* Name) {
+            return Form->GetTables()->t[0]->FieldByName(Name)->GetAsInteger();
+        };
+        auto* Bar = PageComponent<TcxDBTrackBar>(Form, "tbContrast");
+        auto* Spin = PageComponent<TcxDBSpinEdit>(Form, "seAudioVolumeLimit");
+        static Integer VolumeBefore = 0;
+        static int Wait = 0;
+        Wait = 0;
+        const std::vector<std::pair<const char*, TStep>> Journey = {
+            {"the detector plugged in",
+             [D] {
+                 D->Plug();
+                 return true;
+             }},
+            {"connected", [=] { return PreferencesDownload->GetEnabled(); }},
+            {"read only off",
+             [=] {
+                 if (!Form->cbReadOnly->GetChecked()) return true;
+                 if (Wait-- > 0) return false;
+                 Wait = 50;
+                 Click(Form->cbReadOnly);
+                 return false;
+             }},
+            {"the preferences page",
+             [=] { return PreferencesUpload->GetEnabled() && Click(Form->JvTransparentButton1); }},
+            {"Download",
+             [=] {
+                 return Form->pcMain->GetActivePage() == Form->tsPreferences && Click(PreferencesDownload);
+             }},
+            {"the downloaded values",
+             [=] {
+                 return Field("_contrast") == 9 && Bar->GetPosition() == 9 &&
+                        Form->GetLink()->GetRunningCommand().empty();
+             }},
+            {"the universal settings too", [=] { return Click(UniversalDownload); }},
+            {"the downloaded universal settings",
+             [=] {
+                 return Form->GetLink()->GetRunningCommand().empty() && Field("_audio_volume_limit") == 12;
+             }},
+            {"the track bar's thumb",
+             [=] {
+                 auto* Info = static_cast<TcxCustomTrackBarViewInfo*>(Bar->GetViewInfo());
+                 const TRect Thumb = Info->ThumbRect;
+                 if (Thumb.Width() <= 0) return false;
+                 const TPoint P =
+                     At(Form, Bar, (Thumb.Left + Thumb.Right) / 2, (Thumb.Top + Thumb.Bottom) / 2);
+                 return PressOnDisplay(Form->GetHandle(), P.X, P.Y);
+             }},
+            {"the drag",
+             [=] {
+                 // Once the bar holds the pointer, it goes to the bar's end.
+                 if (GetCapture() != Bar->GetHandle()) return false;
+                 const TPoint To = At(Form, Bar, Bar->GetWidth() - 2, Bar->GetHeight() / 2);
+                 PointerOnDisplay(Form->GetHandle(), (To.X + Centre(Bar).X) / 2, To.Y);
+                 PointerOnDisplay(Form->GetHandle(), To.X, To.Y);
+                 return ReleaseOnDisplay(Form->GetHandle(), To.X, To.Y);
+             }},
+            {"the dragged contrast", [=] { return GetCapture() == nullptr && Field("_contrast") == 30; }},
+            {"the spin button",
+             [=] {
+                 TPoint P;
+                 if (!SpinButtonAt(Form, Spin, cxSpinUp, P)) return false;
+                 VolumeBefore = Field("_audio_volume_limit");
+                 return PointerOnDisplay(Form->GetHandle(), P.X, P.Y, 1);
+             }},
+            {"the stepped volume limit",
+             [=] { return GetCapture() == nullptr && Field("_audio_volume_limit") > VolumeBefore; }},
+            {"Upload", [=] { return Click(PreferencesUpload); }},
+            {"Upload the universal settings", [=] { return Click(UniversalUpload); }},
+            {"the values on the detector",
+             [=] {
+                 return D->GetModel().GetPreferencesByte(JourneyContrastOffset) == 30 &&
+                        D->GetModel().GetUniversalByte(JourneyVolumeLimitOffset) ==
+                            Field("_audio_volume_limit");
+             }},
+            {"the patterns page", [=] { return Click(Form->JvTransparentButton3); }},
+            {"SmartFind",
+             [=] {
+                 return Form->pcMain->GetActivePage() == Form->tsPatterns && Click(Form->gridPSmartfind);
+             }},
+            {"Edit", [=] { return Form->GetPatterns().SelectedPatternSlot == 1 && Click(Form->btnPEdit); }},
+            {"the editor's Save As",
+             [] {
+                 TfrmPattern* E = ModalPatternEditor();
+                 return E != nullptr && IsOnDisplay(E->GetHandle()) && Screen->GetActiveForm() == E &&
+                        ClickIn(E, E->btnSaveAs);
+             }},
+            {"the saved pattern",
+             [Form] {
+                 if (Form->GetTables()->tbPm->GetRecordCount() == 1 &&
+                     Form->GetTables()->tbPm->GetState() == dsBrowse)
+                     return true;
+                 // An error shown instead: told at the end; its OK clicked
+                 // so that the rest of the journey still walks.
+                 TCustomForm* Box = Screen->GetActiveForm();
+                 auto* Message =
+                     Box != nullptr ? dynamic_cast<TLabel*>(Box->FindComponent("Message")) : nullptr;
+                 auto* Ok = Box != nullptr ? dynamic_cast<TControl*>(Box->FindComponent("OK")) : nullptr;
+                 if (Message == nullptr || Ok == nullptr || !IsOnDisplay(Box->GetHandle())) return false;
+                 EditorSaveAsError = Message->GetCaption();
+                 ClickIn(Box, Ok);
+                 return true;
+             }},
+            {"the editor's Exit",
+             [] {
+                 TfrmPattern* E = ModalPatternEditor();
+                 return E != nullptr && Screen->GetActiveForm() == E && ClickIn(E, E->btnExit);
+             }},
+            {"the main window",
+             [Form] { return ModalPatternEditor() == nullptr && Screen->GetActiveForm() == Form; }},
+        };
+        Steps.insert(Steps.end(), Journey.begin(), Journey.end());
     }
 
     static std::string ProgramErrors(const TCoreTempDir& Home) {
@@ -924,12 +1231,27 @@ TEST_P(PrintJourneyProgramX11Test, MarkPrintWithTheMouseAndEndWithStatusZero) {
     for (const char* Card : {"My Backup #001", "My Backup #002"})
         EXPECT_NE(std::string::npos, Pdf.Texts[0].find(Card)) << Card << " in\n" << Pdf.Texts[0];
     EXPECT_TRUE(std::filesystem::exists(Home.OS() + "/backup.dbf")) << "the close wrote the tables";
+    if (GetParam() != TEnding::WholeJourney) return;
+    // The pattern saved in the editor is in the archive the close wrote: a
+    // dBase table's record count stands at bytes 4 to 7.
+    std::ifstream Patterns(Home.OS() + "/patterns.dbf", std::ios::binary);
+    unsigned char Header[8] = {};
+    ASSERT_TRUE(Patterns.read(reinterpret_cast<char*>(Header), 8)) << "patterns.dbf";
+    EXPECT_EQ(1u, Header[4] | Header[5] << 8 | Header[6] << 16 | unsigned(Header[7]) << 24);
+    std::ifstream Log(Home.OS() + "/Keldro.log");
+    const std::string Lines((std::istreambuf_iterator<char>(Log)), std::istreambuf_iterator<char>());
+    for (const char* Line : {" E-Trac detector connected", " COMMAND> Download Preferences",
+                             " COMMAND> Upload Preferences", " COMMAND> Upload Universal Settings"})
+        EXPECT_NE(std::string::npos, Lines.find(Line)) << Line;
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, PrintJourneyProgramX11Test,
-                         ::testing::Values(TEnding::ExitButton, TEnding::SigtermInAFileDialog),
+                         ::testing::Values(TEnding::ExitButton, TEnding::SigtermInAFileDialog,
+                                           TEnding::WholeJourney),
                          [](const ::testing::TestParamInfo<TEnding>& I) {
-                             return I.param == TEnding::ExitButton ? "ExitButton" : "SigtermInAFileDialog";
+                             return I.param == TEnding::ExitButton             ? "ExitButton"
+                                    : I.param == TEnding::SigtermInAFileDialog ? "SigtermInAFileDialog"
+                                                                               : "WholeJourney";
                          });
 
 } // namespace

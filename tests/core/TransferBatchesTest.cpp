@@ -29,7 +29,7 @@ TEST_F(TransferBatchesTest, DownloadAllFillsTheTwelveSlots) {
     S->Form->btnPDownloadAllClick(nullptr);
     for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
         EXPECT_EQ(StripedPattern(Slot), Patterns().Slot(Slot)) << Slot;
-    EXPECT_EQ(12, Patterns().SelectedPatternSlot);
+    EXPECT_EQ(0, Patterns().SelectedPatternSlot) << "the batch leaves the selection alone";
     EXPECT_EQ(crDefault, Screen->GetCursor());
     EXPECT_FALSE(Batches()->IsRunning());
 }
@@ -68,7 +68,7 @@ TEST_F(TransferBatchesTest, UploadAllSendsEverySlot) {
     for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
         EXPECT_EQ(PackedBytes(StripedPattern(Slot + 20)), Model().GetSlotPattern(PatternSlotSelector(Slot)))
             << Slot;
-    EXPECT_EQ(12, Patterns().SelectedPatternSlot);
+    EXPECT_EQ(0, Patterns().SelectedPatternSlot) << "the batch leaves the selection alone";
 }
 
 TEST_F(TransferBatchesTest, WholeDetectorDownloadFillsEveryModeAndSlot) {
@@ -95,7 +95,7 @@ TEST_F(TransferBatchesTest, WholeDetectorDownloadFillsEveryModeAndSlot) {
         EXPECT_EQ(StripedPattern(Slot), Patterns().Slot(Slot)) << Slot;
     EXPECT_EQ(9, Live(0)->FieldByName("_contrast")->GetAsInteger());
     EXPECT_EQ(4, Live(0)->FieldByName("_sensitivity_manual_level")->GetAsInteger());
-    EXPECT_EQ(12, Patterns().SelectedPatternSlot);
+    EXPECT_EQ(0, Patterns().SelectedPatternSlot) << "the batch leaves the selection alone";
     EXPECT_EQ(crDefault, Screen->GetCursor());
 }
 
@@ -150,7 +150,7 @@ TEST_F(TransferBatchesTest, OneBatchAtATimeAndTheWindowClosesWhenItEnds) {
     EXPECT_TRUE(SecondRefused);
     EXPECT_EQ(0, ClosesInside); // not while the batch still runs
     EXPECT_EQ(1, Closes);
-    EXPECT_EQ(12, Patterns().SelectedPatternSlot);
+    EXPECT_EQ(0, Patterns().SelectedPatternSlot) << "the batch leaves the selection alone";
 }
 
 TEST_F(TransferBatchesTest, AnErrorInsideABatchRestoresCursorAndSound) {

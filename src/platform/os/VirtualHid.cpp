@@ -123,7 +123,7 @@ public:
 
     DWORD TakeStartError() override {
         std::lock_guard<std::mutex> Guard(Device->FLock);
-        if (!Device->FPlugged) return ERROR_DEVICE_NOT_CONNECTED;
+        if (!Device->FPlugged) return Device->FUnpluggedReadError;
         if (Device->FReadErrors.empty()) return 0;
         DWORD Error = Device->FReadErrors.front();
         Device->FReadErrors.pop_front();
@@ -311,6 +311,11 @@ void TVirtualHidDevice::FailPendingReads(DWORD Error) {
 void TVirtualHidDevice::SetWriteError(DWORD Error) {
     std::lock_guard<std::mutex> Guard(FLock);
     FWriteError = Error;
+}
+
+void TVirtualHidDevice::SetUnpluggedReadError(DWORD Error) {
+    std::lock_guard<std::mutex> Guard(FLock);
+    FUnpluggedReadError = Error;
 }
 
 void TVirtualHidDevice::SetOpenError(DWORD Error) {

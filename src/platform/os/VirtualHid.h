@@ -11,6 +11,7 @@
 #pragma once
 
 #include "platform/os/HidBackend.h"
+#include "platform/os/WinError.h"
 #include "platform/rtl/Types.h"
 
 #include <deque>
@@ -69,6 +70,10 @@ public:
     // The next ReadFileEx on a handle of this device fails to start with
     // Error (one per call, in order).
     void QueueReadError(DWORD Error);
+    // The error a read fails to start with once the device is unplugged
+    // (ERROR_DEVICE_NOT_CONNECTED unless set; a real device may answer with
+    // a handle or a path that is gone).
+    void SetUnpluggedReadError(DWORD Error);
     // Completes the pending read of every open handle with Error (no data).
     void FailPendingReads(DWORD Error);
     // While non-zero, writes fail with this error.
@@ -103,6 +108,7 @@ private:
     std::deque<DWORD> FReadErrors;
     DWORD FWriteError = 0;
     DWORD FOpenError = 0;
+    DWORD FUnpluggedReadError = ERROR_DEVICE_NOT_CONNECTED;
     DWORD FReadWriteOpenError = 0;
     DWORD FIdentifyError = 0;
     std::map<BYTE, TReport> FFeatures;

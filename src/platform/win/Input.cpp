@@ -54,7 +54,20 @@ void WinImpl::AimMouseAtCapture(MSG& M) {
     M.lParam = PointToLParam(P.X, P.Y);
 }
 
+// A disabled window takes no mouse input, nor does anything inside it: a
+// click on a form that a modal dialog disables must not reach the form's
+// controls (a second click of a double click on a button that opened the
+// dialog would press it again behind the dialog). Checked when the input
+// arrives and again when it is taken from the queue, since a dialog may
+// have disabled the window in between.
+bool WinImpl::InDisabledWindow(HWND Wnd) {
+    for (TWindow* W = Find(Wnd); W != nullptr; W = W->Parent ? Find(W->Parent) : nullptr)
+        if (W->Style & WS_DISABLED) return true;
+    return false;
+}
+
 namespace {
+
 void PostMouse(UINT ClientMsg, int X, int Y, WPARAM Extra) {
     TPoint Screen{X, Y};
     HWND Target = CaptureWnd ? CaptureWnd : WindowFromPoint(Screen);
@@ -70,6 +83,7 @@ void PostMouse(UINT ClientMsg, int X, int Y, WPARAM Extra) {
         PostInput(M);
         return;
     }
+    if (!CaptureWnd && InDisabledWindow(Target)) return;
     LRESULT Hit = HTCLIENT;
     if (!CaptureWnd) Hit = SendMessageA(Target, WM_NCHITTEST, 0, PointToLParam(X, Y));
     if (!IsWindow(Target)) return;

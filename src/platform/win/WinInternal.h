@@ -475,6 +475,8 @@ WPARAM MouseKeyFlags();
 // no window for such a capture to claim. Leaves M as it is without a
 // capture.
 void AimMouseAtCapture(MSG& M);
+// Whether Wnd is disabled or lies inside a disabled window (no mouse input).
+bool InDisabledWindow(HWND Wnd);
 
 TWinBackend* Backend();
 // The X11 backend found its display's connection broken: calls the handler

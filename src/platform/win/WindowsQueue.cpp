@@ -239,9 +239,10 @@ bool TakeFrom(std::deque<MSG>& From, HWND Wnd, UINT Min, UINT Max, UINT Remove, 
             }
         } else if (Input && IsMouseMsg(M.message)) {
             AimMouseAtCapture(M);
-            if (!M.hwnd) {
-                // Over none of our windows and claimed by no capture once the
-                // input before it has been handled: lost.
+            if (!M.hwnd || (!CaptureWnd && InDisabledWindow(M.hwnd))) {
+                // Over none of our windows, or over a window disabled since,
+                // and claimed by no capture once the input before it has been
+                // handled: lost.
                 It = It == From.begin() ? From.erase(It) : It + 1;
                 continue;
             }

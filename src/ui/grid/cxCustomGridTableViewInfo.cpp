@@ -320,7 +320,11 @@ void TcxCustomGridTableViewInfo::GetNavigatorRect(TRect& R) {
 
 void TcxCustomGridTableViewInfo::AdjustHScrollBarBounds(TRect& R) {
     TcxCustomGridViewInfo::AdjustHScrollBarBounds(R);
-    if (GetNavigatorVisible()) R.Left += GetNavigatorOffset() + FNavigatorSize.cx;
+    if (!GetNavigatorVisible()) return;
+    R.Left += GetNavigatorOffset() + FNavigatorSize.cx;
+    // What the navigator leaves of a narrow grid may be too little for the
+    // bar's two arrows and a thumb: such a sliver is not shown at all.
+    if (R.Width() < 3 * R.Height()) R.Right = R.Left;
 }
 
 void TcxCustomGridTableViewInfo::ResetIncSearchCell() {
