@@ -34,6 +34,7 @@
 #include "ui/grid/cxGridDBTableView.h"
 #include "ui/grid/cxGridEditingController.h"
 #include "ui/grid/cxGridFilterPopup.h"
+#include "ui/grid/cxGridHeaderViewInfo.h"
 #include "ui/grid/cxGridSite.h"
 #include "ui/grid/cxGridTableController.h"
 #include "ui/grid/cxGridTableDataCellViewInfo.h"
@@ -102,7 +103,7 @@ protected:
     // The cell of Column in the Row-th row on screen, in the site's
     // coordinates.
     static bool CellOf(TcxGridDBTableView* View, int Row, int Column, TRect& Cell) {
-        TcxCustomGridRowsViewInfo* Rows = View->GetViewInfo()->GetRowsViewInfo();
+        TcxGridRowsViewInfo* Rows = View->GetViewInfo()->GetRowsViewInfo();
         if (Rows->GetCount() <= Row) return false;
         Cell = static_cast<TcxGridDataRowViewInfo*>(Rows->GetItem(Row))->GetCellViewInfo(Column)->Bounds();
         return true;
@@ -466,7 +467,7 @@ TEST_F(MainFormPagesX11Test, ANameTypedIntoASavedCopyShowsAtOnce) {
         ASSERT_TRUE(TypeKeys(Edit->GetHandle(), {XK_B, XK_e, XK_a, XK_c, XK_h, XK_Return}));
         ASSERT_TRUE(Pump([&] { return !Controller->IsEditing(); }));
         auto Shown = [&] {
-            TcxCustomGridRowsViewInfo* Rows = View->GetViewInfo()->GetRowsViewInfo();
+            TcxGridRowsViewInfo* Rows = View->GetViewInfo()->GetRowsViewInfo();
             return Rows->GetCount() > 0 &&
                    static_cast<TcxGridDataRowViewInfo*>(Rows->GetItem(0))->GetCellViewInfo(1)->GetText() ==
                        "Beach";
@@ -594,7 +595,7 @@ TEST_F(MainFormPagesX11Test, TheUserPagesEditsTakeTabInOrderAndCtrlA) {
     }
     ASSERT_TRUE(HoldsFocus(Country));
     ASSERT_TRUE(TypeKeys(GetFocus(), {XK_C, XK_h, XK_i, XK_l, XK_e, XK_Home}));
-    ASSERT_TRUE(Pump([&] { return Country->GetEditingText() == "Chile" && Country->GetSelStart() == 0; }));
+    ASSERT_TRUE(Pump([&] { return Country->GetText() == "Chile" && Country->GetSelStart() == 0; }));
     ASSERT_TRUE(ChordOnDisplay(GetFocus(), XK_Control_L, XK_a));
     EXPECT_TRUE(Pump([&] { return Country->GetSelStart() == 0 && Country->GetSelLength() == 5; }))
         << Country->GetSelStart() << "+" << Country->GetSelLength();

@@ -6,6 +6,7 @@
 #include "CoreTestSupport.h"
 #include "PatternEditorSupport.h"
 #include "controls/JvImageButton.h"
+#include "controls/JvTransparentButton.h"
 #include "core/MainForm.h"
 #include "core/PatternEditor.h"
 #include "core/NamedCopies.h"
