@@ -236,7 +236,7 @@ TEST_F(FileTransfersTest, PatternFileSumsAndRefusedImports) {
                    {"20 bytes", 20, 0, 0},
                    {"273 bytes", 273, 0, 0},
                    {"275 bytes", 275, 0, 0},
-                   {"a wrong sum", 274, 271, 0x01},
+                   {"a wrong sum", 274, 270, 0x00},
                    {"a pattern byte changed", 274, 16, 0x00}},
                   [&](const AnsiString& Name) { Files->ImportPattern(4, Name); });
     EXPECT_EQ(StripedPattern(4), Patterns.Slot(4));
