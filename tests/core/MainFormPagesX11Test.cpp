@@ -3,10 +3,10 @@
 // active one is painted in its colour; a track bar's thumb dragged and a
 // spin edit typed into change the live value both are bound to.
 #include "CoreTestSupport.h"
+#include "PatternEditorSupport.h"
 #include "controls/JvImageButton.h"
 #include "controls/JvTransparentButton.h"
 #include "controls/pager/AdvOfficePager.h"
-#include "PatternEditorSupport.h"
 #include "core/LiveValues.h"
 #include "core/MainForm.h"
 #include "core/NamedCopies.h"
@@ -93,7 +93,9 @@ protected:
     bool ShowPage(TControl* Button, TcxTabSheet* Page) {
         return ClickOn(Button) && Pump([&] { return Form->pcMain->GetActivePage() == Page; });
     }
-    template <class T> T* Named(const char* Name) const { return dynamic_cast<T*>(Form->FindComponent(Name)); }
+    template <class T> T* Named(const char* Name) const {
+        return dynamic_cast<T*>(Form->FindComponent(Name));
+    }
     // The keyboard focus is in Control (or in its inner control).
     static bool HoldsFocus(TWinControl* Control) {
         const HWND F = GetFocus();
@@ -117,7 +119,8 @@ protected:
     // The navigator's button as drawn now: shown and enabled.
     static bool NavigatorButtonLit(TcxGridDBTableView* View, Integer Button) {
         TcxNavigatorViewInfo* Bar = View->GetViewInfo()->GetNavigatorViewInfo();
-        const Integer I = Bar != nullptr ? Bar->IndexOfButton(View->GetNavigatorButtons()->GetButton(Button)) : -1;
+        const Integer I =
+            Bar != nullptr ? Bar->IndexOfButton(View->GetNavigatorButtons()->GetButton(Button)) : -1;
         return I >= 0 && Bar->GetItem(I).Enabled;
     }
 
@@ -326,7 +329,6 @@ TEST_F(MainFormPagesX11Test, TheBackupOverviewsTabAndPrintBoxTakeTheDisplaysInpu
     EXPECT_EQ((std::vector<bool>{false, true}), Marked());
 }
 
-
 // The patterns page's Download and Upload stay off while no slot is
 // selected, however the connection and the read-only switch change; a
 // double click on a slot grid opens the editor on that slot, and one on the
@@ -449,8 +451,8 @@ TEST_F(MainFormPagesX11Test, DISABLED_ANameTypedIntoASavedCopyShowsAtOnce) {
     };
     TProgramTables* T = Form->GetTables();
     const TCase Cases[] = {
-        {Form->JvTransparentButton1, Form->tsPreferences, "btnpreferencesSave", Form->PreferencesCopies, T->T0am,
-         "ID"},
+        {Form->JvTransparentButton1, Form->tsPreferences, "btnpreferencesSave", Form->PreferencesCopies,
+         T->T0am, "ID"},
         {Form->JvTransparentButton2, Form->tsModes, "btnModesSaveAsNew", Form->ModesCopies, T->tbMm, "NAME"}};
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.SaveButton);
@@ -503,7 +505,8 @@ TEST_F(MainFormPagesX11Test, DISABLED_ASortedArchiveHighlightsTheSelectedRow) {
     TcxGridColumn* Name = View->GetColumn(1);
     for (TcxDataSortOrder Order : {soAscending, soDescending}) {
         TcxGridColumnHeaderViewInfo* Header = nullptr;
-        ASSERT_TRUE(Pump([&] { return (Header = View->GetViewInfo()->GetHeaderViewInfo()->FindItem(Name)) != nullptr; }));
+        ASSERT_TRUE(Pump(
+            [&] { return (Header = View->GetViewInfo()->GetHeaderViewInfo()->FindItem(Name)) != nullptr; }));
         const TRect H = Header->Bounds();
         const TPoint P = At(View->GetSite(), H.Left + 8, (H.Top + H.Bottom) / 2);
         ASSERT_TRUE(PointerOnDisplay(Form->GetHandle(), P.X, P.Y, 1));
@@ -539,7 +542,8 @@ TEST_F(MainFormPagesX11Test, DISABLED_AFilteredArchiveShowsTheRecordItLeaves) {
 
     TcxGridColumn* Name = View->GetColumn(1);
     TcxGridColumnHeaderViewInfo* Header = nullptr;
-    ASSERT_TRUE(Pump([&] { return (Header = View->GetViewInfo()->GetHeaderViewInfo()->FindItem(Name)) != nullptr; }));
+    ASSERT_TRUE(
+        Pump([&] { return (Header = View->GetViewInfo()->GetHeaderViewInfo()->FindItem(Name)) != nullptr; }));
     auto* Button = static_cast<TcxGridColumnHeaderFilterButtonViewInfo*>(
         Header->FindArea(TcxGridColumnHeaderFilterButtonViewInfo::ClassRef()));
     ASSERT_NE(nullptr, Button);
