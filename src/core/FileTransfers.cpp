@@ -89,8 +89,11 @@ void TFileTransfers::ExportMode(Integer Mode, const AnsiString& FileName) {
 
 void TFileTransfers::ImportMode(Integer Mode, const AnsiString& FileName) {
     if (!IsLiveMode(Mode)) return;
-    // One byte past the layout, so that its last byte counts too.
-    const TModeFileContent C = ParseModeFile(ReadBytes(FileName, ModeFileSize + 1));
+    // One byte past the layout tells a longer file without reading it all.
+    const std::vector<Byte> B = ReadBytes(FileName, ModeFileSize + 1);
+    if (!IsModeFile(B)) Refuse(FileName, "a mode");
+    const TModeFileContent C = ParseModeFile(B);
+    if (!ModeInRange(C.Values)) Refuse(FileName, "a mode");
     TDataSet* T = FTables->Live(Mode);
     EditAndPost(T, [&] {
         AssignMode(T, LiveModeNames(), C.Values);
@@ -111,7 +114,9 @@ void TFileTransfers::ExportPattern(const TPatternGrid& Pattern, const AnsiString
 }
 
 TPatternGrid TFileTransfers::ImportPattern(const AnsiString& FileName) {
-    return ParsePatternFile(ReadBytes(FileName, PatternFileSize));
+    const std::vector<Byte> B = ReadBytes(FileName, PatternFileSize + 1);
+    if (!IsPatternFile(B)) Refuse(FileName, "a pattern");
+    return ParsePatternFile(B);
 }
 
 void TFileTransfers::ExportImage(const AnsiString& FileName) {

@@ -27,6 +27,12 @@ constexpr const char* ClockReset = "   0:00:00";
 // The status strip along the bottom edge of the design size.
 constexpr Integer StatusTop = 600 - 21;
 
+// The patterns page's Download and Upload act on the selected slot: with
+// none they could do nothing, so they stay off until a slot is chosen.
+bool NeedsSlot(const TControl* B) {
+    return B->GetName() == "btnPDownload" || B->GetName() == "btnPUpload";
+}
+
 bool IsDetector(TJvHidDevice* HidDev) {
     return HidDev != nullptr && HidDev->ReadProductName() == WideString(u"E-TRAC");
 }
@@ -109,11 +115,9 @@ bool TfrmMain::USBEnumerate(TJvHidDevice* HidDev, Integer Idx) {
     lblTime->GetFont()->SetColor(clLime);
     ledDUZUZ->SetStatus(true);
 
-    for (TControl* B : TransferButtons(true, false))
-        if (B->GetName() != "btnPDownload" || GetPatterns().SelectedPatternSlot > 0) B->SetEnabled(true);
-    if (!cbReadOnly->GetChecked())
-        for (TControl* B : TransferButtons(false, true))
-            B->SetEnabled(true);
+    const bool Slot = GetPatterns().SelectedPatternSlot > 0;
+    for (TControl* B : TransferButtons(true, !cbReadOnly->GetChecked()))
+        if (Slot || !NeedsSlot(B)) B->SetEnabled(true);
 
     TJvHidDevice* Claimed = nullptr;
     // A device claimed before stays the claimed one.
@@ -160,9 +164,10 @@ void TfrmMain::timerConnectionTimer(TObject*) {
 }
 
 void TfrmMain::cbReadOnlyPropertiesChange(TObject*) {
+    const bool Slot = GetPatterns().SelectedPatternSlot > 0;
     if (timerConnection->GetEnabled() && !cbReadOnly->GetChecked())
         for (TControl* B : TransferButtons(true, true))
-            B->SetEnabled(true);
+            if (Slot || !NeedsSlot(B)) B->SetEnabled(true);
     if (cbReadOnly->GetChecked())
         for (TControl* B : TransferButtons(false, true))
             B->SetEnabled(false);

@@ -24,6 +24,13 @@ std::vector<Byte> BuildModeFile(const TModeValues& V, const TPatternGrid& Patter
     return B;
 }
 
+bool IsModeFile(const std::vector<Byte>& B) {
+    if (B.size() != static_cast<std::size_t>(ModeFileSize)) return false;
+    Byte Sum[4];
+    PutLittleEndian32(Sum, SignedByteSum(B.data(), 298));
+    return std::equal(std::begin(Sum), std::end(Sum), B.begin() + 298);
+}
+
 TModeFileContent ParseModeFile(const std::vector<Byte>& B) {
     const std::size_t Read = B.empty() ? 0 : B.size() - 1;
     auto Has = [&](std::size_t Offset) { return Offset < Read; };

@@ -17,7 +17,8 @@
 //   44..293  packed pattern
 //   294..297 0
 //   298..301 sum of bytes 0..297 as signed bytes, 32-bit little-endian
-// Readers examine neither the header nor the sum.
+// The program refuses a file whose size or sum is not the layout's; the
+// header is not examined.
 #pragma once
 
 #include "core/LiveValues.h"
@@ -33,6 +34,8 @@ struct TModeFileContent {
 };
 
 std::vector<Byte> BuildModeFile(const TModeValues& Values, const TPatternGrid& Pattern);
+// Bytes is a whole mode file: exactly the layout's size, its sum right.
+bool IsModeFile(const std::vector<Byte>& Bytes);
 // A byte counts only once the byte after it has been read, so the last
 // byte of the file is never read: a file shorter than the layout sets the
 // values of the bytes before its last one, and pattern bytes it lacks leave

@@ -17,6 +17,13 @@ std::vector<Byte> BuildPatternFile(const TPatternGrid& Pattern) {
     return B;
 }
 
+bool IsPatternFile(const std::vector<Byte>& B) {
+    if (B.size() != static_cast<std::size_t>(PatternFileSize)) return false;
+    Byte Sum[4];
+    PutLittleEndian32(Sum, SignedByteSum(B.data(), 267));
+    return std::equal(std::begin(Sum), std::end(Sum), B.begin() + 270);
+}
+
 TPatternGrid ParsePatternFile(const std::vector<Byte>& B) {
     TPackedPattern Packed{};
     for (std::size_t I = 0; I < Packed.size() && 16 + I < B.size(); ++I)

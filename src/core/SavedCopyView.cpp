@@ -112,6 +112,10 @@ void TFocusedCellHighlight::CustomDrawCell(TcxCustomGridTableView* Sender, TcxCa
         TcxCustomGridRecord* Record = AViewInfo->GetGridRecord();
         TcxCustomGridTableItem* Item = AViewInfo->GetItem();
         if (Record == nullptr || Item == nullptr) return;
+        // A sort moves the focused record to another row without a change
+        // of focus: its row is taken as it is now.
+        if (TcxCustomGridRecord* Focused = Sender->GetController()->GetFocusedRecord())
+            FFocusedRow = Focused->GetIndex();
         if (Record->GetIndex() != FFocusedRow || Item->GetIndex() != FFocusedColumn) return;
         // The cell's own painting fills and writes with what is set here.
         ACanvas->SetBrushColor(FocusedCellColor);

@@ -10,7 +10,8 @@
 // drawn bold on 0xE3F0E3, by the view's custom-draw event alone (no column
 // or view style changes). The focused cell is compared by the record's row
 // index, not by its position among the rows on screen, so a scrolled grid
-// marks the right row. An error raised inside these handlers (or inside the
+// marks the right row; the row is the focused record's as it is drawn, so
+// a sorted grid marks the row it shows selected. An error raised inside these handlers (or inside the
 // page's data-changed hook) must not escape into the grid's painting or
 // navigation: it is swallowed and written to the event log.
 #pragma once

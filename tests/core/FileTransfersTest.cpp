@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -165,44 +166,50 @@ TEST_F(FileTransfersTest, ModeFileExportAndImport) {
     EXPECT_EQ(StripedPattern(1), Patterns.CurrentModePattern);
 }
 
-TEST_F(FileTransfersTest, ShortModeFilesSetOnlyTheBytesBeforeTheirLast) {
+// A mode file that is not whole, whose sum is wrong or whose values lie
+// outside their fields' ranges is refused and changes nothing: not the
+// shown mode's values, not its pattern.
+TEST_F(FileTransfersTest, RefusedModeFilesChangeNothing) {
     const TModeValues V{11, AnsiString("Long"), AnsiString("4"), false, 12, 13, true, true, false, true};
-    const std::vector<Byte> Full = BuildModeFile(V, AllRejectPattern());
-    struct TCase {
-        std::size_t Length;
-        bool TrashSet;
-        Integer RejectColumns; // whole columns read as reject
-    };
-    const TCase Cases[] = {{28, false, 0}, {29, true, 0}, {44 + 5 * 3 + 1, true, 3}, {302, true, 50}};
-    for (const TCase& C : Cases) {
-        SCOPED_TRACE(C.Length);
-        EditAndPost(Live(1), [&] { AssignMode(Live(1), LiveModeNames(), DefaultMode(25)); });
-        Patterns.ModePattern(1) = StripedPattern(3);
-        WriteFileBytes(Dir / "short.mode", std::vector<Byte>(Full.begin(), Full.begin() + C.Length));
-        Files->ImportMode(1, Dir / "short.mode");
-        const TModeValues Got = ReadMode(Live(1), LiveModeNames());
-        EXPECT_EQ(V.Ground, Got.Ground);
-        EXPECT_EQ(C.TrashSet ? true : false, *Got.TrashDensity);
-        EXPECT_EQ(C.RejectColumns * PatternRows, RejectedCells(Patterns.ModePattern(1)));
-    }
-    // An out-of-range gain is skipped, the rest applied.
-    std::vector<Byte> Bad = Full;
-    Bad[16] = 0;
-    Bad[20] = 31;
-    WriteFileBytes(Dir / "bad.mode", Bad);
-    EditAndPost(Live(3), [&] { AssignMode(Live(3), LiveModeNames(), DefaultMode(25)); });
-    Files->ImportMode(3, Dir / "bad.mode");
-    TModeValues Expected = V;
-    Expected.VolumeGain = 24;
-    Expected.Variability = 25;
-    EXPECT_EQ(Expected, ReadMode(Live(3), LiveModeNames()));
-    EXPECT_EQ(dsBrowse, Live(3)->GetState());
+    EditAndPost(Live(1), [&] { AssignMode(Live(1), LiveModeNames(), DefaultMode(25)); });
+    Patterns.ModePattern(1) = StripedPattern(3);
+    auto Import = [&](const AnsiString& Name) { Files->ImportMode(1, Name); };
+    ExpectRefused(BuildModeFile(V, AllRejectPattern()),
+                  {{"empty", 0, 0, 0},
+                   {"28 bytes", 28, 0, 0},
+                   {"301 bytes", 301, 0, 0},
+                   {"303 bytes", 303, 0, 0},
+                   {"a wrong sum", 302, 298, 0x12},
+                   {"a pattern byte changed", 302, 100, 0x5A},
+                   {"the gain changed", 302, 16, 12}},
+                  Import);
+    // Out-of-range values under a right sum.
+    for (const TModeValues& Bad : {TModeValues{0, {}, {}, {}, 12, 13, {}, {}, {}, {}},
+                                   TModeValues{31, {}, {}, {}, 12, 13, {}, {}, {}, {}},
+                                   TModeValues{11, {}, {}, {}, 31, 13, {}, {}, {}, {}},
+                                   TModeValues{11, {}, {}, {}, 12, 0, {}, {}, {}, {}}})
+        ExpectRefused(BuildModeFile(Bad, StripedPattern(5)), {{"out of range", 302, 999, 0}}, Import);
+    // Noise, and a huge file of 0xFF of which only the start is read.
+    std::vector<Byte> Noise(4096);
+    for (std::size_t I = 0; I < Noise.size(); ++I)
+        Noise[I] = static_cast<Byte>((I * 7919u + 13u) >> 3);
+    ExpectRefused(Noise, {{"4096 bytes of noise", 4096, 99999, 0}}, Import);
+    WriteFileBytes(Dir / "huge.mode", std::vector<Byte>(4096, 0xFF));
+    std::filesystem::resize_file(Dir.OS() + "/huge.mode", 200u << 20);
+    const TState Before = State();
+    EXPECT_THROW(Import(Dir / "huge.mode"), EInOutError);
+    EXPECT_TRUE(Before == State());
     // A file that cannot be read leaves no record in edit state.
-    EXPECT_THROW(Files->ImportMode(3, Dir / "missing.mode"), Exception);
-    EXPECT_EQ(dsBrowse, Live(3)->GetState());
+    EXPECT_THROW(Import(Dir / "missing.mode"), Exception);
+    EXPECT_EQ(dsBrowse, Live(1)->GetState());
+    // The good file itself is taken.
+    WriteFileBytes(Dir / "good.mode", BuildModeFile(V, AllRejectPattern()));
+    Import(Dir / "good.mode");
+    EXPECT_EQ(V, ReadMode(Live(1), LiveModeNames()));
+    EXPECT_EQ(AllRejectPattern(), Patterns.ModePattern(1));
 }
 
-TEST_F(FileTransfersTest, PatternFileSumsAndShortImport) {
+TEST_F(FileTransfersTest, PatternFileSumsAndRefusedImports) {
     struct TCase {
         TPatternGrid Pattern;
         std::vector<Byte> Sum;
@@ -221,23 +228,18 @@ TEST_F(FileTransfersTest, PatternFileSumsAndShortImport) {
         Files->ImportPattern(9, Dir / "p.ptrn");
         EXPECT_EQ(C.Pattern, Patterns.Slot(9));
     }
-    // Twenty bytes: rows 1..32 of column 1 from bytes 16..19, the rest accept.
-    std::vector<Byte> Short(20, 0);
-    Short[16] = 0xFF;
-    Short[17] = 0x01;
-    Short[18] = 0x80;
-    Short[19] = 0x0F;
-    WriteFileBytes(Dir / "short.ptrn", Short);
-    Patterns.Slot(4) = AllRejectPattern();
-    Files->ImportPattern(4, Dir / "short.ptrn");
-    TPatternGrid Expected;
-    for (int R = 1; R <= 8; ++R)
-        Expected.Set(1, R, 1);
-    Expected.Set(1, 9, 1);
-    Expected.Set(1, 24, 1);
-    for (int R = 25; R <= 28; ++R)
-        Expected.Set(1, R, 1);
-    EXPECT_EQ(Expected, Patterns.Slot(4));
+    // A file not whole or with a wrong sum is refused: the slot keeps its
+    // pattern.
+    Patterns.Slot(4) = StripedPattern(4);
+    ExpectRefused(BuildPatternFile(AllRejectPattern()),
+                  {{"empty", 0, 0, 0},
+                   {"20 bytes", 20, 0, 0},
+                   {"273 bytes", 273, 0, 0},
+                   {"275 bytes", 275, 0, 0},
+                   {"a wrong sum", 274, 270, 0x00},
+                   {"a pattern byte changed", 274, 16, 0x00}},
+                  [&](const AnsiString& Name) { Files->ImportPattern(4, Name); });
+    EXPECT_EQ(StripedPattern(4), Patterns.Slot(4));
     // No slot: nothing is read or written.
     Files->ExportPattern(0, Dir / "none.ptrn");
     EXPECT_FALSE(FileExists(Dir / "none.ptrn"));

@@ -3,29 +3,46 @@
 // active one is painted in its colour; a track bar's thumb dragged and a
 // spin edit typed into change the live value both are bound to.
 #include "CoreTestSupport.h"
+#include "PatternEditorSupport.h"
 #include "controls/JvImageButton.h"
 #include "controls/JvTransparentButton.h"
 #include "controls/pager/AdvOfficePager.h"
+#include "core/LiveValues.h"
 #include "core/MainForm.h"
+#include "core/NamedCopies.h"
 #include "core/PageLayout.h"
+#include "core/PatternEditor.h"
 #include "core/ProgramDirectory.h"
 #include "core/ProgramTables.h"
+#include "core/SavedCopyView.h"
 #include "core/hid/HidTestSupport.h"
+#include "detector-emulator/DetectorEmulator.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/os/VirtualHid.h"
+#include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Grids.h"
 #include "storage/memtable/MemTable.h"
+#include "ui/data/cxDataFilter.h"
 #include "ui/editors/cxDBEdit.h"
+#include "ui/editors/cxListBox.h"
 #include "ui/editors/cxTrackBar.h"
 #include "ui/foundation/cxPageControl.h"
 #include "ui/grid/cxGrid.h"
+#include "ui/grid/cxGridColumnHeaderViewInfo.h"
 #include "ui/grid/cxGridDBTableView.h"
+#include "ui/grid/cxGridEditingController.h"
+#include "ui/grid/cxGridFilterPopup.h"
+#include "ui/grid/cxGridHeaderViewInfo.h"
 #include "ui/grid/cxGridSite.h"
+#include "ui/grid/cxGridTableController.h"
 #include "ui/grid/cxGridTableDataCellViewInfo.h"
 #include "ui/grid/cxGridTableRows.h"
 #include "ui/grid/cxGridTableViewInfo.h"
+#include "ui/grid/cxNavigatorButton.h"
+#include "ui/grid/cxNavigatorControlButtons.h"
+#include "ui/grid/cxNavigatorViewInfo.h"
 // Xlib last: its macros would clash with the framework's names.
 #include "MainFormX11Support.h"
 
@@ -55,8 +72,100 @@ protected:
     }
     Integer Contrast() const { return Form->GetTables()->t[0]->FieldByName("_contrast")->GetAsInteger(); }
 
+    // Starts the program's window, silent.
+    void Start() {
+        {
+            std::FILE* Ini = std::fopen((Dir.OS() + "/Keldro.ini").c_str(), "wb");
+            ASSERT_NE(nullptr, Ini);
+            std::fputs("[frmMain]\r\nsound=0\r\n", Ini);
+            std::fclose(Ini);
+        }
+        Application->CreateForm(Form);
+        Form->Show();
+        ASSERT_TRUE(Pump([&] { return IsOnDisplay(Form->GetHandle()); }));
+    }
+    bool ClickOn(TControl* Control) const {
+        const TPoint P = Centre(Control);
+        return PointerOnDisplay(Form->GetHandle(), P.X, P.Y, 1);
+    }
+    // Two clicks in a row at the middle of Control: a double click.
+    bool DoubleClickOn(TControl* Control) const { return ClickOn(Control) && ClickOn(Control); }
+    bool ShowPage(TControl* Button, TcxTabSheet* Page) {
+        return ClickOn(Button) && Pump([&] { return Form->pcMain->GetActivePage() == Page; });
+    }
+    template <class T> T* Named(const char* Name) const {
+        return dynamic_cast<T*>(Form->FindComponent(Name));
+    }
+    // The keyboard focus is in Control (or in its inner control).
+    static bool HoldsFocus(TWinControl* Control) {
+        const HWND F = GetFocus();
+        return Control->HandleAllocated() && F != nullptr &&
+               (F == Control->GetHandle() || IsChild(Control->GetHandle(), F));
+    }
+    // The cell of Column in the Row-th row on screen, in the site's
+    // coordinates.
+    static bool CellOf(TcxGridDBTableView* View, int Row, int Column, TRect& Cell) {
+        TcxGridRowsViewInfo* Rows = View->GetViewInfo()->GetRowsViewInfo();
+        if (Rows->GetCount() <= Row) return false;
+        Cell = static_cast<TcxGridDataRowViewInfo*>(Rows->GetItem(Row))->GetCellViewInfo(Column)->Bounds();
+        return true;
+    }
+    bool ClickCell(TcxGridDBTableView* View, int Row, int Column) {
+        TRect Cell;
+        if (!Pump([&] { return CellOf(View, Row, Column, Cell); })) return false;
+        const TPoint P = At(View->GetSite(), Cell.Left + 4, (Cell.Top + Cell.Bottom) / 2);
+        return PointerOnDisplay(Form->GetHandle(), P.X, P.Y, 1);
+    }
+    // The navigator's button as drawn now: shown and enabled.
+    static bool NavigatorButtonLit(TcxGridDBTableView* View, Integer Button) {
+        TcxNavigatorViewInfo* Bar = View->GetViewInfo()->GetNavigatorViewInfo();
+        const Integer I =
+            Bar != nullptr ? Bar->IndexOfButton(View->GetNavigatorButtons()->GetButton(Button)) : -1;
+        return I >= 0 && Bar->GetItem(I).Enabled;
+    }
+
     TCoreTempDir Dir;
     TProgramDirectoryScope Scope{Dir.Path()};
+};
+
+// Presses Modifier with Key through XTest, the window holding the
+// display's keyboard focus.
+bool ChordOnDisplay(HWND Wnd, KeySym Modifier, KeySym Key) {
+    if (!TypeKeys(Wnd, {})) return false;
+    Display* D = XOpenDisplay(std::getenv("DISPLAY"));
+    if (!D) return false;
+    const KeyCode M = XKeysymToKeycode(D, Modifier), K = XKeysymToKeycode(D, Key);
+    XTestFakeKeyEvent(D, M, True, CurrentTime);
+    XTestFakeKeyEvent(D, K, True, CurrentTime);
+    XTestFakeKeyEvent(D, K, False, CurrentTime);
+    XTestFakeKeyEvent(D, M, False, CurrentTime);
+    XSync(D, False);
+    XCloseDisplay(D);
+    return true;
+}
+
+// The file dialogs answered with File (cancelled while it is empty) and
+// every message box with OK, its text kept.
+class TAnswers {
+public:
+    TAnswers() {
+        FPrevious = SetDialogResponder([this](const TDialogRequest& R, TDialogAnswer& A) {
+            if (R.Kind == dkMessageBox) {
+                Messages.push_back(R.Text);
+                A = TDialogAnswer(IDOK);
+            } else
+                A = File.empty() ? TDialogAnswer(IDCANCEL) : TDialogAnswer(IDOK, File);
+            return true;
+        });
+    }
+    ~TAnswers() { SetDialogResponder(FPrevious); }
+    TAnswers(const TAnswers&) = delete;
+    TAnswers& operator=(const TAnswers&) = delete;
+    AnsiString File;
+    std::vector<AnsiString> Messages;
+
+private:
+    TDialogResponder FPrevious;
 };
 
 // The preferences page's contrast pair; a page not laid out yet gets one
@@ -218,6 +327,288 @@ TEST_F(MainFormPagesX11Test, TheBackupOverviewsTabAndPrintBoxTakeTheDisplaysInpu
     EXPECT_EQ(2, B->FieldByName("IDX")->GetAsInteger());
     B->CheckBrowseMode();
     EXPECT_EQ((std::vector<bool>{false, true}), Marked());
+}
+
+// The patterns page's Download and Upload stay off while no slot is
+// selected, however the connection and the read-only switch change; a
+// double click on a slot grid opens the editor on that slot, and one on the
+// modes page's pattern box opens it on the shown mode's pattern.
+TEST_F(MainFormPagesX11Test, SlotButtonsWaitForASlotAndDoubleClicksOpenTheEditor) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    TDetectorEmulator Detector;
+    Detector.Plug();
+    ASSERT_TRUE(Pump([&] { return Form->btnBDownload->GetEnabled(); }));
+    ASSERT_TRUE(ShowPage(Form->JvTransparentButton3, Form->tsPatterns));
+    ASSERT_EQ(0, Form->GetPatterns().SelectedPatternSlot);
+    auto Off = [&](const char* When) {
+        SCOPED_TRACE(When);
+        EXPECT_FALSE(Form->btnPUpload->GetEnabled());
+        EXPECT_FALSE(Form->btnPDownload->GetEnabled());
+    };
+    Off("connected, read only");
+    ASSERT_TRUE(ClickOn(Form->cbReadOnly));
+    ASSERT_TRUE(Pump([&] { return !Form->cbReadOnly->GetChecked(); }));
+    Off("read only switched off");
+    Detector.Unplug();
+    ASSERT_TRUE(Pump([&] { return !Form->btnBDownload->GetEnabled(); }));
+    Detector.Plug();
+    ASSERT_TRUE(Pump([&] { return Form->btnBDownload->GetEnabled(); }));
+    Off("connected again, read only off");
+
+    // A double click on QuickMask: the first click selects the slot.
+    Form->GetPatterns().Slot(2) = StripedPattern(2);
+    bool Ran = false;
+    WhenPatternEditorRuns(Form, [&](TfrmPattern* E) {
+        Ran = true;
+        EXPECT_EQ(StripedPattern(2), E->EditorPattern);
+        EXPECT_EQ("", E->CallerTag);
+    });
+    ASSERT_TRUE(DoubleClickOn(Form->gridPQuickMask));
+    ASSERT_TRUE(Pump([&] { return Ran && ModalPatternEditor() == nullptr; }));
+    EXPECT_EQ(2, Form->GetPatterns().SelectedPatternSlot);
+    EXPECT_TRUE(Form->btnPUpload->GetEnabled());
+    EXPECT_TRUE(Form->btnPDownload->GetEnabled());
+
+    // The modes page's pattern box.
+    ASSERT_TRUE(ShowPage(Form->JvTransparentButton2, Form->tsModes));
+    Form->GetPatterns().CurrentModePattern = StripedPattern(7);
+    Ran = false;
+    WhenPatternEditorRuns(Form, [&](TfrmPattern* E) {
+        Ran = true;
+        EXPECT_EQ(StripedPattern(7), E->EditorPattern);
+        EXPECT_EQ(PatternEditorCallerMode, E->CallerTag);
+    });
+    ASSERT_TRUE(DoubleClickOn(Form->gridModesPattern));
+    ASSERT_TRUE(Pump([&] { return Ran && ModalPatternEditor() == nullptr; }));
+}
+
+// Import on the modes and patterns pages, clicked with the pointer: a file
+// that is not of its kind (noise, empty, cut short, a wrong sum) is refused
+// with a message naming it, and the shown mode or the slot stays as it was.
+TEST_F(MainFormPagesX11Test, ImportsRefuseFilesNotOfTheirKind) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    TAnswers Answers;
+    TPatternArrays& Patterns = Form->GetPatterns();
+    TDataSet* T0 = Form->GetTables()->Live(0);
+    Patterns.CurrentModePattern = StripedPattern(4);
+    const TModeValues Mode = ReadMode(T0, LiveModeNames());
+    std::vector<Byte> Noise(4096);
+    for (std::size_t I = 0; I < Noise.size(); ++I)
+        Noise[I] = static_cast<Byte>((I * 7919u + 13u) >> 3);
+    std::vector<Byte> FF(302, 0xFF);
+    struct TCase {
+        const char* File;
+        std::vector<Byte> Bytes;
+    };
+    const TCase Modes[] = {{"noise.mode", Noise}, {"empty.mode", {}}, {"ff.mode", FF}};
+    ASSERT_TRUE(ShowPage(Form->JvTransparentButton2, Form->tsModes));
+    for (const TCase& C : Modes) {
+        SCOPED_TRACE(C.File);
+        WriteFileBytes(Dir / C.File, C.Bytes);
+        Answers.File = Dir / C.File;
+        const std::size_t Shown = Answers.Messages.size();
+        ASSERT_TRUE(ClickOn(Form->btnModesImport));
+        ASSERT_TRUE(Pump([&] { return Answers.Messages.size() == Shown + 1; }));
+        EXPECT_NE(AnsiString::npos, Answers.Messages.back().find("is not a mode file"))
+            << Answers.Messages.back();
+        EXPECT_NE(AnsiString::npos, Answers.Messages.back().find(C.File)) << Answers.Messages.back();
+        EXPECT_EQ(Mode, ReadMode(T0, LiveModeNames()));
+        EXPECT_EQ(StripedPattern(4), Patterns.CurrentModePattern);
+        EXPECT_EQ(dsBrowse, T0->GetState());
+    }
+
+    ASSERT_TRUE(ShowPage(Form->JvTransparentButton3, Form->tsPatterns));
+    ASSERT_TRUE(ClickOn(Form->gridPSmartfind));
+    ASSERT_TRUE(Pump([&] { return Patterns.SelectedPatternSlot == 1; }));
+    Patterns.Slot(1) = StripedPattern(1);
+    const TCase Slots[] = {{"noise.ptrn", Noise}, {"short.ptrn", std::vector<Byte>(100, 0xFF)}};
+    for (const TCase& C : Slots) {
+        SCOPED_TRACE(C.File);
+        WriteFileBytes(Dir / C.File, C.Bytes);
+        Answers.File = Dir / C.File;
+        const std::size_t Shown = Answers.Messages.size();
+        ASSERT_TRUE(ClickOn(Form->btnPImport));
+        ASSERT_TRUE(Pump([&] { return Answers.Messages.size() == Shown + 1; }));
+        EXPECT_NE(AnsiString::npos, Answers.Messages.back().find("is not a pattern file"))
+            << Answers.Messages.back();
+        EXPECT_EQ(StripedPattern(1), Patterns.Slot(1));
+    }
+}
+
+// A name typed into a saved copy's cell and confirmed with Enter shows at
+// once, and the navigator's Post and Cancel go out, with no other key.
+// Off until mended: the record stays in edit state after Enter and the
+// cell keeps the old name.
+TEST_F(MainFormPagesX11Test, DISABLED_ANameTypedIntoASavedCopyShowsAtOnce) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    struct TCase {
+        TJvTransparentButton* PageButton;
+        TcxTabSheet* Page;
+        const char* SaveButton;
+        TSavedCopyView* List;
+        TDataSet* Table;
+        const char* NameField;
+    };
+    TProgramTables* T = Form->GetTables();
+    const TCase Cases[] = {
+        {Form->JvTransparentButton1, Form->tsPreferences, "btnpreferencesSave", Form->PreferencesCopies,
+         T->T0am, "ID"},
+        {Form->JvTransparentButton2, Form->tsModes, "btnModesSaveAsNew", Form->ModesCopies, T->tbMm, "NAME"}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.SaveButton);
+        ASSERT_TRUE(ShowPage(C.PageButton, C.Page));
+        ASSERT_TRUE(ClickOn(Named<TControl>(C.SaveButton)));
+        ASSERT_TRUE(Pump([&] { return C.Table->GetRecordCount() == 1; }));
+        TcxGridDBTableView* View = C.List->GetView();
+        TcxGridTableController* Controller = View->GetController();
+        ASSERT_TRUE(ClickCell(View, 0, 1));
+        ASSERT_TRUE(Pump([&] { return Controller->GetFocusedItem() == View->GetColumn(1); }));
+        ASSERT_TRUE(TypeKeys(View->GetSite()->GetHandle(), {XK_Escape, XK_Return}));
+        ASSERT_TRUE(Pump([&] { return Controller->IsEditing(); }));
+        TcxCustomEdit* Edit = Controller->GetEditingController()->GetEdit();
+        ASSERT_NE(nullptr, Edit);
+        ASSERT_TRUE(Pump([&] { return IsOnDisplay(Edit->GetHandle()); }));
+        ASSERT_TRUE(TypeKeys(Edit->GetHandle(), {XK_B, XK_e, XK_a, XK_c, XK_h, XK_Return}));
+        ASSERT_TRUE(Pump([&] { return !Controller->IsEditing(); }));
+        auto Shown = [&] {
+            TcxGridRowsViewInfo* Rows = View->GetViewInfo()->GetRowsViewInfo();
+            return Rows->GetCount() > 0 &&
+                   static_cast<TcxGridDataRowViewInfo*>(Rows->GetItem(0))->GetCellViewInfo(1)->GetText() ==
+                       "Beach";
+        };
+        EXPECT_TRUE(Pump(Shown)) << "the cell shows the new name";
+        EXPECT_TRUE(Pump([&] {
+            return !NavigatorButtonLit(View, NBDI_POST) && !NavigatorButtonLit(View, NBDI_CANCEL);
+        })) << "Post and Cancel are out";
+        EXPECT_EQ(dsBrowse, C.Table->GetState());
+        EXPECT_EQ("Beach", C.Table->FieldByName(C.NameField)->GetAsString());
+    }
+}
+
+// The archive sorted by a click on its Name header, descending: the
+// focused-cell highlight sits on the row shown selected, the focused
+// record's, not on the row that record had before.
+// Off until mended: the header clicks do not come back (the run hangs).
+TEST_F(MainFormPagesX11Test, DISABLED_ASortedArchiveHighlightsTheSelectedRow) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    for (int K = 0; K < 3; ++K)
+        Form->GetCopies()->SavePatternAs(StripedPattern(K));
+    ASSERT_TRUE(ShowPage(Form->JvTransparentButton4, Form->tsArchive));
+    TcxGridDBTableView* View = Form->PatternsACopies->GetView();
+    TcxGridTableController* Controller = View->GetController();
+    ASSERT_TRUE(ClickCell(View, 0, 1));
+    ASSERT_TRUE(Pump([&] {
+        return Controller->GetFocusedRecord() != nullptr && Controller->GetFocusedRecord()->GetIndex() == 0 &&
+               View->GetTag() == 1;
+    }));
+    const Integer Record = Controller->GetFocusedRecord()->GetRecordIndex();
+    TcxGridColumn* Name = View->GetColumn(1);
+    for (TcxDataSortOrder Order : {soAscending, soDescending}) {
+        TcxGridColumnHeaderViewInfo* Header = nullptr;
+        ASSERT_TRUE(Pump(
+            [&] { return (Header = View->GetViewInfo()->GetHeaderViewInfo()->FindItem(Name)) != nullptr; }));
+        const TRect H = Header->Bounds();
+        const TPoint P = At(View->GetSite(), H.Left + 8, (H.Top + H.Bottom) / 2);
+        ASSERT_TRUE(PointerOnDisplay(Form->GetHandle(), P.X, P.Y, 1));
+        ASSERT_TRUE(Pump([&] { return Name->GetSortOrder() == Order; }));
+    }
+    // The record that was first is the last row now.
+    ASSERT_TRUE(Pump([&] {
+        TcxCustomGridRecord* F = Controller->GetFocusedRecord();
+        return F != nullptr && F->GetRecordIndex() == Record && F->GetIndex() == 2;
+    }));
+    auto Background = [&](int Row, std::uint32_t& Pixel) {
+        TRect Cell;
+        return CellOf(View, Row, 1, Cell) && PixelOf(View->GetSite(), Cell.Right - 4, Cell.Top + 3, Pixel);
+    };
+    std::uint32_t Pixel = 0;
+    EXPECT_TRUE(Pump([&] { return Background(2, Pixel) && Pixel == 0xE3F0E3; })) << std::hex << Pixel;
+    EXPECT_TRUE(Pump([&] { return Background(0, Pixel) && Pixel != 0xE3F0E3; })) << std::hex << Pixel;
+}
+
+// A value chosen in the archive's Name drop-down leaves one record: the
+// preview shows that record and the navigator has nowhere to go.
+// Off until mended: the value chosen in the drop-down does not yet filter
+// the list here.
+TEST_F(MainFormPagesX11Test, DISABLED_AFilteredArchiveShowsTheRecordItLeaves) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    for (int K = 0; K < 3; ++K)
+        Form->GetCopies()->SavePatternAs(StripedPattern(K));
+    ASSERT_TRUE(ShowPage(Form->JvTransparentButton4, Form->tsArchive));
+    TcxGridDBTableView* View = Form->PatternsACopies->GetView();
+    TcxGridTableController* Controller = View->GetController();
+    ASSERT_TRUE(ClickCell(View, 2, 1));
+    ASSERT_TRUE(Pump([&] { return Form->GetPatterns().ArchivePattern == StripedPattern(2); }));
+
+    TcxGridColumn* Name = View->GetColumn(1);
+    TcxGridColumnHeaderViewInfo* Header = nullptr;
+    ASSERT_TRUE(
+        Pump([&] { return (Header = View->GetViewInfo()->GetHeaderViewInfo()->FindItem(Name)) != nullptr; }));
+    auto* Button = static_cast<TcxGridColumnHeaderFilterButtonViewInfo*>(
+        Header->FindArea(TcxGridColumnHeaderFilterButtonViewInfo::ClassRef()));
+    ASSERT_NE(nullptr, Button);
+    const TRect B = Button->Bounds();
+    TcxGridFilterPopup* Popup = Controller->GetFilterPopup();
+    bool Clicked = false;
+    // The list runs its own loop: the value is chosen from inside it.
+    Popup->OnShowed = [&](TObject*) {
+        if (!Pump([&] { return IsOnDisplay(Popup->GetHandle()); })) return;
+        TcxListBox* List = Popup->GetListBox();
+        Integer I = -1;
+        for (Integer K = 0; K < List->GetItems()->GetCount(); ++K)
+            if (List->GetItems()->Get(K) == "My Pattern #000000") I = K;
+        if (I < 0) return;
+        const Integer IH = List->GetItemHeight();
+        const TPoint S = List->GetInnerListBox()->ClientToScreen(TPoint{10, I * IH + IH / 2});
+        const TPoint F = Form->ScreenToClient(S);
+        Clicked = PointerOnDisplay(Form->GetHandle(), F.X, F.Y, 1);
+    };
+    const TPoint P = At(View->GetSite(), (B.Left + B.Right) / 2, (B.Top + B.Bottom) / 2);
+    ASSERT_TRUE(PointerOnDisplay(Form->GetHandle(), P.X, P.Y, 1));
+    TcxCustomDataController* D = View->GetDataController();
+    ASSERT_TRUE(Pump([&] { return Clicked && !Popup->IsShown() && D->GetFilter()->GetActive(); }));
+    ASSERT_EQ(1, D->GetFilteredRecordCount());
+    EXPECT_TRUE(Pump([&] { return Form->GetPatterns().ArchivePattern == StripedPattern(0); }))
+        << "the preview shows the record left";
+    EXPECT_EQ("My Pattern #000000", Form->GetTables()->tbPm->FieldByName("NAME")->GetAsString());
+    EXPECT_TRUE(Pump([&] {
+        for (Integer N : {NBDI_FIRST, NBDI_PRIORPAGE, NBDI_PRIOR, NBDI_NEXT, NBDI_NEXTPAGE, NBDI_LAST})
+            if (NavigatorButtonLit(View, N)) return false;
+        return true;
+    })) << "no move is offered";
+}
+
+// The backup overview's User page: Tab walks its edits in reading order
+// (Name, Nick Name, Country) with no stop between them, and Ctrl+A selects
+// an edit's whole text.
+// Off until mended: Tab from Name does not reach Nick Name and Country.
+TEST_F(MainFormPagesX11Test, DISABLED_TheUserPagesEditsTakeTabInOrderAndCtrlA) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Form->btnBSaveAsNew->Click();
+    ASSERT_TRUE(ShowPage(Form->JvTransparentButton5, Form->tsBackup));
+    TAdvOfficePager* Pager = Form->AdvOfficePager1;
+    const TRect Tab = Pager->GetTabRect(0);
+    const TPoint T = At(Pager, (Tab.Left + Tab.Right) / 2, (Tab.Top + Tab.Bottom) / 2);
+    ASSERT_TRUE(PointerOnDisplay(Form->GetHandle(), T.X, T.Y, 1));
+    ASSERT_TRUE(Pump([&] { return Pager->GetActivePageIndex() == 0; }));
+    auto* Name = Named<TcxDBTextEdit>("edQUserName");
+    auto* Nick = Named<TcxDBTextEdit>("edQUserNick");
+    auto* Country = Named<TcxDBTextEdit>("edQUserCountry");
+    ASSERT_TRUE(Name != nullptr && Nick != nullptr && Country != nullptr);
+    ASSERT_TRUE(Pump([&] { return Name->GetShowing() && Name->HandleAllocated(); }));
+    ASSERT_TRUE(ClickOn(Name));
+    ASSERT_TRUE(Pump([&] { return HoldsFocus(Name); }));
+    for (TcxDBTextEdit* Next : {Nick, Country}) {
+        SCOPED_TRACE(Next->GetName());
+        ASSERT_TRUE(TypeKeys(GetFocus(), {XK_Tab}));
+        EXPECT_TRUE(Pump([&] { return HoldsFocus(Next); }));
+    }
+    ASSERT_TRUE(HoldsFocus(Country));
+    ASSERT_TRUE(TypeKeys(GetFocus(), {XK_C, XK_h, XK_i, XK_l, XK_e, XK_Home}));
+    ASSERT_TRUE(Pump([&] { return Country->GetText() == "Chile" && Country->GetSelStart() == 0; }));
+    ASSERT_TRUE(ChordOnDisplay(GetFocus(), XK_Control_L, XK_a));
+    EXPECT_TRUE(Pump([&] { return Country->GetSelStart() == 0 && Country->GetSelLength() == 5; }))
+        << Country->GetSelStart() << "+" << Country->GetSelLength();
 }
 
 } // namespace

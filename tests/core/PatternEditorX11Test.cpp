@@ -6,11 +6,18 @@
 #include "CoreTestSupport.h"
 #include "PatternEditorSupport.h"
 #include "controls/JvImageButton.h"
+#include "controls/JvTransparentButton.h"
 #include "core/MainForm.h"
+#include "core/NamedCopies.h"
 #include "core/PatternEditor.h"
+#include "core/PatternSlots.h"
 #include "core/ProgramDirectory.h"
+#include "core/ProgramTables.h"
 #include "core/hid/HidTestSupport.h"
+#include "platform/db/Field.h"
 #include "platform/os/VirtualHid.h"
+#include "platform/vcl/Dialogs.h"
+#include "storage/memtable/MemTable.h"
 #include "ui/editors/cxLabel.h"
 // Xlib last: its macros would clash with the framework's names.
 #include "MainFormX11Support.h"
@@ -43,8 +50,41 @@ protected:
         return true;
     }
 
+    // Starts the program's window, silent.
+    void Start() {
+        {
+            std::FILE* Ini = std::fopen((Dir.OS() + "/Keldro.ini").c_str(), "wb");
+            ASSERT_NE(nullptr, Ini);
+            std::fputs("[frmMain]\r\nsound=0\r\n", Ini);
+            std::fclose(Ini);
+        }
+        Application->CreateForm(Form);
+        Form->Show();
+        ASSERT_TRUE(Pump([&] { return IsOnDisplay(Form->GetHandle()); }));
+    }
+
     TCoreTempDir Dir;
     TProgramDirectoryScope Scope{Dir.Path()};
+};
+
+// Every message box the program shows while it lives, answered with OK.
+class TMessagesSeen {
+public:
+    TMessagesSeen() {
+        FPrevious = SetDialogResponder([this](const TDialogRequest& R, TDialogAnswer& A) {
+            if (R.Kind != dkMessageBox) return false;
+            Texts.push_back(R.Text);
+            A = TDialogAnswer(IDOK);
+            return true;
+        });
+    }
+    ~TMessagesSeen() { SetDialogResponder(FPrevious); }
+    TMessagesSeen(const TMessagesSeen&) = delete;
+    TMessagesSeen& operator=(const TMessagesSeen&) = delete;
+    std::vector<AnsiString> Texts;
+
+private:
+    TDialogResponder FPrevious;
 };
 
 TEST_F(PatternEditorX11Test, ARangeDraggedAndRejectedReachesTheSlot) {
@@ -100,6 +140,44 @@ TEST_F(PatternEditorX11Test, ARangeDraggedAndRejectedReachesTheSlot) {
             Expected.Set(C, R, 1);
     EXPECT_EQ(Expected, Form->GetPatterns().Slot(3));
     EXPECT_EQ(TPatternGrid(), Form->GetPatterns().Slot(4));
+}
+
+// "Save As" in the editor clicked with the display's pointer, into an
+// empty archive and into one with a record: each click appends one record
+// holding the pattern being edited, named by the count before it, and no
+// error comes up; the pattern being edited stays.
+TEST_F(PatternEditorX11Test, SaveAsClickedAppendsARecordOfThePattern) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    TMessagesSeen Messages;
+    TkbmMemTable* Archive = Form->GetTables()->tbPm;
+    for (int Before : {0, 1}) {
+        SCOPED_TRACE(Before);
+        ASSERT_EQ(Before, Archive->GetRecordCount());
+        Form->GetPatterns().SelectedPatternSlot = 3;
+        Form->GetPatterns().Slot(3) = StripedPattern(20 + Before);
+        bool Ran = false;
+        WhenPatternEditorRuns(Form, [&](TfrmPattern* E) {
+            Ran = true;
+            ASSERT_TRUE(Pump([&] { return IsOnDisplay(E->GetHandle()); }));
+            const TPoint P = Centre(E, E->btnSaveAs);
+            ASSERT_TRUE(ClickOnDisplay(E->GetHandle(), P.X, P.Y, 1));
+            ASSERT_TRUE(Pump([&] {
+                return Archive->GetRecordCount() == Before + 1 && Archive->GetState() == dsBrowse;
+            })) << (Messages.Texts.empty() ? AnsiString() : Messages.Texts.back());
+            EXPECT_EQ(StripedPattern(20 + Before), E->EditorPattern);
+            const TPoint X = Centre(E, E->btnExit);
+            ASSERT_TRUE(ClickOnDisplay(E->GetHandle(), X.X, X.Y, 1));
+            ASSERT_TRUE(Pump([&] { return E->GetModalResult() != mrNone; }));
+        });
+        Form->btnPEditClick(nullptr);
+        ASSERT_TRUE(Ran);
+        EXPECT_TRUE(Messages.Texts.empty()) << Messages.Texts.front();
+        ASSERT_EQ(Before + 1, Archive->GetRecordCount());
+        Archive->Last();
+        EXPECT_EQ("My Pattern #" + ZeroPadded(Before, 6), Archive->FieldByName("NAME")->GetAsString());
+        EXPECT_EQ(Before + 1, Archive->FieldByName("IDX")->GetAsInteger());
+        EXPECT_EQ(PatternToText(StripedPattern(20 + Before)), Archive->FieldByName("PATTERN")->GetAsString());
+    }
 }
 
 } // namespace

@@ -318,7 +318,11 @@ void TCustomGrid::ClampInView(TGridCoord Coord) {
 // --- input
 void TCustomGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
     if (CanFocus() && !Focused()) SetFocus();
-    if (Button == mbLeft) {
+    // The grid takes no click events of the control's own: its double
+    // click is told here, where the second press arrives.
+    if (Button == mbLeft && Shift.Contains(ssDouble))
+        DblClick();
+    else if (Button == mbLeft) {
         TGridCoord C = MouseCoord(X, Y);
         if (C.X >= FFixedCols && C.Y >= FFixedRows) {
             bool Extend = Shift.Contains(ssShift) && FOptions.Contains(goRangeSelect);

@@ -132,7 +132,8 @@ void TCustomEdit::KeyDown(Word& Key, TShiftState Shift) {
             if (Key == 'X') Perform(WM_CUT, 0, 0);
             if (Key == 'V') Perform(WM_PASTE, 0, 0);
             if (Key == 'Z' && !FReadOnly) Undo();
-            if (Key == 'A' && FMultiLine) SelectAll();
+            // Select all, on one line as on many.
+            if (Key == 'A') SelectAll();
         }
         break;
     }
