@@ -184,10 +184,6 @@ constexpr Integer KindBand = 1, KindText = 2, KindOther = 4, KindSeveral = 8, Ki
 TfrPages* PagesOf(TfrReport* R) {
     return R ? dynamic_cast<TfrPages*>(R->GetPages()) : nullptr;
 }
-
-bool SameFileExt(const AnsiString& Name, const char* Ext) {
-    return SameText(ExtractFileExt(Name), Ext);
-}
 } // namespace
 
 TfrView* TfrDesignerForm::TopSelectedObject() const {

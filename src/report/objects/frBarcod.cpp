@@ -665,7 +665,12 @@ void TfrBarcode::DrawBarcode(TCanvas* Canvas) {
             }
             ++Box.Right; // the outline's last column and row are its own
             ++Box.Bottom;
-            Canvas->FillRect(Box);
+            // A pen-less polygon fills exactly its box and scales exactly
+            // (a filled rectangle is recorded one pixel larger, which a
+            // stretched picture would widen to a whole module).
+            Canvas->GetPen()->SetStyle(psClear);
+            Canvas->Polygon({{Box.Left, Box.Top}, {Box.Right, Box.Top}, {Box.Right, Box.Bottom}, {Box.Left, Box.Bottom}});
+            Canvas->GetPen()->SetStyle(psSolid);
         } else {
             Canvas->Polygon(Poly);
         }

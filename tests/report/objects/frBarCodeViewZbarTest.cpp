@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -70,7 +71,8 @@ protected:
             auto Probe = Sheet(10, 10);
             V.Draw(Probe->GetCanvas());
         }
-        const int Quiet = 24;
+        // Readers want ten modules or more of white around the symbol.
+        const int Quiet = 24 + int(std::lround(12 * Zoom * Scale));
         const int W = int(std::lround(V.Width * Scale)) + 2 * Quiet;
         const int H = int(std::lround(V.Height * Scale)) + 2 * Quiet;
         auto Page = Sheet(W, H);
@@ -86,11 +88,12 @@ protected:
                 const std::uint32_t P = Page->PixelAt(X, Y);
                 Pixels[size_t(Y) * size_t(W) + size_t(X)] = ((P & 0xFF) << 16) | (P & 0xFF00) | ((P >> 16) & 0xFF);
             }
-        const std::string Path = ::testing::TempDir() + "barcodeview-" + std::to_string(::getpid()) + ".png";
+        const std::string Path = ::testing::TempDir() + "barcodeview-" + std::to_string(::getpid()) + "-" + std::to_string(int(S.Typ)) + "-" +
+                                 std::to_string(int(Angle)) + "-" + std::to_string(int(Zoom * Scale * 100)) + ".png";
         EXPECT_TRUE(SavePixelsPng(Pixels, W, H, Path.c_str()));
         std::string Log;
         RunCommand("{ zbarimg --quiet --raw " + Path + " 2>/dev/null; }", Log);
-        ::unlink(Path.c_str());
+        if (!std::getenv("KEEP_BARCODE")) ::unlink(Path.c_str());
         while (!Log.empty() && (Log.back() == '\n' || Log.back() == '\r'))
             Log.pop_back();
         return Log;
