@@ -344,7 +344,9 @@ TEST_F(PrintFormOutside, TheExcelExportReadsInXlrdWithTheCardsValuesInCells) {
                 << C.Text << " joins " << Caption << " with another text";
     for (const TMarked& M : Marked)
         for (const std::string& T : CardTexts(M))
-            EXPECT_GE(Count(T), 1) << T << " of " << M.User << "'s card, a cell of its own, in:\n" << Out;
+            // "+2" is a number to the workbook: its cell reads 2.
+            EXPECT_GE(Count(T) + (T[0] == '+' ? Count(T.substr(1)) : 0), 1)
+                << T << " of " << M.User << "'s card, a cell of its own, in:\n" << Out;
     EXPECT_EQ(1, Count("Manual"));
     EXPECT_EQ(1, Count("Auto"));
     EXPECT_EQ(2, Count("Moravia"));
