@@ -271,18 +271,19 @@ TEST_F(PrintFormOutside, TheExcelExportReadsInXlrdWithTheCardsValuesInCells) {
     ASSERT_TRUE(fs::exists(Xls)) << "the preview's Save wrote no Excel file";
     // One line per cell: row, column, value, fill pattern, and the RGB of
     // the fill's and of the font's palette colour.
-    const std::string Script = "import xlrd,sys\n"
-                               "b=xlrd.open_workbook(sys.argv[1],formatting_info=True)\n"
-                               "def rgb(i): return '%02x%02x%02x'%tuple(b.colour_map.get(i) or (0,0,0))\n"
-                               "for s in b.sheets():\n"
-                               "  for r in range(s.nrows):\n"
-                               "    for c in range(s.ncols):\n"
-                               "      x=s.cell(r,c)\n"
-                               "      if x.ctype==0: continue\n"
-                               "      xf=b.xf_list[x.xf_index]\n"
-                               "      v=x.value if x.ctype==1 else '%g'%x.value\n"
-                               "      print('%d\\t%d\\t%s\\t%d\\t%s\\t%s'%(r,c,v,xf.background.fill_pattern,"
-                               "rgb(xf.background.pattern_colour_index),rgb(b.font_list[xf.font_index].colour_index)))\n";
+    const std::string Script =
+        "import xlrd,sys\n"
+        "b=xlrd.open_workbook(sys.argv[1],formatting_info=True)\n"
+        "def rgb(i): return '%02x%02x%02x'%tuple(b.colour_map.get(i) or (0,0,0))\n"
+        "for s in b.sheets():\n"
+        "  for r in range(s.nrows):\n"
+        "    for c in range(s.ncols):\n"
+        "      x=s.cell(r,c)\n"
+        "      if x.ctype==0: continue\n"
+        "      xf=b.xf_list[x.xf_index]\n"
+        "      v=x.value if x.ctype==1 else '%g'%x.value\n"
+        "      print('%d\\t%d\\t%s\\t%d\\t%s\\t%s'%(r,c,v,xf.background.fill_pattern,"
+        "rgb(xf.background.pattern_colour_index),rgb(b.font_list[xf.font_index].colour_index)))\n";
     std::string Out;
     ASSERT_EQ(0, RunSystemPython(Script, {Xls}, Out)) << Out;
     struct TCell {
@@ -304,19 +305,19 @@ TEST_F(PrintFormOutside, TheExcelExportReadsInXlrdWithTheCardsValuesInCells) {
             }
             if (C == '\n') {
                 ASSERT_EQ(6u, F.size()) << Out;
-                Cells.push_back({std::atoi(F[0].c_str()), std::atoi(F[1].c_str()), F[2], std::atoi(F[3].c_str()),
-                                 F[4], F[5]});
+                Cells.push_back({std::atoi(F[0].c_str()), std::atoi(F[1].c_str()), F[2],
+                                 std::atoi(F[3].c_str()), F[4], F[5]});
                 F.clear();
             }
         }
     }
     ASSERT_FALSE(Cells.empty()) << Out;
     const std::vector<std::string> Captions = {
-        "Manual Level",  "Auto Level",    "Treshold Level",   "Volume Limit",   "Volume Gain",
-        "Response",      "Treshold Pitch", "No. of Tones",    "Sounds",         "Variability",
-        "Limits",        "Recovery Deep", "Recovery Fast",    "Trash Density",  "Ground",
-        "Noise Cancel",  "Contrast",      "Pinpoint Mode",    "Show Sensitivity", "Show Mode Info",
-        "Display Timeout", "Name",        "Nick Name",        "Country"};
+        "Manual Level",    "Auto Level",     "Treshold Level", "Volume Limit",     "Volume Gain",
+        "Response",        "Treshold Pitch", "No. of Tones",   "Sounds",           "Variability",
+        "Limits",          "Recovery Deep",  "Recovery Fast",  "Trash Density",    "Ground",
+        "Noise Cancel",    "Contrast",       "Pinpoint Mode",  "Show Sensitivity", "Show Mode Info",
+        "Display Timeout", "Name",           "Nick Name",      "Country"};
     auto IsCaption = [&](const std::string& T) {
         return std::find(Captions.begin(), Captions.end(), T) != Captions.end();
     };
@@ -339,21 +340,23 @@ TEST_F(PrintFormOutside, TheExcelExportReadsInXlrdWithTheCardsValuesInCells) {
         for (const std::string& Caption : Captions)
             EXPECT_TRUE(IsCaption(C.Text) || (C.Text.rfind(Caption + " ", 0) != 0 &&
                                               (C.Text.size() <= Caption.size() ||
-                                               C.Text.compare(C.Text.size() - Caption.size() - 1, Caption.size() + 1,
-                                                              " " + Caption) != 0)))
+                                               C.Text.compare(C.Text.size() - Caption.size() - 1,
+                                                              Caption.size() + 1, " " + Caption) != 0)))
                 << C.Text << " joins " << Caption << " with another text";
     for (const TMarked& M : Marked)
         for (const std::string& T : CardTexts(M))
             // "+2" is a number to the workbook: its cell reads 2.
             EXPECT_GE(Count(T) + (T[0] == '+' ? Count(T.substr(1)) : 0), 1)
-                << T << " of " << M.User << "'s card, a cell of its own, in:\n" << Out;
+                << T << " of " << M.User << "'s card, a cell of its own, in:\n"
+                << Out;
     EXPECT_EQ(1, Count("Manual"));
     EXPECT_EQ(1, Count("Auto"));
     EXPECT_EQ(2, Count("Moravia"));
     EXPECT_EQ(2, Count("Multi")) << "each card's values in cells of their own";
     // The title: white letters on the header's dark fill.
     for (const TMarked& M : Marked) {
-        const auto Title = std::find_if(Cells.begin(), Cells.end(), [&](const TCell& C) { return C.Text == M.Backup; });
+        const auto Title =
+            std::find_if(Cells.begin(), Cells.end(), [&](const TCell& C) { return C.Text == M.Backup; });
         ASSERT_NE(Cells.end(), Title) << M.Backup;
         EXPECT_EQ(1, Title->Pattern) << M.Backup << " stands on a solid fill";
         EXPECT_EQ("ffffff", Title->Font);

@@ -57,7 +57,11 @@ void WriteXF(TStream* Out, Integer Font, Integer Format, unsigned Kind, unsigned
         R.U8(Parent).U16(0x20C0).Zeros(6).WriteTo(Out);
         return;
     }
-    R.U8(Parent | 0x40).U16((0x41u << 7) | (static_cast<unsigned>(Fill) & 0x7F)).U16(0x0001).Zeros(4).WriteTo(Out);
+    R.U8(Parent | 0x40)
+        .U16((0x41u << 7) | (static_cast<unsigned>(Fill) & 0x7F))
+        .U16(0x0001)
+        .Zeros(4)
+        .WriteTo(Out);
 }
 
 } // namespace

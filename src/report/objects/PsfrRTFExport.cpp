@@ -460,8 +460,9 @@ void TPsfrRTFExport::WriteText(TPsfrDataRec* Rec, std::uint32_t Beneath) {
     AnsiString Out;
     if (!Rec->Text.empty()) {
         const Extended X = ToTwips(Rec->X), Y = ToTwips(Rec->Y), W = ToTwips(Rec->Width), H = ToTwips(Rec->Height);
-        Out = "\\par\\pard\\pvpg\\phpg\\absw" + RoundToText(W) + (Rec->Stretched ? AnsiString() : "\\absh-" + RoundToText(H)) +
-              "\\posy" + RoundToText(Y) + "\\posx" + RoundToText(X);
+        Out = "\\par\\pard\\pvpg\\phpg\\absw" + RoundToText(W) +
+              (Rec->Stretched ? AnsiString() : "\\absh-" + RoundToText(H)) + "\\posy" + RoundToText(Y) +
+              "\\posx" + RoundToText(X);
         if (Beneath != psNoFill) {
             Integer Lines = 1;
             const AnsiString& T = Rec->Text;

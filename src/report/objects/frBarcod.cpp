@@ -669,7 +669,8 @@ void TfrBarcode::DrawBarcode(TCanvas* Canvas) {
             // (a filled rectangle is recorded one pixel larger, which a
             // stretched picture would widen to a whole module).
             Canvas->GetPen()->SetStyle(psClear);
-            Canvas->Polygon({{Box.Left, Box.Top}, {Box.Right, Box.Top}, {Box.Right, Box.Bottom}, {Box.Left, Box.Bottom}});
+            Canvas->Polygon(
+                {{Box.Left, Box.Top}, {Box.Right, Box.Top}, {Box.Right, Box.Bottom}, {Box.Left, Box.Bottom}});
             Canvas->GetPen()->SetStyle(psSolid);
         } else {
             Canvas->Polygon(Poly);

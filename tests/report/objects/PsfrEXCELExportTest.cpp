@@ -356,7 +356,8 @@ TEST_F(WorkbookExport, SystemColoursTakeThePaletteEntryOfTheirRGB) {
         };
         EXPECT_EQ(EntryOf(Cells[0]), std::string("\xFF\0\0", 3));
         const COLORREF RGB = ColorToRGB(System);
-        EXPECT_EQ(EntryOf(Cells[1]), std::string({char(RGB & 0xFF), char((RGB >> 8) & 0xFF), char((RGB >> 16) & 0xFF)}));
+        EXPECT_EQ(EntryOf(Cells[1]),
+                  std::string({char(RGB & 0xFF), char((RGB >> 8) & 0xFF), char((RGB >> 16) & 0xFF)}));
     }
 }
 
@@ -380,17 +381,18 @@ TEST_F(WorkbookExport, TextsOnAFillGetThatFillAsTheirCells) {
             R->BackColor = Fill;
             return R;
         };
-        Book = ReadWorkbook(Run({{{10, 10, "Title", 0xFFFFFF}, {10, 100, "Plain"}, {150, 10, "Inner"}}}, 1600,
-                                [&](Integer) {
-                                    Filter->Objects.push_back(Band(0, 0, 300, 40, Dark));
-                                    Filter->Objects.push_back(Band(140, 0, 60, 40, Light));
-                                    Filter->Objects.push_back(Band(0, 90, 300, 40, psNoFill));
-                                }));
+        Book = ReadWorkbook(
+            Run({{{10, 10, "Title", 0xFFFFFF}, {10, 100, "Plain"}, {150, 10, "Inner"}}}, 1600, [&](Integer) {
+                Filter->Objects.push_back(Band(0, 0, 300, 40, Dark));
+                Filter->Objects.push_back(Band(140, 0, 60, 40, Light));
+                Filter->Objects.push_back(Band(0, 90, 300, 40, psNoFill));
+            }));
         const auto Cells = CellsOf(Book.Sheets.at(0));
         ASSERT_EQ(Cells.size(), 3u);
         const std::string Palette = Book.All(0x0092).at(0).Body;
         auto FillOf = [&](const std::string& Text) {
-            const auto C = std::find_if(Cells.begin(), Cells.end(), [&](const Cell& X) { return X.Text == Text; });
+            const auto C =
+                std::find_if(Cells.begin(), Cells.end(), [&](const Cell& X) { return X.Text == Text; });
             EXPECT_NE(C, Cells.end()) << Text;
             return Book.All(0x00E0).at(C->XF).Body;
         };

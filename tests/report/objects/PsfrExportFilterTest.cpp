@@ -87,7 +87,8 @@ TEST_F(PsfrExportFilterTest, NoTwoTextsShareAnIdAndTheFiltersKeepTheirOwnRange) 
     std::map<long, std::string> Owner;
     std::vector<std::string> Shared;
     std::map<std::string, std::vector<long>> IdsOf;
-    for (const auto& Entry : std::filesystem::directory_iterator(std::string(KELDRO_SOURCE_DIR) + "/resources")) {
+    for (const auto& Entry :
+         std::filesystem::directory_iterator(std::string(KELDRO_SOURCE_DIR) + "/resources")) {
         if (Entry.path().extension() != ".str") continue;
         const std::string File = Entry.path().filename().string();
         std::ifstream In(Entry.path());
@@ -113,7 +114,8 @@ TEST_F(PsfrExportFilterTest, NoTwoTextsShareAnIdAndTheFiltersKeepTheirOwnRange) 
     };
     std::vector<long> Filters = IdsOf["ReportExport.str"];
     Filters.insert(Filters.end(), IdsOf["ReportWorkbook.str"].begin(), IdsOf["ReportWorkbook.str"].end());
-    for (long Id : {psCreatorText, psExportOptions, psExcelExportOptions, psExcelExportSetup, psPositionalGridHeight})
+    for (long Id :
+         {psCreatorText, psExportOptions, psExcelExportOptions, psExcelExportSetup, psPositionalGridHeight})
         Filters.push_back(Id);
     for (long Id : Filters) {
         EXPECT_FALSE(InLibrary(Id)) << Id;

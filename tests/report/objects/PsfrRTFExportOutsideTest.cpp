@@ -185,8 +185,8 @@ TEST_F(PsfrRTFExportOutside, PagesLayOutOneByOneAndTitlesKeepTheirBand) {
     }
     // The first page in grey at 48 dots per inch: 15 twips a report pixel
     // make half a dot.
-    ASSERT_EQ(RunCommand("pdftoppm -f 1 -l 1 -r 48 -gray '" + Pdf + "' '" + (Dir / "page").string() + "'", Log),
-              0)
+    ASSERT_EQ(
+        RunCommand("pdftoppm -f 1 -l 1 -r 48 -gray '" + Pdf + "' '" + (Dir / "page").string() + "'", Log), 0)
         << Log;
     fs::path Image;
     for (const auto& E : fs::directory_iterator(Dir))

@@ -86,10 +86,12 @@ protected:
         for (int Y = 0; Y < H; ++Y)
             for (int X = 0; X < W; ++X) {
                 const std::uint32_t P = Page->PixelAt(X, Y);
-                Pixels[size_t(Y) * size_t(W) + size_t(X)] = ((P & 0xFF) << 16) | (P & 0xFF00) | ((P >> 16) & 0xFF);
+                Pixels[size_t(Y) * size_t(W) + size_t(X)] =
+                    ((P & 0xFF) << 16) | (P & 0xFF00) | ((P >> 16) & 0xFF);
             }
-        const std::string Path = ::testing::TempDir() + "barcodeview-" + std::to_string(::getpid()) + "-" + std::to_string(int(S.Typ)) + "-" +
-                                 std::to_string(int(Angle)) + "-" + std::to_string(int(Zoom * Scale * 100)) + ".png";
+        const std::string Path = ::testing::TempDir() + "barcodeview-" + std::to_string(::getpid()) + "-" +
+                                 std::to_string(int(S.Typ)) + "-" + std::to_string(int(Angle)) + "-" +
+                                 std::to_string(int(Zoom * Scale * 100)) + ".png";
         EXPECT_TRUE(SavePixelsPng(Pixels, W, H, Path.c_str()));
         std::string Log;
         RunCommand("{ zbarimg --quiet --raw " + Path + " 2>/dev/null; }", Log);
@@ -110,8 +112,8 @@ TEST_F(BarCodeViewZbar, ReadsBackAtEveryAngleAndPreviewZoom) {
                 if (Zoom * Scale < 1) continue;
                 for (double Angle : {0.0, 90.0, 180.0, 270.0}) {
                     EXPECT_EQ(this->Read(S, Angle, Zoom, Scale), S.Expected)
-                        << frBarcodeTypeInfo(S.Typ).DisplayName << " at " << Angle << " degrees, zoom " << Zoom
-                        << ", preview " << Percent << "%";
+                        << frBarcodeTypeInfo(S.Typ).DisplayName << " at " << Angle << " degrees, zoom "
+                        << Zoom << ", preview " << Percent << "%";
                     ++Read;
                 }
             }
