@@ -3,7 +3,9 @@
 // export call with the filters' dialogs off (as the print form has them).
 // Aim: linear growth, 10^3 -> 10^4 at most 12x.
 //
-// Floors: writing the same cells' records (one LABEL per text line the pages
+// Floors: walking the prepared pages through the export call with a filter
+// that only collects their texts (what both exports do before they write);
+// writing the same cells' records (one LABEL per text line the pages
 // hand over, with its text) to a memory stream, which any workbook export
 // has to do at least, and writing the same texts alone, which any RTF
 // export has to do at least; the texts are collected once, outside the
@@ -99,6 +101,25 @@ public:
     };
     std::vector<TLine> Texts;
 };
+
+// The floor of both exports: the report's export call walking the prepared
+// pages with a filter that only collects their texts. Whatever a filter
+// writes comes on top of this.
+void BM_ExportFloorCollectTexts(benchmark::State& State) {
+    TReportDemo& D = Demo(State.range(0));
+    size_t Texts = 0;
+    for (auto _ : State) {
+        TTextCollector Collector;
+        D.Report->ExportTo(&Collector, OutputFile());
+        Texts = Collector.Texts.size();
+    }
+    DeleteFile(OutputFile());
+    State.counters["pages"] = double(D.Report->EMFPages->GetCount());
+    State.counters["texts"] = double(Texts);
+    State.counters["pages/s"] = benchmark::Counter(double(D.Report->EMFPages->GetCount()),
+                                                   benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_ExportFloorCollectTexts)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_ExportFloorWriteCells(benchmark::State& State) {
     TReportDemo& D = Demo(State.range(0));

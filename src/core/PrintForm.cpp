@@ -206,7 +206,11 @@ void TfrmTisk::BuildComponents(TDataSource* Backups) {
     PsfrEXCELExport1->ExportImages = false;
     PsfrEXCELExport1->ExportFrames = false;
     PsfrEXCELExport1->SetLineSpacing(lsActual);
-    PsfrEXCELExport1->GetPositionalGridDimensions()->SetWidth(16934);
+    // Columns of 58 report pixels: on the cards, a group's values (right-
+    // aligned, however short) and the next group's captions fall in
+    // different columns, with some 20 pixels to spare either way; at 64 the
+    // shortest values met the next captions in one cell.
+    PsfrEXCELExport1->GetPositionalGridDimensions()->SetWidth(15346);
     PsfrEXCELExport1->GetPositionalGridDimensions()->SetHeight(4234);
     PsfrEXCELExport1->SetRichTextEncodingType(rtPlainText);
 

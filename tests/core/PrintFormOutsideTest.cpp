@@ -259,47 +259,109 @@ TEST_F(PrintFormOutside, TheRtfExportOpensInTheOfficeSuiteWithBothCards) {
     ExpectBothCards(All);
 }
 
+// Every caption and every value of the cards has a cell of its own: a
+// caption's next cell to the right, in its row, is its value, never the
+// next group's caption; no cell joins two texts. The backup's name, white
+// in the report on the dark header, stands on that header's colour.
 TEST_F(PrintFormOutside, TheExcelExportReadsInXlrdWithTheCardsValuesInCells) {
     std::string Log;
     ASSERT_EQ(0, RunCommand("/usr/bin/python3 -c 'import xlrd'", Log)) << "python3-xlrd is missing: " << Log;
     ASSERT_NO_FATAL_FAILURE(Open());
     const std::string Xls = SaveAs("cards.xls", "*.xls");
     ASSERT_TRUE(fs::exists(Xls)) << "the preview's Save wrote no Excel file";
-    const std::string Script = "import xlrd,sys\n"
-                               "b=xlrd.open_workbook(sys.argv[1])\n"
-                               "for s in b.sheets():\n"
-                               "  for r in range(s.nrows):\n"
-                               "    for c in range(s.ncols):\n"
-                               "      v=s.cell_value(r,c)\n"
-                               "      if v!='': print(v)\n";
-    std::string Cells;
-    ASSERT_EQ(0, RunSystemPython(Script, {Xls}, Cells)) << Cells;
-    // Each value a cell of its own.
-    std::vector<std::string> Lines;
-    std::string Line;
-    for (char C : Cells) {
-        if (C == '\n') {
-            Lines.push_back(Line);
-            Line.clear();
-        } else {
-            Line += C;
+    // One line per cell: row, column, value, fill pattern, and the RGB of
+    // the fill's and of the font's palette colour.
+    const std::string Script =
+        "import xlrd,sys\n"
+        "b=xlrd.open_workbook(sys.argv[1],formatting_info=True)\n"
+        "def rgb(i): return '%02x%02x%02x'%tuple(b.colour_map.get(i) or (0,0,0))\n"
+        "for s in b.sheets():\n"
+        "  for r in range(s.nrows):\n"
+        "    for c in range(s.ncols):\n"
+        "      x=s.cell(r,c)\n"
+        "      if x.ctype==0: continue\n"
+        "      xf=b.xf_list[x.xf_index]\n"
+        "      v=x.value if x.ctype==1 else '%g'%x.value\n"
+        "      print('%d\\t%d\\t%s\\t%d\\t%s\\t%s'%(r,c,v,xf.background.fill_pattern,"
+        "rgb(xf.background.pattern_colour_index),rgb(b.font_list[xf.font_index].colour_index)))\n";
+    std::string Out;
+    ASSERT_EQ(0, RunSystemPython(Script, {Xls}, Out)) << Out;
+    struct TCell {
+        int Row, Column;
+        std::string Text;
+        int Pattern;
+        std::string Fill, Font;
+    };
+    std::vector<TCell> Cells;
+    {
+        std::vector<std::string> F;
+        std::string Part;
+        for (char C : Out) {
+            if (C == '\t' || C == '\n') {
+                F.push_back(Part);
+                Part.clear();
+            } else {
+                Part += C;
+            }
+            if (C == '\n') {
+                ASSERT_EQ(6u, F.size()) << Out;
+                Cells.push_back({std::atoi(F[0].c_str()), std::atoi(F[1].c_str()), F[2],
+                                 std::atoi(F[3].c_str()), F[4], F[5]});
+                F.clear();
+            }
         }
     }
-    auto Cell = [&](const std::string& V) { return std::count(Lines.begin(), Lines.end(), V); };
-    // Beside a neighbouring text the grid puts in the same cell.
-    auto InCell = [&](const std::string& V) {
-        return std::count_if(Lines.begin(), Lines.end(), [&](const std::string& L) {
-            return L == V || L.rfind(V + " ", 0) == 0 ||
-                   (L.size() > V.size() && L.compare(L.size() - V.size() - 1, V.size() + 1, " " + V) == 0);
-        });
+    ASSERT_FALSE(Cells.empty()) << Out;
+    const std::vector<std::string> Captions = {
+        "Manual Level",    "Auto Level",     "Treshold Level", "Volume Limit",     "Volume Gain",
+        "Response",        "Treshold Pitch", "No. of Tones",   "Sounds",           "Variability",
+        "Limits",          "Recovery Deep",  "Recovery Fast",  "Trash Density",    "Ground",
+        "Noise Cancel",    "Contrast",       "Pinpoint Mode",  "Show Sensitivity", "Show Mode Info",
+        "Display Timeout", "Name",           "Nick Name",      "Country"};
+    auto IsCaption = [&](const std::string& T) {
+        return std::find(Captions.begin(), Captions.end(), T) != Captions.end();
     };
+    auto Count = [&](const std::string& T) {
+        return std::count_if(Cells.begin(), Cells.end(), [&](const TCell& C) { return C.Text == T; });
+    };
+    for (const std::string& Caption : Captions) {
+        EXPECT_EQ(2, Count(Caption)) << Caption << ", a cell of its own on each card, in:\n" << Out;
+        for (const TCell& C : Cells) {
+            if (C.Text != Caption) continue;
+            const TCell* Next = nullptr;
+            for (const TCell& D : Cells)
+                if (D.Row == C.Row && D.Column > C.Column && (!Next || D.Column < Next->Column)) Next = &D;
+            ASSERT_NE(nullptr, Next) << Caption << " has no value beside it, row " << C.Row;
+            EXPECT_FALSE(IsCaption(Next->Text)) << Caption << " is followed by " << Next->Text;
+        }
+    }
+    // No cell holds two of the cards' texts.
+    for (const TCell& C : Cells)
+        for (const std::string& Caption : Captions)
+            EXPECT_TRUE(IsCaption(C.Text) || (C.Text.rfind(Caption + " ", 0) != 0 &&
+                                              (C.Text.size() <= Caption.size() ||
+                                               C.Text.compare(C.Text.size() - Caption.size() - 1,
+                                                              Caption.size() + 1, " " + Caption) != 0)))
+                << C.Text << " joins " << Caption << " with another text";
     for (const TMarked& M : Marked)
         for (const std::string& T : CardTexts(M))
-            EXPECT_GE(InCell(T), 1) << T << " of " << M.User << "'s card in:\n" << Cells;
-    EXPECT_EQ(1, Cell("Manual"));
-    EXPECT_EQ(1, Cell("Auto"));
-    EXPECT_EQ(2, Cell("Moravia"));
-    EXPECT_EQ(2, Cell("Multi")) << "each card's values in cells of their own";
+            // "+2" is a number to the workbook: its cell reads 2.
+            EXPECT_GE(Count(T) + (T[0] == '+' ? Count(T.substr(1)) : 0), 1)
+                << T << " of " << M.User << "'s card, a cell of its own, in:\n"
+                << Out;
+    EXPECT_EQ(1, Count("Manual"));
+    EXPECT_EQ(1, Count("Auto"));
+    EXPECT_EQ(2, Count("Moravia"));
+    EXPECT_EQ(2, Count("Multi")) << "each card's values in cells of their own";
+    // The title: white letters on the header's dark fill.
+    for (const TMarked& M : Marked) {
+        const auto Title =
+            std::find_if(Cells.begin(), Cells.end(), [&](const TCell& C) { return C.Text == M.Backup; });
+        ASSERT_NE(Cells.end(), Title) << M.Backup;
+        EXPECT_EQ(1, Title->Pattern) << M.Backup << " stands on a solid fill";
+        EXPECT_EQ("ffffff", Title->Font);
+        EXPECT_EQ("2e4a3a", Title->Fill) << "the header's colour";
+    }
 }
 
 TEST_F(PrintFormOutside, ASavedPreparedReportOpensAgainWithTheSamePages) {

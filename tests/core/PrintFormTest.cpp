@@ -274,7 +274,7 @@ TEST_F(PrintFormTest, TheFormAndItsComponentsAreAsDesigned) {
              EXPECT_FALSE(E->ExportImages);
              EXPECT_FALSE(E->ExportFrames);
              EXPECT_EQ(lsActual, E->GetLineSpacing());
-             EXPECT_EQ(16934, E->GetPositionalGridDimensions()->GetWidth());
+             EXPECT_EQ(15346, E->GetPositionalGridDimensions()->GetWidth());
              EXPECT_EQ(4234, E->GetPositionalGridDimensions()->GetHeight());
              EXPECT_EQ(rtPlainText, E->GetRichTextEncodingType());
          }},

@@ -23,7 +23,7 @@ void ApplyPrintFormSettings(TPsfrEXCELExport* Filter) {
     Filter->ExportImages = false;
     Filter->ExportFrames = false;
     Filter->SetLineSpacing(lsActual);
-    Filter->GetPositionalGridDimensions()->SetWidth(16934);
+    Filter->GetPositionalGridDimensions()->SetWidth(15346);
     Filter->GetPositionalGridDimensions()->SetHeight(4234);
     Filter->SetRichTextEncodingType(rtPlainText);
 }

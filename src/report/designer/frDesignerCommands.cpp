@@ -184,10 +184,6 @@ constexpr Integer KindBand = 1, KindText = 2, KindOther = 4, KindSeveral = 8, Ki
 TfrPages* PagesOf(TfrReport* R) {
     return R ? dynamic_cast<TfrPages*>(R->GetPages()) : nullptr;
 }
-
-bool SameFileExt(const AnsiString& Name, const char* Ext) {
-    return SameText(ExtractFileExt(Name), Ext);
-}
 } // namespace
 
 TfrView* TfrDesignerForm::TopSelectedObject() const {
@@ -637,12 +633,7 @@ void TfrDesignerForm::CommandSave() {
         if (Saved) SetModified(false);
         return;
     }
-    // A document saved as XML stays XML: the report stream would put a
-    // different format under the same name.
-    if (SameFileExt(DocumentName, ".fr3"))
-        R->SaveToFR3File(DocumentName);
-    else
-        R->SaveToFile(DocumentName);
+    R->SaveToFile(DocumentName);
     LastSaveSucceeded = true;
     SetModified(false);
 }
@@ -673,13 +664,11 @@ void TfrDesignerForm::SaveAsCommand() {
         if (!Dialog.Execute()) return;
         const AnsiString Chosen = Dialog.GetFileName();
         switch (Dialog.GetFilterIndex()) {
-        case 2: {
-            const AnsiString Name = ChangeFileExt(Chosen, ".fr3");
-            R->SaveToFR3File(Name);
-            SetDocumentName(Name);
-            Success = true;
+        case 2:
+            // An export: the designer cannot open XML, so the document keeps
+            // its own name and type, and it is not saved by this.
+            R->SaveToFR3File(ChangeFileExt(Chosen, ".fr3"));
             break;
-        }
         case 3: {
             AnsiString Name = ChangeFileExt(Chosen, ".frt");
             if (DesignerInstance) TemplateDir = DesignerInstance->GetTemplateDir();

@@ -133,17 +133,27 @@ TStream* TPsfrEXCELExport::BandRecords(Integer Band) {
     return Slot.get();
 }
 
+namespace {
+
+// A system colour (window text and the like) stands for the RGB it has now:
+// the palette holds RGB entries only.
+TColor Resolved(TColor Color) {
+    return TColor(ColorToRGB(Color));
+}
+
+} // namespace
+
 Integer TPsfrEXCELExport::AddColor(TColor Color) {
+    Color = Resolved(Color);
     const std::string Name = ColorToString(Color);
     auto It = FDoc->ColorNames.find(Name);
     if (It != FDoc->ColorNames.end()) return It->second;
-    FDoc->ColorList.push_back(Color < 0 ? 0 : Color);
+    FDoc->ColorList.push_back(Color);
     return FDoc->ColorNames[Name] = static_cast<Integer>(FDoc->ColorList.size()) - 1;
 }
 
 Integer TPsfrEXCELExport::ColorIndex(TColor Color) const {
-    if (Color < 0) return FirstColorIndex;
-    auto It = FDoc->ColorNames.find(ColorToString(Color));
+    auto It = FDoc->ColorNames.find(ColorToString(Resolved(Color)));
     // The palette holds 56 colours; the rest take its first entry.
     if (It == FDoc->ColorNames.end() || It->second >= PaletteSize) return FirstColorIndex;
     return It->second + FirstColorIndex;
@@ -157,11 +167,13 @@ Integer TPsfrEXCELExport::AddFont(const TPsfrFontInfo& Font) {
     return FDoc->FontKeys[Key] = static_cast<Integer>(FDoc->FontList.size()) - 1;
 }
 
-Integer TPsfrEXCELExport::AddCellFormat(Integer FontIndex, Integer NumberKind) {
-    const std::string Key = IntToStr(FontIndex) + " " + IntToStr(NumberKind) + " " + "AlignLeft";
+Integer TPsfrEXCELExport::AddCellFormat(Integer FontIndex, Integer NumberKind, std::uint32_t Fill) {
+    const Integer FillIndex = Fill == psNoFill ? -1 : ColorIndex(TColor(Fill));
+    std::string Key = IntToStr(FontIndex) + " " + IntToStr(NumberKind) + " " + "AlignLeft";
+    if (FillIndex >= 0) Key += " Fill" + IntToStr(FillIndex);
     auto It = FDoc->CellFormatKeys.find(Key);
     if (It != FDoc->CellFormatKeys.end()) return It->second;
-    FDoc->CellFormats.push_back({FontIndex, NumberKind, 0});
+    FDoc->CellFormats.push_back({FontIndex, NumberKind, 0, FillIndex});
     return FDoc->CellFormatKeys[Key] = static_cast<Integer>(FDoc->CellFormats.size()) - 1;
 }
 
@@ -178,9 +190,22 @@ Byte TPsfrEXCELExport::NumberKindOf(const AnsiString& Text, Extended& Value) con
     return Text.find(DecimalSeparator) != AnsiString::npos ? 2 : 1;
 }
 
+std::uint32_t TPsfrEXCELExport::FillAt(Extended X, Extended Y) const {
+    for (auto It = Objects.rbegin(); It != Objects.rend(); ++It) {
+        const TPsfrDataRec& R = **It;
+        if (R.BackColor != psNoFill && X >= R.X && X <= R.X + R.Width && Y >= R.Y && Y <= R.Y + R.Height)
+            return R.BackColor;
+    }
+    return psNoFill;
+}
+
 void TPsfrEXCELExport::WriteTextLine(TPsfrTextRec* Rec) {
     AddFont(Rec->Font);
     AddColor(TColor(Rec->Font.Color));
+    // The text keeps what it is seen against in the report (white on a
+    // dark band stays readable): its cell takes the fill beneath it.
+    const std::uint32_t Fill = FillAt(Rec->X + Extended(Rec->Width) / 2, Rec->Y + Extended(Rec->Height) / 2);
+    if (Fill != psNoFill) AddColor(TColor(Fill));
     TPsExcelTextDetails D;
     D.Text = Rec->Text;
     D.Width = Rec->Width;
@@ -188,6 +213,7 @@ void TPsfrEXCELExport::WriteTextLine(TPsfrTextRec* Rec) {
     D.Y = Rec->Y;
     D.Font = Rec->Font;
     D.NumberKind = NumberKindOf(Rec->Text, D.Value);
+    D.Fill = Fill;
     FDoc->CellTexts.push_back(std::move(D));
 }
 
@@ -258,7 +284,7 @@ void TPsfrEXCELExport::CellPass() {
     for (TPsExcelTextDetails& D : FDoc->CellTexts) {
         // Formats are numbered in the order of the page's text lines, empty
         // ones included.
-        AddCellFormat(FDoc->FontKeys.at(FontKey(D.Font)) + FirstFontIndex, D.NumberKind);
+        AddCellFormat(FDoc->FontKeys.at(FontKey(D.Font)) + FirstFontIndex, D.NumberKind, D.Fill);
         D.Y += YOffset;
         D.X = ColumnPosition(D.X);
         D.Y = RowPosition(D.Y);
@@ -294,7 +320,7 @@ void TPsfrEXCELExport::CellPass() {
             Text += " " + C.Pieces[I]->Text;
             Kind = 0;
         }
-        const Integer XF = AddCellFormat(FontIndex, Kind) + FirstCellXF;
+        const Integer XF = AddCellFormat(FontIndex, Kind, First.Fill) + FirstCellXF;
         WriteCell(C.Row, C.Column, XF, Kind, Text, First.Value);
     }
 }

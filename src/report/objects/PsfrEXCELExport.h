@@ -85,12 +85,14 @@ struct TPsExcelTextDetails {
     TPsfrFontInfo Font;
     Byte NumberKind = 0; // 0 text, 1 integer, 2 real
     Extended Value = 0;  // the number, for kinds 1 and 2
+    std::uint32_t Fill = psNoFill; // the fill the text stands on
 };
 
 struct TPsCellXFAttrib {
     Integer FontIndex = 0;
     Integer NumberKind = 0;
     Byte Alignment = 0;
+    Integer FillIndex = -1; // palette index of the cell's fill; -1: none
 };
 
 class TPsfrEXCELExport : public TPsfrExportFilter {
@@ -158,7 +160,10 @@ private:
     Integer AddFont(const TPsfrFontInfo& Font);
     Integer AddColor(TColor Color);
     Integer ColorIndex(TColor Color) const;
-    Integer AddCellFormat(Integer FontIndex, Integer NumberKind);
+    Integer AddCellFormat(Integer FontIndex, Integer NumberKind, std::uint32_t Fill = psNoFill);
+    // The fill of the last object of the page, in page order, that holds
+    // the point and has one; psNoFill when none does.
+    std::uint32_t FillAt(Extended X, Extended Y) const;
     TStream* BandRecords(Integer Band);
     void ObjectPass();
     void CellPass();

@@ -19,10 +19,10 @@ class TLabel;
 class TPsfrEXCELExport;
 
 // The dialog's texts (LoadReportString).
-constexpr Integer psExcelExportSetup = 56100, psLineSpacing = 56101, psAllTextInGeneralFormat = 56102,
-                  psIncludeImages = 56103, psIncludeRichText = 56104, psOneSheetPerPage = 56105,
-                  psColumnSpacing = 56106, psPositionalGridDimensions = 56107, psPositionalGridWidth = 56108,
-                  psPositionalGridHeight = 56109;
+constexpr Integer psExcelExportSetup = 57100, psLineSpacing = 57101, psAllTextInGeneralFormat = 57102,
+                  psIncludeImages = 57103, psIncludeRichText = 57104, psOneSheetPerPage = 57105,
+                  psColumnSpacing = 57106, psPositionalGridDimensions = 57107, psPositionalGridWidth = 57108,
+                  psPositionalGridHeight = 57109;
 
 class TPsfrEXCELExportDialog : public TForm {
     K_CLASS(TPsfrEXCELExportDialog, TForm)

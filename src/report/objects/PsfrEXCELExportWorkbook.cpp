@@ -47,10 +47,21 @@ void WriteFont(TStream* Out, Integer Size, Byte Style, Integer ColorIndex, Byte 
     R.WriteTo(Out);
 }
 
-void WriteXF(TStream* Out, Integer Font, Integer Format, unsigned Kind, unsigned Parent) {
+// Fill: the palette index of a solid cell fill, -1 for none (the default
+// pattern colours, no pattern). A filled cell XF marks its area attributes
+// as its own (0x40), so that readers take them rather than the style's.
+void WriteXF(TStream* Out, Integer Font, Integer Format, unsigned Kind, unsigned Parent, Integer Fill = -1) {
     TPsBIFFRecord R(BIFF_XF);
-    R.U16(static_cast<unsigned>(Font)).U16(static_cast<unsigned>(Format)).U16(Kind).U8(0x20).U8(Parent);
-    R.U16(0x20C0).Zeros(6).WriteTo(Out);
+    R.U16(static_cast<unsigned>(Font)).U16(static_cast<unsigned>(Format)).U16(Kind).U8(0x20);
+    if (Fill < 0) {
+        R.U8(Parent).U16(0x20C0).Zeros(6).WriteTo(Out);
+        return;
+    }
+    R.U8(Parent | 0x40)
+        .U16((0x41u << 7) | (static_cast<unsigned>(Fill) & 0x7F))
+        .U16(0x0001)
+        .Zeros(4)
+        .WriteTo(Out);
 }
 
 } // namespace
@@ -124,7 +135,7 @@ void TPsfrEXCELExport::WriteWorkbook(TStream* Out) {
         WriteXF(Out, 0, 0, 0xFFF5, 0xF4);
     WriteXF(Out, 0, 0, 0x0001, 0x00);
     for (const TPsCellXFAttrib& XF : FDoc->CellFormats)
-        WriteXF(Out, XF.FontIndex, XF.NumberKind, 0x0001, 0x00);
+        WriteXF(Out, XF.FontIndex, XF.NumberKind, 0x0001, 0x00, XF.FillIndex);
     TPsBIFFRecord(BIFF_STYLE).U16(0x8000).U8(0).U8(0xFF).WriteTo(Out);
     {
         const size_t Count = std::min<size_t>(FDoc->ColorList.size(), PaletteSize);

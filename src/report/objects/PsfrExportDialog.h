@@ -61,7 +61,6 @@ public:
     TEdit* edKeyWord = nullptr;
     TButton* btnOK = nullptr;
     TButton* btnCancel = nullptr;
-    TLabel* lblLink = nullptr;
 
 protected:
     // The check box widened to its caption plus 20 pixels.

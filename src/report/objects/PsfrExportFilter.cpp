@@ -408,6 +408,7 @@ void TPsfrExportFilter::OnData(Integer X, Integer Y, TfrView* View) {
         Rec->FrameTyp = dynamic_cast<TfrRoundRectView*>(View) ? 0 : Byte(View->FrameTyp & 15);
         Rec->FrameWidth = View->FrameWidth;
     }
+    Rec->BackColor = View->FillColor;
     Rec->Name = View->Name;
     auto At = std::find(ObjectNames.begin(), ObjectNames.end(), Rec->Name);
     if (At == ObjectNames.end()) At = ObjectNames.insert(ObjectNames.end(), Rec->Name);

@@ -70,6 +70,9 @@ struct TPsfrDataRec {
     std::uint32_t FrameColor = 0;
     Word FrameStyle = 0;
     std::uint32_t FillColor = 0;
+    // The object's fill whether frames are exported or not (psNoFill: none):
+    // what the texts standing on it are seen against.
+    std::uint32_t BackColor = psNoFill;
     AnsiString Name;
     Integer ObjectNameIndex = 0;
     AnsiString ClassName;
@@ -199,10 +202,11 @@ void DeleteFileIfExists(const AnsiString& FileName);
 class TWinControl;
 void EnableControls(TWinControl* Container, bool Enabled);
 
-// The filters' texts (LoadReportString).
-constexpr Integer psCreatorText = 56000, psExportOptions = 56001, psExportFrames = 56002,
-                  psExportRichText = 56003, psRichTextEncoding = 56004, psImageDPI = 56005,
-                  psImagePixelFormat = 56006, psExportImages = 56007, psExportImageFormat = 56008,
-                  psJPEGQuality = 56009, psAuthor = 56010, psKeywords = 56011, psOK = 56012, psCancel = 56013,
-                  psTitle = 56014, psSubject = 56015, psRTFFilter = 56016, psRTFExportOptions = 56017,
-                  psGraphicDataInBinary = 56018, psExcelFilter = 56019, psExcelExportOptions = 56020;
+// The filters' texts (LoadReportString), in a range of their own (57000 up),
+// outside the report library's.
+constexpr Integer psCreatorText = 57000, psExportOptions = 57001, psExportFrames = 57002,
+                  psExportRichText = 57003, psRichTextEncoding = 57004, psImageDPI = 57005,
+                  psImagePixelFormat = 57006, psExportImages = 57007, psExportImageFormat = 57008,
+                  psJPEGQuality = 57009, psAuthor = 57010, psKeywords = 57011, psOK = 57012, psCancel = 57013,
+                  psTitle = 57014, psSubject = 57015, psRTFFilter = 57016, psRTFExportOptions = 57017,
+                  psGraphicDataInBinary = 57018, psExcelFilter = 57019, psExcelExportOptions = 57020;

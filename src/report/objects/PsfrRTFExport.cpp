@@ -221,15 +221,16 @@ void TPsfrRTFExport::OnText(const TRect& DrawRect, Integer X, Integer Y, const A
 
 void TPsfrRTFExport::OnEndPage() {
     Guarded([&] {
-        for (auto& Rec : Objects) {
+        for (size_t I = 0; I < Objects.size(); ++I) {
             ProcessMessages();
-            WriteRichTextBox(Rec.get());
-            WritePicture(Rec.get());
-            WriteFrame(Rec.get());
-            WriteText(Rec.get());
+            TPsfrDataRec* Rec = Objects[I].get();
+            WriteRichTextBox(Rec);
+            WritePicture(Rec);
+            WriteFrame(Rec);
+            WriteText(Rec, FillBeneath(I));
         }
         const bool Last = PageIndex >= PreparedPageCount() - 1;
-        WritePageText((Last ? "\\par}" : "\\par\\page}") + CRLF);
+        WritePageText((Last ? "\\par}" : "\\par\\pard\\page}") + CRLF);
     });
     TPsfrExportFilter::OnEndPage();
 }
@@ -403,7 +404,30 @@ void TPsfrRTFExport::WriteFrame(TPsfrDataRec* Rec) {
     WritePageText("{\\lang1024 " + Text + "}");
 }
 
-void TPsfrRTFExport::WriteText(TPsfrDataRec* Rec) {
+namespace {
+
+// The records whose frame part draws a fill (WriteFrame).
+bool DrawsFill(const TPsfrDataRec& Rec) {
+    const AnsiString& C = Rec.ClassName;
+    return Rec.FillColor != psNoFill &&
+           (C == "TfrCheckBoxView" || C == "TfrLineView" || (C == "TfrMemoView" && !Rec.Rotated));
+}
+
+} // namespace
+
+std::uint32_t TPsfrRTFExport::FillBeneath(size_t Index) const {
+    if (!ExportFrames || Index >= Objects.size()) return psNoFill;
+    const TPsfrDataRec& Text = *Objects[Index];
+    const Extended CX = Text.X + Text.Width / 2, CY = Text.Y + Text.Height / 2;
+    for (size_t I = Index + 1; I-- > 0;) {
+        const TPsfrDataRec& R = *Objects[I];
+        if (DrawsFill(R) && CX >= R.X && CX <= R.X + R.Width && CY >= R.Y && CY <= R.Y + R.Height)
+            return R.FillColor;
+    }
+    return psNoFill;
+}
+
+void TPsfrRTFExport::WriteText(TPsfrDataRec* Rec, std::uint32_t Beneath) {
     const AnsiString& C = Rec->ClassName;
     if (!(C == "TfrCheckBoxView" || (C == "TfrMemoView" && !Rec->Rotated && !Rec->Text.empty()))) return;
     const Byte A = Rec->AlignCode;
@@ -436,8 +460,17 @@ void TPsfrRTFExport::WriteText(TPsfrDataRec* Rec) {
     AnsiString Out;
     if (!Rec->Text.empty()) {
         const Extended X = ToTwips(Rec->X), Y = ToTwips(Rec->Y), W = ToTwips(Rec->Width), H = ToTwips(Rec->Height);
-        Out = "\\par\\pard\\pvpg\\phpg\\absw" + RoundToText(W) + (Rec->Stretched ? AnsiString() : "\\absh-" + RoundToText(H)) +
-              "\\posy" + RoundToText(Y) + "\\posx" + RoundToText(X) + Open + " " + Escaped + Close;
+        Out = "\\par\\pard\\pvpg\\phpg\\absw" + RoundToText(W) +
+              (Rec->Stretched ? AnsiString() : "\\absh-" + RoundToText(H)) + "\\posy" + RoundToText(Y) +
+              "\\posx" + RoundToText(X);
+        if (Beneath != psNoFill) {
+            Integer Lines = 1;
+            const AnsiString& T = Rec->Text;
+            for (size_t At = T.find("\r\n"); At != AnsiString::npos; At = T.find("\r\n", At + 2))
+                if (At + 2 < T.size()) ++Lines; // a final line break opens no line
+            Out += "\\cbpat" + IntToStr(ColorIndex(Beneath)) + "\\sl-" + RoundToText(H / Lines) + "\\slmult0";
+        }
+        Out += Open + " " + Escaped + Close;
     }
     WritePageText(Out + CRLF);
 }

@@ -8,7 +8,15 @@
 //            {\info..}\viewkind1\paperw..\paperh..\margl..\margr..\margt..\margb..
 //            [\landscape]\headery0\footery0 CR LF   (no paper and margin words
 //            when no page was prepared)
-//   pages    "{" CR LF, the objects, "\par\page}" CR LF ("\par}" CR LF on the last)
+//   pages    "{" CR LF, the objects, "\par\pard\page}" CR LF ("\par}" CR LF on the
+//            last): the break stands in a plain paragraph of the page it ends,
+//            so the positioned paragraphs before it (which word processors
+//            anchor to the next plain paragraph) stay on their page
+// A text standing on a filled object carries that fill as its paragraph
+// shading ("\cbpat" and the colour's number), with lines of exactly its
+// height divided by its line count ("\sl-" and that, "\slmult0") so that
+// the shading covers all of it: word processors paint a positioned
+// paragraph's area opaque, and white text would stand on white there.
 //   end      "}"
 // Positions and sizes in twips: screen units / ScreenPixelsPerInch x 1440,
 // rounded half to even. The font and colour tables are known only when the
@@ -57,7 +65,12 @@ public:
     void WriteRichTextBox(TPsfrDataRec* Rec);
     void WritePicture(TPsfrDataRec* Rec);
     void WriteFrame(TPsfrDataRec* Rec);
-    void WriteText(TPsfrDataRec* Rec);
+    // Beneath: the fill of the object the text stands on (psNoFill: none).
+    void WriteText(TPsfrDataRec* Rec, std::uint32_t Beneath = psNoFill);
+    // The fill that the text of the page's record Index stands on: that of
+    // the last record up to it whose filled rectangle holds the text's
+    // centre; psNoFill when there is none, or fills are not exported.
+    std::uint32_t FillBeneath(size_t Index) const;
     AnsiString HeaderText();
 
     // Tests only: the body stream's size limit in bytes (0: none), past which

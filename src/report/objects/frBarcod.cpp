@@ -8,6 +8,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/vcl/Graphics.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -637,6 +638,11 @@ void TfrBarcode::DrawBarcode(TCanvas* Canvas) {
         Origin.Y += -R(C * H);
     }
     Canvas->GetPen()->SetWidth(1);
+    // At right angles every bar is an upright rectangle: it is filled as
+    // one, covering the pixels its outline would, so that a stretched
+    // drawing (a zoomed object's picture) widens the bars along with the
+    // symbol; an outline's pen would keep its width in one direction only.
+    const bool RightAngle = std::abs(S * C) < 1e-9;
     Integer X = 0;
     for (char Code : Data) {
         const Integer Wd = ModuleWidth(Code);
@@ -649,7 +655,26 @@ void TfrBarcode::DrawBarcode(TCanvas* Canvas) {
         std::vector<TPoint> Poly;
         for (const TPoint& P : Corners)
             Poly.push_back({R(C * P.X + S * P.Y) + Origin.X, R(-S * P.X + C * P.Y) + Origin.Y});
-        Canvas->Polygon(Poly);
+        if (RightAngle) {
+            TRect Box{Poly[0].X, Poly[0].Y, Poly[0].X, Poly[0].Y};
+            for (const TPoint& P : Poly) {
+                Box.Left = std::min(Box.Left, P.X);
+                Box.Top = std::min(Box.Top, P.Y);
+                Box.Right = std::max(Box.Right, P.X);
+                Box.Bottom = std::max(Box.Bottom, P.Y);
+            }
+            ++Box.Right; // the outline's last column and row are its own
+            ++Box.Bottom;
+            // A pen-less polygon fills exactly its box and scales exactly
+            // (a filled rectangle is recorded one pixel larger, which a
+            // stretched picture would widen to a whole module).
+            Canvas->GetPen()->SetStyle(psClear);
+            Canvas->Polygon(
+                {{Box.Left, Box.Top}, {Box.Right, Box.Top}, {Box.Right, Box.Bottom}, {Box.Left, Box.Bottom}});
+            Canvas->GetPen()->SetStyle(psSolid);
+        } else {
+            Canvas->Polygon(Poly);
+        }
         X += Wd;
     }
 }

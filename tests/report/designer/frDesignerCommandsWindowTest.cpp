@@ -274,7 +274,7 @@ TEST_F(DesignerWindowCommands, SaveAsTypesAndTheirOutcome) {
     };
     const Case Cases[] = {
         {1, "a.txt", "a.frf", true, true},
-        {2, "b", "b.fr3", true, true},
+        {2, "b", "b.fr3", false, false},
         {4, "d.frf", "d.frd", false, false},
     };
     for (const Case& C : Cases) {
@@ -288,12 +288,20 @@ TEST_F(DesignerWindowCommands, SaveAsTypesAndTheirOutcome) {
         EXPECT_EQ(Form->GetModified(), !C.Succeeds);
         EXPECT_EQ(Form->DocumentName, C.NameChanges ? AnsiString(Path(C.Written).c_str()) : NameBefore);
     }
-    // The document is now the XML file: Save writes XML into it again.
+    // The XML file was an export: the document is still the report file,
+    // and Save writes the report stream into it, not XML.
+    EXPECT_EQ(Form->DocumentName, AnsiString(Path("a.frf").c_str()));
+    const std::string ReportHead = Head(Path("a.frf"), 4);
+    ASSERT_EQ(ReportHead.size(), 4u);
+    std::filesystem::remove(Path("a.frf"));
     std::filesystem::remove(Path("b.fr3"));
     Form->SetModified(true);
     Form->CommandSave();
     EXPECT_TRUE(LastSaveSucceeded);
-    EXPECT_EQ(Head(Path("b.fr3"), 5), "<?xml");
+    EXPECT_FALSE(Form->GetModified());
+    EXPECT_FALSE(std::filesystem::exists(Path("b.fr3")));
+    ASSERT_TRUE(std::filesystem::exists(Path("a.frf")));
+    EXPECT_EQ(Head(Path("a.frf"), 4), ReportHead) << "the report stream, which the designer opens";
 }
 
 TEST_F(DesignerWindowCommands, SaveSucceedsOnlyWhenTheHandlerSaved) {

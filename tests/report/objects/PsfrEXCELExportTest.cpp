@@ -338,6 +338,82 @@ TEST_F(WorkbookExport, GlobalsRecords) {
     EXPECT_EQ(Book.All(0x0092)[0].Body, std::string("\x02\0\xFF\0\0\0\0\xFF\0\0", 10));
 }
 
+// A font in a system colour takes the palette entry of the colour it stands
+// for now, wherever that entry lies: after a red line, a window-text line
+// is not red.
+TEST_F(WorkbookExport, SystemColoursTakeThePaletteEntryOfTheirRGB) {
+    for (TColor System : {clWindowText, clBtnFace, clHighlight}) {
+        SCOPED_TRACE(ColorToString(System));
+        Filter = std::make_unique<TPsfrEXCELExport>();
+        const auto Cells = this->Cells({{{0, 0, "red", 0x0000FF}, {0, 16, "system", std::uint32_t(System)}}});
+        ASSERT_EQ(Cells.size(), 2u);
+        const std::string Palette = Book.All(0x0092).at(0).Body;
+        auto EntryOf = [&](const Cell& C) {
+            const unsigned Index = LE16(FontRecord(FontOf(C)), 4);
+            EXPECT_GE(Index, 8u);
+            EXPECT_LT(Index - 8, LE16(Palette, 0));
+            return Palette.substr(2 + 4 * (Index - 8), 3);
+        };
+        EXPECT_EQ(EntryOf(Cells[0]), std::string("\xFF\0\0", 3));
+        const COLORREF RGB = ColorToRGB(System);
+        EXPECT_EQ(EntryOf(Cells[1]),
+                  std::string({char(RGB & 0xFF), char((RGB >> 8) & 0xFF), char((RGB >> 16) & 0xFF)}));
+    }
+}
+
+// A text keeps what it stands on: its cell takes the fill of the last
+// object beneath it (white on a dark band stays readable), frames exported
+// or not; a text on no fill keeps the plain cell format.
+TEST_F(WorkbookExport, TextsOnAFillGetThatFillAsTheirCells) {
+    constexpr std::uint32_t Dark = 0x3A4A2E, Light = 0xC0DCC0;
+    for (bool Frames : {false, true}) {
+        SCOPED_TRACE(Frames);
+        Filter = std::make_unique<TPsfrEXCELExport>();
+        Filter->ExportFrames = Frames;
+        const auto Band = [](Extended X, Extended Y, Extended W, Extended H, std::uint32_t Fill) {
+            auto R = std::make_unique<TPsfrDataRec>();
+            R->ClassName = "TfrMemoView";
+            R->X = X;
+            R->Y = Y;
+            R->Width = W;
+            R->Height = H;
+            R->FillColor = psNoFill;
+            R->BackColor = Fill;
+            return R;
+        };
+        Book = ReadWorkbook(
+            Run({{{10, 10, "Title", 0xFFFFFF}, {10, 100, "Plain"}, {150, 10, "Inner"}}}, 1600, [&](Integer) {
+                Filter->Objects.push_back(Band(0, 0, 300, 40, Dark));
+                Filter->Objects.push_back(Band(140, 0, 60, 40, Light));
+                Filter->Objects.push_back(Band(0, 90, 300, 40, psNoFill));
+            }));
+        const auto Cells = CellsOf(Book.Sheets.at(0));
+        ASSERT_EQ(Cells.size(), 3u);
+        const std::string Palette = Book.All(0x0092).at(0).Body;
+        auto FillOf = [&](const std::string& Text) {
+            const auto C =
+                std::find_if(Cells.begin(), Cells.end(), [&](const Cell& X) { return X.Text == Text; });
+            EXPECT_NE(C, Cells.end()) << Text;
+            return Book.All(0x00E0).at(C->XF).Body;
+        };
+        auto RGBOf = [&](unsigned Index) {
+            EXPECT_GE(Index, 8u);
+            return Palette.substr(2 + 4 * (Index - 8), 3);
+        };
+        for (const auto& [Text, Colour] : {std::pair{"Title", Dark}, std::pair{"Inner", Light}}) {
+            const std::string XF = FillOf(Text);
+            EXPECT_EQ(Byte(XF[7]), 0x40) << Text << ": the cell's own area attributes";
+            const std::uint32_t Area = LE32(XF, 8);
+            EXPECT_EQ((Area >> 16) & 0x3F, 1u) << Text << ": a solid fill";
+            EXPECT_EQ((Area >> 7) & 0x7F, 0x41u);
+            EXPECT_EQ(RGBOf(Area & 0x7F), std::string({char(Colour & 0xFF), char((Colour >> 8) & 0xFF),
+                                                       char((Colour >> 16) & 0xFF)}))
+                << Text;
+        }
+        EXPECT_EQ(FillOf("Plain").substr(6), std::string("\x20\0\xC0\x20\0\0\0\0\0\0", 10));
+    }
+}
+
 // An empty text line writes no cell but keeps its place: its format is
 // numbered in page order and its column counts in the spacing modes.
 TEST_F(WorkbookExport, EmptyTextsTakeAFormatAndAColumn) {

@@ -4,6 +4,7 @@
 #include "report/objects/PsfrExportFilter.h"
 
 #include "ReportObjectsSupport.h"
+#include "report/objects/PsfrEXCELExportDialog.h"
 #include "report/objects/PsfrExportDialog.h"
 #include "report/objects/frCheckBoxView.h"
 #include "report/objects/frRichView.h"
@@ -25,7 +26,11 @@
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/StdCtrls.h"
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
+#include <string>
 
 using PsfrExportFilterTest = ReportObjects;
 
@@ -72,6 +77,52 @@ TEST_F(PsfrExportFilterTest, DefaultsAndTheFixedVersion) {
     EXPECT_TRUE(F.IsCreatorStored());
     F.SetVersion("9.99");
     EXPECT_EQ(F.GetVersion(), "DoVODidoveRedudiv 2.03");
+}
+
+// Every text of the program's string tables has an id of its own, and the
+// filters' texts keep a range of their own outside the report library's:
+// a text that shares its id with another loses to whichever table is found
+// first.
+TEST_F(PsfrExportFilterTest, NoTwoTextsShareAnIdAndTheFiltersKeepTheirOwnRange) {
+    std::map<long, std::string> Owner;
+    std::vector<std::string> Shared;
+    std::map<std::string, std::vector<long>> IdsOf;
+    for (const auto& Entry :
+         std::filesystem::directory_iterator(std::string(KELDRO_SOURCE_DIR) + "/resources")) {
+        if (Entry.path().extension() != ".str") continue;
+        const std::string File = Entry.path().filename().string();
+        std::ifstream In(Entry.path());
+        for (std::string Line; std::getline(In, Line);) {
+            if (Line.empty() || Line[0] == ';') continue;
+            const long Id = std::stol(Line.substr(0, Line.find('=')));
+            IdsOf[File].push_back(Id);
+            auto [At, New] = Owner.emplace(Id, File);
+            if (!New) Shared.push_back(std::to_string(Id) + " in " + At->second + " and " + File);
+        }
+    }
+    ASSERT_FALSE(IdsOf["ReportExport.str"].empty());
+    ASSERT_FALSE(IdsOf["ReportWorkbook.str"].empty());
+    EXPECT_TRUE(Shared.empty()) << ::testing::PrintToString(Shared);
+    // The report library's ranges, including those it keeps for texts it
+    // does not have yet.
+    const std::pair<long, long> Library[] = {{53000, 53754}, {54800, 54882}, {55000, 55099}, {55110, 55280},
+                                             {55300, 55481}, {55600, 55769}, {56000, 56225}, {58001, 58104}};
+    auto InLibrary = [&](long Id) {
+        for (const auto& [First, Last] : Library)
+            if (Id >= First && Id <= Last) return true;
+        return false;
+    };
+    std::vector<long> Filters = IdsOf["ReportExport.str"];
+    Filters.insert(Filters.end(), IdsOf["ReportWorkbook.str"].begin(), IdsOf["ReportWorkbook.str"].end());
+    for (long Id :
+         {psCreatorText, psExportOptions, psExcelExportOptions, psExcelExportSetup, psPositionalGridHeight})
+        Filters.push_back(Id);
+    for (long Id : Filters) {
+        EXPECT_FALSE(InLibrary(Id)) << Id;
+        EXPECT_FALSE(LoadReportString(Integer(Id)).empty()) << Id;
+    }
+    EXPECT_EQ(LoadReportString(psExcelExportSetup), "Excel Export Setup");
+    EXPECT_EQ(LoadReportString(psCreatorText), "RariDudore");
 }
 
 TEST_F(PsfrExportFilterTest, TextRoutines) {

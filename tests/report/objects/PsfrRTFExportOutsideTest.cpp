@@ -20,6 +20,7 @@
 #include "platform/rtl/Files.h"
 #include "platform/rtl/StringList.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -130,6 +131,99 @@ TEST_F(PsfrRTFExportOutside, OfficeSuiteAndUnrtfReadTheCards) {
     for (const char* User : Users) EXPECT_NE(Plain.find(User), std::string::npos) << User;
     EXPECT_NE(Plain.find("Tone ID"), std::string::npos);
     EXPECT_NE(Plain.find("Sensitivity"), std::string::npos);
+}
+
+// Each prepared page is a page of its own in the office suite (no empty
+// first page, no two pages drawn over each other), and a white title on a
+// dark band stays on that band: the area of the band reads dark in the
+// rendered page, not white where the title's paragraph stands.
+TEST_F(PsfrRTFExportOutside, PagesLayOutOneByOneAndTitlesKeepTheirBand) {
+    for (const char* Tool : {"soffice", "pdfinfo", "pdftotext", "pdftoppm"})
+        if (!Have(Tool)) OUTSIDE_TOOL_MISSING() << "no " << Tool;
+    constexpr Integer BandLeft = 20, BandTop = 20, BandWidth = 400, BandHeight = 40;
+    constexpr std::uint32_t Dark = 0x3A4A2E;
+    for (Integer I = 0; I < 3; ++I) {
+        TfrPage* P = I == 0 ? Page : AddPage();
+        AddBand(btReportTitle, 10, 900, "Card" + IntToStr(I), "", P);
+        TfrMemoView* Band = AddMemo("Band" + IntToStr(I), BandLeft, BandTop, BandWidth, BandHeight, "", P);
+        Band->FrameTyp = 15;
+        Band->FillColor = TColor(Dark);
+        TfrMemoView* Title =
+            AddMemo("Title" + IntToStr(I), BandLeft + 40, BandTop, 300, BandHeight, Users[I], P);
+        Title->GetFont()->SetColor(clWhite);
+        Title->GetFont()->SetSize(14);
+        AddMemo("Top" + IntToStr(I), 20, 200, 200, 20, "Upper" + IntToStr(I), P);
+        AddMemo("Low" + IntToStr(I), 20, 800, 200, 20, "Lower" + IntToStr(I), P);
+    }
+    Prepare();
+    Report->ShowProgress = false;
+    ASSERT_EQ(Report->EMFPages->GetCount(), 3);
+    const std::string Rtf = Export("pages.rtf", PsFR_E::ifJPG);
+    std::string Log;
+    ASSERT_EQ(RunCommand("cd '" + Dir.string() + "' && soffice -env:UserInstallation=file://" +
+                             (Dir / "profile").string() + " --headless --convert-to pdf --outdir '" +
+                             Dir.string() + "' '" + Rtf + "'",
+                         Log),
+              0)
+        << Log;
+    const std::string Pdf = (Dir / "pages.pdf").string();
+    std::string Info;
+    ASSERT_EQ(RunCommand("pdfinfo '" + Pdf + "'", Info), 0) << Info;
+    const size_t PagesAt = Info.find("Pages:");
+    ASSERT_NE(PagesAt, std::string::npos) << Info;
+    EXPECT_EQ(std::atoi(Info.c_str() + PagesAt + 6), 3);
+    for (Integer I = 0; I < 3; ++I) {
+        std::string Text;
+        const std::string N = std::to_string(I + 1);
+        ASSERT_EQ(RunCommand("pdftotext -f " + N + " -l " + N + " '" + Pdf + "' -", Text), 0) << Text;
+        for (Integer J = 0; J < 3; ++J) {
+            const bool Own = I == J;
+            EXPECT_EQ(Text.find(Users[J]) != std::string::npos, Own) << "page " << N << ":\n" << Text;
+            EXPECT_EQ(Text.find("Upper" + std::to_string(J)) != std::string::npos, Own) << "page " << N;
+            EXPECT_EQ(Text.find("Lower" + std::to_string(J)) != std::string::npos, Own) << "page " << N;
+        }
+    }
+    // The first page in grey at 48 dots per inch: 15 twips a report pixel
+    // make half a dot.
+    ASSERT_EQ(
+        RunCommand("pdftoppm -f 1 -l 1 -r 48 -gray '" + Pdf + "' '" + (Dir / "page").string() + "'", Log), 0)
+        << Log;
+    fs::path Image;
+    for (const auto& E : fs::directory_iterator(Dir))
+        if (E.path().extension() == ".pgm") Image = E.path();
+    ASSERT_FALSE(Image.empty()) << Log;
+    std::ifstream In(Image, std::ios::binary);
+    std::string Magic;
+    int W = 0, H = 0, Max = 0;
+    In >> Magic >> W >> H >> Max;
+    In.get();
+    ASSERT_EQ(Magic, "P5");
+    std::string Pixels(size_t(W) * size_t(H), '\0');
+    In.read(Pixels.data(), std::streamsize(Pixels.size()));
+    ASSERT_EQ(In.gcount(), std::streamsize(Pixels.size()));
+    // The band is what is dark in the page's top eighth; inside its bounds
+    // (a dot in from them) nearly every dot is dark.
+    int Left = W, Top = H, Right = -1, Bottom = -1;
+    const auto DarkAt = [&](int X, int Y) {
+        return static_cast<unsigned char>(Pixels[size_t(Y) * size_t(W) + size_t(X)]) < 128;
+    };
+    for (int Y = 0; Y < H / 8; ++Y)
+        for (int X = 0; X < W; ++X)
+            if (DarkAt(X, Y)) {
+                Left = std::min(Left, X);
+                Right = std::max(Right, X);
+                Top = std::min(Top, Y);
+                Bottom = std::max(Bottom, Y);
+            }
+    ASSERT_GE(Right - Left, BandWidth / 2 - 4) << "the band is in the page's top";
+    ASSERT_GE(Bottom - Top, BandHeight / 2 - 4);
+    int Dots = 0, DarkDots = 0;
+    for (int Y = Top + 1; Y < Bottom; ++Y)
+        for (int X = Left + 1; X < Right; ++X) {
+            ++Dots;
+            DarkDots += DarkAt(X, Y);
+        }
+    EXPECT_GT(DarkDots * 10, Dots * 8) << DarkDots << " of " << Dots << " dots dark";
 }
 
 } // namespace

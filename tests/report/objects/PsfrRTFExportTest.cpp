@@ -185,9 +185,12 @@ AnsiString ExpectedDocument() {
     E += "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deftab720"
          "{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}{\\f1\\fnil\\fcharset0 Times New Roman;}"
          "{\\f2\\fnil\\fcharset1 Wingdings;}{\\f3\\fnil Arial;}{\\f4\\fnil Courier;}{\\f5\\fnil Symbol;}}"
-         "{\\colortbl;\\red0\\green0\\blue0;\\red0\\green255\\blue0;" + Colours + "}"
+         "{\\colortbl;\\red0\\green0\\blue0;\\red0\\green255\\blue0;\\red0\\green255\\blue255;" +
+         Colours +
+         "}"
          "{\\info{\\title Order}{\\author Keldro}{\\keywords }{\\doccomm Report export}{\\creatim}}"
-         "\\viewkind1\\paperw11910\\paperh16845\\margl150\\margr450\\margt300\\margb600\\headery0\\footery0" + CRLF;
+         "\\viewkind1\\paperw11910\\paperh16845\\margl150\\margr450\\margt300\\margb600\\headery0\\footery0" +
+         CRLF;
     // Page 1.
     E += "{" + CRLF;
     E += "{\\lang1024 "
@@ -201,17 +204,21 @@ AnsiString ExpectedDocument() {
          "\\dplinesolid\\dplinecor0\\dplinecog0\\dplinecob0\\dplinew30"
          "\\dpfillfgcr0\\dpfillfgcg255\\dpfillfgcb255\\dpfillbgcr0\\dpfillbgcg255\\dpfillbgcb255\\dpfillpat1}" +
          CRLF + "}";
-    E += "\\par\\pard\\pvpg\\phpg\\absw1500\\posy600\\posx0\\f1\\cf2\\fs24 \\i \\ul\\vertalc\\qc A\\\\B" + CRLF +
-         "\\par C \\i0 \\ul0" + CRLF;
+    // On its own fill: shaded, each of its two lines half its height.
+    E += "\\par\\pard\\pvpg\\phpg\\absw1500\\posy600\\posx0\\cbpat3\\sl-225\\slmult0\\f1\\cf2\\fs24 \\i "
+         "\\ul\\vertalc\\qc A\\\\B" +
+         CRLF + "\\par C \\i0 \\ul0" + CRLF;
     E += "{\\lang1024 " + CRLF + "{\\*\\do\\dobxpage\\dobypage\\dprect\\dpx3000\\dpy0\\dpxsize301\\dpysize301\\dplinehollow }" +
          CRLF + "}";
     E += "\\par\\pard\\pvpg\\phpg\\absw300\\absh-300\\posy0\\posx3000\\f2\\cf1\\fs30\\vertalt\\qc \xFC" + CRLF;
-    E += "\\par\\page}" + CRLF;
+    E += "\\par\\pard\\page}" + CRLF;
     // Page 2.
     E += "{" + CRLF;
-    E += "{\\lang1024 {\\*\\do\\dobxpage\\dobypage\\dptxbx{\\dptxbxtext\\dpx150\\dpy150\\dpxsize3001\\dpysize1501"
+    E += "{\\lang1024 "
+         "{\\*\\do\\dobxpage\\dobypage\\dptxbx{\\dptxbxtext\\dpx150\\dpy150\\dpxsize3001\\dpysize1501"
          "\\dplinehollow"
-         "{{\r\n\\viewkind1\\uc1\\pard\\f5\\fs20 a\\f4 b\\cf3 c\\cf13 d\\f3\\par\r\n}}}}}" + CRLF;
+         "{{\r\n\\viewkind1\\uc1\\pard\\f5\\fs20 a\\f4 b\\cf4 c\\cf14 d\\f3\\par\r\n}}}}}" +
+         CRLF;
     E += "\\par\\pard\\pvpg\\phpg\\posx300\\posy3000{\\pict\\jpegblip\\picscalex100\\picscaley100\\picbmp\\picbpp4" + CRLF +
          Hex(Jpeg->GetMemory(), size_t(Jpeg->GetSize())) + "}";
     E += "\\par}" + CRLF;
@@ -531,7 +538,9 @@ TEST_F(PsfrRTFExportTest, FontsAndColoursOnceForTheWholeDocument) {
     EXPECT_NE(Got.find("\\f0\\cf1\\fs20 c"), AnsiString::npos);
     // Every page but the last breaks the page.
     size_t Breaks = 0;
-    for (size_t At = Got.find("\\par\\page}"); At != AnsiString::npos; At = Got.find("\\par\\page}", At + 1)) ++Breaks;
+    for (size_t At = Got.find("\\par\\pard\\page}"); At != AnsiString::npos;
+         At = Got.find("\\par\\pard\\page}", At + 1))
+        ++Breaks;
     EXPECT_EQ(Breaks, 2u);
 }
 
