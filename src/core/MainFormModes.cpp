@@ -104,12 +104,15 @@ constexpr TPageItem ModeCheck(const char* Name, Integer Group, Integer Row, cons
 constexpr TPageItem ModeCombo(const char* Name, Integer Row, const char* Field, const char* Items) {
     return {.Name = Name, .Kind = TPageItemKind::DBComboBox, .Left = LeftGroup + EditorLeft,
             .Top = RowTop(Row) + 4, .Width = ComboWidth, .Height = 21, .Tag = TfrmMain::ModeEditorTag,
-            .DataSource = "dsT0", .DataField = Field, .Items = Items, .ImmediatePost = true};
+            .DataSource = "dsT0", .DataField = Field, .Items = Items, .DropDownRows = 4, .ImmediatePost = true};
 }
-constexpr TPageItem Selector(const char* Name, Integer Left, Integer Top, const char* Items,
+// The five editable modes show whole in their list; the download's nine in
+// the longer one.
+constexpr Integer EditableModeRows = 5, DownloadModeRows = 15;
+constexpr TPageItem Selector(const char* Name, Integer Left, Integer Top, const char* Items, Integer Rows,
                              const char* Events = nullptr) {
     return {.Name = Name, .Kind = TPageItemKind::ComboBox, .Left = Left, .Top = Top, .Width = SmallGridWidth,
-            .Height = 21, .Items = Items, .Events = Events};
+            .Height = 21, .Items = Items, .DropDownRows = Rows, .Events = Events};
 }
 // Transfer buttons start disabled: the connection enables them.
 constexpr TPageItem Button(const char* Name, Integer Left, Integer Top, Integer Width, const char* Text,
@@ -125,7 +128,8 @@ constexpr Integer L = LeftGroup, R = RightGroup;
 
 constexpr TPageItem ModesItems[] = {
     Title("lblShownMode", L, 10, "Shown Mode"),
-    Selector("cbMode", L + EditorLeft, 8, EditableModeItems, "Properties.OnChange=cbModePropertiesChange"),
+    Selector("cbMode", L + EditorLeft, 8, EditableModeItems, EditableModeRows,
+             "Properties.OnChange=cbModePropertiesChange"),
 
     Caption("lblVolumeGain", L, 0, "Volume Gain"),
     LevelBar("tbVolumeGain", 0, F::AudioVolumeGain),
@@ -167,11 +171,11 @@ constexpr TPageItem ModesItems[] = {
     Button("btnModesSave", L + 206, CommandsTop, 76, "Save", "OnClick=btnModesSaveClick", false),
     Button("btnModesLoad", L + 286, CommandsTop, 76, "Load", "OnClick=btnModesLoadClick", false),
     // The two selectors stand in the editors' column, as wide as the preview.
-    Button("btnModesDownload", R, CommandsTop, EditorLeft - 4, "Download from", "OnClick=btnModesDownloadClick",
+    Button("btnModesDownload", R, CommandsTop, EditorLeft - 4, "Download", "OnClick=btnModesDownloadClick",
            false),
-    Selector("cbModeDownload", R + EditorLeft, CommandsTop + 2, DownloadModeItems),
-    Button("btnModesUpload", R, ExchangeTop, EditorLeft - 4, "Upload to", "OnClick=btnModesUploadClick", false),
-    Selector("cbModeUpload", R + EditorLeft, ExchangeTop + 2, EditableModeItems),
+    Selector("cbModeDownload", R + EditorLeft, CommandsTop + 2, DownloadModeItems, DownloadModeRows),
+    Button("btnModesUpload", R, ExchangeTop, EditorLeft - 4, "Upload", "OnClick=btnModesUploadClick", false),
+    Selector("cbModeUpload", R + EditorLeft, ExchangeTop + 2, EditableModeItems, EditableModeRows),
 
     {.Name = "gridModes", .Kind = TPageItemKind::Custom, .Left = L, .Top = ListTop, .Width = ListWidth,
      .Height = ListBottom - ListTop, .Anchors = TAnchors{akLeft, akTop, akRight, akBottom},
@@ -245,7 +249,6 @@ void TfrmMain::BuildModesPage() {
         P->SetSelectionStart(P->GetMin());
         P->SetSelectionEnd(P->GetMin());
         P->SetShowTicks(false);
-        P->SetSelectionColor(clGreen);
     }
     gridModesPattern->OnDrawCell = TDrawCellEvent(this, &TfrmMain::gridModesPatternDrawCell);
     for (TcxComboBox* Box : {cbMode, cbModeDownload, cbModeUpload})

@@ -69,6 +69,8 @@ constexpr Integer PagesWidth = DesignWidth - 8;
 
 constexpr const char* SlotItems = "SmartFind\nQuickMask\nMy Pattern 1\nMy Pattern 2\nMy Pattern 3\nMy Pattern 4\n"
                                   "My Pattern 5\nMy Pattern 6\nMy Mode 1\nMy Mode 2\nMy Mode 3\nMy Mode 4";
+// The twelve slots show whole in the open list.
+constexpr Integer SlotRows = 15;
 
 // The editors the tables make as Custom items; they finish their
 // construction in a second step, as the builder's own do.
@@ -76,6 +78,16 @@ template <class T> TControl* MakeEdit(TComponent* Owner, const TPageItem&) {
     auto* E = new T(Owner);
     E->AfterConstruction();
     return E;
+}
+
+// The description keeps its lines as written: long ones scroll sideways
+// rather than wrap.
+TControl* MakeDescriptionMemo(TComponent* Owner, const TPageItem& Item) {
+    auto* Memo = static_cast<TcxDBMemo*>(MakeEdit<TcxDBMemo>(Owner, Item));
+    TcxMemoProperties* P = Memo->GetMemoProperties();
+    P->SetScrollBars(ssBoth);
+    P->SetWordWrap(false);
+    return Memo;
 }
 
 TControl* MakePatternGrid(TComponent* Owner, const TPageItem&) {
@@ -164,10 +176,12 @@ constexpr TPageItem PatternItems[] = {
     Group("gbPattern", nullptr, SideLeft, 4, SideWidth, 225, " Pattern"),
     Button("btnPatternDownload", "gbPattern", 8, 22, Full, "Download", "OnClick=btnPatternDownloadClick", false),
     {.Name = "cbPatternDownload", .Kind = TPageItemKind::ComboBox, .Parent = "gbPattern", .Left = 8, .Top = 50,
-     .Width = Full, .Height = 21, .Items = SlotItems, .FontColor = clWindowText},
+     .Width = Full, .Height = 21, .Items = SlotItems, .DropDownRows = SlotRows,
+     .FontColor = clWindowText},
     Button("btnPatternUpload", "gbPattern", 8, 78, Full, "Upload", "OnClick=btnPatternUploadClick", false),
     {.Name = "cbPatternUpload", .Kind = TPageItemKind::ComboBox, .Parent = "gbPattern", .Left = 8, .Top = 106,
-     .Width = Full, .Height = 21, .Items = SlotItems, .FontColor = clWindowText},
+     .Width = Full, .Height = 21, .Items = SlotItems, .DropDownRows = SlotRows,
+     .FontColor = clWindowText},
     Button("btnLoad", "gbPattern", 8, 136, Half, "Load", "OnClick=btnLoadClick"),
     Button("btnSave", "gbPattern", HalfRight, 136, Half, "Save", "OnClick=btnSaveClick"),
     Button("btnSaveAs", "gbPattern", 8, 165, Full, "Save As", "OnClick=btnSaveAsClick"),
@@ -190,7 +204,8 @@ constexpr TPageItem PatternItems[] = {
     FieldEdit("edAuthor", nullptr, SideLeft, RecordTop + 61, SideWidth, "AUTHOR"),
     Label("lblDate", nullptr, SideLeft, RecordTop + 88, SideWidth, " Date"),
     {.Name = "edDate", .Kind = TPageItemKind::Custom, .Left = SideLeft, .Top = RecordTop + 105, .Width = SideWidth,
-     .Height = 21, .DataField = "DATE", .FontColor = clWindowText, .Create = MakeEdit<TcxDBDateEdit>},
+     .Height = 21, .DataField = "DATE", .FontColor = clWindowText, .ImmediatePost = true,
+     .Create = MakeEdit<TcxDBDateEdit>},
 };
 
 // The "Details" page (855 x 540) in three columns: the notes at the left
@@ -229,7 +244,7 @@ constexpr TPageItem DetailsItems[] = {
     Label("lblDescription", nullptr, NotesLeft, 4, NoteCaptionWidth, " Description"),
     {.Name = "memDescription", .Kind = TPageItemKind::Custom, .Left = NotesLeft, .Top = 22,
      .Width = NoteCaptionWidth + 4 + NoteEditWidth, .Height = 96, .DataField = "DESCRIPT",
-     .FontColor = clWindowText, .Create = MakeEdit<TcxDBMemo>},
+     .FontColor = clWindowText, .Create = MakeDescriptionMemo},
     NoteCaption("lblLocation", 0, " Location"),
     NoteEdit("edLocation", 0, "LOCATION"),
     NoteCaption("lblSoilConditions", 1, " Soil Conditions"),
@@ -360,9 +375,7 @@ TControl* MakeArchiveList(TComponent* Owner, const TPageItem&) {
         Column->SetCaption(C.Caption);
         Column->SetWidth(C.Width);
     }
-    // The description, a blob holding text: a memo shows its text where a
-    // blob editor would show the field's kind.
-    View->GetColumn(2)->SetPropertiesClass(TcxMemoProperties::ClassRef());
+    SetDescriptionColumn(View->GetColumn(2));
     SetArchiveListOptions(View, false);
     return Grid;
 }
