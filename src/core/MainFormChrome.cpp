@@ -11,6 +11,7 @@
 //   60..H-27  pcMain, anchored on all sides
 //   H-22..H   the status strip: lamps, counters, connection, clock, the
 //             read-only switch
+#include "controls/JvLabel.h"
 #include "controls/JvTransparentButton.h"
 #include "core/BorderlessWindow.h"
 #include "core/MainForm.h"
@@ -86,7 +87,23 @@ constexpr TPageItem ChromeItems[] = {
 };
 
 // The start page, shown after start-up until a page button is pressed.
+// The greeting at the start page's top right, in large bold letters.
+TControl* MakeGreeting(TComponent* Owner, const TPageItem&) {
+    auto* Label = new TJvLabel(Owner);
+    TFont* Font = Label->GetFont();
+    Font->SetName("MS Sans Serif");
+    Font->SetHeight(-24);
+    Font->SetStyle(TFontStyles{fsBold});
+    return Label;
+}
+
 constexpr TPageItem StartItems[] = {
+    {.Name = "JvLabel1", .Kind = TPageItemKind::Custom, .Left = 800 - 16 - 300, .Top = 16, .Width = 300,
+     .Height = 29, .Anchors = TAnchors{akTop, akRight}, .Caption = "Welcome to Keldro v1.08",
+     .FontColor = clWhite, .Create = MakeGreeting},
+    {.Name = "JvLabel2", .Kind = TPageItemKind::Custom, .Left = 800 - 16 - 300, .Top = 48, .Width = 300,
+     .Height = 29, .Anchors = TAnchors{akTop, akRight}, .Caption = "BETA", .FontColor = clWhite,
+     .Create = MakeGreeting},
     {.Name = "lblStartTitle", .Kind = TPageItemKind::Label, .Left = 32, .Top = 32, .Width = 360, .Height = 52,
      .Caption = "Keldro", .FontSize = 30, .Bold = true},
     {.Name = "lblStartAbout", .Kind = TPageItemKind::Label, .Left = 32, .Top = 100, .Width = 720, .Height = 22,

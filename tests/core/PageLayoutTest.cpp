@@ -7,6 +7,7 @@
 #include "core/MainForm.h"
 #include "core/PatternEditor.h"
 #include "core/ProgramDirectory.h"
+#include "platform/rtl/Conversions.h"
 #include "platform/rtl/TypInfo.h"
 
 #include <gtest/gtest.h>
@@ -193,8 +194,20 @@ constexpr TSetting Settings[] = {
     {M, "AdvOfficePager1", "ShowShortCutHints", "False"},
     {M, "lblMail", "HotLinks", "True"},
 
+    // The start page's greeting.
+    {M, "JvLabel1", "Caption", "Welcome to Keldro v1.08"},
+    {M, "JvLabel2", "Caption", "BETA"},
+    {M, "JvLabel1", "Font.Height", "-24"},
+    {M, "JvLabel2", "Font.Height", "-24"},
+    {M, "JvLabel1", "Font.Style", "fsBold"},
+    {M, "JvLabel2", "Font.Style", "fsBold"},
+    {M, "JvLabel1", "Anchors", "akTop,akRight"},
+    {M, "JvLabel2", "Anchors", "akTop,akRight"},
+
     // Hints and windows.
     {M, "gridModesPattern", "Hint", "Double Click to Edit Pattern"},
+    {M, "gridPreferences", "Hint", "press ENTER to edit selected value"},
+    {M, "gridUniversalSettings", "Hint", "press ENTER to edit selected value"},
     {M, "TrayIcon", "Hint", "Keldro"},
     {M, "frmMain", "Caption", "Keldro"},
     {M, "frmMain", "Color", "clBlack"},
