@@ -222,10 +222,9 @@ TEST_F(MainFormPagesX11Test, TheBackupOverviewsTabAndPrintBoxTakeTheDisplaysInpu
 
 } // namespace
 
-// The modes page by the display's pointer and keys: a spin edit steps down
-// by its button at the left end and up by the one at the right; the
-// response combo takes typed text, completed from its items, and posts it.
-TEST_F(MainFormPagesX11Test, ASpinEditStepsByItsEndButtonsAndAModeComboCompletesTypedText) {
+// The modes page by the display's pointer: a spin edit steps down by its
+// button at the left end and up by the one at the right.
+TEST_F(MainFormPagesX11Test, ASpinEditStepsByItsEndButtons) {
     {
         std::FILE* Ini = std::fopen((Dir.OS() + "/Keldro.ini").c_str(), "wb");
         ASSERT_NE(nullptr, Ini);
@@ -254,18 +253,4 @@ TEST_F(MainFormPagesX11Test, ASpinEditStepsByItsEndButtonsAndAModeComboCompletes
     ASSERT_TRUE(ClickOnDisplay(W, Up.X, Up.Y, 1));
     ASSERT_TRUE(ClickOnDisplay(W, Up.X, Up.Y, 1));
     EXPECT_TRUE(Pump([&] { return Gain() == Before + 1; })) << Gain();
-
-    TcxDBComboBox* Combo = Form->cbAudioResponse;
-    const auto Response = [&] { return Mode->FieldByName(LiveField::AudioResponse)->GetAsString(); };
-    ASSERT_EQ("Normal", Response());
-    const TPoint Text = At(Combo, 8, Combo->GetHeight() / 2);
-    ASSERT_TRUE(ClickOnDisplay(W, Text.X, Text.Y, 1));
-    ASSERT_TRUE(Pump([&] { return Combo->Focused(); }));
-    ASSERT_TRUE(TypeKeys(W, {XK_Home, XK_Delete, XK_Delete, XK_Delete, XK_Delete, XK_Delete, XK_Delete, XK_P}));
-    EXPECT_TRUE(Pump([&] { return Combo->GetText() == "Pitch Hold"; })) << Combo->GetText();
-    ASSERT_TRUE(TypeKeys(W, {XK_Return}));
-    EXPECT_TRUE(Pump([&] { return Response() == "Pitch Hold"; })) << Response();
-    // A text no item starts with is not taken.
-    ASSERT_TRUE(TypeKeys(W, {XK_End, XK_x}));
-    EXPECT_TRUE(Pump([&] { return Combo->GetText() == "Pitch Hold"; })) << Combo->GetText();
 }

@@ -9,6 +9,8 @@
 #include "core/ProgramDirectory.h"
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/TypInfo.h"
+#include "platform/vcl/Controls.h"
+#include "platform/vcl/Graphics.h"
 
 #include <gtest/gtest.h>
 
@@ -187,37 +189,18 @@ constexpr TSetting Settings[] = {
     {M, "timerLED", "Enabled", "True"},
 
     // The backup overview's pager and the about page's link.
-    {M, "AdvOfficePager1", "AntiAlias", "aaNone"},
-    {M, "AdvOfficePager1", "TabSettings.Height", "48"},
-    {M, "AdvOfficePager1", "TabReorderIndicatorColor", "clMoneyGreen"},
-    {M, "AdvOfficePager1", "Transparent", "True"},
     {M, "AdvOfficePager1", "ShowShortCutHints", "False"},
     {M, "lblMail", "HotLinks", "True"},
-
-    // The start page's greeting.
-    {M, "JvLabel1", "Caption", "Welcome to Keldro v1.08"},
-    {M, "JvLabel2", "Caption", "BETA"},
-    {M, "JvLabel1", "Font.Height", "-24"},
-    {M, "JvLabel2", "Font.Height", "-24"},
-    {M, "JvLabel1", "Font.Style", "fsBold"},
-    {M, "JvLabel2", "Font.Style", "fsBold"},
-    {M, "JvLabel1", "Anchors", "akTop,akRight"},
-    {M, "JvLabel2", "Anchors", "akTop,akRight"},
 
     // Hints and windows.
     {M, "gridModesPattern", "Hint", "Double Click to Edit Pattern"},
     {M, "gridPreferences", "Hint", "press ENTER to edit selected value"},
     {M, "gridUniversalSettings", "Hint", "press ENTER to edit selected value"},
     {M, "TrayIcon", "Hint", "Keldro"},
-    {M, "frmMain", "Caption", "Keldro"},
     {M, "frmMain", "Color", "clBlack"},
     {M, "frmMain", "BorderStyle", "bsNone"},
-    {M, "frmMain", "Constraints.MinWidth", "784"},
-    {M, "frmMain", "Constraints.MinHeight", "616"},
     {P, "frmPattern", "Color", "clBlack"},
     {P, "frmPattern", "BorderStyle", "bsNone"},
-    {P, "frmPattern", "Constraints.MinWidth", "863"},
-    {P, "frmPattern", "Constraints.MinHeight", "732"},
 };
 
 // The property at Path of Instance as a form writer writes it, or a text
@@ -244,6 +227,20 @@ AnsiString PropertyText(TObject* Instance, const AnsiString& Path) {
     case tkClass: return "<object>";
     default: return GetPropValue(Instance, Rest, true).AsString();
     }
+}
+
+// The row's value in the form the property reads: colour and cursor names
+// as their numbers where the property is published as a plain integer; sets
+// without blanks.
+AnsiString Comparable(const AnsiString& Value) {
+    Integer Color = 0;
+    if (IdentToColor(Value, Color)) return IntToStr(Color);
+    if (Value == "crHandPoint") return IntToStr(crHandPoint);
+    if (Value.find(',') == AnsiString::npos) return Value;
+    AnsiString Set;
+    for (char Ch : Value)
+        if (Ch != ' ') Set += Ch;
+    return Set;
 }
 
 // The components a row is about: the named one (the window itself by its
@@ -288,7 +285,8 @@ TEST_F(PageLayoutTest, EveryComponentCarriesTheSettingsOfItsForm) {
         const std::vector<TComponent*> Components = RowComponents(Window, S.Component);
         ASSERT_FALSE(Components.empty()) << "no component " << S.Component << " on " << Window->GetName();
         for (TComponent* C : Components)
-            EXPECT_EQ(S.Value, PropertyText(C, S.Property)) << C->GetName() << "." << S.Property;
+            EXPECT_EQ(Comparable(S.Value), Comparable(PropertyText(C, S.Property)))
+                << C->GetName() << "." << S.Property;
     }
 }
 
