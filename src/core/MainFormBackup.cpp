@@ -190,6 +190,8 @@ TControl* MakeAvatar(TComponent* Owner, const TPageItem&) {
     TcxImageProperties* P = Image->GetImageProperties();
     P->SetStretch(true);
     P->SetGraphicClass(TJPEGImage::ClassRef());
+    // The picture is shown, not worked in: no dotted frame over it.
+    P->SetShowFocusRect(false);
     return Image;
 }
 
@@ -233,6 +235,7 @@ TControl* MakePrintList(TComponent* Owner, const TPageItem&) {
     Print->GetProperties()->ImmediatePost = true;
     // A record never marked is not printed: it shows as unmarked.
     static_cast<TcxCheckBoxProperties*>(Print->GetProperties())->SetNullStyle(nssUnchecked);
+    SetDescriptionColumn(View->GetColumn(2));
     View->GetColumn(1)->GetOptions()->SetEditing(false);
     View->GetColumn(2)->GetOptions()->SetEditing(false);
     D->SetDataSource(Form->GetTables()->dsB);

@@ -11,6 +11,7 @@
 //   60..H-27  pcMain, anchored on all sides
 //   H-22..H   the status strip: lamps, counters, connection, clock, the
 //             read-only switch
+#include "controls/JvLabel.h"
 #include "controls/JvTransparentButton.h"
 #include "core/BorderlessWindow.h"
 #include "core/MainForm.h"
@@ -86,21 +87,90 @@ constexpr TPageItem ChromeItems[] = {
 };
 
 // The start page, shown after start-up until a page button is pressed.
+// The greeting at the start page's top right, in large bold letters.
+TControl* MakeGreeting(TComponent* Owner, const TPageItem&) {
+    auto* Label = new TJvLabel(Owner);
+    TFont* Font = Label->GetFont();
+    Font->SetName("MS Sans Serif");
+    Font->SetHeight(-24);
+    Font->SetStyle(TFontStyles{fsBold});
+    return Label;
+}
+
 constexpr TPageItem StartItems[] = {
-    {.Name = "lblStartTitle", .Kind = TPageItemKind::Label, .Left = 32, .Top = 32, .Width = 360, .Height = 52,
-     .Caption = "Keldro", .FontSize = 30, .Bold = true},
-    {.Name = "lblStartAbout", .Kind = TPageItemKind::Label, .Left = 32, .Top = 100, .Width = 720, .Height = 22,
-     .Caption = "Preferences, universal settings, search modes and patterns of the E-TRAC detector:", .FontSize = 10},
-    {.Name = "lblStartAbout2", .Kind = TPageItemKind::Label, .Left = 32, .Top = 124, .Width = 720, .Height = 22,
-     .Caption = "download them, edit them, keep named copies and upload them again.", .FontSize = 10},
-    {.Name = "lblStartConnect", .Kind = TPageItemKind::Label, .Left = 32, .Top = 172, .Width = 720, .Height = 22,
-     .Caption = "Plug the detector in with its USB cable: the lamp at the bottom left turns green once it is found.",
-     .FontColor = clSilver, .FontSize = 10},
-    {.Name = "lblStartReadOnly", .Kind = TPageItemKind::Label, .Left = 32, .Top = 196, .Width = 720, .Height = 22,
-     .Caption = "While \"Read only\" is checked, values are only downloaded, never uploaded.", .FontColor = clSilver,
+    {.Name = "JvLabel1",
+     .Kind = TPageItemKind::Custom,
+     .Left = 800 - 16 - 300,
+     .Top = 16,
+     .Width = 300,
+     .Height = 29,
+     .Anchors = TAnchors{akTop, akRight},
+     .Caption = "Welcome to Keldro v1.08",
+     .FontColor = clWhite,
+     .Create = MakeGreeting},
+    {.Name = "JvLabel2",
+     .Kind = TPageItemKind::Custom,
+     .Left = 800 - 16 - 300,
+     .Top = 48,
+     .Width = 300,
+     .Height = 29,
+     .Anchors = TAnchors{akTop, akRight},
+     .Caption = "BETA",
+     .FontColor = clWhite,
+     .Create = MakeGreeting},
+    {.Name = "lblStartTitle",
+     .Kind = TPageItemKind::Label,
+     .Left = 32,
+     .Top = 32,
+     .Width = 360,
+     .Height = 52,
+     .Caption = "Keldro",
+     .FontSize = 30,
+     .Bold = true},
+    {.Name = "lblStartAbout",
+     .Kind = TPageItemKind::Label,
+     .Left = 32,
+     .Top = 100,
+     .Width = 720,
+     .Height = 22,
+     .Caption = "Preferences, universal settings, search modes and patterns of the E-TRAC detector:",
      .FontSize = 10},
-    {.Name = "lblStartPages", .Kind = TPageItemKind::Label, .Left = 32, .Top = 244, .Width = 720, .Height = 22,
-     .Caption = "Choose a page with the buttons above.", .FontColor = clSilver, .FontSize = 10},
+    {.Name = "lblStartAbout2",
+     .Kind = TPageItemKind::Label,
+     .Left = 32,
+     .Top = 124,
+     .Width = 720,
+     .Height = 22,
+     .Caption = "download them, edit them, keep named copies and upload them again.",
+     .FontSize = 10},
+    {.Name = "lblStartConnect",
+     .Kind = TPageItemKind::Label,
+     .Left = 32,
+     .Top = 172,
+     .Width = 720,
+     .Height = 22,
+     .Caption =
+         "Plug the detector in with its USB cable: the lamp at the bottom left turns green once it is found.",
+     .FontColor = clSilver,
+     .FontSize = 10},
+    {.Name = "lblStartReadOnly",
+     .Kind = TPageItemKind::Label,
+     .Left = 32,
+     .Top = 196,
+     .Width = 720,
+     .Height = 22,
+     .Caption = "While \"Read only\" is checked, values are only downloaded, never uploaded.",
+     .FontColor = clSilver,
+     .FontSize = 10},
+    {.Name = "lblStartPages",
+     .Kind = TPageItemKind::Label,
+     .Left = 32,
+     .Top = 244,
+     .Width = 720,
+     .Height = 22,
+     .Caption = "Choose a page with the buttons above.",
+     .FontColor = clSilver,
+     .FontSize = 10},
 };
 
 } // namespace

@@ -102,14 +102,33 @@ constexpr TPageItem ModeCheck(const char* Name, Integer Group, Integer Row, cons
             .DataSource = "dsT0", .DataField = Field, .ImmediatePost = true};
 }
 constexpr TPageItem ModeCombo(const char* Name, Integer Row, const char* Field, const char* Items) {
-    return {.Name = Name, .Kind = TPageItemKind::DBComboBox, .Left = LeftGroup + EditorLeft,
-            .Top = RowTop(Row) + 4, .Width = ComboWidth, .Height = 21, .Tag = TfrmMain::ModeEditorTag,
-            .DataSource = "dsT0", .DataField = Field, .Items = Items, .ImmediatePost = true};
+    return {.Name = Name,
+            .Kind = TPageItemKind::DBComboBox,
+            .Left = LeftGroup + EditorLeft,
+            .Top = RowTop(Row) + 4,
+            .Width = ComboWidth,
+            .Height = 21,
+            .Tag = TfrmMain::ModeEditorTag,
+            .DataSource = "dsT0",
+            .DataField = Field,
+            .Items = Items,
+            .DropDownRows = 4,
+            .ImmediatePost = true};
 }
-constexpr TPageItem Selector(const char* Name, Integer Left, Integer Top, const char* Items,
+// The five editable modes show whole in their list; the download's nine in
+// the longer one.
+constexpr Integer EditableModeRows = 5, DownloadModeRows = 15;
+constexpr TPageItem Selector(const char* Name, Integer Left, Integer Top, const char* Items, Integer Rows,
                              const char* Events = nullptr) {
-    return {.Name = Name, .Kind = TPageItemKind::ComboBox, .Left = Left, .Top = Top, .Width = SmallGridWidth,
-            .Height = 21, .Items = Items, .Events = Events};
+    return {.Name = Name,
+            .Kind = TPageItemKind::ComboBox,
+            .Left = Left,
+            .Top = Top,
+            .Width = SmallGridWidth,
+            .Height = 21,
+            .Items = Items,
+            .DropDownRows = Rows,
+            .Events = Events};
 }
 // Transfer buttons start disabled: the connection enables them.
 constexpr TPageItem Button(const char* Name, Integer Left, Integer Top, Integer Width, const char* Text,
@@ -125,7 +144,8 @@ constexpr Integer L = LeftGroup, R = RightGroup;
 
 constexpr TPageItem ModesItems[] = {
     Title("lblShownMode", L, 10, "Shown Mode"),
-    Selector("cbMode", L + EditorLeft, 8, EditableModeItems, "Properties.OnChange=cbModePropertiesChange"),
+    Selector("cbMode", L + EditorLeft, 8, EditableModeItems, EditableModeRows,
+             "Properties.OnChange=cbModePropertiesChange"),
 
     Caption("lblVolumeGain", L, 0, "Volume Gain"),
     LevelBar("tbVolumeGain", 0, F::AudioVolumeGain),
@@ -151,11 +171,22 @@ constexpr TPageItem ModesItems[] = {
     ModeCheck("cbGround", R, 2, F::Ground, "   Neutral   "),
     Caption("lblTrashDensity", R, 3, "Trash Density"),
     ModeCheck("cbTrashDensity", R, 3, F::TrashDensity, "   High   "),
-    {.Name = "lblModesPattern", .Kind = TPageItemKind::Label, .Left = R, .Top = PreviewTop, .Width = CaptionWidth,
-     .Height = 17, .Caption = "Pattern"},
-    {.Name = "gridModesPattern", .Kind = TPageItemKind::Custom, .Left = R + EditorLeft, .Top = PreviewTop,
-     .Width = SmallGridWidth, .Height = SmallGridHeight, .Hint = "Double Click to Edit Pattern",
-     .Events = "OnDblClick=btnModeEditPatternClick", .Create = MakePatternPreview},
+    {.Name = "lblModesPattern",
+     .Kind = TPageItemKind::Label,
+     .Left = R,
+     .Top = PreviewTop,
+     .Width = CaptionWidth,
+     .Height = 17,
+     .Caption = "Pattern"},
+    {.Name = "gridModesPattern",
+     .Kind = TPageItemKind::Custom,
+     .Left = R + EditorLeft,
+     .Top = PreviewTop,
+     .Width = SmallGridWidth,
+     .Height = SmallGridHeight,
+     .Hint = "Double Click to Edit Pattern",
+     .Events = "OnDblClick=btnModeEditPatternClick",
+     .Create = MakePatternPreview},
     Button("btnModesExport", FileButtonLeft, PreviewTop, 86, "Export", "OnClick=btnModesExportClick"),
     Button("btnModesImport", FileButtonLeft, PreviewTop + 30, 86, "Import", "OnClick=btnModesImportClick"),
     Button("btnModeEditPattern", FileButtonLeft, PreviewTop + 60, 86, "Edit Pattern",
@@ -167,14 +198,19 @@ constexpr TPageItem ModesItems[] = {
     Button("btnModesSave", L + 206, CommandsTop, 76, "Save", "OnClick=btnModesSaveClick", false),
     Button("btnModesLoad", L + 286, CommandsTop, 76, "Load", "OnClick=btnModesLoadClick", false),
     // The two selectors stand in the editors' column, as wide as the preview.
-    Button("btnModesDownload", R, CommandsTop, EditorLeft - 4, "Download from", "OnClick=btnModesDownloadClick",
+    Button("btnModesDownload", R, CommandsTop, EditorLeft - 4, "Download", "OnClick=btnModesDownloadClick",
            false),
-    Selector("cbModeDownload", R + EditorLeft, CommandsTop + 2, DownloadModeItems),
-    Button("btnModesUpload", R, ExchangeTop, EditorLeft - 4, "Upload to", "OnClick=btnModesUploadClick", false),
-    Selector("cbModeUpload", R + EditorLeft, ExchangeTop + 2, EditableModeItems),
+    Selector("cbModeDownload", R + EditorLeft, CommandsTop + 2, DownloadModeItems, DownloadModeRows),
+    Button("btnModesUpload", R, ExchangeTop, EditorLeft - 4, "Upload", "OnClick=btnModesUploadClick", false),
+    Selector("cbModeUpload", R + EditorLeft, ExchangeTop + 2, EditableModeItems, EditableModeRows),
 
-    {.Name = "gridModes", .Kind = TPageItemKind::Custom, .Left = L, .Top = ListTop, .Width = ListWidth,
-     .Height = ListBottom - ListTop, .Anchors = TAnchors{akLeft, akTop, akRight, akBottom},
+    {.Name = "gridModes",
+     .Kind = TPageItemKind::Custom,
+     .Left = L,
+     .Top = ListTop,
+     .Width = ListWidth,
+     .Height = ListBottom - ListTop,
+     .Anchors = TAnchors{akLeft, akTop, akRight, akBottom},
      .Create = MakeModesList},
 };
 
@@ -245,7 +281,6 @@ void TfrmMain::BuildModesPage() {
         P->SetSelectionStart(P->GetMin());
         P->SetSelectionEnd(P->GetMin());
         P->SetShowTicks(false);
-        P->SetSelectionColor(clGreen);
     }
     gridModesPattern->OnDrawCell = TDrawCellEvent(this, &TfrmMain::gridModesPatternDrawCell);
     for (TcxComboBox* Box : {cbMode, cbModeDownload, cbModeUpload})

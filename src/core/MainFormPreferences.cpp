@@ -337,7 +337,6 @@ void TfrmMain::BuildPreferencesPage() {
           tbAudioVolumeLimit, tbaudioTresholdPitch, tbNoiseCancel}) {
         TcxTrackBarProperties* P = Bar->GetTrackBarProperties();
         P->SetShowTicks(false);
-        P->SetSelectionColor(clGreen);
     }
     PreferencesCopies->SetOnRecordCountChanged(
         [this](Integer) { ViewPreferencesDataControllerDataChanged(PreferencesCopies); });

@@ -31,6 +31,13 @@ template <class T> T* NewEdit(TComponent* Owner) {
     return E;
 }
 
+// A field not yet set (a new record's) reads as unset, not as a grey tick
+// the user would take for set.
+template <class T> T* UncheckedWhenNull(T* Box) {
+    static_cast<TcxCheckBoxProperties*>(Box->GetProperties())->SetNullStyle(nssUnchecked);
+    return Box;
+}
+
 TControl* Make(TComponent* Owner, const TPageItem& Item) {
     switch (Item.Kind) {
     case TPageItemKind::Panel: {
@@ -45,20 +52,57 @@ TControl* Make(TComponent* Owner, const TPageItem& Item) {
         L->SetAutoSize(false);
         return L;
     }
-    case TPageItemKind::CheckBox: return NewEdit<TcxCheckBox>(Owner);
+    case TPageItemKind::CheckBox:
+        return UncheckedWhenNull(NewEdit<TcxCheckBox>(Owner));
     case TPageItemKind::ComboBox: return NewEdit<TcxComboBox>(Owner);
     case TPageItemKind::TrackBar: return NewEdit<TcxTrackBar>(Owner);
-    case TPageItemKind::DBCheckBox: return NewEdit<TcxDBCheckBox>(Owner);
+    case TPageItemKind::DBCheckBox:
+        return UncheckedWhenNull(NewEdit<TcxDBCheckBox>(Owner));
     case TPageItemKind::DBComboBox: return NewEdit<TcxDBComboBox>(Owner);
-    case TPageItemKind::DBSpinEdit: return NewEdit<TcxDBSpinEdit>(Owner);
-    case TPageItemKind::DBTrackBar: return NewEdit<TcxDBTrackBar>(Owner);
+    case TPageItemKind::DBSpinEdit: {
+        auto* Spin = NewEdit<TcxDBSpinEdit>(Owner);
+        auto* Props = static_cast<TcxCustomSpinEditProperties*>(Spin->GetProperties());
+        Props->GetSpinButtons()->SetPosition(sbpHorzLeftRight);
+        Props->GetAlignment()->SetHorz(taCenter);
+        return Spin;
+    }
+    case TPageItemKind::DBTrackBar: {
+        // The settings' bars: a green track, a silver thumb lit red under
+        // the pointer, the marked range in black.
+        auto* Bar = NewEdit<TcxDBTrackBar>(Owner);
+        TcxTrackBarProperties* P = Bar->GetTrackBarProperties();
+        P->SetThumbWidth(10);
+        P->SetTrackColor(clMoneyGreen);
+        P->SetThumbColor(clSilver);
+        P->SetThumbHighlightColor(clRed);
+        P->SetTickColor(clBlack);
+        P->SetSelectionColor(clBlack);
+        P->SetAutoSize(false);
+        return Bar;
+    }
     case TPageItemKind::DBLabel: {
         auto* L = NewEdit<TcxDBLabel>(Owner);
         static_cast<TcxLabelProperties*>(L->GetProperties())->SetTransparent(true);
         L->SetAutoSize(false);
         return L;
     }
-    case TPageItemKind::ImageButton: return new TJvImgBtn(Owner);
+    case TPageItemKind::ImageButton: {
+        // The command buttons: flat grey faces without a frame; under the
+        // pointer the caption turns white, bold and underlined.
+        auto* B = new TJvImgBtn(Owner);
+        B->SetFlat(true);
+        B->SetColor(clGray);
+        B->SetMustDrawButtonFrame(false);
+        B->SetHotTrack(true);
+        TFont* Hot = B->GetHotTrackFont();
+        Hot->SetName("MS Sans Serif");
+        Hot->SetHeight(-11);
+        Hot->SetColor(clWhite);
+        Hot->SetStyle(TFontStyles{fsBold, fsUnderline});
+        B->SetCursor(crHandPoint);
+        B->SetShowHint(true);
+        return B;
+    }
     case TPageItemKind::TransparentButton: {
         auto* B = new TJvTransparentButton(Owner);
         B->SetFrameStyle(fsNone);
@@ -89,7 +133,8 @@ void ApplyItems(TControl* C, const TPageItem& Item) {
     auto* Box = dynamic_cast<TcxCustomComboBox*>(C);
     if (Box == nullptr) Fail(Item, "items on a control that is not a combo box");
     auto* Props = static_cast<TcxCustomComboBoxProperties*>(Box->GetProperties());
-    Props->SetDropDownListStyle(lsFixedList);
+    Props->SetDropDownListStyle(Item.Kind == TPageItemKind::DBComboBox ? lsEditFixedList : lsFixedList);
+    if (Item.DropDownRows > 0) Props->SetDropDownRows(Item.DropDownRows);
     TStrings* List = Props->GetItems();
     List->BeginUpdate();
     List->Clear();

@@ -20,12 +20,13 @@ struct TPageItem;
 enum class TPageItemKind {
     Panel,             // TPanel, no bevel, the page's colour
     Label,             // TcxLabel, transparent
-    CheckBox,          // TcxCheckBox
+    CheckBox,          // TcxCheckBox, an empty (Null) value unchecked
     ComboBox,          // TcxComboBox, a fixed list (Items)
     TrackBar,          // TcxTrackBar
-    DBCheckBox,        // TcxDBCheckBox
-    DBComboBox,        // TcxDBComboBox, a fixed list (Items)
-    DBSpinEdit,        // TcxDBSpinEdit, MinValue..MaxValue from Min..Max
+    DBCheckBox,        // TcxDBCheckBox, an empty (Null) field unchecked
+    DBComboBox,        // TcxDBComboBox, typed text completed from Items
+    DBSpinEdit,        // TcxDBSpinEdit, MinValue..MaxValue from Min..Max,
+                       // a button at each end and the number centred
     DBTrackBar,        // TcxDBTrackBar, Min..Max
     DBLabel,           // TcxDBLabel
     ImageButton,       // TJvImgBtn: the transfer and command buttons
@@ -54,8 +55,12 @@ struct TPageItem {
     const char* DataField = nullptr;
     // Track bars: Min..Max; spin edits: MinValue..MaxValue. Both 0: unset.
     Integer Min = 0, Max = 0;
-    // Combo boxes: the fixed items, separated by '\n'.
+    // Combo boxes: the fixed items, separated by '\n', and the rows the
+    // open list shows (0: the kind's own). A plain combo box is a fixed
+    // list the user picks from; a data-aware one also takes typed text,
+    // completed from its items and held to them.
     const char* Items = nullptr;
+    Integer DropDownRows = 0;
     // Published handlers of the window, bound by property path:
     // "OnClick=btnXClick;Properties.OnChange=cbYPropertiesChange".
     const char* Events = nullptr;

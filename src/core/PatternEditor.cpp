@@ -69,6 +69,8 @@ constexpr Integer PagesWidth = DesignWidth - 8;
 
 constexpr const char* SlotItems = "SmartFind\nQuickMask\nMy Pattern 1\nMy Pattern 2\nMy Pattern 3\nMy Pattern 4\n"
                                   "My Pattern 5\nMy Pattern 6\nMy Mode 1\nMy Mode 2\nMy Mode 3\nMy Mode 4";
+// The twelve slots show whole in the open list.
+constexpr Integer SlotRows = 15;
 
 // The editors the tables make as Custom items; they finish their
 // construction in a second step, as the builder's own do.
@@ -76,6 +78,16 @@ template <class T> TControl* MakeEdit(TComponent* Owner, const TPageItem&) {
     auto* E = new T(Owner);
     E->AfterConstruction();
     return E;
+}
+
+// The description keeps its lines as written: long ones scroll sideways
+// rather than wrap.
+TControl* MakeDescriptionMemo(TComponent* Owner, const TPageItem& Item) {
+    auto* Memo = static_cast<TcxDBMemo*>(MakeEdit<TcxDBMemo>(Owner, Item));
+    TcxMemoProperties* P = Memo->GetMemoProperties();
+    P->SetScrollBars(ssBoth);
+    P->SetWordWrap(false);
+    return Memo;
 }
 
 TControl* MakePatternGrid(TComponent* Owner, const TPageItem&) {
@@ -153,21 +165,54 @@ constexpr Integer RecordTop = ShowDetailsTop + 25 + 8;
 
 constexpr TPageItem PatternItems[] = {
     Label("lblFe", nullptr, GridLeft, 4, 24, "Fe"),
-    {.Name = "lblPos", .Kind = TPageItemKind::Label, .Left = GridLeft + GridWidth / 2 - 30, .Top = 4, .Width = 60,
-     .Height = 17, .Caption = "", .Bold = true},
+    {.Name = "lblPos",
+     .Kind = TPageItemKind::Label,
+     .Left = GridLeft + GridWidth / 2 - 30,
+     .Top = 4,
+     .Width = 60,
+     .Height = 17,
+     .Caption = "",
+     .Bold = true},
     Label("lblCo", nullptr, GridLeft + GridWidth - 18, 4, 18, "Co"),
-    {.Name = "gridPattern", .Kind = TPageItemKind::Custom, .Left = GridLeft, .Top = GridTop, .Width = GridWidth,
-     .Height = GridHeight, .Create = MakePatternGrid},
-    {.Name = "lblDiscrim", .Kind = TPageItemKind::Label, .Left = GridLeft, .Top = GridTop + GridHeight + 6,
-     .Width = 320, .Height = 17, .Caption = DiscriminatedAreaInitialText},
+    {.Name = "gridPattern",
+     .Kind = TPageItemKind::Custom,
+     .Left = GridLeft,
+     .Top = GridTop,
+     .Width = GridWidth,
+     .Height = GridHeight,
+     .Create = MakePatternGrid},
+    {.Name = "lblDiscrim",
+     .Kind = TPageItemKind::Label,
+     .Left = GridLeft,
+     .Top = GridTop + GridHeight + 6,
+     .Width = 320,
+     .Height = 17,
+     .Caption = DiscriminatedAreaInitialText},
 
     Group("gbPattern", nullptr, SideLeft, 4, SideWidth, 225, " Pattern"),
-    Button("btnPatternDownload", "gbPattern", 8, 22, Full, "Download", "OnClick=btnPatternDownloadClick", false),
-    {.Name = "cbPatternDownload", .Kind = TPageItemKind::ComboBox, .Parent = "gbPattern", .Left = 8, .Top = 50,
-     .Width = Full, .Height = 21, .Items = SlotItems, .FontColor = clWindowText},
+    Button("btnPatternDownload", "gbPattern", 8, 22, Full, "Download", "OnClick=btnPatternDownloadClick",
+           false),
+    {.Name = "cbPatternDownload",
+     .Kind = TPageItemKind::ComboBox,
+     .Parent = "gbPattern",
+     .Left = 8,
+     .Top = 50,
+     .Width = Full,
+     .Height = 21,
+     .Items = SlotItems,
+     .DropDownRows = SlotRows,
+     .FontColor = clWindowText},
     Button("btnPatternUpload", "gbPattern", 8, 78, Full, "Upload", "OnClick=btnPatternUploadClick", false),
-    {.Name = "cbPatternUpload", .Kind = TPageItemKind::ComboBox, .Parent = "gbPattern", .Left = 8, .Top = 106,
-     .Width = Full, .Height = 21, .Items = SlotItems, .FontColor = clWindowText},
+    {.Name = "cbPatternUpload",
+     .Kind = TPageItemKind::ComboBox,
+     .Parent = "gbPattern",
+     .Left = 8,
+     .Top = 106,
+     .Width = Full,
+     .Height = 21,
+     .Items = SlotItems,
+     .DropDownRows = SlotRows,
+     .FontColor = clWindowText},
     Button("btnLoad", "gbPattern", 8, 136, Half, "Load", "OnClick=btnLoadClick"),
     Button("btnSave", "gbPattern", HalfRight, 136, Half, "Save", "OnClick=btnSaveClick"),
     Button("btnSaveAs", "gbPattern", 8, 165, Full, "Save As", "OnClick=btnSaveAsClick"),
@@ -189,8 +234,16 @@ constexpr TPageItem PatternItems[] = {
     Label("lblAuthor", nullptr, SideLeft, RecordTop + 44, SideWidth, " Author"),
     FieldEdit("edAuthor", nullptr, SideLeft, RecordTop + 61, SideWidth, "AUTHOR"),
     Label("lblDate", nullptr, SideLeft, RecordTop + 88, SideWidth, " Date"),
-    {.Name = "edDate", .Kind = TPageItemKind::Custom, .Left = SideLeft, .Top = RecordTop + 105, .Width = SideWidth,
-     .Height = 21, .DataField = "DATE", .FontColor = clWindowText, .Create = MakeEdit<TcxDBDateEdit>},
+    {.Name = "edDate",
+     .Kind = TPageItemKind::Custom,
+     .Left = SideLeft,
+     .Top = RecordTop + 105,
+     .Width = SideWidth,
+     .Height = 21,
+     .DataField = "DATE",
+     .FontColor = clWindowText,
+     .ImmediatePost = true,
+     .Create = MakeEdit<TcxDBDateEdit>},
 };
 
 // The "Details" page (855 x 540) in three columns: the notes at the left
@@ -227,9 +280,15 @@ constexpr TPageItem SettingEdit(const char* Name, const char* Group, Integer Row
 
 constexpr TPageItem DetailsItems[] = {
     Label("lblDescription", nullptr, NotesLeft, 4, NoteCaptionWidth, " Description"),
-    {.Name = "memDescription", .Kind = TPageItemKind::Custom, .Left = NotesLeft, .Top = 22,
-     .Width = NoteCaptionWidth + 4 + NoteEditWidth, .Height = 96, .DataField = "DESCRIPT",
-     .FontColor = clWindowText, .Create = MakeEdit<TcxDBMemo>},
+    {.Name = "memDescription",
+     .Kind = TPageItemKind::Custom,
+     .Left = NotesLeft,
+     .Top = 22,
+     .Width = NoteCaptionWidth + 4 + NoteEditWidth,
+     .Height = 96,
+     .DataField = "DESCRIPT",
+     .FontColor = clWindowText,
+     .Create = MakeDescriptionMemo},
     NoteCaption("lblLocation", 0, " Location"),
     NoteEdit("edLocation", 0, "LOCATION"),
     NoteCaption("lblSoilConditions", 1, " Soil Conditions"),
@@ -246,8 +305,14 @@ constexpr TPageItem DetailsItems[] = {
     NoteEdit("edModes", 6, "MODES"),
     NoteCaption("lblDPattern", 7, " Discrimination"),
     NoteEdit("edDPattern", 7, "DPATTERN"),
-    {.Name = "gridPreview", .Kind = TPageItemKind::Custom, .Left = NotesLeft, .Top = NoteRow(8) + 12,
-     .Width = SmallGridWidth, .Height = SmallGridHeight, .Enabled = false, .Create = MakePatternPreview},
+    {.Name = "gridPreview",
+     .Kind = TPageItemKind::Custom,
+     .Left = NotesLeft,
+     .Top = NoteRow(8) + 12,
+     .Width = SmallGridWidth,
+     .Height = SmallGridHeight,
+     .Enabled = false,
+     .Create = MakePatternPreview},
     Button("btnShowPattern", nullptr, NotesLeft + SmallGridWidth + 10, NoteRow(8) + 12, 108, "Show Pattern",
            "OnClick=btnShowPatternClick"),
 
@@ -360,9 +425,7 @@ TControl* MakeArchiveList(TComponent* Owner, const TPageItem&) {
         Column->SetCaption(C.Caption);
         Column->SetWidth(C.Width);
     }
-    // The description, a blob holding text: a memo shows its text where a
-    // blob editor would show the field's kind.
-    View->GetColumn(2)->SetPropertiesClass(TcxMemoProperties::ClassRef());
+    SetDescriptionColumn(View->GetColumn(2));
     SetArchiveListOptions(View, false);
     return Grid;
 }

@@ -160,12 +160,7 @@ TSavedCopyView::TSavedCopyView(TComponent* AOwner, TEventLog* Log, const TSavedC
         Column->SetCaption(C.Caption);
         Column->SetWidth(C.Width);
         if (C.Field == nullptr || AnsiString(C.Field) != "DESCRIPT") continue;
-        // The description: a memo, edited in its drop-down.
-        Column->SetPropertiesClass(TcxBlobEditProperties::ClassRef());
-        if (auto* P = dynamic_cast<TcxBlobEditProperties*>(Column->GetProperties())) {
-            P->SetBlobEditKind(bekMemo);
-            P->SetBlobPaintStyle(bpsText);
-        }
+        SetDescriptionColumn(Column);
     }
     // Bound once the columns have their fields (they then show the records).
     D->SetDataSource(Source);
@@ -209,4 +204,20 @@ void SetArchiveListOptions(TcxGridDBTableView* View, bool Editing) {
     View->GetOptionsData()->SetDeletingConfirmation(false);
     View->GetOptionsData()->SetEditing(Editing);
     View->GetNavigatorButtons()->GetInsert()->SetVisible(false);
+    View->GetOptionsBehavior()->SetNavigatorHints(true);
+    View->GetOptionsBehavior()->SetPullFocusing(true);
+    O->SetHeaderEndEllipsis(true);
+    O->SetGridLineColor(clGray);
+    O->SetNewItemRowSeparatorColor(clGray);
+    O->SetRowSeparatorColor(clGray);
+    // The list sits flush in its page or panel.
+    if (TcxCustomGrid* Grid = View->GetControl()) Grid->SetBorderStyle(cxcbsNone);
+}
+
+void SetDescriptionColumn(TcxGridColumn* Column) {
+    Column->SetPropertiesClass(TcxBlobEditProperties::ClassRef());
+    auto* P = static_cast<TcxBlobEditProperties*>(Column->GetProperties());
+    P->SetBlobEditKind(bekMemo);
+    P->SetBlobPaintStyle(bpsText);
+    P->ImmediatePost = true;
 }

@@ -32,6 +32,7 @@ class TcxCustomGridRecord;
 class TcxCustomGridTableItem;
 class TcxCustomGridTableView;
 class TcxGrid;
+class TcxGridColumn;
 class TcxGridDBColumn;
 class TcxGridDBTableView;
 class TcxGridLevel;
@@ -145,3 +146,7 @@ private:
 // incremental search, no inserting, deleting without confirmation, and
 // in-grid editing when Editing.
 void SetArchiveListOptions(TcxGridDBTableView* View, bool Editing);
+
+// A description memo's column: its text shown, edited in a drop-down memo
+// whose accepted text is posted at once.
+void SetDescriptionColumn(TcxGridColumn* Column);

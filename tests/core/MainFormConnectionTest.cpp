@@ -172,8 +172,7 @@ TEST_F(MainFormConnectionTest, AnotherDeviceComingAndGoingReannouncesTheDetector
 }
 
 // The twelve transfer buttons the pages bring, under their names in the
-// window: the page each stands on and its caption (null: the page's own,
-// beside its mode selector).
+// window: the page each stands on and its caption.
 struct TTransferButton {
     const char* Name;
     const char* Page;
@@ -183,13 +182,13 @@ struct TTransferButton {
 constexpr TTransferButton TransferButtonTable[] = {
     {"btnPreferencesDownload", "tsPreferences", "Download", false},
     {"btnUniversalSettingsDownload", "tsPreferences", "Download", false},
-    {"btnModesDownload", "tsModes", nullptr, false},
+    {"btnModesDownload", "tsModes", "Download", false},
     {"btnPDownload", "tsPatterns", "Download", false},
     {"btnPDownloadAll", "tsPatterns", "Download All", false},
     {"btnBDownload", "tsBackup", "Download", false},
     {"btnPreferencesUpload", "tsPreferences", "Upload", true},
     {"btnUniversalSettingsUpload", "tsPreferences", "Upload", true},
-    {"btnModesUpload", "tsModes", nullptr, true},
+    {"btnModesUpload", "tsModes", "Upload", true},
     {"btnPUpload", "tsPatterns", "Upload", true},
     {"btnPUploadAll", "tsPatterns", "Upload All", true},
     {"btnBUpload", "tsBackup", "Upload", true},
@@ -219,9 +218,7 @@ TEST_P(MainFormTransferButtonsTest, FollowTheConnectionAndTheReadOnlySwitch) {
         // The window's own buttons, each on its page and disabled at start.
         TJvImgBtn* Btn = Button(B.Name);
         ASSERT_NE(nullptr, Btn) << B.Name;
-        if (B.Caption != nullptr) {
-            EXPECT_EQ(B.Caption, Btn->GetCaption()) << B.Name;
-        }
+        EXPECT_EQ(B.Caption, Btn->GetCaption()) << B.Name;
         EXPECT_FALSE(Btn->GetEnabled()) << B.Name;
         TWinControl* Page = Btn->GetParent();
         while (Page != nullptr && dynamic_cast<TcxTabSheet*>(Page) == nullptr)

@@ -612,3 +612,36 @@ TEST_F(MainFormPagesX11Test, DISABLED_TheUserPagesEditsTakeTabInOrderAndCtrlA) {
 }
 
 } // namespace
+
+// The modes page by the display's pointer: a spin edit steps down by its
+// button at the left end and up by the one at the right.
+TEST_F(MainFormPagesX11Test, ASpinEditStepsByItsEndButtons) {
+    {
+        std::FILE* Ini = std::fopen((Dir.OS() + "/Keldro.ini").c_str(), "wb");
+        ASSERT_NE(nullptr, Ini);
+        std::fputs("[frmMain]\r\nsound=0\r\n", Ini);
+        std::fclose(Ini);
+    }
+    Application->CreateForm(Form);
+    Form->Show();
+    ASSERT_TRUE(Pump([&] { return IsOnDisplay(Form->GetHandle()); }));
+    const HWND W = Form->GetHandle();
+    const TPoint Page = Centre(Form->JvTransparentButton2);
+    ASSERT_TRUE(PointerOnDisplay(W, Page.X, Page.Y, 1));
+    ASSERT_TRUE(Pump([&] { return Form->pcMain->GetActivePage() == Form->tsModes; }));
+    TDataSet* Mode = Form->GetTables()->t[0];
+    const auto Gain = [&] { return Mode->FieldByName(LiveField::AudioVolumeGain)->GetAsInteger(); };
+    TcxDBSpinEdit* Spin = Form->seVolumeGain;
+    ASSERT_TRUE(Pump([&] { return Spin->HandleAllocated() && IsOnDisplay(Spin->GetHandle()); }));
+    const Integer Before = Gain();
+    ASSERT_GT(Before, 1);
+    ASSERT_LT(Before, 30);
+
+    const TPoint Down = At(Spin, 4, Spin->GetHeight() / 2);
+    ASSERT_TRUE(ClickOnDisplay(W, Down.X, Down.Y, 1));
+    EXPECT_TRUE(Pump([&] { return Gain() == Before - 1; })) << Gain();
+    const TPoint Up = At(Spin, Spin->GetWidth() - 5, Spin->GetHeight() / 2);
+    ASSERT_TRUE(ClickOnDisplay(W, Up.X, Up.Y, 1));
+    ASSERT_TRUE(ClickOnDisplay(W, Up.X, Up.Y, 1));
+    EXPECT_TRUE(Pump([&] { return Gain() == Before + 1; })) << Gain();
+}

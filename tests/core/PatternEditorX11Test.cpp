@@ -9,6 +9,7 @@
 #include "controls/JvTransparentButton.h"
 #include "core/MainForm.h"
 #include "core/NamedCopies.h"
+#include "core/PageLayout.h"
 #include "core/PatternEditor.h"
 #include "core/PatternSlots.h"
 #include "core/ProgramDirectory.h"
@@ -18,6 +19,8 @@
 #include "platform/os/VirtualHid.h"
 #include "platform/vcl/Dialogs.h"
 #include "storage/memtable/MemTable.h"
+#include "ui/editors/cxCheckBox.h"
+#include "ui/editors/cxDBEdit.h"
 #include "ui/editors/cxLabel.h"
 // Xlib last: its macros would clash with the framework's names.
 #include "MainFormX11Support.h"
@@ -50,6 +53,21 @@ protected:
         return true;
     }
 
+    // The displayed pixels of the strip at the left of a check box, where
+    // its mark is drawn (short of the caption), as 0xRRGGBB row by row.
+    static bool MarkOf(TfrmPattern* E, TControl* Box, std::vector<std::uint32_t>& Mark) {
+        std::vector<std::uint32_t> Pixels;
+        int W = 0, H = 0;
+        if (!ReadWindowPixels(E->GetHandle(), Pixels, W, H)) return false;
+        Mark.clear();
+        for (int Y = 0; Y < Box->GetHeight(); ++Y)
+            for (int X = 0; X < 12; ++X) {
+                const TPoint P = At(E, Box, X, Y);
+                if (P.X < 0 || P.Y < 0 || P.X >= W || P.Y >= H) return false;
+                Mark.push_back(Pixels[static_cast<std::size_t>(P.Y) * W + P.X] & 0xFFFFFF);
+            }
+        return true;
+    }
     // Starts the program's window, silent.
     void Start() {
         {
@@ -61,6 +79,13 @@ protected:
         Application->CreateForm(Form);
         Form->Show();
         ASSERT_TRUE(Pump([&] { return IsOnDisplay(Form->GetHandle()); }));
+    }
+
+    void WriteIni() {
+        std::FILE* Ini = std::fopen((Dir.OS() + "/Keldro.ini").c_str(), "wb");
+        ASSERT_NE(nullptr, Ini);
+        std::fputs("[frmMain]\r\nsound=0\r\n", Ini);
+        std::fclose(Ini);
     }
 
     TCoreTempDir Dir;
@@ -87,13 +112,58 @@ private:
     TDialogResponder FPrevious;
 };
 
+// A new archive record has none of its targets set: each box shows empty,
+// as a box set to false does, and the first click sets it and ticks it.
+TEST_F(PatternEditorX11Test, AnEmptyTargetShowsUncheckedAndOneClickTicksIt) {
+    WriteIni();
+    Application->CreateForm(Form);
+    Form->Show();
+    ASSERT_TRUE(Pump([&] { return IsOnDisplay(Form->GetHandle()); }));
+    Form->GetCopies()->SavePatternAs(1);
+    TDataSet* Archive = Form->GetTables()->tbPm;
+    ASSERT_EQ(1, Archive->GetRecordCount());
+    ASSERT_TRUE(Archive->FieldByName("CLADCOINS")->GetIsNull());
+    // Beside it, one target set to false and one to true.
+    Archive->Edit();
+    Archive->FieldByName("AGCOINS")->SetAsBoolean(false);
+    Archive->FieldByName("AUCOINS")->SetAsBoolean(true);
+    Archive->Post();
+
+    bool Ran = false;
+    WhenPatternEditorRuns(Form, [&](TfrmPattern* E) {
+        Ran = true;
+        ASSERT_TRUE(Pump([&] { return IsOnDisplay(E->GetHandle()); }));
+        const HWND W = E->GetHandle();
+        const TPoint Details = Centre(E, E->btnShowDetails);
+        ASSERT_TRUE(ClickOnDisplay(W, Details.X, Details.Y, 1));
+        auto* EmptyBox = PageComponent<TcxDBCheckBox>(E, "cbCladCoins");
+        auto* FalseBox = PageComponent<TcxDBCheckBox>(E, "cbSilverCoins");
+        auto* TrueBox = PageComponent<TcxDBCheckBox>(E, "cbGoldCoins");
+        ASSERT_TRUE(Pump([&] { return EmptyBox->HandleAllocated() && IsOnDisplay(EmptyBox->GetHandle()); }));
+
+        std::vector<std::uint32_t> EmptyMark, FalseMark, TrueMark;
+        EXPECT_TRUE(Pump([&] {
+            return MarkOf(E, EmptyBox, EmptyMark) && MarkOf(E, FalseBox, FalseMark) &&
+                   MarkOf(E, TrueBox, TrueMark) && EmptyMark == FalseMark && FalseMark != TrueMark;
+        })) << "the empty field shows as unchecked";
+
+        const TPoint Mark = At(E, EmptyBox, 7, EmptyBox->GetHeight() / 2);
+        ASSERT_TRUE(ClickOnDisplay(W, Mark.X, Mark.Y, 1));
+        ASSERT_TRUE(Pump([&] { return !Archive->FieldByName("CLADCOINS")->GetIsNull(); }));
+        EXPECT_TRUE(Archive->FieldByName("CLADCOINS")->GetAsBoolean());
+        // Away from the box, so that it shows its plain look.
+        ASSERT_TRUE(PointerOnDisplay(W, 2, 2));
+        EXPECT_TRUE(Pump([&] {
+            return MarkOf(E, EmptyBox, EmptyMark) && MarkOf(E, FalseBox, FalseMark) && EmptyMark != FalseMark;
+        })) << "one click ticks it";
+        EXPECT_FALSE(Archive->FieldByName("AGCOINS")->GetAsBoolean());
+    });
+    Form->btnEditPatternAClick(nullptr);
+    ASSERT_TRUE(Ran);
+}
+
 TEST_F(PatternEditorX11Test, ARangeDraggedAndRejectedReachesTheSlot) {
-    {
-        std::FILE* Ini = std::fopen((Dir.OS() + "/Keldro.ini").c_str(), "wb");
-        ASSERT_NE(nullptr, Ini);
-        std::fputs("[frmMain]\r\nsound=0\r\n", Ini);
-        std::fclose(Ini);
-    }
+    WriteIni();
     Application->CreateForm(Form);
     Form->Show();
     ASSERT_TRUE(Pump([&] { return IsOnDisplay(Form->GetHandle()); }));
