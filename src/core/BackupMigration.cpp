@@ -30,7 +30,7 @@ void OpenBackupTable(TProgramTables& Tables, const AnsiString& Directory) {
         if (B->FindField(C.Name) == nullptr) {
             B->Close();
             ResetBackupDefs(B);
-            throw Exception("Table \"" + B->GetFullFileName() + "\" lacks the field \"" + C.Name + "\"");
+            throw EOldBackupLayout("Table \"" + B->GetFullFileName() + "\" lacks the field \"" + C.Name + "\"");
         }
 }
 

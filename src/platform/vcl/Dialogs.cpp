@@ -334,7 +334,7 @@ TSize MeasureText(TFont* Font, const AnsiString& Text, int MaxWidth) {
     C.GetFont()->Assign(Font);
     TRect R{0, 0, MaxWidth, 0};
     DrawTextA(C.GetHandle(), Text.c_str(), static_cast<int>(Text.size()), &R,
-              DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+              DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
     C.SetHandle(nullptr);
     DeleteDC(DC);
     return TSize{R.Right - R.Left, R.Bottom - R.Top};
@@ -428,24 +428,34 @@ TDialogAnswer RunMessageBox(const TDialogRequest& R) {
         break;
     }
     TBoxIcon Icon = IconOf(R.Flags);
-    TFont Probe;
-    TSize Text = MeasureText(&Probe, R.Text, 400);
-    int TextX = Margin + (Icon != biNoIcon ? 32 + Margin : 0);
-    int RowW = static_cast<int>(Buttons.size()) * (ButtonW + ButtonGap) - ButtonGap;
-    int W = std::max({TextX + static_cast<int>(Text.cx) + Margin, RowW + 2 * Margin, 160});
-    int TextH = std::max(static_cast<int>(Text.cy), Icon != biNoIcon ? 32 : 0);
-    int H = Margin + TextH + 16 + ButtonH + Margin;
-    TFormHolder Hold{NewDialogForm(R.Title, W, H)};
+    const int TextX = Margin + (Icon != biNoIcon ? 32 + Margin : 0);
+    const int RowW = static_cast<int>(Buttons.size()) * (ButtonW + ButtonGap) - ButtonGap;
+    // The text takes the width it needs on one line, up to half the work
+    // area, and wraps beyond that; the box grows to hold it.
+    const TRect Area = Screen != nullptr ? Screen->GetWorkAreaRect() : TRect{0, 0, 1024, 768};
+    const int MaxTextW = std::max(300, (Area.Right - Area.Left) / 2 - TextX - Margin);
+    TFormHolder Hold{NewDialogForm(R.Title, 160, 80)};
     TForm* F = Hold.Form;
+    auto* Message = Place<TLabel>(F, "Message", TextX, Margin, MaxTextW, 16);
+    // The box measures the text itself, in the label's own font: a label
+    // sizing itself before it has its text would wrap at its old width.
+    Message->SetAutoSize(false);
+    Message->SetShowAccelChar(false);
+    Message->SetWordWrap(true);
+    Message->SetCaption(R.Text);
+    const TSize Text = MeasureText(Message->GetFont(), R.Text, MaxTextW);
+    const int TextW = static_cast<int>(Text.cx) + 2;
+    const int TextH = std::max(static_cast<int>(Text.cy), Icon != biNoIcon ? 32 : 0);
+    const int W = std::min(std::max({TextX + TextW + Margin, RowW + 2 * Margin, 160}),
+                           std::max(160, static_cast<int>(Area.Right - Area.Left)));
+    const int H = Margin + TextH + 16 + ButtonH + Margin;
+    F->SetClientWidth(W);
+    F->SetClientHeight(H);
+    Message->SetBounds(TextX, Margin + (TextH - static_cast<int>(Text.cy)) / 2, TextW, static_cast<int>(Text.cy));
     if (Icon != biNoIcon) {
         auto* Box = Place<TPaintBox>(F, "Icon", Margin, Margin, 32, 32);
         Box->OnPaint = [Box, Icon](TObject*) { PaintBoxIcon(Box->GetCanvas(), Icon); };
     }
-    auto* Message = Place<TLabel>(F, "Message", TextX, Margin + (TextH - static_cast<int>(Text.cy)) / 2,
-                                  static_cast<int>(Text.cx) + 2, static_cast<int>(Text.cy));
-    Message->SetShowAccelChar(false);
-    Message->SetWordWrap(true);
-    Message->SetCaption(R.Text);
     // MB_DEFBUTTON2/3 choose the default; Escape answers with Cancel, or
     // with the only button of an OK box.
     std::size_t Default = std::min<std::size_t>((R.Flags >> 8) & 3, Buttons.size() - 1);
