@@ -201,7 +201,7 @@ void TfrmMain::OpenBackup(std::vector<TTableDamage>& Damage) {
 }
 
 void TfrmMain::TellDamage(const std::vector<TTableDamage>& Damage) {
-    const AnsiString Text = "Keldro's tables in " + AnsiString(PathToOS(FProgramDirectory)) + ":\n\n" +
+    const AnsiString Text = "Keldro's tables in " + ShownPath(FProgramDirectory) + ":\n\n" +
                             DamageMessage(Damage);
     try {
         MessageDlg(Text, mtWarning, TMsgDlgButtons{mbOK}, 0);

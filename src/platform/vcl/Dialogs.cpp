@@ -10,6 +10,7 @@
 
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/StringList.h"
+#include "platform/rtl/Unicode.h"
 
 #include <algorithm>
 #include <cctype>
@@ -17,6 +18,11 @@
 #include <memory>
 
 namespace {
+// A path as the user's system writes it ("/"-separated).
+AnsiString ShownPath(const AnsiString& Path) {
+    return Utf8ToAnsi(PathToOS(Path));
+}
+
 TDialogResponder& Responder() {
     static TDialogResponder R;
     return R;
@@ -135,7 +141,7 @@ bool TSaveDialog::Execute() {
     if (!TOpenDialog::Execute()) return false;
     if (FOptions.Contains(ofOverwritePrompt) && FileExists(FFileName)) {
         AnsiString Title = FTitle.empty() ? DefaultTitle() : FTitle;
-        if (MessageBoxText(FFileName + " already exists.\nDo you want to replace it?", Title,
+        if (MessageBoxText(ShownPath(FFileName) + " already exists.\nDo you want to replace it?", Title,
                            MB_YESNO | MB_ICONWARNING) != IDYES) {
             FFileName = Before;
             return false;
@@ -600,7 +606,7 @@ private:
     void Browse(const AnsiString& Dir) {
         FDir = ExcludeTrailingPathDelimiter(Dir);
         if (FDir.empty()) FDir = AnsiString(1, PathDelim);
-        FDirEdit->SetText(FDir);
+        FDirEdit->SetText(ShownPath(FDir));
         Integer T = std::max<Integer>(FTypes->GetItemIndex(), 0);
         AnsiString Masks = FFilters[static_cast<std::size_t>(
                                         std::min<Integer>(T, static_cast<Integer>(FFilters.size()) - 1))]
@@ -651,13 +657,13 @@ private:
         TOpenOptions Options;
         Options = TOpenOptions::FromInt(FRequest.Flags);
         if (Options.Contains(ofPathMustExist) && !DirectoryExists(ExtractFileDir(Full))) {
-            MessageBoxText(Full + "\nThe folder does not exist.\nCheck the path and try again.",
+            MessageBoxText(ShownPath(Full) + "\nThe folder does not exist.\nCheck the path and try again.",
                            FRequest.Title, MB_OK | MB_ICONWARNING);
             return;
         }
         if (FRequest.Kind == dkOpenFile && Options.Contains(ofFileMustExist) && !FileExists(Full) &&
             !(FRequest.DefaultExt.size() && FileExists(Full + "." + FRequest.DefaultExt))) {
-            MessageBoxText(Full + "\nFile not found.\nPlease verify the correct file name was given.",
+            MessageBoxText(ShownPath(Full) + "\nFile not found.\nPlease verify the correct file name was given.",
                            FRequest.Title, MB_OK | MB_ICONWARNING);
             return;
         }
