@@ -45,10 +45,12 @@ bool KeepDamagedTable(const AnsiString& Directory, TTableDamage& Damage, bool Mo
     const AnsiString Dbf = InDir(Directory, Base + ".dbf"), Dbt = InDir(Directory, Base + ".dbt");
     const AnsiString KeptDbf = InDir(Directory, Kept + ".dbf"), KeptDbt = InDir(Directory, Kept + ".dbt");
     const bool Memo = FileExists(Dbt);
+    // Only a file is kept aside: a folder of that name is not the table's.
+    if (!FileExists(Dbf)) return false;
     if (Move) {
         // The memo first: a memo left behind would be taken by the new table.
         if (Memo && !RenameFile(Dbt, KeptDbt)) return false;
-        if (FileExists(Dbf) && !RenameFile(Dbf, KeptDbf)) {
+        if (!RenameFile(Dbf, KeptDbf)) {
             if (Memo) RenameFile(KeptDbt, Dbt);
             return false;
         }

@@ -103,8 +103,8 @@ void TfrmMain::FormCreate(TObject*) {
     FSettings = std::make_unique<TIniFile>(IniName);
     // The file can hold anything: a size past the screen would cost a
     // buffer of that size, and one of 0 a window nobody can find.
-    SetClientHeight(FitStoredClientHeight(this, FSettings->ReadInteger(SettingsSection, "ClientHeight", 600), 100));
-    SetClientWidth(FitStoredClientWidth(this, FSettings->ReadInteger(SettingsSection, "ClientWidth", 800), 100));
+    SetClientHeight(FitStoredClientHeight(this, FSettings->ReadInteger(SettingsSection, "ClientHeight", 600), 600, 100));
+    SetClientWidth(FitStoredClientWidth(this, FSettings->ReadInteger(SettingsSection, "ClientWidth", 800), 800, 100));
     SetSoundOn(FSettings->ReadBool(SettingsSection, "sound", true));
     cbReadOnly->SetChecked(FSettings->ReadBool(SettingsSection, "readonly", true));
 

@@ -34,19 +34,21 @@ TRect FitStoredBounds(Integer Left, Integer Top, Integer Width, Integer Height, 
     return FitStoredBounds(Left, Top, Width, Height, MinWidth, MinHeight, WorkArea());
 }
 
-Integer FitStoredClientWidth(TCustomForm* Form, Integer Value, Integer MinSize) {
+Integer FitStoredClientWidth(TCustomForm* Form, Integer Value, Integer Default, Integer MinSize) {
+    if (Value < MinSize) Value = Default;
     const TRect Area = WorkArea();
     const Integer Frame = Form->GetWidth() - Form->GetClientWidth();
     const Integer MinWindow = Form->GetConstraints() != nullptr ? Form->GetConstraints()->GetMinWidth() : 0;
-    const Integer Min = std::max(MinSize, MinWindow - Frame);
+    const Integer Min = std::max(1, MinWindow - Frame);
     return FitStoredExtent(Value, Min, Area.Right - Area.Left - Frame);
 }
 
-Integer FitStoredClientHeight(TCustomForm* Form, Integer Value, Integer MinSize) {
+Integer FitStoredClientHeight(TCustomForm* Form, Integer Value, Integer Default, Integer MinSize) {
+    if (Value < MinSize) Value = Default;
     const TRect Area = WorkArea();
     const Integer Frame = Form->GetHeight() - Form->GetClientHeight();
     const Integer MinWindow = Form->GetConstraints() != nullptr ? Form->GetConstraints()->GetMinHeight() : 0;
-    const Integer Min = std::max(MinSize, MinWindow - Frame);
+    const Integer Min = std::max(1, MinWindow - Frame);
     return FitStoredExtent(Value, Min, Area.Bottom - Area.Top - Frame);
 }
 

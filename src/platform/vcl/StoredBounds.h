@@ -17,6 +17,8 @@ TRect FitStoredBounds(Integer Left, Integer Top, Integer Width, Integer Height, 
 TRect FitStoredBounds(Integer Left, Integer Top, Integer Width, Integer Height, Integer MinWidth,
                       Integer MinHeight, const TRect& Area);
 // A client size for Form that keeps its whole window within the work area
-// and at least the form's minimum size (its constraints, and MinSize).
-Integer FitStoredClientWidth(TCustomForm* Form, Integer Value, Integer MinSize);
-Integer FitStoredClientHeight(TCustomForm* Form, Integer Value, Integer MinSize);
+// and at least the form's minimum size (its constraints). A value below
+// MinSize (zero and negative included) is no size the user chose: Default
+// takes its place.
+Integer FitStoredClientWidth(TCustomForm* Form, Integer Value, Integer Default, Integer MinSize);
+Integer FitStoredClientHeight(TCustomForm* Form, Integer Value, Integer Default, Integer MinSize);
