@@ -254,13 +254,14 @@ std::vector<TCase> Cases() {
     return V;
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryTable, DamagedTablesTest, ::testing::ValuesIn(Cases()),
-                         [](const ::testing::TestParamInfo<TCase>& I) {
-                             const TCase& C = I.param;
-                             const char* D[] = {"Truncated", "GarbageHeader", "JunkValue", "MemoCut"};
-                             return std::string(BaseName(C.Table)) + "_" + D[static_cast<int>(C.Damage)] +
-                                    (C.Seed != 0 ? std::to_string(C.Seed) : std::string());
-                         });
+std::string CaseName(const ::testing::TestParamInfo<TCase>& I) {
+    const TCase& C = I.param;
+    const char* D[] = {"Truncated", "GarbageHeader", "JunkValue", "MemoCut"};
+    return std::string(BaseName(C.Table)) + "_" + D[static_cast<int>(C.Damage)] +
+           (C.Seed != 0 ? std::to_string(C.Seed) : std::string());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryTable, DamagedTablesTest, ::testing::ValuesIn(Cases()), CaseName);
 
 // A kept file is never overwritten: a second damage of the same table is
 // kept under the next free name.

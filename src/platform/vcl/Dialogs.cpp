@@ -9,11 +9,13 @@
 #include "platform/win/Gdi.h"
 
 #include "platform/rtl/StrUtils.h"
+#include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/Unicode.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 
@@ -122,7 +124,10 @@ bool TOpenDialog::Execute() {
     R.InitialDir = FInitialDir;
     R.DefaultExt = FDefaultExt;
     R.Flags = static_cast<UINT>(FOptions.ToInt());
+    R.Look = FLook;
     TDialogAnswer A = RunDialog(R);
+    if (A.NaturalWidth > 0) FNaturalWidth = A.NaturalWidth;
+    if (A.NaturalHeight > 0) FNaturalHeight = A.NaturalHeight;
     if (A.Result != IDOK || A.Value.empty()) return false;
     AnsiString Name = A.Value;
     if (!FDefaultExt.empty() && ExtractFileExt(Name).empty())
@@ -529,6 +534,17 @@ bool MatchesAny(const AnsiString& Name, const AnsiString& Masks) {
     }
 }
 
+// Whether another handle holds the file and keeps others out.
+bool InUseByAnother(const AnsiString& FileName) {
+    if (!FileExists(FileName)) return false;
+    const Integer Fd = FileOpen(FileName, fmOpenRead | fmShareDenyNone);
+    if (Fd >= 0) {
+        FileClose(Fd);
+        return false;
+    }
+    return errno == EBUSY;
+}
+
 class TFileDialogForm {
 public:
     explicit TFileDialogForm(const TDialogRequest& R) : FRequest(R), FFilters(ParseFilter(R.Filter)) {}
@@ -550,9 +566,15 @@ public:
         TLabel* NameLabel = PlaceLabel(F, "File &name:", Margin, Y + 3, Field - Margin - 4);
         FNameEdit = Place<TEdit>(F, "FileName", Field, Y, W - Field - Margin - ButtonW - ButtonGap, 21);
         NameLabel->SetFocusControl(FNameEdit);
-        PlaceButton(F, "OK", Save ? "&Save" : "&Open", mrNone, W - Margin - ButtonW, Y - 2)->SetDefault(true);
+        const TFileDialogLook& Look = R.Look;
+        PlaceButton(F, "OK", !Look.OkCaption.empty() ? Look.OkCaption : AnsiString(Save ? "&Save" : "&Open"),
+                    mrNone, W - Margin - ButtonW, Y - 2)
+            ->SetDefault(true);
         Y += 30;
-        TLabel* TypeLabel = PlaceLabel(F, "Files of &type:", Margin, Y + 3, Field - Margin - 4);
+        TLabel* TypeLabel = PlaceLabel(F, !Look.TypeLabelCaption.empty() ? Look.TypeLabelCaption
+                                                                          : AnsiString("Files of &type:"),
+                                       Margin, Y + 3, Field - Margin - 4);
+        TypeLabel->SetName("FilterLabel");
         // One line showing the chosen type; the list drops down with every type.
         FTypes = Place<TComboBox>(F, "Filter", Field, Y, W - Field - Margin - ButtonW - ButtonGap, 21);
         FTypes->SetStyle(csDropDownList);
@@ -582,8 +604,33 @@ public:
         static_cast<TButton*>(F->FindComponent("OK"))->OnClick = [this](TObject*) {
             Accept(FNameEdit->GetText());
         };
-        F->SetActiveControl(FNameEdit);
+        // The controls follow the window's edges when it is sized.
+        FDirEdit->SetAnchors({akLeft, akTop, akRight});
+        FList->SetAnchors({akLeft, akTop, akRight, akBottom});
+        for (TControl* C : {static_cast<TControl*>(NameLabel), static_cast<TControl*>(TypeLabel)})
+            C->SetAnchors({akLeft, akBottom});
+        for (TControl* C : {static_cast<TControl*>(FNameEdit), static_cast<TControl*>(FTypes)})
+            C->SetAnchors({akLeft, akRight, akBottom});
+        for (const char* B : {"OK", "Cancel"})
+            static_cast<TControl*>(F->FindComponent(B))->SetAnchors({akRight, akBottom});
         TDialogAnswer A;
+        A.NaturalWidth = F->GetWidth();
+        A.NaturalHeight = F->GetHeight();
+        if (Look.Sized) {
+            // Never below the natural size; centred across the work area, a
+            // third of the way down.
+            const Integer SizedW = std::max(Look.Width, A.NaturalWidth);
+            const Integer SizedH = std::max(Look.Height, A.NaturalHeight);
+            const TRect Area = Screen != nullptr ? Screen->GetWorkAreaRect() : TRect{0, 0, SizedW, SizedH};
+            F->SetPosition(poDesigned);
+            F->SetBounds(Area.Left + (Area.Width() - SizedW) / 2, Area.Top + (Area.Height() - SizedH) / 3, SizedW,
+                         SizedH);
+        }
+        F->SetActiveControl(FNameEdit);
+        if (Look.ListFocus) {
+            F->SetActiveControl(FList);
+            if (FList->GetItems()->GetCount() > 0 && FList->GetItemIndex() < 0) FList->SetItemIndex(0);
+        }
         A.Result = F->ShowModal() == mrOk ? IDOK : IDCANCEL;
         if (A.Result == IDOK) {
             A.Value = FChosen;
@@ -667,6 +714,7 @@ private:
                            FRequest.Title, MB_OK | MB_ICONWARNING);
             return;
         }
+        if (FRequest.Look.ShareViolation && InUseByAnother(Full) && !FRequest.Look.ShareViolation(Full)) return;
         FChosen = Full;
         FForm->SetModalResult(mrOk);
     }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -123,7 +124,7 @@ TEST(Shell, ALinkWithoutAProgramForItsSchemeIsNotOpened) {
         const char* Handler; // what xdg-mime names; empty: none
         const char* Browser; // $BROWSER; null: unset
         const char* Target;
-        INT_PTR Result;
+        std::intptr_t Result;
     };
     const TCase Cases[] = {
         {"", nullptr, "mailto:?subject=Keldro", SE_ERR_FNF},
@@ -150,7 +151,7 @@ TEST(Shell, ALinkWithoutAProgramForItsSchemeIsNotOpened) {
             setenv("BROWSER", C.Browser, 1);
         else
             unsetenv("BROWSER");
-        EXPECT_EQ(C.Result, reinterpret_cast<INT_PTR>(ShellExecute(nullptr, "open", C.Target, nullptr, nullptr,
+        EXPECT_EQ(C.Result, reinterpret_cast<std::intptr_t>(ShellExecute(nullptr, "open", C.Target, nullptr, nullptr,
                                                                     SW_SHOWNORMAL)));
     }
     setenv("PATH", SavedPath.c_str(), 1);

@@ -197,7 +197,9 @@ TEST_F(DialogsX11Test, MessageBoxesSizeToTheirText) {
                   // No line cut off at the right or the bottom.
                   EXPECT_LE(Wrapped.Width(), L->GetWidth());
                   EXPECT_LE(Wrapped.Height(), L->GetHeight());
-                  if (C.OneLine) EXPECT_EQ(Single.Height(), Wrapped.Height()) << "a short text on one line";
+                  if (C.OneLine) {
+                      EXPECT_EQ(Single.Height(), Wrapped.Height()) << "a short text on one line";
+                  }
                   // Inside the box, and above every button.
                   EXPECT_LE(L->GetLeft() + L->GetWidth(), F->GetClientWidth());
                   for (Integer I = 0; I < F->GetComponentCount(); ++I)
