@@ -5,6 +5,7 @@
 // clash with their names.
 #include "platform/rtl/Files.h"
 #include "platform/rtl/ScopeGuard.h"
+#include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/StdCtrls.h"
@@ -338,6 +339,73 @@ TEST_F(DialogsX11Test, FileDialogsBrowseFilterAndConfirm) {
     DeleteFile(IncludeTrailingPathDelimiter(Dir) + "a.txt");
     DeleteFile(IncludeTrailingPathDelimiter(Dir) + "b.csv");
     RemoveDir(Dir + PathDelim + "sub");
+    RemoveDir(Dir);
+}
+
+// The program's look for the file dialog's window: its captions, the focus
+// in the file list, its size (never below the natural one) centred across
+// the work area a third of the way down with the controls following the
+// edges, and the answer to a file that another handle keeps to itself. The
+// folder reads as the system writes paths.
+TEST_F(DialogsX11Test, FileDialogsTakeTheProgramsLook) {
+    AnsiString Dir = IncludeTrailingPathDelimiter(GetTempDir()) + "keldro_dialogs_look";
+    ForceDirectories(Dir);
+    const AnsiString Held = IncludeTrailingPathDelimiter(Dir) + "u.glb";
+    SaveFileAtomically(Held, "x");
+    TOpenDialog O(nullptr);
+    O.SetInitialDir(Dir);
+    O.SetFilter("Settings (*.glb)|*.glb");
+    int Asked = 0;
+    bool Accept = false;
+    TFileDialogLook Look;
+    Look.OkCaption = "&Import";
+    Look.TypeLabelCaption = "Kind of file:";
+    Look.ListFocus = true;
+    Look.Sized = true;
+    Look.Width = 700;
+    Look.Height = 20; // below the natural height: the natural one holds
+    Look.ShareViolation = [&](const AnsiString& Name) {
+        EXPECT_EQ(Held, Name);
+        ++Asked;
+        return Accept;
+    };
+    O.SetLook(Look);
+    const TRect Area = Screen->GetWorkAreaRect();
+    bool Ok = false;
+    {
+        // Another handle keeps the file to itself while the dialog runs.
+        TFileStream Holder(Held, fmOpenRead | fmShareExclusive);
+        Drive([&] { Ok = O.Execute(); }, {[&](TCustomForm* F) {
+                  EXPECT_EQ("&Import", Part<TButton>(F, "OK")->GetCaption());
+                  EXPECT_EQ("Kind of file:", Part<TLabel>(F, "FilterLabel")->GetCaption());
+                  auto* Files = Part<TListBox>(F, "Files");
+                  EXPECT_EQ(static_cast<TWinControl*>(Files), F->GetActiveControl());
+                  EXPECT_EQ(AnsiString(PathToOS(Dir)), Part<TEdit>(F, "Folder")->GetText());
+                  EXPECT_EQ(700, F->GetWidth());
+                  EXPECT_EQ(Area.Left + (Area.Width() - 700) / 2, F->GetLeft());
+                  EXPECT_EQ(Area.Top + (Area.Height() - F->GetHeight()) / 3, F->GetTop());
+                  // The list and the buttons follow the wider window.
+                  EXPECT_EQ(F->GetClientWidth() - Files->GetLeft(), Files->GetLeft() + Files->GetWidth());
+                  auto* OkButton = Part<TButton>(F, "OK");
+                  EXPECT_LE(OkButton->GetLeft() + OkButton->GetWidth(), F->GetClientWidth());
+                  EXPECT_GT(OkButton->GetLeft(), F->GetClientWidth() / 2);
+                  // The file in use is refused first (the dialog stays), then taken.
+                  auto* Name = Part<TEdit>(F, "FileName");
+                  Name->SetText("u.glb");
+                  F->SetActiveControl(Name);
+                  EXPECT_TRUE(Type(F, {XK_Return}));
+                  EXPECT_EQ(1, Asked);
+                  EXPECT_TRUE(F->GetFormState().Contains(fsModal));
+                  Accept = true;
+                  EXPECT_TRUE(Type(F, {XK_Return}));
+              }});
+    }
+    EXPECT_TRUE(Ok);
+    EXPECT_EQ(2, Asked);
+    EXPECT_EQ(Held, O.GetFileName());
+    EXPECT_GT(O.GetNaturalHeight(), 20);
+    EXPECT_GT(O.GetNaturalWidth(), 0);
+    DeleteFile(Held);
     RemoveDir(Dir);
 }
 
