@@ -28,6 +28,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/IniFiles.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Graphics.h"
@@ -1118,6 +1119,9 @@ TEST_F(PatternEditorTest, ThePreviewShowsThePatternBeingEdited) {
 // size it keeps is the whole window's, so that openings from the archive
 // do not shrink it run by run.
 TEST_F(PatternEditorTest, TheArchiveLayoutKeepsTheWholeWindowsSize) {
+    // A screen with room for the stored size: sizes are held to it.
+    SetScreenSize(1280, 1024);
+    ScopeGuard RestoreScreen([] { SetScreenSize(1024, 768); });
     FillArchive({1});
     TIniFile(Dir / "Keldro.ini").WriteInteger("frmPattern", "ClientHeight", 900);
     TIniFile(Dir / "Keldro.ini").WriteInteger("frmPattern", "ClientWidth", 950);

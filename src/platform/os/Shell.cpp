@@ -4,7 +4,6 @@
 #include "platform/rtl/Unicode.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <string>
 #include <unistd.h>
 #include <mutex>
@@ -72,18 +71,13 @@ std::string OutputOf(const std::vector<const char*>& Argv) {
     return WIFEXITED(Status) && WEXITSTATUS(Status) == 0 ? Out : std::string();
 }
 
-// Whether the desktop has a program for the target's scheme. The opener
-// itself would start, find none and end quietly, and the user would see
-// nothing happen; asking first lets the caller say so. Web links may also
-// go to the browser the environment names.
+// Whether the desktop has a program for a mail link. The opener itself would
+// start, find none and end quietly, and the user would see nothing happen;
+// asking first lets the caller say so. Web links are left to the opener,
+// which has the browsers the system names as well.
 bool HasOpenerFor(const AnsiString& Target) {
-    const bool Mail = StartsWithNoCase(Target, "mailto:");
-    if (!Mail) {
-        const char* Browser = std::getenv("BROWSER");
-        if (Browser != nullptr && *Browser != 0) return true;
-    }
-    const std::string Handler =
-        OutputOf({"xdg-mime", "query", "default", Mail ? "x-scheme-handler/mailto" : "x-scheme-handler/https"});
+    if (!StartsWithNoCase(Target, "mailto:")) return true;
+    const std::string Handler = OutputOf({"xdg-mime", "query", "default", "x-scheme-handler/mailto"});
     return Handler.find_first_not_of(" \t\r\n") != std::string::npos;
 }
 

@@ -117,46 +117,34 @@ TEST(Shell, TheChildGetsTheTargetAsOneArgumentWithoutAShell) {
 
 } // namespace
 
-// Without a program for the link's scheme the opener would start, find none
-// and end without a word: the call says that nothing opens it instead.
-TEST(Shell, ALinkWithoutAProgramForItsSchemeIsNotOpened) {
+// Without a program for mail links the opener would start, find none and
+// end without a word: the call says that nothing opens the link instead.
+// Web links are left to the opener.
+TEST(Shell, AMailLinkWithoutAMailProgramIsNotOpened) {
     struct TCase {
         const char* Handler; // what xdg-mime names; empty: none
-        const char* Browser; // $BROWSER; null: unset
         const char* Target;
         std::intptr_t Result;
     };
     const TCase Cases[] = {
-        {"", nullptr, "mailto:?subject=Keldro", SE_ERR_FNF},
-        {"", "firefox", "mailto:?subject=Keldro", SE_ERR_FNF},
-        {"mail.desktop", nullptr, "mailto:?subject=Keldro", 42},
-        {"", nullptr, "https://example.com", SE_ERR_FNF},
-        {"", "firefox", "https://example.com", 42},
-        {"browser.desktop", nullptr, "http://example.com", 42},
+        {"", "mailto:?subject=Keldro", SE_ERR_FNF},
+        {"\n", "MAILTO:someone", SE_ERR_FNF},
+        {"mail.desktop", "mailto:?subject=Keldro", 42},
+        {"", "https://example.com", 42},
     };
     const char* OldPath = std::getenv("PATH");
     const std::string SavedPath = OldPath ? OldPath : "";
-    const char* OldBrowser = std::getenv("BROWSER");
-    const std::string SavedBrowser = OldBrowser ? OldBrowser : "";
     for (const TCase& C : Cases) {
         SCOPED_TRACE(std::string(C.Target) + " with \"" + C.Handler + "\"");
         TTempFolder Folder;
-        Folder.Write("bin/xdg-mime", std::string("#!/bin/sh\nprintf '%s' '") + C.Handler + "'\n");
+        Folder.Write("bin/xdg-mime", std::string("#!/bin/sh\nprintf '") + C.Handler + "'\n");
         chmod((Folder.Path() + "/bin/xdg-mime").c_str(), 0755);
         // The opener stands in as a program that does nothing.
         Folder.Write("bin/xdg-open", "#!/bin/sh\nexit 0\n");
         chmod((Folder.Path() + "/bin/xdg-open").c_str(), 0755);
         setenv("PATH", (Folder.Path() + "/bin:" + SavedPath).c_str(), 1);
-        if (C.Browser != nullptr)
-            setenv("BROWSER", C.Browser, 1);
-        else
-            unsetenv("BROWSER");
-        EXPECT_EQ(C.Result, reinterpret_cast<std::intptr_t>(ShellExecute(nullptr, "open", C.Target, nullptr, nullptr,
-                                                                    SW_SHOWNORMAL)));
+        EXPECT_EQ(C.Result, reinterpret_cast<std::intptr_t>(
+                                ShellExecute(nullptr, "open", C.Target, nullptr, nullptr, SW_SHOWNORMAL)));
     }
     setenv("PATH", SavedPath.c_str(), 1);
-    if (OldBrowser != nullptr)
-        setenv("BROWSER", SavedBrowser.c_str(), 1);
-    else
-        unsetenv("BROWSER");
 }
