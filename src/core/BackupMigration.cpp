@@ -1,5 +1,6 @@
 #include "core/BackupMigration.h"
 
+#include "core/DamagedTables.h"
 #include "core/ProgramTables.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
@@ -24,6 +25,12 @@ void OpenBackupTable(TProgramTables& Tables, const AnsiString& Directory) {
     B->Close();
     B->SetFilePath(Directory + "\\");
     B->Open();
+    // A header that disagrees with its own fields is damage, not age.
+    if (!TableHeaderAgreesWithFields(B)) {
+        B->Close();
+        ResetBackupDefs(B);
+        throw Exception("its header does not match its fields");
+    }
     // An old file opens without complaint; it is the missing fields of the
     // current layout that make it unusable.
     for (const TTableColumn& C : StoredLayout(TStoredTable::Backup))

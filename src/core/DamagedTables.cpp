@@ -5,6 +5,9 @@
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
+#include "storage/dbf/Dbf.h"
+#include "storage/dbf/DbfFieldDef.h"
+#include "storage/dbf/DbfFile.h"
 #include "storage/memtable/MemTable.h"
 
 #include <filesystem>
@@ -68,6 +71,18 @@ bool KeepDamagedTable(const AnsiString& Directory, TTableDamage& Damage, bool Mo
     Damage.KeptAs = Kept + ".dbf";
     Damage.HasMemo = Memo;
     return true;
+}
+
+bool TableHeaderAgreesWithFields(TDbf* D) {
+    TDbfFile* File = D->GetDbfFile();
+    if (File == nullptr) return true;
+    TDbfFieldDefs* Defs = File->GetFieldDefs();
+    Integer Record = 1;
+    for (Integer I = 0; I < Defs->GetCount(); ++I)
+        Record += Defs->GetItem(I)->GetSize();
+    const Integer Descriptors = 32 * (Defs->GetCount() + 1) + 1;
+    const Integer Header = File->GetHeaderSize();
+    return File->GetRecordSize() == Record && Header >= Descriptors && Header <= Descriptors + 263;
 }
 
 Integer LoadTolerantly(TDataSet* Source, TkbmCustomMemTable* Mirror) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 class TDataSet;
+class TDbf;
 class TkbmCustomMemTable;
 
 struct TTableDamage {
@@ -40,6 +41,13 @@ AnsiString FreeDamagedBase(const AnsiString& Directory, const AnsiString& Base);
 // false (and KeptAs empty) when it could not be done, in which case nothing
 // was changed.
 bool KeepDamagedTable(const AnsiString& Directory, TTableDamage& Damage, bool Move);
+
+// Whether the open table's header agrees with its fields: a record is the
+// deletion flag and the fields, and the records start after the field
+// descriptors (and at most the 263-byte link some writers add). A header
+// overwritten with other bytes may still name the fields, but its records
+// would be read from the wrong places.
+bool TableHeaderAgreesWithFields(TDbf* D);
 
 // Loads every record of Source into Mirror (emptied first), fields matched
 // by name; a value the mirror refuses (out of range, not convertible) is left

@@ -28,7 +28,6 @@
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/StoredBounds.h"
 #include "storage/dbf/Dbf.h"
-#include "storage/dbf/DbfFieldDef.h"
 #include "storage/dbf/DbfFile.h"
 #include "storage/dbf/DbfMemo.h"
 #include "storage/memtable/MemTable.h"
@@ -136,23 +135,6 @@ void ResetDefs(TDbf* D, TStoredTable T) {
     DefineFields(D, StoredLayout(T));
 }
 
-// Whether the header's sizes agree with its fields: a record is the
-// deletion flag and the fields, and the records start after the field
-// descriptors (and at most the 263-byte link some writers add). A header
-// overwritten with other bytes may still name the fields, but its records
-// would be read from the wrong places.
-bool HeaderAgreesWithFields(TDbf* D) {
-    TDbfFile* File = D->GetDbfFile();
-    if (File == nullptr) return true;
-    TDbfFieldDefs* Defs = File->GetFieldDefs();
-    Integer Record = 1;
-    for (Integer I = 0; I < Defs->GetCount(); ++I)
-        Record += Defs->GetItem(I)->GetSize();
-    const Integer Descriptors = 32 * (Defs->GetCount() + 1) + 1;
-    const Integer Header = File->GetHeaderSize();
-    return File->GetRecordSize() == Record && Header >= Descriptors && Header <= Descriptors + 263;
-}
-
 // Opens D in Directory with the fields of its layout, or raises.
 void OpenWithLayout(TDbf* D, TStoredTable T, const AnsiString& Directory) {
     D->Close();
@@ -163,7 +145,7 @@ void OpenWithLayout(TDbf* D, TStoredTable T, const AnsiString& Directory) {
             D->Close();
             throw Exception("the field \"" + C.Name + "\" is missing");
         }
-    if (!HeaderAgreesWithFields(D)) {
+    if (!TableHeaderAgreesWithFields(D)) {
         D->Close();
         throw Exception("its header does not match its fields");
     }
@@ -203,8 +185,6 @@ void TfrmMain::OpenStoredTable(TStoredTable T, std::vector<TTableDamage>& Damage
 void TfrmMain::OpenBackup(std::vector<TTableDamage>& Damage) {
     try {
         OpenBackupTable(*FTables, FProgramDirectory);
-        if (HeaderAgreesWithFields(FTables->tbB)) return;
-        SetAsideDamaged(TStoredTable::Backup, "its header does not match its fields", Damage);
         return;
     } catch (const EOldBackupLayout&) {
         // An old layout: migrated below.
