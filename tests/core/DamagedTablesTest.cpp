@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <functional>
 #include <random>
+#include <strings.h>
 
 namespace {
 
@@ -105,7 +106,7 @@ int RecordsOnDisk(const TCoreTempDir& Dir, const char* Name) {
 std::size_t FieldOffset(const std::vector<Byte>& Table, const char* Name) {
     std::size_t Offset = 1; // the deletion flag
     for (std::size_t At = 32; At + 32 <= Table.size() && Table[At] != 0x0D; At += 32) {
-        if (std::strncmp(reinterpret_cast<const char*>(&Table[At]), Name, 11) == 0) return Offset;
+        if (::strncasecmp(reinterpret_cast<const char*>(&Table[At]), Name, 11) == 0) return Offset;
         Offset += Table[At + 16];
     }
     ADD_FAILURE() << "no field " << Name;
@@ -114,7 +115,7 @@ std::size_t FieldOffset(const std::vector<Byte>& Table, const char* Name) {
 
 std::size_t FieldSize(const std::vector<Byte>& Table, const char* Name) {
     for (std::size_t At = 32; At + 32 <= Table.size() && Table[At] != 0x0D; At += 32)
-        if (std::strncmp(reinterpret_cast<const char*>(&Table[At]), Name, 11) == 0) return Table[At + 16];
+        if (::strncasecmp(reinterpret_cast<const char*>(&Table[At]), Name, 11) == 0) return Table[At + 16];
     return 0;
 }
 
