@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -139,9 +140,9 @@ TEST(Shell, AMailLinkWithoutAMailProgramIsNotOpened) {
         TTempFolder Folder;
         Folder.Write("bin/xdg-mime", std::string("#!/bin/sh\nprintf '") + C.Handler + "'\n");
         chmod((Folder.Path() + "/bin/xdg-mime").c_str(), 0755);
-        // The opener stands in as a program that does nothing.
-        Folder.Write("bin/xdg-open", "#!/bin/sh\nexit 0\n");
-        chmod((Folder.Path() + "/bin/xdg-open").c_str(), 0755);
+        // The opener stands in as a program that does nothing; a link to it
+        // is resolved when it starts, not later by a script's interpreter.
+        ASSERT_EQ(0, ::symlink("/bin/true", (Folder.Path() + "/bin/xdg-open").c_str()));
         setenv("PATH", (Folder.Path() + "/bin:" + SavedPath).c_str(), 1);
         EXPECT_EQ(C.Result, reinterpret_cast<std::intptr_t>(
                                 ShellExecute(nullptr, "open", C.Target, nullptr, nullptr, SW_SHOWNORMAL)));
