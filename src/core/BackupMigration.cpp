@@ -24,13 +24,17 @@ void OpenBackupTable(TProgramTables& Tables, const AnsiString& Directory) {
     TDbf* B = Tables.tbB;
     B->Close();
     B->SetFilePath(Directory + "\\");
-    B->Open();
-    // A header that disagrees with its own fields is damage, not age.
-    if (!TableHeaderAgreesWithFields(B)) {
-        B->Close();
+    // A header that disagrees with its own fields is damage, not age; it is
+    // judged before anything is written to the file.
+    try {
+        ProbeReadOnly(B, Directory + "\\backup.dbf", [](TDbf* D) {
+            if (!TableHeaderAgreesWithFields(D)) throw Exception("its header does not match its fields");
+        });
+    } catch (...) {
         ResetBackupDefs(B);
-        throw Exception("its header does not match its fields");
+        throw;
     }
+    B->Open();
     // An old file opens without complaint; it is the missing fields of the
     // current layout that make it unusable.
     for (const TTableColumn& C : StoredLayout(TStoredTable::Backup))

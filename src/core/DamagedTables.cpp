@@ -1,10 +1,13 @@
 #include "core/DamagedTables.h"
 
+#include "core/ProgramTables.h"
+
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "storage/dbf/Dbf.h"
 #include "storage/dbf/DbfFieldDef.h"
 #include "storage/dbf/DbfFile.h"
@@ -115,6 +118,36 @@ Integer LoadTolerantly(TDataSet* Source, TkbmCustomMemTable* Mirror) {
     }
     Mirror->First();
     return Bad;
+}
+
+Integer ClearOutOfRange(TkbmCustomMemTable* Mirror, const std::vector<TTableColumn>& Layout) {
+    Integer Cleared = 0;
+    for (Mirror->First(); !Mirror->Eof(); Mirror->Next())
+        for (const TTableColumn& C : Layout) {
+            if (C.Min == 0 && C.Max == 0) continue; // no range
+            TField* F = Mirror->FindField(C.Name);
+            if (F == nullptr || F->IsNull()) continue;
+            const Integer V = F->GetAsInteger();
+            if (V >= C.Min && V <= C.Max) continue;
+            Mirror->Edit();
+            F->Clear();
+            Mirror->Post();
+            ++Cleared;
+        }
+    Mirror->First();
+    return Cleared;
+}
+
+void ProbeReadOnly(TDbf* D, const AnsiString& FileName, const std::function<void(TDbf* D)>& Check) {
+    if (!FileExists(FileName)) return;
+    D->Close();
+    D->SetReadOnly(true);
+    ScopeGuard Writable([D] {
+        D->Close();
+        D->SetReadOnly(false);
+    });
+    D->Open();
+    Check(D);
 }
 
 namespace {

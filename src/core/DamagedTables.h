@@ -17,11 +17,13 @@
 
 #include "platform/rtl/Types.h"
 
+#include <functional>
 #include <vector>
 
 class TDataSet;
 class TDbf;
 class TkbmCustomMemTable;
+struct TTableColumn;
 
 struct TTableDamage {
     AnsiString FileName;   // "prefer.dbf"
@@ -53,6 +55,16 @@ bool TableHeaderAgreesWithFields(TDbf* D);
 // by name; a value the mirror refuses (out of range, not convertible) is left
 // empty. Returns the number of values left empty.
 Integer LoadTolerantly(TDataSet* Source, TkbmCustomMemTable* Mirror);
+
+// Empties every integer value of Mirror outside the range its column has in
+// Layout (a junk value read from a file); returns how many. Loading takes
+// values as they come, so the ranges are checked here.
+Integer ClearOutOfRange(TkbmCustomMemTable* Mirror, const std::vector<TTableColumn>& Layout);
+
+// Opens D read-only, runs Check on it and closes it again, when its file
+// exists: a damaged file is judged before anything is written to it (an
+// open for writing mends a header's record count, for one).
+void ProbeReadOnly(TDbf* D, const AnsiString& FileName, const std::function<void(TDbf* D)>& Check);
 
 // The text that tells the user about every damaged table of one start.
 AnsiString DamageMessage(const std::vector<TTableDamage>& Damage);

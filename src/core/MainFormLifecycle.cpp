@@ -135,11 +135,9 @@ void ResetDefs(TDbf* D, TStoredTable T) {
     DefineFields(D, StoredLayout(T));
 }
 
-// Opens D in Directory with the fields of its layout, or raises.
-void OpenWithLayout(TDbf* D, TStoredTable T, const AnsiString& Directory) {
-    D->Close();
-    D->SetFilePath(Directory + "\\");
-    D->Open();
+// Raises when the open table lacks a field of its layout or its header
+// disagrees with its fields.
+void CheckLayout(TDbf* D, TStoredTable T) {
     for (const TTableColumn& C : StoredLayout(T))
         if (D->FindField(C.Name) == nullptr) {
             D->Close();
@@ -149,6 +147,16 @@ void OpenWithLayout(TDbf* D, TStoredTable T, const AnsiString& Directory) {
         D->Close();
         throw Exception("its header does not match its fields");
     }
+}
+
+// Opens D in Directory with the fields of its layout, or raises; the file
+// is judged read-only first.
+void OpenWithLayout(TDbf* D, TStoredTable T, const AnsiString& Directory) {
+    D->Close();
+    D->SetFilePath(Directory + "\\");
+    ProbeReadOnly(D, Directory + "\\" + StoredFileName(T), [T](TDbf* Probed) { CheckLayout(Probed, T); });
+    D->Open();
+    CheckLayout(D, T);
 }
 
 } // namespace
@@ -237,6 +245,7 @@ void TfrmMain::LoadMirrors(std::vector<TTableDamage>& Damage) {
         } catch (const Exception&) {
             Entry.BadValues = LoadTolerantly(D, M);
         }
+        Entry.BadValues += ClearOutOfRange(M, StoredLayout(T));
         if (TDbfFile* File = D->GetDbfFile(); File != nullptr && File->GetMemoFile() != nullptr)
             Entry.ShortMemos = File->GetMemoFile()->GetShortReads();
         if (Entry.BadValues > 0 || Entry.ShortMemos > 0) {

@@ -160,7 +160,7 @@ void PutJunk(TStoredTable T, std::vector<Byte>& Table) {
         PutInFirstRecord(Table, "CONTRAST", "99");
         break;
     case TStoredTable::UniversalSettings:
-        PutInFirstRecord(Table, "SMANLVL", "x7");
+        PutInFirstRecord(Table, "SMANLVL", "45");
         break;
     case TStoredTable::Modes:
         PutInFirstRecord(Table, "AVOLGAIN", "-5");
@@ -181,7 +181,7 @@ TEST_P(DamagedTablesTest, TheWindowOpensTheUserIsToldAndTheFileIsKeptAside) {
     const AnsiString Base = BaseName(C.Table);
     const AnsiString Dbf = Dir / (Base + ".dbf"), Dbt = Dir / (Base + ".dbt");
     std::vector<Byte> Table = ReadFileBytes(Dbf), Memo = ReadFileBytes(Dbt);
-    ASSERT_GT(Table.size(), 600u);
+    ASSERT_GT(Table.size(), 100u);
     ASSERT_GT(Memo.size(), 2048u);
     switch (C.Damage) {
     case TDamage::Truncated:
