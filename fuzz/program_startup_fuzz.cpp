@@ -1,8 +1,9 @@
 // The program's start over the tables beside it, one of them replaced by
 // arbitrary bytes: another layout, a file cut short, junk values. The start
-// either refuses with an error or loads every mirror (the backup migration
-// included); the saved copies then load into the live values, and the close
-// writes the mirrors back. Nothing may crash, hang or read out of bounds.
+// keeps a file it cannot read whole aside and says so, and loads the rest
+// (the backup migration included); the saved copies then load into the live
+// values, and the close writes the mirrors back. Nothing may crash, hang or
+// read out of bounds.
 //
 // Input: the bytes of one file; which of the program's table and memo files
 // they replace is the input's size modulo the number of those files (the

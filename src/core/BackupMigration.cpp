@@ -1,5 +1,6 @@
 #include "core/BackupMigration.h"
 
+#include "core/DamagedTables.h"
 #include "core/ProgramTables.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
@@ -23,6 +24,16 @@ void OpenBackupTable(TProgramTables& Tables, const AnsiString& Directory) {
     TDbf* B = Tables.tbB;
     B->Close();
     B->SetFilePath(Directory + "\\");
+    // A header that disagrees with its own fields is damage, not age; it is
+    // judged before anything is written to the file.
+    try {
+        ProbeReadOnly(B, Directory + "\\backup.dbf", [](TDbf* D) {
+            if (!TableHeaderAgreesWithFields(D)) throw Exception("its header does not match its fields");
+        });
+    } catch (...) {
+        ResetBackupDefs(B);
+        throw;
+    }
     B->Open();
     // An old file opens without complaint; it is the missing fields of the
     // current layout that make it unusable.
@@ -30,7 +41,7 @@ void OpenBackupTable(TProgramTables& Tables, const AnsiString& Directory) {
         if (B->FindField(C.Name) == nullptr) {
             B->Close();
             ResetBackupDefs(B);
-            throw Exception("Table \"" + B->GetFullFileName() + "\" lacks the field \"" + C.Name + "\"");
+            throw EOldBackupLayout("Table \"" + B->GetFullFileName() + "\" lacks the field \"" + C.Name + "\"");
         }
 }
 

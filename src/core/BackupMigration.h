@@ -4,12 +4,18 @@
 // every old record is copied across, field by field by name.
 #pragma once
 
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Types.h"
 
 class TProgramTables;
 
-// Opens tbB in Directory (no trailing separator); raises when the file's
-// fields are not those of the current layout (the table is closed again).
+// A backup table that opens but lacks fields of the current layout: an old
+// one, to be migrated. Any other error of the open means the file is damaged.
+K_EXCEPTION(EOldBackupLayout, Exception);
+
+// Opens tbB in Directory (no trailing separator); raises EOldBackupLayout
+// when the file's fields are not those of the current layout (the table is
+// closed again).
 void OpenBackupTable(TProgramTables& Tables, const AnsiString& Directory);
 
 // Requires: tbB could not be opened with the current layout.

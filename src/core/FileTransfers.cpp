@@ -6,6 +6,7 @@
 #include "core/ModeFile.h"
 #include "core/PatternFile.h"
 #include "core/PatternSlots.h"
+#include "core/ProgramDirectory.h"
 #include "core/ProgramTables.h"
 #include "core/UniversalSettingsFile.h"
 #include "platform/db/DataSet.h"
@@ -23,7 +24,30 @@ namespace {
 
 // At most Limit bytes of the file; the rest of a longer file is not read.
 // File errors are the run-time input-output errors (EInOutError).
+std::vector<Byte> ReadFileBytes(const AnsiString& FileName, std::size_t Limit);
+void WriteFileBytes(const AnsiString& FileName, const std::vector<Byte>& Bytes);
+
+// A file error names the file, with its path as the platform writes it: a
+// bare "File access denied" does not tell the user which file.
+template <class TBody> auto NamingFile(const AnsiString& FileName, const char* Doing, TBody Body) {
+    try {
+        return Body();
+    } catch (const EInOutError& E) {
+        throw EInOutError(Format("Cannot %s \"%s\": %s", {AnsiString(Doing), ShownPath(FileName),
+                                                            E.GetMessage()}),
+                          E.ErrorCode);
+    }
+}
+
 std::vector<Byte> ReadBytes(const AnsiString& FileName, std::size_t Limit) {
+    return NamingFile(FileName, "read", [&] { return ReadFileBytes(FileName, Limit); });
+}
+
+void WriteBytes(const AnsiString& FileName, const std::vector<Byte>& Bytes) {
+    NamingFile(FileName, "write", [&] { WriteFileBytes(FileName, Bytes); });
+}
+
+std::vector<Byte> ReadFileBytes(const AnsiString& FileName, std::size_t Limit) {
     TByteFile F;
     AssignFile(F, FileName);
     const Integer SavedMode = FileMode;
@@ -39,7 +63,7 @@ std::vector<Byte> ReadBytes(const AnsiString& FileName, std::size_t Limit) {
     return Bytes;
 }
 
-void WriteBytes(const AnsiString& FileName, const std::vector<Byte>& Bytes) {
+void WriteFileBytes(const AnsiString& FileName, const std::vector<Byte>& Bytes) {
     TByteFile F;
     AssignFile(F, FileName);
     Rewrite(F);
@@ -48,7 +72,7 @@ void WriteBytes(const AnsiString& FileName, const std::vector<Byte>& Bytes) {
 }
 
 [[noreturn]] void Refuse(const AnsiString& FileName, const char* What) {
-    throw EInOutError(Format("\"%s\" is not %s file", {FileName, What}), 0);
+    throw EInOutError(Format("\"%s\" is not %s file", {ShownPath(FileName), What}), 0);
 }
 
 } // namespace

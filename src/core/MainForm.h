@@ -29,6 +29,8 @@
 #include <vector>
 
 class TDetectorLink;
+struct TTableDamage;
+enum class TStoredTable;
 class TDetectorTransfers;
 class TEventLog;
 class TFileTransfers;
@@ -583,7 +585,11 @@ private:
     void ShowStartPage();
     void RestoreGridLayouts(const AnsiString& IniFileName);
     void StoreGridLayouts(const AnsiString& IniFileName);
-    void LoadMirrors();
+    void OpenStoredTable(TStoredTable T, std::vector<TTableDamage>& Damage);
+    void OpenBackup(std::vector<TTableDamage>& Damage);
+    void SetAsideDamaged(TStoredTable T, const AnsiString& Reason, std::vector<TTableDamage>& Damage);
+    void LoadMirrors(std::vector<TTableDamage>& Damage);
+    void TellDamage(const std::vector<TTableDamage>& Damage);
     void RewriteStoredTables();
     // Glyph and hint of btnSound for the switch's state On.
     void ShowSoundSwitch(bool On);

@@ -10,6 +10,7 @@
 //   sound         sound switch    1
 //   readonly      cbReadOnly      1
 #include "core/BackupMigration.h"
+#include "core/DamagedTables.h"
 #include "core/DetectorLink.h"
 #include "core/EventLog.h"
 #include "core/MainForm.h"
@@ -17,11 +18,18 @@
 #include "core/ProgramTables.h"
 #include "core/TableRewrite.h"
 #include "core/hid/HidController.h"
+#include "platform/db/FieldDefs.h"
+#include "platform/rtl/Conversions.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Files.h"
 #include "platform/rtl/IniFiles.h"
 #include "platform/rtl/ScopeGuard.h"
+#include "platform/vcl/Dialogs.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/vcl/StoredBounds.h"
 #include "storage/dbf/Dbf.h"
+#include "storage/dbf/DbfFile.h"
+#include "storage/dbf/DbfMemo.h"
 #include "storage/memtable/MemTable.h"
 #include "support/JvAppIniStorage.h"
 #include "support/JvFormPlacement.h"
@@ -29,6 +37,7 @@
 #include "ui/foundation/cxPageControl.h"
 #include "ui/grid/cxGridDBTableView.h"
 
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -92,8 +101,10 @@ void TfrmMain::FormCreate(TObject*) {
     // The live tables were seeded when the window's loading ended.
 
     FSettings = std::make_unique<TIniFile>(IniName);
-    SetClientHeight(FSettings->ReadInteger(SettingsSection, "ClientHeight", 600));
-    SetClientWidth(FSettings->ReadInteger(SettingsSection, "ClientWidth", 800));
+    // The file can hold anything: a size past the screen would cost a
+    // buffer of that size, and one of 0 a window nobody can find.
+    SetClientHeight(FitStoredClientHeight(this, FSettings->ReadInteger(SettingsSection, "ClientHeight", 600), 600, 100));
+    SetClientWidth(FitStoredClientWidth(this, FSettings->ReadInteger(SettingsSection, "ClientWidth", 800), 800, 100));
     SetSoundOn(FSettings->ReadBool(SettingsSection, "sound", true));
     cbReadOnly->SetChecked(FSettings->ReadBool(SettingsSection, "readonly", true));
 
@@ -105,22 +116,114 @@ void TfrmMain::FormCreate(TObject*) {
     // table is read.
     for (TStoredTable T : MirrorOrder)
         TTableRewrite(FProgramDirectory, StoredFileName(T)).Recover();
+    std::vector<TTableDamage> Damage;
     for (TStoredTable T : {TStoredTable::Preferences, TStoredTable::UniversalSettings, TStoredTable::Modes,
-                           TStoredTable::Patterns}) {
-        TDbf* D = FTables->Stored(T);
-        D->Close();
-        D->SetFilePath(FProgramDirectory + "\\");
-        D->Open();
-    }
-    try {
-        OpenBackupTable(*FTables, FProgramDirectory);
-    } catch (const Exception&) {
-        MigrateBackupTable(*FTables, FProgramDirectory);
-    }
-    LoadMirrors();
+                           TStoredTable::Patterns})
+        OpenStoredTable(T, Damage);
+    OpenBackup(Damage);
+    LoadMirrors(Damage);
+    if (!Damage.empty()) TellDamage(Damage);
 }
 
-void TfrmMain::LoadMirrors() {
+namespace {
+
+// Opening a file takes its fields as the definitions; a table created in
+// its place must get the layout again.
+void ResetDefs(TDbf* D, TStoredTable T) {
+    D->Close();
+    D->GetFieldDefs()->Clear();
+    DefineFields(D, StoredLayout(T));
+}
+
+// Raises when the open table lacks a field of its layout or its header
+// disagrees with its fields.
+void CheckLayout(TDbf* D, TStoredTable T) {
+    for (const TTableColumn& C : StoredLayout(T))
+        if (D->FindField(C.Name) == nullptr) {
+            D->Close();
+            throw Exception("the field \"" + C.Name + "\" is missing");
+        }
+    if (!TableHeaderAgreesWithFields(D)) {
+        D->Close();
+        throw Exception("its header does not match its fields");
+    }
+}
+
+// Opens D in Directory with the fields of its layout, or raises; the file
+// is judged read-only first.
+void OpenWithLayout(TDbf* D, TStoredTable T, const AnsiString& Directory) {
+    D->Close();
+    D->SetFilePath(Directory + "\\");
+    ProbeReadOnly(D, Directory + "\\" + StoredFileName(T), [T](TDbf* Probed) { CheckLayout(Probed, T); });
+    D->Open();
+    CheckLayout(D, T);
+}
+
+} // namespace
+
+void TfrmMain::SetAsideDamaged(TStoredTable T, const AnsiString& Reason, std::vector<TTableDamage>& Damage) {
+    TDbf* D = FTables->Stored(T);
+    ResetDefs(D, T);
+    TTableDamage Entry;
+    Entry.FileName = StoredFileName(T);
+    Entry.Reason = Reason;
+    if (KeepDamagedTable(FProgramDirectory, Entry, true)) {
+        try {
+            OpenWithLayout(D, T, FProgramDirectory);
+        } catch (const Exception& E) {
+            // The new table cannot be made either: the list stays empty and
+            // nothing is written for it at close.
+            ResetDefs(D, T);
+            Entry.Reason += "; a new table cannot be made: " + E.GetMessage();
+        }
+    }
+    FEventLog->LogEvent(" Table " + Entry.FileName + " damaged: " + Entry.Reason +
+                        (Entry.KeptAs.empty() ? AnsiString("; left as it is") : "; kept as " + Entry.KeptAs));
+    Damage.push_back(Entry);
+}
+
+void TfrmMain::OpenStoredTable(TStoredTable T, std::vector<TTableDamage>& Damage) {
+    try {
+        OpenWithLayout(FTables->Stored(T), T, FProgramDirectory);
+    } catch (const Exception& E) {
+        SetAsideDamaged(T, E.GetMessage(), Damage);
+    }
+}
+
+void TfrmMain::OpenBackup(std::vector<TTableDamage>& Damage) {
+    try {
+        OpenBackupTable(*FTables, FProgramDirectory);
+        return;
+    } catch (const EOldBackupLayout&) {
+        // An old layout: migrated below.
+    } catch (const Exception& E) {
+        SetAsideDamaged(TStoredTable::Backup, E.GetMessage(), Damage);
+        return;
+    }
+    try {
+        MigrateBackupTable(*FTables, FProgramDirectory);
+    } catch (const Exception& E) {
+        ResetDefs(FTables->tbB, TStoredTable::Backup);
+        TTableDamage Entry;
+        Entry.FileName = StoredFileName(TStoredTable::Backup);
+        Entry.Reason = "it is of an older layout and cannot be converted: " + E.GetMessage();
+        FEventLog->LogEvent(" Table " + Entry.FileName + " not converted: " + E.GetMessage());
+        Damage.push_back(Entry);
+    }
+}
+
+void TfrmMain::TellDamage(const std::vector<TTableDamage>& Damage) {
+    const AnsiString Text = "Keldro's tables in " + ShownPath(FProgramDirectory) + ":\n\n" +
+                            DamageMessage(Damage);
+    try {
+        MessageDlg(Text, mtWarning, TMsgDlgButtons{mbOK}, 0);
+    } catch (const EUnansweredDialog&) {
+        // No display to show it on: the terminal is where it can be read.
+        std::fprintf(stderr, "%s\n", Text.c_str());
+    }
+}
+
+void TfrmMain::LoadMirrors(std::vector<TTableDamage>& Damage) {
     for (std::size_t K = 0; K < 5; ++K)
         FTables->Mirror(MirrorOrder[K])->DisableControls();
     // Controls come back whatever happens.
@@ -129,8 +232,32 @@ void TfrmMain::LoadMirrors() {
             FTables->Mirror(T)->EnableControls();
     });
     for (std::size_t K = 0; K < 5; ++K) {
-        TkbmMemTable* M = FTables->Mirror(MirrorOrder[K]);
-        M->LoadFromDataSet(FTables->Stored(MirrorOrder[K]), 0);
+        const TStoredTable T = MirrorOrder[K];
+        TkbmMemTable* M = FTables->Mirror(T);
+        TDbf* D = FTables->Stored(T);
+        // A table that could not be opened nor made anew is not written at
+        // close: its file stays as it is.
+        if (!D->GetActive()) continue;
+        TTableDamage Entry;
+        Entry.FileName = StoredFileName(T);
+        try {
+            M->LoadFromDataSet(D, 0);
+        } catch (const Exception&) {
+            Entry.BadValues = LoadTolerantly(D, M);
+        }
+        Entry.BadValues += ClearOutOfRange(M, StoredLayout(T));
+        if (TDbfFile* File = D->GetDbfFile(); File != nullptr && File->GetMemoFile() != nullptr)
+            Entry.ShortMemos = File->GetMemoFile()->GetShortReads();
+        if (Entry.BadValues > 0 || Entry.ShortMemos > 0) {
+            // What was lost in reading would be lost for good at close: the
+            // file as it was is kept first, or the table is not written.
+            const bool Kept = KeepDamagedTable(FProgramDirectory, Entry, false);
+            FEventLog->LogEvent(" Table " + Entry.FileName + " read in part: " + IntToStr(Entry.BadValues) +
+                                " values, " + IntToStr(Entry.ShortMemos) + " memos lost" +
+                                (Kept ? "; kept as " + Entry.KeptAs : AnsiString("; left as it is")));
+            Damage.push_back(Entry);
+            if (!Kept) continue;
+        }
         FMirrorLoaded[K] = true;
     }
     for (TStoredTable T : MirrorOrder)

@@ -19,6 +19,7 @@
 #include "core/PageLayout.h"
 #include "core/Sounds.h"
 #include "platform/os/Shell.h"
+#include "platform/vcl/Dialogs.h"
 #include "platform/rtl/Resources.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Icons.h"
@@ -182,6 +183,10 @@ void TfrmMain::imgDUZUZ_LogoClick(TObject*) {
 }
 
 void TfrmMain::lblMailLinkClick(TObject*, Integer, const AnsiString&, const AnsiString&) {
-    // Nothing to do when no mail program opens it.
-    ShellExecute(GetHandle(), "open", MailTarget, nullptr, nullptr, SW_SHOWNORMAL);
+    // Without a mail program nothing would show at all: the user is told.
+    const HINSTANCE Opened = ShellExecute(GetHandle(), "open", MailTarget, nullptr, nullptr, SW_SHOWNORMAL);
+    if (reinterpret_cast<INT_PTR>(Opened) <= 32)
+        MessageDlg("No mail program is set up to write the mail. Choose one as the desktop's program for "
+                   "e-mail, then click the link again.",
+                   mtInformation, TMsgDlgButtons{mbOK}, 0);
 }

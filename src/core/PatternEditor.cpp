@@ -25,6 +25,7 @@
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/StoredBounds.h"
 #include "platform/win/Windows.h"
 #include "storage/memtable/MemTable.h"
 #include "support/JvAppIniStorage.h"
@@ -624,8 +625,9 @@ void TfrmPattern::FormCreate(TObject*) {
 
     const AnsiString IniName = ProgramDirectory() + "\\" + SettingsFileName;
     FSettings = std::make_unique<TIniFile>(IniName);
-    SetClientHeight(FSettings->ReadInteger(SettingsSection, "ClientHeight", 600));
-    SetClientWidth(FSettings->ReadInteger(SettingsSection, "ClientWidth", 800));
+    // The file can hold anything: sizes are held to the screen.
+    SetClientHeight(FitStoredClientHeight(this, FSettings->ReadInteger(SettingsSection, "ClientHeight", 600), 600, 100));
+    SetClientWidth(FitStoredClientWidth(this, FSettings->ReadInteger(SettingsSection, "ClientWidth", 800), 800, 100));
 
     for (Integer C = 1; C <= PatternColumns; ++C)
         gridPattern->SetCells(C, 0, TwoDigits(C));

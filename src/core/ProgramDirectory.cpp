@@ -1,6 +1,7 @@
 #include "core/ProgramDirectory.h"
 
 #include "platform/rtl/Files.h"
+#include "platform/rtl/Unicode.h"
 
 #include <optional>
 
@@ -14,6 +15,10 @@ std::optional<AnsiString>& Override() {
 AnsiString ProgramDirectory() {
     if (Override()) return *Override();
     return ExtractFileDir(ParamStr(0));
+}
+
+AnsiString ShownPath(const AnsiString& Path) {
+    return Utf8ToAnsi(PathToOS(Path));
 }
 
 TProgramDirectoryScope::TProgramDirectoryScope(const AnsiString& Directory)

@@ -9,6 +9,10 @@
 // directory of the innermost TProgramDirectoryScope.
 AnsiString ProgramDirectory();
 
+// Path as the user's system writes it, for messages: the program speaks
+// "\\"-separated paths inside, the user reads "/"-separated ones.
+AnsiString ShownPath(const AnsiString& Path);
+
 class TProgramDirectoryScope {
 public:
     explicit TProgramDirectoryScope(const AnsiString& Directory);

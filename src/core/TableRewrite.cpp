@@ -1,5 +1,6 @@
 #include "core/TableRewrite.h"
 
+#include "core/ProgramDirectory.h"
 #include "core/ProgramTables.h"
 #include "platform/os/FileReplace.h"
 #include "platform/rtl/Exceptions.h"
@@ -15,7 +16,7 @@
 namespace {
 
 [[noreturn]] void Fail(const AnsiString& What, const AnsiString& FileName) {
-    throw EInOutError("Cannot " + What + " \"" + FileName + "\": " + AnsiString(std::strerror(errno)), errno);
+    throw EInOutError("Cannot " + What + " \"" + ShownPath(FileName) + "\": " + AnsiString(std::strerror(errno)), errno);
 }
 
 void SyncFile(const AnsiString& FileName) {

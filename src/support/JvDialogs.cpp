@@ -2,6 +2,8 @@
 
 #include "platform/rtl/Files.h"
 
+#include <algorithm>
+
 void TJvOpenDialog::Published(TPublisher& P) {
     using D = TJvOpenDialog;
     P.Prop("ActiveControl", &D::GetActiveControl, &D::SetActiveControl).Default(acEdit);
@@ -14,6 +16,31 @@ void TJvOpenDialog::Published(TPublisher& P) {
     P.Prop("Width", &D::GetWidth, &D::SetWidth).Default(0);
     P.Prop("OnError", &D::GetOnError, &D::SetOnError);
     P.Prop("OnShareViolation", &D::GetOnShareViolation, &D::SetOnShareViolation);
+}
+
+TFileDialogLook TJvOpenDialog::Look() {
+    TFileDialogLook L;
+    L.OkCaption = FDefBtnCaption;
+    L.TypeLabelCaption = FFilterLabelCaption;
+    L.ListFocus = FActiveControl == acListView;
+    L.Sized = FUseUserSize;
+    L.Width = FWidth;
+    L.Height = FHeight;
+    if (FOnShareViolation) L.ShareViolation = [this](const AnsiString&) { return DoShareViolation(); };
+    return L;
+}
+
+void TJvOpenDialog::TakeNaturalSize(Integer Width, Integer Height) {
+    // After a showing the stored size is never below the natural one.
+    if (Width > 0) FWidth = std::max(FWidth, Width);
+    if (Height > 0) FHeight = std::max(FHeight, Height);
+}
+
+bool TJvOpenDialog::RunPlatformDialog() {
+    SetLook(Look());
+    const bool Result = TOpenDialog::Execute();
+    TakeNaturalSize(GetNaturalWidth(), GetNaturalHeight());
+    return Result;
 }
 
 bool TJvOpenDialog::Execute() {
@@ -44,7 +71,10 @@ bool TJvSaveDialog::RunPlatformDialog() {
     Save.SetInitialDir(FInitialDir);
     Save.SetTitle(FTitle);
     Save.SetOptions(FOptions);
-    if (!Save.Execute()) return false;
+    Save.SetLook(Look());
+    const bool Chosen = Save.Execute();
+    TakeNaturalSize(Save.GetNaturalWidth(), Save.GetNaturalHeight());
+    if (!Chosen) return false;
     FFileName = Save.GetFileName();
     FFilterIndex = Save.GetFilterIndex();
     return true;

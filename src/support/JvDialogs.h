@@ -3,11 +3,12 @@
 // a share-violation event, and the view, focus, size and caption settings
 // the program streams into them.
 //
-// The platform's file dialogs are answered as a whole (platform/vcl
-// Dialogs.h): they have no window of their own for these settings to act on,
-// so the OK-button and file-type-label captions, the details view, the
-// list focus, the window size and centring, and the own resizing are kept
-// as properties only.
+// The platform's file dialog window carries the OK-button and file-type-label
+// captions, the focus in the file list, the window size (never below the
+// natural one, which Width and Height are raised to after each showing) with
+// its centring, and the share-violation answer. Its file list is a plain
+// list: the details view is kept as a property only, and so is the own
+// resizing for systems that lack it (the window always resizes).
 #pragma once
 
 #include "platform/rtl/TypInfo.h"
@@ -56,8 +57,11 @@ protected:
     virtual void DoError(Cardinal ErrorCode);
     // True: the file in use is accepted.
     virtual bool DoShareViolation();
-    // The platform dialog of this kind.
-    virtual bool RunPlatformDialog() { return TOpenDialog::Execute(); }
+    // The platform dialog of this kind, with this dialog's look.
+    virtual bool RunPlatformDialog();
+    // The look the properties ask of the platform's window.
+    TFileDialogLook Look();
+    void TakeNaturalSize(Integer Width, Integer Height);
 
 private:
     TJvOpenDialogAC FActiveControl = acEdit;

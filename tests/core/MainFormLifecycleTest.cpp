@@ -10,6 +10,7 @@
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/IniFiles.h"
+#include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
 #include "storage/dbf/Dbf.h"
@@ -202,26 +203,73 @@ TEST_F(MainFormLifecycleTest, CloseAfterAFailedStartEmptiesNoTable) {
         AddNamedRecords(Run.Form, "precious", 1);
         Run.Close();
     }
-    // A table the start cannot open (a directory holds its name) stops the
-    // start before any mirror loads.
+    // A table the start can neither open nor replace (a directory holds its
+    // name): its mirror stays unloaded, and the others load.
     const fs::path Modes = fs::path(Dir.OS()) / "modes.dbf", Aside = fs::path(Dir.OS()) / "modes.keep";
     fs::rename(Modes, Aside);
     fs::create_directory(Modes);
     {
         TProgramDirectoryScope Scope(Dir.Path());
+        std::vector<AnsiString> Told;
+        TDialogResponder Old = SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+            Told.push_back(R.Text);
+            A.Result = IDOK;
+            return true;
+        });
         auto* Form = new TfrmMain(nullptr);
-        EXPECT_ANY_THROW(Form->FormCreate(Form));
+        EXPECT_NO_THROW(Form->FormCreate(Form));
         for (int K = 0; K < 5; ++K)
-            EXPECT_FALSE(Form->GetMirrorLoaded(K));
+            EXPECT_EQ(K != 3, Form->GetMirrorLoaded(K)) << K;
+        ASSERT_EQ(1u, Told.size());
+        EXPECT_NE(AnsiString::npos, Told[0].find("\"modes.dbf\"")) << Told[0];
+        EXPECT_NE(AnsiString::npos, Told[0].find("not saved when Keldro closes")) << Told[0];
         Form->Close();
         Form->Free();
+        SetDialogResponder(std::move(Old));
     }
+    EXPECT_TRUE(fs::is_directory(Modes));
     fs::remove(Modes);
     fs::rename(Aside, Modes);
     TRun Run(Dir);
     for (TStoredTable T : {TStoredTable::Backup, TStoredTable::Preferences, TStoredTable::UniversalSettings,
                            TStoredTable::Modes, TStoredTable::Patterns})
         EXPECT_EQ(1, Run.Form->GetTables()->Mirror(T)->GetRecordCount());
+}
+
+// Keldro.ini can hold anything: a stored size is held to the screen's work
+// area (a huge one would cost a buffer of that size); one that is no size
+// (below 100, zero, negative) or not a number gives the default.
+TEST_F(MainFormLifecycleTest, StoredSizesAreHeldToTheWorkArea) {
+    struct TCase {
+        const char* Height;
+        const char* Width;
+        int WantHeight; // -1: the work area's
+        int WantWidth;
+    };
+    const TCase Cases[] = {
+        {"16000", "16000", -1, -1},
+        {"100000", "100000", -1, -1},
+        {"2147483647", "2147483647", -1, -1},
+        {"-5", "-2147483648", 600, 800},
+        {"0", "0", 600, 800},
+        {"abc", "1e9", 600, 800},
+        {"99999999999999999999", "", 600, 800},
+        {"700", "900", 700, 900},
+    };
+    const TRect Area = Screen->GetWorkAreaRect();
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(std::string(C.Height) + " x " + C.Width);
+        {
+            std::ofstream Ini(fs::path(Dir.OS()) / "Keldro.ini", std::ios::binary | std::ios::trunc);
+            Ini << "[frmMain]\r\nClientHeight=" << C.Height << "\r\nClientWidth=" << C.Width << "\r\n";
+        }
+        TRun Run(Dir);
+        TfrmMain* F = Run.Form;
+        EXPECT_EQ(C.WantHeight < 0 ? Area.Height() : C.WantHeight, F->GetClientHeight());
+        EXPECT_EQ(C.WantWidth < 0 ? Area.Width() : C.WantWidth, F->GetClientWidth());
+        EXPECT_LE(F->GetHeight(), Area.Height());
+        EXPECT_LE(F->GetWidth(), Area.Width());
+    }
 }
 
 TEST_F(MainFormLifecycleTest, RepeatedClosesDoNotGrowTheBackupMemo) {

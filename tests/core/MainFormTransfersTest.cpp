@@ -8,6 +8,7 @@
 #include "core/ProgramTables.h"
 #include "platform/db/Field.h"
 #include "platform/os/Sound.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
 #include "platform/vcl/Dialogs.h"
 #include "storage/memtable/MemTable.h"
@@ -141,4 +142,23 @@ TEST_F(MainFormTransfersTest, BackupSaveSaveAsAndLoadEndWithDone) {
     Live(0)->AfterPost = LiveAfter;
     SetSoundSink(CreateSilentSoundSink());
     EXPECT_EQ(3, S->Form->GetTables()->tbBm->GetRecordCount());
+}
+
+// A target that cannot be written is named in the error, with its path as
+// the system writes it, for every export of the window.
+TEST_F(MainFormTransfersTest, AnUnwritableExportTargetIsNamed) {
+    const AnsiString Target = Dir / "a folder.glb";
+    ASSERT_TRUE(CreateDir(Target));
+    Patterns().SelectedPatternSlot = 5;
+    for (void (TfrmMain::*Export)(TObject*) :
+         {&TfrmMain::btnUniversalSettingsExportClick, &TfrmMain::btnPExportClick, &TfrmMain::btnBExportClick}) {
+        Answer = Target;
+        try {
+            (S->Form->*Export)(nullptr);
+            ADD_FAILURE() << "nothing raised";
+        } catch (const EInOutError& E) {
+            EXPECT_EQ(5, E.ErrorCode);
+            EXPECT_EQ("Cannot write \"" + AnsiString(PathToOS(Target)) + "\": File access denied", E.GetMessage());
+        }
+    }
 }

@@ -30,6 +30,8 @@
 #include "support/CoolTrayIcon.h"
 #include "ui/foundation/cxPageControl.h"
 
+#include "platform/vcl/Dialogs.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -317,10 +319,21 @@ TEST_F(MainFormTrayTest, PicturesOnlyClickAndTheMailLinkOpensANewMail) {
     EXPECT_EQ(SW_SHOWNORMAL, std::get<2>(Shell[0]));
     EXPECT_EQ(std::vector<AnsiString>{"mailto:?subject=Keldro"}, Opened);
 
-    // Without a mail program nothing more happens.
+    // Without a mail program the user is told so.
     SetShellLauncher([](const AnsiString&) { return false; });
+    std::vector<AnsiString> Told;
+    TDialogResponder Old = SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+        Told.push_back(R.Text);
+        A.Result = IDOK;
+        return true;
+    });
     EXPECT_NO_THROW(ClickAt(Form->lblMail, Link));
+    SetDialogResponder(std::move(Old));
     EXPECT_EQ(2u, Shell.size());
+    ASSERT_EQ(1u, Told.size());
+    EXPECT_EQ("No mail program is set up to write the mail. Choose one as the desktop's program for e-mail, "
+              "then click the link again.",
+              Told[0]);
 
     // Beside the link the label's text opens nothing.
     ClickAt(Form->lblMail, TPoint{2, 2});

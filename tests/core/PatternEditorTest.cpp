@@ -28,10 +28,12 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/IniFiles.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/win/Backend.h"
+#include "platform/win/SysColors.h"
 #include "platform/win/Windows.h"
 #include "core/hid/HidTestSupport.h"
 #include "platform/os/VirtualHid.h"
@@ -680,6 +682,15 @@ TEST_F(PatternEditorTest, TheArchiveLayoutHidesTheListAndMovesTheFileButtons) {
 // and read by the next opening in the next run.
 class PatternEditorRestartTest : public TMainWindowTest {
 protected:
+    // A screen with room for the sizes stored here: sizes are held to it.
+    void SetUp() override {
+        TMainWindowTest::SetUp();
+        SetScreenSize(1280, 1024);
+    }
+    void TearDown() override {
+        SetScreenSize(1024, 768);
+        TMainWindowTest::TearDown();
+    }
     TCoreTempDir Dir;
     TProgramDirectoryScope Scope{Dir.Path()};
 };
@@ -727,6 +738,34 @@ TEST_F(PatternEditorTest, TheMinimumSizeHoldsAgainstASmallerStoredSize) {
     EXPECT_EQ(732, Editor->GetClientHeight());
     EXPECT_EQ(863, Editor->GetClientWidth()) << "the default 800 is below the least";
     EXPECT_EQ(std::vector<std::string>{}, LayoutFaults(Editor, Editor->pcPattern));
+}
+
+// The stored size can be anything: the editor is held to the screen's work
+// area and its own least size; what is no size or no number gives the
+// default (which the least size raises).
+TEST_F(PatternEditorTest, StoredSizesAreHeldToTheWorkArea) {
+    struct TCase {
+        const char* Height;
+        const char* Width;
+    };
+    const TCase Cases[] = {{"16000", "16000"}, {"100000", "100000"}, {"2147483647", "-2147483648"},
+                           {"-5", "0"},        {"abc", "1e9"},       {"", "99999999999999999999"}};
+    const TRect Area = Screen->GetWorkAreaRect();
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(std::string(C.Height) + " x " + C.Width);
+        {
+            TIniFile Ini(Dir / "Keldro.ini");
+            Ini.WriteString("frmPattern", "ClientHeight", C.Height);
+            Ini.WriteString("frmPattern", "ClientWidth", C.Width);
+        }
+        Open();
+        EXPECT_LE(Editor->GetHeight(), Area.Height());
+        EXPECT_LE(Editor->GetWidth(), Area.Width());
+        EXPECT_GE(Editor->GetClientHeight(), 732);
+        EXPECT_GE(Editor->GetClientWidth(), 863);
+        Editor->Free();
+        Editor = nullptr;
+    }
 }
 
 // Every component the design names, on both pages.
@@ -1080,6 +1119,9 @@ TEST_F(PatternEditorTest, ThePreviewShowsThePatternBeingEdited) {
 // size it keeps is the whole window's, so that openings from the archive
 // do not shrink it run by run.
 TEST_F(PatternEditorTest, TheArchiveLayoutKeepsTheWholeWindowsSize) {
+    // A screen with room for the stored size: sizes are held to it.
+    SetScreenSize(1280, 1024);
+    ScopeGuard RestoreScreen([] { SetScreenSize(1024, 768); });
     FillArchive({1});
     TIniFile(Dir / "Keldro.ini").WriteInteger("frmPattern", "ClientHeight", 900);
     TIniFile(Dir / "Keldro.ini").WriteInteger("frmPattern", "ClientWidth", 950);

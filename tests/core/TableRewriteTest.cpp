@@ -86,3 +86,29 @@ TEST(TableRewriteTest, RewriteReplacesTheTableWithTheMirrorsRecords) {
 }
 
 } // namespace
+
+namespace {
+
+// A rewrite that fails names the file it could not write, with its path as
+// the system writes it.
+TEST(TableRewriteTest, AFailedRewriteNamesTheFileAsTheSystemWritesIt) {
+    TCoreTempDir Dir;
+    auto Owner = std::unique_ptr<TComponent, void (*)(TComponent*)>(new TComponent(nullptr),
+                                                                    [](TComponent* C) { C->Free(); });
+    TProgramTables Tables(Owner.get());
+    Tables.OpenStoredTables(Dir.Path());
+    TTableRewrite R(ExcludeTrailingPathDelimiter(Dir.Path()), "backup.dbf");
+    // A folder where the new table would go.
+    ASSERT_TRUE(CreateDir(R.NewTablePath()));
+    try {
+        R.Rewrite(Tables.tbBm, StoredLayout(TStoredTable::Backup), Tables.tbB);
+        ADD_FAILURE() << "nothing raised";
+    } catch (const Exception& E) {
+        EXPECT_NE(AnsiString::npos, E.GetMessage().find("\"" + AnsiString(PathToOS(R.NewTablePath())) + "\""))
+            << E.GetMessage();
+        EXPECT_EQ(AnsiString::npos, E.GetMessage().find('\\')) << E.GetMessage();
+    }
+    RemoveDir(R.NewTablePath());
+}
+
+} // namespace

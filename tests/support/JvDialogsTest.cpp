@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -125,4 +126,67 @@ TEST_F(JvDialogs, MissingFoldersAndFilesAreRefusedAsTheOptionsSay) {
         EXPECT_EQ(C.Chosen ? C.Name : AnsiString(), D->GetFileName());
         EXPECT_EQ(C.Chosen ? std::vector<Cardinal>{} : std::vector<Cardinal>{0}, Errors);
     }
+}
+
+// The properties become the look the platform's window is asked for; after
+// each showing Width and Height are at least the window's natural size.
+TEST_F(JvDialogs, ThePropertiesAreTheWindowsLook) {
+    for (bool Save : {false, true}) {
+        SCOPED_TRACE(Save);
+        std::unique_ptr<TJvOpenDialog> D(Save ? new TJvSaveDialog() : new TJvOpenDialog());
+        D->SetDefBtnCaption("&Import");
+        D->SetFilterLabelCaption("Kind:");
+        D->SetActiveControl(acListView);
+        D->SetUseUserSize(true);
+        D->SetWidth(600);
+        D->SetHeight(10);
+        TDialogAnswer Cancel(IDCANCEL);
+        Cancel.NaturalWidth = 466;
+        Cancel.NaturalHeight = 300;
+        Answers.push_back(Cancel);
+        EXPECT_FALSE(D->Execute());
+        ASSERT_FALSE(Requests.empty());
+        const TFileDialogLook& L = Requests.back().Look;
+        EXPECT_EQ("&Import", L.OkCaption);
+        EXPECT_EQ("Kind:", L.TypeLabelCaption);
+        EXPECT_TRUE(L.ListFocus);
+        EXPECT_TRUE(L.Sized);
+        EXPECT_EQ(600, L.Width);
+        EXPECT_EQ(10, L.Height);
+        EXPECT_FALSE(static_cast<bool>(L.ShareViolation)) << "no handler: the layer's own handling";
+        EXPECT_EQ(600, D->GetWidth());
+        EXPECT_EQ(300, D->GetHeight()) << "raised to the natural height";
+
+        // The share-violation answer is the handler's.
+        bool Answer = false;
+        int Calls = 0;
+        D->SetOnShareViolation([&](TObject* Sender, bool& CanClose) {
+            EXPECT_EQ(D.get(), Sender);
+            EXPECT_TRUE(CanClose) << "true until the handler says otherwise";
+            ++Calls;
+            CanClose = Answer;
+        });
+        Answers.push_back(TDialogAnswer(IDCANCEL));
+        D->Execute();
+        const TFileDialogLook& L2 = Requests.back().Look;
+        ASSERT_TRUE(static_cast<bool>(L2.ShareViolation));
+        EXPECT_FALSE(L2.ShareViolation("a"));
+        Answer = true;
+        EXPECT_TRUE(L2.ShareViolation("a"));
+        EXPECT_EQ(2, Calls);
+    }
+}
+
+TEST_F(JvDialogs, WithoutAUserSizeTheSizeIsOnlyRaisedToTheNaturalOne) {
+    TJvOpenDialog D;
+    TDialogAnswer Cancel(IDCANCEL);
+    Cancel.NaturalWidth = 466;
+    Cancel.NaturalHeight = 300;
+    Answers.push_back(Cancel);
+    D.Execute();
+    EXPECT_FALSE(Requests.back().Look.Sized);
+    EXPECT_FALSE(Requests.back().Look.ListFocus);
+    EXPECT_EQ("", Requests.back().Look.OkCaption);
+    EXPECT_EQ(466, D.GetWidth());
+    EXPECT_EQ(300, D.GetHeight());
 }

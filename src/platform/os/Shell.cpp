@@ -4,6 +4,8 @@
 #include "platform/rtl/Unicode.h"
 
 #include <cerrno>
+#include <string>
+#include <unistd.h>
 #include <mutex>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -36,6 +38,47 @@ TShellExecuteRecorder& Recorder() {
 
 HINSTANCE ShellResult(INT Code) {
     return reinterpret_cast<HINSTANCE>(static_cast<LONG_PTR>(Code));
+}
+
+// What a program prints on its standard output (at most 4 KiB), or nothing
+// when it cannot be started or fails.
+std::string OutputOf(const std::vector<const char*>& Argv) {
+    int Pipe[2];
+    if (::pipe(Pipe) != 0) return {};
+    posix_spawn_file_actions_t Actions;
+    posix_spawn_file_actions_init(&Actions);
+    posix_spawn_file_actions_adddup2(&Actions, Pipe[1], 1);
+    posix_spawn_file_actions_addclose(&Actions, Pipe[0]);
+    std::vector<char*> Args;
+    for (const char* A : Argv)
+        Args.push_back(const_cast<char*>(A));
+    Args.push_back(nullptr);
+    pid_t Child = -1;
+    const bool Spawned = posix_spawnp(&Child, Args[0], &Actions, nullptr, Args.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&Actions);
+    ::close(Pipe[1]);
+    std::string Out;
+    if (Spawned) {
+        char Buffer[512];
+        for (ssize_t N; Out.size() < 4096 && ((N = ::read(Pipe[0], Buffer, sizeof Buffer)) > 0 || (N < 0 && errno == EINTR));)
+            if (N > 0) Out.append(Buffer, static_cast<std::size_t>(N));
+    }
+    ::close(Pipe[0]);
+    if (!Spawned) return {};
+    int Status = 0;
+    while (waitpid(Child, &Status, 0) < 0)
+        if (errno != EINTR) return {};
+    return WIFEXITED(Status) && WEXITSTATUS(Status) == 0 ? Out : std::string();
+}
+
+// Whether the desktop has a program for a mail link. The opener itself would
+// start, find none and end quietly, and the user would see nothing happen;
+// asking first lets the caller say so. Web links are left to the opener,
+// which has the browsers the system names as well.
+bool HasOpenerFor(const AnsiString& Target) {
+    if (!StartsWithNoCase(Target, "mailto:")) return true;
+    const std::string Handler = OutputOf({"xdg-mime", "query", "default", "x-scheme-handler/mailto"});
+    return Handler.find_first_not_of(" \t\r\n") != std::string::npos;
 }
 
 } // namespace
@@ -107,7 +150,7 @@ HINSTANCE ShellExecuteA(HWND, LPCSTR Operation, LPCSTR File, LPCSTR Parameters, 
         std::lock_guard<std::mutex> Guard(LauncherLock);
         Custom = Launcher();
     }
-    bool Started = Custom ? Custom(Target) : ShellSpawn({"xdg-open", Target}, false) > 0;
+    bool Started = Custom ? Custom(Target) : HasOpenerFor(Target) && ShellSpawn({"xdg-open", Target}, false) > 0;
     if (!Started) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return ShellResult(SE_ERR_FNF);

@@ -487,7 +487,7 @@ AnsiString LoadFileText(const AnsiString& FileName) {
 namespace {
 
 [[noreturn]] void RaiseCreateError(const AnsiString& FileName, int Code) {
-    throw EFCreateError("Cannot create file \"%s\". %s", {FileName, std::strerror(Code)});
+    throw EFCreateError("Cannot create file \"%s\". %s", {Utf8ToAnsi(PathToOS(FileName)), std::strerror(Code)});
 }
 
 bool WriteAllTo(int Fd, const AnsiString& Data) {
@@ -532,10 +532,11 @@ void SaveFileAtomically(const AnsiString& FileName, const AnsiString& Data) {
         try {
             TFileStream Probe(FileName, fmOpenWrite | fmShareDenyNone);
         } catch (const EFOpenError& E) {
-            const AnsiString Prefix = "Cannot open file \"" + FileName + "\". ";
+            const AnsiString Shown = Utf8ToAnsi(PathToOS(FileName));
+            const AnsiString Prefix = "Cannot open file \"" + Shown + "\". ";
             AnsiString Reason = E.GetMessage();
             if (Reason.compare(0, Prefix.size(), Prefix) == 0) Reason.erase(0, Prefix.size());
-            throw EFCreateError("Cannot create file \"%s\". %s", {FileName, Reason});
+            throw EFCreateError("Cannot create file \"%s\". %s", {Shown, Reason});
         }
     }
     size_t Slash = Target.rfind('/');

@@ -4,6 +4,7 @@
 #include "platform/rtl/Assert.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/Unicode.h"
 #include "platform/rtl/Format.h"
 
 #include <algorithm>
@@ -136,8 +137,10 @@ void TFileStream::Open(Word Mode, Cardinal Rights) {
     if (FHandle >= 0) return;
     const int Code = errno;
     const char* Text = Code == EBUSY ? SharingViolationText : std::strerror(Code);
-    if (Create) throw EFCreateError("Cannot create file \"%s\". %s", {FFileName, Text});
-    throw EFOpenError("Cannot open file \"%s\". %s", {FFileName, Text});
+    // The user reads the path as the system writes it.
+    const AnsiString Shown = Utf8ToAnsi(PathToOS(FFileName));
+    if (Create) throw EFCreateError("Cannot create file \"%s\". %s", {Shown, Text});
+    throw EFOpenError("Cannot open file \"%s\". %s", {Shown, Text});
 }
 
 // --- TCustomMemoryStream ---

@@ -9,14 +9,22 @@
 #include "platform/win/Gdi.h"
 
 #include "platform/rtl/StrUtils.h"
+#include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
+#include "platform/rtl/Unicode.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 
 namespace {
+// A path as the user's system writes it ("/"-separated).
+AnsiString ShownPath(const AnsiString& Path) {
+    return Utf8ToAnsi(PathToOS(Path));
+}
+
 TDialogResponder& Responder() {
     static TDialogResponder R;
     return R;
@@ -116,7 +124,10 @@ bool TOpenDialog::Execute() {
     R.InitialDir = FInitialDir;
     R.DefaultExt = FDefaultExt;
     R.Flags = static_cast<UINT>(FOptions.ToInt());
+    R.Look = FLook;
     TDialogAnswer A = RunDialog(R);
+    if (A.NaturalWidth > 0) FNaturalWidth = A.NaturalWidth;
+    if (A.NaturalHeight > 0) FNaturalHeight = A.NaturalHeight;
     if (A.Result != IDOK || A.Value.empty()) return false;
     AnsiString Name = A.Value;
     if (!FDefaultExt.empty() && ExtractFileExt(Name).empty())
@@ -135,7 +146,7 @@ bool TSaveDialog::Execute() {
     if (!TOpenDialog::Execute()) return false;
     if (FOptions.Contains(ofOverwritePrompt) && FileExists(FFileName)) {
         AnsiString Title = FTitle.empty() ? DefaultTitle() : FTitle;
-        if (MessageBoxText(FFileName + " already exists.\nDo you want to replace it?", Title,
+        if (MessageBoxText(ShownPath(FFileName) + " already exists.\nDo you want to replace it?", Title,
                            MB_YESNO | MB_ICONWARNING) != IDYES) {
             FFileName = Before;
             return false;
@@ -334,7 +345,7 @@ TSize MeasureText(TFont* Font, const AnsiString& Text, int MaxWidth) {
     C.GetFont()->Assign(Font);
     TRect R{0, 0, MaxWidth, 0};
     DrawTextA(C.GetHandle(), Text.c_str(), static_cast<int>(Text.size()), &R,
-              DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+              DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
     C.SetHandle(nullptr);
     DeleteDC(DC);
     return TSize{R.Right - R.Left, R.Bottom - R.Top};
@@ -428,24 +439,34 @@ TDialogAnswer RunMessageBox(const TDialogRequest& R) {
         break;
     }
     TBoxIcon Icon = IconOf(R.Flags);
-    TFont Probe;
-    TSize Text = MeasureText(&Probe, R.Text, 400);
-    int TextX = Margin + (Icon != biNoIcon ? 32 + Margin : 0);
-    int RowW = static_cast<int>(Buttons.size()) * (ButtonW + ButtonGap) - ButtonGap;
-    int W = std::max({TextX + static_cast<int>(Text.cx) + Margin, RowW + 2 * Margin, 160});
-    int TextH = std::max(static_cast<int>(Text.cy), Icon != biNoIcon ? 32 : 0);
-    int H = Margin + TextH + 16 + ButtonH + Margin;
-    TFormHolder Hold{NewDialogForm(R.Title, W, H)};
+    const int TextX = Margin + (Icon != biNoIcon ? 32 + Margin : 0);
+    const int RowW = static_cast<int>(Buttons.size()) * (ButtonW + ButtonGap) - ButtonGap;
+    // The text takes the width it needs on one line, up to half the work
+    // area, and wraps beyond that; the box grows to hold it.
+    const TRect Area = Screen != nullptr ? Screen->GetWorkAreaRect() : TRect{0, 0, 1024, 768};
+    const int MaxTextW = std::max(300, (Area.Right - Area.Left) / 2 - TextX - Margin);
+    TFormHolder Hold{NewDialogForm(R.Title, 160, 80)};
     TForm* F = Hold.Form;
+    auto* Message = Place<TLabel>(F, "Message", TextX, Margin, MaxTextW, 16);
+    // The box measures the text itself, in the label's own font: a label
+    // sizing itself before it has its text would wrap at its old width.
+    Message->SetAutoSize(false);
+    Message->SetShowAccelChar(false);
+    Message->SetWordWrap(true);
+    Message->SetCaption(R.Text);
+    const TSize Text = MeasureText(Message->GetFont(), R.Text, MaxTextW);
+    const int TextW = static_cast<int>(Text.cx) + 2;
+    const int TextH = std::max(static_cast<int>(Text.cy), Icon != biNoIcon ? 32 : 0);
+    const int W = std::min(std::max({TextX + TextW + Margin, RowW + 2 * Margin, 160}),
+                           std::max(160, static_cast<int>(Area.Right - Area.Left)));
+    const int H = Margin + TextH + 16 + ButtonH + Margin;
+    F->SetClientWidth(W);
+    F->SetClientHeight(H);
+    Message->SetBounds(TextX, Margin + (TextH - static_cast<int>(Text.cy)) / 2, TextW, static_cast<int>(Text.cy));
     if (Icon != biNoIcon) {
         auto* Box = Place<TPaintBox>(F, "Icon", Margin, Margin, 32, 32);
         Box->OnPaint = [Box, Icon](TObject*) { PaintBoxIcon(Box->GetCanvas(), Icon); };
     }
-    auto* Message = Place<TLabel>(F, "Message", TextX, Margin + (TextH - static_cast<int>(Text.cy)) / 2,
-                                  static_cast<int>(Text.cx) + 2, static_cast<int>(Text.cy));
-    Message->SetShowAccelChar(false);
-    Message->SetWordWrap(true);
-    Message->SetCaption(R.Text);
     // MB_DEFBUTTON2/3 choose the default; Escape answers with Cancel, or
     // with the only button of an OK box.
     std::size_t Default = std::min<std::size_t>((R.Flags >> 8) & 3, Buttons.size() - 1);
@@ -513,6 +534,17 @@ bool MatchesAny(const AnsiString& Name, const AnsiString& Masks) {
     }
 }
 
+// Whether another handle holds the file and keeps others out.
+bool InUseByAnother(const AnsiString& FileName) {
+    if (!FileExists(FileName)) return false;
+    const Integer Fd = FileOpen(FileName, fmOpenRead | fmShareDenyNone);
+    if (Fd >= 0) {
+        FileClose(Fd);
+        return false;
+    }
+    return errno == EBUSY;
+}
+
 class TFileDialogForm {
 public:
     explicit TFileDialogForm(const TDialogRequest& R) : FRequest(R), FFilters(ParseFilter(R.Filter)) {}
@@ -534,9 +566,15 @@ public:
         TLabel* NameLabel = PlaceLabel(F, "File &name:", Margin, Y + 3, Field - Margin - 4);
         FNameEdit = Place<TEdit>(F, "FileName", Field, Y, W - Field - Margin - ButtonW - ButtonGap, 21);
         NameLabel->SetFocusControl(FNameEdit);
-        PlaceButton(F, "OK", Save ? "&Save" : "&Open", mrNone, W - Margin - ButtonW, Y - 2)->SetDefault(true);
+        const TFileDialogLook& Look = R.Look;
+        PlaceButton(F, "OK", !Look.OkCaption.empty() ? Look.OkCaption : AnsiString(Save ? "&Save" : "&Open"),
+                    mrNone, W - Margin - ButtonW, Y - 2)
+            ->SetDefault(true);
         Y += 30;
-        TLabel* TypeLabel = PlaceLabel(F, "Files of &type:", Margin, Y + 3, Field - Margin - 4);
+        TLabel* TypeLabel = PlaceLabel(F, !Look.TypeLabelCaption.empty() ? Look.TypeLabelCaption
+                                                                          : AnsiString("Files of &type:"),
+                                       Margin, Y + 3, Field - Margin - 4);
+        TypeLabel->SetName("FilterLabel");
         // One line showing the chosen type; the list drops down with every type.
         FTypes = Place<TComboBox>(F, "Filter", Field, Y, W - Field - Margin - ButtonW - ButtonGap, 21);
         FTypes->SetStyle(csDropDownList);
@@ -566,8 +604,33 @@ public:
         static_cast<TButton*>(F->FindComponent("OK"))->OnClick = [this](TObject*) {
             Accept(FNameEdit->GetText());
         };
-        F->SetActiveControl(FNameEdit);
+        // The controls follow the window's edges when it is sized.
+        FDirEdit->SetAnchors({akLeft, akTop, akRight});
+        FList->SetAnchors({akLeft, akTop, akRight, akBottom});
+        for (TControl* C : {static_cast<TControl*>(NameLabel), static_cast<TControl*>(TypeLabel)})
+            C->SetAnchors({akLeft, akBottom});
+        for (TControl* C : {static_cast<TControl*>(FNameEdit), static_cast<TControl*>(FTypes)})
+            C->SetAnchors({akLeft, akRight, akBottom});
+        for (const char* B : {"OK", "Cancel"})
+            static_cast<TControl*>(F->FindComponent(B))->SetAnchors({akRight, akBottom});
         TDialogAnswer A;
+        A.NaturalWidth = F->GetWidth();
+        A.NaturalHeight = F->GetHeight();
+        if (Look.Sized) {
+            // Never below the natural size; centred across the work area, a
+            // third of the way down.
+            const Integer SizedW = std::max(Look.Width, A.NaturalWidth);
+            const Integer SizedH = std::max(Look.Height, A.NaturalHeight);
+            const TRect Area = Screen != nullptr ? Screen->GetWorkAreaRect() : TRect{0, 0, SizedW, SizedH};
+            F->SetPosition(poDesigned);
+            F->SetBounds(Area.Left + (Area.Width() - SizedW) / 2, Area.Top + (Area.Height() - SizedH) / 3, SizedW,
+                         SizedH);
+        }
+        F->SetActiveControl(FNameEdit);
+        if (Look.ListFocus) {
+            F->SetActiveControl(FList);
+            if (FList->GetItems()->GetCount() > 0 && FList->GetItemIndex() < 0) FList->SetItemIndex(0);
+        }
         A.Result = F->ShowModal() == mrOk ? IDOK : IDCANCEL;
         if (A.Result == IDOK) {
             A.Value = FChosen;
@@ -590,7 +653,7 @@ private:
     void Browse(const AnsiString& Dir) {
         FDir = ExcludeTrailingPathDelimiter(Dir);
         if (FDir.empty()) FDir = AnsiString(1, PathDelim);
-        FDirEdit->SetText(FDir);
+        FDirEdit->SetText(ShownPath(FDir));
         Integer T = std::max<Integer>(FTypes->GetItemIndex(), 0);
         AnsiString Masks = FFilters[static_cast<std::size_t>(
                                         std::min<Integer>(T, static_cast<Integer>(FFilters.size()) - 1))]
@@ -641,16 +704,17 @@ private:
         TOpenOptions Options;
         Options = TOpenOptions::FromInt(FRequest.Flags);
         if (Options.Contains(ofPathMustExist) && !DirectoryExists(ExtractFileDir(Full))) {
-            MessageBoxText(Full + "\nThe folder does not exist.\nCheck the path and try again.",
+            MessageBoxText(ShownPath(Full) + "\nThe folder does not exist.\nCheck the path and try again.",
                            FRequest.Title, MB_OK | MB_ICONWARNING);
             return;
         }
         if (FRequest.Kind == dkOpenFile && Options.Contains(ofFileMustExist) && !FileExists(Full) &&
             !(FRequest.DefaultExt.size() && FileExists(Full + "." + FRequest.DefaultExt))) {
-            MessageBoxText(Full + "\nFile not found.\nPlease verify the correct file name was given.",
+            MessageBoxText(ShownPath(Full) + "\nFile not found.\nPlease verify the correct file name was given.",
                            FRequest.Title, MB_OK | MB_ICONWARNING);
             return;
         }
+        if (FRequest.Look.ShareViolation && InUseByAnother(Full) && !FRequest.Look.ShareViolation(Full)) return;
         FChosen = Full;
         FForm->SetModalResult(mrOk);
     }

@@ -72,6 +72,20 @@ struct TPrintSetup {
 
 struct TDialogAnswer;
 
+// How a program's file dialog asks its window to look and act (all optional).
+struct TFileDialogLook {
+    AnsiString OkCaption;        // the OK button's text instead of "Open"/"Save"
+    AnsiString TypeLabelCaption; // the file-type label's text
+    bool ListFocus = false;      // the focus starts in the file list
+    // The window's size, frame included, when Sized: at least its natural
+    // size, centred across the work area and a third of the way down.
+    bool Sized = false;
+    Integer Width = 0, Height = 0;
+    // Asked when the file chosen is in use by another handle that keeps
+    // others out: true takes it, false keeps the dialog open (no warning).
+    std::function<bool(const AnsiString& FileName)> ShareViolation;
+};
+
 struct TDialogRequest {
     TDialogKind Kind = dkMessageBox;
     AnsiString Title;
@@ -97,6 +111,8 @@ struct TDialogRequest {
     // Font dialog with an Apply button: takes the font of an answer while
     // the dialog stays open (a responder calls it to press Apply).
     std::function<void(const TDialogAnswer& Answer)> Apply;
+    // File dialogs: the program's look for the window.
+    TFileDialogLook Look;
     // dkForm: a dialog form of the program's own (ShowDialogForm).
     TCustomForm* Form = nullptr;
     // dkPrinterProperties, dkPageSetup: what the dialog shows first.
@@ -111,6 +127,8 @@ struct TDialogAnswer {
     int Result = IDCANCEL;
     AnsiString Value; // the text typed or the file chosen
     Integer FilterIndex = 0;
+    // File dialogs: the window's natural size, frame included (0: unknown).
+    Integer NaturalWidth = 0, NaturalHeight = 0;
     // Colour dialog: the colour chosen (clNone: unchanged); custom colours
     // (empty: unchanged).
     TColor Color = clNone;
@@ -213,6 +231,12 @@ public:
     void SetTitle(const AnsiString& V) { FTitle = V; }
     TOpenOptions GetOptions() const { return FOptions; }
     void SetOptions(TOpenOptions V) { FOptions = V; }
+    // How the dialog's window looks and acts (TFileDialogLook).
+    const TFileDialogLook& GetLook() const { return FLook; }
+    void SetLook(const TFileDialogLook& V) { FLook = V; }
+    // The window's natural size at its last showing (0 before one).
+    Integer GetNaturalWidth() const { return FNaturalWidth; }
+    Integer GetNaturalHeight() const { return FNaturalHeight; }
 
 protected:
     virtual TDialogKind Kind() const { return dkOpenFile; }
@@ -220,6 +244,8 @@ protected:
     AnsiString FFileName, FFilter, FDefaultExt, FInitialDir, FTitle;
     Integer FFilterIndex = 1;
     TOpenOptions FOptions{ofHideReadOnly, ofEnableSizing};
+    TFileDialogLook FLook;
+    Integer FNaturalWidth = 0, FNaturalHeight = 0;
 };
 
 class TSaveDialog : public TOpenDialog {

@@ -4,10 +4,14 @@
 
 #include "platform/rtl/Registry.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/StoredBounds.h"
 
 AnsiString ReportRegistryKey = "Software\\RariDudore";
 
 namespace {
+
+// The smallest stored window size taken as it is.
+constexpr int MinStoredWindowSize = 100;
 
 AnsiString ToolBarSection(TfrToolBar* Bar) {
     return "ToolBar\\" + Bar->GetName();
@@ -39,10 +43,13 @@ void RestoreToolBarPosition(TfrToolBar* Bar) {
     TRegIniFile Ini(ReportRegistryKey);
     const AnsiString S = ToolBarSection(Bar);
     Bar->SetVisibleState(false);
-    const int X = Ini.ReadInteger(S, "XPosition", Bar->GetLeft());
-    const int Y = Ini.ReadInteger(S, "YPosition", Bar->GetTop());
-    Bar->SetBounds(Bar->GetLeft(), Bar->GetTop(), Ini.ReadInteger(S, "Width", Bar->GetWidth()),
-                   Ini.ReadInteger(S, "Height", Bar->GetHeight()));
+    // The stored values can be anything: a bar is held to the screen.
+    const TRect Fit = FitStoredBounds(Ini.ReadInteger(S, "XPosition", Bar->GetLeft()),
+                                      Ini.ReadInteger(S, "YPosition", Bar->GetTop()),
+                                      Ini.ReadInteger(S, "Width", Bar->GetWidth()),
+                                      Ini.ReadInteger(S, "Height", Bar->GetHeight()), 1, 1);
+    const int X = Fit.Left, Y = Fit.Top;
+    Bar->SetBounds(Bar->GetLeft(), Bar->GetTop(), Fit.Right - Fit.Left, Fit.Bottom - Fit.Top);
     if (Ini.ReadBool(S, "isFloat", false)) {
         Bar->FloatAt(X, Y);
     } else {
@@ -80,5 +87,7 @@ void RestoreFormPosition(TCustomForm* Form) {
     const int H = Ini.ReadInteger(S, "Height", Form->GetHeight());
     const int Y = Ini.ReadInteger(S, "YPosition", Form->GetTop());
     const int X = Ini.ReadInteger(S, "XPosition", Form->GetLeft());
-    Form->SetBounds(X, Y, W, H);
+    // The stored values can be anything: the window is held to the screen.
+    const TRect R = FitStoredBounds(X, Y, W, H, MinStoredWindowSize, MinStoredWindowSize);
+    Form->SetBounds(R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top);
 }

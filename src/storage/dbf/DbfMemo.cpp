@@ -19,6 +19,7 @@ TMemoFile::TMemoFile(TXBaseVersion ADbfVersion, Integer AMemoRecordSize)
 void TMemoFile::Open() {
     if (FOpened) return;
     SetRecordsAfterHeader(false);
+    FShortReads = 0;
     OpenFile();
     SetHeaderSize(MemoHeaderSize);
     if (FDbfVersion == xBaseIII && dynamic_cast<TDbaseMemoFile*>(this)) {
@@ -52,19 +53,27 @@ void TMemoFile::ReadMemo(Integer BlockNo, TStream* Dest) {
     Dest->SetSize(0);
     Dest->SetPosition(0);
     const Integer BlockLen = GetBlockLen();
-    if (BlockNo <= 0 || BlockLen < MinBlockLen || !FOpened) return;
+    if (BlockNo <= 0) return;
+    if (BlockLen < MinBlockLen || !FOpened) {
+        ++FShortReads;
+        return;
+    }
     if (static_cast<Integer>(FBuffer.size()) < BlockLen + 2)
         FBuffer.assign(static_cast<std::size_t>(BlockLen) + 2, 0);
     Byte* Buf = FBuffer.data();
     const Int64 Start = Int64(BlockNo) * BlockLen;
     Integer Got = ReadBlock(Buf, BlockLen, Start);
-    if (Got <= 0) return;
+    if (Got <= 0) {
+        ++FShortReads;
+        return;
+    }
     std::memset(Buf + Got, 0, static_cast<std::size_t>(BlockLen - Got) + 2);
     const Integer Stated = GetMemoSize();
     if (Stated != -1) {
         // A stated length is never trusted beyond what the file holds.
         const Int64 Available = std::max<Int64>(0, GetStream()->GetSize() - Start - 8);
         const Int64 Length = std::clamp<Int64>(Stated, 0, Available);
+        if (Stated > Available) ++FShortReads;
         if (Length == 0) return;
         Dest->SetSize(Length);
         Dest->SetPosition(0);
@@ -106,11 +115,17 @@ void TMemoFile::ReadMemo(Integer BlockNo, TStream* Dest) {
             break;
         }
         Dest->Write(Buf, Got);
-        if (Got < BlockLen) break;
+        if (Got < BlockLen) {
+            ++FShortReads;
+            break;
+        }
         LastWasEof = Buf[BlockLen - 1] == 0x1A;
         Pos += BlockLen;
         Got = ReadBlock(Buf, BlockLen, Pos);
-        if (Got <= 0) break;
+        if (Got <= 0) {
+            ++FShortReads;
+            break;
+        }
         std::memset(Buf + Got, 0, static_cast<std::size_t>(BlockLen - Got) + 2);
     }
     Dest->SetPosition(0);

@@ -42,6 +42,11 @@ public:
     virtual void SetBlockLen(Integer BlockLen) = 0;
 
     TXBaseVersion GetDbfVersion() const { return FDbfVersion; }
+    // Memos read since the file was opened that the file could not give
+    // whole: a first block past its end, a stated length past its end, or a
+    // terminated memo without its terminator. A file cut short reads such
+    // memos as empty or shortened; this count is how a reader learns of it.
+    Integer GetShortReads() const { return FShortReads; }
 
 protected:
     TXBaseVersion FDbfVersion;
@@ -49,6 +54,7 @@ protected:
     // Block length + 2 bytes; the last two stay zero.
     std::vector<Byte> FBuffer;
     bool FOpened = false;
+    Integer FShortReads = 0;
 };
 
 class TDbaseMemoFile : public TMemoFile {

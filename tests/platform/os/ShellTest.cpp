@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -115,3 +117,35 @@ TEST(Shell, TheChildGetsTheTargetAsOneArgumentWithoutAShell) {
 }
 
 } // namespace
+
+// Without a program for mail links the opener would start, find none and
+// end without a word: the call says that nothing opens the link instead.
+// Web links are left to the opener.
+TEST(Shell, AMailLinkWithoutAMailProgramIsNotOpened) {
+    struct TCase {
+        const char* Handler; // what xdg-mime names; empty: none
+        const char* Target;
+        std::intptr_t Result;
+    };
+    const TCase Cases[] = {
+        {"", "mailto:?subject=Keldro", SE_ERR_FNF},
+        {"\n", "MAILTO:someone", SE_ERR_FNF},
+        {"mail.desktop", "mailto:?subject=Keldro", 42},
+        {"", "https://example.com", 42},
+    };
+    const char* OldPath = std::getenv("PATH");
+    const std::string SavedPath = OldPath ? OldPath : "";
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(std::string(C.Target) + " with \"" + C.Handler + "\"");
+        TTempFolder Folder;
+        Folder.Write("bin/xdg-mime", std::string("#!/bin/sh\nprintf '") + C.Handler + "'\n");
+        chmod((Folder.Path() + "/bin/xdg-mime").c_str(), 0755);
+        // The opener stands in as a program that does nothing; a link to it
+        // is resolved when it starts, not later by a script's interpreter.
+        ASSERT_EQ(0, ::symlink("/bin/true", (Folder.Path() + "/bin/xdg-open").c_str()));
+        setenv("PATH", (Folder.Path() + "/bin:" + SavedPath).c_str(), 1);
+        EXPECT_EQ(C.Result, reinterpret_cast<std::intptr_t>(
+                                ShellExecute(nullptr, "open", C.Target, nullptr, nullptr, SW_SHOWNORMAL)));
+    }
+    setenv("PATH", SavedPath.c_str(), 1);
+}

@@ -344,7 +344,8 @@ TEST(Files, WholeFiles) {
         ADD_FAILURE() << "no error";
     } catch (const EFCreateError& E) {
         EXPECT_EQ(E.GetMessage(),
-                  "Cannot create file \"" + (Dir / "nodir\\x.txt") + "\". No such file or directory");
+                  "Cannot create file \"" + AnsiString(PathToOS(Dir / "nodir\\x.txt")) +
+                      "\". No such file or directory");
     }
     // Another handle that keeps others from writing keeps this writer out too.
     {

@@ -241,13 +241,13 @@ TEST(FileStream, ErrorTexts) {
     TempDir Dir;
     AnsiString Missing = Dir / "missing.bin";
     EXPECT_EQ(MessageOf<EFOpenError>([&] { TFileStream S(Missing, fmOpenRead); }),
-              "Cannot open file \"" + Missing + "\". No such file or directory");
+              "Cannot open file \"" + AnsiString(PathToOS(Missing)) + "\". No such file or directory");
     AnsiString NoDir = Dir / "nodir\\new.bin";
     EXPECT_EQ(MessageOf<EFCreateError>([&] { TFileStream S(NoDir, fmCreate); }),
-              "Cannot create file \"" + NoDir + "\". No such file or directory");
+              "Cannot create file \"" + AnsiString(PathToOS(NoDir)) + "\". No such file or directory");
     AnsiString Folder = Dir / "";
     EXPECT_EQ(MessageOf<EFOpenError>([&] { TFileStream S(Folder, fmOpenRead); }),
-              "Cannot open file \"" + Folder + "\". Is a directory");
+              "Cannot open file \"" + AnsiString(PathToOS(Folder)) + "\". Is a directory");
     // Both are stream errors.
     EXPECT_THROW(TFileStream(Missing, fmOpenRead), EStreamError);
 }
@@ -290,7 +290,7 @@ TEST(FileStream, ShareModesBetweenHandles) {
             } else {
                 AnsiString Expected =
                     AnsiString(C.Second == fmCreate ? "Cannot create file \"" : "Cannot open file \"") +
-                    Name +
+                    AnsiString(PathToOS(Name)) +
                     "\". The process cannot access the file because it is being used by another process.";
                 try {
                     TFileStream Second(Name, C.Second);

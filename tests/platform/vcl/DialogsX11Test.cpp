@@ -5,12 +5,14 @@
 // clash with their names.
 #include "platform/rtl/Files.h"
 #include "platform/rtl/ScopeGuard.h"
+#include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/StdCtrls.h"
 
 #include "VclDemoX11Support.h"
 
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -148,6 +150,71 @@ TEST_F(DialogsX11Test, MessageBoxesAnswerWithTheirButtons) {
     Drive([] { ShowMessage("Done"); }, {Keys({XK_Return})});
 }
 
+// A box takes the width its text needs on one line, up to a share of the
+// screen, and wraps beyond it; every line shows whole, and the buttons sit
+// below the text. The texts are messages the program shows.
+TEST_F(DialogsX11Test, MessageBoxesSizeToTheirText) {
+    struct TCase {
+        const char* Text;
+        UINT Flags;
+        bool OneLine; // short enough never to wrap
+    };
+    const TCase Cases[] = {
+        {"tbPm: Dataset is not in edit mode.", MB_OK | MB_ICONERROR, true},
+        {"The printer did not take the document.", MB_OK | MB_ICONERROR, true},
+        {"Printer selected is not valid.", MB_OK | MB_ICONERROR, true},
+        {"Done", MB_OK, true},
+        {"Save changes to the report?", MB_YESNOCANCEL | MB_ICONQUESTION, true},
+        {"Cannot write \"/home/someone/detector/exports/a pattern with a long name.ptrn\": File access "
+         "denied.",
+         MB_OK | MB_ICONERROR, false},
+        {"Keldro's tables in /home/someone/keldro:\n\nThe table \"patterns.dbf\" is damaged and cannot be read "
+         "(Invalid DBF file.).\nIt is kept unchanged as \"patterns.damaged.dbf\" and \"patterns.damaged.dbt\"; "
+         "an empty table takes its place and is saved when Keldro closes.\n\n1 value in \"prefer.dbf\" could "
+         "not be read and is left empty.\nThe files as they were are kept unchanged as \"prefer.damaged.dbf\" "
+         "and \"prefer.damaged.dbt\"; the table is saved anew when Keldro closes.",
+         MB_OK | MB_ICONWARNING, false},
+        {"A_single_word_far_longer_than_any_line_of_the_box_could_ever_hold_without_breaking_it_somewhere_"
+         "in_the_middle_of_its_letters_which_it_must_not_do",
+         MB_OK, false},
+    };
+    const TRect Area = Screen->GetWorkAreaRect();
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Text);
+        Drive([&] { MessageBoxText(C.Text, "Keldro", C.Flags); },
+              {[&](TCustomForm* F) {
+                  auto* L = Part<TLabel>(F, "Message");
+                  ASSERT_NE(L, nullptr);
+                  // The text laid out at the label's width, in its font.
+                  HDC DC = GetDC(nullptr);
+                  HGDIOBJ Old = SelectObject(DC, L->GetFont()->GetHandle());
+                  TRect Wrapped{0, 0, L->GetWidth(), 0};
+                  DrawTextA(DC, C.Text, static_cast<int>(std::strlen(C.Text)), &Wrapped,
+                            DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+                  TRect Single{0, 0, 0, 0};
+                  DrawTextA(DC, "Xg", 2, &Single, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+                  SelectObject(DC, Old);
+                  ReleaseDC(nullptr, DC);
+                  // No line cut off at the right or the bottom.
+                  EXPECT_LE(Wrapped.Width(), L->GetWidth());
+                  EXPECT_LE(Wrapped.Height(), L->GetHeight());
+                  if (C.OneLine) {
+                      EXPECT_EQ(Single.Height(), Wrapped.Height()) << "a short text on one line";
+                  }
+                  // Inside the box, and above every button.
+                  EXPECT_LE(L->GetLeft() + L->GetWidth(), F->GetClientWidth());
+                  for (Integer I = 0; I < F->GetComponentCount(); ++I)
+                      if (auto* B = dynamic_cast<TButton*>(F->GetComponent(I))) {
+                          EXPECT_LE(L->GetTop() + L->GetHeight(), B->GetTop()) << B->GetName();
+                          EXPECT_LE(B->GetLeft() + B->GetWidth(), F->GetClientWidth()) << B->GetName();
+                      }
+                  // The box stays on the screen.
+                  EXPECT_LE(F->GetWidth(), Area.Width());
+                  EXPECT_TRUE(Type(F, {XK_Escape}));
+              }});
+    }
+}
+
 TEST_F(DialogsX11Test, InputQueryReturnsTheTypedText) {
     AnsiString V = "old";
     bool Ok = false;
@@ -272,6 +339,73 @@ TEST_F(DialogsX11Test, FileDialogsBrowseFilterAndConfirm) {
     DeleteFile(IncludeTrailingPathDelimiter(Dir) + "a.txt");
     DeleteFile(IncludeTrailingPathDelimiter(Dir) + "b.csv");
     RemoveDir(Dir + PathDelim + "sub");
+    RemoveDir(Dir);
+}
+
+// The program's look for the file dialog's window: its captions, the focus
+// in the file list, its size (never below the natural one) centred across
+// the work area a third of the way down with the controls following the
+// edges, and the answer to a file that another handle keeps to itself. The
+// folder reads as the system writes paths.
+TEST_F(DialogsX11Test, FileDialogsTakeTheProgramsLook) {
+    AnsiString Dir = IncludeTrailingPathDelimiter(GetTempDir()) + "keldro_dialogs_look";
+    ForceDirectories(Dir);
+    const AnsiString Held = IncludeTrailingPathDelimiter(Dir) + "u.glb";
+    SaveFileAtomically(Held, "x");
+    TOpenDialog O(nullptr);
+    O.SetInitialDir(Dir);
+    O.SetFilter("Settings (*.glb)|*.glb");
+    int Asked = 0;
+    bool Accept = false;
+    TFileDialogLook Look;
+    Look.OkCaption = "&Import";
+    Look.TypeLabelCaption = "Kind of file:";
+    Look.ListFocus = true;
+    Look.Sized = true;
+    Look.Width = 700;
+    Look.Height = 20; // below the natural height: the natural one holds
+    Look.ShareViolation = [&](const AnsiString& Name) {
+        EXPECT_EQ(Held, Name);
+        ++Asked;
+        return Accept;
+    };
+    O.SetLook(Look);
+    const TRect Area = Screen->GetWorkAreaRect();
+    bool Ok = false;
+    {
+        // Another handle keeps the file to itself while the dialog runs.
+        TFileStream Holder(Held, fmOpenRead | fmShareExclusive);
+        Drive([&] { Ok = O.Execute(); }, {[&](TCustomForm* F) {
+                  EXPECT_EQ("&Import", Part<TButton>(F, "OK")->GetCaption());
+                  EXPECT_EQ("Kind of file:", Part<TLabel>(F, "FilterLabel")->GetCaption());
+                  auto* Files = Part<TListBox>(F, "Files");
+                  EXPECT_EQ(static_cast<TWinControl*>(Files), F->GetActiveControl());
+                  EXPECT_EQ(AnsiString(PathToOS(Dir)), Part<TEdit>(F, "Folder")->GetText());
+                  EXPECT_EQ(700, F->GetWidth());
+                  EXPECT_EQ(Area.Left + (Area.Width() - 700) / 2, F->GetLeft());
+                  EXPECT_EQ(Area.Top + (Area.Height() - F->GetHeight()) / 3, F->GetTop());
+                  // The list and the buttons follow the wider window.
+                  EXPECT_EQ(F->GetClientWidth() - Files->GetLeft(), Files->GetLeft() + Files->GetWidth());
+                  auto* OkButton = Part<TButton>(F, "OK");
+                  EXPECT_LE(OkButton->GetLeft() + OkButton->GetWidth(), F->GetClientWidth());
+                  EXPECT_GT(OkButton->GetLeft(), F->GetClientWidth() / 2);
+                  // The file in use is refused first (the dialog stays), then taken.
+                  auto* Name = Part<TEdit>(F, "FileName");
+                  Name->SetText("u.glb");
+                  F->SetActiveControl(Name);
+                  EXPECT_TRUE(Type(F, {XK_Return}));
+                  EXPECT_EQ(1, Asked);
+                  EXPECT_TRUE(F->GetFormState().Contains(fsModal));
+                  Accept = true;
+                  EXPECT_TRUE(Type(F, {XK_Return}));
+              }});
+    }
+    EXPECT_TRUE(Ok);
+    EXPECT_EQ(2, Asked);
+    EXPECT_EQ(Held, O.GetFileName());
+    EXPECT_GT(O.GetNaturalHeight(), 20);
+    EXPECT_GT(O.GetNaturalWidth(), 0);
+    DeleteFile(Held);
     RemoveDir(Dir);
 }
 

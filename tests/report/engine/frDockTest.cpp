@@ -429,6 +429,43 @@ TEST_F(Docks, FormPlacement) {
     F->Free();
 }
 
+// The stored placement can be anything: the window is held to the screen's
+// work area, whole, and to a least size.
+TEST_F(Docks, StoredFormPlacementIsHeldToTheWorkArea) {
+    struct TCase {
+        const char* X;
+        const char* Y;
+        const char* Width;
+        const char* Height;
+    } Cases[] = {
+        {"0", "0", "16000", "16000"},         {"100000", "100000", "300", "200"},
+        {"-100000", "-5", "100000", "300"},   {"2147483647", "-2147483648", "2147483647", "-2147483648"},
+        {"10", "20", "0", "-7"},              {"abc", "1e9", "x", ""},
+    };
+    const TRect Area = Screen->GetWorkAreaRect();
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(std::string(C.X) + "," + C.Y + " " + C.Width + "x" + C.Height);
+        {
+            TRegIniFile Ini(ReportRegistryKey);
+            Ini.WriteBool("Form\\TForm", "Maximized", false);
+            Ini.WriteString("Form\\TForm", "XPosition", C.X);
+            Ini.WriteString("Form\\TForm", "YPosition", C.Y);
+            Ini.WriteString("Form\\TForm", "Width", C.Width);
+            Ini.WriteString("Form\\TForm", "Height", C.Height);
+        }
+        auto* F = new TForm(nullptr);
+        F->SetBounds(10, 20, 300, 200);
+        RestoreFormPosition(F);
+        EXPECT_GE(F->GetLeft(), Area.Left);
+        EXPECT_GE(F->GetTop(), Area.Top);
+        EXPECT_LE(F->GetLeft() + F->GetWidth(), Area.Right);
+        EXPECT_LE(F->GetTop() + F->GetHeight(), Area.Bottom);
+        EXPECT_GE(F->GetWidth(), 100);
+        EXPECT_GE(F->GetHeight(), 100);
+        F->Free();
+    }
+}
+
 TEST_F(Docks, RegistryKeyDefault) {
     EXPECT_EQ("Software\\RariDudore", ReportRegistryKey);
 }

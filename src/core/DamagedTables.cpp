@@ -1,0 +1,205 @@
+#include "core/DamagedTables.h"
+
+#include "core/ProgramTables.h"
+
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/rtl/Conversions.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/ScopeGuard.h"
+#include "storage/dbf/Dbf.h"
+#include "storage/dbf/DbfFieldDef.h"
+#include "storage/dbf/DbfFile.h"
+#include "storage/memtable/MemTable.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+AnsiString InDir(const AnsiString& Directory, const AnsiString& Name) {
+    return Directory + "\\" + Name;
+}
+
+AnsiString BaseOf(const AnsiString& TableFileName) {
+    return ChangeFileExt(TableFileName, "");
+}
+
+bool CopyOne(const AnsiString& From, const AnsiString& To) {
+    std::error_code E;
+    return fs::copy_file(PathToOS(From), PathToOS(To), fs::copy_options::none, E) && !E;
+}
+
+} // namespace
+
+AnsiString FreeDamagedBase(const AnsiString& Directory, const AnsiString& Base) {
+    for (Integer N = 1;; ++N) {
+        const AnsiString Candidate = Base + ".damaged" + (N == 1 ? AnsiString() : IntToStr(N));
+        if (!FileExists(InDir(Directory, Candidate + ".dbf")) && !FileExists(InDir(Directory, Candidate + ".dbt")))
+            return Candidate;
+    }
+}
+
+bool KeepDamagedTable(const AnsiString& Directory, TTableDamage& Damage, bool Move) {
+    Damage.KeptAs.clear();
+    Damage.HasMemo = false;
+    const AnsiString Base = BaseOf(Damage.FileName);
+    const AnsiString Kept = FreeDamagedBase(Directory, Base);
+    const AnsiString Dbf = InDir(Directory, Base + ".dbf"), Dbt = InDir(Directory, Base + ".dbt");
+    const AnsiString KeptDbf = InDir(Directory, Kept + ".dbf"), KeptDbt = InDir(Directory, Kept + ".dbt");
+    const bool Memo = FileExists(Dbt);
+    // Only a file is kept aside: a folder of that name is not the table's.
+    if (!FileExists(Dbf)) return false;
+    if (Move) {
+        // The memo first: a memo left behind would be taken by the new table.
+        if (Memo && !RenameFile(Dbt, KeptDbt)) return false;
+        if (!RenameFile(Dbf, KeptDbf)) {
+            if (Memo) RenameFile(KeptDbt, Dbt);
+            return false;
+        }
+    } else {
+        if (!CopyOne(Dbf, KeptDbf)) {
+            DeleteFile(KeptDbf);
+            return false;
+        }
+        if (Memo && !CopyOne(Dbt, KeptDbt)) {
+            DeleteFile(KeptDbf);
+            DeleteFile(KeptDbt);
+            return false;
+        }
+    }
+    Damage.KeptAs = Kept + ".dbf";
+    Damage.HasMemo = Memo;
+    return true;
+}
+
+bool TableHeaderAgreesWithFields(TDbf* D) {
+    TDbfFile* File = D->GetDbfFile();
+    if (File == nullptr) return true;
+    TDbfFieldDefs* Defs = File->GetFieldDefs();
+    Integer Record = 1;
+    for (Integer I = 0; I < Defs->GetCount(); ++I)
+        Record += Defs->GetItem(I)->GetSize();
+    const Integer Descriptors = 32 * (Defs->GetCount() + 1) + 1;
+    const Integer Header = File->GetHeaderSize();
+    return File->GetRecordSize() == Record && Header >= Descriptors && Header <= Descriptors + 263;
+}
+
+Integer LoadTolerantly(TDataSet* Source, TkbmCustomMemTable* Mirror) {
+    Integer Bad = 0;
+    Mirror->EmptyTable();
+    for (Source->First(); !Source->Eof(); Source->Next()) {
+        Mirror->Append();
+        for (Integer I = 0; I < Mirror->GetFieldCount(); ++I) {
+            TField* D = Mirror->GetField(I);
+            if (D->GetFieldKind() != fkData) continue;
+            TField* S = Source->FindField(D->GetFieldName());
+            if (S == nullptr) continue;
+            try {
+                if (S->IsNull()) continue;
+                if (S->ClassType() == D->ClassType())
+                    D->SetAsVariant(S->GetAsVariant());
+                else
+                    D->SetAsString(S->GetAsString());
+            } catch (const Exception&) {
+                // The value is lost either way; counting it is what tells the user.
+                ++Bad;
+                try {
+                    D->Clear();
+                } catch (const Exception&) {
+                    // A field that refuses to be emptied keeps the mirror's default.
+                }
+            }
+        }
+        Mirror->Post();
+    }
+    Mirror->First();
+    return Bad;
+}
+
+Integer ClearOutOfRange(TkbmCustomMemTable* Mirror, const std::vector<TTableColumn>& Layout) {
+    Integer Cleared = 0;
+    for (Mirror->First(); !Mirror->Eof(); Mirror->Next())
+        for (const TTableColumn& C : Layout) {
+            if (C.Min == 0 && C.Max == 0) continue; // no range
+            TField* F = Mirror->FindField(C.Name);
+            if (F == nullptr || F->IsNull()) continue;
+            const Integer V = F->GetAsInteger();
+            if (V >= C.Min && V <= C.Max) continue;
+            Mirror->Edit();
+            F->Clear();
+            Mirror->Post();
+            ++Cleared;
+        }
+    Mirror->First();
+    return Cleared;
+}
+
+void ProbeReadOnly(TDbf* D, const AnsiString& FileName, const std::function<void(TDbf* D)>& Check) {
+    if (!FileExists(FileName)) return;
+    D->Close();
+    D->SetReadOnly(true);
+    ScopeGuard Writable([D] {
+        D->Close();
+        D->SetReadOnly(false);
+    });
+    D->Open();
+    Check(D);
+}
+
+namespace {
+
+AnsiString Plural(Integer N, const char* One, const char* Many) {
+    return IntToStr(N) + " " + (N == 1 ? One : Many);
+}
+
+AnsiString MemoOf(const AnsiString& TableFileName) {
+    return ChangeFileExt(TableFileName, ".dbt");
+}
+
+AnsiString KeptText(const TTableDamage& D) {
+    AnsiString S = "\"" + D.KeptAs + "\"";
+    if (D.HasMemo) S += " and \"" + MemoOf(D.KeptAs) + "\"";
+    return S;
+}
+
+} // namespace
+
+AnsiString DamageMessage(const std::vector<TTableDamage>& Damage) {
+    AnsiString Text;
+    for (const TTableDamage& D : Damage) {
+        if (!Text.empty()) Text += "\n\n";
+        if (!D.Reason.empty()) {
+            Text += "The table \"" + D.FileName + "\" is damaged and cannot be read (" + D.Reason + ").";
+            if (!D.KeptAs.empty())
+                Text += "\nIt is kept unchanged as " + KeptText(D) +
+                        "; an empty table takes its place and is saved when Keldro closes.";
+            else
+                Text += "\nIt could not be moved aside, so it stays as it is: its list stays empty and is "
+                        "not saved when Keldro closes.";
+            continue;
+        }
+        AnsiString What;
+        if (D.BadValues > 0)
+            What = Plural(D.BadValues, "value", "values") + " in \"" + D.FileName +
+                   "\" could not be read and " + (D.BadValues == 1 ? "is" : "are") + " left empty.";
+        if (D.ShortMemos > 0) {
+            if (!What.empty()) What += "\n";
+            What += "The memo file \"" + MemoOf(D.FileName) + "\" is cut short: " +
+                    Plural(D.ShortMemos, "memo", "memos") + " of \"" + D.FileName +
+                    "\" (descriptions, pictures, patterns) " + (D.ShortMemos == 1 ? "is" : "are") +
+                    " lost or incomplete.";
+        }
+        Text += What;
+        if (!D.KeptAs.empty())
+            Text += "\nThe files as they were are kept unchanged as " + KeptText(D) +
+                    "; the table is saved anew when Keldro closes.";
+        else
+            Text += "\nThe files could not be copied aside, so they stay as they are and the table is not "
+                    "saved when Keldro closes.";
+    }
+    return Text;
+}

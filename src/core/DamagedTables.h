@@ -1,0 +1,70 @@
+// A stored table that cannot be read whole at start is kept aside beside the
+// program, untouched, and the user is told which file it is and what happens
+// to it; the other tables load as usual.
+//
+//   the table does not open     "name.dbf" (and "name.dbt") renamed to
+//   (cut short, header damaged,  "name.damaged.dbf" ("name.damaged.dbt");
+//   fields not of the layout)    an empty table takes its place and is
+//                                written at close
+//   values or memos unreadable  the pair copied to "name.damaged.dbf"/".dbt";
+//                                what could be read is loaded, the rest is
+//                                left empty, and the table is written at close
+//
+// A name already taken gets a number ("name.damaged2.dbf" ...): a file once
+// kept aside is never overwritten. When the file cannot be kept aside, the
+// table is not written at close, so the damaged file stays as it is.
+#pragma once
+
+#include "platform/rtl/Types.h"
+
+#include <functional>
+#include <vector>
+
+class TDataSet;
+class TDbf;
+class TkbmCustomMemTable;
+struct TTableColumn;
+
+struct TTableDamage {
+    AnsiString FileName;   // "prefer.dbf"
+    AnsiString Reason;     // why it does not open; empty when it opened
+    AnsiString KeptAs;     // the name kept aside ("prefer.damaged.dbf"); empty when it could not be
+    bool HasMemo = false;  // the memo file was kept aside with it
+    Integer BadValues = 0; // values that could not be taken and are left empty
+    Integer ShortMemos = 0; // memos the memo file could not give whole
+};
+
+// The first "Base.damaged[N]" of Directory (no trailing separator) with
+// neither a ".dbf" nor a ".dbt" of that name.
+AnsiString FreeDamagedBase(const AnsiString& Directory, const AnsiString& Base);
+
+// Keeps the table TableFileName ("prefer.dbf") of Directory and its memo
+// file aside: renamed when Move, copied otherwise. Fills KeptAs and HasMemo;
+// false (and KeptAs empty) when it could not be done, in which case nothing
+// was changed.
+bool KeepDamagedTable(const AnsiString& Directory, TTableDamage& Damage, bool Move);
+
+// Whether the open table's header agrees with its fields: a record is the
+// deletion flag and the fields, and the records start after the field
+// descriptors (and at most the 263-byte link some writers add). A header
+// overwritten with other bytes may still name the fields, but its records
+// would be read from the wrong places.
+bool TableHeaderAgreesWithFields(TDbf* D);
+
+// Loads every record of Source into Mirror (emptied first), fields matched
+// by name; a value the mirror refuses (out of range, not convertible) is left
+// empty. Returns the number of values left empty.
+Integer LoadTolerantly(TDataSet* Source, TkbmCustomMemTable* Mirror);
+
+// Empties every integer value of Mirror outside the range its column has in
+// Layout (a junk value read from a file); returns how many. Loading takes
+// values as they come, so the ranges are checked here.
+Integer ClearOutOfRange(TkbmCustomMemTable* Mirror, const std::vector<TTableColumn>& Layout);
+
+// Opens D read-only, runs Check on it and closes it again, when its file
+// exists: a damaged file is judged before anything is written to it (an
+// open for writing mends a header's record count, for one).
+void ProbeReadOnly(TDbf* D, const AnsiString& FileName, const std::function<void(TDbf* D)>& Check);
+
+// The text that tells the user about every damaged table of one start.
+AnsiString DamageMessage(const std::vector<TTableDamage>& Damage);
