@@ -1,4 +1,5 @@
 #include "report/engine/ReportUtils.h"
+#include "report/engine/frReport.h"
 
 #include "report/engine/frGlobals.h"
 
@@ -40,7 +41,7 @@ protected:
         Data->GetFieldDefs()->Add("LEVEL", ftInteger);
         Data->AddRow({Null(), 5, Null(), Null(), 7});
         Data->Open();
-        Report = new TComponent(Form.get());
+        Report = new TfrReport(Form.get());
         Report->SetName("Report1");
         TheMainForm = Form.get();
         RegisterFindGlobalComponentProc(&FindTestForm);
@@ -53,7 +54,7 @@ protected:
     }
     std::unique_ptr<TComponent> Form;
     TArrayDataSet* Data = nullptr;
-    TComponent* Report = nullptr;
+    TfrReport* Report = nullptr;
 };
 
 TEST_F(ReportLookup, ResolveDataSetField) {

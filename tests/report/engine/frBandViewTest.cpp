@@ -155,7 +155,7 @@ namespace {
 // A portrait A4 report page as the designer's current page.
 struct TCurrentPage {
     TfrPage Page{9, 0, 0, 0, -1};
-    TObject* Saved = CurPage;
+    TfrPage* Saved = CurPage;
     TCurrentPage() { CurPage = &Page; }
     ~TCurrentPage() { CurPage = Saved; }
 };

@@ -1,4 +1,5 @@
 #include "report/engine/frDataDictionary.h"
+#include "report/engine/frReport.h"
 
 #include "ReportGlobalsSupport.h"
 #include "platform/db/ArrayDataSetSupport.h"
@@ -52,7 +53,7 @@ protected:
         Source->SetName("Source1");
         ReportOwner = new TForm(Application);
         ReportOwner->SetName("PrintForm");
-        Report = new TComponent(ReportOwner);
+        Report = new TfrReport(ReportOwner);
         Report->SetName("Report1");
         CurReport = Report;
         TheForm = Form;
@@ -88,7 +89,7 @@ protected:
     TArrayDataSet* Table = nullptr;
     TdeVuviDataset* Source = nullptr;
     TForm* ReportOwner = nullptr;
-    TComponent* Report = nullptr;
+    TfrReport* Report = nullptr;
 };
 
 TEST_F(Dictionary, EmptyBlockAndFile) {

@@ -1,4 +1,5 @@
 #include "report/engine/frDataset.h"
+#include "report/engine/frReport.h"
 
 #include "report/engine/frGlobals.h"
 #include "report/engine/frObjectRegistry.h"
@@ -156,8 +157,8 @@ TEST(ReportDataset, ByComponentPath) {
     Rows->SetName("Rows");
     auto* Other = new TComponent(&Form);
     Other->SetName("Other");
-    TComponent Report(&Form);
-    TComponent* SavedReport = CurReport;
+    TfrReport Report(&Form);
+    TfrReport* SavedReport = CurReport;
     CurReport = &Report;
     ScopeGuard Restore([&] { CurReport = SavedReport; });
     bool Created = true;
