@@ -245,15 +245,18 @@ void TfrmMain::LoadMirrors(std::vector<TTableDamage>& Damage) {
         } catch (const Exception&) {
             Entry.BadValues = LoadTolerantly(D, M);
         }
-        Entry.BadValues += ClearOutOfRange(M, StoredLayout(T));
+        Entry.OutOfRange = CountOutOfRange(M, StoredLayout(T));
         if (TDbfFile* File = D->GetDbfFile(); File != nullptr && File->GetMemoFile() != nullptr)
             Entry.ShortMemos = File->GetMemoFile()->GetShortReads();
-        if (Entry.BadValues > 0 || Entry.ShortMemos > 0) {
+        if (Entry.BadValues > 0 || Entry.OutOfRange > 0 || Entry.ShortMemos > 0) {
             // What was lost in reading would be lost for good at close: the
             // file as it was is kept first, or the table is not written.
-            const bool Kept = KeepDamagedTable(FProgramDirectory, Entry, false);
+            // Values kept as they are lose nothing.
+            const bool Lost = Entry.BadValues > 0 || Entry.ShortMemos > 0;
+            const bool Kept = !Lost || KeepDamagedTable(FProgramDirectory, Entry, false);
             FEventLog->LogEvent(" Table " + Entry.FileName + " read in part: " + IntToStr(Entry.BadValues) +
-                                " values, " + IntToStr(Entry.ShortMemos) + " memos lost" +
+                                " values lost, " + IntToStr(Entry.OutOfRange) + " out of range, " +
+                                IntToStr(Entry.ShortMemos) + " memos lost" +
                                 (Kept ? "; kept as " + Entry.KeptAs : AnsiString("; left as it is")));
             Damage.push_back(Entry);
             if (!Kept) continue;
