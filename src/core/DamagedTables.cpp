@@ -38,7 +38,8 @@ bool CopyOne(const AnsiString& From, const AnsiString& To) {
 AnsiString FreeDamagedBase(const AnsiString& Directory, const AnsiString& Base) {
     for (Integer N = 1;; ++N) {
         const AnsiString Candidate = Base + ".damaged" + (N == 1 ? AnsiString() : IntToStr(N));
-        if (!FileExists(InDir(Directory, Candidate + ".dbf")) && !FileExists(InDir(Directory, Candidate + ".dbt")))
+        if (!FileExists(InDir(Directory, Candidate + ".dbf")) &&
+            !FileExists(InDir(Directory, Candidate + ".dbt")))
             return Candidate;
     }
 }
@@ -185,15 +186,15 @@ AnsiString DamageMessage(const std::vector<TTableDamage>& Damage) {
         if (D.OutOfRange > 0) {
             if (!What.empty()) What += "\n";
             What += Plural(D.OutOfRange, "value", "values") + " in \"" + D.FileName + "\" " +
-                    (D.OutOfRange == 1 ? "lies" : "lie") +
-                    " outside the allowed range and " + (D.OutOfRange == 1 ? "is" : "are") +
-                    " kept as " + (D.OutOfRange == 1 ? "it is" : "they are") +
+                    (D.OutOfRange == 1 ? "lies" : "lie") + " outside the allowed range and " +
+                    (D.OutOfRange == 1 ? "is" : "are") + " kept as " +
+                    (D.OutOfRange == 1 ? "it is" : "they are") +
                     "; a saved copy holding one is refused when it is loaded.";
         }
         if (D.ShortMemos > 0) {
             if (!What.empty()) What += "\n";
-            What += "The memo file \"" + MemoOf(D.FileName) + "\" is cut short: " +
-                    Plural(D.ShortMemos, "memo", "memos") + " of \"" + D.FileName +
+            What += "The memo file \"" + MemoOf(D.FileName) +
+                    "\" is cut short: " + Plural(D.ShortMemos, "memo", "memos") + " of \"" + D.FileName +
                     "\" (descriptions, pictures, patterns) " + (D.ShortMemos == 1 ? "is" : "are") +
                     " lost or incomplete.";
         }

@@ -26,11 +26,11 @@ class TkbmCustomMemTable;
 struct TTableColumn;
 
 struct TTableDamage {
-    AnsiString FileName;   // "prefer.dbf"
-    AnsiString Reason;     // why it does not open; empty when it opened
-    AnsiString KeptAs;     // the name kept aside ("prefer.damaged.dbf"); empty when it could not be
-    bool HasMemo = false;  // the memo file was kept aside with it
-    Integer BadValues = 0; // values that could not be taken and are left empty
+    AnsiString FileName;    // "prefer.dbf"
+    AnsiString Reason;      // why it does not open; empty when it opened
+    AnsiString KeptAs;      // the name kept aside ("prefer.damaged.dbf"); empty when it could not be
+    bool HasMemo = false;   // the memo file was kept aside with it
+    Integer BadValues = 0;  // values that could not be taken and are left empty
     Integer OutOfRange = 0; // values outside their range, kept as they are
     Integer ShortMemos = 0; // memos the memo file could not give whole
 };

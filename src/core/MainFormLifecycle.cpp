@@ -103,8 +103,10 @@ void TfrmMain::FormCreate(TObject*) {
     FSettings = std::make_unique<TIniFile>(IniName);
     // The file can hold anything: a size past the screen would cost a
     // buffer of that size, and one of 0 a window nobody can find.
-    SetClientHeight(FitStoredClientHeight(this, FSettings->ReadInteger(SettingsSection, "ClientHeight", 600), 600, 100));
-    SetClientWidth(FitStoredClientWidth(this, FSettings->ReadInteger(SettingsSection, "ClientWidth", 800), 800, 100));
+    SetClientHeight(
+        FitStoredClientHeight(this, FSettings->ReadInteger(SettingsSection, "ClientHeight", 600), 600, 100));
+    SetClientWidth(
+        FitStoredClientWidth(this, FSettings->ReadInteger(SettingsSection, "ClientWidth", 800), 800, 100));
     SetSoundOn(FSettings->ReadBool(SettingsSection, "sound", true));
     cbReadOnly->SetChecked(FSettings->ReadBool(SettingsSection, "readonly", true));
 
@@ -213,8 +215,8 @@ void TfrmMain::OpenBackup(std::vector<TTableDamage>& Damage) {
 }
 
 void TfrmMain::TellDamage(const std::vector<TTableDamage>& Damage) {
-    const AnsiString Text = "Keldro's tables in " + ShownPath(FProgramDirectory) + ":\n\n" +
-                            DamageMessage(Damage);
+    const AnsiString Text =
+        "Keldro's tables in " + ShownPath(FProgramDirectory) + ":\n\n" + DamageMessage(Damage);
     try {
         MessageDlg(Text, mtWarning, TMsgDlgButtons{mbOK}, 0);
     } catch (const EUnansweredDialog&) {

@@ -2,8 +2,8 @@
 // start: the window opens, the user is told which file and what happens to
 // it, the file is kept aside as it was, the other tables load, and the close
 // writes a sound table in its place.
-#include "CoreTestSupport.h"
 #include "core/DamagedTables.h"
+#include "CoreTestSupport.h"
 #include "core/MainForm.h"
 #include "core/Program.h"
 #include "core/ProgramDirectory.h"
@@ -220,9 +220,10 @@ TEST_P(DamagedTablesTest, TheWindowOpensTheUserIsToldAndTheFileIsKeptAside) {
     if (Kept) {
         EXPECT_NE(AnsiString::npos, Text.find("outside the allowed range and is kept as it is")) << Text;
         EXPECT_FALSE(fs::exists(fs::path(Dir.OS()) / (std::string(Base) + ".damaged.dbf")));
-        EXPECT_EQ(RecordsPerTable, S.Records[static_cast<std::size_t>(
-                                       std::find(std::begin(AllTables), std::end(AllTables), C.Table) -
-                                       std::begin(AllTables))]);
+        EXPECT_EQ(
+            RecordsPerTable,
+            S.Records[static_cast<std::size_t>(
+                std::find(std::begin(AllTables), std::end(AllTables), C.Table) - std::begin(AllTables))]);
         EXPECT_EQ(1u, StartProgram(Dir).Messages.size()) << "still there at the next start";
         return;
     }
