@@ -41,7 +41,8 @@ void OpenBackupTable(TProgramTables& Tables, const AnsiString& Directory) {
         if (B->FindField(C.Name) == nullptr) {
             B->Close();
             ResetBackupDefs(B);
-            throw EOldBackupLayout("Table \"" + B->GetFullFileName() + "\" lacks the field \"" + C.Name + "\"");
+            throw EOldBackupLayout("Table \"" + B->GetFullFileName() + "\" lacks the field \"" + C.Name +
+                                   "\"");
         }
 }
 

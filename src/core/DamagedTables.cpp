@@ -38,7 +38,8 @@ bool CopyOne(const AnsiString& From, const AnsiString& To) {
 AnsiString FreeDamagedBase(const AnsiString& Directory, const AnsiString& Base) {
     for (Integer N = 1;; ++N) {
         const AnsiString Candidate = Base + ".damaged" + (N == 1 ? AnsiString() : IntToStr(N));
-        if (!FileExists(InDir(Directory, Candidate + ".dbf")) && !FileExists(InDir(Directory, Candidate + ".dbt")))
+        if (!FileExists(InDir(Directory, Candidate + ".dbf")) &&
+            !FileExists(InDir(Directory, Candidate + ".dbt")))
             return Candidate;
     }
 }
@@ -120,22 +121,18 @@ Integer LoadTolerantly(TDataSet* Source, TkbmCustomMemTable* Mirror) {
     return Bad;
 }
 
-Integer ClearOutOfRange(TkbmCustomMemTable* Mirror, const std::vector<TTableColumn>& Layout) {
-    Integer Cleared = 0;
+Integer CountOutOfRange(TkbmCustomMemTable* Mirror, const std::vector<TTableColumn>& Layout) {
+    Integer Count = 0;
     for (Mirror->First(); !Mirror->Eof(); Mirror->Next())
         for (const TTableColumn& C : Layout) {
             if (C.Min == 0 && C.Max == 0) continue; // no range
             TField* F = Mirror->FindField(C.Name);
             if (F == nullptr || F->IsNull()) continue;
             const Integer V = F->GetAsInteger();
-            if (V >= C.Min && V <= C.Max) continue;
-            Mirror->Edit();
-            F->Clear();
-            Mirror->Post();
-            ++Cleared;
+            if (V < C.Min || V > C.Max) ++Count;
         }
     Mirror->First();
-    return Cleared;
+    return Count;
 }
 
 void ProbeReadOnly(TDbf* D, const AnsiString& FileName, const std::function<void(TDbf* D)>& Check) {
@@ -186,14 +183,24 @@ AnsiString DamageMessage(const std::vector<TTableDamage>& Damage) {
         if (D.BadValues > 0)
             What = Plural(D.BadValues, "value", "values") + " in \"" + D.FileName +
                    "\" could not be read and " + (D.BadValues == 1 ? "is" : "are") + " left empty.";
+        if (D.OutOfRange > 0) {
+            if (!What.empty()) What += "\n";
+            What += Plural(D.OutOfRange, "value", "values") + " in \"" + D.FileName + "\" " +
+                    (D.OutOfRange == 1 ? "lies" : "lie") + " outside the allowed range and " +
+                    (D.OutOfRange == 1 ? "is" : "are") + " kept as " +
+                    (D.OutOfRange == 1 ? "it is" : "they are") +
+                    "; a saved copy holding one is refused when it is loaded.";
+        }
         if (D.ShortMemos > 0) {
             if (!What.empty()) What += "\n";
-            What += "The memo file \"" + MemoOf(D.FileName) + "\" is cut short: " +
-                    Plural(D.ShortMemos, "memo", "memos") + " of \"" + D.FileName +
+            What += "The memo file \"" + MemoOf(D.FileName) +
+                    "\" is cut short: " + Plural(D.ShortMemos, "memo", "memos") + " of \"" + D.FileName +
                     "\" (descriptions, pictures, patterns) " + (D.ShortMemos == 1 ? "is" : "are") +
                     " lost or incomplete.";
         }
         Text += What;
+        // Values kept as they are change nothing on disk: there is nothing to keep aside.
+        if (D.BadValues == 0 && D.ShortMemos == 0) continue;
         if (!D.KeptAs.empty())
             Text += "\nThe files as they were are kept unchanged as " + KeptText(D) +
                     "; the table is saved anew when Keldro closes.";

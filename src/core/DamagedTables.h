@@ -26,11 +26,12 @@ class TkbmCustomMemTable;
 struct TTableColumn;
 
 struct TTableDamage {
-    AnsiString FileName;   // "prefer.dbf"
-    AnsiString Reason;     // why it does not open; empty when it opened
-    AnsiString KeptAs;     // the name kept aside ("prefer.damaged.dbf"); empty when it could not be
-    bool HasMemo = false;  // the memo file was kept aside with it
-    Integer BadValues = 0; // values that could not be taken and are left empty
+    AnsiString FileName;    // "prefer.dbf"
+    AnsiString Reason;      // why it does not open; empty when it opened
+    AnsiString KeptAs;      // the name kept aside ("prefer.damaged.dbf"); empty when it could not be
+    bool HasMemo = false;   // the memo file was kept aside with it
+    Integer BadValues = 0;  // values that could not be taken and are left empty
+    Integer OutOfRange = 0; // values outside their range, kept as they are
     Integer ShortMemos = 0; // memos the memo file could not give whole
 };
 
@@ -56,10 +57,10 @@ bool TableHeaderAgreesWithFields(TDbf* D);
 // empty. Returns the number of values left empty.
 Integer LoadTolerantly(TDataSet* Source, TkbmCustomMemTable* Mirror);
 
-// Empties every integer value of Mirror outside the range its column has in
-// Layout (a junk value read from a file); returns how many. Loading takes
-// values as they come, so the ranges are checked here.
-Integer ClearOutOfRange(TkbmCustomMemTable* Mirror, const std::vector<TTableColumn>& Layout);
+// Counts the integer values of Mirror outside the range their column has in
+// Layout (junk read from a file). Loading takes values as they come and
+// keeps them; a copy holding one is refused when it is loaded.
+Integer CountOutOfRange(TkbmCustomMemTable* Mirror, const std::vector<TTableColumn>& Layout);
 
 // Opens D read-only, runs Check on it and closes it again, when its file
 // exists: a damaged file is judged before anything is written to it (an

@@ -33,9 +33,9 @@ template <class TBody> auto NamingFile(const AnsiString& FileName, const char* D
     try {
         return Body();
     } catch (const EInOutError& E) {
-        throw EInOutError(Format("Cannot %s \"%s\": %s", {AnsiString(Doing), ShownPath(FileName),
-                                                            E.GetMessage()}),
-                          E.ErrorCode);
+        throw EInOutError(
+            Format("Cannot %s \"%s\": %s", {AnsiString(Doing), ShownPath(FileName), E.GetMessage()}),
+            E.ErrorCode);
     }
 }
 

@@ -103,8 +103,10 @@ void TfrmMain::FormCreate(TObject*) {
     FSettings = std::make_unique<TIniFile>(IniName);
     // The file can hold anything: a size past the screen would cost a
     // buffer of that size, and one of 0 a window nobody can find.
-    SetClientHeight(FitStoredClientHeight(this, FSettings->ReadInteger(SettingsSection, "ClientHeight", 600), 600, 100));
-    SetClientWidth(FitStoredClientWidth(this, FSettings->ReadInteger(SettingsSection, "ClientWidth", 800), 800, 100));
+    SetClientHeight(
+        FitStoredClientHeight(this, FSettings->ReadInteger(SettingsSection, "ClientHeight", 600), 600, 100));
+    SetClientWidth(
+        FitStoredClientWidth(this, FSettings->ReadInteger(SettingsSection, "ClientWidth", 800), 800, 100));
     SetSoundOn(FSettings->ReadBool(SettingsSection, "sound", true));
     cbReadOnly->SetChecked(FSettings->ReadBool(SettingsSection, "readonly", true));
 
@@ -213,8 +215,8 @@ void TfrmMain::OpenBackup(std::vector<TTableDamage>& Damage) {
 }
 
 void TfrmMain::TellDamage(const std::vector<TTableDamage>& Damage) {
-    const AnsiString Text = "Keldro's tables in " + ShownPath(FProgramDirectory) + ":\n\n" +
-                            DamageMessage(Damage);
+    const AnsiString Text =
+        "Keldro's tables in " + ShownPath(FProgramDirectory) + ":\n\n" + DamageMessage(Damage);
     try {
         MessageDlg(Text, mtWarning, TMsgDlgButtons{mbOK}, 0);
     } catch (const EUnansweredDialog&) {
@@ -245,15 +247,18 @@ void TfrmMain::LoadMirrors(std::vector<TTableDamage>& Damage) {
         } catch (const Exception&) {
             Entry.BadValues = LoadTolerantly(D, M);
         }
-        Entry.BadValues += ClearOutOfRange(M, StoredLayout(T));
+        Entry.OutOfRange = CountOutOfRange(M, StoredLayout(T));
         if (TDbfFile* File = D->GetDbfFile(); File != nullptr && File->GetMemoFile() != nullptr)
             Entry.ShortMemos = File->GetMemoFile()->GetShortReads();
-        if (Entry.BadValues > 0 || Entry.ShortMemos > 0) {
+        if (Entry.BadValues > 0 || Entry.OutOfRange > 0 || Entry.ShortMemos > 0) {
             // What was lost in reading would be lost for good at close: the
             // file as it was is kept first, or the table is not written.
-            const bool Kept = KeepDamagedTable(FProgramDirectory, Entry, false);
+            // Values kept as they are lose nothing.
+            const bool Lost = Entry.BadValues > 0 || Entry.ShortMemos > 0;
+            const bool Kept = !Lost || KeepDamagedTable(FProgramDirectory, Entry, false);
             FEventLog->LogEvent(" Table " + Entry.FileName + " read in part: " + IntToStr(Entry.BadValues) +
-                                " values, " + IntToStr(Entry.ShortMemos) + " memos lost" +
+                                " values lost, " + IntToStr(Entry.OutOfRange) + " out of range, " +
+                                IntToStr(Entry.ShortMemos) + " memos lost" +
                                 (Kept ? "; kept as " + Entry.KeptAs : AnsiString("; left as it is")));
             Damage.push_back(Entry);
             if (!Kept) continue;

@@ -626,8 +626,10 @@ void TfrmPattern::FormCreate(TObject*) {
     const AnsiString IniName = ProgramDirectory() + "\\" + SettingsFileName;
     FSettings = std::make_unique<TIniFile>(IniName);
     // The file can hold anything: sizes are held to the screen.
-    SetClientHeight(FitStoredClientHeight(this, FSettings->ReadInteger(SettingsSection, "ClientHeight", 600), 600, 100));
-    SetClientWidth(FitStoredClientWidth(this, FSettings->ReadInteger(SettingsSection, "ClientWidth", 800), 800, 100));
+    SetClientHeight(
+        FitStoredClientHeight(this, FSettings->ReadInteger(SettingsSection, "ClientHeight", 600), 600, 100));
+    SetClientWidth(
+        FitStoredClientWidth(this, FSettings->ReadInteger(SettingsSection, "ClientWidth", 800), 800, 100));
 
     for (Integer C = 1; C <= PatternColumns; ++C)
         gridPattern->SetCells(C, 0, TwoDigits(C));

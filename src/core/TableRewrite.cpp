@@ -16,7 +16,8 @@
 namespace {
 
 [[noreturn]] void Fail(const AnsiString& What, const AnsiString& FileName) {
-    throw EInOutError("Cannot " + What + " \"" + ShownPath(FileName) + "\": " + AnsiString(std::strerror(errno)), errno);
+    throw EInOutError(
+        "Cannot " + What + " \"" + ShownPath(FileName) + "\": " + AnsiString(std::strerror(errno)), errno);
 }
 
 void SyncFile(const AnsiString& FileName) {

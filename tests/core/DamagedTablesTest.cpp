@@ -2,8 +2,8 @@
 // start: the window opens, the user is told which file and what happens to
 // it, the file is kept aside as it was, the other tables load, and the close
 // writes a sound table in its place.
-#include "CoreTestSupport.h"
 #include "core/DamagedTables.h"
+#include "CoreTestSupport.h"
 #include "core/MainForm.h"
 #include "core/Program.h"
 #include "core/ProgramDirectory.h"
@@ -207,14 +207,27 @@ TEST_P(DamagedTablesTest, TheWindowOpensTheUserIsToldAndTheFileIsKeptAside) {
         std::find(std::begin(AllTables), std::end(AllTables), C.Table) - std::begin(AllTables));
     const TStart S = StartProgram(Dir);
 
-    // Told once, naming the file and where it is kept.
+    // Told once, naming the file and where it is kept. A value outside its
+    // range is kept as it is (a load of that copy refuses it): nothing is
+    // lost, so nothing is kept aside, and every start says so again.
     ASSERT_EQ(1u, S.Messages.size());
     const AnsiString& Text = S.Messages[0];
     const bool Whole = C.Damage == TDamage::Truncated || C.Damage == TDamage::GarbageHeader;
+    const bool Kept = C.Damage == TDamage::JunkValue && C.Table != TStoredTable::Patterns;
     const AnsiString Named = C.Damage == TDamage::MemoCut ? Base + ".dbt" : Base + ".dbf";
     EXPECT_NE(AnsiString::npos, Text.find("\"" + Named + "\"")) << Text;
-    EXPECT_NE(AnsiString::npos, Text.find("\"" + Base + ".damaged.dbf\"")) << Text;
     EXPECT_EQ(AnsiString::npos, Text.find('\\')) << "paths as the system writes them: " << Text;
+    if (Kept) {
+        EXPECT_NE(AnsiString::npos, Text.find("outside the allowed range and is kept as it is")) << Text;
+        EXPECT_FALSE(fs::exists(fs::path(Dir.OS()) / (std::string(Base) + ".damaged.dbf")));
+        EXPECT_EQ(
+            RecordsPerTable,
+            S.Records[static_cast<std::size_t>(
+                std::find(std::begin(AllTables), std::end(AllTables), C.Table) - std::begin(AllTables))]);
+        EXPECT_EQ(1u, StartProgram(Dir).Messages.size()) << "still there at the next start";
+        return;
+    }
+    EXPECT_NE(AnsiString::npos, Text.find("\"" + Base + ".damaged.dbf\"")) << Text;
 
     // The damaged pair is kept as it was.
     EXPECT_EQ(Table, ReadFileBytes(Dir / (Base + ".damaged.dbf")));

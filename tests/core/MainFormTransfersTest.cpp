@@ -150,15 +150,16 @@ TEST_F(MainFormTransfersTest, AnUnwritableExportTargetIsNamed) {
     const AnsiString Target = Dir / "a folder.glb";
     ASSERT_TRUE(CreateDir(Target));
     Patterns().SelectedPatternSlot = 5;
-    for (void (TfrmMain::*Export)(TObject*) :
-         {&TfrmMain::btnUniversalSettingsExportClick, &TfrmMain::btnPExportClick, &TfrmMain::btnBExportClick}) {
+    for (void (TfrmMain::*Export)(TObject*) : {&TfrmMain::btnUniversalSettingsExportClick,
+                                               &TfrmMain::btnPExportClick, &TfrmMain::btnBExportClick}) {
         Answer = Target;
         try {
             (S->Form->*Export)(nullptr);
             ADD_FAILURE() << "nothing raised";
         } catch (const EInOutError& E) {
             EXPECT_EQ(5, E.ErrorCode);
-            EXPECT_EQ("Cannot write \"" + AnsiString(PathToOS(Target)) + "\": File access denied", E.GetMessage());
+            EXPECT_EQ("Cannot write \"" + AnsiString(PathToOS(Target)) + "\": File access denied",
+                      E.GetMessage());
         }
     }
 }

@@ -4,12 +4,12 @@
 #include "platform/rtl/Unicode.h"
 
 #include <cerrno>
-#include <string>
-#include <unistd.h>
 #include <mutex>
 #include <spawn.h>
+#include <string>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -60,7 +60,8 @@ std::string OutputOf(const std::vector<const char*>& Argv) {
     std::string Out;
     if (Spawned) {
         char Buffer[512];
-        for (ssize_t N; Out.size() < 4096 && ((N = ::read(Pipe[0], Buffer, sizeof Buffer)) > 0 || (N < 0 && errno == EINTR));)
+        for (ssize_t N; Out.size() < 4096 &&
+                        ((N = ::read(Pipe[0], Buffer, sizeof Buffer)) > 0 || (N < 0 && errno == EINTR));)
             if (N > 0) Out.append(Buffer, static_cast<std::size_t>(N));
     }
     ::close(Pipe[0]);
@@ -150,7 +151,8 @@ HINSTANCE ShellExecuteA(HWND, LPCSTR Operation, LPCSTR File, LPCSTR Parameters, 
         std::lock_guard<std::mutex> Guard(LauncherLock);
         Custom = Launcher();
     }
-    bool Started = Custom ? Custom(Target) : HasOpenerFor(Target) && ShellSpawn({"xdg-open", Target}, false) > 0;
+    bool Started =
+        Custom ? Custom(Target) : HasOpenerFor(Target) && ShellSpawn({"xdg-open", Target}, false) > 0;
     if (!Started) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return ShellResult(SE_ERR_FNF);

@@ -487,7 +487,8 @@ AnsiString LoadFileText(const AnsiString& FileName) {
 namespace {
 
 [[noreturn]] void RaiseCreateError(const AnsiString& FileName, int Code) {
-    throw EFCreateError("Cannot create file \"%s\". %s", {Utf8ToAnsi(PathToOS(FileName)), std::strerror(Code)});
+    throw EFCreateError("Cannot create file \"%s\". %s",
+                        {Utf8ToAnsi(PathToOS(FileName)), std::strerror(Code)});
 }
 
 bool WriteAllTo(int Fd, const AnsiString& Data) {

@@ -4,8 +4,8 @@
 #include "platform/rtl/Assert.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
-#include "platform/rtl/Unicode.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/Unicode.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -462,7 +462,8 @@ TDialogAnswer RunMessageBox(const TDialogRequest& R) {
     const int H = Margin + TextH + 16 + ButtonH + Margin;
     F->SetClientWidth(W);
     F->SetClientHeight(H);
-    Message->SetBounds(TextX, Margin + (TextH - static_cast<int>(Text.cy)) / 2, TextW, static_cast<int>(Text.cy));
+    Message->SetBounds(TextX, Margin + (TextH - static_cast<int>(Text.cy)) / 2, TextW,
+                       static_cast<int>(Text.cy));
     if (Icon != biNoIcon) {
         auto* Box = Place<TPaintBox>(F, "Icon", Margin, Margin, 32, 32);
         Box->OnPaint = [Box, Icon](TObject*) { PaintBoxIcon(Box->GetCanvas(), Icon); };
@@ -571,9 +572,9 @@ public:
                     mrNone, W - Margin - ButtonW, Y - 2)
             ->SetDefault(true);
         Y += 30;
-        TLabel* TypeLabel = PlaceLabel(F, !Look.TypeLabelCaption.empty() ? Look.TypeLabelCaption
-                                                                          : AnsiString("Files of &type:"),
-                                       Margin, Y + 3, Field - Margin - 4);
+        TLabel* TypeLabel = PlaceLabel(
+            F, !Look.TypeLabelCaption.empty() ? Look.TypeLabelCaption : AnsiString("Files of &type:"), Margin,
+            Y + 3, Field - Margin - 4);
         TypeLabel->SetName("FilterLabel");
         // One line showing the chosen type; the list drops down with every type.
         FTypes = Place<TComboBox>(F, "Filter", Field, Y, W - Field - Margin - ButtonW - ButtonGap, 21);
@@ -623,8 +624,8 @@ public:
             const Integer SizedH = std::max(Look.Height, A.NaturalHeight);
             const TRect Area = Screen != nullptr ? Screen->GetWorkAreaRect() : TRect{0, 0, SizedW, SizedH};
             F->SetPosition(poDesigned);
-            F->SetBounds(Area.Left + (Area.Width() - SizedW) / 2, Area.Top + (Area.Height() - SizedH) / 3, SizedW,
-                         SizedH);
+            F->SetBounds(Area.Left + (Area.Width() - SizedW) / 2, Area.Top + (Area.Height() - SizedH) / 3,
+                         SizedW, SizedH);
         }
         F->SetActiveControl(FNameEdit);
         if (Look.ListFocus) {
@@ -710,11 +711,13 @@ private:
         }
         if (FRequest.Kind == dkOpenFile && Options.Contains(ofFileMustExist) && !FileExists(Full) &&
             !(FRequest.DefaultExt.size() && FileExists(Full + "." + FRequest.DefaultExt))) {
-            MessageBoxText(ShownPath(Full) + "\nFile not found.\nPlease verify the correct file name was given.",
+            MessageBoxText(ShownPath(Full) +
+                               "\nFile not found.\nPlease verify the correct file name was given.",
                            FRequest.Title, MB_OK | MB_ICONWARNING);
             return;
         }
-        if (FRequest.Look.ShareViolation && InUseByAnother(Full) && !FRequest.Look.ShareViolation(Full)) return;
+        if (FRequest.Look.ShareViolation && InUseByAnother(Full) && !FRequest.Look.ShareViolation(Full))
+            return;
         FChosen = Full;
         FForm->SetModalResult(mrOk);
     }

@@ -51,4 +51,3 @@ Integer FitStoredClientHeight(TCustomForm* Form, Integer Value, Integer Default,
     const Integer Min = std::max(1, MinWindow - Frame);
     return FitStoredExtent(Value, Min, Area.Bottom - Area.Top - Frame);
 }
-

@@ -44,10 +44,9 @@ void RestoreToolBarPosition(TfrToolBar* Bar) {
     const AnsiString S = ToolBarSection(Bar);
     Bar->SetVisibleState(false);
     // The stored values can be anything: a bar is held to the screen.
-    const TRect Fit = FitStoredBounds(Ini.ReadInteger(S, "XPosition", Bar->GetLeft()),
-                                      Ini.ReadInteger(S, "YPosition", Bar->GetTop()),
-                                      Ini.ReadInteger(S, "Width", Bar->GetWidth()),
-                                      Ini.ReadInteger(S, "Height", Bar->GetHeight()), 1, 1);
+    const TRect Fit = FitStoredBounds(
+        Ini.ReadInteger(S, "XPosition", Bar->GetLeft()), Ini.ReadInteger(S, "YPosition", Bar->GetTop()),
+        Ini.ReadInteger(S, "Width", Bar->GetWidth()), Ini.ReadInteger(S, "Height", Bar->GetHeight()), 1, 1);
     const int X = Fit.Left, Y = Fit.Top;
     Bar->SetBounds(Bar->GetLeft(), Bar->GetTop(), Fit.Right - Fit.Left, Fit.Bottom - Fit.Top);
     if (Ini.ReadBool(S, "isFloat", false)) {

@@ -343,9 +343,8 @@ TEST(Files, WholeFiles) {
         SaveFileAtomically(Dir / "nodir\\x.txt", "x");
         ADD_FAILURE() << "no error";
     } catch (const EFCreateError& E) {
-        EXPECT_EQ(E.GetMessage(),
-                  "Cannot create file \"" + AnsiString(PathToOS(Dir / "nodir\\x.txt")) +
-                      "\". No such file or directory");
+        EXPECT_EQ(E.GetMessage(), "Cannot create file \"" + AnsiString(PathToOS(Dir / "nodir\\x.txt")) +
+                                      "\". No such file or directory");
     }
     // Another handle that keeps others from writing keeps this writer out too.
     {

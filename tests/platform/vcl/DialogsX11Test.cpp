@@ -168,10 +168,13 @@ TEST_F(DialogsX11Test, MessageBoxesSizeToTheirText) {
         {"Cannot write \"/home/someone/detector/exports/a pattern with a long name.ptrn\": File access "
          "denied.",
          MB_OK | MB_ICONERROR, false},
-        {"Keldro's tables in /home/someone/keldro:\n\nThe table \"patterns.dbf\" is damaged and cannot be read "
-         "(Invalid DBF file.).\nIt is kept unchanged as \"patterns.damaged.dbf\" and \"patterns.damaged.dbt\"; "
+        {"Keldro's tables in /home/someone/keldro:\n\nThe table \"patterns.dbf\" is damaged and cannot be "
+         "read "
+         "(Invalid DBF file.).\nIt is kept unchanged as \"patterns.damaged.dbf\" and "
+         "\"patterns.damaged.dbt\"; "
          "an empty table takes its place and is saved when Keldro closes.\n\n1 value in \"prefer.dbf\" could "
-         "not be read and is left empty.\nThe files as they were are kept unchanged as \"prefer.damaged.dbf\" "
+         "not be read and is left empty.\nThe files as they were are kept unchanged as "
+         "\"prefer.damaged.dbf\" "
          "and \"prefer.damaged.dbt\"; the table is saved anew when Keldro closes.",
          MB_OK | MB_ICONWARNING, false},
         {"A_single_word_far_longer_than_any_line_of_the_box_could_ever_hold_without_breaking_it_somewhere_"
@@ -181,8 +184,7 @@ TEST_F(DialogsX11Test, MessageBoxesSizeToTheirText) {
     const TRect Area = Screen->GetWorkAreaRect();
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Text);
-        Drive([&] { MessageBoxText(C.Text, "Keldro", C.Flags); },
-              {[&](TCustomForm* F) {
+        Drive([&] { MessageBoxText(C.Text, "Keldro", C.Flags); }, {[&](TCustomForm* F) {
                   auto* L = Part<TLabel>(F, "Message");
                   ASSERT_NE(L, nullptr);
                   // The text laid out at the label's width, in its font.
