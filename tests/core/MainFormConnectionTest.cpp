@@ -236,21 +236,22 @@ TEST_P(MainFormTransferButtonsTest, FollowTheConnectionAndTheReadOnlySwitch) {
     Form->GetPatterns().SelectedPatternSlot = C.Slot;
     Detector.Plug();
     ASSERT_TRUE(PumpUntil([&] { return Connected(); }));
-    // Downloads always, the single pattern only with a slot; uploads only
-    // while the switch is off.
-    ExpectStates([&](const TTransferButton& B) {
-        if (B.Upload) return !C.ReadOnly;
-        return AnsiString(B.Name) != "btnPDownload" || C.Slot > 0;
-    });
+    // Downloads always, uploads only while the switch is off; the single
+    // pattern's two buttons only with a slot.
+    const auto SlotReady = [&](const TTransferButton& B) {
+        const AnsiString Name = B.Name;
+        return (Name != "btnPDownload" && Name != "btnPUpload") || C.Slot > 0;
+    };
+    ExpectStates([&](const TTransferButton& B) { return (!B.Upload || !C.ReadOnly) && SlotReady(B); });
 
-    // The switch turned off while connected enables all twelve, the single
-    // pattern's download too; turned on, it disables the six uploads and
-    // the downloads keep their state.
+    // The switch turned off while connected enables all twelve (the single
+    // pattern's with a slot); turned on, it disables the six uploads and the
+    // downloads keep their state.
     if (!C.ReadOnly) Form->cbReadOnly->SetChecked(true);
     Form->cbReadOnly->SetChecked(false);
-    ExpectStates([](const TTransferButton&) { return true; });
+    ExpectStates([&](const TTransferButton& B) { return SlotReady(B); });
     Form->cbReadOnly->SetChecked(true);
-    ExpectStates([](const TTransferButton& B) { return !B.Upload; });
+    ExpectStates([&](const TTransferButton& B) { return !B.Upload && SlotReady(B); });
 
     Detector.Unplug();
     ASSERT_TRUE(PumpUntil([&] { return !Connected(); }));

@@ -129,8 +129,12 @@ TEST(JclErrors, Win32ErrorCarriesTheSystemTextAndCode) {
 TEST(JclErrors, MutexThatCannotBeMadeRaisesWithTheSystemReason) {
     const char* Saved = getenv("XDG_RUNTIME_DIR");
     AnsiString Keep = Saved ? Saved : "";
-    // Nobody may create files in /proc.
+    const char* SavedTemp = getenv("TMPDIR");
+    AnsiString KeepTemp = SavedTemp ? SavedTemp : "";
+    // Nobody may create files in /proc: neither the runtime folder nor the
+    // temporary one can hold the lock.
     setenv("XDG_RUNTIME_DIR", "/proc", 1);
+    setenv("TMPDIR", "/proc", 1);
     try {
         TJclMutex M(nullptr, false, UniqueName("refused"));
         ADD_FAILURE() << "no error";
@@ -143,4 +147,8 @@ TEST(JclErrors, MutexThatCannotBeMadeRaisesWithTheSystemReason) {
         setenv("XDG_RUNTIME_DIR", Keep.c_str(), 1);
     else
         unsetenv("XDG_RUNTIME_DIR");
+    if (SavedTemp)
+        setenv("TMPDIR", KeepTemp.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
 }

@@ -263,7 +263,7 @@ bool TcxGridColumn::IsBeingSized() {
     if (TcxCustomGridTableItem::IsBeingSized() || !GetOptions()->GetHorzSizing()) return true;
     TcxGridTableView* View = GetGridView();
     TcxGridTableController* C = View ? View->GetController() : nullptr;
-    return C && C->GetSizingColumn() && C->IsColumnFixedDuringSizing(this);
+    return C && C->IsColumnFixedDuringSizing(this);
 }
 
 bool TcxGridColumn::GetVisible() { return TcxCustomGridTableItem::GetVisible() && !IsPreview(); }
