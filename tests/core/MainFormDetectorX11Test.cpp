@@ -85,15 +85,7 @@ protected:
     // The window on the display, sounds off, the detector plugged in and
     // claimed, uploads allowed.
     void StartConnected() {
-        {
-            std::FILE* Ini = std::fopen((Dir.OS() + "/Keldro.ini").c_str(), "wb");
-            ASSERT_NE(nullptr, Ini);
-            std::fputs("[frmMain]\r\nsound=0\r\n", Ini);
-            std::fclose(Ini);
-        }
-        Application->CreateForm(Form);
-        Form->Show();
-        ASSERT_TRUE(Pump([&] { return IsOnDisplay(Form->GetHandle()); }));
+        ASSERT_NO_FATAL_FAILURE(StartIn(Dir.OS()));
         Current = this;
         SetDelayPump(&BatchPump);
         Detector.Plug();

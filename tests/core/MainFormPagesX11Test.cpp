@@ -73,17 +73,7 @@ protected:
     Integer Contrast() const { return Form->GetTables()->t[0]->FieldByName("_contrast")->GetAsInteger(); }
 
     // Starts the program's window, silent.
-    void Start() {
-        {
-            std::FILE* Ini = std::fopen((Dir.OS() + "/Keldro.ini").c_str(), "wb");
-            ASSERT_NE(nullptr, Ini);
-            std::fputs("[frmMain]\r\nsound=0\r\n", Ini);
-            std::fclose(Ini);
-        }
-        Application->CreateForm(Form);
-        Form->Show();
-        ASSERT_TRUE(Pump([&] { return IsOnDisplay(Form->GetHandle()); }));
-    }
+    void Start() { ASSERT_NO_FATAL_FAILURE(StartIn(Dir.OS())); }
     bool ClickOn(TControl* Control) const {
         const TPoint P = Centre(Control);
         return PointerOnDisplay(Form->GetHandle(), P.X, P.Y, 1);

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 void ResetWindowSystem();
 
 class TMainFormX11Test : public ::testing::Test {
@@ -38,6 +41,18 @@ protected:
             if (!Done()) GetWinBackend()->Pump(10);
         }
         return Done();
+    }
+
+    // The program's window on the display, its folder Folder holding Settings
+    // as Keldro.ini (sounds off by default).
+    void StartIn(const std::string& Folder, const char* Settings = "[frmMain]\r\nsound=0\r\n") {
+        std::FILE* Ini = std::fopen((Folder + "/Keldro.ini").c_str(), "wb");
+        ASSERT_NE(nullptr, Ini);
+        std::fputs(Settings, Ini);
+        std::fclose(Ini);
+        Application->CreateForm(Form);
+        Form->Show();
+        ASSERT_TRUE(Pump([&] { return IsOnDisplay(Form->GetHandle()); }));
     }
 
     TfrmMain* Form = nullptr;

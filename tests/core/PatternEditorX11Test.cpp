@@ -69,24 +69,7 @@ protected:
         return true;
     }
     // Starts the program's window, silent.
-    void Start() {
-        {
-            std::FILE* Ini = std::fopen((Dir.OS() + "/Keldro.ini").c_str(), "wb");
-            ASSERT_NE(nullptr, Ini);
-            std::fputs("[frmMain]\r\nsound=0\r\n", Ini);
-            std::fclose(Ini);
-        }
-        Application->CreateForm(Form);
-        Form->Show();
-        ASSERT_TRUE(Pump([&] { return IsOnDisplay(Form->GetHandle()); }));
-    }
-
-    void WriteIni() {
-        std::FILE* Ini = std::fopen((Dir.OS() + "/Keldro.ini").c_str(), "wb");
-        ASSERT_NE(nullptr, Ini);
-        std::fputs("[frmMain]\r\nsound=0\r\n", Ini);
-        std::fclose(Ini);
-    }
+    void Start() { ASSERT_NO_FATAL_FAILURE(StartIn(Dir.OS())); }
 
     TCoreTempDir Dir;
     TProgramDirectoryScope Scope{Dir.Path()};
@@ -115,10 +98,7 @@ private:
 // A new archive record has none of its targets set: each box shows empty,
 // as a box set to false does, and the first click sets it and ticks it.
 TEST_F(PatternEditorX11Test, AnEmptyTargetShowsUncheckedAndOneClickTicksIt) {
-    WriteIni();
-    Application->CreateForm(Form);
-    Form->Show();
-    ASSERT_TRUE(Pump([&] { return IsOnDisplay(Form->GetHandle()); }));
+    ASSERT_NO_FATAL_FAILURE(StartIn(Dir.OS()));
     Form->GetCopies()->SavePatternAs(1);
     TDataSet* Archive = Form->GetTables()->tbPm;
     ASSERT_EQ(1, Archive->GetRecordCount());
@@ -163,10 +143,7 @@ TEST_F(PatternEditorX11Test, AnEmptyTargetShowsUncheckedAndOneClickTicksIt) {
 }
 
 TEST_F(PatternEditorX11Test, ARangeDraggedAndRejectedReachesTheSlot) {
-    WriteIni();
-    Application->CreateForm(Form);
-    Form->Show();
-    ASSERT_TRUE(Pump([&] { return IsOnDisplay(Form->GetHandle()); }));
+    ASSERT_NO_FATAL_FAILURE(StartIn(Dir.OS()));
     Form->GetPatterns().SelectedPatternSlot = 3;
 
     bool Ran = false;
