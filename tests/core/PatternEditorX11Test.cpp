@@ -22,6 +22,7 @@
 #include "ui/editors/cxCheckBox.h"
 #include "ui/editors/cxDBEdit.h"
 #include "ui/editors/cxLabel.h"
+#include "ui/foundation/cxPageControl.h"
 // Xlib last: its macros would clash with the framework's names.
 #include "MainFormX11Support.h"
 
@@ -197,6 +198,12 @@ TEST_F(PatternEditorX11Test, SaveAsClickedAppendsARecordOfThePattern) {
     ASSERT_NO_FATAL_FAILURE(Start());
     TMessagesSeen Messages;
     TkbmMemTable* Archive = Form->GetTables()->tbPm;
+    // With the patterns page shown its archive list, focused behind the
+    // editor, sees the new record; it must not take the focus back and
+    // cancel the record the editor is filling.
+    const TPoint Page = Centre(Form, Form->JvTransparentButton3);
+    ASSERT_TRUE(ClickOnDisplay(Form->GetHandle(), Page.X, Page.Y, 1));
+    ASSERT_TRUE(Pump([&] { return Form->pcMain->GetActivePage() == Form->tsPatterns; }));
     for (int Before : {0, 1}) {
         SCOPED_TRACE(Before);
         ASSERT_EQ(Before, Archive->GetRecordCount());

@@ -1154,8 +1154,28 @@ protected:
                  return Form->pcMain->GetActivePage() == Form->tsPatterns && Click(Form->gridPSmartfind);
              }},
             {"Edit", [=] { return Form->GetPatterns().SelectedPatternSlot == 1 && Click(Form->btnPEdit); }},
-            // The editor's Save As on this road (SmartFind, then Edit) still shows "tbPm: Dataset is
-            // not in edit mode." and adds no record; it is walked again once that is mended.
+            {"the editor's Save As",
+             [] {
+                 TfrmPattern* E = ModalPatternEditor();
+                 return E != nullptr && IsOnDisplay(E->GetHandle()) && Screen->GetActiveForm() == E &&
+                        ClickIn(E, E->btnSaveAs);
+             }},
+            {"the saved pattern",
+             [Form] {
+                 if (Form->GetTables()->tbPm->GetRecordCount() == 1 &&
+                     Form->GetTables()->tbPm->GetState() == dsBrowse)
+                     return true;
+                 // An error shown instead: told at the end; its OK clicked
+                 // so that the rest of the journey still walks.
+                 TCustomForm* Box = Screen->GetActiveForm();
+                 auto* Message =
+                     Box != nullptr ? dynamic_cast<TLabel*>(Box->FindComponent("Message")) : nullptr;
+                 auto* Ok = Box != nullptr ? dynamic_cast<TControl*>(Box->FindComponent("OK")) : nullptr;
+                 if (Message == nullptr || Ok == nullptr || !IsOnDisplay(Box->GetHandle())) return false;
+                 EditorSaveAsError = Message->GetCaption();
+                 ClickIn(Box, Ok);
+                 return true;
+             }},
             {"the editor's Exit",
              [] {
                  TfrmPattern* E = ModalPatternEditor();
@@ -1212,6 +1232,12 @@ TEST_P(PrintJourneyProgramX11Test, MarkPrintWithTheMouseAndEndWithStatusZero) {
         EXPECT_NE(std::string::npos, Pdf.Texts[0].find(Card)) << Card << " in\n" << Pdf.Texts[0];
     EXPECT_TRUE(std::filesystem::exists(Home.OS() + "/backup.dbf")) << "the close wrote the tables";
     if (GetParam() != TEnding::WholeJourney) return;
+    // The pattern saved in the editor is in the archive the close wrote: a
+    // dBase table's record count stands at bytes 4 to 7.
+    std::ifstream Patterns(Home.OS() + "/patterns.dbf", std::ios::binary);
+    unsigned char Header[8] = {};
+    ASSERT_TRUE(Patterns.read(reinterpret_cast<char*>(Header), 8)) << "patterns.dbf";
+    EXPECT_EQ(1u, Header[4] | Header[5] << 8 | Header[6] << 16 | unsigned(Header[7]) << 24);
     std::ifstream Log(Home.OS() + "/Keldro.log");
     const std::string Lines((std::istreambuf_iterator<char>(Log)), std::istreambuf_iterator<char>());
     for (const char* Line : {" E-Trac detector connected", " COMMAND> Download Preferences",

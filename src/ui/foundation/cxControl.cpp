@@ -291,7 +291,9 @@ TcxDragAndDropObjectClass TcxControl::GetDragAndDropObjectClass() {
 bool TcxControl::CanFocusEx() {
     if (!CanFocus()) return false;
     TCustomForm* Form = GetParentForm(this);
-    return !Form || (Form->CanFocus() && Form->GetEnabled() && Form->GetVisible());
+    // A form disabled behind a modal window may not take the focus back.
+    return !Form || (Form->CanFocus() && Form->GetEnabled() && Form->GetVisible() &&
+                     (!Form->HandleAllocated() || IsWindowEnabled(Form->GetHandle())));
 }
 
 bool TcxControl::IsWithinDragThreshold(int X, int Y) {
