@@ -172,15 +172,7 @@ void EnsureContrastPair(TfrmMain* Form) {
 }
 
 TEST_F(MainFormPagesX11Test, PageButtonsTrackBarAndSpinEditTakeTheDisplaysInput) {
-    {
-        std::FILE* Ini = std::fopen((Dir.OS() + "/Keldro.ini").c_str(), "wb");
-        ASSERT_NE(nullptr, Ini);
-        std::fputs("[frmMain]\r\nsound=0\r\n", Ini);
-        std::fclose(Ini);
-    }
-    Application->CreateForm(Form);
-    Form->Show();
-    ASSERT_TRUE(Pump([&] { return IsOnDisplay(Form->GetHandle()); }));
+    ASSERT_NO_FATAL_FAILURE(StartIn(Dir.OS()));
     const HWND W = Form->GetHandle();
 
     // The page buttons, clicked where they show their colour (clear of the
@@ -606,15 +598,7 @@ TEST_F(MainFormPagesX11Test, DISABLED_TheUserPagesEditsTakeTabInOrderAndCtrlA) {
 // The modes page by the display's pointer: a spin edit steps down by its
 // button at the left end and up by the one at the right.
 TEST_F(MainFormPagesX11Test, ASpinEditStepsByItsEndButtons) {
-    {
-        std::FILE* Ini = std::fopen((Dir.OS() + "/Keldro.ini").c_str(), "wb");
-        ASSERT_NE(nullptr, Ini);
-        std::fputs("[frmMain]\r\nsound=0\r\n", Ini);
-        std::fclose(Ini);
-    }
-    Application->CreateForm(Form);
-    Form->Show();
-    ASSERT_TRUE(Pump([&] { return IsOnDisplay(Form->GetHandle()); }));
+    ASSERT_NO_FATAL_FAILURE(StartIn(Dir.OS()));
     const HWND W = Form->GetHandle();
     const TPoint Page = Centre(Form->JvTransparentButton2);
     ASSERT_TRUE(PointerOnDisplay(W, Page.X, Page.Y, 1));

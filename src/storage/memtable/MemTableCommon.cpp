@@ -3,6 +3,7 @@
 #include "platform/db/FieldDefs.h"
 #include "platform/os/ByteCollation.h"
 #include "platform/os/Locale.h"
+#include "platform/rtl/AddressCheck.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Random.h"
 #include "storage/memtable/MemTable.h"
@@ -11,9 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#endif
 
 char* kbmAllocValue(Integer Length) {
     if (Length < 0) Length = 0;
@@ -50,27 +48,6 @@ constexpr std::size_t PoolMinSlotsPerBlock = 4;
 // Empty blocks a pool keeps: 16 MiB.
 constexpr std::size_t PoolMaxSpareBlocks = 256;
 
-// Under the address checker only live records are addressable, as they
-// would be as separate allocations; a free slot keeps its first word open
-// for the free list's link.
-void PoolPoison(const void* At, std::size_t Size) {
-#if defined(__SANITIZE_ADDRESS__)
-    if (Size) __asan_poison_memory_region(At, Size);
-#else
-    (void)At;
-    (void)Size;
-#endif
-}
-
-void PoolUnpoison(const void* At, std::size_t Size) {
-#if defined(__SANITIZE_ADDRESS__)
-    if (Size) __asan_unpoison_memory_region(At, Size);
-#else
-    (void)At;
-    (void)Size;
-#endif
-}
-
 } // namespace
 
 struct alignas(PoolSlotAlign) TkbmRecordPool::TBlock {
@@ -95,13 +72,13 @@ TkbmRecordPool::~TkbmRecordPool() {
     while (FPartial) {
         TBlock* B = FPartial;
         Unlink(B);
-        PoolUnpoison(B, PoolBlockBytes);
+        UnpoisonMemory(B, PoolBlockBytes);
         std::free(B);
     }
     while (FSpare) {
         TBlock* B = FSpare;
         FSpare = B->Next;
-        PoolUnpoison(B, PoolBlockBytes);
+        UnpoisonMemory(B, PoolBlockBytes);
         std::free(B);
     }
 }
@@ -136,20 +113,20 @@ void* TkbmRecordPool::Alloc() {
             if (!Raw) throw EOutOfMemory("Out of memory");
         }
         B = new (Raw) TBlock{this, nullptr, nullptr, nullptr, 0, 0, false};
-        PoolPoison(reinterpret_cast<char*>(B) + sizeof(TBlock), PoolBlockBytes - sizeof(TBlock));
+        PoisonMemory(reinterpret_cast<char*>(B) + sizeof(TBlock), PoolBlockBytes - sizeof(TBlock));
         PushPartial(B);
         ++FBlocks;
     }
     char* Slot;
     if (B->FreeList) {
         Slot = B->FreeList;
-        PoolUnpoison(Slot, sizeof(char*));
+        UnpoisonMemory(Slot, sizeof(char*));
         std::memcpy(&B->FreeList, Slot, sizeof(char*));
     } else {
         Slot = reinterpret_cast<char*>(B) + sizeof(TBlock) + B->Carved * FSlotSize;
         ++B->Carved;
     }
-    PoolUnpoison(Slot, FRecordSize);
+    UnpoisonMemory(Slot, FRecordSize);
     if (++B->Live == FSlotsPerBlock) Unlink(B);
     ++FLive;
     return Slot;
@@ -169,21 +146,21 @@ void TkbmRecordPool::Free(void* Rec) {
         if (B->Listed) P->Unlink(B);
         --P->FBlocks;
         if (P->FSpareCount < PoolMaxSpareBlocks) {
-            PoolPoison(reinterpret_cast<char*>(B) + sizeof(TBlock), PoolBlockBytes - sizeof(TBlock));
+            PoisonMemory(reinterpret_cast<char*>(B) + sizeof(TBlock), PoolBlockBytes - sizeof(TBlock));
             B->Next = P->FSpare;
             P->FSpare = B;
             ++P->FSpareCount;
             return;
         }
-        PoolUnpoison(B, PoolBlockBytes);
+        UnpoisonMemory(B, PoolBlockBytes);
         std::free(B);
         return;
     }
     auto* Slot = static_cast<char*>(Rec);
-    PoolPoison(Slot, P->FRecordSize);
-    PoolUnpoison(Slot, sizeof(char*));
+    PoisonMemory(Slot, P->FRecordSize);
+    UnpoisonMemory(Slot, sizeof(char*));
     std::memcpy(Slot, &B->FreeList, sizeof(char*));
-    PoolPoison(Slot, sizeof(char*));
+    PoisonMemory(Slot, sizeof(char*));
     B->FreeList = Slot;
     if (!B->Listed) P->PushPartial(B);
 }

@@ -1,15 +1,12 @@
 #include "ui/data/cxDataStorage.h"
 
+#include "platform/rtl/AddressCheck.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Variant.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#endif
 
 namespace {
 
@@ -209,28 +206,6 @@ namespace {
 constexpr std::size_t FirstBlockSlots = 64;
 constexpr std::size_t MaxBlockBytes = std::size_t(1) << 20;
 
-// Under the address checker, only live buffers are addressable: a read or
-// write past a record's buffer into its neighbour's slot, or into a freed
-// slot, is reported as it would be between separate allocations. A free
-// slot keeps its first word open for the free list's link.
-void Poison(const Byte* At, std::size_t Size) {
-#if defined(__SANITIZE_ADDRESS__)
-    if (Size) __asan_poison_memory_region(At, Size);
-#else
-    (void)At;
-    (void)Size;
-#endif
-}
-
-void Unpoison(const Byte* At, std::size_t Size) {
-#if defined(__SANITIZE_ADDRESS__)
-    if (Size) __asan_unpoison_memory_region(At, Size);
-#else
-    (void)At;
-    (void)Size;
-#endif
-}
-
 } // namespace
 
 TcxRecordBufferPool::TcxRecordBufferPool(Integer BufferSize) : FBufferSize(std::max(BufferSize, 1)) {
@@ -261,7 +236,7 @@ void TcxRecordBufferPool::Swap(TcxRecordBufferPool& Other) noexcept {
 void TcxRecordBufferPool::AddBlock(std::size_t Slots) {
     // What is left of the current block joins the free list first.
     while (FNext != FEnd) {
-        Unpoison(FNext, sizeof FFree);
+        UnpoisonMemory(FNext, sizeof FFree);
         std::memcpy(FNext, &FFree, sizeof FFree);
         FFree = FNext;
         ++FFreeCount;
@@ -271,7 +246,7 @@ void TcxRecordBufferPool::AddBlock(std::size_t Slots) {
     Byte* Block = static_cast<Byte*>(std::malloc(Slots * FSlotSize));
     if (!Block) throw EOutOfMemory("Out of memory");
     FBlocks.push_back(Block);
-    Poison(Block, Slots * FSlotSize);
+    PoisonMemory(Block, Slots * FSlotSize);
     FNext = Block;
     FEnd = Block + Slots * FSlotSize;
     FCapacity += Slots;
@@ -304,8 +279,8 @@ Byte* TcxRecordBufferPool::Alloc() {
         FNext += FSlotSize;
     }
     ++FLive;
-    Unpoison(B, static_cast<std::size_t>(FBufferSize));
-    Poison(B + FBufferSize, FSlotSize - static_cast<std::size_t>(FBufferSize));
+    UnpoisonMemory(B, static_cast<std::size_t>(FBufferSize));
+    PoisonMemory(B + FBufferSize, FSlotSize - static_cast<std::size_t>(FBufferSize));
     std::memset(B, 0, static_cast<std::size_t>(FBufferSize));
     return B;
 }
@@ -315,9 +290,9 @@ void TcxRecordBufferPool::Free(Byte* Buffer) {
         ReleaseBlocks();
         return;
     }
-    Unpoison(Buffer, sizeof FFree);
+    UnpoisonMemory(Buffer, sizeof FFree);
     std::memcpy(Buffer, &FFree, sizeof FFree);
-    Poison(Buffer + sizeof FFree, FSlotSize - sizeof FFree);
+    PoisonMemory(Buffer + sizeof FFree, FSlotSize - sizeof FFree);
     FFree = Buffer;
     ++FFreeCount;
 }
