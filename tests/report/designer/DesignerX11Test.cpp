@@ -8,6 +8,8 @@
 #include "platform/db/ArrayDataSetSupport.h"
 #include "platform/db/FieldDefs.h"
 #include "report/designer/frDictForm.h"
+#include "report/designer/frDesignerPage.h"
+#include "report/designer/frEditorForm.h"
 #include "report/designer/frDesign.h"
 #include "report/designer/frDesignerSettings.h"
 #include "report/designer/frInspector.h"
@@ -18,10 +20,13 @@
 #include "report/engine/frView.h"
 #include "report/engine/frDataDictionary.h"
 #include "report/engine/frVariables.h"
+#include "report/engine/frSyntaxMemo.h"
 
+#include "platform/rtl/Resources.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Stream.h"
 
+#include "platform/rtl/StrUtils.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/ExtCtrls.h"
@@ -35,6 +40,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <algorithm>
 #include <filesystem>
@@ -42,6 +48,10 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+// The date routines' header names a routine Time, which the display's
+// headers take for a type: the clock's hook is declared here.
+void SetNowHook(std::function<TDateTime()> Hook);
 
 namespace {
 
@@ -500,6 +510,354 @@ TEST_F(DesignerX11Test, RedFromTheColourGridFillsTheSelection) {
     };
     EXPECT_TRUE(PumpUntil([&] { return Grab(F) && RedOnButton(); })) << "the fill button's glyph";
     if (const char* Shot = std::getenv("KELDRO_DESIGNER_PNG")) SaveWindowPng(F->GetHandle(), Shot);
+#endif
+}
+
+
+#ifdef KELDRO_HAVE_XTEST
+// Text typed as the keyboard types it: each character by its key, with
+// Shift where the keyboard's map puts it on the shifted level; '\n' is
+// Return. The window gets the display's keyboard focus first.
+bool TypeText(HWND Wnd, const std::string& Text) {
+    Display* D = XOpenDisplay(std::getenv("DISPLAY"));
+    if (!D) return false;
+    XSetInputFocus(D, GetNativeWindowHandle(Wnd), RevertToParent, CurrentTime);
+    const KeyCode ShiftCode = XKeysymToKeycode(D, XK_Shift_L);
+    bool Ok = true;
+    for (const char C : Text) {
+        const KeySym Sym = C == '\n' ? KeySym(XK_Return) : KeySym(static_cast<unsigned char>(C));
+        const KeyCode Code = XKeysymToKeycode(D, Sym);
+        if (!Code) {
+            Ok = false;
+            break;
+        }
+        int PerCode = 0;
+        KeySym* Map = XGetKeyboardMapping(D, Code, 1, &PerCode);
+        const bool Shift = Map && PerCode > 1 && Map[0] != Sym && Map[1] == Sym;
+        if (Map) XFree(Map);
+        if (Shift) XTestFakeKeyEvent(D, ShiftCode, True, CurrentTime);
+        XTestFakeKeyEvent(D, Code, True, CurrentTime);
+        XTestFakeKeyEvent(D, Code, False, CurrentTime);
+        if (Shift) XTestFakeKeyEvent(D, ShiftCode, False, CurrentTime);
+    }
+    XSync(D, False);
+    XCloseDisplay(D);
+    return Ok;
+}
+
+// The user's part in a modal form of the layer (a file dialog), found by its
+// caption once it is the active form; cancelled when the script leaves it
+// open.
+void PlayInForm(TComponent* Owner, const AnsiString& Caption, std::function<void(TCustomForm*)> Script) {
+    auto* Timer = new TTimer(Owner);
+    Timer->SetInterval(10);
+    Timer->SetOnTimer([Timer, Caption, Script](TObject*) {
+        TCustomForm* Form = Screen->GetActiveForm();
+        if (!Form || Form->GetCaption() != Caption) return;
+        Timer->SetEnabled(false);
+        ScopeGuard Close([Form] {
+            if (Form->GetModalResult() == mrNone) Form->SetModalResult(mrCancel);
+        });
+        Script(Form);
+    });
+    Timer->SetEnabled(true);
+}
+
+// True when the display's pointer is over Wnd's window and no other window
+// covers it there.
+bool PointerOver(HWND Wnd) {
+    Display* D = XOpenDisplay(std::getenv("DISPLAY"));
+    if (!D) return false;
+    Window Root = 0, Child = 0;
+    int RX = 0, RY = 0, X = 0, Y = 0;
+    unsigned Mask = 0;
+    XQueryPointer(D, DefaultRootWindow(D), &Root, &Child, &RX, &RY, &X, &Y, &Mask);
+    XCloseDisplay(D);
+    return Child != 0 && Child == GetNativeWindowHandle(Wnd);
+}
+
+std::vector<char> FileBytes(const std::string& Name) {
+    std::vector<char> Bytes;
+    if (FILE* F = std::fopen(Name.c_str(), "rb")) {
+        char Buf[4096];
+        for (std::size_t N; (N = std::fread(Buf, 1, sizeof Buf, F)) > 0;)
+            Bytes.insert(Bytes.end(), Buf, Buf + N);
+        std::fclose(F);
+    }
+    return Bytes;
+}
+#endif
+
+// The designer's whole demonstration by the display's pointer and keyboard,
+// on the program's own template: opened through the file dialog, a caption
+// moved and sized by dragging, the size undone and redone, its text and
+// script edited in the text editor, its Left typed in the inspector, saved;
+// reopened through the file dialog it shows the edits, and saved again it
+// gives the same bytes.
+TEST_F(DesignerX11Test, TheProgramsTemplateIsEditedByHandSavedReopenedAndSavedToTheSameBytes) {
+#ifndef KELDRO_HAVE_XTEST
+    FAIL() << "the session needs the display's XTest extension";
+#else
+    // Every save stamps the time of the last change: one instant for the
+    // whole session, so that two saves of the same report are equal.
+    SetNowHook([] { return TDateTime(46159.5); }); // 2026-05-17 12:00
+    ScopeGuard Clock([] { SetNowHook(nullptr); });
+    TDesignerDemo Demo;
+    TfrDesignerForm* F = Demo.Window.get();
+    // Tall enough to show the page below the card.
+    F->SetBounds(0, 0, 1000, 1000);
+    const std::string Path = ConfigDir + "/cards.frf";
+    {
+        TfrReport Template;
+        // Taken in as the print form takes it from its form data.
+        TResourceStream Stream(HInstance, "PRINTTEMPLATE", RT_RCDATA);
+        Template.StoreInDFM = true;
+        Template.ReadBinaryData(&Stream);
+        Template.Loaded();
+        Template.SaveToFile(Path);
+    }
+    Demo.Report->Activate();
+    const std::vector<char> Original = FileBytes(Path);
+    ASSERT_FALSE(Original.empty());
+    ASSERT_TRUE(PumpUntil([&] { return IsOnDisplay(F->GetHandle()); }));
+    HWND W = F->GetHandle();
+    TfrDesignerPage* S = F->Surface;
+    ASSERT_NE(S, nullptr);
+    auto OnSurface = [&](int X, int Y) { return InForm(F, S, X, Y); };
+
+    // Open: Ctrl+O, the file's path typed into the dialog and Return.
+    bool Opened = false;
+    PlayInForm(F, "Open", [&](TCustomForm* D) {
+        ASSERT_TRUE(PumpUntil([&] { return IsOnDisplay(D->GetHandle()); }));
+        ASSERT_TRUE(TypeText(D->GetHandle(), Path + "\n"));
+        ASSERT_TRUE(PumpUntil([&] { return D->GetModalResult() == mrOk; }));
+        Opened = true;
+    });
+    ASSERT_TRUE(CtrlKeyOnDisplay(W, XK_o));
+    ASSERT_TRUE(PumpUntil([&] { return Opened && F->DocumentName == Path; })) << "the template opened";
+    EXPECT_EQ(F->GetCaption(), "Designer - cards.frf");
+    const AnsiString Name = "PreferencesCaption1";
+    auto Caption = [&]() -> TfrView* {
+        for (TfrView* V : F->Page->Objects)
+            if (V->Name == Name) return V;
+        return nullptr;
+    };
+    TfrView* Memo = Caption();
+    ASSERT_NE(Memo, nullptr);
+    ASSERT_EQ(Memo->Memo->GetText(), "Contrast\r\n");
+    ASSERT_EQ(Memo->Left, 278);
+    ASSERT_EQ(Memo->Top, 244);
+    ASSERT_EQ(Memo->Width, 124);
+    ASSERT_EQ(Memo->Height, 18);
+
+    // A drag on the surface in Steps equal steps: the button pressed, each
+    // step of the pointer taken in (Arrived), the button released.
+    auto Drag = [&](TPoint From, TPoint By, int Steps, std::function<bool(int)> Arrived) {
+        const TPoint A = OnSurface(From.X, From.Y);
+        ASSERT_TRUE(PressOnDisplay(W, A.X, A.Y));
+        ASSERT_TRUE(PumpUntil([&] { return S->ButtonDown; })) << "the button is down";
+        for (int I = 1; I <= Steps; ++I) {
+            const TPoint M = OnSurface(From.X + By.X * I / Steps, From.Y + By.Y * I / Steps);
+            ASSERT_TRUE(PointerOnDisplay(W, M.X, M.Y));
+            ASSERT_TRUE(PumpUntil([&] { return Arrived(I); })) << "step " << I;
+        }
+        const TPoint B = OnSurface(From.X + By.X, From.Y + By.Y);
+        ASSERT_TRUE(ReleaseOnDisplay(W, B.X, B.Y));
+        ASSERT_TRUE(PumpUntil([&] { return !S->ButtonDown; })) << "the button is up";
+    };
+
+    // Move: pressed inside the caption and dragged up and left onto the
+    // sensitivity group, in whole grid steps.
+    Drag({Memo->Left + 60, Memo->Top + 9}, {-200, -80}, 5, [&](int I) {
+        return Memo->Left == 278 - 40 * I && Memo->Top == 244 - 16 * I;
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(SelectedCount, 1);
+    EXPECT_TRUE(Memo->Selected);
+    EXPECT_EQ(Memo->Width, 124);
+    EXPECT_EQ(Memo->Height, 18);
+    EXPECT_TRUE(F->GetModified());
+
+    // Size: its bottom-right handle dragged by (40, 20).
+    Drag({78 + 124, 164 + 18}, {40, 20}, 5, [&](int I) {
+        return Memo->Width == 124 + 8 * I && Memo->Height == 18 + 4 * I;
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(Memo->Left, 78);
+    EXPECT_EQ(Memo->Top, 164);
+
+    // Undo takes the size back, Redo gives it again.
+    auto Bounds = [&](Integer X, Integer Y, Integer Wd, Integer H) {
+        TfrView* V = Caption();
+        return V && V->Left == X && V->Top == Y && V->Width == Wd && V->Height == H;
+    };
+    ASSERT_TRUE(CtrlKeyOnDisplay(W, XK_z));
+    ASSERT_TRUE(PumpUntil([&] { return Bounds(78, 164, 124, 18); })) << "the size undone";
+    ASSERT_TRUE(CtrlKeyOnDisplay(W, XK_z));
+    ASSERT_TRUE(PumpUntil([&] { return Bounds(278, 244, 124, 18); })) << "the move undone";
+    ASSERT_TRUE(CtrlKeyOnDisplay(W, XK_y));
+    ASSERT_TRUE(PumpUntil([&] { return Bounds(78, 164, 124, 18); })) << "the move redone";
+    ASSERT_TRUE(CtrlKeyOnDisplay(W, XK_y));
+    ASSERT_TRUE(PumpUntil([&] { return Bounds(78, 164, 164, 38); })) << "the size redone";
+    Memo = Caption();
+
+    // The text editor, by a double-click on the caption: a word added to its
+    // text, a statement to its script, OK.
+    bool Edited = false;
+    PlayInDialog<TfrEditorForm>(F, [&](TfrEditorForm* D) {
+        HWND E = D->GetHandle();
+        ASSERT_TRUE(PumpUntil([&] { return IsOnDisplay(E); }));
+        EXPECT_EQ(D->GetCaption(), "Text editor");
+        EXPECT_EQ(D->M1->GetText(), "Contrast\r\n");
+        ASSERT_EQ(D->M2->GetLines()->GetCount(), 3) << "an empty script shows begin and end";
+        auto ClickIn = [&](TControl* C) {
+            const TPoint P = InForm(D, C, C->GetWidth() / 2, 8);
+            return PointerOnDisplay(E, P.X, P.Y, 1);
+        };
+        ASSERT_TRUE(ClickIn(D->M1));
+        ASSERT_TRUE(PumpUntil([&] { return D->ActivePane() == D->M1; }));
+        ASSERT_TRUE(CtrlKeyOnDisplay(E, XK_Home));
+        ASSERT_TRUE(TypeKeys(E, {XK_End}));
+        ASSERT_TRUE(TypeText(E, " level"));
+        ASSERT_TRUE(PumpUntil([&] { return D->M1->GetText() == "Contrast level\r\n"; })) << D->M1->GetText();
+        ASSERT_TRUE(ClickIn(D->ScriptPanel));
+        ASSERT_TRUE(PumpUntil([&] { return D->ActivePane() == static_cast<TWinControl*>(D->M2); }));
+        ASSERT_TRUE(CtrlKeyOnDisplay(E, XK_Home));
+        ASSERT_TRUE(TypeKeys(E, {XK_Down, XK_End}));
+        ASSERT_TRUE(TypeText(E, "FillColor := clYellow;"));
+        // The end of a blank line is its first column.
+        ASSERT_TRUE(PumpUntil([&] { return Trim(D->M2->GetLines()->Get(1)) == "FillColor := clYellow;"; }))
+            << D->M2->GetLines()->GetText();
+        ASSERT_TRUE(PumpUntil([&] { return Grab(D); }));
+        const TPoint Ok = InForm(D, D->OkBtn, D->OkBtn->GetWidth() / 2, D->OkBtn->GetHeight() / 2);
+        ASSERT_TRUE(PointerOnDisplay(E, Ok.X, Ok.Y, 1));
+        ASSERT_TRUE(PumpUntil([&] { return D->GetModalResult() == mrOk; })) << "the script compiles";
+        Edited = true;
+    });
+    const TPoint Inside = OnSurface(78 + 80, 164 + 19);
+    ASSERT_TRUE(PointerOnDisplay(W, Inside.X, Inside.Y, 1));
+    ASSERT_TRUE(PointerOnDisplay(W, Inside.X, Inside.Y, 1));
+    ASSERT_TRUE(PumpUntil([&] { return Edited && !dynamic_cast<TfrEditorForm*>(Screen->GetActiveForm()); }));
+    EXPECT_EQ(Memo->Memo->GetText(), "Contrast level\r\n");
+    ASSERT_EQ(Memo->Script->GetCount(), 3);
+    EXPECT_EQ(Memo->Script->Get(0), "begin");
+    EXPECT_EQ(Trim(Memo->Script->Get(1)), "FillColor := clYellow;");
+    EXPECT_EQ(Memo->Script->Get(2), "end");
+    const AnsiString Script = Memo->Script->GetText();
+
+    // The inspector: the Top row chosen by a click and the arrow keys, 600
+    // typed and Return; the caption goes below the card.
+    TfrInspForm* Insp = F->Inspector;
+    ASSERT_TRUE(PumpUntil([&] { return IsOnDisplay(Insp->GetHandle()) && Insp->IndexOfRow("Top") >= 0; }));
+    const Integer TopRow = Insp->IndexOfRow("Top");
+    HWND I = Insp->GetHandle();
+    // The inspector floats over the designer's tool bars: put aside, right
+    // of the designer, where nothing else takes its clicks.
+    Insp->SetBounds(F->GetLeft() + F->GetWidth() + 10, 120, 200, 400);
+    ASSERT_TRUE(PointerOnDisplay(I, 20, 20));
+    ASSERT_TRUE(PumpUntil([&] { return PointerOver(I); })) << "the inspector on top there";
+    const TPoint First = InForm(Insp, Insp->PaintBox1, 20, Insp->GetRowHeight() / 2);
+    ASSERT_TRUE(PointerOnDisplay(I, First.X, First.Y));
+    ASSERT_TRUE(PointerOnDisplay(I, First.X, First.Y, 1));
+    ASSERT_TRUE(PumpUntil([&] { return Insp->GetItemIndex() == 0; })) << "the first row chosen";
+    while (Insp->GetItemIndex() < TopRow) {
+        const Integer Was = Insp->GetItemIndex();
+        ASSERT_TRUE(TypeKeys(I, {XK_Down}));
+        ASSERT_TRUE(PumpUntil([&] { return Insp->GetItemIndex() == Was + 1; })) << "row " << Was + 1;
+    }
+    ASSERT_EQ(Insp->Edit1->GetText(), "164");
+    ASSERT_TRUE(TypeText(I, "600\n"));
+    ASSERT_TRUE(PumpUntil([&] { return Bounds(78, 600, 164, 38); })) << "Top is " << Caption()->Top;
+    Memo = Caption();
+
+    // On the display the caption stands alone on the page below the card:
+    // its handles at its corners (the white page inverted; inside the
+    // top-left corner lies the mark of its script) and its text.
+    auto Shown = [&] {
+        auto Handle = [&](int X, int Y, bool Inside) {
+            const TPoint In = OnSurface(X + 1, Y + 1), Out = OnSurface(X - 1, Y - 1);
+            return (!Inside || At(In.X, In.Y) == 0x000000u) && At(Out.X, Out.Y) == 0x000000u;
+        };
+        if (!Grab(F) || !Handle(78, 600, false) || !Handle(78 + 164, 600 + 38, true) ||
+            !Handle(78 + 164, 600, true) || !Handle(78, 600 + 38, true))
+            return false;
+        int Ink = 0;
+        for (int Y = 600 + 4; Y < 600 + 34; ++Y)
+            for (int X = 78 + 4; X < 78 + 160; ++X) {
+                const TPoint P = OnSurface(X, Y);
+                const std::uint32_t C = At(P.X, P.Y);
+                Ink += ((C >> 16) & 0xFF) < 0x80 && ((C >> 8) & 0xFF) < 0x80 && (C & 0xFF) < 0x80;
+            }
+        return Ink > 40;
+    };
+    const bool WasShown = PumpUntil(Shown);
+    if (const char* Shot = std::getenv("KELDRO_DESIGNER_PNG")) SaveWindowPng(W, Shot);
+    ASSERT_TRUE(WasShown) << "the caption drawn where the inspector put it";
+
+    // Save: Ctrl+S writes the opened file.
+    ASSERT_TRUE(CtrlKeyOnDisplay(W, XK_s));
+    ASSERT_TRUE(PumpUntil([&] { return !F->GetModified(); })) << "saved";
+    const std::vector<char> Saved = FileBytes(Path);
+    ASSERT_FALSE(Saved.empty());
+    EXPECT_NE(Saved, Original);
+
+    // Reopen through the file dialog: the history goes, the caption is as
+    // it was saved.
+    ASSERT_GT(F->History.Length(ubUndo), 0);
+    Opened = false;
+    PlayInForm(F, "Open", [&](TCustomForm* D) {
+        ASSERT_TRUE(PumpUntil([&] { return IsOnDisplay(D->GetHandle()); }));
+        ASSERT_TRUE(TypeText(D->GetHandle(), Path + "\n"));
+        ASSERT_TRUE(PumpUntil([&] { return D->GetModalResult() == mrOk; }));
+        Opened = true;
+    });
+    ASSERT_TRUE(CtrlKeyOnDisplay(W, XK_o));
+    ASSERT_TRUE(PumpUntil([&] { return Opened && F->History.Length(ubUndo) == 0; })) << "reopened";
+    EXPECT_EQ(F->DocumentName, Path);
+    Memo = Caption();
+    ASSERT_NE(Memo, nullptr);
+    EXPECT_FALSE(Memo->Selected);
+    EXPECT_TRUE(Bounds(78, 600, 164, 38));
+    EXPECT_EQ(Memo->Memo->GetText(), "Contrast level\r\n");
+    EXPECT_EQ(Memo->Script->GetText(), Script);
+    // A click selects it where it was saved.
+    const TPoint Click = OnSurface(78 + 80, 600 + 19);
+    ASSERT_TRUE(PointerOnDisplay(W, Click.X, Click.Y, 1));
+    ASSERT_TRUE(PumpUntil([&] { return SelectedCount == 1 && Memo->Selected; }));
+    EXPECT_TRUE(PumpUntil(Shown)) << "the reopened caption drawn with its handles";
+
+    // Unchanged, Save is not offered: saved again as another file through
+    // File, "Save as..." and the save dialog, it gives the same bytes.
+    EXPECT_FALSE(F->FileBtn3->GetEnabled());
+    const std::string Again = ConfigDir + "/again.frf";
+    bool SavedAs = false;
+    PlayInForm(F, "Save As", [&](TCustomForm* D) {
+        ASSERT_TRUE(PumpUntil([&] { return IsOnDisplay(D->GetHandle()); }));
+        // The dialog offers the document's name: replaced by the new one.
+        auto* NameEdit = dynamic_cast<TEdit*>(D->FindComponent("FileName"));
+        ASSERT_NE(NameEdit, nullptr);
+        EXPECT_EQ(NameEdit->GetText(), "cards.frf");
+        ASSERT_TRUE(TypeKeys(D->GetHandle(), {XK_End}));
+        for (std::size_t K = 0; K < std::string("cards.frf").size(); ++K)
+            ASSERT_TRUE(TypeKeys(D->GetHandle(), {XK_BackSpace}));
+        ASSERT_TRUE(TypeText(D->GetHandle(), Again + "\n"));
+        ASSERT_TRUE(PumpUntil([&] { return D->GetModalResult() == mrOk; }));
+        SavedAs = true;
+    });
+    TMenuBar* Bar = F->GetMenuBar();
+    ASSERT_NE(Bar, nullptr);
+    const TRect FileItem = Bar->ItemRect(0);
+    const TPoint File = InForm(F, Bar, (FileItem.Left + FileItem.Right) / 2, (FileItem.Top + FileItem.Bottom) / 2);
+    // The menu runs its own loop once dropped down: the click and the
+    // accelerator go together.
+    bool Sent = false;
+    ASSERT_TRUE(PumpUntil([&] {
+        if (!Sent) Sent = PointerOnDisplay(W, File.X, File.Y, 1) && KeyOnDisplay(XK_a);
+        return SavedAs && F->DocumentName == Again;
+    })) << "saved as";
+    EXPECT_EQ(FileBytes(Again), Saved);
+    EXPECT_EQ(F->GetCaption(), "Designer - again.frf");
+    Demo.Report->Activate();
 #endif
 }
 
