@@ -612,6 +612,10 @@ void TfrDesignerForm::OpenCommand() {
     HistoryClear();
     SetDocumentName(Name);
     SetModified(false);
+    // A report that holds no page still gets one to be edited on, as a new
+    // report from a template does.
+    if (TfrPages* Pages = PagesOf(R); Pages && Pages->GetCount() == 0)
+        Pages->GetPage(Pages->Add())->CreateUniqueName();
     SetCurrentPage(0);
     frCallEntry(frDesignerEntries.RefreshFieldsWindow, this);
 }

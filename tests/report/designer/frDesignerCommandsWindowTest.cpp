@@ -467,6 +467,44 @@ TEST_F(DesignerWindowCommands, NewOpenPageRemovalAndTabDragsEmptyBothBuffers) {
     frDesignerEntries = {};
 }
 
+// A report without pages, from a file or a load handler, is opened on one
+// empty page that the window works on.
+TEST_F(DesignerWindowCommands, AReportWithoutPagesIsOpenedOnAnEmptyPage) {
+    const std::string File = Path("empty.frf");
+    {
+        TfrReport Empty;
+        Empty.SaveToFile(File.c_str());
+    }
+    Report->Activate();
+    for (const bool Handler : {false, true}) {
+        SCOPED_TRACE(Handler ? "load handler" : "file");
+        TfrDesigner Component(nullptr);
+        if (Handler)
+            Component.OnLoadReport = [](TfrReport* R, AnsiString& Name, bool& Opened) {
+                static_cast<TfrPages*>(R->GetPages())->Clear();
+                Name = "empty";
+                Opened = true;
+            };
+        SetDialogResponder([File](const TDialogRequest& Request, TDialogAnswer& Answer) {
+            if (Request.Kind != dkOpenFile) return false;
+            Answer = TDialogAnswer(IDOK, File.c_str(), 1);
+            return true;
+        });
+        Form->SetModified(false);
+        Form->OpenCommand();
+        ASSERT_EQ(Pages->GetCount(), 1);
+        ASSERT_EQ(Form->GetCurrentPage(), Page(0));
+        EXPECT_TRUE(Page(0)->Objects.empty());
+        EXPECT_FALSE(Form->GetModified());
+        // The window works on it.
+        Add(Page(0), "A", 10);
+        Form->SelectAllCommand();
+        EXPECT_EQ(SelectedCount, 1);
+        Form->RedrawPage();
+        Form->UnselectAll();
+    }
+}
+
 TEST_F(DesignerWindowCommands, ALoadThatFailsHalfWayLeavesTheWindowOnAPage) {
     // Both throw out of Open: a load handler, and an unreadable file that
     // empties the report before the stream gives out.
