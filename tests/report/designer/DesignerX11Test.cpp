@@ -2,25 +2,25 @@
 // xvfb-run); skipped without one. The window is read back from the X server
 // and a page tab is clicked through the display's pointer.
 #include "designer-demo/DesignerDemo.h"
-#include "report/designer/frBandEditorForm.h"
-#include "report/designer/frColorSelector.h"
-#include "report/designer/frDesignerFormat.h"
 #include "platform/db/ArrayDataSetSupport.h"
 #include "platform/db/FieldDefs.h"
-#include "report/designer/frDictForm.h"
-#include "report/designer/frDesignerPage.h"
-#include "report/designer/frEditorForm.h"
+#include "report/designer/frBandEditorForm.h"
+#include "report/designer/frColorSelector.h"
 #include "report/designer/frDesign.h"
+#include "report/designer/frDesignerFormat.h"
+#include "report/designer/frDesignerPage.h"
 #include "report/designer/frDesignerSettings.h"
+#include "report/designer/frDictForm.h"
+#include "report/designer/frEditorForm.h"
 #include "report/designer/frInspector.h"
 #include "report/engine/frBandView.h"
+#include "report/engine/frDataDictionary.h"
 #include "report/engine/frPage.h"
 #include "report/engine/frReport.h"
 #include "report/engine/frSpeedButton.h"
-#include "report/engine/frView.h"
-#include "report/engine/frDataDictionary.h"
-#include "report/engine/frVariables.h"
 #include "report/engine/frSyntaxMemo.h"
+#include "report/engine/frVariables.h"
+#include "report/engine/frView.h"
 
 #include "platform/rtl/Resources.h"
 #include "platform/rtl/ScopeGuard.h"
@@ -30,8 +30,8 @@
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/ExtCtrls.h"
-#include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/MenuBar.h"
+#include "platform/vcl/StdCtrls.h"
 #include "platform/win/Backend.h"
 // The display's headers define names like KeyPress: they come last.
 #include "../../platform/vcl/VclDemoX11Support.h"
@@ -40,9 +40,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -513,7 +513,6 @@ TEST_F(DesignerX11Test, RedFromTheColourGridFillsTheSelection) {
 #endif
 }
 
-
 #ifdef KELDRO_HAVE_XTEST
 // Text typed as the keyboard types it: each character by its key, with
 // Shift where the keyboard's map puts it on the shifted level; '\n' is
@@ -668,9 +667,8 @@ TEST_F(DesignerX11Test, TheProgramsTemplateIsEditedByHandSavedReopenedAndSavedTo
 
     // Move: pressed inside the caption and dragged up and left onto the
     // sensitivity group, in whole grid steps.
-    Drag({Memo->Left + 60, Memo->Top + 9}, {-200, -80}, 5, [&](int I) {
-        return Memo->Left == 278 - 40 * I && Memo->Top == 244 - 16 * I;
-    });
+    Drag({Memo->Left + 60, Memo->Top + 9}, {-200, -80}, 5,
+         [&](int I) { return Memo->Left == 278 - 40 * I && Memo->Top == 244 - 16 * I; });
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(SelectedCount, 1);
     EXPECT_TRUE(Memo->Selected);
@@ -679,9 +677,8 @@ TEST_F(DesignerX11Test, TheProgramsTemplateIsEditedByHandSavedReopenedAndSavedTo
     EXPECT_TRUE(F->GetModified());
 
     // Size: its bottom-right handle dragged by (40, 20).
-    Drag({78 + 124, 164 + 18}, {40, 20}, 5, [&](int I) {
-        return Memo->Width == 124 + 8 * I && Memo->Height == 18 + 4 * I;
-    });
+    Drag({78 + 124, 164 + 18}, {40, 20}, 5,
+         [&](int I) { return Memo->Width == 124 + 8 * I && Memo->Height == 18 + 4 * I; });
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(Memo->Left, 78);
     EXPECT_EQ(Memo->Top, 164);
@@ -847,7 +844,8 @@ TEST_F(DesignerX11Test, TheProgramsTemplateIsEditedByHandSavedReopenedAndSavedTo
     TMenuBar* Bar = F->GetMenuBar();
     ASSERT_NE(Bar, nullptr);
     const TRect FileItem = Bar->ItemRect(0);
-    const TPoint File = InForm(F, Bar, (FileItem.Left + FileItem.Right) / 2, (FileItem.Top + FileItem.Bottom) / 2);
+    const TPoint File =
+        InForm(F, Bar, (FileItem.Left + FileItem.Right) / 2, (FileItem.Top + FileItem.Bottom) / 2);
     // The menu runs its own loop once dropped down: the click and the
     // accelerator go together.
     bool Sent = false;
