@@ -589,10 +589,10 @@ std::vector<char> FileBytes(const std::string& Name) {
 
 // The designer's whole demonstration by the display's pointer and keyboard,
 // on the program's own template: opened through the file dialog, a caption
-// moved and sized by dragging, the size undone and redone, its text and
-// script edited in the text editor, its Left typed in the inspector, saved;
-// reopened through the file dialog it shows the edits, and saved again it
-// gives the same bytes.
+// moved and sized by dragging, both undone and redone, its text and script
+// edited in the text editor, its Top typed in the inspector, saved; reopened
+// through the file dialog it shows the edits, and saved again (as another
+// file) it gives the same bytes.
 TEST_F(DesignerX11Test, TheProgramsTemplateIsEditedByHandSavedReopenedAndSavedToTheSameBytes) {
 #ifndef KELDRO_HAVE_XTEST
     FAIL() << "the session needs the display's XTest extension";
