@@ -7,7 +7,7 @@
 // Message boxes are answered with OK and the password question with Cancel,
 // as a user might. Whatever the file, the designer is left on a page of the
 // report, and every page then draws on the design surface with all its
-// objects selected, its position box and the inspector's rows filled.
+// objects selected and their bounds and position box shown.
 #include "report/designer/frDesign.h"
 #include "report/designer/frDesignerEntries.h"
 #include "report/designer/frDesignerPage.h"
@@ -105,7 +105,7 @@ void DrawEveryPage(TWorld& W) {
         D->SetCurrentPage(I);
         if (D->GetCurrentPage() != W.Pages->GetPage(I)) std::abort();
         D->SelectAll();
-        D->SelectionFollows();
+        D->Surface->ComputeSelectionBounds();
         D->Surface->Draw(10000, nullptr);
         D->Surface->DrawPositionBox();
         D->UnselectAll();
