@@ -115,6 +115,13 @@ void DrawEveryPage(TWorld& W) {
 
 } // namespace
 
+// The designer window is made before the first input, so that making it
+// does not count against the first input's time.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    World();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, size_t Size) {
     if (Size < 1) return 0;
     TWorld& W = World();

@@ -388,7 +388,8 @@ void WinImpl::DrawLine(TDCObject& DC, TPoint A, TPoint B, int& DashPos) {
             // make one rectangle: each pixel is drawn once (a mix mode such
             // as NOT or XOR changes it once), however wide the pen.
             if (Steps > 0) {
-                const Int64 Near = Dir > 0 ? From : From - (Steps - 1), Far = Dir > 0 ? From + (Steps - 1) : From;
+                const Int64 Near = Dir > 0 ? From : From - (Steps - 1),
+                            Far = Dir > 0 ? From + (Steps - 1) : From;
                 const Int64 ALo = std::max<Int64>(Near - W / 2, Across ? Box.Left : Box.Top);
                 const Int64 AHi = std::min<Int64>(Far - W / 2 + W, Across ? Box.Right : Box.Bottom);
                 const Int64 CLo = std::max<Int64>(Fixed - W / 2, FixedLo);

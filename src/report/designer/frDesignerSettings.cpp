@@ -55,7 +55,8 @@ TfrDesignerOptions frReadDesignerOptions(bool FirstInstance) {
     return O;
 }
 
-AnsiString frReadDesignerText(TRegIniFile& Ini, const char* Section, const char* Ident, const AnsiString& Default) {
+AnsiString frReadDesignerText(TRegIniFile& Ini, const char* Section, const char* Ident,
+                              const AnsiString& Default) {
     try {
         return Ini.ReadString(Section, Ident, Default);
     } catch (const ERegistryException&) {

@@ -55,7 +55,8 @@ void frWriteDesignerOptions(const TfrDesignerOptions& Options);
 
 // A text setting: a value stored as another type (a number, bytes) is no
 // text and gives Default, as a missing one does.
-AnsiString frReadDesignerText(TRegIniFile& Ini, const char* Section, const char* Ident, const AnsiString& Default);
+AnsiString frReadDesignerText(TRegIniFile& Ini, const char* Section, const char* Ident,
+                              const AnsiString& Default);
 
 // Sizes in the designer's units (0 pixels, 1 millimetres, 2 inches; any
 // other value shows pixels).

@@ -268,7 +268,11 @@ TEST_F(GdiTest, AWideStraightLineDrawsEachPixelOfItsBandOnce) {
         {"leftwards, width 2", 2, R2_COPYPEN, {8, 5}, {2, 5}, Rect(2, 4, 9, 6)},
         {"down, width 4, NOT", 4, R2_NOT, {6, 2}, {6, 9}, Rect(4, 0, 8, 10)},
         {"across, width 2, NOT", 2, R2_NOT, {1, 1}, {10, 1}, Rect(0, 0, 10, 2)},
-        {"far wider and longer than the surface", 1000000, R2_COPYPEN, {-2000000000, 12}, {2000000000, 12},
+        {"far wider and longer than the surface",
+         1000000,
+         R2_COPYPEN,
+         {-2000000000, 12},
+         {2000000000, 12},
          Rect(0, 0, 24, 24)},
     };
     for (const TCase& C : Cases) {
