@@ -11,12 +11,18 @@
 //   must do at least), and the three lists copied.
 // Reported: time per operation. Aim: Open from 10^2 to 10^4 at most 120x
 // (linear growth is 100x).
-// Measured (Release, shared libraries, a machine under load 24-31):
-//   N        Open       floor
-//   10^2     1.14 ms    0.030 ms
-//   10^3     2.22 ms    0.25 ms
-//   10^4     36.5 ms    21.0 ms
-// 10^2 -> 10^4: 32x; at 10^4 Open is 1.7x its floor.
+// Both are what the user waits for on opening the dictionary: the floor is
+// work Open cannot do without (the same nodes and items, the copies), so it
+// bounds Open from below.
+// Measured (Release, `make bench`, pinned to one core with taskset -c 7 on
+// a machine under load 24; two rounds of three repetitions, CPU time per
+// operation, min / median of the six):
+//   N        Open              floor             Open / floor (min)
+//   10^2     1.40 / 1.51 ms    0.050 / 0.052 ms  28x
+//   10^3     3.63 / 3.97 ms    0.41 / 0.44 ms    8.9x
+//   10^4     47.9 / 53.1 ms    4.26 / 4.34 ms    11.2x
+// 10^2 -> 10^4: 34x. At 10^4 the rest of Open is the field names of the
+// data set put in order one insertion at a time and the alias index.
 #include "report/designer/frDictForm.h"
 
 #include "report/engine/frDataDictionary.h"

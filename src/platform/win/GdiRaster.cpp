@@ -383,6 +383,23 @@ void WinImpl::DrawLine(TDCObject& DC, TPoint A, TPoint B, int& DashPos) {
         const Int64 From = Across ? A.X : A.Y, To = Across ? B.X : B.Y, Fixed = Across ? A.Y : A.X;
         const Int64 Steps = From < To ? To - From : From - To, Dir = From < To ? 1 : -1;
         const Int64 FixedLo = Across ? Box.Top : Box.Left, FixedHi = Across ? Box.Bottom : Box.Right;
+        if (W > 1) {
+            // A wide pen is solid, and its squares along a straight line
+            // make one rectangle: each pixel is drawn once (a mix mode such
+            // as NOT or XOR changes it once), however wide the pen.
+            if (Steps > 0) {
+                const Int64 Near = Dir > 0 ? From : From - (Steps - 1),
+                            Far = Dir > 0 ? From + (Steps - 1) : From;
+                const Int64 ALo = std::max<Int64>(Near - W / 2, Across ? Box.Left : Box.Top);
+                const Int64 AHi = std::min<Int64>(Far - W / 2 + W, Across ? Box.Right : Box.Bottom);
+                const Int64 CLo = std::max<Int64>(Fixed - W / 2, FixedLo);
+                const Int64 CHi = std::min<Int64>(Fixed - W / 2 + W, FixedHi);
+                for (Int64 C = CLo; C < CHi; ++C)
+                    for (Int64 L = ALo; L < AHi; ++L)
+                        Plotter.Plot(int(Across ? L : C), int(Across ? C : L), Plotter.Color);
+            }
+            return;
+        }
         const Int64 Lo = (Across ? Box.Left : Box.Top) - W + W / 2 + 1,
                     Hi = (Across ? Box.Right : Box.Bottom) + W / 2 - 1;
         if (Fixed - W / 2 < FixedHi && Fixed - W / 2 + W > FixedLo && Lo <= Hi) {

@@ -51,10 +51,10 @@ TfrEditorFontSettings frReadEditorFontSettings() {
     TfrEditorFontSettings S;
     TRegIniFile Ini(ReportRegistryKey);
     S.UseDefaultFont = Ini.ReadBool(frDesignerSection, "UseDefaultFont", S.UseDefaultFont);
-    S.TextFontName = Ini.ReadString(frDesignerSection, "TextFontName", S.TextFontName);
-    S.TextFontSize = Ini.ReadString(frDesignerSection, "TextFontSize", S.TextFontSize);
-    S.ScriptFontName = Ini.ReadString(frDesignerSection, "ScriptFontName", S.ScriptFontName);
-    S.ScriptFontSize = Ini.ReadString(frDesignerSection, "ScriptFontSize", S.ScriptFontSize);
+    S.TextFontName = frReadDesignerText(Ini, frDesignerSection, "TextFontName", S.TextFontName);
+    S.TextFontSize = frReadDesignerText(Ini, frDesignerSection, "TextFontSize", S.TextFontSize);
+    S.ScriptFontName = frReadDesignerText(Ini, frDesignerSection, "ScriptFontName", S.ScriptFontName);
+    S.ScriptFontSize = frReadDesignerText(Ini, frDesignerSection, "ScriptFontSize", S.ScriptFontSize);
     return S;
 }
 

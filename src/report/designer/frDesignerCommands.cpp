@@ -535,13 +535,22 @@ void TfrDesignerForm::NewFromTemplateCommand() {
     if (!Pages || !frCallEntry(frDesignerEntries.NewFromTemplate, this, TemplateName)) return;
     HistoryClear();
     Page = nullptr;
-    if (TemplateName.empty()) {
-        R->Clear();
-        Pages->GetPage(Pages->Add())->CreateUniqueName();
-    } else {
-        TStringList Description;
-        R->LoadTemplate(TemplateName, &Description, nullptr, true);
+    try {
+        if (TemplateName.empty()) {
+            R->Clear();
+            Pages->GetPage(Pages->Add())->CreateUniqueName();
+        } else {
+            TStringList Description;
+            R->LoadTemplate(TemplateName, &Description, nullptr, true);
+            if (Pages->GetCount() == 0) Pages->GetPage(Pages->Add())->CreateUniqueName();
+        }
+    } catch (...) {
+        // A template that fails half-way may have left the pages as they
+        // were or emptied them: the window takes the first page again, on
+        // a page of its own when none is left.
         if (Pages->GetCount() == 0) Pages->GetPage(Pages->Add())->CreateUniqueName();
+        SetCurrentPage(0);
+        throw;
     }
     SetDocumentName(LoadReportString(UntitledText));
     SetCurrentPage(0);

@@ -55,6 +55,15 @@ TfrDesignerOptions frReadDesignerOptions(bool FirstInstance) {
     return O;
 }
 
+AnsiString frReadDesignerText(TRegIniFile& Ini, const char* Section, const char* Ident,
+                              const AnsiString& Default) {
+    try {
+        return Ini.ReadString(Section, Ident, Default);
+    } catch (const ERegistryException&) {
+        return Default;
+    }
+}
+
 void frWriteDesignerOptions(const TfrDesignerOptions& O) {
     TRegIniFile Ini(ReportRegistryKey);
     const char* D = frDesignerSection;

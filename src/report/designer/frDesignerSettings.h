@@ -12,6 +12,7 @@
 // tool-bar placement sit in the same sections (frWindowPositions.h).
 #pragma once
 
+#include "platform/rtl/Registry.h"
 #include "platform/rtl/Types.h"
 
 constexpr const char* frDesignerSection = "Form\\TfrDesignerForm";
@@ -51,6 +52,11 @@ TfrDesignerOptions frReadDesignerOptions(bool FirstInstance);
 // the inspector's isVisible and SplitPos; the fields window's isVisible;
 // LocalizedPropNames, UnlimitedHeight, DisableUndo, SyntaxHighlight.
 void frWriteDesignerOptions(const TfrDesignerOptions& Options);
+
+// A text setting: a value stored as another type (a number, bytes) is no
+// text and gives Default, as a missing one does.
+AnsiString frReadDesignerText(TRegIniFile& Ini, const char* Section, const char* Ident,
+                              const AnsiString& Default);
 
 // Sizes in the designer's units (0 pixels, 1 millimetres, 2 inches; any
 // other value shows pixels).

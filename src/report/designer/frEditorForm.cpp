@@ -96,9 +96,9 @@ TfrEditorSettings frReadEditorSettings() {
     TfrEditorSettings S;
     const TfrEditorSettings Defaults;
     TRegIniFile Ini(ReportRegistryKey);
-    S.TextFontName = Ini.ReadString(frDesignerSection, "TextFontName", S.TextFontName);
+    S.TextFontName = frReadDesignerText(Ini, frDesignerSection, "TextFontName", S.TextFontName);
     S.TextFontSize = Ini.ReadInteger(frDesignerSection, "TextFontSize", S.TextFontSize);
-    S.ScriptFontName = Ini.ReadString(frDesignerSection, "ScriptFontName", S.ScriptFontName);
+    S.ScriptFontName = frReadDesignerText(Ini, frDesignerSection, "ScriptFontName", S.ScriptFontName);
     S.ScriptFontSize = Ini.ReadInteger(frDesignerSection, "ScriptFontSize", S.ScriptFontSize);
     S.SplitterPos = Ini.ReadInteger(frDesignerSection, "SplitterPos", S.SplitterPos);
     S.UseDefaultFont = Ini.ReadBool(frDesignerSection, "UseDefaultFont", S.UseDefaultFont);

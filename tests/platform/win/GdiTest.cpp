@@ -252,6 +252,47 @@ TEST_F(GdiTest, ALongStraightDashedLineDrawsWhatShowsInItsDash) {
     DeleteObject(P);
 }
 
+// A wide pen's straight line is one band of pixels, each drawn once: in
+// NOT mode every pixel of the band is inverted (none twice, back to white),
+// and a pen far wider and a line far longer than the surface draw only what
+// shows, at once.
+TEST_F(GdiTest, AWideStraightLineDrawsEachPixelOfItsBandOnce) {
+    struct TCase {
+        const char* Name;
+        int Width, Mode;
+        TPoint From, To;
+        TPix Expected;
+    };
+    const TCase Cases[] = {
+        {"across, width 3", 3, R2_COPYPEN, {2, 5}, {8, 5}, Rect(1, 4, 9, 7)},
+        {"leftwards, width 2", 2, R2_COPYPEN, {8, 5}, {2, 5}, Rect(2, 4, 9, 6)},
+        {"down, width 4, NOT", 4, R2_NOT, {6, 2}, {6, 9}, Rect(4, 0, 8, 10)},
+        {"across, width 2, NOT", 2, R2_NOT, {1, 1}, {10, 1}, Rect(0, 0, 10, 2)},
+        {"far wider and longer than the surface",
+         1000000,
+         R2_COPYPEN,
+         {-2000000000, 12},
+         {2000000000, 12},
+         Rect(0, 0, 24, 24)},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TRect All{0, 0, Width, Height};
+        FillRect(DC, &All, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        HPEN P = CreatePen(PS_SOLID, C.Width, Black);
+        HGDIOBJ OldPen = SelectObject(DC, P);
+        SetROP2(DC, C.Mode);
+        MoveToEx(DC, C.From.X, C.From.Y, nullptr);
+        LineTo(DC, C.To.X, C.To.Y);
+        SetROP2(DC, R2_COPYPEN);
+        SelectObject(DC, OldPen);
+        DeleteObject(P);
+        EXPECT_EQ(Painted(), C.Expected);
+        for (const auto& [X, Y] : C.Expected)
+            ASSERT_EQ(GetPixel(DC, X, Y), Black) << X << "," << Y;
+    }
+}
+
 TEST_F(GdiTest, ClipRegionsAreInDeviceCoordinatesAndSurviveOriginChanges) {
     HRGN Clip = CreateRectRgn(4, 4, 10, 10);
     SelectClipRgn(DC, Clip);

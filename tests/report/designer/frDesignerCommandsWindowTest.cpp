@@ -23,6 +23,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -418,6 +419,38 @@ TEST_F(DesignerWindowCommands, AnUndoLeavesNothingSelected) {
     for (TfrView* V : Page(0)->Objects)
         EXPECT_EQ(V->Selected, 0) << V->Name;
     EXPECT_EQ(Page(0)->Objects[0]->Left, 10);
+}
+
+// A template whose picture cannot be read stops New from template with the
+// error, and the designer stays on a page of the report it can work on.
+TEST_F(DesignerWindowCommands, ATemplateThatCannotBeReadLeavesTheDesignerOnAPage) {
+    const std::string File = (Dir / "broken.frt").string();
+    {
+        // The fuzzer's input: its first byte chose the template road.
+        std::ifstream In(std::string(KELDRO_SOURCE_DIR) +
+                             "/tests/fixtures/seeds/report_designer_open_fuzz/fuzz-template-picture-refused.bin",
+                         std::ios::binary);
+        ASSERT_TRUE(In);
+        std::string Bytes((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+        std::ofstream(File, std::ios::binary) << Bytes.substr(1);
+    }
+    frDesignerEntries.NewFromTemplate = [File](TfrDesignerForm*, AnsiString& Name) {
+        Name = File.c_str();
+        return true;
+    };
+    Add(Page(1), "A", 10);
+    Form->SetCurrentPage(1);
+    Form->SetDocumentName("Kept.frf");
+    EXPECT_ANY_THROW(Form->NewFromTemplateCommand());
+    frDesignerEntries = {};
+    ASSERT_GE(Pages->GetCount(), 1);
+    ASSERT_EQ(Form->GetCurrentPage(), Page(0));
+    EXPECT_EQ(Form->DocumentName, "Kept.frf");
+    // The window works on it.
+    Add(Page(0), "B", 10);
+    Form->SelectAllCommand();
+    EXPECT_EQ(SelectedCount, Integer(Page(0)->Objects.size()));
+    Form->RedrawPage();
 }
 
 TEST_F(DesignerWindowCommands, NewOpenPageRemovalAndTabDragsEmptyBothBuffers) {

@@ -1,4 +1,5 @@
 #include "report/designer/frEditorForm.h"
+#include "report/designer/frDesOptionsForm.h"
 
 #include "ReportGlobalsSupport.h"
 #include "report/engine/Interpretator.h"
@@ -451,6 +452,42 @@ TEST_F(TextEditor, UnusableStoredFontsReadAsTheirDefaults) {
         const TfrEditorSettings S = frReadEditorSettings();
         EXPECT_EQ(S.TextFontName, C.ReadName) << C.Name << "/" << C.Size;
         EXPECT_EQ(S.TextFontSize, C.ReadSize) << C.Name << "/" << C.Size;
+    }
+}
+
+// A font setting stored as a number or as bytes is no font name: both the
+// text editor and the options dialog's editor page read their defaults, as
+// for a missing one, and the other settings as stored.
+TEST_F(TextEditor, FontSettingsStoredAsAnotherTypeReadAsTheirDefaults) {
+    const struct {
+        const char* What;
+        std::function<void(TRegistry&, const char*)> Store;
+    } Cases[] = {
+        {"a number", [](TRegistry& R, const char* Name) { R.WriteInteger(Name, 12); }},
+        {"bytes", [](TRegistry& R, const char* Name) { R.WriteBinaryData(Name, "Verdana", 7); }},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.What);
+        {
+            TRegIniFile Ini(ReportRegistryKey);
+            Ini.WriteString(frDesignerSection, "TextFontSize", "12");
+            ASSERT_TRUE(Ini.OpenKey(frDesignerSection, true));
+            for (const char* Name : {"TextFontName", "ScriptFontName", "ScriptFontSize"})
+                C.Store(Ini, Name);
+        }
+        const TfrEditorSettings Defaults;
+        TfrEditorSettings S;
+        ASSERT_NO_THROW(S = frReadEditorSettings());
+        EXPECT_EQ(S.TextFontName, Defaults.TextFontName);
+        EXPECT_EQ(S.ScriptFontName, Defaults.ScriptFontName);
+        EXPECT_EQ(S.TextFontSize, 12);
+        const TfrEditorFontSettings FontDefaults;
+        TfrEditorFontSettings F;
+        ASSERT_NO_THROW(F = frReadEditorFontSettings());
+        EXPECT_EQ(F.TextFontName, FontDefaults.TextFontName);
+        EXPECT_EQ(F.ScriptFontName, FontDefaults.ScriptFontName);
+        EXPECT_EQ(F.ScriptFontSize, FontDefaults.ScriptFontSize);
+        EXPECT_EQ(F.TextFontSize, "12");
     }
 }
 
