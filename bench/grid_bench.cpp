@@ -506,6 +506,99 @@ void StableSortFloor(benchmark::State& State) {
 }
 BENCHMARK(StableSortFloor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
+// A stable most-significant-byte-first radix sort of Order by the keys, laid
+// end to end in Bytes (key I from Starts[I] to Starts[I + 1]); a key that
+// ends sorts before its longer continuations, or after them when Down. No
+// comparison of two keys is made: the least work a sort by these keys can do.
+void RadixSortByKeys(std::vector<Integer>& Order, const std::vector<unsigned char>& Bytes,
+                     const std::vector<std::size_t>& Starts, bool Down) {
+    std::vector<Integer> Spare(Order.size());
+    struct TRange {
+        std::size_t Begin, End, Depth;
+    };
+    std::vector<TRange> Work{{0, Order.size(), 0}};
+    std::size_t Count[257];
+    while (!Work.empty()) {
+        const TRange R = Work.back();
+        Work.pop_back();
+        if (R.End - R.Begin < 2) continue;
+        // Bucket 0: the key ends here; bucket B + 1: its byte at Depth is B.
+        auto Bucket = [&](Integer I) -> std::size_t {
+            const std::size_t At = Starts[static_cast<std::size_t>(I)] + R.Depth;
+            return At < Starts[static_cast<std::size_t>(I) + 1] ? std::size_t{Bytes[At]} + 1 : 0;
+        };
+        std::fill(std::begin(Count), std::end(Count), 0);
+        for (std::size_t K = R.Begin; K < R.End; ++K)
+            ++Count[Bucket(Order[K])];
+        std::size_t Pos[257];
+        std::size_t Next = R.Begin;
+        for (int B = 0; B < 257; ++B) {
+            const int Slot = Down ? 256 - B : B;
+            Pos[Slot] = Next;
+            Next += Count[Slot];
+        }
+        for (std::size_t K = R.Begin; K < R.End; ++K)
+            Spare[Pos[Bucket(Order[K])]++] = Order[K];
+        std::copy(Spare.begin() + static_cast<std::ptrdiff_t>(R.Begin),
+                  Spare.begin() + static_cast<std::ptrdiff_t>(R.End),
+                  Order.begin() + static_cast<std::ptrdiff_t>(R.Begin));
+        // Keys that ended are equal: they keep their order.
+        for (int Slot = 1; Slot < 257; ++Slot)
+            if (Count[Slot] > 1) Work.push_back({Pos[Slot] - Count[Slot], Pos[Slot], R.Depth + 1});
+    }
+}
+
+// The floor of both, a true lower bound: the record numbers sorted by the
+// column's collation keys, made beforehand as the controller makes them
+// (case-blind when the controller is) and laid end to end, with the radix
+// sort above, ascending and descending in turn; then the same layout and
+// paint of the shown view.
+void RadixSortFloor(benchmark::State& State) {
+    TApp App;
+    const auto N = static_cast<Integer>(State.range(0));
+    TTableBench B(N);
+    B.Show();
+    TcxCustomDataController* D = B.View->GetDataController();
+    const DWORD Flags = D->GetOptions().Contains(dcoCaseInsensitive) ? NORM_IGNORECASE : 0;
+    std::vector<unsigned char> Bytes;
+    std::vector<std::size_t> Starts{0};
+    std::string Key;
+    for (Integer I = 0; I < N; ++I) {
+        const AnsiString S = AnsiString("Name ") + IntToStr(I);
+        Key.clear();
+        TByteCollation::For(GetACP())->AppendSortKey(S.data(), S.size(), Flags, Key);
+        Bytes.insert(Bytes.end(), Key.begin(), Key.end());
+        Starts.push_back(Bytes.size());
+    }
+    std::vector<Integer> Order(static_cast<std::size_t>(N));
+    bool Up = false;
+    for (auto _ : State) {
+        Up = !Up;
+        std::iota(Order.begin(), Order.end(), 0);
+        RadixSortByKeys(Order, Bytes, Starts, !Up);
+        benchmark::DoNotOptimize(Order.data());
+        B.LayoutAndPaint(800, 600);
+    }
+    // The radix order is the order of the keys compared.
+    auto Less = [&](Integer A, Integer C) {
+        const auto* X = Bytes.data() + Starts[static_cast<std::size_t>(A)];
+        const auto* Y = Bytes.data() + Starts[static_cast<std::size_t>(C)];
+        const std::size_t XN = Starts[static_cast<std::size_t>(A) + 1] - Starts[static_cast<std::size_t>(A)];
+        const std::size_t YN = Starts[static_cast<std::size_t>(C) + 1] - Starts[static_cast<std::size_t>(C)];
+        const int R = std::memcmp(X, Y, std::min(XN, YN));
+        return R != 0 ? R < 0 : XN < YN;
+    };
+    std::vector<Integer> Check(Order.size());
+    std::iota(Check.begin(), Check.end(), 0);
+    if (Up)
+        std::stable_sort(Check.begin(), Check.end(), Less);
+    else
+        std::stable_sort(Check.begin(), Check.end(), [&](Integer A, Integer C) { return Less(C, A); });
+    if (Check != Order) State.SkipWithError("the radix order differs");
+    State.SetComplexityN(State.range(0));
+}
+BENCHMARK(RadixSortFloor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
 // Arg 1: 0 a match on the next row, 1 no match anywhere.
 void TableViewIncSearchKeystroke(benchmark::State& State) {
     TApp App;
