@@ -31,12 +31,11 @@
 //     draws more: lines, header, focus). A paint of the whole view was the
 //     floor before; the view does not repaint what a page scroll keeps;
 //   - sorting by the first column, as a header click does (order set, view
-//     laid out and painted), beside the floor: the record numbers stably
-//     sorted by the column's collation keys made beforehand (compared with
-//     memcmp, as the controller compares them), plus the same layout and
-//     paint of the view, a true lower bound (aim: at most 3x). The copy
-//     and sort of the texts by byte order that stood here before was none:
-//     it compared in another order and left the paint out;
+//     laid out and painted), beside the floor: the record numbers sorted by
+//     the column's collation keys made beforehand, laid end to end, with a
+//     stable radix sort (no two keys compared), plus the same layout and
+//     paint of the view, a true lower bound (aim: at most 3x). A
+//     comparison sort of the same keys runs beside it; it is no floor;
 //   - grouping by the Boolean column and back, beside the same floor;
 //   - one keystroke of incremental search: a match on the next row, and a
 //     text that matches nothing, which looks at every record and wraps;
@@ -56,7 +55,9 @@
 #include "ui/grid/cxGridDBDataController.h"
 #include "storage/memtable/MemTable.h"
 #include "platform/db/DataSource.h"
+#include "platform/db/DataSetWalk.h"
 #include "platform/db/Field.h"
+#include "platform/db/FieldTypes.h"
 #include "platform/db/FieldDefs.h"
 #include "ui/grid/cxGridTableViewInfo.h"
 #include "ui/data/cxData.h"
@@ -346,22 +347,41 @@ void TableViewFirstPaint(benchmark::State& State) {
 }
 BENCHMARK(TableViewFirstPaint)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
-// The floor: every value of the table read once into a buffer of one entry
-// per value, which any load of the records into a data controller must do.
+// The floor, a true lower bound: every value of the table read once, by
+// the table's walk (the cursor stays) and each field's typed read, into
+// arrays of one entry per value, which any load of the records into a data
+// controller must do. (Moving the cursor and reading variants stood here
+// before; the load does neither now.)
 void TableReadFloor(benchmark::State& State) {
     TApp App;
     TBenchTable T(static_cast<Integer>(State.range(0)));
-    TField* Fields[4];
-    for (int I = 0; I < 4; ++I) Fields[I] = T.Table.FieldByName(BenchFields[I]);
-    std::vector<Variant> Values;
+    auto* Name = static_cast<TStringField*>(T.Table.FieldByName("NAME"));
+    auto* Count = static_cast<TIntegerField*>(T.Table.FieldByName("COUNT"));
+    TField* Weight = T.Table.FieldByName("WEIGHT");
+    TField* Checked = T.Table.FieldByName("CHECKED");
+    const auto N = static_cast<std::size_t>(State.range(0));
+    std::vector<AnsiString> Names(N);
+    std::vector<Integer> Counts(N);
+    std::vector<double> Weights(N);
+    std::vector<Word> Checks(N);
+    std::size_t Read = 0;
     for (auto _ : State) {
-        Values.clear();
-        Values.reserve(static_cast<std::size_t>(State.range(0)) * 4);
-        for (T.Table.First(); !T.Table.GetEof(); T.Table.Next())
-            for (TField* F : Fields) Values.push_back(F->GetValue());
-        benchmark::DoNotOptimize(Values.data());
+        std::unique_ptr<TDataSetWalk> Walk = static_cast<IDataSetWalkSource&>(T.Table).CreateWalk();
+        if (!Walk) {
+            State.SkipWithError("no walk");
+            return;
+        }
+        Read = 0;
+        for (; Read < N && Walk->Next(); ++Read) {
+            Name->GetValue(Names[Read]);
+            Count->GetValue(Counts[Read]);
+            Weight->GetData(&Weights[Read]);
+            Checked->GetData(&Checks[Read]);
+        }
+        benchmark::DoNotOptimize(Names.data());
+        benchmark::DoNotOptimize(Counts.data());
     }
-    if (Values.size() != static_cast<std::size_t>(State.range(0)) * 4) State.SkipWithError("wrong value count");
+    if (Read != N) State.SkipWithError("wrong record count");
     State.SetComplexityN(State.range(0));
 }
 BENCHMARK(TableReadFloor)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
@@ -468,10 +488,11 @@ void TableViewGroupByColumn(benchmark::State& State) {
 }
 BENCHMARK(TableViewGroupByColumn)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
-// The floor of both: the record numbers stably sorted by the column's
-// collation keys, made beforehand as the controller makes them (case-blind
-// when the controller is), ascending and descending in turn; then the same
-// layout and paint of the shown view.
+// Beside the floor, no floor itself: the record numbers sorted by a
+// comparison sort (std::stable_sort) of the column's collation keys, made
+// beforehand as the controller makes them, ascending and descending in
+// turn; then the same layout and paint of the shown view. A sort that
+// compares no two keys does less (RadixSortFloor below).
 void StableSortFloor(benchmark::State& State) {
     TApp App;
     const auto N = static_cast<Integer>(State.range(0));

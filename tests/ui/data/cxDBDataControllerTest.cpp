@@ -605,6 +605,7 @@ TEST(DBDataControllerTest, ALoadReadsEveryRecordAndLeavesTheDataSetWhereItWas) {
         {"filtered, unkeyed", "", "", true, false, "e,c,a", 1},
         {"scroll event", "", "", false, true, "e,c,a,d,b", 1},
         {"scroll event, keyed", "IDX", "NAME", true, true, "a,c,e", 5},
+        {"by name, scroll event", "", "NAME", false, true, "a,b,c,d,e", 4},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -636,12 +637,15 @@ TEST(DBDataControllerTest, ALoadReadsEveryRecordAndLeavesTheDataSetWhereItWas) {
                 EXPECT_NE(std::find(Scrolled.begin(), Scrolled.end(), Idx), Scrolled.end()) << Idx;
             }
         }
-        // A reload after a change reads the change.
+        // A reload after a change reads the change (the new name keeps the
+        // record's place in every order).
+        const AnsiString Renamed = T.Table.FieldByName("NAME")->GetAsString() + "x";
         T.Table.Edit();
-        T.Table.FieldByName("NAME")->SetAsString("x");
+        T.Table.FieldByName("NAME")->SetAsString(Renamed);
         T.Table.Post();
+        EXPECT_EQ(T.CurrentIdx(), C.Current) << "after the post";
         Controller.ReloadData();
         EXPECT_EQ(T.CurrentIdx(), C.Current);
-        EXPECT_EQ(Controller.GetValue(Controller.GetFocusedRecordIndex(), 1).AsString(), "x");
+        EXPECT_EQ(Controller.GetValue(Controller.GetFocusedRecordIndex(), 1).AsString(), Renamed);
     }
 }
