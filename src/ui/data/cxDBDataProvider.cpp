@@ -214,7 +214,8 @@ bool TcxDBDataProvider::IsModified() {
 void TcxDBDataProvider::DoReadRecord(Integer RecordIndex) {
     if (IsKeyNavigation() || FSavePosInfo.Bookmark.empty()) return;
     if (FWalk) {
-        if (FWalkOnRecord && FWalk->GetBookmarkStr() == FSavePosInfo.Bookmark) FCurrentRecordIndex = RecordIndex;
+        if (FWalkOnRecord && FWalk->GetBookmarkStr() == FSavePosInfo.Bookmark)
+            FCurrentRecordIndex = RecordIndex;
         return;
     }
     TDataSet* DS = GetDataSet();
@@ -999,7 +1000,8 @@ const TcxValueDefDBReader::TSource& TcxValueDefDBReader::SourceOf(TcxValueDef* D
     }
     auto* F = Link ? dynamic_cast<TcxDBDataField*>(Link) : nullptr;
     TField* DF = F ? F->GetField() : nullptr;
-    FSources.push_back({Def, Link, F, DF, CellReadOf(Def, DF), !F || !DF || F->GetDataController()->IsGridMode()});
+    FSources.push_back(
+        {Def, Link, F, DF, CellReadOf(Def, DF), !F || !DF || F->GetDataController()->IsGridMode()});
     FLast = Count;
     return FSources.back();
 }

@@ -778,7 +778,8 @@ TEST(MemTable, AWalkReadsTheRecordsInTheCursorsOrderWithoutMovingIt) {
         }
         T->SetIndexFieldNames(C.IndexFields);
         if (C.OddOnly) {
-            T->SetOnFilterRecord([](TDataSet* DS, bool& Accept) { Accept = DS->FieldByName("IDX")->GetAsInteger() % 2; });
+            T->SetOnFilterRecord(
+                [](TDataSet* DS, bool& Accept) { Accept = DS->FieldByName("IDX")->GetAsInteger() % 2; });
             T->SetFiltered(true);
         }
         T->First();
@@ -796,7 +797,8 @@ TEST(MemTable, AWalkReadsTheRecordsInTheCursorsOrderWithoutMovingIt) {
         }
         EXPECT_EQ(Walked, C.Walked);
         EXPECT_FALSE(Walk->Next()) << "a walk past its end stays there";
-        EXPECT_EQ(T->FieldByName("NAME")->GetAsString(), Current) << "the fields read the cursor's record again";
+        EXPECT_EQ(T->FieldByName("NAME")->GetAsString(), Current)
+            << "the fields read the cursor's record again";
         Walk.reset();
         EXPECT_EQ(T->GetBookmarkStr(), Before);
         EXPECT_TRUE(T->Bof());

@@ -618,7 +618,9 @@ TEST(DBDataControllerTest, ALoadReadsEveryRecordAndLeavesTheDataSetWhereItWas) {
         }
         std::vector<int> Scrolled;
         if (C.ScrollEvent)
-            T.Table.AfterScroll = [&Scrolled](TDataSet* DS) { Scrolled.push_back(DS->FieldByName("IDX")->GetAsInteger()); };
+            T.Table.AfterScroll = [&Scrolled](TDataSet* DS) {
+                Scrolled.push_back(DS->FieldByName("IDX")->GetAsInteger());
+            };
         T.Table.First();
         while (T.CurrentIdx() != C.Current)
             T.Table.Next();
