@@ -31,12 +31,11 @@
 //     draws more: lines, header, focus). A paint of the whole view was the
 //     floor before; the view does not repaint what a page scroll keeps;
 //   - sorting by the first column, as a header click does (order set, view
-//     laid out and painted), beside the floor: the record numbers stably
-//     sorted by the column's collation keys made beforehand (compared with
-//     memcmp, as the controller compares them), plus the same layout and
-//     paint of the view, a true lower bound (aim: at most 3x). The copy
-//     and sort of the texts by byte order that stood here before was none:
-//     it compared in another order and left the paint out;
+//     laid out and painted), beside the floor: the record numbers sorted by
+//     the column's collation keys made beforehand, laid end to end, with a
+//     stable radix sort (no two keys compared), plus the same layout and
+//     paint of the view, a true lower bound (aim: at most 3x). A
+//     comparison sort of the same keys runs beside it; it is no floor;
 //   - grouping by the Boolean column and back, beside the same floor;
 //   - one keystroke of incremental search: a match on the next row, and a
 //     text that matches nothing, which looks at every record and wraps;
@@ -44,36 +43,38 @@
 //     ten, beside the data engine's own value list of the same column
 //     filled: the floor, a true lower bound (the drop-down fills it and
 //     then measures and shows the entries; aim: at most 2x).
-#include "platform/vcl/Forms.h"
-#include "ui/grid/cxCustomGridChange.h"
-#include "ui/grid/cxCustomGridTableView.h"
-#include "ui/grid/cxCustomGridTableViewInfo.h"
-#include "ui/grid/cxGrid.h"
-#include "ui/grid/cxGridLevel.h"
-#include "ui/grid/cxGridRows.h"
-#include "ui/grid/cxGridTableView.h"
-#include "ui/grid/cxGridDBTableView.h"
-#include "ui/grid/cxGridDBDataController.h"
-#include "storage/memtable/MemTable.h"
+#include "platform/db/DataSetWalk.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldDefs.h"
-#include "ui/grid/cxGridTableViewInfo.h"
-#include "ui/data/cxData.h"
-#include "ui/data/cxValueType.h"
+#include "platform/db/FieldTypes.h"
 #include "platform/rtl/Conversions.h"
+#include "platform/vcl/Forms.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Windows.h"
+#include "storage/memtable/MemTable.h"
+#include "ui/data/cxData.h"
+#include "ui/data/cxDataFilter.h"
 #include "ui/data/cxDataSearch.h"
+#include "ui/data/cxFilterValueList.h"
+#include "ui/data/cxValueType.h"
+#include "ui/editors/cxListBox.h"
+#include "ui/grid/cxCustomGridChange.h"
 #include "ui/grid/cxCustomGridTableController.h"
-#include "ui/grid/cxGridTableController.h"
-#include "ui/grid/cxGridSite.h"
+#include "ui/grid/cxCustomGridTableView.h"
+#include "ui/grid/cxCustomGridTableViewInfo.h"
+#include "ui/grid/cxGrid.h"
 #include "ui/grid/cxGridColumnHeaderViewInfo.h"
+#include "ui/grid/cxGridDBDataController.h"
+#include "ui/grid/cxGridDBTableView.h"
 #include "ui/grid/cxGridFilterPopup.h"
 #include "ui/grid/cxGridHeaderViewInfo.h"
-#include "ui/data/cxDataFilter.h"
-#include "ui/data/cxFilterValueList.h"
-#include "ui/editors/cxListBox.h"
+#include "ui/grid/cxGridLevel.h"
+#include "ui/grid/cxGridRows.h"
+#include "ui/grid/cxGridSite.h"
+#include "ui/grid/cxGridTableController.h"
+#include "ui/grid/cxGridTableView.h"
+#include "ui/grid/cxGridTableViewInfo.h"
 
 #include <benchmark/benchmark.h>
 
@@ -346,22 +347,41 @@ void TableViewFirstPaint(benchmark::State& State) {
 }
 BENCHMARK(TableViewFirstPaint)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
-// The floor: every value of the table read once into a buffer of one entry
-// per value, which any load of the records into a data controller must do.
+// The floor, a true lower bound: every value of the table read once, by
+// the table's walk (the cursor stays) and each field's typed read, into
+// arrays of one entry per value, which any load of the records into a data
+// controller must do. (Moving the cursor and reading variants stood here
+// before; the load does neither now.)
 void TableReadFloor(benchmark::State& State) {
     TApp App;
     TBenchTable T(static_cast<Integer>(State.range(0)));
-    TField* Fields[4];
-    for (int I = 0; I < 4; ++I) Fields[I] = T.Table.FieldByName(BenchFields[I]);
-    std::vector<Variant> Values;
+    auto* Name = static_cast<TStringField*>(T.Table.FieldByName("NAME"));
+    auto* Count = static_cast<TIntegerField*>(T.Table.FieldByName("COUNT"));
+    TField* Weight = T.Table.FieldByName("WEIGHT");
+    TField* Checked = T.Table.FieldByName("CHECKED");
+    const auto N = static_cast<std::size_t>(State.range(0));
+    std::vector<AnsiString> Names(N);
+    std::vector<Integer> Counts(N);
+    std::vector<double> Weights(N);
+    std::vector<Word> Checks(N);
+    std::size_t Read = 0;
     for (auto _ : State) {
-        Values.clear();
-        Values.reserve(static_cast<std::size_t>(State.range(0)) * 4);
-        for (T.Table.First(); !T.Table.GetEof(); T.Table.Next())
-            for (TField* F : Fields) Values.push_back(F->GetValue());
-        benchmark::DoNotOptimize(Values.data());
+        std::unique_ptr<TDataSetWalk> Walk = static_cast<IDataSetWalkSource&>(T.Table).CreateWalk();
+        if (!Walk) {
+            State.SkipWithError("no walk");
+            return;
+        }
+        Read = 0;
+        for (; Read < N && Walk->Next(); ++Read) {
+            Name->GetValue(Names[Read]);
+            Count->GetValue(Counts[Read]);
+            Weight->GetData(&Weights[Read]);
+            Checked->GetData(&Checks[Read]);
+        }
+        benchmark::DoNotOptimize(Names.data());
+        benchmark::DoNotOptimize(Counts.data());
     }
-    if (Values.size() != static_cast<std::size_t>(State.range(0)) * 4) State.SkipWithError("wrong value count");
+    if (Read != N) State.SkipWithError("wrong record count");
     State.SetComplexityN(State.range(0));
 }
 BENCHMARK(TableReadFloor)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
@@ -468,10 +488,11 @@ void TableViewGroupByColumn(benchmark::State& State) {
 }
 BENCHMARK(TableViewGroupByColumn)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
-// The floor of both: the record numbers stably sorted by the column's
-// collation keys, made beforehand as the controller makes them (case-blind
-// when the controller is), ascending and descending in turn; then the same
-// layout and paint of the shown view.
+// Beside the floor, no floor itself: the record numbers sorted by a
+// comparison sort (std::stable_sort) of the column's collation keys, made
+// beforehand as the controller makes them, ascending and descending in
+// turn; then the same layout and paint of the shown view. A sort that
+// compares no two keys does less (RadixSortFloor below).
 void StableSortFloor(benchmark::State& State) {
     TApp App;
     const auto N = static_cast<Integer>(State.range(0));
@@ -505,6 +526,99 @@ void StableSortFloor(benchmark::State& State) {
     State.SetComplexityN(State.range(0));
 }
 BENCHMARK(StableSortFloor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// A stable most-significant-byte-first radix sort of Order by the keys, laid
+// end to end in Bytes (key I from Starts[I] to Starts[I + 1]); a key that
+// ends sorts before its longer continuations, or after them when Down. No
+// comparison of two keys is made: the least work a sort by these keys can do.
+void RadixSortByKeys(std::vector<Integer>& Order, const std::vector<unsigned char>& Bytes,
+                     const std::vector<std::size_t>& Starts, bool Down) {
+    std::vector<Integer> Spare(Order.size());
+    struct TRange {
+        std::size_t Begin, End, Depth;
+    };
+    std::vector<TRange> Work{{0, Order.size(), 0}};
+    std::size_t Count[257];
+    while (!Work.empty()) {
+        const TRange R = Work.back();
+        Work.pop_back();
+        if (R.End - R.Begin < 2) continue;
+        // Bucket 0: the key ends here; bucket B + 1: its byte at Depth is B.
+        auto Bucket = [&](Integer I) -> std::size_t {
+            const std::size_t At = Starts[static_cast<std::size_t>(I)] + R.Depth;
+            return At < Starts[static_cast<std::size_t>(I) + 1] ? std::size_t{Bytes[At]} + 1 : 0;
+        };
+        std::fill(std::begin(Count), std::end(Count), 0);
+        for (std::size_t K = R.Begin; K < R.End; ++K)
+            ++Count[Bucket(Order[K])];
+        std::size_t Pos[257];
+        std::size_t Next = R.Begin;
+        for (int B = 0; B < 257; ++B) {
+            const int Slot = Down ? 256 - B : B;
+            Pos[Slot] = Next;
+            Next += Count[Slot];
+        }
+        for (std::size_t K = R.Begin; K < R.End; ++K)
+            Spare[Pos[Bucket(Order[K])]++] = Order[K];
+        std::copy(Spare.begin() + static_cast<std::ptrdiff_t>(R.Begin),
+                  Spare.begin() + static_cast<std::ptrdiff_t>(R.End),
+                  Order.begin() + static_cast<std::ptrdiff_t>(R.Begin));
+        // Keys that ended are equal: they keep their order.
+        for (int Slot = 1; Slot < 257; ++Slot)
+            if (Count[Slot] > 1) Work.push_back({Pos[Slot] - Count[Slot], Pos[Slot], R.Depth + 1});
+    }
+}
+
+// The floor of both, a true lower bound: the record numbers sorted by the
+// column's collation keys, made beforehand as the controller makes them
+// (case-blind when the controller is) and laid end to end, with the radix
+// sort above, ascending and descending in turn; then the same layout and
+// paint of the shown view.
+void RadixSortFloor(benchmark::State& State) {
+    TApp App;
+    const auto N = static_cast<Integer>(State.range(0));
+    TTableBench B(N);
+    B.Show();
+    TcxCustomDataController* D = B.View->GetDataController();
+    const DWORD Flags = D->GetOptions().Contains(dcoCaseInsensitive) ? NORM_IGNORECASE : 0;
+    std::vector<unsigned char> Bytes;
+    std::vector<std::size_t> Starts{0};
+    std::string Key;
+    for (Integer I = 0; I < N; ++I) {
+        const AnsiString S = AnsiString("Name ") + IntToStr(I);
+        Key.clear();
+        TByteCollation::For(GetACP())->AppendSortKey(S.data(), S.size(), Flags, Key);
+        Bytes.insert(Bytes.end(), Key.begin(), Key.end());
+        Starts.push_back(Bytes.size());
+    }
+    std::vector<Integer> Order(static_cast<std::size_t>(N));
+    bool Up = false;
+    for (auto _ : State) {
+        Up = !Up;
+        std::iota(Order.begin(), Order.end(), 0);
+        RadixSortByKeys(Order, Bytes, Starts, !Up);
+        benchmark::DoNotOptimize(Order.data());
+        B.LayoutAndPaint(800, 600);
+    }
+    // The radix order is the order of the keys compared.
+    auto Less = [&](Integer A, Integer C) {
+        const auto* X = Bytes.data() + Starts[static_cast<std::size_t>(A)];
+        const auto* Y = Bytes.data() + Starts[static_cast<std::size_t>(C)];
+        const std::size_t XN = Starts[static_cast<std::size_t>(A) + 1] - Starts[static_cast<std::size_t>(A)];
+        const std::size_t YN = Starts[static_cast<std::size_t>(C) + 1] - Starts[static_cast<std::size_t>(C)];
+        const int R = std::memcmp(X, Y, std::min(XN, YN));
+        return R != 0 ? R < 0 : XN < YN;
+    };
+    std::vector<Integer> Check(Order.size());
+    std::iota(Check.begin(), Check.end(), 0);
+    if (Up)
+        std::stable_sort(Check.begin(), Check.end(), Less);
+    else
+        std::stable_sort(Check.begin(), Check.end(), [&](Integer A, Integer C) { return Less(C, A); });
+    if (Check != Order) State.SkipWithError("the radix order differs");
+    State.SetComplexityN(State.range(0));
+}
+BENCHMARK(RadixSortFloor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 // Arg 1: 0 a match on the next row, 1 no match anywhere.
 void TableViewIncSearchKeystroke(benchmark::State& State) {

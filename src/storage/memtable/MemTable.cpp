@@ -506,6 +506,80 @@ void TkbmCustomMemTable::InternalGotoBookmark(const void* Bookmark) {
     FCurPos = Pos;
 }
 
+// --- walking the stored records ---------------------------------------------------------------
+
+namespace {
+
+// Stands on the stored records of the table's current index in turn, as the
+// cursor would reach them (the same acceptance), by pointing the table's
+// active record at each. The store stays locked from start to end, so that
+// the records stand still and each field read needs no lock of its own.
+class TkbmWalk : public TDataSetWalk {
+public:
+    TkbmWalk(TkbmCustomMemTable* Table, Integer Start) : FTable(Table), FPos(Start) {
+        FTable->GetCommon()->Lock();
+        FTable->SetWalkHoldsLock(true);
+    }
+    ~TkbmWalk() override {
+        FTable->SetRecordOverride(nullptr);
+        FTable->SetWalkHoldsLock(false);
+        FTable->GetCommon()->Unlock();
+    }
+    bool Next() override {
+        TkbmIndex* Index = FTable->GetCurrentIndex();
+        const Integer Count = Index->GetCount();
+        if (FStarted) {
+            // The override is let go first: acceptance reads the record under test.
+            FTable->SetRecordOverride(nullptr);
+            ++FPos;
+            while (FPos < Count && FTable->GetFilterActive() && !FTable->AcceptRecord(Index->At(FPos), false))
+                ++FPos;
+        }
+        FStarted = true;
+        if (FPos >= Count) {
+            FPos = Count;
+            FTable->SetRecordOverride(nullptr);
+            return false;
+        }
+        FTable->SetRecordOverride(Index->At(FPos));
+        return true;
+    }
+    TBookmarkStr GetBookmarkStr() override {
+        TkbmRecord* Rec = FTable->GetRecordOverride();
+        if (!Rec) return TBookmarkStr();
+        TBookmarkStr Result(static_cast<std::size_t>(BookmarkSize), '\0');
+        const Cardinal DataID = FTable->GetCommon()->GetDataID();
+        std::memcpy(Result.data(), &Rec->RecordID, 4);
+        std::memcpy(Result.data() + 4, &Rec->UniqueRecordID, 4);
+        std::memcpy(Result.data() + 8, &DataID, 4);
+        return Result;
+    }
+
+private:
+    TkbmCustomMemTable* FTable;
+    Integer FPos;
+    bool FStarted = false;
+};
+
+} // namespace
+
+std::unique_ptr<TDataSetWalk> TkbmCustomMemTable::CreateWalk() {
+    // Moving the cursor would fire these or compute these: the caller moves it then.
+    if (GetState() != dsBrowse || IsEmpty() || !FCurIndex || FOverrideActiveRecordBuffer || BeforeScroll ||
+        AfterScroll || GetCalcFieldsSize() > 0)
+        return nullptr;
+    for (Integer I = 0; I < GetFieldCount(); ++I)
+        if (GetField(I)->GetFieldKind() != fkData) return nullptr;
+    TkbmLockGuard Guard(FCommon);
+    // The active buffer was fetched from this position; a buffer the index
+    // has moved away from since is not walked from.
+    const TkbmRecord* Active = BufferRecord(ActiveBuffer());
+    const Integer Start = Active ? Active->RecordNo : -1;
+    if (Start < 0 || Start >= FCurIndex->GetCount() || FCurIndex->At(Start)->RecordID != Active->RecordID)
+        return nullptr;
+    return std::make_unique<TkbmWalk>(this, Start);
+}
+
 // --- the active record and field values -------------------------------------------------------------
 
 TkbmRecord* TkbmCustomMemTable::GetActiveRecord() {
@@ -559,7 +633,7 @@ bool TkbmCustomMemTable::GetFieldData(TField* Field, void* Buffer) {
         OwnBuffer = false;
     }
     std::optional<TkbmLockGuard> Guard;
-    if (!OwnBuffer) Guard.emplace(FCommon);
+    if (!OwnBuffer && !FWalkHoldsLock) Guard.emplace(FCommon);
     TkbmRecord* Rec = GetActiveRecord();
     if (!Rec) return false;
     const char* P = Data ? FCommon->FieldData(Rec, Field->GetFieldNo())

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "platform/db/DataSet.h"
+#include "platform/db/DataSetWalk.h"
 #include "platform/db/ExprParser.h"
 #include "platform/rtl/Stream.h"
 #include "storage/memtable/MemTableCommon.h"
@@ -80,7 +81,7 @@ using TkbmOnCompareFields =
                     TFieldType FieldType, TkbmifoOptions Options, bool& FullCompare, Integer& Result)>;
 using TkbmOnFilterIndex = TMethodPtr<void(TDataSet* DataSet, TkbmIndex* Index, bool& Accept)>;
 
-class TkbmCustomMemTable : public TDataSet {
+class TkbmCustomMemTable : public TDataSet, public IDataSetWalkSource {
     K_CLASS(TkbmCustomMemTable, TDataSet)
 public:
     explicit TkbmCustomMemTable(TComponent* AOwner = nullptr);
@@ -215,6 +216,9 @@ public:
     bool IsSequenced() override { return !GetFiltered(); }
     bool GetFieldData(TField* Field, void* Buffer) override;
     void SetFieldData(TField* Field, const void* Buffer) override;
+    // The stored records from the active one on, read in place: offered in
+    // browse state over plain data fields with no scroll event assigned.
+    std::unique_ptr<TDataSetWalk> CreateWalk() override;
     TStream* CreateBlobStream(TField* Field, TBlobStreamMode Mode) override;
     void CloseBlob(TField* Field) override;
     bool BookmarkValid(const TBookmark& Bookmark) override;
@@ -311,6 +315,7 @@ public:
     void SetRepositionPos(Integer Value) { FReposRecNo = Value; }
     TkbmRecord* GetRecordOverride() const { return FOverrideActiveRecordBuffer; }
     void SetRecordOverride(TkbmRecord* Value) { FOverrideActiveRecordBuffer = Value; }
+    void SetWalkHoldsLock(bool Value) { FWalkHoldsLock = Value; }
     void SetLoadingFlags(bool Loading, bool NoAutoInc) {
         FLoadingData = Loading;
         FIgnoreAutoIncPopulation = NoAutoInc;
@@ -439,6 +444,8 @@ protected:
     bool FSavedCompletely = false;
     TkbmCustomDeltaHandler* FDeltaHandler = nullptr;
     TkbmRecord* FOverrideActiveRecordBuffer = nullptr;
+    // Set while a walk holds the store's lock: its field reads take it no more.
+    bool FWalkHoldsLock = false;
     TkbmCustomMemTable* FAttachedTo = nullptr;
     bool FAttachedAutoRefresh = true;
     TField* FAutoIncField = nullptr;

@@ -103,6 +103,8 @@ void TcxCustomDataController::ReadRecords() {
         FProvider->Source()->LoadRecordHandles();
     } else {
         std::unique_ptr<TcxValueDefReader> Reader(FProvider->CreateValueDefReader());
+        FProvider->BeginReadAll();
+        ScopeGuard EndRead([this] { FProvider->EndReadAll(); });
         while (!FProvider->IsEOF()) {
             const Integer R = FDataStorage->AppendRecord();
             FDataStorage->LoadRecord(R, Reader.get(), true);

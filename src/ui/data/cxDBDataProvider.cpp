@@ -2,6 +2,7 @@
 
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/db/FieldTypes.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Variant.h"
 #include "ui/data/cxDBDataController.h"
@@ -11,9 +12,13 @@
 #include "ui/data/cxDataSelection.h"
 #include "ui/data/cxDataUtils.h"
 #include "ui/data/cxGuards.h"
+#include "ui/data/cxValueType.h"
 #include "ui/data/cxVariants.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
+#include <typeinfo>
 
 namespace {
 
@@ -181,6 +186,7 @@ bool TcxDBDataProvider::IsBOF() {
 }
 
 bool TcxDBDataProvider::IsEOF() {
+    if (FWalk) return !FWalkOnRecord;
     TDataSet* DS = GetDataSet();
     if (!DS) return true;
     TcxDBDataController* C = GetDBDataController();
@@ -207,6 +213,11 @@ bool TcxDBDataProvider::IsModified() {
 
 void TcxDBDataProvider::DoReadRecord(Integer RecordIndex) {
     if (IsKeyNavigation() || FSavePosInfo.Bookmark.empty()) return;
+    if (FWalk) {
+        if (FWalkOnRecord && FWalk->GetBookmarkStr() == FSavePosInfo.Bookmark)
+            FCurrentRecordIndex = RecordIndex;
+        return;
+    }
     TDataSet* DS = GetDataSet();
     if (DS->BookmarkAvailable() && DS->GetBookmarkStr() == FSavePosInfo.Bookmark)
         FCurrentRecordIndex = RecordIndex;
@@ -237,7 +248,29 @@ void TcxDBDataProvider::Prior() {
 }
 
 void TcxDBDataProvider::Next() {
+    if (FWalk) {
+        FWalkOnRecord = FWalk->Next();
+        return;
+    }
     if (TDataSet* DS = GetDataSet()) DS->Next();
+}
+
+void TcxDBDataProvider::BeginReadAll() {
+    TDataSet* DS = GetDataSet();
+    // A detail's rows end at its master's keys, read through the cursor.
+    if (!DS || GetDBDataController()->IsDetailMode() || IsGridMode() || DS->Eof()) return;
+    if (auto* Source = dynamic_cast<IDataSetWalkSource*>(DS)) FWalk = Source->CreateWalk();
+    if (FWalk) FWalkOnRecord = FWalk->Next();
+}
+
+void TcxDBDataProvider::EndReadAll() {
+    if (!FWalk) return;
+    FWalk.reset();
+    FWalkOnRecord = false;
+    // Read record by record, the cursor would stand past the last record;
+    // a saved position takes it back, and without one it stays there.
+    TDataSet* DS = GetDataSet();
+    if (DS && FSavePosInfo.Bookmark.empty()) DS->Last();
 }
 
 void TcxDBDataProvider::Last() {
@@ -960,13 +993,83 @@ const TcxValueDefDBReader::TSource& TcxValueDefDBReader::SourceOf(TcxValueDef* D
             S.Link = Link;
             S.Field = Link ? dynamic_cast<TcxDBDataField*>(Link) : nullptr;
             S.DataSetField = S.Field ? S.Field->GetField() : nullptr;
+            S.Read = CellReadOf(Def, S.DataSetField);
+            S.Skip = !S.Field || !S.DataSetField || S.Field->GetDataController()->IsGridMode();
         }
         return S;
     }
     auto* F = Link ? dynamic_cast<TcxDBDataField*>(Link) : nullptr;
-    FSources.push_back({Def, Link, F, F ? F->GetField() : nullptr});
+    TField* DF = F ? F->GetField() : nullptr;
+    FSources.push_back(
+        {Def, Link, F, DF, CellReadOf(Def, DF), !F || !DF || F->GetDataController()->IsGridMode()});
     FLast = Count;
     return FSources.back();
+}
+
+TcxValueDefDBReader::TCellRead TcxValueDefDBReader::CellReadOf(TcxValueDef* Def, TField* Field) {
+    if (!Def || !Field) return crVariant;
+    const TcxValueTypeClass T = Def->GetValueType();
+    const std::type_info& Class = typeid(*Field);
+    if (Class == typeid(TStringField) && T == cxValueTypeClass<TcxStringValueType>()) return crText;
+    if (Class == typeid(TIntegerField) && Field->GetDataType() == ftInteger &&
+        T == cxValueTypeClass<TcxIntegerValueType>())
+        return crInteger;
+    if (Class == typeid(TFloatField) && T == cxValueTypeClass<TcxFloatValueType>()) return crFloat;
+    if (Class == typeid(TBooleanField) && T == cxValueTypeClass<TcxBooleanValueType>()) return crBoolean;
+    return crVariant;
+}
+
+bool TcxValueDefDBReader::ReadCell(TcxValueDef* Def, Byte* Cell) {
+    const TSource& S = SourceOf(Def);
+    if (S.Read == crVariant || !Cell) return false;
+    Byte* Value = Cell + 1;
+    bool Present = false;
+    switch (S.Read) {
+    case crText: {
+        // The cell's own text takes the value: no variant, and no new
+        // string where the cell has one.
+        AnsiString* Text = nullptr;
+        std::memcpy(&Text, Value, sizeof Text);
+        std::unique_ptr<AnsiString> Fresh;
+        if (!Text) {
+            Fresh = std::make_unique<AnsiString>();
+            Text = Fresh.get();
+        }
+        Present = static_cast<TStringField*>(S.DataSetField)->GetValue(*Text);
+        if (Present && Fresh) {
+            Fresh.release();
+            std::memcpy(Value, &Text, sizeof Text);
+        }
+        break;
+    }
+    case crInteger: {
+        Integer V = 0;
+        Present = static_cast<TIntegerField*>(S.DataSetField)->GetValue(V);
+        if (Present) std::memcpy(Value, &V, sizeof V);
+        break;
+    }
+    case crFloat: {
+        double V = 0;
+        Present = S.DataSetField->GetData(&V);
+        if (Present) std::memcpy(Value, &V, sizeof V);
+        break;
+    }
+    case crBoolean: {
+        Word V = 0;
+        Present = S.DataSetField->GetData(&V);
+        if (Present) Value[0] = V != 0 ? 1 : 0;
+        break;
+    }
+    case crVariant:
+        break;
+    }
+    if (!Present) {
+        // Null, as SetValue leaves it: the value freed and cleared.
+        if (Cell[0]) Def->GetValueType()->FreeCell(Value);
+        std::memset(Value, 0, static_cast<std::size_t>(Def->GetValueSize()));
+    }
+    Cell[0] = Present ? 1 : 0;
+    return true;
 }
 
 AnsiString TcxValueDefDBReader::GetDisplayText(TcxValueDef* Def) {
@@ -983,6 +1086,5 @@ Variant TcxValueDefDBReader::GetValue(TcxValueDef* Def) {
 }
 
 bool TcxValueDefDBReader::SkipValueDef(TcxValueDef* Def) {
-    const TSource& S = SourceOf(Def);
-    return !S.Field || !S.DataSetField || S.Field->GetDataController()->IsGridMode();
+    return SourceOf(Def).Skip;
 }

@@ -17,6 +17,7 @@
 // are lost; the change that follows counts as a real change, not a walk.
 #pragma once
 
+#include "platform/db/DataSetWalk.h"
 #include "platform/db/DataSource.h"
 #include "ui/data/cxDataProvider.h"
 #include "ui/data/cxDataStorage.h"
@@ -81,6 +82,8 @@ public:
     void First() override;
     void Prior() override;
     void Next() override;
+    void BeginReadAll() override;
+    void EndReadAll() override;
     void Last() override;
     void MoveBy(Integer Distance) override;
     void Scroll(Integer Distance) override;
@@ -198,6 +201,10 @@ private:
     bool FEditCancelled = false;
     Integer FCurrentRecordIndex = 0;
     TcxDBDataProviderSavePosInfo FSavePosInfo;
+    // The data set's walk during a read of every record, and whether it
+    // stands on one.
+    std::unique_ptr<TDataSetWalk> FWalk;
+    bool FWalkOnRecord = false;
     // Smart-refresh bookkeeping.
     Integer FDeletedRecordIndex = -1;
     Integer FRefreshRecordIndex = cxNoRecordIndex;
@@ -215,14 +222,24 @@ public:
     AnsiString GetDisplayText(TcxValueDef* Def) override;
     Variant GetValue(TcxValueDef* Def) override;
     bool SkipValueDef(TcxValueDef* Def) override;
+    bool ReadCell(TcxValueDef* Def, Byte* Cell) override;
 
 private:
+    // How a field's value reaches a cell of its definition's value type
+    // without a variant: the field's own typed read, where its class is
+    // exactly one of these and the value type the one the field maps to.
+    enum TCellRead : Byte { crVariant, crText, crInteger, crFloat, crBoolean };
     struct TSource {
         TcxValueDef* Def;
         TObject* Link;
         TcxDBDataField* Field;
         TField* DataSetField;
+        TCellRead Read;
+        // Whether the field's controller is in grid mode, asked once: a
+        // reader serves one read, which no mode change interrupts.
+        bool Skip;
     };
+    static TCellRead CellReadOf(TcxValueDef* Def, TField* Field);
     const TSource& SourceOf(TcxValueDef* Def);
     std::vector<TSource> FSources;
     std::size_t FLast = 0;

@@ -94,6 +94,11 @@ public:
     virtual void Scroll(Integer) {}
     virtual void SavePos() {}
     virtual void RestorePos() {}
+    // A read of every record from First to the end: between the two, IsEOF,
+    // Next and the value readers may follow a walk that leaves the cursor
+    // where First put it.
+    virtual void BeginReadAll() {}
+    virtual void EndReadAll() {}
     virtual bool CanAppend() { return CanModify(); }
     virtual bool CanDelete();
     virtual bool CanInitEditing(Integer RecordIndex);

@@ -648,7 +648,8 @@ void TcxDataStorage::LoadRecord(Integer RecordIndex, TcxValueDefReader* Reader, 
         TcxValueDef* D = Defs->GetItem(I);
         if (!D->IsKept()) continue; // nothing to hold it
         if (HonourSkip && Reader->SkipValueDef(D)) continue;
-        SetValue(RecordIndex, D, Reader->GetValue(D));
+        if (!Reader->ReadCell(D, CheckBuffer(RecordIndex) + D->GetOffset()))
+            SetValue(RecordIndex, D, Reader->GetValue(D));
         if (D->IsTextKept()) SetDisplayText(RecordIndex, D, Reader->GetDisplayText(D));
     }
 }

@@ -125,6 +125,13 @@ public:
     virtual AnsiString GetDisplayText(TcxValueDef* Def);
     virtual Variant GetValue(TcxValueDef* Def);
     virtual bool SkipValueDef(TcxValueDef* Def);
+    // Puts the value of Def into Cell, a cell of Def in a record buffer (its
+    // null mark, then the value), as SetValue would, and says so; false
+    // where the reader has no way quicker than GetValue.
+    virtual bool ReadCell(TcxValueDef* Def, Byte* Cell) {
+        (void)Def, (void)Cell;
+        return false;
+    }
 };
 
 // Record buffers, with cheap deletion at decreasing positions: a batch that

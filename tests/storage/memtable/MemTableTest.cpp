@@ -748,3 +748,88 @@ TEST(MemTable, KeyValueAndStructureErrorTexts) {
 }
 
 } // namespace
+
+// A walk reads the stored records in the cursor's order and acceptance
+// (index order, filter, deleted records) without moving the cursor or its
+// buffers; its bookmarks lead the cursor to the record walked.
+TEST(MemTable, AWalkReadsTheRecordsInTheCursorsOrderWithoutMovingIt) {
+    struct TCase {
+        const char* Name;
+        const char* IndexFields;
+        bool OddOnly;
+        bool DeleteFirst;
+        std::vector<std::string> Walked;
+    };
+    const TCase Cases[] = {
+        {"plain", "", false, false, {"e", "c", "a", "d", "b"}},
+        {"by name", "NAME", false, false, {"a", "b", "c", "d", "e"}},
+        {"filtered", "", true, false, {"e", "c", "a"}},
+        {"a deleted record", "", false, true, {"c", "a", "d", "b"}},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        auto T = MakeTable({{"IDX", ftInteger}, {"NAME", ftString, 10}});
+        const std::pair<int, const char*> Rows[] = {{5, "e"}, {3, "c"}, {1, "a"}, {4, "d"}, {2, "b"}};
+        for (auto [Idx, Name] : Rows)
+            AddRecord(T.get(), {Variant(Idx), Variant(AnsiString(Name))});
+        if (C.DeleteFirst) {
+            T->First();
+            T->Delete();
+        }
+        T->SetIndexFieldNames(C.IndexFields);
+        if (C.OddOnly) {
+            T->SetOnFilterRecord(
+                [](TDataSet* DS, bool& Accept) { Accept = DS->FieldByName("IDX")->GetAsInteger() % 2; });
+            T->SetFiltered(true);
+        }
+        T->First();
+        const std::string Current = T->FieldByName("NAME")->GetAsString();
+        const TBookmarkStr Before = T->GetBookmarkStr();
+        auto* Source = dynamic_cast<IDataSetWalkSource*>(T.get());
+        ASSERT_NE(Source, nullptr);
+        std::unique_ptr<TDataSetWalk> Walk = Source->CreateWalk();
+        ASSERT_NE(Walk, nullptr);
+        std::vector<std::string> Walked;
+        std::vector<TBookmarkStr> Marks;
+        while (Walk->Next()) {
+            Walked.push_back(T->FieldByName("NAME")->GetAsString());
+            Marks.push_back(Walk->GetBookmarkStr());
+        }
+        EXPECT_EQ(Walked, C.Walked);
+        EXPECT_FALSE(Walk->Next()) << "a walk past its end stays there";
+        EXPECT_EQ(T->FieldByName("NAME")->GetAsString(), Current)
+            << "the fields read the cursor's record again";
+        Walk.reset();
+        EXPECT_EQ(T->GetBookmarkStr(), Before);
+        EXPECT_TRUE(T->Bof());
+        for (std::size_t I = 0; I < Marks.size(); ++I) {
+            T->GotoBookmark(Marks[I]);
+            EXPECT_EQ(T->FieldByName("NAME")->GetAsString(), C.Walked[I]);
+        }
+    }
+}
+
+// Where moving the cursor does more than read, the table offers no walk.
+TEST(MemTable, NoWalkWhereMovingTheCursorDoesMore) {
+    struct TCase {
+        const char* Name;
+        std::function<void(TkbmMemTable*)> Prepare;
+    };
+    const TCase Cases[] = {
+        {"a scroll event before", [](TkbmMemTable* T) { T->BeforeScroll = [](TDataSet*) {}; }},
+        {"a scroll event after", [](TkbmMemTable* T) { T->AfterScroll = [](TDataSet*) {}; }},
+        {"editing", [](TkbmMemTable* T) { T->Edit(); }},
+        {"empty", [](TkbmMemTable* T) { T->EmptyTable(); }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        auto T = MakeTable({{"IDX", ftInteger}});
+        AddRecord(T.get(), {Variant(1)});
+        T->First();
+        C.Prepare(T.get());
+        EXPECT_EQ(dynamic_cast<IDataSetWalkSource*>(T.get())->CreateWalk(), nullptr);
+    }
+    TCalcTable Calc;
+    Calc.Table->First();
+    EXPECT_EQ(dynamic_cast<IDataSetWalkSource*>(Calc.Table)->CreateWalk(), nullptr) << "a calculated field";
+}

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -579,5 +580,74 @@ TEST(DBDataControllerTest, FocusingARowFindsItsKeyWithoutSearchingInLoadedOrder)
         if (!K.Filtered && !K.InsertAtTop) {
             EXPECT_EQ(Table.Locates, 0);
         }
+    }
+}
+
+// A load reads every record in the data set's order, from a table that is
+// walked in place as from one whose cursor must move (scroll events), and
+// leaves the data set on its record: keyed or not, the focus is there too.
+TEST(DBDataControllerTest, ALoadReadsEveryRecordAndLeavesTheDataSetWhereItWas) {
+    struct TCase {
+        const char* Name;
+        const char* Keys;
+        const char* IndexFields;
+        bool OddOnly;
+        bool ScrollEvent;
+        std::string Names;
+        int Current; // the IDX the data set stands on
+    };
+    const TCase Cases[] = {
+        {"keyed", "IDX", "", false, false, "e,c,a,d,b", 1},
+        {"unkeyed", "", "", false, false, "e,c,a,d,b", 1},
+        {"unkeyed at the last", "", "", false, false, "e,c,a,d,b", 2},
+        {"by name", "", "NAME", false, false, "a,b,c,d,e", 4},
+        {"filtered", "IDX", "", true, false, "e,c,a", 3},
+        {"filtered, unkeyed", "", "", true, false, "e,c,a", 1},
+        {"scroll event", "", "", false, true, "e,c,a,d,b", 1},
+        {"scroll event, keyed", "IDX", "NAME", true, true, "a,c,e", 5},
+        {"by name, scroll event", "", "NAME", false, true, "a,b,c,d,e", 4},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TTestTable T({{5, "e"}, {3, "c"}, {1, "a"}, {4, "d"}, {2, "b"}});
+        T.Table.SetIndexFieldNames(C.IndexFields);
+        if (C.OddOnly) {
+            T.Table.SetOnFilterRecord(
+                [](TDataSet* DS, bool& Accept) { Accept = DS->FieldByName("IDX")->GetAsInteger() % 2; });
+            T.Table.SetFiltered(true);
+        }
+        std::vector<int> Scrolled;
+        if (C.ScrollEvent)
+            T.Table.AfterScroll = [&Scrolled](TDataSet* DS) {
+                Scrolled.push_back(DS->FieldByName("IDX")->GetAsInteger());
+            };
+        T.Table.First();
+        while (T.CurrentIdx() != C.Current)
+            T.Table.Next();
+        Scrolled.clear();
+        TBound B(T, C.Keys);
+        TTestDBDataController& Controller = B.C;
+        EXPECT_EQ(Controller.Column(1), C.Names);
+        EXPECT_EQ(T.CurrentIdx(), C.Current);
+        const Integer Focused = Controller.GetFocusedRecordIndex();
+        ASSERT_GE(Focused, 0);
+        EXPECT_EQ(Controller.GetValue(Focused, 0).AsInteger(), C.Current);
+        if (C.ScrollEvent) {
+            // The cursor went over every record.
+            for (Integer R = 0; R < Controller.GetRecordCount(); ++R) {
+                const int Idx = Controller.GetValue(R, 0).AsInteger();
+                EXPECT_NE(std::find(Scrolled.begin(), Scrolled.end(), Idx), Scrolled.end()) << Idx;
+            }
+        }
+        // A reload after a change reads the change (the new name keeps the
+        // record's place in every order).
+        const AnsiString Renamed = T.Table.FieldByName("NAME")->GetAsString() + "x";
+        T.Table.Edit();
+        T.Table.FieldByName("NAME")->SetAsString(Renamed);
+        T.Table.Post();
+        EXPECT_EQ(T.CurrentIdx(), C.Current) << "after the post";
+        Controller.ReloadData();
+        EXPECT_EQ(T.CurrentIdx(), C.Current);
+        EXPECT_EQ(Controller.GetValue(Controller.GetFocusedRecordIndex(), 1).AsString(), Renamed);
     }
 }

@@ -1,0 +1,33 @@
+#pragma once
+
+// A forward walk over a data set's records, from its current record to its
+// last in its order, that moves neither the cursor nor the record buffers
+// and fires no event: while the walk stands on a record, the data set's
+// fields read that record. A reader of every record takes one where the data
+// set offers it and moves the cursor otherwise.
+
+#include "platform/db/DB.h"
+
+#include <memory>
+
+class TDataSetWalk {
+public:
+    virtual ~TDataSetWalk() = default;
+    // The first call stands on the current record, each later one on the
+    // next; false past the last (the fields read the cursor's record again).
+    virtual bool Next() = 0;
+    // The bookmark of the record the walk stands on.
+    virtual TBookmarkStr GetBookmarkStr() = 0;
+};
+
+// Held by the data sets that can walk (found by a cross cast).
+class IDataSetWalkSource {
+public:
+    // A walk from the current record, or nil where moving the cursor would
+    // do more than read (scroll events, calculated fields) or the data set
+    // is not browsing.
+    virtual std::unique_ptr<TDataSetWalk> CreateWalk() = 0;
+
+protected:
+    ~IDataSetWalkSource() = default;
+};
