@@ -14,6 +14,8 @@
 #include <memory>
 #include <string>
 
+#include <malloc.h>
+
 namespace {
 
 struct TJob {
@@ -165,6 +167,13 @@ HDC CreatePrinterIC(const TPrinterPage& Page) {
 int StartDocA(HDC DC, const DOCINFOA* Info) {
     TJob* J = JobOf(DC);
     if (!J || J->InDoc) return SP_ERROR;
+    // Every page of the document compresses its content through buffers of
+    // some hundred kilobytes. By default the allocator hands the free top of
+    // the heap back to the system after each page and faults it in again
+    // for the next: that took six parts in seven of a long job's time. From
+    // the first document on the process keeps up to 64 MiB of it.
+    static const bool HeapKept = mallopt(M_TRIM_THRESHOLD, 64 << 20) != 0;
+    (void)HeapKept;
     std::string Path = Info && Info->lpszOutput ? Info->lpszOutput : J->Path;
     TDCObject* D = GdiDC(DC);
     double PointsW = J->Page->Width * 72.0 / D->Dpi, PointsH = J->Page->Height * 72.0 / D->Dpi;
