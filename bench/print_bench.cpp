@@ -20,14 +20,14 @@
 #include "report/engine/frPrinter.h"
 #include "report/engine/frReport.h"
 
+#include "platform/os/GlobalMemory.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/Metafile.h"
 #include "platform/vcl/Printers.h"
-#include "platform/os/GlobalMemory.h"
 #include "platform/win/Gdi.h"
-#include "platform/win/Printer.h"
 #include "platform/win/Metafile.h"
+#include "platform/win/Printer.h"
 #include "platform/win/WinSpool.h"
 
 #include "PrivateScheduler.h"
@@ -104,9 +104,7 @@ std::uintmax_t FileBytes(const std::string& Path) {
 // job's and the floor's must match.
 std::size_t FirstPageTextBytes(const std::string& Path) {
     std::string Text;
-    if (!HavePoppler() ||
-        RunCommand("/usr/bin/pdftotext -q -f 1 -l 1 '" + Path + "' -", Text) != 0)
-        return 0;
+    if (!HavePoppler() || RunCommand("/usr/bin/pdftotext -q -f 1 -l 1 '" + Path + "' -", Text) != 0) return 0;
     return Text.size();
 }
 

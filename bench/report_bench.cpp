@@ -255,7 +255,12 @@ void BM_PrepareDemoFloorReadFields(benchmark::State& State) {
     State.counters["records/s"] =
         benchmark::Counter(double(Records), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_PrepareDemoFloorReadFields)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrepareDemoFloorReadFields)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_SavePreparedReport(benchmark::State& State) {
     TReportDemo& D = Demo(10000, false);

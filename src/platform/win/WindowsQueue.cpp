@@ -435,7 +435,8 @@ BOOL WaitMessage() {
         // then finds it set and wakes the wait.
         if (Native) WaitingOnDisplay.store(true);
         std::unique_lock<std::mutex> Lock(QueueLock);
-        if (!Queue.empty() || !InputQueue.empty() || QuitPending || SyncPending.load() || DeviceChangePending.load()) {
+        if (!Queue.empty() || !InputQueue.empty() || QuitPending || SyncPending.load() ||
+            DeviceChangePending.load()) {
             WaitingOnDisplay.store(false);
             return TRUE;
         }
@@ -444,8 +445,9 @@ BOOL WaitMessage() {
             // hand-overs on the wake-up descriptor: sleep until either or
             // the next timer, so that an idle program costs nothing.
             Lock.unlock();
-            const Cardinal Wait =
-                Next == UINT64_MAX ? INFINITE : static_cast<Cardinal>(std::min<UInt64>(Next - Now, 0x7FFFFFFE));
+            const Cardinal Wait = Next == UINT64_MAX
+                                      ? INFINITE
+                                      : static_cast<Cardinal>(std::min<UInt64>(Next - Now, 0x7FFFFFFE));
             const bool Any = Backend()->Pump(Wait, WakeFd);
             WaitingOnDisplay.store(false);
             DrainWakeUps();

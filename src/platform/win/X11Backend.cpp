@@ -175,7 +175,8 @@ public:
         if (FLost) return false;
         if (!XPending(FDisplay) && TimeoutMs > 0 && !FLost) {
             pollfd P[2] = {{ConnectionNumber(FDisplay), POLLIN, 0}, {WakeFd, POLLIN, 0}};
-            const int Wait = TimeoutMs == INFINITE ? -1 : static_cast<int>(std::min<Cardinal>(TimeoutMs, 0x7FFFFFFF));
+            const int Wait =
+                TimeoutMs == INFINITE ? -1 : static_cast<int>(std::min<Cardinal>(TimeoutMs, 0x7FFFFFFF));
             poll(P, WakeFd >= 0 ? 2 : 1, Wait);
         }
         bool Any = false;

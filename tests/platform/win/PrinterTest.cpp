@@ -150,8 +150,7 @@ const TMarkCase MarkCases[] = {
          TRect R{40, 40, 80, 80};
          FillRect(DC, &R, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
      }},
-    {"PatBlt inverting",
-     [](HDC DC, HDC) { PatBlt(DC, 40, 40, 40, 40, DSTINVERT); }},
+    {"PatBlt inverting", [](HDC DC, HDC) { PatBlt(DC, 40, 40, 40, 40, DSTINVERT); }},
     {"Ellipse",
      [](HDC DC, HDC) {
          HGDIOBJ Old = SelectObject(DC, GetStockObject(BLACK_BRUSH));
@@ -174,7 +173,8 @@ const TMarkCase MarkCases[] = {
     {"BitBlt copying", [](HDC DC, HDC Black) { BitBlt(DC, 40, 40, 40, 40, Black, 0, 0, SRCCOPY); }},
     {"BitBlt masking", [](HDC DC, HDC Black) { BitBlt(DC, 40, 40, 40, 40, Black, 0, 0, SRCAND); }},
     {"StretchBlt", [](HDC DC, HDC Black) { StretchBlt(DC, 40, 40, 40, 40, Black, 0, 0, 20, 20, SRCCOPY); }},
-    {"StretchBlt masking", [](HDC DC, HDC Black) { StretchBlt(DC, 40, 40, 40, 40, Black, 0, 0, 20, 20, SRCAND); }},
+    {"StretchBlt masking",
+     [](HDC DC, HDC Black) { StretchBlt(DC, 40, 40, 40, 40, Black, 0, 0, 20, 20, SRCAND); }},
     {"TransparentBlt",
      [](HDC DC, HDC Black) { TransparentBlt(DC, 40, 40, 40, 40, Black, 0, 0, 40, 40, RGB(255, 0, 0)); }},
     {"PlgBlt",
@@ -239,8 +239,8 @@ TEST(PrinterTest, EveryWayOfDrawingReachesTheDocumentAroundLinesOfText) {
     for (int Page = 1; Page <= Pages; ++Page) {
         const std::string Base = Path + "-page" + std::to_string(Page);
         std::string Log;
-        ASSERT_EQ(RunCommand("/usr/bin/pdftoppm -r 100 -gray -singlefile -f " + std::to_string(Page) + " -l " +
-                                 std::to_string(Page) + " '" + Path + "' '" + Base + "'",
+        ASSERT_EQ(RunCommand("/usr/bin/pdftoppm -r 100 -gray -singlefile -f " + std::to_string(Page) +
+                                 " -l " + std::to_string(Page) + " '" + Path + "' '" + Base + "'",
                              Log),
                   0)
             << Log;
