@@ -5,10 +5,11 @@
 // bytes the scheduler received per page.
 //
 // Floor: the platform's printer DC drawing the same primitives directly:
-// each page's drawing recorded once as a metafile, then played onto a
-// printer DC of the same sheet that writes a PDF file, with no report
-// objects to unpack, no device mode to apply and no scheduler. Any job has
-// to pay at least that drawing and writing.
+// each page's drawing recorded once as a metafile (every object of the page,
+// placed where the job places it), then played onto a printer DC of the same
+// sheet that writes a PDF file, with no report objects to unpack, no device
+// mode to apply and no scheduler. Any job has to pay at least that drawing
+// and writing. The floor's document is checked to hold the pages' texts.
 //
 // The scheduler is the tests' private one (Debian's cupsd with its own
 // configuration in a temporary folder); without it the benchmarks report an
@@ -19,19 +20,21 @@
 #include "report/engine/frPrinter.h"
 #include "report/engine/frReport.h"
 
+#include "platform/os/GlobalMemory.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/Metafile.h"
 #include "platform/vcl/Printers.h"
-#include "platform/os/GlobalMemory.h"
 #include "platform/win/Gdi.h"
-#include "platform/win/Printer.h"
 #include "platform/win/Metafile.h"
+#include "platform/win/Printer.h"
 #include "platform/win/WinSpool.h"
 
 #include "PrivateScheduler.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -76,10 +79,33 @@ TReportDemo& Demo(int64_t Records) {
     return *D;
 }
 
+// Where the job draws a page on the sheet (device pixels of the printable area).
+TRect JobPageRect(const TfrPageInfo& Info) {
+    const TfrPageMetrics& M = Info.PrnInfo;
+    auto Scale = [](Integer Value, Integer Device, Integer Pixels) {
+        return Pixels ? static_cast<Integer>(std::lround(static_cast<double>(Value) * Device / Pixels)) : 0;
+    };
+    if (Info.UseMargins)
+        return {-M.DevOffsetX, -M.DevOffsetY, M.DevPageWidth - M.DevOffsetX, M.DevPageHeight - M.DevOffsetY};
+    const TRect& G = Info.pgMargins;
+    return {Scale(G.Left, M.DevPrintableWidth, M.PrintableWidth),
+            Scale(G.Top, M.DevPrintableHeight, M.PrintableHeight),
+            M.DevPrintableWidth - Scale(G.Right, M.DevPrintableWidth, M.PrintableWidth),
+            M.DevPrintableHeight - Scale(G.Bottom, M.DevPrintableHeight, M.PrintableHeight)};
+}
+
 std::uintmax_t FileBytes(const std::string& Path) {
     std::error_code E;
     const std::uintmax_t N = std::filesystem::file_size(Path, E);
     return E ? 0 : N;
+}
+
+// The text of the document's first page (empty when it cannot be read): the
+// job's and the floor's must match.
+std::size_t FirstPageTextBytes(const std::string& Path) {
+    std::string Text;
+    if (!HavePoppler() || RunCommand("/usr/bin/pdftotext -q -f 1 -l 1 '" + Path + "' -", Text) != 0) return 0;
+    return Text.size();
 }
 
 // Records: 1 gives the one-page report.
@@ -92,11 +118,13 @@ void BM_PrintJob(benchmark::State& State) {
     TReportDemo& D = Demo(State.range(0));
     const Integer Pages = D.Report->EMFPages->GetCount();
     std::uintmax_t Bytes = 0;
+    std::size_t Text = 0;
     for (auto _ : State) {
         D.Report->DoPrintReport("", 1, 0, true);
         State.PauseTiming();
         const std::vector<TSchedulerJob> Jobs = L.Scheduler.Jobs();
         Bytes = Jobs.empty() ? 0 : FileBytes(Jobs.back().Document);
+        if (!Jobs.empty() && !Text) Text = FirstPageTextBytes(Jobs.back().Document);
         // The spool keeps every document: drop what was measured.
         if (!Jobs.empty()) ::unlink(Jobs.back().Document.c_str());
         State.ResumeTiming();
@@ -105,6 +133,7 @@ void BM_PrintJob(benchmark::State& State) {
     State.counters["pages"] = Pages;
     State.counters["pages/s"] = benchmark::Counter(double(Pages), benchmark::Counter::kIsIterationInvariantRate);
     State.counters["bytes/page"] = double(Bytes) / double(Pages ? Pages : 1);
+    State.counters["page1_text"] = double(Text);
 }
 BENCHMARK(BM_PrintJob)->Arg(1)->Arg(10000)->ArgName("records")->Unit(benchmark::kMillisecond);
 
@@ -137,18 +166,18 @@ void BM_PrinterDCFloor(benchmark::State& State) {
     std::vector<std::vector<std::uint8_t>> Records;
     std::vector<TRect> Frames;
     for (Integer I = 0; I < Pages; ++I) {
-        HDC Rec = CreateEnhMetaFileA(Info, nullptr, nullptr, nullptr);
+        TMetafile Meta;
         {
-            TCanvas C;
-            C.SetHandle(Rec);
+            // A recording canvas: the page draws all its objects on it.
+            TMetafileCanvas C(&Meta, Info);
             TfrPageInfo& P = E->GetPageInfo(I);
+            ReportPrinter->FillPrnInfo(P.PrnInfo);
             P.Visible = true;
-            E->Draw(I, &C, TRect{0, 0, Page.PrintWidth, Page.PrintHeight});
+            E->Draw(I, &C, JobPageRect(P));
             P.Visible = false;
             E->Draw(I, &C, TRect{0, 0, 0, 0});
-            C.SetHandle(nullptr);
         }
-        Records.push_back(CloseEnhMetaFileBits(Rec));
+        Records.push_back(Meta.GetData());
         TMetaFileInfo MI;
         GetEnhMetaFileInfo(Records.back().data(), Records.back().size(), MI);
         Frames.push_back(MI.Bounds);
@@ -172,7 +201,10 @@ void BM_PrinterDCFloor(benchmark::State& State) {
         Bytes = FileBytes(Path);
         State.ResumeTiming();
     }
+    const std::size_t Text = FirstPageTextBytes(Path);
     ::unlink(Path.c_str());
+    if (!Text) State.SkipWithError("the floor's first page holds no text");
+    State.counters["page1_text"] = double(Text);
     State.counters["pages"] = Pages;
     State.counters["pages/s"] = benchmark::Counter(double(Pages), benchmark::Counter::kIsIterationInvariantRate);
     State.counters["bytes/page"] = double(Bytes) / double(Pages ? Pages : 1);

@@ -11,10 +11,11 @@
 // the platform's text extent of the lines it produces, measured once each,
 // which any wrapping has to pay at least.
 //
-// Preparing the demo report (tools/report-demo) over 10^3, 10^4 and 10^5
-// records, single-pass and two-pass: records/s, prepared pages/s and the
-// process's peak resident size. Aims: 10^3 -> 10^5 at most 120x the time,
-// two-pass at most 2.2x single-pass. Floor: walking the same table and
+// Preparing the demo report (tools/report-demo) over 10^2, 10^3, 10^4 and
+// 10^5 records, single-pass and two-pass: records/s, prepared pages/s and
+// the process's peak resident size. Aims: 10^3 -> 10^5 at most 120x the
+// time, the time a record flat from 10^2 to 10^4, two-pass at most 2.2x
+// single-pass. Floor: walking the same table and
 // reading the fields the report shows, which any build has to do.
 // Saving and loading the ".frp" of the 10^4-record report; floor: copying
 // the same bytes.
@@ -235,7 +236,7 @@ void BM_PrepareDemo(benchmark::State& State) {
     State.counters["peak_MB"] = PeakResidentMB();
 }
 BENCHMARK(BM_PrepareDemo)
-    ->ArgsProduct({{1000, 10000, 100000}, {0, 1}})
+    ->ArgsProduct({{100, 1000, 10000, 100000}, {0, 1}})
     ->ArgNames({"records", "two_pass"})
     ->Unit(benchmark::kMillisecond);
 
@@ -254,7 +255,12 @@ void BM_PrepareDemoFloorReadFields(benchmark::State& State) {
     State.counters["records/s"] =
         benchmark::Counter(double(Records), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_PrepareDemoFloorReadFields)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrepareDemoFloorReadFields)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_SavePreparedReport(benchmark::State& State) {
     TReportDemo& D = Demo(10000, false);

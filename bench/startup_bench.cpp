@@ -4,12 +4,14 @@
 //   loading, static set-up, main window, first device scan) until it ends.
 //   KELDRO_STARTUP_PROGRAM names another build's program to time instead.
 // - StartToFirstIdle / StartToExit: the program's own start-up in a forked
-//   child, up to the first moment its queue is empty after the main window
-//   exists, and up to the end of the application.
+//   child (the program's run itself, the report library's set-up included),
+//   up to the first moment its queue is empty after the main window exists,
+//   and up to the end of the application.
 // - CodePages: a child's first conversion (one table built) beside one that
 //   converts with every supported page (every table built), with the bare
 //   fork and exit as the floor under all of the forked figures.
 #include "core/MainForm.h"
+#include "core/Program.h"
 #include "platform/os/CodePage.h"
 #include "platform/os/PlatformOS.h"
 #include "platform/vcl/Forms.h"
@@ -87,19 +89,17 @@ bool InChild(const std::function<void()>& Body, double& CpuMs) {
 }
 
 // main() of the program, stopping at its first idle moment when asked to.
+// Without a display the run handles what is queued, closes the main window
+// and ends.
 void StartUp(bool ToEnd) {
-    InitPlatformOS();
-    ChooseWinBackend();
-    InitApplication();
-    Application->Initialize();
-    Application->SetTitle("Keldro v1.08 BETA");
-    TfrmMain* frmMain = nullptr;
-    Application->CreateForm(frmMain);
-    Application->ProcessMessages();
-    if (!ToEnd) _exit(0);
-    frmMain->Close();
-    Application->ProcessMessages();
-    DoneApplication();
+    if (ToEnd) {
+        RunKeldro();
+        return;
+    }
+    RunKeldro([](TfrmMain*) {
+        Application->ProcessMessages();
+        _exit(0);
+    });
 }
 
 void ForkFloor(benchmark::State& State) {

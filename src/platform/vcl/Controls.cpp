@@ -28,9 +28,11 @@ int DragThreshold = -1;
 bool DragActive = false;
 bool DragStarted = false;
 
+// Never freed: a control freed at exit (a form a library keeps in a static
+// made before the first window) still finds it.
 std::map<HWND, TWinControl*>& HandleMap() {
-    static std::map<HWND, TWinControl*> M;
-    return M;
+    static auto* M = new std::map<HWND, TWinControl*>;
+    return *M;
 }
 
 LPARAM PointToLParam(TPoint P) {

@@ -9,9 +9,10 @@
 
 // ------------------------------------------------------------------ timer
 namespace {
+// Never freed, as the controls' handle map: a timer freed at exit finds it.
 std::map<HWND, TTimer*>& Timers() {
-    static std::map<HWND, TTimer*> M;
-    return M;
+    static auto* M = new std::map<HWND, TTimer*>;
+    return *M;
 }
 } // namespace
 

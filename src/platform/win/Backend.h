@@ -28,9 +28,10 @@ public:
     virtual void WindowTitle(HWND, const AnsiString&) {}
     // The pixels of Dirty (window coordinates) changed.
     virtual void Present(HWND, const TSurface&, const TRect& /*Dirty*/) {}
-    // Handles the native events pending now, waiting up to TimeoutMs for the
-    // first one; true when any was handled.
-    virtual bool Pump(Cardinal /*TimeoutMs*/) { return false; }
+    // Handles the native events pending now, waiting up to TimeoutMs
+    // (INFINITE: without limit) for the first one, or until WakeFd (when not
+    // -1) becomes readable; true when any event was handled.
+    virtual bool Pump(Cardinal /*TimeoutMs*/, int /*WakeFd*/ = -1) { return false; }
     // The pixels of a top-level window as the display shows them (BGRA
     // words, top-down). The default reads the window's own surface.
     virtual bool ReadPixels(HWND, const TSurface& Own, std::vector<std::uint32_t>& Pixels, int& Width,

@@ -82,6 +82,7 @@ BOOL StretchBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Src, int SrcX
                             D->Target->Height - D->Origin.Y};
     const TRegionData Area =
         TRegionData({DO.X, DO.Y, DO.X + DW, DO.Y + DH}).Intersect(EffectiveClip(*D)).IntersectRect(DestSurface);
+    NoteDrawn(*D, Area.GetBox());
     const bool Same = S->Target == D->Target;
     const bool Plain = SW == DW && SH == DH && !FlipX && !FlipY;
     // The source is read where it lies when one rectangle holds what can be
@@ -215,6 +216,7 @@ BOOL TransparentBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Src, int 
     TPoint DO = ToDevice(*D, X, Y), SO = ToDevice(*S, SrcX, SrcY);
     PrepareScreenForReading(*S, Bounds(SO.X + S->Origin.X, SO.Y + S->Origin.Y, SrcWidth, SrcHeight));
     TRegionData Area = TRegionData(Bounds(DO.X, DO.Y, Width, Height)).Intersect(EffectiveClip(*D));
+    NoteDrawn(*D, Area.GetBox());
     for (const TRect& R : Area.GetRects())
         for (int DY = R.Top; DY < R.Bottom; ++DY)
             for (int DX = R.Left; DX < R.Right; ++DX) {
@@ -268,6 +270,7 @@ BOOL PlgBlt(HDC Dest, const TPoint* Points, HDC Src, int SrcX, int SrcY, int Wid
     int MinY = std::min({P0.Y, P1.Y, P2.Y, P1.Y + P2.Y - P0.Y}),
         MaxY = std::max({P0.Y, P1.Y, P2.Y, P1.Y + P2.Y - P0.Y});
     TRegionData Area = TRegionData({MinX, MinY, MaxX + 1, MaxY + 1}).Intersect(EffectiveClip(*D));
+    NoteDrawn(*D, Area.GetBox());
     for (const TRect& R : Area.GetRects())
         for (int Y = R.Top; Y < R.Bottom; ++Y)
             for (int X = R.Left; X < R.Right; ++X) {
@@ -300,6 +303,7 @@ BOOL MaskBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Src, int SrcX, i
     TPoint DO = ToDevice(*D, X, Y);
     std::vector<std::uint32_t> Before;
     TRect Box{DO.X, DO.Y, DO.X + Width, DO.Y + Height};
+    NoteDrawn(*D, Box);
     auto Snapshot = [&](std::vector<std::uint32_t>& Out) {
         Out.assign(static_cast<std::size_t>(Width) * Height, 0);
         for (int J = 0; J < Height; ++J)

@@ -151,6 +151,7 @@ bool WinImpl::FastPatternOp(TDCObject& DC, const TRegionData& Region, const TBru
     ++FastCalls;
     Area = Meet(Meet(Area, Clip), SurfaceRect(DC));
     if (IsEmptyRect(Area)) return true;
+    NoteDrawn(DC, Area);
     for (int Y = Area.Top; Y < Area.Bottom; ++Y)
         FillRow(DC.Target->Row(Y + DC.Origin.Y) + (Area.Left + DC.Origin.X), Area.Width(), Value);
     return true;
@@ -168,6 +169,7 @@ bool WinImpl::FastStretchBlt(TDCObject& D, const TDCObject& S, const TBltGeometr
         {0, 0, G.SW, G.SH});
     TRect Area = Meet(Meet({G.DO.X, G.DO.Y, G.DO.X + G.DW, G.DO.Y + G.DH}, Clip), SurfaceRect(D));
     if (IsEmptyRect(Area) || IsEmptyRect(Readable)) return true;
+    NoteDrawn(D, Area);
 
     // On one surface the blocks may overlap. A plain move reads each row
     // before it is overwritten by going against the direction of the move;

@@ -275,6 +275,7 @@ bool WinImpl::TBrushSampler::At(int X, int Y, std::uint32_t& Out) const {
 void WinImpl::PatternOp(TDCObject& DC, const TRegionData& Region, const TBrushObject* Brush, BYTE Code) {
     if (!DC.Target || FastPatternOp(DC, Region, Brush, Code)) return;
     const TRegionData Area = Region.Intersect(EffectiveClip(DC));
+    NoteDrawn(DC, Area.GetBox());
     const TBrushSampler Sampler(DC, Brush);
     const bool UsesPattern = UsesP(Code);
     const bool Constant = !UsesPattern || (Brush && Brush->Style == BS_SOLID);
@@ -315,6 +316,7 @@ void WinImpl::TPlotter::Plot(int X, int Y, std::uint32_t C) {
     if (!DC.Target || !Clip.Contains(X, Y)) return;
     int SX = X + DC.Origin.X, SY = Y + DC.Origin.Y;
     if (!DC.Target->Inside(SX, SY)) return;
+    NoteDrawn(DC, X, Y);
     std::uint32_t& Px = DC.Target->Row(SY)[SX];
     Store(Px, Rop2Apply(Mode, C, Px));
 }

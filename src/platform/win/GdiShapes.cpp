@@ -23,6 +23,7 @@ COLORREF SetPixel(HDC Handle, int X, int Y, COLORREF Color) {
     int SX = P.X + DC->Origin.X, SY = P.Y + DC->Origin.Y;
     if (!DC->Target->Inside(SX, SY)) return CLR_INVALID;
     COLORREF C = GetNearestColor(Handle, Color);
+    NoteDrawn(*DC, P.X, P.Y);
     Store(DC->Target->Row(SY)[SX], ColorToPixel(C));
     return C;
 }

@@ -14,6 +14,8 @@
 #include <memory>
 #include <string>
 
+#include <malloc.h>
+
 namespace {
 
 struct TJob {
@@ -25,6 +27,10 @@ struct TJob {
     bool InDoc = false;
     bool InPage = false;
     int Pages = 0;
+    // The sheet's pixels outside Drawn (surface pixels) all hold Written;
+    // until the first page is cleared none do.
+    TRect Drawn;
+    bool Cleared = false;
 };
 
 std::map<HDC, TJob>& Jobs() {
@@ -42,21 +48,35 @@ TJob* JobOf(HDC DC) {
 // white that drawing hardly ever makes; anything drawn since changes them.
 constexpr std::uint32_t Written = 0xFFFEFF;
 
+// The part of the sheet that may hold drawing, and from now on none.
+TRect TakeDrawn(TJob& J) {
+    TRect Box = J.Drawn;
+    J.Drawn = TRect{};
+    Box.Left = std::max<LONG>(Box.Left, 0);
+    Box.Top = std::max<LONG>(Box.Top, 0);
+    Box.Right = std::min<LONG>(Box.Right, J.Page->Width);
+    Box.Bottom = std::min<LONG>(Box.Bottom, J.Page->Height);
+    return Box;
+}
+
 void ClearPage(TJob& J) {
-    for (int Y = 0; Y < J.Page->Height; ++Y)
-        for (int X = 0; X < J.Page->Width; ++X)
-            J.Page->Row(Y)[X] = Written;
+    TRect Box = TakeDrawn(J);
+    if (!J.Cleared) Box = TRect{0, 0, J.Page->Width, J.Page->Height};
+    J.Cleared = true;
+    for (int Y = Box.Top; Y < Box.Bottom; ++Y)
+        std::fill(J.Page->Row(Y) + Box.Left, J.Page->Row(Y) + Box.Right, Written);
 }
 
 // What was drawn since the last text goes into the document as a picture
 // of just those pixels, so that text keeps its place between what was
-// drawn before and after it.
+// drawn before and after it. Only the box drawing went into is read: a
+// page of many lines of text would otherwise read the whole sheet for each.
 void FlushPixels(TJob& J) {
-    const int W = J.Page->Width, H = J.Page->Height;
-    int L = W, T = H, R = -1, B = -1;
-    for (int Y = 0; Y < H; ++Y) {
+    const TRect Box = TakeDrawn(J);
+    int L = Box.Right, T = Box.Bottom, R = -1, B = -1;
+    for (int Y = Box.Top; Y < Box.Bottom; ++Y) {
         const std::uint32_t* Row = J.Page->Row(Y);
-        for (int X = 0; X < W; ++X)
+        for (int X = Box.Left; X < Box.Right; ++X)
             if ((Row[X] & 0xFFFFFFu) != Written) {
                 L = std::min(L, X);
                 R = std::max(R, X);
@@ -107,7 +127,8 @@ HDC MakePrinterDC(const char* Path, const TPrinterPage& Page) {
     D->Printer = true;
     D->Dpi = Page.Dpi;
     D->Sheet = {Page.Width, Page.Height, Page.OffsetX, Page.OffsetY, Page.PrintWidth, Page.PrintHeight};
-    Jobs()[DC] = std::move(J);
+    TJob& Kept = Jobs()[DC] = std::move(J);
+    D->Drawn = &Kept.Drawn;
     return DC;
 }
 
@@ -146,6 +167,13 @@ HDC CreatePrinterIC(const TPrinterPage& Page) {
 int StartDocA(HDC DC, const DOCINFOA* Info) {
     TJob* J = JobOf(DC);
     if (!J || J->InDoc) return SP_ERROR;
+    // Every page of the document compresses its content through buffers of
+    // some hundred kilobytes. By default the allocator hands the free top of
+    // the heap back to the system after each page and faults it in again
+    // for the next: that took six parts in seven of a long job's time. From
+    // the first document on the process keeps up to 64 MiB of it.
+    static const bool HeapKept = mallopt(M_TRIM_THRESHOLD, 64 << 20) != 0;
+    (void)HeapKept;
     std::string Path = Info && Info->lpszOutput ? Info->lpszOutput : J->Path;
     TDCObject* D = GdiDC(DC);
     double PointsW = J->Page->Width * 72.0 / D->Dpi, PointsH = J->Page->Height * 72.0 / D->Dpi;

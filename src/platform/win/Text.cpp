@@ -450,6 +450,7 @@ void DrawGlyphs(TDCObject& DC, int X, int Y, const std::u32string& S, const std:
     TRegionData Box = TRegionData({X, Y, X + W, Y + H}).Intersect(Area);
     if (Box.IsEmpty()) return;
     const TRect B = Box.GetBox();
+    NoteDrawn(DC, B);
     std::vector<std::uint8_t> Mask =
         GlyphCoverage(DC, S, Adv, TRect{B.Left - X, B.Top - Y, B.Right - X, B.Bottom - Y});
     const int PW = B.Right - B.Left;
@@ -490,6 +491,7 @@ void DrawRotatedGlyphs(TDCObject& DC, TPoint Ref, TPoint Offset, double Angle, c
     // Only the part of the run that turns into the area is rendered: a huge
     // run of which a corner shows costs that corner, as it does unturned.
     const TRect Shown = Box.GetBox();
+    NoteDrawn(DC, Shown);
     double PMinU = 1e18, PMinV = 1e18, PMaxU = -1e18, PMaxV = -1e18;
     for (int PX : {Shown.Left, Shown.Right})
         for (int PY : {Shown.Top, Shown.Bottom}) {

@@ -139,12 +139,37 @@ struct TDCObject : TGdiObject {
     std::vector<TFigure> Path;
     // Set on a metafile DC: drawing calls append records to it.
     TMetaRecorder* Recorder = nullptr;
+    // Set on a printer DC: the box (surface pixels) that holds every pixel
+    // drawn since the page last went into the document, so that only that
+    // part of the sheet is read back.
+    TRect* Drawn = nullptr;
 };
+
+// Drawing over Area (device coordinates) may change those pixels of DC's
+// surface: a printer DC widens its box of drawn pixels by them.
+inline void NoteDrawn(const TDCObject& DC, const TRect& Area) {
+    if (!DC.Drawn || Area.Left >= Area.Right || Area.Top >= Area.Bottom) return;
+    const TRect S{Area.Left + DC.Origin.X, Area.Top + DC.Origin.Y, Area.Right + DC.Origin.X,
+                  Area.Bottom + DC.Origin.Y};
+    TRect& D = *DC.Drawn;
+    if (D.Left >= D.Right || D.Top >= D.Bottom) {
+        D = S;
+        return;
+    }
+    D.Left = std::min(D.Left, S.Left);
+    D.Top = std::min(D.Top, S.Top);
+    D.Right = std::max(D.Right, S.Right);
+    D.Bottom = std::max(D.Bottom, S.Bottom);
+}
+inline void NoteDrawn(const TDCObject& DC, int X, int Y) {
+    if (DC.Drawn) NoteDrawn(DC, TRect{X, Y, X + 1, Y + 1});
+}
 
 // Calls Visit(X, Y, Pixel) for each point (X, Y) of Area (device
 // coordinates) that lies on the DC's surface, with its pixel there.
 // Requires: DC.Target is set.
 template <class Fn> void ForEachPixel(TDCObject& DC, const TRegionData& Area, Fn Visit) {
+    NoteDrawn(DC, Area.GetBox());
     for (const TRect& R : Area.GetRects())
         for (int Y = R.Top; Y < R.Bottom; ++Y)
             for (int X = R.Left; X < R.Right; ++X) {

@@ -19,6 +19,9 @@
 #include <map>
 #include <mutex>
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 using namespace WinImpl;
 
 namespace {
@@ -41,8 +44,23 @@ TPoint LastMessagePos;
 std::map<std::string, UINT> RegisteredMessages;
 UINT NextRegisteredMessage = 0xC000;
 
+// While the GUI thread waits on the display's connection, what other
+// threads hand over wakes it through this descriptor (a counter).
+int WakeFd = -1;
+std::atomic<bool> WaitingOnDisplay{false};
+
 void Notify() {
     QueueSignal.notify_all();
+    if (WaitingOnDisplay.load() && WakeFd >= 0) {
+        const std::uint64_t One = 1;
+        [[maybe_unused]] const ssize_t Written = ::write(WakeFd, &One, sizeof One);
+    }
+}
+
+void DrainWakeUps() {
+    std::uint64_t Count = 0;
+    while (WakeFd >= 0 && ::read(WakeFd, &Count, sizeof Count) > 0)
+        ;
 }
 
 LRESULT StaticProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
@@ -68,6 +86,7 @@ void WinImpl::InitOnce() {
     Util.lpfnWndProc = StaticProc;
     Util.lpszClassName = "TPUtilWindow";
     RegisterClassA(&Util);
+    WakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     // Hand-overs from worker threads wake the loop.
     SetWakeMainThread(TNotifyEvent([](TObject*) {
         SyncPending.store(true);
@@ -411,14 +430,28 @@ BOOL WaitMessage() {
         for (const TTimer& T : Timers)
             Next = std::min(Next, T.Due);
         if (Next <= Now) return TRUE;
+        const bool Native = Backend()->IsNative();
+        // Set before the queue is looked at: a hand-over after the look
+        // then finds it set and wakes the wait.
+        if (Native) WaitingOnDisplay.store(true);
         std::unique_lock<std::mutex> Lock(QueueLock);
-        if (!Queue.empty() || !InputQueue.empty() || QuitPending || SyncPending.load() || DeviceChangePending.load()) return TRUE;
-        if (Backend()->IsNative()) {
-            // The display's events arrive on its connection: watch it in
-            // short slices so that posted messages are not kept waiting.
+        if (!Queue.empty() || !InputQueue.empty() || QuitPending || SyncPending.load() ||
+            DeviceChangePending.load()) {
+            WaitingOnDisplay.store(false);
+            return TRUE;
+        }
+        if (Native) {
+            // The display's events arrive on its connection, other threads'
+            // hand-overs on the wake-up descriptor: sleep until either or
+            // the next timer, so that an idle program costs nothing.
             Lock.unlock();
-            UInt64 Slice = Next == UINT64_MAX ? 20 : std::min<UInt64>(Next - Now, 20);
-            if (Backend()->Pump(static_cast<Cardinal>(Slice))) return TRUE;
+            const Cardinal Wait = Next == UINT64_MAX
+                                      ? INFINITE
+                                      : static_cast<Cardinal>(std::min<UInt64>(Next - Now, 0x7FFFFFFE));
+            const bool Any = Backend()->Pump(Wait, WakeFd);
+            WaitingOnDisplay.store(false);
+            DrainWakeUps();
+            if (Any) return TRUE;
             continue;
         }
         if (Next != UINT64_MAX) {

@@ -171,11 +171,13 @@ public:
         FSurfaces[Wnd] = &S;
     }
 
-    bool Pump(Cardinal TimeoutMs) override {
+    bool Pump(Cardinal TimeoutMs, int WakeFd) override {
         if (FLost) return false;
         if (!XPending(FDisplay) && TimeoutMs > 0 && !FLost) {
-            pollfd P{ConnectionNumber(FDisplay), POLLIN, 0};
-            poll(&P, 1, static_cast<int>(TimeoutMs));
+            pollfd P[2] = {{ConnectionNumber(FDisplay), POLLIN, 0}, {WakeFd, POLLIN, 0}};
+            const int Wait =
+                TimeoutMs == INFINITE ? -1 : static_cast<int>(std::min<Cardinal>(TimeoutMs, 0x7FFFFFFF));
+            poll(P, WakeFd >= 0 ? 2 : 1, Wait);
         }
         bool Any = false;
         while (!FLost && XPending(FDisplay)) {

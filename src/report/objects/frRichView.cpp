@@ -405,25 +405,32 @@ void TfrRichView::DefinePopupMenu(TPopupMenu* Popup) {
 namespace {
 TfrRichForm* RichForm = nullptr;
 TBitmap* RichPicture = nullptr;
+bool RichInitialized = false;
 } // namespace
 
+// The window is made when first asked for: building it measures and lays
+// out its whole tool bar, half the program's start when made there.
 TfrRichForm* frRichForm() {
+    if (!RichForm && RichInitialized) RichForm = new TfrRichForm(nullptr);
     return RichForm;
 }
 
 TRichEdit* SharedRichEdit() {
-    return RichForm ? RichForm->RichEdit1 : nullptr;
+    TfrRichForm* Form = frRichForm();
+    return Form ? Form->RichEdit1 : nullptr;
 }
 
 void frInitRichObjects() {
-    if (RichForm) return;
-    RichForm = new TfrRichForm(nullptr);
+    if (RichInitialized) return;
+    RichInitialized = true;
     RichPicture = new TBitmap;
     if (HBITMAP H = GetReportLocale()->LoadBitmap("FR_RICHVIEW")) RichPicture->SetHandle(H);
     RegisterReportObject(TfrRichView::ClassRef(), RichPicture, LoadReportString(55223));
 }
 
 void frDoneRichObjects() {
+    if (!RichInitialized) return;
+    RichInitialized = false;
     UnregisterReportObject(TfrRichView::ClassRef());
     delete RichForm;
     RichForm = nullptr;

@@ -76,8 +76,8 @@ public:
 };
 
 // The editor window every rich object shares (its rich edit measures and
-// prints for all of them); made by frInitRichObjects, freed by
-// frDoneRichObjects.
+// prints for all of them); made on first use after frInitRichObjects (null
+// before it), freed by frDoneRichObjects.
 TfrRichForm* frRichForm();
 TRichEdit* SharedRichEdit();
 void frInitRichObjects();

@@ -6,6 +6,7 @@
 #include "VclTestSupport.h"
 
 #include "platform/rtl/Resources.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Icons.h"
 #include "platform/vcl/Menus.h"
 #include "platform/win/Gdi.h"
@@ -467,4 +468,32 @@ TEST_F(TVclTest, HooksOfTheMainWindowSeeItsMessagesFirst) {
     EXPECT_EQ(SendMessageA(Application->GetHandle(), WM_USER + 1, 0, 0), 0);
     EXPECT_EQ(Log, (Strings{"first", "second", "first"}));
     Application->UnhookMainWindow(First);
+}
+
+// A form and a timer a library keeps in a static made before the first
+// window are freed at exit after every static made later, the controls'
+// handle map and the timers' map among them: the program still ends
+// normally.
+TEST(ControlsExitTest, AFormAndATimerFreedAtExitAfterTheFirstWindow) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            struct THeld {
+                TForm* Form = nullptr;
+                TTimer* Timer = nullptr;
+                ~THeld() {
+                    delete Timer;
+                    delete Form;
+                }
+            };
+            static THeld Held;
+            InitApplication();
+            Held.Form = new TForm(nullptr);
+            Held.Form->HandleNeeded();
+            Held.Timer = new TTimer(nullptr);
+            Held.Timer->SetInterval(1000);
+            Held.Timer->SetEnabled(true);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

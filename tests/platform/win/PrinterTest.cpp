@@ -136,3 +136,126 @@ TEST(PrinterTest, TextReachesTheDocumentAsTextLayeredWithWhatIsDrawnAroundIt) {
     std::remove(Path.c_str());
     std::remove((Base + ".pgm").c_str());
 }
+
+namespace {
+// A 40 x 40 square at (40, 40) drawn black in one of the ways a page can be
+// drawn on; Black is a memory DC holding a black bitmap of that size.
+struct TMarkCase {
+    const char* Name;
+    void (*Draw)(HDC DC, HDC Black);
+};
+const TMarkCase MarkCases[] = {
+    {"FillRect",
+     [](HDC DC, HDC) {
+         TRect R{40, 40, 80, 80};
+         FillRect(DC, &R, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+     }},
+    {"PatBlt inverting", [](HDC DC, HDC) { PatBlt(DC, 40, 40, 40, 40, DSTINVERT); }},
+    {"Ellipse",
+     [](HDC DC, HDC) {
+         HGDIOBJ Old = SelectObject(DC, GetStockObject(BLACK_BRUSH));
+         Ellipse(DC, 40, 40, 80, 80);
+         SelectObject(DC, Old);
+     }},
+    {"LineTo",
+     [](HDC DC, HDC) {
+         for (int Y = 40; Y < 80; ++Y) {
+             MoveToEx(DC, 40, Y, nullptr);
+             LineTo(DC, 80, Y);
+         }
+     }},
+    {"SetPixel",
+     [](HDC DC, HDC) {
+         for (int Y = 40; Y < 80; ++Y)
+             for (int X = 40; X < 80; ++X)
+                 SetPixel(DC, X, Y, RGB(0, 0, 0));
+     }},
+    {"BitBlt copying", [](HDC DC, HDC Black) { BitBlt(DC, 40, 40, 40, 40, Black, 0, 0, SRCCOPY); }},
+    {"BitBlt masking", [](HDC DC, HDC Black) { BitBlt(DC, 40, 40, 40, 40, Black, 0, 0, SRCAND); }},
+    {"StretchBlt", [](HDC DC, HDC Black) { StretchBlt(DC, 40, 40, 40, 40, Black, 0, 0, 20, 20, SRCCOPY); }},
+    {"StretchBlt masking",
+     [](HDC DC, HDC Black) { StretchBlt(DC, 40, 40, 40, 40, Black, 0, 0, 20, 20, SRCAND); }},
+    {"TransparentBlt",
+     [](HDC DC, HDC Black) { TransparentBlt(DC, 40, 40, 40, 40, Black, 0, 0, 40, 40, RGB(255, 0, 0)); }},
+    {"PlgBlt",
+     [](HDC DC, HDC Black) {
+         const TPoint Corners[3] = {{40, 40}, {80, 40}, {40, 80}};
+         PlgBlt(DC, Corners, Black, 0, 0, 40, 40, nullptr, 0, 0);
+     }},
+    {"MaskBlt",
+     [](HDC DC, HDC Black) {
+         HBITMAP Mask = CreateBitmap(40, 40, 1, 1, nullptr);
+         MaskBlt(DC, 40, 40, 40, 40, Black, 0, 0, Mask, 0, 0, MAKEROP4(SRCCOPY, SRCCOPY));
+         DeleteObject(Mask);
+     }},
+    {"DrawFocusRect",
+     [](HDC DC, HDC) {
+         for (int I = 0; I < 20; ++I) {
+             TRect R{40 + I, 40 + I, 80 - I, 80 - I};
+             DrawFocusRect(DC, &R);
+         }
+     }},
+};
+} // namespace
+
+TEST(PrinterTest, EveryWayOfDrawingReachesTheDocumentAroundLinesOfText) {
+    if (!HavePoppler()) OUTSIDE_TOOL_MISSING() << "no poppler-utils";
+    std::string Path = TempPath("keldro-marks");
+    HDC DC = CreatePdfDC(Path.c_str(), 600, 400, 100);
+    DOCINFOA Info{sizeof(DOCINFOA), "Marks", nullptr, nullptr, 0};
+    ASSERT_GT(StartDocA(DC, &Info), 0);
+    HDC Black = CreateCompatibleDC(DC);
+    HBITMAP BlackBits = CreateCompatibleBitmap(DC, 40, 40);
+    HGDIOBJ OldBits = SelectObject(Black, BlackBits);
+    TRect All{0, 0, 40, 40};
+    FillRect(Black, &All, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    LOGFONTA F{};
+    F.lfHeight = -20;
+    std::strcpy(F.lfFaceName, "Arial");
+    HFONT Font = CreateFontIndirectA(&F);
+    HGDIOBJ OldFont = SelectObject(DC, Font);
+    SetBkMode(DC, TRANSPARENT);
+    // One page a way; each mark lies between two lines of text, and the last
+    // page draws no mark: what an earlier page drew is gone from it.
+    for (const TMarkCase& C : MarkCases) {
+        ASSERT_GT(StartPage(DC), 0);
+        TextOutA(DC, 200, 200, "Before", 6);
+        C.Draw(DC, Black);
+        TextOutA(DC, 200, 300, "After", 5);
+        ASSERT_GT(EndPage(DC), 0);
+    }
+    ASSERT_GT(StartPage(DC), 0);
+    TextOutA(DC, 200, 200, "Blank", 5);
+    ASSERT_GT(EndPage(DC), 0);
+    SelectObject(DC, OldFont);
+    DeleteObject(Font);
+    SelectObject(Black, OldBits);
+    DeleteObject(BlackBits);
+    DeleteDC(Black);
+    ASSERT_GT(EndDoc(DC), 0);
+    DeleteDC(DC);
+
+    const int Pages = static_cast<int>(std::size(MarkCases)) + 1;
+    for (int Page = 1; Page <= Pages; ++Page) {
+        const std::string Base = Path + "-page" + std::to_string(Page);
+        std::string Log;
+        ASSERT_EQ(RunCommand("/usr/bin/pdftoppm -r 100 -gray -singlefile -f " + std::to_string(Page) +
+                                 " -l " + std::to_string(Page) + " '" + Path + "' '" + Base + "'",
+                             Log),
+                  0)
+            << Log;
+        TGrey G;
+        ASSERT_TRUE(ReadPgm(Base + ".pgm", G));
+        std::remove((Base + ".pgm").c_str());
+        EXPECT_LT(G.Darkest(200, 200, 300, 230), 80) << "page " << Page << ": the first line";
+        if (Page < Pages) {
+            const char* Name = MarkCases[Page - 1].Name;
+            EXPECT_LT(G.Darkest(40, 40, 80, 80), 80) << Name << ": the mark";
+            EXPECT_LT(G.Darkest(200, 300, 300, 330), 80) << Name << ": the second line";
+            EXPECT_EQ(G.Darkest(0, 0, 600, 30), 255) << Name << ": nothing above the mark";
+        } else {
+            EXPECT_EQ(G.Darkest(0, 0, 600, 190), 255) << "no mark left from an earlier page";
+        }
+    }
+    std::remove(Path.c_str());
+}

@@ -286,3 +286,52 @@ TEST_F(X11Test, IconifyRequestsBecomeTheWindowsMinimiseCommand) {
     }
     XCloseDisplay(Other);
 }
+
+#include "platform/rtl/Thread.h"
+
+#include <fstream>
+
+#include <unistd.h>
+
+namespace {
+// Whether the thread Tid of this process is blocked in poll or ppoll; false
+// too when the system does not tell.
+bool BlockedInPoll(pid_t Tid) {
+    std::ifstream F("/proc/self/task/" + std::to_string(Tid) + "/syscall");
+    long Number = -1;
+    return F >> Number && (Number == 7 || Number == 271);
+}
+bool CanSeeSyscalls(pid_t Tid) {
+    std::ifstream F("/proc/self/task/" + std::to_string(Tid) + "/syscall");
+    long Number = -1;
+    return static_cast<bool>(F >> Number);
+}
+} // namespace
+
+// With no timer running, the wait for a message on the display has no time
+// limit: a message another thread posts while the GUI thread sleeps in it
+// ends the wait.
+TEST_F(X11Test, AMessagePostedFromAnotherThreadEndsASleepingWait) {
+    MSG M;
+    while (PeekMessageA(&M, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageA(&M);
+    const DWORD Gui = MainThreadID.load();
+    const pid_t Tid = gettid();
+    if (!CanSeeSyscalls(Tid)) GTEST_SKIP() << "the system does not show a thread's blocking call";
+    std::thread Poster([&] {
+        while (!BlockedInPoll(Tid))
+            std::this_thread::yield();
+        PostThreadMessageA(Gui, WM_USER + 7, 7, 0);
+    });
+    bool Got = false;
+    while (GetMessageA(&M, nullptr, 0, 0) > 0) {
+        if (M.message == WM_USER + 7) {
+            Got = true;
+            break;
+        }
+        DispatchMessageA(&M);
+    }
+    Poster.join();
+    EXPECT_TRUE(Got);
+    EXPECT_EQ(M.wParam, 7u);
+}
