@@ -7,7 +7,8 @@
 
 void SetFocusedColumnStyle(TcxCustomGridTableView* View, TcxCustomGridTableItem* Focused,
                            TcxCustomStyle* Style) {
-    if (View == nullptr) return;
+    // A view being freed drops its columns one by one: nothing to style.
+    if (View == nullptr || View->IsDestroying()) return;
     for (Integer I = 0; I < View->GetItemCount(); ++I) {
         TcxCustomGridTableItem* Item = View->GetItem(I);
         Item->GetStyles()->SetContent(Item == Focused ? Style : nullptr);

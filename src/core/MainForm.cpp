@@ -14,6 +14,7 @@
 #include "core/TransferBatches.h"
 #include "core/Transfers.h"
 #include "core/hid/HidController.h"
+#include "platform/rtl/Conversions.h"
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/IniFiles.h"
 #include "platform/rtl/Resources.h"
