@@ -39,7 +39,8 @@ constexpr TColor FocusedColumnColor = 0xF1F8F1;
 void BuildStyles(TfrmMain* Form) {
     Form->StyleRepository = new TcxStyleRepository(Form);
     Form->StyleRepository->SetName("StyleRepository");
-    for (auto [Style, Name] : {std::pair{&Form->ContentEven, "ContentEven"}, std::pair{&Form->Content2, "Content2"}}) {
+    for (auto [Style, Name] :
+         {std::pair{&Form->ContentEven, "ContentEven"}, std::pair{&Form->Content2, "Content2"}}) {
         *Style = As<TcxStyle>(Form->StyleRepository->NewStyleOwnedBy(TcxStyle::ClassRef(), Form));
         (*Style)->SetName(Name);
         (*Style)->SetColor(FocusedColumnColor);
@@ -68,7 +69,8 @@ TfrmMain::TfrmMain(TComponent* AOwner) : TForm(AOwner) {
     // keeps what was left out.
     SetSkippedValueSink(this, [this](const AnsiString& FieldName, Integer Value) {
         if (FEventLog != nullptr)
-            FEventLog->LogEvent(" VALUE SKIPPED> " + FieldName + " = " + IntToStr(Value) + " is out of range");
+            FEventLog->LogEvent(" VALUE SKIPPED> " + FieldName + " = " + IntToStr(Value) +
+                                " is out of range");
     });
     // Waits of the batch transfers keep the window alive.
     SetDelayPump([] {

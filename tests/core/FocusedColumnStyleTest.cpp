@@ -137,8 +137,9 @@ protected:
         V->GetGrid()->Invalidate();
         PumpMessages();
         auto* Rows = V->GetView()->GetViewInfo()->GetRowsViewInfo();
-        const TRect R =
-            static_cast<TcxGridDataRowViewInfo*>(Rows->GetItem(Row))->GetCellViewInfo(Column)->GetContentBounds();
+        const TRect R = static_cast<TcxGridDataRowViewInfo*>(Rows->GetItem(Row))
+                            ->GetCellViewInfo(Column)
+                            ->GetContentBounds();
         return GetWindowPixel(V->GetGrid()->GetHandle(), R.Left + 2, R.Bottom - 2);
     }
 

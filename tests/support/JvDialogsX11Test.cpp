@@ -30,7 +30,8 @@ protected:
             TCustomForm* F = ModalForm();
             std::vector<std::uint32_t> Pixels;
             int W = 0, H = 0;
-            if (F == nullptr || !ReadWindowPixels(F->GetHandle(), Pixels, W, H) || !IsOnDisplay(F->GetHandle()))
+            if (F == nullptr || !ReadWindowPixels(F->GetHandle(), Pixels, W, H) ||
+                !IsOnDisplay(F->GetHandle()))
                 return;
             Ran = true;
             Step(F);
@@ -71,7 +72,8 @@ TEST_F(JvDialogsX11Test, OnShowFiresAndCaptionsChangeWhileShown) {
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.What);
-        std::unique_ptr<TJvOpenDialog, void (*)(TJvOpenDialog*)> D(C.Make(), [](TJvOpenDialog* P) { P->Free(); });
+        std::unique_ptr<TJvOpenDialog, void (*)(TJvOpenDialog*)> D(C.Make(),
+                                                                   [](TJvOpenDialog* P) { P->Free(); });
         D->SetInitialDir(GetTempDir());
         D->SetFilter("Settings (*.glb)|*.glb");
         D->SetFilterLabelCaption("Kind of file:");
@@ -84,18 +86,19 @@ TEST_F(JvDialogsX11Test, OnShowFiresAndCaptionsChangeWhileShown) {
             WindowAtShow = D->GetWindow();
             if (WindowAtShow != nullptr) LabelAtShow = CaptionOf(WindowAtShow, "FilterLabel");
         };
-        Drive([&] { EXPECT_FALSE(D->Execute()); }, [&](TCustomForm* F) {
-            EXPECT_EQ(1, Shown);
-            EXPECT_EQ(F, WindowAtShow);
-            EXPECT_EQ("Kind of file:", LabelAtShow);
-            EXPECT_EQ(C.OwnOk, CaptionOf(F, "OK"));
-            D->SetDefBtnCaption("&Take");
-            EXPECT_EQ("&Take", CaptionOf(F, "OK"));
-            D->SetFilterLabelCaption("Files:");
-            EXPECT_EQ("Files:", CaptionOf(F, "FilterLabel"));
-            D->SetDefBtnCaption("");
-            EXPECT_EQ("&Take", CaptionOf(F, "OK")) << "an empty caption leaves the shown one";
-        });
+        Drive([&] { EXPECT_FALSE(D->Execute()); },
+              [&](TCustomForm* F) {
+                  EXPECT_EQ(1, Shown);
+                  EXPECT_EQ(F, WindowAtShow);
+                  EXPECT_EQ("Kind of file:", LabelAtShow);
+                  EXPECT_EQ(C.OwnOk, CaptionOf(F, "OK"));
+                  D->SetDefBtnCaption("&Take");
+                  EXPECT_EQ("&Take", CaptionOf(F, "OK"));
+                  D->SetFilterLabelCaption("Files:");
+                  EXPECT_EQ("Files:", CaptionOf(F, "FilterLabel"));
+                  D->SetDefBtnCaption("");
+                  EXPECT_EQ("&Take", CaptionOf(F, "OK")) << "an empty caption leaves the shown one";
+              });
         EXPECT_EQ(1, Shown);
         EXPECT_EQ(nullptr, D->GetWindow());
         // Set while no window is up: stored for the next showing only.
