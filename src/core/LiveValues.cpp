@@ -8,8 +8,16 @@
 
 namespace {
 
+const void* SkippedValueOwner = nullptr;
+TSkippedValueSink SkippedValueSink;
+
 void SetInt(TDataSet* D, const AnsiString& Name, const std::optional<Integer>& V) {
-    if (V && FieldAccepts(D, Name, *V)) D->FieldByName(Name)->SetAsInteger(*V);
+    if (!V) return;
+    if (FieldAccepts(D, Name, *V)) {
+        D->FieldByName(Name)->SetAsInteger(*V);
+        return;
+    }
+    if (SkippedValueSink) SkippedValueSink(Name, *V);
 }
 void SetBool(TDataSet* D, const AnsiString& Name, const std::optional<bool>& V) {
     if (V) D->FieldByName(Name)->SetAsBoolean(*V);
@@ -187,6 +195,17 @@ bool FieldAccepts(TDataSet* DataSet, const AnsiString& FieldName, Integer Value)
     auto* F = dynamic_cast<TIntegerField*>(DataSet->FieldByName(FieldName));
     if (F == nullptr || (F->GetMinValue() == 0 && F->GetMaxValue() == 0)) return true;
     return Value >= F->GetMinValue() && Value <= F->GetMaxValue();
+}
+
+void SetSkippedValueSink(const void* Owner, TSkippedValueSink Sink) {
+    SkippedValueOwner = Owner;
+    SkippedValueSink = std::move(Sink);
+}
+
+void ClearSkippedValueSink(const void* Owner) {
+    if (Owner != SkippedValueOwner) return;
+    SkippedValueOwner = nullptr;
+    SkippedValueSink = nullptr;
 }
 
 TPreferenceValues DefaultPreferences() {

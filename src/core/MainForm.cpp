@@ -6,12 +6,15 @@
 #include "core/DetectorLink.h"
 #include "core/EventLog.h"
 #include "core/FileTransfers.h"
+#include "core/LiveValues.h"
 #include "core/NamedCopies.h"
 #include "core/ProgramTables.h"
+#include "core/SavedCopyView.h"
 #include "core/Sounds.h"
 #include "core/TransferBatches.h"
 #include "core/Transfers.h"
 #include "core/hid/HidController.h"
+#include "platform/rtl/Conversions.h"
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/IniFiles.h"
 #include "platform/rtl/Resources.h"
@@ -19,6 +22,8 @@
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/StdCtrls.h"
+#include "ui/foundation/cxStyle.h"
+#include "ui/foundation/cxStyleRepository.h"
 
 #include <memory>
 
@@ -26,6 +31,21 @@ namespace {
 
 // The status strip along the bottom edge of the design size.
 constexpr Integer StatusTop = 600 - 21;
+
+// The focused column's cells: a paler shade of the focused cell's green,
+// so that the column reads as one with the cell.
+constexpr TColor FocusedColumnColor = 0xF1F8F1;
+
+void BuildStyles(TfrmMain* Form) {
+    Form->StyleRepository = new TcxStyleRepository(Form);
+    Form->StyleRepository->SetName("StyleRepository");
+    for (auto [Style, Name] :
+         {std::pair{&Form->ContentEven, "ContentEven"}, std::pair{&Form->Content2, "Content2"}}) {
+        *Style = As<TcxStyle>(Form->StyleRepository->NewStyleOwnedBy(TcxStyle::ClassRef(), Form));
+        (*Style)->SetName(Name);
+        (*Style)->SetColor(FocusedColumnColor);
+    }
+}
 
 } // namespace
 
@@ -44,6 +64,13 @@ TfrmMain::TfrmMain(TComponent* AOwner) : TForm(AOwner) {
     // The hidden log control shows every line the log takes.
     FEventLog->SetOnLine([this](const AnsiString& Line) {
         if (log != nullptr) log->GetLines()->Add(Line);
+    });
+    // A value out of its field's range is left out of the record; the log
+    // keeps what was left out.
+    SetSkippedValueSink(this, [this](const AnsiString& FieldName, Integer Value) {
+        if (FEventLog != nullptr)
+            FEventLog->LogEvent(" VALUE SKIPPED> " + FieldName + " = " + IntToStr(Value) +
+                                " is out of range");
     });
     // Waits of the batch transfers keep the window alive.
     SetDelayPump([] {
@@ -143,7 +170,12 @@ void TfrmMain::BuildComponents() {
     SetOnCreate(TNotifyEvent(this, &TfrmMain::FormCreate));
     OnClose = TCloseEvent(this, &TfrmMain::FormClose);
     BuildTransfers();
+    BuildStyles(this);
     BuildPages();
+    // Every list of the window gives its focused column the same style.
+    for (Integer I = 0; I < GetComponentCount(); ++I)
+        if (auto* Highlight = dynamic_cast<TFocusedCellHighlight*>(GetComponent(I)))
+            Highlight->SetColumnStyle(ContentEven);
     for (const AnsiString& Line : FEventLog->GetLines())
         log->GetLines()->Add(Line);
 }
@@ -207,6 +239,7 @@ void TfrmMain::BeforeDestruction() {
         Device->Free();
     }
     SetDelayPump(nullptr);
+    ClearSkippedValueSink(this);
     TForm::BeforeDestruction();
     FBatches.reset();
     FTransfers.reset();

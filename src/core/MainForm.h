@@ -39,6 +39,8 @@ class TProgramTables;
 class TTransferBatches;
 class TJvHidDevice;
 class TJvHidDeviceController;
+class TcxStyle;
+class TcxStyleRepository;
 class TJvLED;
 class TJvTransparentButton;
 class TcxCheckBox;
@@ -129,6 +131,11 @@ public:
     // not exist and the open dialog a file that does not.
     TJvSaveDialog* SaveDialog = nullptr;
     TJvOpenDialog* OpenDialog = nullptr;
+    // The window's styles: ContentEven is the content of the focused column
+    // in every list of the window, Content2 in the pattern editor's list.
+    TcxStyleRepository* StyleRepository = nullptr;
+    TcxStyle* ContentEven = nullptr;
+    TcxStyle* Content2 = nullptr;
 
     TDetectorLink* GetLink() const { return FLink; }
     TProgramTables* GetTables() const { return FTables.get(); }

@@ -516,6 +516,7 @@ void TfrmPattern::BuildComponents() {
     // Made before the list it serves, so that it outlives the list's events.
     FHighlight = new TFocusedCellHighlight(this, FMain->GetEventLog());
     FHighlight->SetName("ViewPatternsHighlight");
+    FHighlight->SetColumnStyle(FMain->Content2);
     BuildPage(this, this, ArchiveItems);
 
     gridPattern = PageComponent<TStringGrid>(this, "gridPattern");

@@ -1,6 +1,7 @@
 #include "core/SavedCopyView.h"
 
 #include "core/EventLog.h"
+#include "core/FocusedColumnStyle.h"
 #include "platform/db/DataSource.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/vcl/Graphics.h"
@@ -40,6 +41,7 @@ void TFocusedCellHighlight::Notification(TComponent* AComponent, TOperation Oper
     if (Operation == opRemove) {
         if (AComponent == FGrid) FGrid = nullptr;
         if (AComponent == FView) FView = nullptr;
+        if (AComponent == FColumnStyle) FColumnStyle = nullptr;
     }
     TComponent::Notification(AComponent, Operation);
 }
@@ -93,6 +95,7 @@ void TFocusedCellHighlight::FocusedItemChanged(TcxCustomGridTableView*, TcxCusto
                                                TcxCustomGridTableItem* AFocusedItem) {
     Guarded("focused column", [&] {
         FFocusedColumn = AFocusedItem != nullptr ? AFocusedItem->GetIndex() : -1;
+        SetFocusedColumnStyle(FView, AFocusedItem, FColumnStyle);
         Refresh();
     });
 }

@@ -7,8 +7,9 @@
 // The focused-cell highlight every grid view of the main window shares
 // lives here too (TFocusedCellHighlight): entering the grid sets the view's
 // Tag to 1 and leaving it 0; while the Tag is above 0 the focused cell is
-// drawn bold on 0xE3F0E3, by the view's custom-draw event alone (no column
-// or view style changes). The focused cell is compared by the record's row
+// drawn bold on 0xE3F0E3 by the view's custom-draw event, and the focused
+// column takes the window's column style for its content while the others
+// have theirs cleared (FocusedColumnStyle.h). The focused cell is compared by the record's row
 // index, not by its position among the rows on screen, so a scrolled grid
 // marks the right row; the row is the focused record's as it is drawn, so
 // a sorted grid marks the row it shows selected. An error raised inside these handlers (or inside the
@@ -31,6 +32,7 @@ class TcxCustomDataController;
 class TcxCustomGridRecord;
 class TcxCustomGridTableItem;
 class TcxCustomGridTableView;
+class TcxCustomStyle;
 class TcxGrid;
 class TcxGridColumn;
 class TcxGridDBColumn;
@@ -55,6 +57,10 @@ public:
     void Attach(TcxGrid* Grid, TcxGridDBTableView* View);
 
     Integer GetFocusedColumnIndex() const { return FFocusedColumn; }
+    // The content style the focused column takes (null: none); a style of
+    // the window's style repository, forgotten when it goes.
+    TcxCustomStyle* GetColumnStyle() const { return FColumnStyle; }
+    void SetColumnStyle(TcxCustomStyle* Style);
     Integer GetFocusedRowIndex() const { return FFocusedRow; }
 
     // The handlers (the grid and view events call these).
@@ -83,6 +89,7 @@ private:
     void TakeFocus();
 
     TEventLog* FLog;
+    TcxCustomStyle* FColumnStyle = nullptr;
     Integer FFocusedColumn = -1;
     Integer FFocusedRow = -1;
 };

@@ -27,7 +27,26 @@ TFileDialogLook TJvOpenDialog::Look() {
     L.Width = FWidth;
     L.Height = FHeight;
     if (FOnShareViolation) L.ShareViolation = [this](const AnsiString&) { return DoShareViolation(); };
+    // The save dialog runs a platform dialog of its own: its window is this one's.
+    L.Shown = [this](TCustomForm* Window) { WindowShown(Window); };
     return L;
+}
+
+void TJvOpenDialog::SetDefBtnCaption(const AnsiString& V) {
+    if (V == FDefBtnCaption) return;
+    FDefBtnCaption = V;
+    ShowCaptions(FDefBtnCaption, FFilterLabelCaption);
+}
+
+void TJvOpenDialog::SetFilterLabelCaption(const AnsiString& V) {
+    if (V == FFilterLabelCaption) return;
+    FFilterLabelCaption = V;
+    ShowCaptions(FDefBtnCaption, FFilterLabelCaption);
+}
+
+void TJvOpenDialog::DoShow() {
+    ShowCaptions(FDefBtnCaption, FFilterLabelCaption);
+    TOpenDialog::DoShow();
 }
 
 void TJvOpenDialog::TakeNaturalSize(Integer Width, Integer Height) {

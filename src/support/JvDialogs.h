@@ -4,9 +4,10 @@
 // the program streams into them.
 //
 // The platform's file dialog window carries the OK-button and file-type-label
-// captions, the focus in the file list, the window size (never below the
-// natural one, which Width and Height are raised to after each showing) with
-// its centring, and the share-violation answer. Its file list is a plain
+// captions (a change while it is shown shows at once), OnShow once it is up,
+// the focus in the file list, the window size (never below the natural one,
+// which Width and Height are raised to after each showing) with its
+// centring, and the share-violation answer. Its file list is a plain
 // list: the details view is kept as a property only, and so is the own
 // resizing for systems that lack it (the window always resizes).
 #pragma once
@@ -36,10 +37,11 @@ public:
     void SetActiveStyle(TJvOpenDialogAS V) { FActiveStyle = V; }
     bool GetAutoSize() const { return FAutoSize; }
     void SetAutoSize(bool V) { FAutoSize = V; }
+    // While the dialog is shown, a change shows at once.
     const AnsiString& GetDefBtnCaption() const { return FDefBtnCaption; }
-    void SetDefBtnCaption(const AnsiString& V) { FDefBtnCaption = V; }
+    void SetDefBtnCaption(const AnsiString& V);
     const AnsiString& GetFilterLabelCaption() const { return FFilterLabelCaption; }
-    void SetFilterLabelCaption(const AnsiString& V) { FFilterLabelCaption = V; }
+    void SetFilterLabelCaption(const AnsiString& V);
     Integer GetHeight() const { return FHeight; }
     void SetHeight(Integer V) { FHeight = V; }
     Integer GetWidth() const { return FWidth; }
@@ -54,6 +56,8 @@ public:
     static void Published(TPublisher& P);
 
 protected:
+    // The window has come up: the captions, then OnShow.
+    void DoShow() override;
     virtual void DoError(Cardinal ErrorCode);
     // True: the file in use is accepted.
     virtual bool DoShareViolation();

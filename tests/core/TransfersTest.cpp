@@ -6,6 +6,7 @@
 #include "CoreTestSupport.h"
 #include "MainFormSession.h"
 #include "core/DeviceRecords.h"
+#include "core/EventLog.h"
 #include "core/LiveValues.h"
 #include "core/PatternSlots.h"
 #include "core/ProgramTables.h"
@@ -67,6 +68,15 @@ TEST_F(TransfersTest, OutOfRangeReplyValuesAreSkippedAndTheRecordIsPosted) {
     EXPECT_EQ((TPreferenceValues{15, true, true, false, false}),
               ReadPreferences(Live(0), LivePreferenceNames));
     EXPECT_EQ(dsBrowse, Live(0)->GetState());
+    // Each value left out is in the log with its field, and nothing else is.
+    std::vector<AnsiString> Skipped;
+    for (const AnsiString& Line : S->Form->GetEventLog()->GetLines())
+        if (const std::size_t At = Line.find(" VALUE SKIPPED> "); At != AnsiString::npos)
+            Skipped.push_back(Line.substr(At));
+    EXPECT_EQ((std::vector<AnsiString>{" VALUE SKIPPED> _sensitivity_manual_level = 99 is out of range",
+                                       " VALUE SKIPPED> _audio_treshold_level = 0 is out of range",
+                                       " VALUE SKIPPED> _contrast = 0 is out of range"}),
+              Skipped);
 }
 
 TEST_F(TransfersTest, PreferencesAndUniversalSettingsUpload) {

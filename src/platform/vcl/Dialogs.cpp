@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
@@ -125,6 +126,7 @@ bool TOpenDialog::Execute() {
     R.DefaultExt = FDefaultExt;
     R.Flags = static_cast<UINT>(FOptions.ToInt());
     R.Look = FLook;
+    if (!R.Look.Shown) R.Look.Shown = [this](TCustomForm* Window) { WindowShown(Window); };
     TDialogAnswer A = RunDialog(R);
     if (A.NaturalWidth > 0) FNaturalWidth = A.NaturalWidth;
     if (A.NaturalHeight > 0) FNaturalHeight = A.NaturalHeight;
@@ -139,6 +141,24 @@ bool TOpenDialog::Execute() {
     FFileName = Name;
     if (A.FilterIndex > 0) FFilterIndex = A.FilterIndex;
     return true;
+}
+
+void TOpenDialog::WindowShown(TCustomForm* Window) {
+    FWindow = Window;
+    if (Window != nullptr) DoShow();
+}
+
+void TOpenDialog::DoShow() {
+    if (OnShow) OnShow(this);
+}
+
+void TOpenDialog::ShowCaptions(const AnsiString& OkCaption, const AnsiString& TypeLabelCaption) {
+    if (FWindow == nullptr) return;
+    if (auto* Ok = dynamic_cast<TButton*>(FWindow->FindComponent("OK")); Ok != nullptr && !OkCaption.empty())
+        Ok->SetCaption(OkCaption);
+    if (auto* Label = dynamic_cast<TLabel*>(FWindow->FindComponent("FilterLabel"));
+        Label != nullptr && !TypeLabelCaption.empty())
+        Label->SetCaption(TypeLabelCaption);
 }
 
 bool TSaveDialog::Execute() {
@@ -618,11 +638,12 @@ public:
         A.NaturalWidth = F->GetWidth();
         A.NaturalHeight = F->GetHeight();
         if (Look.Sized) {
-            // Never below the natural size; centred across the work area, a
-            // third of the way down.
+            // Never below the natural size; centred across the main form's
+            // monitor, all of it, a third of the way down. The layer knows
+            // one monitor: the whole screen.
             const Integer SizedW = std::max(Look.Width, A.NaturalWidth);
             const Integer SizedH = std::max(Look.Height, A.NaturalHeight);
-            const TRect Area = Screen != nullptr ? Screen->GetWorkAreaRect() : TRect{0, 0, SizedW, SizedH};
+            const TRect Area = Screen != nullptr ? Screen->GetDesktopRect() : TRect{0, 0, SizedW, SizedH};
             F->SetPosition(poDesigned);
             F->SetBounds(Area.Left + (Area.Width() - SizedW) / 2, Area.Top + (Area.Height() - SizedH) / 3,
                          SizedW, SizedH);
@@ -632,6 +653,13 @@ public:
             F->SetActiveControl(FList);
             if (FList->GetItems()->GetCount() > 0 && FList->GetItemIndex() < 0) FList->SetItemIndex(0);
         }
+        // The program hears of the window once it is up, and of its end.
+        if (Look.Shown) {
+            F->SetOnShow(TNotifyEvent([this](TObject*) { FRequest.Look.Shown(FForm); }));
+        }
+        ScopeGuard Gone([&] {
+            if (Look.Shown) Look.Shown(nullptr);
+        });
         A.Result = F->ShowModal() == mrOk ? IDOK : IDCANCEL;
         if (A.Result == IDOK) {
             A.Value = FChosen;

@@ -78,12 +78,15 @@ struct TFileDialogLook {
     AnsiString TypeLabelCaption; // the file-type label's text
     bool ListFocus = false;      // the focus starts in the file list
     // The window's size, frame included, when Sized: at least its natural
-    // size, centred across the work area and a third of the way down.
+    // size, centred across the main form's monitor (all of it, not only its
+    // work area) and a third of the way down.
     bool Sized = false;
     Integer Width = 0, Height = 0;
     // Asked when the file chosen is in use by another handle that keeps
     // others out: true takes it, false keeps the dialog open (no warning).
     std::function<bool(const AnsiString& FileName)> ShareViolation;
+    // Told the dialog's window once it has come up, and null when it goes.
+    std::function<void(TCustomForm* Window)> Shown;
 };
 
 struct TDialogRequest {
@@ -237,8 +240,20 @@ public:
     // The window's natural size at its last showing (0 before one).
     Integer GetNaturalWidth() const { return FNaturalWidth; }
     Integer GetNaturalHeight() const { return FNaturalHeight; }
+    // Raised once the dialog's window has come up (a dialog answered by a
+    // responder has no window and raises nothing).
+    TNotifyEvent OnShow;
+    // The dialog's window while it is up, else null.
+    TCustomForm* GetWindow() const { return FWindow; }
+    // While the window is up, its OK button and file-type label take these
+    // captions at once; an empty one leaves what the window shows.
+    void ShowCaptions(const AnsiString& OkCaption, const AnsiString& TypeLabelCaption);
 
 protected:
+    // The window has come up: raises OnShow.
+    virtual void DoShow();
+    // What the window tells (the look's Shown when the program set none).
+    void WindowShown(TCustomForm* Window);
     virtual TDialogKind Kind() const { return dkOpenFile; }
     virtual AnsiString DefaultTitle() const { return "Open"; }
     AnsiString FFileName, FFilter, FDefaultExt, FInitialDir, FTitle;
@@ -246,6 +261,7 @@ protected:
     TOpenOptions FOptions{ofHideReadOnly, ofEnableSizing};
     TFileDialogLook FLook;
     Integer FNaturalWidth = 0, FNaturalHeight = 0;
+    TCustomForm* FWindow = nullptr;
 };
 
 class TSaveDialog : public TOpenDialog {

@@ -346,7 +346,8 @@ TEST_F(DialogsX11Test, FileDialogsBrowseFilterAndConfirm) {
 
 // The program's look for the file dialog's window: its captions, the focus
 // in the file list, its size (never below the natural one) centred across
-// the work area a third of the way down with the controls following the
+// the whole monitor (the work area leaves out the panel along the bottom:
+// not it) a third of the way down with the controls following the
 // edges, and the answer to a file that another handle keeps to itself. The
 // folder reads as the system writes paths.
 TEST_F(DialogsX11Test, FileDialogsTakeTheProgramsLook) {
@@ -372,7 +373,8 @@ TEST_F(DialogsX11Test, FileDialogsTakeTheProgramsLook) {
         return Accept;
     };
     O.SetLook(Look);
-    const TRect Area = Screen->GetWorkAreaRect();
+    const TRect Area = Screen->GetDesktopRect();
+    ASSERT_NE(Screen->GetWorkAreaRect().Height(), Area.Height()) << "the two would not tell apart";
     bool Ok = false;
     {
         // Another handle keeps the file to itself while the dialog runs.
