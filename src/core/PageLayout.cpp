@@ -3,6 +3,8 @@
 #include "controls/JvImageButton.h"
 #include "controls/JvTransparentButton.h"
 #include "core/PatternSlots.h"
+#include "platform/db/DataSource.h"
+#include "platform/rtl/Assert.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/vcl/ExtCtrls.h"
@@ -10,11 +12,10 @@
 #include "ui/editors/cxCheckBox.h"
 #include "ui/editors/cxComboBox.h"
 #include "ui/editors/cxDBEdit.h"
+#include "ui/editors/cxDBEditDataBinding.h"
 #include "ui/editors/cxLabel.h"
 #include "ui/editors/cxSpinEdit.h"
 #include "ui/editors/cxTrackBar.h"
-#include "ui/editors/cxDBEditDataBinding.h"
-#include "platform/db/DataSource.h"
 
 namespace {
 
@@ -222,6 +223,23 @@ void ApplyEvents(TComponent* Owner, TControl* C, const TPageItem& Item) {
     }
 }
 
+void HandBack(TComponent* Owner, TControl* C, const TPageItem& Item) {
+    if (Item.Ref.Store == nullptr) return;
+    const TClass Class = Item.Ref.Class();
+    if (!C->InheritsFrom(Class))
+        Fail(Item, AnsiString("built a ") + C->ClassName() + ", not a " + Class->ClassName());
+    if (!Item.Ref.Store(Owner, C)) Fail(Item, "its field belongs to another window");
+}
+
+// A table's control lies wholly inside its parent's client area as built:
+// one that does not is cut off, or out of reach, at the window's design size.
+bool InsideParent(TControl* C, TWinControl* Parent) {
+    const TRect B = C->GetBoundsRect();
+    const TRect Client = Parent->GetClientRect();
+    return B.Left >= Client.Left && B.Top >= Client.Top && B.Right <= Client.Right &&
+           B.Bottom <= Client.Bottom;
+}
+
 } // namespace
 
 TControl* MakePatternPreview(TComponent* Owner, const TPageItem&) {
@@ -258,7 +276,9 @@ void BindPageEvent(TComponent* Owner, TObject* Target, const AnsiString& Path, c
     SetMethodProp(On, Prop, TMethod{const_cast<void*>(Code), Owner});
 }
 
-void BuildPage(TComponent* Owner, TWinControl* Page, std::span<const TPageItem> Items) {
+std::vector<TControl*> BuildPage(TComponent* Owner, TWinControl* Page, std::span<const TPageItem> Items) {
+    std::vector<TControl*> Built;
+    Built.reserve(Items.size());
     // The anchors measure against the page's size when the loading ends; a
     // page its page control has not laid out yet would have none.
     TWinControl* Host = Page->GetParent();
@@ -273,9 +293,12 @@ void BuildPage(TComponent* Owner, TWinControl* Page, std::span<const TPageItem> 
             Parent = P;
         }
         TControl* C = Make(Owner, Item);
+        HandBack(Owner, C, Item);
+        Built.push_back(C);
         C->SetName(Item.Name);
         C->SetParent(Parent);
         C->SetBounds(Item.Left, Item.Top, Item.Width, Item.Height);
+        KELDRO_ASSERT(InsideParent(C, Parent));
         C->SetAnchors(Item.Anchors);
         C->SetTag(Item.Tag);
         if (Item.Hint != nullptr) {
@@ -296,4 +319,5 @@ void BuildPage(TComponent* Owner, TWinControl* Page, std::span<const TPageItem> 
         C->SetEnabled(Item.Enabled);
         C->SetVisible(Item.Visible);
     }
+    return Built;
 }

@@ -732,14 +732,15 @@ void TcxCustomDataControllerInfo::CheckRowIndex(Integer RowIndex) const {
 }
 
 Integer TcxCustomDataControllerInfo::GroupRecordIndex(Integer GroupIndex) const {
-    return FRecordList[static_cast<std::size_t>(FDataGroups.FirstRecordListIndexOf(GroupIndex))];
+    return GetRecordListItem(FDataGroups.FirstRecordListIndexOf(GroupIndex));
 }
 
 TcxRowInfo TcxCustomDataControllerInfo::GetRowInfo(Integer RowIndex) {
     CheckRowIndex(RowIndex);
     TcxRowInfo Info;
     if (FDataGroups.GetCount() == 0) {
-        Info.RecordIndex = FRecordList[static_cast<std::size_t>(RowIndex)];
+        Info.RecordIndex = GetRecordListItem(RowIndex);
+        KELDRO_ASSERT_INDEX(Info.RecordIndex, FDataController->GetRecordCount());
         return Info;
     }
     const Integer G = FDataGroups.GroupIndexByRowIndex(RowIndex);
@@ -751,9 +752,10 @@ TcxRowInfo TcxCustomDataControllerInfo::GetRowInfo(Integer RowIndex) {
         Info.GroupIndex = G;
     } else {
         Info.Level = FDataGroups.GetLevelCount();
-        Info.RecordIndex =
-            FRecordList[static_cast<std::size_t>(RowIndex - Group.RowIndex + Group.FirstRecordListIndex - 1)];
+        Info.RecordIndex = GetRecordListItem(RowIndex - Group.RowIndex + Group.FirstRecordListIndex - 1);
     }
+    // The list holds records of the storage only, never the new item's.
+    KELDRO_ASSERT_INDEX(Info.RecordIndex, FDataController->GetRecordCount());
     return Info;
 }
 
@@ -806,7 +808,7 @@ void TcxCustomDataControllerInfo::LoadRecordIndexes(Integer GroupIndex,
     Integer First, Last;
     FDataGroups.RecordListRange(GroupIndex, First, Last);
     for (Integer I = First; I <= Last; ++I)
-        RecordIndexes.push_back(FRecordList[static_cast<std::size_t>(I)]);
+        RecordIndexes.push_back(GetRecordListItem(I));
 }
 
 void TcxCustomDataControllerInfo::ExpandingChanged() {
