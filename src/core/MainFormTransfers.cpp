@@ -212,7 +212,7 @@ void TfrmMain::btnPLoadClick(TObject*) {
 
 void TfrmMain::btnBSaveAsNewClick(TObject* Sender) {
     // "Save" shares this handler on the backup page.
-    if (Sender != nullptr && Sender == static_cast<TObject*>(FindComponent("btnBSave"))) {
+    if (Sender != nullptr && Sender == static_cast<TObject*>(btnBSave)) {
         btnBSaveClick(Sender);
         return;
     }
