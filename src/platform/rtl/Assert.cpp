@@ -1,4 +1,5 @@
 #include "platform/rtl/Assert.h"
+#include "platform/rtl/AssertIndex.h"
 
 #include <cstdio>
 #include <cstdlib>

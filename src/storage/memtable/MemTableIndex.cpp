@@ -4,6 +4,7 @@
 #include "platform/db/FieldDefs.h"
 #include "platform/os/ByteCollation.h"
 #include "platform/os/Locale.h"
+#include "platform/rtl/AssertIndex.h"
 #include "platform/rtl/Bcd.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/RadixSort.h"

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "platform/db/DB.h"
-#include "platform/rtl/Assert.h"
 #include "platform/rtl/Set.h"
 #include "storage/memtable/MemTableCommon.h"
 
@@ -52,14 +51,8 @@ public:
     };
     virtual void Clear() { FEntries.clear(); }
     Integer GetCount() const { return static_cast<Integer>(FEntries.size()); }
-    TEntry& operator[](Integer I) {
-        KELDRO_ASSERT_INDEX(I, FEntries.size());
-        return FEntries[static_cast<std::size_t>(I)];
-    }
-    const TEntry& operator[](Integer I) const {
-        KELDRO_ASSERT_INDEX(I, FEntries.size());
-        return FEntries[static_cast<std::size_t>(I)];
-    }
+    TEntry& operator[](Integer I) { return FEntries[static_cast<std::size_t>(I)]; }
+    const TEntry& operator[](Integer I) const { return FEntries[static_cast<std::size_t>(I)]; }
     void Add(TField* Field, TkbmifoOptions Options);
     Integer IndexOf(const TField* Field) const;
     // Resolves ";"-separated names (each may carry ":" and the option letters
@@ -257,10 +250,7 @@ public:
 
     TkbmIndex* GetRowOrderIndex() const { return FRowOrder; }
     Integer GetCount() const { return static_cast<Integer>(FIndexes.size()); }
-    TkbmIndex* GetIndex(Integer I) const {
-        KELDRO_ASSERT_INDEX(I, FIndexes.size());
-        return FIndexes[static_cast<std::size_t>(I)];
-    }
+    TkbmIndex* GetIndex(Integer I) const { return FIndexes[static_cast<std::size_t>(I)]; }
     TkbmIndex* IndexByName(const AnsiString& Name) const;
     TkbmIndex* IndexByFields(const AnsiString& FieldNames) const;
     void Add(TkbmIndex* Index);

@@ -6,7 +6,6 @@
 // change flags.
 #pragma once
 
-#include "platform/rtl/Assert.h"
 #include "platform/rtl/Object.h"
 #include "ui/data/cxDataExpandingInfos.h"
 #include "ui/data/cxDataGroups.h"
@@ -103,10 +102,7 @@ public:
     TcxRowInfo GetRowInfo(Integer RowIndex);
     Integer GetRowIndexByRecordIndex(Integer RecordIndex, bool MakeVisible);
     Integer GetRecordListCount() const { return static_cast<Integer>(FRecordList.size()); }
-    Integer GetRecordListItem(Integer Index) const {
-        KELDRO_ASSERT_INDEX(Index, FRecordList.size());
-        return FRecordList.at(static_cast<std::size_t>(Index));
-    }
+    Integer GetRecordListItem(Integer Index) const { return FRecordList.at(static_cast<std::size_t>(Index)); }
     // The position of a record in the record list, -1 when absent.
     Integer GetRecordListIndexByRecordIndex(Integer RecordIndex) const;
     // Every record under a group row, in row order.

@@ -14,7 +14,6 @@
 // reads as all Null and sorts before every record that has one.
 #pragma once
 
-#include "platform/rtl/Assert.h"
 #include "platform/rtl/Object.h"
 #include "ui/data/cxValueType.h"
 
@@ -134,7 +133,6 @@ class TcxRecordBufferList {
 public:
     Integer GetCount() const { return static_cast<Integer>(FItems.size() - (FGapEnd - FGapStart)); }
     Byte*& At(Integer Index) {
-        KELDRO_ASSERT_INDEX(Index, GetCount());
         std::size_t I = static_cast<std::size_t>(Index);
         return FItems[I < FGapStart ? I : I + (FGapEnd - FGapStart)];
     }

@@ -1,6 +1,6 @@
 #include "ui/grid/cxCustomGridRecord.h"
 
-#include "platform/rtl/Assert.h"
+#include "platform/rtl/AssertIndex.h"
 #include "ui/data/cxDataControllerGroups.h"
 #include "ui/foundation/cxLookAndFeelPainter.h"
 #include "ui/grid/cxCustomGridChange.h"

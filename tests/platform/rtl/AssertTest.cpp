@@ -1,4 +1,4 @@
-#include "platform/rtl/Assert.h"
+#include "platform/rtl/AssertIndex.h"
 
 #include <gtest/gtest.h>
 
