@@ -2,6 +2,7 @@
 // whose product string is "E-TRAC" and let it go when it leaves; the
 // status strip shows the link (lamp, text, clock) and the transfer buttons
 // follow the connection and the read-only switch.
+#include "controls/JvImageButton.h"
 #include "controls/JvLED.h"
 #include "core/DetectorLink.h"
 #include "core/EventLog.h"

@@ -3,6 +3,7 @@
 // asked through the dialogs) to the tables, transfers, copies and files.
 #include "core/MainForm.h"
 
+#include "controls/JvImageButton.h"
 #include "core/DetectorLink.h"
 #include "core/FileTransfers.h"
 #include "core/HourGlass.h"

@@ -108,7 +108,7 @@ struct TPageItem {
     Integer FontSize = 0;
     bool Bold = false;
     // The window's field that receives the built control (see Into).
-    TPageRef Ref;
+    TPageRef Ref = {};
 };
 
 // Item, handing its control back into the window's field Field.
