@@ -43,10 +43,12 @@ test: build-test
 # The suite against the optimised build, without sanitizers: faults that show
 # only there (a value read before it is set, an order of evaluation the
 # optimiser chose) fail here. Not part of `make test`; the invariant checks
-# are off, as in the program.
+# are off, as in the program. The libraries compile as the program's own
+# build compiles them (static, no debug information), so the compiler cache
+# serves them from that build.
 build-reltest: deps-test
 	cmake -S . -B build/reltest -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELDRO_TESTS=ON \
-	  -DKELDRO_SHARED_LIBS=ON -DKELDRO_WERROR=ON $(CMAKE_FLAGS)
+	  -DKELDRO_WERROR=ON $(CMAKE_FLAGS)
 	cmake --build build/reltest -j $(JOBS)
 
 test-release: build-reltest
