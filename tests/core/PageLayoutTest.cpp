@@ -493,10 +493,11 @@ TEST_F(PageLayoutTest, TheBuilderHandsEachControlBackIntoItsFieldOrRefuses) {
                                                       : Main->gridPatternA),
                       Built[0]);
             // The other field is left as it was.
-            if (IntoSave)
+            if (IntoSave) {
                 EXPECT_EQ(Main->gridPatternA, GridBefore);
-            else
+            } else {
                 EXPECT_EQ(Main->btnBSave, SaveBefore);
+            }
         } else {
             try {
                 BuildPage(Main, Main->tsAbout, Items);

@@ -23,9 +23,10 @@ TEST_P(AssertIndexRange, HoldsExactlyInsideTheCount) {
     EXPECT_EQ(
         KeldroIndexInRange(static_cast<int>(C.Index), static_cast<std::size_t>(C.Count < 0 ? 0 : C.Count)),
         C.Inside);
-    if (C.Index >= 0 && C.Count >= 0)
+    if (C.Index >= 0 && C.Count >= 0) {
         EXPECT_EQ(KeldroIndexInRange(static_cast<std::size_t>(C.Index), static_cast<std::uint32_t>(C.Count)),
                   C.Inside);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AssertIndexRange,
