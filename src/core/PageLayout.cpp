@@ -4,6 +4,8 @@
 #include "controls/JvTransparentButton.h"
 #include "core/PatternSlots.h"
 #include "platform/db/DataSource.h"
+
+#include <cstdio>
 #include "platform/rtl/Assert.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/TypInfo.h"
@@ -231,6 +233,15 @@ void HandBack(TComponent* Owner, TControl* C, const TPageItem& Item) {
     if (!Item.Ref.Store(Owner, C)) Fail(Item, "its field belongs to another window");
 }
 
+// The anchors measure against a page's size when the loading ends; a page
+// its page control has not laid out yet would have none: it gets its host's
+// client area, which its page control's layout then corrects.
+void SizeUnlaidPage(TWinControl* Page) {
+    TWinControl* Host = Page->GetParent();
+    if (Host != nullptr && (Page->GetWidth() == 0 || Page->GetHeight() == 0))
+        Page->SetBounds(0, 0, Host->GetClientWidth(), Host->GetClientHeight());
+}
+
 // A table's control lies wholly inside its parent's client area as built:
 // one that does not is cut off, or out of reach, at the window's design size.
 bool InsideParent(TControl* C, TWinControl* Parent) {
@@ -279,17 +290,16 @@ void BindPageEvent(TComponent* Owner, TObject* Target, const AnsiString& Path, c
 std::vector<TControl*> BuildPage(TComponent* Owner, TWinControl* Page, std::span<const TPageItem> Items) {
     std::vector<TControl*> Built;
     Built.reserve(Items.size());
-    // The anchors measure against the page's size when the loading ends; a
-    // page its page control has not laid out yet would have none.
-    TWinControl* Host = Page->GetParent();
-    if (Host != nullptr && (Page->GetWidth() == 0 || Page->GetHeight() == 0))
-        Page->SetBounds(0, 0, Host->GetClientWidth(), Host->GetClientHeight());
+    SizeUnlaidPage(Page);
     for (const TPageItem& Item : Items) {
         if (Item.Name == nullptr) Fail(Item, "no name");
         TWinControl* Parent = Page;
         if (Item.Parent != nullptr) {
             auto* P = dynamic_cast<TWinControl*>(Owner->FindComponent(Item.Parent));
             if (P == nullptr) Fail(Item, AnsiString("no parent ") + Item.Parent);
+            // A sheet of a page control inside the page is not laid out
+            // either when its controls are built.
+            SizeUnlaidPage(P);
             Parent = P;
         }
         TControl* C = Make(Owner, Item);
@@ -298,6 +308,14 @@ std::vector<TControl*> BuildPage(TComponent* Owner, TWinControl* Page, std::span
         C->SetName(Item.Name);
         C->SetParent(Parent);
         C->SetBounds(Item.Left, Item.Top, Item.Width, Item.Height);
+#if defined(KELDRO_CHECKED)
+        if (!InsideParent(C, Parent)) {
+            const TRect Client = Parent->GetClientRect();
+            std::fprintf(stderr, "page item %s at (%d, %d, %d, %d) outside %s's client area (%d, %d, %d, %d)\n",
+                         Item.Name, C->GetLeft(), C->GetTop(), C->GetWidth(), C->GetHeight(),
+                         Parent->GetName().c_str(), Client.Left, Client.Top, Client.Right, Client.Bottom);
+        }
+#endif
         KELDRO_ASSERT(InsideParent(C, Parent));
         C->SetAnchors(Item.Anchors);
         C->SetTag(Item.Tag);
