@@ -24,6 +24,7 @@
 #include "ui/editors/cxComboBox.h"
 #include "ui/editors/cxDBEdit.h"
 #include "ui/editors/cxLabel.h"
+#include "ui/foundation/cxPageControl.h"
 #include "ui/grid/cxGrid.h"
 #include "ui/grid/cxGridDBTableView.h"
 
