@@ -7,7 +7,7 @@ JOBS ?= $(shell nproc)
 WERROR ?= OFF
 CMAKE_FLAGS ?=
 
-.PHONY: run test build-release build-test deps deps-test bench fuzz fuzz-run measure screenshots print-template clean
+.PHONY: run test build-release build-test build-reltest test-release deps deps-test bench fuzz fuzz-run measure screenshots print-template clean
 
 deps:
 	bash scripts/install-deps
@@ -38,6 +38,21 @@ build-test: deps-test
 # run too; every other test stays on the headless backend.
 test: build-test
 	cd build/test && $$(command -v xvfb-run >/dev/null 2>&1 && echo xvfb-run -a) env ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:handle_sigill=1 \
+	  ctest --output-on-failure -j $(JOBS) --timeout 300
+
+# The suite against the optimised build, without sanitizers: faults that show
+# only there (a value read before it is set, an order of evaluation the
+# optimiser chose) fail here. Not part of `make test`; the invariant checks
+# are off, as in the program. The libraries compile as the program's own
+# build compiles them (static, no debug information), so the compiler cache
+# serves them from that build.
+build-reltest: deps-test
+	cmake -S . -B build/reltest -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELDRO_TESTS=ON \
+	  -DKELDRO_WERROR=ON $(CMAKE_FLAGS)
+	cmake --build build/reltest -j $(JOBS)
+
+test-release: build-reltest
+	cd build/reltest && $$(command -v xvfb-run >/dev/null 2>&1 && echo xvfb-run -a) \
 	  ctest --output-on-failure -j $(JOBS) --timeout 300
 
 bench: deps-test

@@ -220,6 +220,10 @@ public:
     TcxDBCheckBox* cbSensitivity = nullptr;
     TJvImgBtn* btnPreferencesLoad = nullptr;
     TJvImgBtn* btnUniversalSettingsLoad = nullptr;
+    TJvImgBtn* btnPreferencesDownload = nullptr;
+    TJvImgBtn* btnPreferencesUpload = nullptr;
+    TJvImgBtn* btnUniversalSettingsDownload = nullptr;
+    TJvImgBtn* btnUniversalSettingsUpload = nullptr;
     // The saved copies, T0am and T0bm.
     TSavedCopyView* PreferencesCopies = nullptr;
     TSavedCopyView* UniversalSettingsCopies = nullptr;

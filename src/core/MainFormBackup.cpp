@@ -114,9 +114,9 @@ constexpr TPageItem Value(const char* Name, const char* Page, Integer X, Integer
 
 TControl* MakeArchive(TComponent* Owner, const TPageItem&) {
     auto* Form = static_cast<TfrmMain*>(Owner);
-    return (new TSavedCopyView(Owner, Form->GetEventLog(), {"gridBackup", "viewBackup", "NAME"},
-                               Form->GetTables()->dsB))
-        ->GetGrid();
+    Form->BackupCopies = new TSavedCopyView(Owner, Form->GetEventLog(), {"gridBackup", "viewBackup", "NAME"},
+                                            Form->GetTables()->dsB);
+    return Form->BackupCopies->GetGrid();
 }
 
 TControl* MakePager(TComponent* Owner, const TPageItem&) {
@@ -202,6 +202,7 @@ TControl* MakePrintList(TComponent* Owner, const TPageItem&) {
     // Made first, so that it outlives the grid whose events it serves.
     auto* Highlight = new TFocusedCellHighlight(Owner, Form->GetEventLog());
     Highlight->SetName("viewBackupPHighlight");
+    Form->BackupPrintHighlight = Highlight;
     auto* Grid = cxCreateGridComponent<TcxGrid>(Owner);
     Grid->SetName("gridBackupP");
     Grid->SetTabStop(true);
@@ -211,6 +212,7 @@ TControl* MakePrintList(TComponent* Owner, const TPageItem&) {
     auto* View = cxCreateGridComponent<TcxGridDBTableView>(Owner);
     View->SetName("viewBackupP");
     Level->SetGridView(View);
+    Form->viewBackupP = View;
 
     struct TColumnDef {
         const char* Name;
@@ -256,14 +258,15 @@ constexpr Integer A = ColumnA, B = ColumnB;
 
 constexpr TPageItem BackupItems[] = {
     // "Save" shares the handler of "Save As": the sender tells which.
-    Button("btnBSaveAsNew", Left, "Save As", "OnClick=btnBSaveAsNewClick"),
-    Button("btnBSave", Left + 92, "Save", "OnClick=btnBSaveAsNewClick", false),
-    Button("btnBLoad", Left + 184, "Load", "OnClick=btnBLoadClick", false),
+    Into<&TfrmMain::btnBSaveAsNew>(Button("btnBSaveAsNew", Left, "Save As", "OnClick=btnBSaveAsNewClick")),
+    Into<&TfrmMain::btnBSave>(Button("btnBSave", Left + 92, "Save", "OnClick=btnBSaveAsNewClick", false)),
+    Into<&TfrmMain::btnBLoad>(Button("btnBLoad", Left + 184, "Load", "OnClick=btnBLoadClick", false)),
     // Transfer buttons start disabled: the connection enables them.
-    Button("btnBDownload", Left + 292, "Download", "OnClick=btnBDownloadClick", false),
-    Button("btnBUpload", Left + 384, "Upload", "OnClick=btnBUploadClick", false),
-    Button("btnBExport", Left + 492, "Export", "OnClick=btnBExportClick"),
-    Button("btnBImport", Left + 584, "Import", "OnClick=btnBImportClick"),
+    Into<&TfrmMain::btnBDownload>(
+        Button("btnBDownload", Left + 292, "Download", "OnClick=btnBDownloadClick", false)),
+    Into<&TfrmMain::btnBUpload>(Button("btnBUpload", Left + 384, "Upload", "OnClick=btnBUploadClick", false)),
+    Into<&TfrmMain::btnBExport>(Button("btnBExport", Left + 492, "Export", "OnClick=btnBExportClick")),
+    Into<&TfrmMain::btnBImport>(Button("btnBImport", Left + 584, "Import", "OnClick=btnBImportClick")),
     {.Name = "gridBackup",
      .Kind = TPageItemKind::Custom,
      .Left = Left,
@@ -279,7 +282,8 @@ constexpr TPageItem BackupItems[] = {
      .Width = FullWidth,
      .Height = PagerHeight,
      .Anchors = TAnchors{akLeft, akRight, akBottom},
-     .Create = MakePager},
+     .Create = MakePager,
+     .Ref = PageRef<&TfrmMain::AdvOfficePager1>()},
 };
 
 // The overview's pages' contents, once the pages exist.
@@ -303,7 +307,8 @@ constexpr TPageItem OverviewItems[] = {
      .DataField = "USERAVATAR",
      .Events = "OnDblClick=cxDBImage1DblClick",
      .ImmediatePost = true,
-     .Create = MakeAvatar},
+     .Create = MakeAvatar,
+     .Ref = PageRef<&TfrmMain::cxDBImage1>()},
 
     Caption("lblQSmartFind", Di, A, 0, "SmartFind"),
     {.Name = "gridPSmartFindB",
@@ -313,14 +318,15 @@ constexpr TPageItem OverviewItems[] = {
      .Top = RowTop(0),
      .Width = SmallGridWidth,
      .Height = SmallGridHeight,
-     .Create = MakePatternPreview},
+     .Create = MakePatternPreview,
+     .Ref = PageRef<&TfrmMain::gridPSmartFindB>()},
 
     Caption("lblQSensitivity", Se, A, 0, "Sensitivity"),
-    Value("lblQsens", Se, A, 0),
+    Into<&TfrmMain::lblQsens>(Value("lblQsens", Se, A, 0)),
     Caption("lblQManualLevel", Se, A, 1, "Manual Level"),
     Value("lblQsensmlvl", Se, A, 1, "SMANLVL"),
     Caption("lblQAutoLevel", Se, A, 2, "Auto Level"),
-    Value("lblQsensalvl", Se, A, 2),
+    Into<&TfrmMain::lblQsensalvl>(Value("lblQsensalvl", Se, A, 2)),
 
     Caption("lblQThresholdLevel", Au, A, 0, "Threshold Level"),
     Value("lblQaudiotrlvl", Au, A, 0, "AUDIOTRLVL"),
@@ -335,33 +341,33 @@ constexpr TPageItem OverviewItems[] = {
     Caption("lblQNoOfTones", Au, B, 1, "Number of Tones"),
     Value("lblQanooftone", Au, B, 1, "ANOOFTONE"),
     Caption("lblQToneIDSounds", Au, B, 2, "Tone ID Sounds"),
-    Value("lblQsounds", Au, B, 2),
+    Into<&TfrmMain::lblQsounds>(Value("lblQsounds", Au, B, 2)),
     Caption("lblQToneIDVariability", Au, B, 3, "Tone ID Variability"),
     Value("lblQatoneidva", Au, B, 3, "ATONEIDVA"),
     Caption("lblQToneIDLimits", Au, B, 4, "Tone ID Limits"),
     Value("lblQatoneidli", Au, B, 4, "ATONEIDLI"),
 
     Caption("lblQRecoveryDeepCaption", Ex, A, 0, "Recovery Deep"),
-    Value("lblQRecoveryDeep", Ex, A, 0),
+    Into<&TfrmMain::lblQRecoveryDeep>(Value("lblQRecoveryDeep", Ex, A, 0)),
     Caption("lblQRecoveryFastCaption", Ex, A, 1, "Recovery Fast"),
-    Value("lblQRecoveryFast", Ex, A, 1),
+    Into<&TfrmMain::lblQRecoveryFast>(Value("lblQRecoveryFast", Ex, A, 1)),
     Caption("lblQTrashDensityCaption", Ex, A, 2, "Trash Density"),
-    Value("lblQTrashDensity", Ex, A, 2),
+    Into<&TfrmMain::lblQTrashDensity>(Value("lblQTrashDensity", Ex, A, 2)),
     Caption("lblQGroundCaption", Ex, A, 3, "Ground"),
-    Value("lblQGround", Ex, A, 3),
+    Into<&TfrmMain::lblQGround>(Value("lblQGround", Ex, A, 3)),
     Caption("lblQNoiseCancel", Ex, B, 0, "Noise Cancel"),
     Value("lblQncancel", Ex, B, 0, "NCANCEL"),
 
     Caption("lblQContrastCaption", Pr, A, 0, "Contrast"),
     Value("lblQcontrast", Pr, A, 0, "CONTRAST"),
     Caption("lblQPinpointModeCaption", Pr, A, 1, "Pinpoint Mode"),
-    Value("lblQPinpointMode", Pr, A, 1),
+    Into<&TfrmMain::lblQPinpointMode>(Value("lblQPinpointMode", Pr, A, 1)),
     Caption("lblQShowSensitivityCaption", Pr, A, 2, "Show Sensitivity"),
-    Value("lblQShowSensitivity", Pr, A, 2),
+    Into<&TfrmMain::lblQShowSensitivity>(Value("lblQShowSensitivity", Pr, A, 2)),
     Caption("lblQShowModeInfoCaption", Pr, A, 3, "Show Mode Info"),
-    Value("lblQShowModeInfo", Pr, A, 3),
+    Into<&TfrmMain::lblQShowModeInfo>(Value("lblQShowModeInfo", Pr, A, 3)),
     Caption("lblQDisplayTimeoutCaption", Pr, A, 4, "Display Timeout"),
-    Value("lblQDisplayTimeout", Pr, A, 4),
+    Into<&TfrmMain::lblQDisplayTimeout>(Value("lblQDisplayTimeout", Pr, A, 4)),
 
     // Its handler opens the print form (MainFormPrint.cpp).
     {.Name = "btnPrint",
@@ -372,7 +378,8 @@ constexpr TPageItem OverviewItems[] = {
      .Width = 120,
      .Height = ButtonHeight,
      .Caption = "Print selected",
-     .Events = "OnClick=btnPrintClick"},
+     .Events = "OnClick=btnPrintClick",
+     .Ref = PageRef<&TfrmMain::btnPrint>()},
     {.Name = "gridBackupP",
      .Kind = TPageItemKind::Custom,
      .Parent = Pt,
@@ -381,7 +388,8 @@ constexpr TPageItem OverviewItems[] = {
      .Width = 0,
      .Height = 0,
      .Anchors = TAnchors{akLeft, akTop, akRight, akBottom},
-     .Create = MakePrintList},
+     .Create = MakePrintList,
+     .Ref = PageRef<&TfrmMain::gridBackupP>()},
 };
 
 // The eleven labels written from the current record (the first text for
@@ -415,63 +423,36 @@ const char* AutoLevelText(Integer Level) {
 
 void TfrmMain::BuildBackupPage() {
     BuildPage(this, tsBackup, BackupItems);
-    btnBSaveAsNew = PageComponent<TJvImgBtn>(this, "btnBSaveAsNew");
-    btnBSave = PageComponent<TJvImgBtn>(this, "btnBSave");
-    btnBLoad = PageComponent<TJvImgBtn>(this, "btnBLoad");
-    btnBDownload = PageComponent<TJvImgBtn>(this, "btnBDownload");
-    btnBUpload = PageComponent<TJvImgBtn>(this, "btnBUpload");
-    btnBExport = PageComponent<TJvImgBtn>(this, "btnBExport");
-    btnBImport = PageComponent<TJvImgBtn>(this, "btnBImport");
-    BackupCopies = PageComponent<TSavedCopyView>(this, "viewBackupHighlight");
     gridBackup = BackupCopies->GetGrid();
     viewBackup = BackupCopies->GetView();
-    AdvOfficePager1 = PageComponent<TAdvOfficePager>(this, "AdvOfficePager1");
 
     // The pages, once the pager has its place.
+    TAdvOfficePage* Pages[std::size(OverviewPages)];
     for (std::size_t I = 0; I < std::size(OverviewPages); ++I) {
         auto* Page = new TAdvOfficePage(this);
         Page->SetName(OverviewPages[I]);
         Page->SetCaption(OverviewCaptions[I]);
         Page->SetShowClose(false);
         Page->SetAdvOfficePager(AdvOfficePager1);
+        Pages[I] = Page;
     }
-    AdvOfficePager0 = PageComponent<TAdvOfficePage>(this, OverviewPages[0]);
+    AdvOfficePager0 = Pages[0];
     AdvOfficePager1->SetActivePage(AdvOfficePager0);
     AdvOfficePager1->OnTabClick = TTabClickEvent(this, &TfrmMain::AdvOfficePager1TabClick);
     // The print list fills its page less its left column, at the page's size.
-    auto* PrintPage = PageComponent<TAdvOfficePage>(this, OverviewPages[6]);
+    TAdvOfficePage* PrintPage = Pages[6];
     std::vector<TPageItem> Items(std::begin(OverviewItems), std::end(OverviewItems));
     TPageItem& PrintList = Items.back();
     PrintList.Width = PrintPage->GetClientWidth() - PrintList.Left - 8;
     PrintList.Height = PrintPage->GetClientHeight() - 2 * PrintList.Top;
-    BuildPage(this, tsBackup, Items);
+    const std::vector<TControl*> Built = BuildPage(this, tsBackup, Items);
 
-    gridPSmartFindB = PageComponent<TStringGrid>(this, "gridPSmartFindB");
     gridPSmartFindB->OnDrawCell = TDrawCellEvent(this, &TfrmMain::gridPSmartFindBDrawCell);
-    cxDBImage1 = PageComponent<TcxDBImage>(this, "cxDBImage1");
     // Numbers and texts alike start at the value column.
-    for (const TPageItem& Item : OverviewItems)
-        if (Item.Kind == TPageItemKind::DBLabel)
-            PageComponent<TcxDBLabel>(this, Item.Name)
-                ->GetProperties()
-                ->GetAlignment()
-                ->SetHorz(taLeftJustify);
-    lblQsens = PageComponent<TcxLabel>(this, "lblQsens");
-    lblQsensalvl = PageComponent<TcxLabel>(this, "lblQsensalvl");
-    lblQsounds = PageComponent<TcxLabel>(this, "lblQsounds");
-    lblQRecoveryDeep = PageComponent<TcxLabel>(this, "lblQRecoveryDeep");
-    lblQRecoveryFast = PageComponent<TcxLabel>(this, "lblQRecoveryFast");
-    lblQTrashDensity = PageComponent<TcxLabel>(this, "lblQTrashDensity");
-    lblQGround = PageComponent<TcxLabel>(this, "lblQGround");
-    lblQPinpointMode = PageComponent<TcxLabel>(this, "lblQPinpointMode");
-    lblQShowSensitivity = PageComponent<TcxLabel>(this, "lblQShowSensitivity");
-    lblQShowModeInfo = PageComponent<TcxLabel>(this, "lblQShowModeInfo");
-    lblQDisplayTimeout = PageComponent<TcxLabel>(this, "lblQDisplayTimeout");
+    for (std::size_t I = 0; I < Items.size(); ++I)
+        if (Items[I].Kind == TPageItemKind::DBLabel)
+            static_cast<TcxDBLabel*>(Built[I])->GetProperties()->GetAlignment()->SetHorz(taLeftJustify);
 
-    btnPrint = PageComponent<TJvImgBtn>(this, "btnPrint");
-    gridBackupP = PageComponent<TcxGrid>(this, "gridBackupP");
-    viewBackupP = PageComponent<TcxGridDBTableView>(this, "viewBackupP");
-    BackupPrintHighlight = PageComponent<TFocusedCellHighlight>(this, "viewBackupPHighlight");
     pmBackupP = new TPopupMenu(this);
     pmBackupP->SetName("pmBackupP");
     SelectAll1 = new TMenuItem(this);

@@ -2,6 +2,7 @@
 // whose product string is "E-TRAC" and let it go when it leaves; the
 // status strip shows the link (lamp, text, clock) and the transfer buttons
 // follow the connection and the read-only switch.
+#include "controls/JvImageButton.h"
 #include "controls/JvLED.h"
 #include "core/DetectorLink.h"
 #include "core/EventLog.h"
@@ -17,12 +18,14 @@
 namespace {
 
 constexpr const char* DetectorProduct = "E-TRAC";
-constexpr const char* DownloadButtons[] = {"btnPreferencesDownload", "btnUniversalSettingsDownload",
-                                           "btnModesDownload",       "btnPDownload",
-                                           "btnPDownloadAll",        "btnBDownload"};
-constexpr const char* UploadButtons[] = {"btnPreferencesUpload", "btnUniversalSettingsUpload",
-                                         "btnModesUpload",       "btnPUpload",
-                                         "btnPUploadAll",        "btnBUpload"};
+constexpr TJvImgBtn* TfrmMain::*DownloadButtons[] = {
+    &TfrmMain::btnPreferencesDownload, &TfrmMain::btnUniversalSettingsDownload,
+    &TfrmMain::btnModesDownload,       &TfrmMain::btnPDownload,
+    &TfrmMain::btnPDownloadAll,        &TfrmMain::btnBDownload};
+constexpr TJvImgBtn* TfrmMain::*UploadButtons[] = {
+    &TfrmMain::btnPreferencesUpload, &TfrmMain::btnUniversalSettingsUpload,
+    &TfrmMain::btnModesUpload,       &TfrmMain::btnPUpload,
+    &TfrmMain::btnPUploadAll,        &TfrmMain::btnBUpload};
 constexpr const char* ClockReset = "   0:00:00";
 // The status strip along the bottom edge of the design size.
 constexpr Integer StatusTop = 600 - 21;
@@ -96,15 +99,16 @@ void TfrmMain::BuildConnection() {
 
 std::vector<TControl*> TfrmMain::TransferButtons(bool Downloads, bool Uploads) const {
     std::vector<TControl*> Buttons;
-    auto Add = [&](const char* Name) {
-        if (auto* C = dynamic_cast<TControl*>(FindComponent(Name))) Buttons.push_back(C);
+    // A page not built yet has no buttons to list.
+    auto Add = [&](TJvImgBtn* TfrmMain::*Field) {
+        if (this->*Field != nullptr) Buttons.push_back(this->*Field);
     };
     if (Downloads)
-        for (const char* N : DownloadButtons)
-            Add(N);
+        for (auto Field : DownloadButtons)
+            Add(Field);
     if (Uploads)
-        for (const char* N : UploadButtons)
-            Add(N);
+        for (auto Field : UploadButtons)
+            Add(Field);
     return Buttons;
 }
 

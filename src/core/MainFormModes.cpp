@@ -144,33 +144,37 @@ constexpr Integer L = LeftGroup, R = RightGroup;
 
 constexpr TPageItem ModesItems[] = {
     Title("lblShownMode", L, 10, "Shown Mode"),
-    Selector("cbMode", L + EditorLeft, 8, EditableModeItems, EditableModeRows,
-             "Properties.OnChange=cbModePropertiesChange"),
+    Into<&TfrmMain::cbMode>(Selector("cbMode", L + EditorLeft, 8, EditableModeItems, EditableModeRows,
+                                     "Properties.OnChange=cbModePropertiesChange")),
 
     Caption("lblVolumeGain", L, 0, "Volume Gain"),
-    LevelBar("tbVolumeGain", 0, F::AudioVolumeGain),
-    LevelSpin("seVolumeGain", 0, F::AudioVolumeGain),
+    Into<&TfrmMain::tbVolumeGain>(LevelBar("tbVolumeGain", 0, F::AudioVolumeGain)),
+    Into<&TfrmMain::seVolumeGain>(LevelSpin("seVolumeGain", 0, F::AudioVolumeGain)),
     Caption("lblAudioToneIDVariability", L, 1, "Tone ID Variability"),
-    LevelBar("tbAudioToneIDVariability", 1, F::AudioToneIdVariability),
-    LevelSpin("seAudiTOneIDVariability", 1, F::AudioToneIdVariability),
+    Into<&TfrmMain::tbAudioToneIDVariability>(
+        LevelBar("tbAudioToneIDVariability", 1, F::AudioToneIdVariability)),
+    Into<&TfrmMain::seAudiTOneIDVariability>(
+        LevelSpin("seAudiTOneIDVariability", 1, F::AudioToneIdVariability)),
     Caption("lblAudioToneIDLimits", L, 2, "Tone ID Limits"),
-    LevelBar("tbAudioToneIDLimits", 2, F::AudioToneIdLimits),
-    LevelSpin("seAudioToneIDLimits", 2, F::AudioToneIdLimits),
+    Into<&TfrmMain::tbAudioToneIDLimits>(LevelBar("tbAudioToneIDLimits", 2, F::AudioToneIdLimits)),
+    Into<&TfrmMain::seAudioToneIDLimits>(LevelSpin("seAudioToneIDLimits", 2, F::AudioToneIdLimits)),
     Caption("lblAudioResponse", L, 3, "Response"),
-    ModeCombo("cbAudioResponse", 3, F::AudioResponse, "Normal\nLong\nSmooth\nPitch Hold"),
+    Into<&TfrmMain::cbAudioResponse>(
+        ModeCombo("cbAudioResponse", 3, F::AudioResponse, "Normal\nLong\nSmooth\nPitch Hold")),
     Caption("lblAudioNoOfTones", L, 4, "Number of Tones"),
-    ModeCombo("cbAudioNoOfTones", 4, F::AudioNoOfTones, "1\n2\n4\nMulti"),
+    Into<&TfrmMain::cbAudioNoOfTones>(ModeCombo("cbAudioNoOfTones", 4, F::AudioNoOfTones, "1\n2\n4\nMulti")),
     Caption("lblAudioToneIDSounds", L, 5, "Tone ID Sounds"),
-    ModeCheck("cbAudioToneIDSounds", L, 5, F::AudioToneIdSounds, "   Conduct   "),
+    Into<&TfrmMain::cbAudioToneIDSounds>(
+        ModeCheck("cbAudioToneIDSounds", L, 5, F::AudioToneIdSounds, "   Conduct   ")),
 
     Caption("lblRecoveryFast", R, 0, "Recovery Fast"),
-    ModeCheck("cbRecoveryFast", R, 0, F::RecoveryFast, "   OFF   "),
+    Into<&TfrmMain::cbRecoveryFast>(ModeCheck("cbRecoveryFast", R, 0, F::RecoveryFast, "   OFF   ")),
     Caption("lblRecoveryDeep", R, 1, "Recovery Deep"),
-    ModeCheck("cbRecoveryDeep", R, 1, F::RecoveryDeep, "   OFF   "),
+    Into<&TfrmMain::cbRecoveryDeep>(ModeCheck("cbRecoveryDeep", R, 1, F::RecoveryDeep, "   OFF   ")),
     Caption("lblGround", R, 2, "Ground"),
-    ModeCheck("cbGround", R, 2, F::Ground, "   Neutral   "),
+    Into<&TfrmMain::cbGround>(ModeCheck("cbGround", R, 2, F::Ground, "   Neutral   ")),
     Caption("lblTrashDensity", R, 3, "Trash Density"),
-    ModeCheck("cbTrashDensity", R, 3, F::TrashDensity, "   High   "),
+    Into<&TfrmMain::cbTrashDensity>(ModeCheck("cbTrashDensity", R, 3, F::TrashDensity, "   High   ")),
     {.Name = "lblModesPattern",
      .Kind = TPageItemKind::Label,
      .Left = R,
@@ -186,23 +190,33 @@ constexpr TPageItem ModesItems[] = {
      .Height = SmallGridHeight,
      .Hint = "Double Click to Edit Pattern",
      .Events = "OnDblClick=btnModeEditPatternClick",
-     .Create = MakePatternPreview},
-    Button("btnModesExport", FileButtonLeft, PreviewTop, 86, "Export", "OnClick=btnModesExportClick"),
-    Button("btnModesImport", FileButtonLeft, PreviewTop + 30, 86, "Import", "OnClick=btnModesImportClick"),
+     .Create = MakePatternPreview,
+     .Ref = PageRef<&TfrmMain::gridModesPattern>()},
+    Into<&TfrmMain::btnModesExport>(
+        Button("btnModesExport", FileButtonLeft, PreviewTop, 86, "Export", "OnClick=btnModesExportClick")),
+    Into<&TfrmMain::btnModesImport>(Button("btnModesImport", FileButtonLeft, PreviewTop + 30, 86, "Import",
+                                           "OnClick=btnModesImportClick")),
     Button("btnModeEditPattern", FileButtonLeft, PreviewTop + 60, 86, "Edit Pattern",
            "OnClick=btnModeEditPatternClick"),
 
-    Button("btnModesRestoreDefaults", L, CommandsTop, 122, "Restore Defaults",
-           "OnClick=btnModesRestoreDefaultsClick"),
-    Button("btnModesSaveAsNew", L + 126, CommandsTop, 76, "Save As", "OnClick=btnModesSaveAsNewClick"),
-    Button("btnModesSave", L + 206, CommandsTop, 76, "Save", "OnClick=btnModesSaveClick", false),
-    Button("btnModesLoad", L + 286, CommandsTop, 76, "Load", "OnClick=btnModesLoadClick", false),
+    Into<&TfrmMain::btnModesRestoreDefaults>(Button("btnModesRestoreDefaults", L, CommandsTop, 122,
+                                                    "Restore Defaults",
+                                                    "OnClick=btnModesRestoreDefaultsClick")),
+    Into<&TfrmMain::btnModesSaveAsNew>(
+        Button("btnModesSaveAsNew", L + 126, CommandsTop, 76, "Save As", "OnClick=btnModesSaveAsNewClick")),
+    Into<&TfrmMain::btnModesSave>(
+        Button("btnModesSave", L + 206, CommandsTop, 76, "Save", "OnClick=btnModesSaveClick", false)),
+    Into<&TfrmMain::btnModesLoad>(
+        Button("btnModesLoad", L + 286, CommandsTop, 76, "Load", "OnClick=btnModesLoadClick", false)),
     // The two selectors stand in the editors' column, as wide as the preview.
-    Button("btnModesDownload", R, CommandsTop, EditorLeft - 4, "Download", "OnClick=btnModesDownloadClick",
-           false),
-    Selector("cbModeDownload", R + EditorLeft, CommandsTop + 2, DownloadModeItems, DownloadModeRows),
-    Button("btnModesUpload", R, ExchangeTop, EditorLeft - 4, "Upload", "OnClick=btnModesUploadClick", false),
-    Selector("cbModeUpload", R + EditorLeft, ExchangeTop + 2, EditableModeItems, EditableModeRows),
+    Into<&TfrmMain::btnModesDownload>(Button("btnModesDownload", R, CommandsTop, EditorLeft - 4, "Download",
+                                             "OnClick=btnModesDownloadClick", false)),
+    Into<&TfrmMain::cbModeDownload>(
+        Selector("cbModeDownload", R + EditorLeft, CommandsTop + 2, DownloadModeItems, DownloadModeRows)),
+    Into<&TfrmMain::btnModesUpload>(Button("btnModesUpload", R, ExchangeTop, EditorLeft - 4, "Upload",
+                                           "OnClick=btnModesUploadClick", false)),
+    Into<&TfrmMain::cbModeUpload>(
+        Selector("cbModeUpload", R + EditorLeft, ExchangeTop + 2, EditableModeItems, EditableModeRows)),
 
     {.Name = "gridModes",
      .Kind = TPageItemKind::Custom,
@@ -216,9 +230,9 @@ constexpr TPageItem ModesItems[] = {
 
 TControl* MakeModesList(TComponent* Owner, const TPageItem&) {
     auto* Form = static_cast<TfrmMain*>(Owner);
-    return (new TSavedCopyView(Owner, Form->GetEventLog(), {"gridModes", "viewModes", "NAME"},
-                               Form->GetTables()->dsM))
-        ->GetGrid();
+    Form->ModesCopies = new TSavedCopyView(Owner, Form->GetEventLog(), {"gridModes", "viewModes", "NAME"},
+                                           Form->GetTables()->dsM);
+    return Form->ModesCopies->GetGrid();
 }
 
 // Each mode field's change handler, attached to the field in t0..t4.
@@ -247,32 +261,6 @@ AnsiString ComboText(TcxCustomEdit* Combo) {
 
 void TfrmMain::BuildModesPage() {
     BuildPage(this, tsModes, ModesItems);
-    cbMode = PageComponent<TcxComboBox>(this, "cbMode");
-    cbModeDownload = PageComponent<TcxComboBox>(this, "cbModeDownload");
-    cbModeUpload = PageComponent<TcxComboBox>(this, "cbModeUpload");
-    cbRecoveryDeep = PageComponent<TcxDBCheckBox>(this, "cbRecoveryDeep");
-    cbRecoveryFast = PageComponent<TcxDBCheckBox>(this, "cbRecoveryFast");
-    cbTrashDensity = PageComponent<TcxDBCheckBox>(this, "cbTrashDensity");
-    cbGround = PageComponent<TcxDBCheckBox>(this, "cbGround");
-    cbAudioToneIDSounds = PageComponent<TcxDBCheckBox>(this, "cbAudioToneIDSounds");
-    tbVolumeGain = PageComponent<TcxDBTrackBar>(this, "tbVolumeGain");
-    seVolumeGain = PageComponent<TcxDBSpinEdit>(this, "seVolumeGain");
-    tbAudioToneIDVariability = PageComponent<TcxDBTrackBar>(this, "tbAudioToneIDVariability");
-    seAudiTOneIDVariability = PageComponent<TcxDBSpinEdit>(this, "seAudiTOneIDVariability");
-    tbAudioToneIDLimits = PageComponent<TcxDBTrackBar>(this, "tbAudioToneIDLimits");
-    seAudioToneIDLimits = PageComponent<TcxDBSpinEdit>(this, "seAudioToneIDLimits");
-    cbAudioResponse = PageComponent<TcxDBComboBox>(this, "cbAudioResponse");
-    cbAudioNoOfTones = PageComponent<TcxDBComboBox>(this, "cbAudioNoOfTones");
-    gridModesPattern = PageComponent<TStringGrid>(this, "gridModesPattern");
-    btnModesRestoreDefaults = PageComponent<TJvImgBtn>(this, "btnModesRestoreDefaults");
-    btnModesSaveAsNew = PageComponent<TJvImgBtn>(this, "btnModesSaveAsNew");
-    btnModesSave = PageComponent<TJvImgBtn>(this, "btnModesSave");
-    btnModesLoad = PageComponent<TJvImgBtn>(this, "btnModesLoad");
-    btnModesDownload = PageComponent<TJvImgBtn>(this, "btnModesDownload");
-    btnModesUpload = PageComponent<TJvImgBtn>(this, "btnModesUpload");
-    btnModesExport = PageComponent<TJvImgBtn>(this, "btnModesExport");
-    btnModesImport = PageComponent<TJvImgBtn>(this, "btnModesImport");
-    ModesCopies = PageComponent<TSavedCopyView>(this, "viewModesHighlight");
     ModesCopies->SetOnRecordCountChanged([this](Integer) { viewModesDataControllerDataChanged(ModesCopies); });
 
     // The track bars mark the range from their minimum to the value.

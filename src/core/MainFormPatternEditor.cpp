@@ -13,6 +13,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/ScopeGuard.h"
+#include "platform/vcl/Grids.h"
 #include "storage/memtable/MemTable.h"
 
 #include <memory>
@@ -26,12 +27,6 @@ TEditor CreateEditor(TfrmMain* Main) {
     TEditor Editor(new TfrmPattern(Main), [](TfrmPattern* E) { E->Free(); });
     Editor->AfterConstruction();
     return Editor;
-}
-
-// The pages that show the pattern are built elsewhere; a grid not there
-// (yet) needs no repainting.
-void RepaintControl(TComponent* Owner, const char* Name) {
-    if (auto* C = dynamic_cast<TControl*>(Owner->FindComponent(Name))) C->Invalidate();
 }
 
 } // namespace
@@ -50,7 +45,7 @@ void TfrmMain::btnPEditClick(TObject*) {
     Editor->SetPattern(FPatterns.Slot(Slot));
     Editor->ShowModal();
     Editor.reset();
-    RepaintControl(this, PatternSlotInfo(Slot)->GridName);
+    if (TStringGrid* Grid = PatternSlotGrid(Slot)) Grid->Invalidate();
 }
 
 void TfrmMain::btnEditPatternAClick(TObject*) {
@@ -71,7 +66,9 @@ void TfrmMain::btnEditPatternAClick(TObject*) {
     }
     Editor->ShowModal();
     Editor.reset();
-    RepaintControl(this, "gridPatternA");
+    // The pages that show the pattern are built elsewhere; a grid not
+    // there (yet) needs no repainting.
+    if (gridPatternA != nullptr) gridPatternA->Invalidate();
 }
 
 void TfrmMain::btnModeEditPatternClick(TObject*) {

@@ -111,74 +111,112 @@ constexpr const char* Modes = "tsMyModePatterns";
 constexpr TAnchors BottomLeft{akLeft, akBottom};
 
 constexpr TPageItem PatternsItems[] = {
-    SubPageButton("btnCurrentPatterns", L, 132, " Current Patterns ", 11, ActiveSubPageColor),
-    SubPageButton("btnMyPatterns", L + 138, 104, " My Patterns ", 12, OtherSubPageColor),
-    SubPageButton("btnMyModePatterns", L + 248, 140, " My Mode Patterns ", 13, OtherSubPageColor),
+    Into<&TfrmMain::btnCurrentPatterns>(
+        SubPageButton("btnCurrentPatterns", L, 132, " Current Patterns ", 11, ActiveSubPageColor)),
+    Into<&TfrmMain::btnMyPatterns>(
+        SubPageButton("btnMyPatterns", L + 138, 104, " My Patterns ", 12, OtherSubPageColor)),
+    Into<&TfrmMain::btnMyModePatterns>(
+        SubPageButton("btnMyModePatterns", L + 248, 140, " My Mode Patterns ", 13, OtherSubPageColor)),
 
     SlotName("lblPSmartfind", Current, 0, 0, "SmartFind"),
     SlotPanel("pnlPSmartfind", Current, 0, 0, 1),
-    SlotGrid("gridPSmartfind", "pnlPSmartfind", 1),
+    Into<&TfrmMain::gridPSmartfind>(SlotGrid("gridPSmartfind", "pnlPSmartfind", 1)),
     SlotName("lblPQuickMask", Current, 1, 0, "QuickMask"),
     SlotPanel("pnlPQuickMask", Current, 1, 0, 2),
-    SlotGrid("gridPQuickMask", "pnlPQuickMask", 2),
+    Into<&TfrmMain::gridPQuickMask>(SlotGrid("gridPQuickMask", "pnlPQuickMask", 2)),
 
     SlotName("lblPMyPattern1", Mine, 0, 0, "My Pattern 1"),
     SlotPanel("pnlPMyPattern1", Mine, 0, 0, 3),
-    SlotGrid("gridPMyPattern1", "pnlPMyPattern1", 3),
+    Into<&TfrmMain::gridPMyPattern1>(SlotGrid("gridPMyPattern1", "pnlPMyPattern1", 3)),
     SlotName("lblPMyPattern2", Mine, 1, 0, "My Pattern 2"),
     SlotPanel("pnlPMyPattern2", Mine, 1, 0, 4),
-    SlotGrid("gridPMyPattern2", "pnlPMyPattern2", 4),
+    Into<&TfrmMain::gridPMyPattern2>(SlotGrid("gridPMyPattern2", "pnlPMyPattern2", 4)),
     SlotName("lblPMyPattern3", Mine, 2, 0, "My Pattern 3"),
     SlotPanel("pnlPMyPattern3", Mine, 2, 0, 5),
-    SlotGrid("gridPMyPattern3", "pnlPMyPattern3", 5),
+    Into<&TfrmMain::gridPMyPattern3>(SlotGrid("gridPMyPattern3", "pnlPMyPattern3", 5)),
     SlotName("lblPMyPattern4", Mine, 0, 1, "My Pattern 4"),
     SlotPanel("pnlPMyPattern4", Mine, 0, 1, 6),
-    SlotGrid("gridPMyPattern4", "pnlPMyPattern4", 6),
+    Into<&TfrmMain::gridPMyPattern4>(SlotGrid("gridPMyPattern4", "pnlPMyPattern4", 6)),
     SlotName("lblPMyPattern5", Mine, 1, 1, "My Pattern 5"),
     SlotPanel("pnlPMyPattern5", Mine, 1, 1, 7),
-    SlotGrid("gridPMyPattern5", "pnlPMyPattern5", 7),
+    Into<&TfrmMain::gridPMyPattern5>(SlotGrid("gridPMyPattern5", "pnlPMyPattern5", 7)),
     SlotName("lblPMyPattern6", Mine, 2, 1, "My Pattern 6"),
     SlotPanel("pnlPMyPattern6", Mine, 2, 1, 8),
-    SlotGrid("gridPMyPattern6", "pnlPMyPattern6", 8),
+    Into<&TfrmMain::gridPMyPattern6>(SlotGrid("gridPMyPattern6", "pnlPMyPattern6", 8)),
 
     SlotName("lblPMyMode1", Modes, 0, 0, "My Mode 1"),
     SlotPanel("pnlPMyMode1", Modes, 0, 0, 9),
-    SlotGrid("gridPMyMode1", "pnlPMyMode1", 9),
+    Into<&TfrmMain::gridPMyMode1>(SlotGrid("gridPMyMode1", "pnlPMyMode1", 9)),
     SlotName("lblPMyMode2", Modes, 1, 0, "My Mode 2"),
     SlotPanel("pnlPMyMode2", Modes, 1, 0, 10),
-    SlotGrid("gridPMyMode2", "pnlPMyMode2", 10),
+    Into<&TfrmMain::gridPMyMode2>(SlotGrid("gridPMyMode2", "pnlPMyMode2", 10)),
     SlotName("lblPMyMode3", Modes, 0, 1, "My Mode 3"),
     SlotPanel("pnlPMyMode3", Modes, 0, 1, 11),
-    SlotGrid("gridPMyMode3", "pnlPMyMode3", 11),
+    Into<&TfrmMain::gridPMyMode3>(SlotGrid("gridPMyMode3", "pnlPMyMode3", 11)),
     SlotName("lblPMyMode4", Modes, 1, 1, "My Mode 4"),
     SlotPanel("pnlPMyMode4", Modes, 1, 1, 12),
-    SlotGrid("gridPMyMode4", "pnlPMyMode4", 12),
+    Into<&TfrmMain::gridPMyMode4>(SlotGrid("gridPMyMode4", "pnlPMyMode4", 12)),
 
     // No slot: entered by the sub-page buttons' handler, never by the user.
-    {.Name = "gridS", .Kind = TPageItemKind::Custom, .Left = L, .Top = AllSlotsTop, .Width = SmallGridWidth,
-     .Height = SmallGridHeight, .Tag = 0, .Events = "OnEnter=gridPSmartfindEnter", .Visible = false,
-     .Create = MakePatternPreview},
+    {.Name = "gridS",
+     .Kind = TPageItemKind::Custom,
+     .Left = L,
+     .Top = AllSlotsTop,
+     .Width = SmallGridWidth,
+     .Height = SmallGridHeight,
+     .Tag = 0,
+     .Events = "OnEnter=gridPSmartfindEnter",
+     .Visible = false,
+     .Create = MakePatternPreview,
+     .Ref = PageRef<&TfrmMain::gridS>()},
 
-    Button("btnPEdit", L, SlotButtonsTop, 90, "Edit", "OnClick=btnPEditClick"),
-    Button("btnPDownload", L + 99, SlotButtonsTop, 90, "Download", "OnClick=btnPDownloadClick"),
-    Button("btnPUpload", L + 198, SlotButtonsTop, 90, "Upload", "OnClick=btnPUploadClick"),
-    Button("btnPExport", L + 297, SlotButtonsTop, 90, "Export", "OnClick=btnPExportClick"),
-    Button("btnPImport", L + 396, SlotButtonsTop, 90, "Import", "OnClick=btnPImportClick"),
-    Button("btnPDownloadAll", L, AllSlotsTop, 120, "Download All", "OnClick=btnPDownloadAllClick"),
-    Button("btnPUploadAll", L + 129, AllSlotsTop, 120, "Upload All", "OnClick=btnPUploadAllClick"),
+    Into<&TfrmMain::btnPEdit>(Button("btnPEdit", L, SlotButtonsTop, 90, "Edit", "OnClick=btnPEditClick")),
+    Into<&TfrmMain::btnPDownload>(
+        Button("btnPDownload", L + 99, SlotButtonsTop, 90, "Download", "OnClick=btnPDownloadClick")),
+    Into<&TfrmMain::btnPUpload>(
+        Button("btnPUpload", L + 198, SlotButtonsTop, 90, "Upload", "OnClick=btnPUploadClick")),
+    Into<&TfrmMain::btnPExport>(
+        Button("btnPExport", L + 297, SlotButtonsTop, 90, "Export", "OnClick=btnPExportClick")),
+    Into<&TfrmMain::btnPImport>(
+        Button("btnPImport", L + 396, SlotButtonsTop, 90, "Import", "OnClick=btnPImportClick")),
+    Into<&TfrmMain::btnPDownloadAll>(
+        Button("btnPDownloadAll", L, AllSlotsTop, 120, "Download All", "OnClick=btnPDownloadAllClick")),
+    Into<&TfrmMain::btnPUploadAll>(
+        Button("btnPUploadAll", L + 129, AllSlotsTop, 120, "Upload All", "OnClick=btnPUploadAllClick")),
 
     Title("lblPatternArchive", R, 8, "Pattern Archive"),
-    {.Name = "gridPatterns", .Kind = TPageItemKind::Custom, .Left = R, .Top = ListTop, .Width = RightWidth,
-     .Height = ArchiveButtonsTop - 8 - ListTop, .Anchors = TAnchors{akLeft, akTop, akRight, akBottom},
+    {.Name = "gridPatterns",
+     .Kind = TPageItemKind::Custom,
+     .Left = R,
+     .Top = ListTop,
+     .Width = RightWidth,
+     .Height = ArchiveButtonsTop - 8 - ListTop,
+     .Anchors = TAnchors{akLeft, akTop, akRight, akBottom},
      .Create = MakePatternsList},
-    Button("btnPSaveAsNew", R, ArchiveButtonsTop, 80, "Save As", "OnClick=btnPSaveAsNewClick", BottomLeft),
-    Button("btnPSave", R + 87, ArchiveButtonsTop, 80, "Save", "OnClick=btnPSaveClick", BottomLeft),
-    Button("btnPLoad", R + 174, ArchiveButtonsTop, 80, "Load", "OnClick=btnPLoadClick", BottomLeft),
-    {.Name = "lblPpreview", .Kind = TPageItemKind::Label, .Left = R, .Top = PreviewCaptionTop,
-     .Width = SmallGridWidth, .Height = 17, .Anchors = BottomLeft, .Caption = "Archive Preview"},
-    {.Name = "gridPpreview", .Kind = TPageItemKind::Custom, .Left = R, .Top = PreviewTop,
-     .Width = SmallGridWidth, .Height = SmallGridHeight, .Anchors = BottomLeft,
-     .Events = "OnDblClick=btnEditPatternAClick", .Create = MakePatternPreview},
+    Into<&TfrmMain::btnPSaveAsNew>(Button("btnPSaveAsNew", R, ArchiveButtonsTop, 80, "Save As",
+                                          "OnClick=btnPSaveAsNewClick", BottomLeft)),
+    Into<&TfrmMain::btnPSave>(
+        Button("btnPSave", R + 87, ArchiveButtonsTop, 80, "Save", "OnClick=btnPSaveClick", BottomLeft)),
+    Into<&TfrmMain::btnPLoad>(
+        Button("btnPLoad", R + 174, ArchiveButtonsTop, 80, "Load", "OnClick=btnPLoadClick", BottomLeft)),
+    {.Name = "lblPpreview",
+     .Kind = TPageItemKind::Label,
+     .Left = R,
+     .Top = PreviewCaptionTop,
+     .Width = SmallGridWidth,
+     .Height = 17,
+     .Anchors = BottomLeft,
+     .Caption = "Archive Preview"},
+    {.Name = "gridPpreview",
+     .Kind = TPageItemKind::Custom,
+     .Left = R,
+     .Top = PreviewTop,
+     .Width = SmallGridWidth,
+     .Height = SmallGridHeight,
+     .Anchors = BottomLeft,
+     .Events = "OnDblClick=btnEditPatternAClick",
+     .Create = MakePatternPreview,
+     .Ref = PageRef<&TfrmMain::gridPpreview>()},
 };
 
 // The archive page: the list, and at the right edge the preview with its
@@ -187,16 +225,36 @@ constexpr Integer ArchiveColumn = 800 - 12 - SmallGridWidth;
 constexpr TAnchors TopRight{akTop, akRight};
 constexpr TPageItem ArchiveItems[] = {
     Title("lblPatternArchiveA", L, 8, "Pattern Archive"),
-    {.Name = "gridPatternsA", .Kind = TPageItemKind::Custom, .Left = L, .Top = ListTop,
-     .Width = ArchiveColumn - 16 - L, .Height = 514 - 8 - ListTop,
-     .Anchors = TAnchors{akLeft, akTop, akRight, akBottom}, .Create = MakePatternsAList},
-    {.Name = "lblPatternA", .Kind = TPageItemKind::Label, .Left = ArchiveColumn, .Top = ListTop,
-     .Width = SmallGridWidth, .Height = 17, .Anchors = TopRight, .Caption = "Pattern"},
-    {.Name = "gridPatternA", .Kind = TPageItemKind::Custom, .Left = ArchiveColumn, .Top = ListTop + 20,
-     .Width = SmallGridWidth, .Height = SmallGridHeight, .Anchors = TopRight,
-     .Events = "OnDblClick=btnEditPatternAClick", .Enabled = false, .Create = MakePatternPreview},
-    Button("btnEditPatternA", ArchiveColumn, ListTop + 20 + SmallGridHeight + 12, SmallGridWidth,
-           "Edit Pattern", "OnClick=btnEditPatternAClick", TopRight),
+    {.Name = "gridPatternsA",
+     .Kind = TPageItemKind::Custom,
+     .Left = L,
+     .Top = ListTop,
+     .Width = ArchiveColumn - 16 - L,
+     .Height = 514 - 8 - ListTop,
+     .Anchors = TAnchors{akLeft, akTop, akRight, akBottom},
+     .Create = MakePatternsAList},
+    {.Name = "lblPatternA",
+     .Kind = TPageItemKind::Label,
+     .Left = ArchiveColumn,
+     .Top = ListTop,
+     .Width = SmallGridWidth,
+     .Height = 17,
+     .Anchors = TopRight,
+     .Caption = "Pattern"},
+    {.Name = "gridPatternA",
+     .Kind = TPageItemKind::Custom,
+     .Left = ArchiveColumn,
+     .Top = ListTop + 20,
+     .Width = SmallGridWidth,
+     .Height = SmallGridHeight,
+     .Anchors = TopRight,
+     .Events = "OnDblClick=btnEditPatternAClick",
+     .Enabled = false,
+     .Create = MakePatternPreview,
+     .Ref = PageRef<&TfrmMain::gridPatternA>()},
+    Into<&TfrmMain::btnEditPatternA>(Button("btnEditPatternA", ArchiveColumn,
+                                            ListTop + 20 + SmallGridHeight + 12, SmallGridWidth,
+                                            "Edit Pattern", "OnClick=btnEditPatternAClick", TopRight)),
 };
 
 // The archive's columns on each page.
@@ -210,20 +268,21 @@ constexpr TSavedCopyColumn PatternsAColumns[] = {{"date", "DATE", " Date", 80},
                                                  {"author", "AUTHOR", " Author", 120},
                                                  {"descript", "DESCRIPT", " Description", 200}};
 
-TControl* MakeArchiveList(TComponent* Owner, const char* Grid, const char* View,
-                          std::span<const TSavedCopyColumn> Columns) {
+TControl* MakeArchiveList(TComponent* Owner, TSavedCopyView* TfrmMain::*Into, const char* Grid,
+                          const char* View, std::span<const TSavedCopyColumn> Columns) {
     auto* Form = static_cast<TfrmMain*>(Owner);
     // Read-only in the grid: a pattern is changed only through the slots
     // and the editor.
-    return (new TSavedCopyView(Owner, Form->GetEventLog(), {Grid, View, "NAME", Columns, false},
-                               Form->GetTables()->dsP))
-        ->GetGrid();
+    Form->*Into = new TSavedCopyView(Owner, Form->GetEventLog(), {Grid, View, "NAME", Columns, false},
+                                     Form->GetTables()->dsP);
+    return (Form->*Into)->GetGrid();
 }
 TControl* MakePatternsList(TComponent* Owner, const TPageItem&) {
-    return MakeArchiveList(Owner, "gridPatterns", "viewPatterns", PatternsColumns);
+    return MakeArchiveList(Owner, &TfrmMain::PatternsCopies, "gridPatterns", "viewPatterns", PatternsColumns);
 }
 TControl* MakePatternsAList(TComponent* Owner, const TPageItem&) {
-    return MakeArchiveList(Owner, "gridPatternsA", "viewPatternsA", PatternsAColumns);
+    return MakeArchiveList(Owner, &TfrmMain::PatternsACopies, "gridPatternsA", "viewPatternsA",
+                           PatternsAColumns);
 }
 
 // The sub-pages of pcPatterns, in order.
@@ -252,26 +311,6 @@ void TfrmMain::BuildPatternsPage() {
     pcPatterns->SetActivePageIndex(0);
 
     BuildPage(this, tsPatterns, PatternsItems);
-    btnCurrentPatterns = PageComponent<TJvTransparentButton>(this, "btnCurrentPatterns");
-    btnMyPatterns = PageComponent<TJvTransparentButton>(this, "btnMyPatterns");
-    btnMyModePatterns = PageComponent<TJvTransparentButton>(this, "btnMyModePatterns");
-    TStringGrid** Grids[] = {&gridPSmartfind,  &gridPQuickMask,  &gridPMyPattern1, &gridPMyPattern2,
-                             &gridPMyPattern3, &gridPMyPattern4, &gridPMyPattern5, &gridPMyPattern6,
-                             &gridPMyMode1,    &gridPMyMode2,    &gridPMyMode3,    &gridPMyMode4};
-    for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
-        *Grids[Slot - 1] = PageComponent<TStringGrid>(this, PatternSlotInfo(Slot)->GridName);
-    gridS = PageComponent<TStringGrid>(this, "gridS");
-    btnPEdit = PageComponent<TJvImgBtn>(this, "btnPEdit");
-    btnPDownload = PageComponent<TJvImgBtn>(this, "btnPDownload");
-    btnPUpload = PageComponent<TJvImgBtn>(this, "btnPUpload");
-    btnPDownloadAll = PageComponent<TJvImgBtn>(this, "btnPDownloadAll");
-    btnPUploadAll = PageComponent<TJvImgBtn>(this, "btnPUploadAll");
-    btnPExport = PageComponent<TJvImgBtn>(this, "btnPExport");
-    btnPImport = PageComponent<TJvImgBtn>(this, "btnPImport");
-    btnPSaveAsNew = PageComponent<TJvImgBtn>(this, "btnPSaveAsNew");
-    btnPSave = PageComponent<TJvImgBtn>(this, "btnPSave");
-    btnPLoad = PageComponent<TJvImgBtn>(this, "btnPLoad");
-    gridPpreview = PageComponent<TStringGrid>(this, "gridPpreview");
 
     for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
         PatternSlotGrid(Slot)->OnDrawCell = TDrawCellEvent(this, &TfrmMain::gridPSlotDrawCell);
@@ -279,7 +318,6 @@ void TfrmMain::BuildPatternsPage() {
     gridPpreview->OnDrawCell = TDrawCellEvent(this, &TfrmMain::gridPpreviewDrawCell);
     FTransfers->OnSlotReceived = [this](Integer Slot) { RepaintPatternSlot(Slot); };
 
-    PatternsCopies = PageComponent<TSavedCopyView>(this, "viewPatternsHighlight");
     TcxGridDBTableView* View = PatternsCopies->GetView();
     View->OnFocusedRecordChanged =
         TcxGridFocusedRecordChangedEvent(this, &TfrmMain::viewPatternsFocusedRecordChanged);
@@ -290,11 +328,8 @@ void TfrmMain::BuildPatternsPage() {
 
 void TfrmMain::BuildArchivePage() {
     BuildPage(this, tsArchive, ArchiveItems);
-    gridPatternA = PageComponent<TStringGrid>(this, "gridPatternA");
-    btnEditPatternA = PageComponent<TJvImgBtn>(this, "btnEditPatternA");
     gridPatternA->OnDrawCell = TDrawCellEvent(this, &TfrmMain::gridPatternADrawCell);
 
-    PatternsACopies = PageComponent<TSavedCopyView>(this, "viewPatternsAHighlight");
     TcxGridDBTableView* View = PatternsACopies->GetView();
     View->OnFocusedRecordChanged =
         TcxGridFocusedRecordChangedEvent(this, &TfrmMain::viewPatternsAFocusedRecordChanged);

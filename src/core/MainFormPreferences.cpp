@@ -139,24 +139,25 @@ constexpr TPageItem PreferencesItems[] = {
      .FontColor = clSilver,
      .Bold = true},
     Caption("lblContrast", L, 0, "Contrast"),
-    Bar("tbContrast", L, 0, F::Contrast, 1, 30),
+    Into<&TfrmMain::tbContrast>(Bar("tbContrast", L, 0, F::Contrast, 1, 30)),
     Spin("seContrast", L, 0, F::Contrast, 1, 30),
     Caption("lblPinpointMode", L, 1, "Pinpoint Mode"),
-    Check("cbPinpointMode", L, 1, F::PinpointMode, "  Normal"),
+    Into<&TfrmMain::cbPinpointMode>(Check("cbPinpointMode", L, 1, F::PinpointMode, "  Normal")),
     Caption("lblShowSensitivity", L, 2, "Show Sensitivity"),
-    Check("cbShowSensitivity", L, 2, F::ShowSensitivity, "  OFF"),
+    Into<&TfrmMain::cbShowSensitivity>(Check("cbShowSensitivity", L, 2, F::ShowSensitivity, "  OFF")),
     Caption("lblShowModeInfo", L, 3, "Show Mode Info"),
-    Check("cbShowModeInfo", L, 3, F::ShowModeInfo, "  OFF"),
+    Into<&TfrmMain::cbShowModeInfo>(Check("cbShowModeInfo", L, 3, F::ShowModeInfo, "  OFF")),
     Caption("lblDisplayTimeout", L, 4, "Display Timeout"),
-    Check("cbDisplayTimeout", L, 4, F::DisplayTimeout, "  OFF"),
+    Into<&TfrmMain::cbDisplayTimeout>(Check("cbDisplayTimeout", L, 4, F::DisplayTimeout, "  OFF")),
     Button("btnPreferencesRestoreDefaults", L, CommandsTop, 122, "Restore Defaults",
            "OnClick=btnPreferencesRestoreDefaultsClick"),
     Button("btnPreferencesSave", L + 126, CommandsTop, 88, "Save", "OnClick=btnpreferencesSaveClick"),
-    Button("btnPreferencesLoad", L + 218, CommandsTop, 88, "Load", "OnClick=btnPreferencesLoadClick", false),
-    Button("btnPreferencesDownload", L, ExchangeTop, 88, "Download", "OnClick=btnPreferencesDownloadClick",
-           false),
-    Button("btnPreferencesUpload", L + 92, ExchangeTop, 88, "Upload", "OnClick=btnPreferencesUploadClick",
-           false),
+    Into<&TfrmMain::btnPreferencesLoad>(Button("btnPreferencesLoad", L + 218, CommandsTop, 88, "Load",
+                                               "OnClick=btnPreferencesLoadClick", false)),
+    Into<&TfrmMain::btnPreferencesDownload>(Button("btnPreferencesDownload", L, ExchangeTop, 88, "Download",
+                                                   "OnClick=btnPreferencesDownloadClick", false)),
+    Into<&TfrmMain::btnPreferencesUpload>(Button("btnPreferencesUpload", L + 92, ExchangeTop, 88, "Upload",
+                                                 "OnClick=btnPreferencesUploadClick", false)),
     {.Name = "gridPreferences",
      .Kind = TPageItemKind::Custom,
      .Left = L,
@@ -176,35 +177,39 @@ constexpr TPageItem PreferencesItems[] = {
      .FontColor = clSilver,
      .Bold = true},
     Caption("lblSensitivity", R, 0, "Sensitivity"),
-    Check("cbSensitivity", R, 0, F::Sensitivity, "  Auto"),
+    Into<&TfrmMain::cbSensitivity>(Check("cbSensitivity", R, 0, F::Sensitivity, "  Auto")),
     Caption("lblSensitivityManualLevel", R, 1, "Manual Level"),
-    Bar("tbSensitivityManualLevel", R, 1, F::SensitivityManualLevel, 1, 30),
+    Into<&TfrmMain::tbSensitivityManualLevel>(
+        Bar("tbSensitivityManualLevel", R, 1, F::SensitivityManualLevel, 1, 30)),
     Spin("seSensitivityManualLevel", R, 1, F::SensitivityManualLevel, 1, 30),
     Caption("lblSensitivityAutoLevel", R, 2, "Auto Level"),
-    Bar("tbSensitivityAutoLevel", R, 2, F::SensitivityAutoLevel, -3, 3),
+    Into<&TfrmMain::tbSensitivityAutoLevel>(
+        Bar("tbSensitivityAutoLevel", R, 2, F::SensitivityAutoLevel, -3, 3)),
     Spin("seSensitivityAutoLevel", R, 2, F::SensitivityAutoLevel, -3, 3),
     Caption("lblAudioTresholdLevel", R, 3, "Threshold Level"),
-    Bar("tbAudioTresholdLevel", R, 3, F::AudioThresholdLevel, 1, 50),
+    Into<&TfrmMain::tbAudioTresholdLevel>(Bar("tbAudioTresholdLevel", R, 3, F::AudioThresholdLevel, 1, 50)),
     Spin("seAudioTresholdLevel", R, 3, F::AudioThresholdLevel, 1, 50),
     Caption("lblAudioVolumeLimit", R, 4, "Volume Limit"),
-    Bar("tbAudioVolumeLimit", R, 4, F::AudioVolumeLimit, 1, 30),
+    Into<&TfrmMain::tbAudioVolumeLimit>(Bar("tbAudioVolumeLimit", R, 4, F::AudioVolumeLimit, 1, 30)),
     Spin("seAudioVolumeLimit", R, 4, F::AudioVolumeLimit, 1, 30),
     Caption("lblAudioTresholdPitch", R, 5, "Threshold Pitch"),
-    Bar("tbaudioTresholdPitch", R, 5, F::AudioThresholdPitch, 1, 30),
+    Into<&TfrmMain::tbaudioTresholdPitch>(Bar("tbaudioTresholdPitch", R, 5, F::AudioThresholdPitch, 1, 30)),
     Spin("seAudioTresholdPitch", R, 5, F::AudioThresholdPitch, 1, 30),
     Caption("lblNoiseCancel", R, 6, "Noise Cancel"),
-    Bar("tbNoiseCancel", R, 6, F::NoiseCancel, 1, 11),
+    Into<&TfrmMain::tbNoiseCancel>(Bar("tbNoiseCancel", R, 6, F::NoiseCancel, 1, 11)),
     Spin("seNoiseCancel", R, 6, F::NoiseCancel, 1, 11),
     Button("btnUniversalSettingsRestoreDefaults", R, CommandsTop, 122, "Restore Defaults",
            "OnClick=btnUniversalSettingsRestoreDefaultsClick"),
     Button("btnUniversalSettingsSave", R + 126, CommandsTop, 88, "Save",
            "OnClick=btnUniversalSettingsSaveClick"),
-    Button("btnUniversalSettingsLoad", R + 218, CommandsTop, 88, "Load",
-           "OnClick=btnUniversalSettingsLoadClick", false),
-    Button("btnUniversalSettingsDownload", R, ExchangeTop, 88, "Download",
-           "OnClick=btnUniversalSettingsDownloadClick", false),
-    Button("btnUniversalSettingsUpload", R + 92, ExchangeTop, 88, "Upload",
-           "OnClick=btnUniversalSettingsUploadClick", false),
+    Into<&TfrmMain::btnUniversalSettingsLoad>(Button("btnUniversalSettingsLoad", R + 218, CommandsTop, 88,
+                                                     "Load", "OnClick=btnUniversalSettingsLoadClick", false)),
+    Into<&TfrmMain::btnUniversalSettingsDownload>(Button("btnUniversalSettingsDownload", R, ExchangeTop, 88,
+                                                         "Download",
+                                                         "OnClick=btnUniversalSettingsDownloadClick", false)),
+    Into<&TfrmMain::btnUniversalSettingsUpload>(Button("btnUniversalSettingsUpload", R + 92, ExchangeTop, 88,
+                                                       "Upload", "OnClick=btnUniversalSettingsUploadClick",
+                                                       false)),
     Button("btnUniversalSettingsExport", R + 184, ExchangeTop, 88, "Export",
            "OnClick=btnUniversalSettingsExportClick"),
     Button("btnUniversalSettingsImport", R + 276, ExchangeTop, 86, "Import",
@@ -220,18 +225,21 @@ constexpr TPageItem PreferencesItems[] = {
      .Create = MakeUniversalSettingsList},
 };
 
-TControl* MakeList(TComponent* Owner, const TSavedCopyViewDef& Def, TDataSource* Source) {
+TControl* MakeList(TComponent* Owner, TSavedCopyView* TfrmMain::*Into, const TSavedCopyViewDef& Def,
+                   TDataSource* Source) {
     auto* Form = static_cast<TfrmMain*>(Owner);
-    return (new TSavedCopyView(Owner, Form->GetEventLog(), Def, Source))->GetGrid();
+    Form->*Into = new TSavedCopyView(Owner, Form->GetEventLog(), Def, Source);
+    return (Form->*Into)->GetGrid();
 }
 
 TControl* MakePreferencesList(TComponent* Owner, const TPageItem&) {
-    return MakeList(Owner, {"gridPreferences", "ViewPreferences", "ID"},
+    return MakeList(Owner, &TfrmMain::PreferencesCopies, {"gridPreferences", "ViewPreferences", "ID"},
                     static_cast<TfrmMain*>(Owner)->GetTables()->dsT0a);
 }
 
 TControl* MakeUniversalSettingsList(TComponent* Owner, const TPageItem&) {
-    return MakeList(Owner, {"gridUniversalSettings", "viewUniversalSettings", "ID"},
+    return MakeList(Owner, &TfrmMain::UniversalSettingsCopies,
+                    {"gridUniversalSettings", "viewUniversalSettings", "ID"},
                     static_cast<TfrmMain*>(Owner)->GetTables()->dsT0b);
 }
 
@@ -305,8 +313,8 @@ void LayOutGroups(TWinControl* Page, TControl* LeftList, TControl* RightList,
 void TfrmMain::BuildPreferencesPage() {
     BuildPage(this, tsPreferences, PreferencesItems);
     {
-        auto* LeftList = PageComponent<TControl>(this, "gridPreferences");
-        auto* RightList = PageComponent<TControl>(this, "gridUniversalSettings");
+        TControl* LeftList = PreferencesCopies->GetGrid();
+        TControl* RightList = UniversalSettingsCopies->GetGrid();
         std::vector<std::pair<TControl*, Integer>> Group;
         for (Integer I = 0; I < tsPreferences->GetControlCount(); ++I)
             if (TControl* C = tsPreferences->GetControl(I); C->GetLeft() >= RightGroup)
@@ -316,22 +324,6 @@ void TfrmMain::BuildPreferencesPage() {
             LayOutGroups(Page, LeftList, RightList, Group);
         }));
     }
-    tbContrast = PageComponent<TcxDBTrackBar>(this, "tbContrast");
-    tbSensitivityManualLevel = PageComponent<TcxDBTrackBar>(this, "tbSensitivityManualLevel");
-    tbSensitivityAutoLevel = PageComponent<TcxDBTrackBar>(this, "tbSensitivityAutoLevel");
-    tbAudioTresholdLevel = PageComponent<TcxDBTrackBar>(this, "tbAudioTresholdLevel");
-    tbAudioVolumeLimit = PageComponent<TcxDBTrackBar>(this, "tbAudioVolumeLimit");
-    tbaudioTresholdPitch = PageComponent<TcxDBTrackBar>(this, "tbaudioTresholdPitch");
-    tbNoiseCancel = PageComponent<TcxDBTrackBar>(this, "tbNoiseCancel");
-    cbPinpointMode = PageComponent<TcxDBCheckBox>(this, "cbPinpointMode");
-    cbShowSensitivity = PageComponent<TcxDBCheckBox>(this, "cbShowSensitivity");
-    cbShowModeInfo = PageComponent<TcxDBCheckBox>(this, "cbShowModeInfo");
-    cbDisplayTimeout = PageComponent<TcxDBCheckBox>(this, "cbDisplayTimeout");
-    cbSensitivity = PageComponent<TcxDBCheckBox>(this, "cbSensitivity");
-    btnPreferencesLoad = PageComponent<TJvImgBtn>(this, "btnPreferencesLoad");
-    btnUniversalSettingsLoad = PageComponent<TJvImgBtn>(this, "btnUniversalSettingsLoad");
-    PreferencesCopies = PageComponent<TSavedCopyView>(this, "ViewPreferencesHighlight");
-    UniversalSettingsCopies = PageComponent<TSavedCopyView>(this, "viewUniversalSettingsHighlight");
     for (TcxDBTrackBar* Bar :
          {tbContrast, tbSensitivityManualLevel, tbSensitivityAutoLevel, tbAudioTresholdLevel,
           tbAudioVolumeLimit, tbaudioTresholdPitch, tbNoiseCancel}) {

@@ -3,6 +3,7 @@
 // asked through the dialogs) to the tables, transfers, copies and files.
 #include "core/MainForm.h"
 
+#include "controls/JvImageButton.h"
 #include "core/DetectorLink.h"
 #include "core/FileTransfers.h"
 #include "core/HourGlass.h"
@@ -212,7 +213,7 @@ void TfrmMain::btnPLoadClick(TObject*) {
 
 void TfrmMain::btnBSaveAsNewClick(TObject* Sender) {
     // "Save" shares this handler on the backup page.
-    if (Sender != nullptr && Sender == static_cast<TObject*>(FindComponent("btnBSave"))) {
+    if (Sender != nullptr && Sender == static_cast<TObject*>(btnBSave)) {
         btnBSaveClick(Sender);
         return;
     }

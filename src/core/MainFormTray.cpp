@@ -72,17 +72,36 @@ constexpr TPageItem Line(const char* Name, Integer Top, const char* Text, TColor
 }
 
 constexpr TPageItem AboutItems[] = {
-    {.Name = "imgDUZUZ_Logo", .Kind = TPageItemKind::Custom, .Left = PictureLeft, .Top = FirstRow,
-     .Width = PictureWidth, .Height = PictureHeight, .Events = "OnClick=imgDUZUZ_LogoClick",
-     .Create = MakePicture<ProgramPicture>},
-    {.Name = "lblAboutTitle", .Kind = TPageItemKind::Label, .Left = TextLeft, .Top = FirstRow, .Width = 300,
-     .Height = 44, .Caption = "Keldro", .FontSize = 24, .Bold = true},
+    {.Name = "imgDUZUZ_Logo",
+     .Kind = TPageItemKind::Custom,
+     .Left = PictureLeft,
+     .Top = FirstRow,
+     .Width = PictureWidth,
+     .Height = PictureHeight,
+     .Events = "OnClick=imgDUZUZ_LogoClick",
+     .Create = MakePicture<ProgramPicture>,
+     .Ref = PageRef<&TfrmMain::imgDUZUZ_Logo>()},
+    {.Name = "lblAboutTitle",
+     .Kind = TPageItemKind::Label,
+     .Left = TextLeft,
+     .Top = FirstRow,
+     .Width = 300,
+     .Height = 44,
+     .Caption = "Keldro",
+     .FontSize = 24,
+     .Bold = true},
     Line("lblAboutVersion", FirstRow + 48, "Version 1.08 BETA", clSilver),
     Line("lblAboutWhat", FirstRow + 76, "A desktop companion for the E-TRAC metal detector."),
 
-    {.Name = "imgMAKER_Logo", .Kind = TPageItemKind::Custom, .Left = PictureLeft, .Top = SecondRow,
-     .Width = PictureWidth, .Height = PictureHeight, .Events = "OnClick=imgMAKER_LogoClick",
-     .Create = MakePicture<DetectorPicture>},
+    {.Name = "imgMAKER_Logo",
+     .Kind = TPageItemKind::Custom,
+     .Left = PictureLeft,
+     .Top = SecondRow,
+     .Width = PictureWidth,
+     .Height = PictureHeight,
+     .Events = "OnClick=imgMAKER_LogoClick",
+     .Create = MakePicture<DetectorPicture>,
+     .Ref = PageRef<&TfrmMain::imgMAKER_Logo>()},
     Line("lblAboutDoes1", SecondRow + 8,
          "It downloads the detector's preferences, universal settings, search modes"),
     Line("lblAboutDoes2", SecondRow + 8 + LineHeight,
@@ -93,9 +112,15 @@ constexpr TPageItem AboutItems[] = {
          "Backups of the whole detector are kept, printed and moved as files."),
 
     // The labels above draw their text 2 pixels in, the link label at its edge.
-    {.Name = "lblMail", .Kind = TPageItemKind::Custom, .Left = TextLeft + 2, .Top = MailTop,
-     .Width = TextWidth - 2, .Height = LineHeight, .Events = "OnLinkClick=lblMailLinkClick",
-     .Create = MakeMailLink},
+    {.Name = "lblMail",
+     .Kind = TPageItemKind::Custom,
+     .Left = TextLeft + 2,
+     .Top = MailTop,
+     .Width = TextWidth - 2,
+     .Height = LineHeight,
+     .Events = "OnLinkClick=lblMailLinkClick",
+     .Create = MakeMailLink,
+     .Ref = PageRef<&TfrmMain::lblMail>()},
 };
 
 } // namespace
@@ -161,9 +186,6 @@ void TfrmMain::BuildFileDialogs() {
 
 void TfrmMain::BuildAboutPage() {
     BuildPage(this, tsAbout, AboutItems);
-    imgDUZUZ_Logo = PageComponent<TImage>(this, "imgDUZUZ_Logo");
-    imgMAKER_Logo = PageComponent<TImage>(this, "imgMAKER_Logo");
-    lblMail = PageComponent<TJvLinkLabel>(this, "lblMail");
 }
 
 void TfrmMain::Restore1Click(TObject*) {

@@ -3,6 +3,10 @@
 #include "controls/JvImageButton.h"
 #include "controls/JvTransparentButton.h"
 #include "core/PatternSlots.h"
+#include "platform/db/DataSource.h"
+
+#include <cstdio>
+#include "platform/rtl/Assert.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/vcl/ExtCtrls.h"
@@ -10,11 +14,10 @@
 #include "ui/editors/cxCheckBox.h"
 #include "ui/editors/cxComboBox.h"
 #include "ui/editors/cxDBEdit.h"
+#include "ui/editors/cxDBEditDataBinding.h"
 #include "ui/editors/cxLabel.h"
 #include "ui/editors/cxSpinEdit.h"
 #include "ui/editors/cxTrackBar.h"
-#include "ui/editors/cxDBEditDataBinding.h"
-#include "platform/db/DataSource.h"
 
 namespace {
 
@@ -222,6 +225,32 @@ void ApplyEvents(TComponent* Owner, TControl* C, const TPageItem& Item) {
     }
 }
 
+void HandBack(TComponent* Owner, TControl* C, const TPageItem& Item) {
+    if (Item.Ref.Store == nullptr) return;
+    const TClass Class = Item.Ref.Class();
+    if (!C->InheritsFrom(Class))
+        Fail(Item, AnsiString("built a ") + C->ClassName() + ", not a " + Class->ClassName());
+    if (!Item.Ref.Store(Owner, C)) Fail(Item, "its field belongs to another window");
+}
+
+// The anchors measure against a page's size when the loading ends; a page
+// its page control has not laid out yet would have none: it gets its host's
+// client area, which its page control's layout then corrects.
+void SizeUnlaidPage(TWinControl* Page) {
+    TWinControl* Host = Page->GetParent();
+    if (Host != nullptr && (Page->GetWidth() == 0 || Page->GetHeight() == 0))
+        Page->SetBounds(0, 0, Host->GetClientWidth(), Host->GetClientHeight());
+}
+
+// A table's control lies wholly inside its parent's client area as built:
+// one that does not is cut off, or out of reach, at the window's design size.
+bool InsideParent(TControl* C, TWinControl* Parent) {
+    const TRect B = C->GetBoundsRect();
+    const TRect Client = Parent->GetClientRect();
+    return B.Left >= Client.Left && B.Top >= Client.Top && B.Right <= Client.Right &&
+           B.Bottom <= Client.Bottom;
+}
+
 } // namespace
 
 TControl* MakePatternPreview(TComponent* Owner, const TPageItem&) {
@@ -258,24 +287,36 @@ void BindPageEvent(TComponent* Owner, TObject* Target, const AnsiString& Path, c
     SetMethodProp(On, Prop, TMethod{const_cast<void*>(Code), Owner});
 }
 
-void BuildPage(TComponent* Owner, TWinControl* Page, std::span<const TPageItem> Items) {
-    // The anchors measure against the page's size when the loading ends; a
-    // page its page control has not laid out yet would have none.
-    TWinControl* Host = Page->GetParent();
-    if (Host != nullptr && (Page->GetWidth() == 0 || Page->GetHeight() == 0))
-        Page->SetBounds(0, 0, Host->GetClientWidth(), Host->GetClientHeight());
+std::vector<TControl*> BuildPage(TComponent* Owner, TWinControl* Page, std::span<const TPageItem> Items) {
+    std::vector<TControl*> Built;
+    Built.reserve(Items.size());
+    SizeUnlaidPage(Page);
     for (const TPageItem& Item : Items) {
         if (Item.Name == nullptr) Fail(Item, "no name");
         TWinControl* Parent = Page;
         if (Item.Parent != nullptr) {
             auto* P = dynamic_cast<TWinControl*>(Owner->FindComponent(Item.Parent));
             if (P == nullptr) Fail(Item, AnsiString("no parent ") + Item.Parent);
+            // A sheet of a page control inside the page is not laid out
+            // either when its controls are built.
+            SizeUnlaidPage(P);
             Parent = P;
         }
         TControl* C = Make(Owner, Item);
+        HandBack(Owner, C, Item);
+        Built.push_back(C);
         C->SetName(Item.Name);
         C->SetParent(Parent);
         C->SetBounds(Item.Left, Item.Top, Item.Width, Item.Height);
+#if defined(KELDRO_CHECKED)
+        if (!InsideParent(C, Parent)) {
+            const TRect Client = Parent->GetClientRect();
+            std::fprintf(stderr, "page item %s at (%d, %d, %d, %d) outside %s's client area (%d, %d, %d, %d)\n",
+                         Item.Name, C->GetLeft(), C->GetTop(), C->GetWidth(), C->GetHeight(),
+                         Parent->GetName().c_str(), Client.Left, Client.Top, Client.Right, Client.Bottom);
+        }
+#endif
+        KELDRO_ASSERT(InsideParent(C, Parent));
         C->SetAnchors(Item.Anchors);
         C->SetTag(Item.Tag);
         if (Item.Hint != nullptr) {
@@ -296,4 +337,5 @@ void BuildPage(TComponent* Owner, TWinControl* Page, std::span<const TPageItem> 
         C->SetEnabled(Item.Enabled);
         C->SetVisible(Item.Visible);
     }
+    return Built;
 }

@@ -12,10 +12,41 @@
 #include "platform/vcl/Graphics.h"
 
 #include <span>
+#include <vector>
 
 class TComponent;
 class TWinControl;
 struct TPageItem;
+
+// Where the builder hands a built control back: a field of the window that
+// holds a pointer to the control's class. The builder checks the class once
+// and fills the field, so the window never looks its controls up by name.
+struct TPageRef {
+    // The class the field holds; null: the item is not handed back.
+    TClass (*Class)() = nullptr;
+    // Stores Built into Owner's field; false when Owner is not the field's window.
+    bool (*Store)(TComponent* Owner, TComponent* Built) = nullptr;
+};
+
+namespace PageLayoutDetail {
+template <class M> struct TFieldOf;
+template <class Form, class T> struct TFieldOf<T * Form::*> {
+    using TForm = Form;
+    using TControlClass = T;
+};
+} // namespace PageLayoutDetail
+
+// The reference to the window's field Field (&TfrmMain::btnSave).
+template <auto Field> constexpr TPageRef PageRef() {
+    using Of = PageLayoutDetail::TFieldOf<decltype(Field)>;
+    return TPageRef{[]() -> TClass { return Of::TControlClass::ClassRef(); },
+                    [](TComponent* Owner, TComponent* Built) {
+                        auto* Form = dynamic_cast<typename Of::TForm*>(Owner);
+                        if (Form == nullptr) return false;
+                        Form->*Field = static_cast<typename Of::TControlClass*>(Built);
+                        return true;
+                    }};
+}
 
 enum class TPageItemKind {
     Panel,             // TPanel, no bevel, the page's colour
@@ -76,13 +107,23 @@ struct TPageItem {
     // Font size in points (0: the kind's own) and weight.
     Integer FontSize = 0;
     bool Bold = false;
+    // The window's field that receives the built control (see Into).
+    TPageRef Ref = {};
 };
 
-// Builds Items on Page, in order. Requires: Owner is loading (the window's
-// construction); every Parent and DataSource names a component of Owner;
-// every Events handler is a published method of Owner. Raises EComponentError
-// naming the item when one does not hold.
-void BuildPage(TComponent* Owner, TWinControl* Page, std::span<const TPageItem> Items);
+// Item, handing its control back into the window's field Field.
+template <auto Field> constexpr TPageItem Into(TPageItem Item) {
+    Item.Ref = PageRef<Field>();
+    return Item;
+}
+
+// Builds Items on Page, in order, and returns the built controls in the same
+// order; each item with a Ref has its control stored in the window's field.
+// Requires: Owner is loading (the window's construction); every Parent and
+// DataSource names a component of Owner; every Events handler is a published
+// method of Owner; every Ref's field is Owner's and holds the built class.
+// Raises EComponentError naming the item when one does not hold.
+std::vector<TControl*> BuildPage(TComponent* Owner, TWinControl* Page, std::span<const TPageItem> Items);
 
 // A small pattern grid (a slot grid or a preview): 50 x 35 cells of 3 x 3
 // pixels, no lines, no fixed cells, drawn only by its OnDrawCell.

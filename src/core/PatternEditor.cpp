@@ -143,14 +143,37 @@ constexpr TPageItem AutoCheck(const char* Name, Integer Top, const char* Caption
 
 // The frame: the one button along the top, Maximize and Exit at the right.
 constexpr TPageItem FrameItems[] = {
-    {.Name = "btnAcceptAndClose", .Kind = TPageItemKind::ImageButton, .Left = 8, .Top = 4, .Width = 240,
-     .Height = 24, .Caption = "Accept Changes and Close Editor", .Events = "OnClick=btnAcceptAndCloseClick"},
-    {.Name = "btnMaximize", .Kind = TPageItemKind::TransparentButton, .Left = DesignWidth - 4 - 54, .Top = 2,
-     .Width = 27, .Height = 27, .Anchors = TAnchors{akTop, akRight}, .Hint = "Maximize",
-     .Events = "OnClick=btnMaximizeClick", .Color = clBlack},
-    {.Name = "btnExit", .Kind = TPageItemKind::TransparentButton, .Left = DesignWidth - 4 - 27, .Top = 2,
-     .Width = 27, .Height = 27, .Anchors = TAnchors{akTop, akRight}, .Hint = "Exit",
-     .Events = "OnClick=btnExitClick", .Color = clBlack},
+    {.Name = "btnAcceptAndClose",
+     .Kind = TPageItemKind::ImageButton,
+     .Left = 8,
+     .Top = 4,
+     .Width = 240,
+     .Height = 24,
+     .Caption = "Accept Changes and Close Editor",
+     .Events = "OnClick=btnAcceptAndCloseClick",
+     .Ref = PageRef<&TfrmPattern::btnAcceptAndClose>()},
+    {.Name = "btnMaximize",
+     .Kind = TPageItemKind::TransparentButton,
+     .Left = DesignWidth - 4 - 54,
+     .Top = 2,
+     .Width = 27,
+     .Height = 27,
+     .Anchors = TAnchors{akTop, akRight},
+     .Hint = "Maximize",
+     .Events = "OnClick=btnMaximizeClick",
+     .Color = clBlack,
+     .Ref = PageRef<&TfrmPattern::btnMaximize>()},
+    {.Name = "btnExit",
+     .Kind = TPageItemKind::TransparentButton,
+     .Left = DesignWidth - 4 - 27,
+     .Top = 2,
+     .Width = 27,
+     .Height = 27,
+     .Anchors = TAnchors{akTop, akRight},
+     .Hint = "Exit",
+     .Events = "OnClick=btnExitClick",
+     .Color = clBlack,
+     .Ref = PageRef<&TfrmPattern::btnExit>()},
 };
 
 // The "Pattern" page (855 x 540): the grid at the left with "Fe", the
@@ -173,7 +196,8 @@ constexpr TPageItem PatternItems[] = {
      .Width = 60,
      .Height = 17,
      .Caption = "",
-     .Bold = true},
+     .Bold = true,
+     .Ref = PageRef<&TfrmPattern::lblPos>()},
     Label("lblCo", nullptr, GridLeft + GridWidth - 18, 4, 18, "Co"),
     {.Name = "gridPattern",
      .Kind = TPageItemKind::Custom,
@@ -181,18 +205,20 @@ constexpr TPageItem PatternItems[] = {
      .Top = GridTop,
      .Width = GridWidth,
      .Height = GridHeight,
-     .Create = MakePatternGrid},
+     .Create = MakePatternGrid,
+     .Ref = PageRef<&TfrmPattern::gridPattern>()},
     {.Name = "lblDiscrim",
      .Kind = TPageItemKind::Label,
      .Left = GridLeft,
      .Top = GridTop + GridHeight + 6,
      .Width = 320,
      .Height = 17,
-     .Caption = DiscriminatedAreaInitialText},
+     .Caption = DiscriminatedAreaInitialText,
+     .Ref = PageRef<&TfrmPattern::lblDiscrim>()},
 
     Group("gbPattern", nullptr, SideLeft, 4, SideWidth, 225, " Pattern"),
-    Button("btnPatternDownload", "gbPattern", 8, 22, Full, "Download", "OnClick=btnPatternDownloadClick",
-           false),
+    Into<&TfrmPattern::btnPatternDownload>(Button("btnPatternDownload", "gbPattern", 8, 22, Full, "Download",
+                                                  "OnClick=btnPatternDownloadClick", false)),
     {.Name = "cbPatternDownload",
      .Kind = TPageItemKind::ComboBox,
      .Parent = "gbPattern",
@@ -202,8 +228,10 @@ constexpr TPageItem PatternItems[] = {
      .Height = 21,
      .Items = SlotItems,
      .DropDownRows = SlotRows,
-     .FontColor = clWindowText},
-    Button("btnPatternUpload", "gbPattern", 8, 78, Full, "Upload", "OnClick=btnPatternUploadClick", false),
+     .FontColor = clWindowText,
+     .Ref = PageRef<&TfrmPattern::cbPatternDownload>()},
+    Into<&TfrmPattern::btnPatternUpload>(Button("btnPatternUpload", "gbPattern", 8, 78, Full, "Upload",
+                                                "OnClick=btnPatternUploadClick", false)),
     {.Name = "cbPatternUpload",
      .Kind = TPageItemKind::ComboBox,
      .Parent = "gbPattern",
@@ -213,23 +241,31 @@ constexpr TPageItem PatternItems[] = {
      .Height = 21,
      .Items = SlotItems,
      .DropDownRows = SlotRows,
-     .FontColor = clWindowText},
-    Button("btnLoad", "gbPattern", 8, 136, Half, "Load", "OnClick=btnLoadClick"),
-    Button("btnSave", "gbPattern", HalfRight, 136, Half, "Save", "OnClick=btnSaveClick"),
-    Button("btnSaveAs", "gbPattern", 8, 165, Full, "Save As", "OnClick=btnSaveAsClick"),
-    Button("btnImport", "gbPattern", 8, 194, Half, "Import", "OnClick=btnImportClick"),
-    Button("btnExport", "gbPattern", HalfRight, 194, Half, "Export", "OnClick=btnExportClick"),
+     .FontColor = clWindowText,
+     .Ref = PageRef<&TfrmPattern::cbPatternUpload>()},
+    Into<&TfrmPattern::btnLoad>(Button("btnLoad", "gbPattern", 8, 136, Half, "Load", "OnClick=btnLoadClick")),
+    Into<&TfrmPattern::btnSave>(
+        Button("btnSave", "gbPattern", HalfRight, 136, Half, "Save", "OnClick=btnSaveClick")),
+    Into<&TfrmPattern::btnSaveAs>(
+        Button("btnSaveAs", "gbPattern", 8, 165, Full, "Save As", "OnClick=btnSaveAsClick")),
+    Into<&TfrmPattern::btnImport>(
+        Button("btnImport", "gbPattern", 8, 194, Half, "Import", "OnClick=btnImportClick")),
+    Into<&TfrmPattern::btnExport>(
+        Button("btnExport", "gbPattern", HalfRight, 194, Half, "Export", "OnClick=btnExportClick")),
 
     Group("gbRange", nullptr, SideLeft, RangeTop, SideWidth, 124, " Selected range"),
-    Button("btnAccept", "gbRange", 8, 22, 46, "Accept", "OnClick=btnAcceptClick"),
-    Button("btnReject", "gbRange", 58, 22, 46, "Reject", "OnClick=btnRejectClick"),
-    Button("btnInvert", "gbRange", 108, 22, 48, "Invert", "OnClick=btnInvertClick"),
-    AutoCheck("cbAutoAccept", 52, "Auto accept focused"),
-    AutoCheck("cbAutoReject", 74, "Auto reject focused"),
-    AutoCheck("cbAutoInvert", 96, "Auto invert focused"),
+    Into<&TfrmPattern::btnAccept>(
+        Button("btnAccept", "gbRange", 8, 22, 46, "Accept", "OnClick=btnAcceptClick")),
+    Into<&TfrmPattern::btnReject>(
+        Button("btnReject", "gbRange", 58, 22, 46, "Reject", "OnClick=btnRejectClick")),
+    Into<&TfrmPattern::btnInvert>(
+        Button("btnInvert", "gbRange", 108, 22, 48, "Invert", "OnClick=btnInvertClick")),
+    Into<&TfrmPattern::cbAutoAccept>(AutoCheck("cbAutoAccept", 52, "Auto accept focused")),
+    Into<&TfrmPattern::cbAutoReject>(AutoCheck("cbAutoReject", 74, "Auto reject focused")),
+    Into<&TfrmPattern::cbAutoInvert>(AutoCheck("cbAutoInvert", 96, "Auto invert focused")),
 
-    Button("btnShowDetails", nullptr, SideLeft, ShowDetailsTop, SideWidth, "Show Details",
-           "OnClick=btnShowDetailsClick"),
+    Into<&TfrmPattern::btnShowDetails>(Button("btnShowDetails", nullptr, SideLeft, ShowDetailsTop, SideWidth,
+                                              "Show Details", "OnClick=btnShowDetailsClick")),
     Label("lblName", nullptr, SideLeft, RecordTop, SideWidth, " Name"),
     FieldEdit("edName", nullptr, SideLeft, RecordTop + 17, SideWidth, "NAME"),
     Label("lblAuthor", nullptr, SideLeft, RecordTop + 44, SideWidth, " Author"),
@@ -313,9 +349,11 @@ constexpr TPageItem DetailsItems[] = {
      .Width = SmallGridWidth,
      .Height = SmallGridHeight,
      .Enabled = false,
-     .Create = MakePatternPreview},
-    Button("btnShowPattern", nullptr, NotesLeft + SmallGridWidth + 10, NoteRow(8) + 12, 108, "Show Pattern",
-           "OnClick=btnShowPatternClick"),
+     .Create = MakePatternPreview,
+     .Ref = PageRef<&TfrmPattern::gridPreview>()},
+    Into<&TfrmPattern::btnShowPattern>(Button("btnShowPattern", nullptr, NotesLeft + SmallGridWidth + 10,
+                                              NoteRow(8) + 12, 108, "Show Pattern",
+                                              "OnClick=btnShowPatternClick")),
 
     Group("gbTargetsAccepted", nullptr, MiddleLeft, 4, MiddleWidth, 160, " Targets Accepted"),
     FieldCheck("cbCladCoins", "gbTargetsAccepted", 8, TargetRow(0), "Clad Coins", "CLADCOINS"),
@@ -385,12 +423,27 @@ constexpr TPageItem DetailsItems[] = {
 
 // Under the pages: the archive's caption bar and list.
 constexpr TPageItem ArchiveItems[] = {
-    {.Name = "pnlArchive", .Kind = TPageItemKind::Panel, .Left = 4, .Top = ArchiveBarTop, .Width = PagesWidth,
-     .Height = ArchiveBarHeight, .Anchors = TAnchors{akLeft, akTop, akRight}, .Caption = "  Patterns Archive",
-     .Color = 0x404040, .FontColor = clWhite, .Bold = true},
-    {.Name = "gridPatterns", .Kind = TPageItemKind::Custom, .Left = 4, .Top = ArchiveListTop, .Width = PagesWidth,
-     .Height = ArchiveListHeight, .Anchors = TAnchors{akLeft, akTop, akRight, akBottom},
-     .Create = MakeArchiveList},
+    {.Name = "pnlArchive",
+     .Kind = TPageItemKind::Panel,
+     .Left = 4,
+     .Top = ArchiveBarTop,
+     .Width = PagesWidth,
+     .Height = ArchiveBarHeight,
+     .Anchors = TAnchors{akLeft, akTop, akRight},
+     .Caption = "  Patterns Archive",
+     .Color = 0x404040,
+     .FontColor = clWhite,
+     .Bold = true,
+     .Ref = PageRef<&TfrmPattern::pnlArchive>()},
+    {.Name = "gridPatterns",
+     .Kind = TPageItemKind::Custom,
+     .Left = 4,
+     .Top = ArchiveListTop,
+     .Width = PagesWidth,
+     .Height = ArchiveListHeight,
+     .Anchors = TAnchors{akLeft, akTop, akRight, akBottom},
+     .Create = MakeArchiveList,
+     .Ref = PageRef<&TfrmPattern::gridPatterns>()},
 };
 
 struct TArchiveColumn {
@@ -428,6 +481,8 @@ TControl* MakeArchiveList(TComponent* Owner, const TPageItem&) {
     }
     SetDescriptionColumn(View->GetColumn(2));
     SetArchiveListOptions(View, false);
+    // The view is no control of the table's: the window gets it from here.
+    if (auto* Form = dynamic_cast<TfrmPattern*>(Owner)) Form->ViewPatterns = View;
     return Grid;
 }
 
@@ -490,9 +545,6 @@ void TfrmPattern::BuildComponents() {
     bvlFrame->SetStyle(bsRaised);
 
     BuildPage(this, this, FrameItems);
-    btnAcceptAndClose = PageComponent<TJvImgBtn>(this, "btnAcceptAndClose");
-    btnMaximize = PageComponent<TJvTransparentButton>(this, "btnMaximize");
-    btnExit = PageComponent<TJvTransparentButton>(this, "btnExit");
     LoadButtonGlyph(btnMaximize, "maximize");
     LoadButtonGlyph(btnExit, "exit");
 
@@ -519,31 +571,7 @@ void TfrmPattern::BuildComponents() {
     FHighlight->SetColumnStyle(FMain->Content2);
     BuildPage(this, this, ArchiveItems);
 
-    gridPattern = PageComponent<TStringGrid>(this, "gridPattern");
-    lblPos = PageComponent<TcxLabel>(this, "lblPos");
-    lblDiscrim = PageComponent<TcxLabel>(this, "lblDiscrim");
-    btnPatternDownload = PageComponent<TJvImgBtn>(this, "btnPatternDownload");
-    cbPatternDownload = PageComponent<TcxComboBox>(this, "cbPatternDownload");
-    btnPatternUpload = PageComponent<TJvImgBtn>(this, "btnPatternUpload");
-    cbPatternUpload = PageComponent<TcxComboBox>(this, "cbPatternUpload");
-    btnLoad = PageComponent<TJvImgBtn>(this, "btnLoad");
-    btnSave = PageComponent<TJvImgBtn>(this, "btnSave");
-    btnSaveAs = PageComponent<TJvImgBtn>(this, "btnSaveAs");
-    btnImport = PageComponent<TJvImgBtn>(this, "btnImport");
-    btnExport = PageComponent<TJvImgBtn>(this, "btnExport");
-    btnAccept = PageComponent<TJvImgBtn>(this, "btnAccept");
-    btnReject = PageComponent<TJvImgBtn>(this, "btnReject");
-    btnInvert = PageComponent<TJvImgBtn>(this, "btnInvert");
-    cbAutoAccept = PageComponent<TcxCheckBox>(this, "cbAutoAccept");
-    cbAutoReject = PageComponent<TcxCheckBox>(this, "cbAutoReject");
-    cbAutoInvert = PageComponent<TcxCheckBox>(this, "cbAutoInvert");
-    btnShowDetails = PageComponent<TJvImgBtn>(this, "btnShowDetails");
-    btnShowPattern = PageComponent<TJvImgBtn>(this, "btnShowPattern");
-    gridPreview = PageComponent<TStringGrid>(this, "gridPreview");
-    pnlArchive = PageComponent<TPanel>(this, "pnlArchive");
     pnlArchive->SetAlignment(taLeftJustify);
-    gridPatterns = PageComponent<TcxGrid>(this, "gridPatterns");
-    ViewPatterns = PageComponent<TcxGridDBTableView>(this, "ViewPatterns");
     for (TcxComboBox* Box : {cbPatternDownload, cbPatternUpload})
         Box->SetItemIndex(0);
 

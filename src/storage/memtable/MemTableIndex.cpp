@@ -4,6 +4,7 @@
 #include "platform/db/FieldDefs.h"
 #include "platform/os/ByteCollation.h"
 #include "platform/os/Locale.h"
+#include "platform/rtl/AssertIndex.h"
 #include "platform/rtl/Bcd.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/RadixSort.h"
@@ -455,6 +456,7 @@ Integer TkbmRefList::Find(const TkbmRecord* Rec) const {
 }
 
 TkbmRecord* TkbmRefList::At(Integer Index) const {
+    KELDRO_ASSERT_INDEX(Index, FCount);
     if (Index < 0 || Index >= FCount) return nullptr;
     std::size_t C, O;
     LocateNear(Index, C, O);
@@ -496,6 +498,7 @@ void TkbmRefList::Insert(Integer Index, TkbmRecord* Rec) {
 }
 
 void TkbmRefList::Delete(Integer Index) {
+    KELDRO_ASSERT_INDEX(Index, FCount);
     if (Index < 0 || Index >= FCount) return;
     std::size_t C, O;
     LocateForChange(Index, C, O);

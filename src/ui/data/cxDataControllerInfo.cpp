@@ -3,6 +3,7 @@
 #include "ui/data/cxDataFilter.h"
 
 #include "platform/rtl/Assert.h"
+#include "platform/rtl/AssertIndex.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Variant.h"
 #include "ui/data/cxCustomData.h"
@@ -19,6 +20,17 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+
+namespace {
+
+// The record at Position of the record list: a position past the list is a
+// fault of the rows' arithmetic, stopped where it happens in the test build.
+Integer RecordAt(const std::vector<Integer>& List, Integer Position) {
+    KELDRO_ASSERT_INDEX(Position, List.size());
+    return List.at(static_cast<std::size_t>(Position));
+}
+
+} // namespace
 
 TcxCustomDataControllerInfo::TcxCustomDataControllerInfo(TcxCustomDataController* ADataController)
     : FDataController(ADataController), FFocusingInfo(this), FPrevFocusingInfo(this) {
@@ -732,14 +744,15 @@ void TcxCustomDataControllerInfo::CheckRowIndex(Integer RowIndex) const {
 }
 
 Integer TcxCustomDataControllerInfo::GroupRecordIndex(Integer GroupIndex) const {
-    return FRecordList[static_cast<std::size_t>(FDataGroups.FirstRecordListIndexOf(GroupIndex))];
+    return RecordAt(FRecordList, FDataGroups.FirstRecordListIndexOf(GroupIndex));
 }
 
 TcxRowInfo TcxCustomDataControllerInfo::GetRowInfo(Integer RowIndex) {
     CheckRowIndex(RowIndex);
     TcxRowInfo Info;
     if (FDataGroups.GetCount() == 0) {
-        Info.RecordIndex = FRecordList[static_cast<std::size_t>(RowIndex)];
+        Info.RecordIndex = RecordAt(FRecordList, RowIndex);
+        KELDRO_ASSERT_INDEX(Info.RecordIndex, FDataController->GetRecordCount());
         return Info;
     }
     const Integer G = FDataGroups.GroupIndexByRowIndex(RowIndex);
@@ -751,9 +764,10 @@ TcxRowInfo TcxCustomDataControllerInfo::GetRowInfo(Integer RowIndex) {
         Info.GroupIndex = G;
     } else {
         Info.Level = FDataGroups.GetLevelCount();
-        Info.RecordIndex =
-            FRecordList[static_cast<std::size_t>(RowIndex - Group.RowIndex + Group.FirstRecordListIndex - 1)];
+        Info.RecordIndex = RecordAt(FRecordList, RowIndex - Group.RowIndex + Group.FirstRecordListIndex - 1);
     }
+    // The list holds records of the storage only, never the new item's.
+    KELDRO_ASSERT_INDEX(Info.RecordIndex, FDataController->GetRecordCount());
     return Info;
 }
 
@@ -806,7 +820,7 @@ void TcxCustomDataControllerInfo::LoadRecordIndexes(Integer GroupIndex,
     Integer First, Last;
     FDataGroups.RecordListRange(GroupIndex, First, Last);
     for (Integer I = First; I <= Last; ++I)
-        RecordIndexes.push_back(FRecordList[static_cast<std::size_t>(I)]);
+        RecordIndexes.push_back(RecordAt(FRecordList, I));
 }
 
 void TcxCustomDataControllerInfo::ExpandingChanged() {

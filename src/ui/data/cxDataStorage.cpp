@@ -1,6 +1,7 @@
 #include "ui/data/cxDataStorage.h"
 
 #include "platform/rtl/AddressCheck.h"
+#include "platform/rtl/AssertIndex.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Variant.h"
 
@@ -175,6 +176,8 @@ void TcxRecordBufferList::MoveGapTo(std::size_t Index) {
 }
 
 void TcxRecordBufferList::Insert(Integer Index, Byte* Buffer) {
+    // At most one past the last: a record goes between records or after them.
+    KELDRO_ASSERT_INDEX(Index, GetCount() + 1);
     if (FGapStart == FGapEnd) {
         // Open a gap at the end; appends then cost nothing more.
         MoveGapTo(FItems.size());
@@ -188,6 +191,7 @@ void TcxRecordBufferList::Insert(Integer Index, Byte* Buffer) {
 }
 
 void TcxRecordBufferList::Delete(Integer Index) {
+    KELDRO_ASSERT_INDEX(Index, GetCount());
     MoveGapTo(static_cast<std::size_t>(Index));
     FItems[FGapEnd++] = nullptr;
 }

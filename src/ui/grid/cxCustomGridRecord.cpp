@@ -1,5 +1,6 @@
 #include "ui/grid/cxCustomGridRecord.h"
 
+#include "platform/rtl/AssertIndex.h"
 #include "ui/data/cxDataControllerGroups.h"
 #include "ui/foundation/cxLookAndFeelPainter.h"
 #include "ui/grid/cxCustomGridChange.h"
@@ -242,6 +243,7 @@ void TcxCustomGridTableViewData::Refresh(Integer ARecordCount) {
 }
 
 TcxCustomGridRecord* TcxCustomGridTableViewData::GetRecord(Integer AIndex) {
+    KELDRO_ASSERT_INDEX(AIndex, FRecords.size());
     TcxCustomGridRecord*& Slot = FRecords[static_cast<std::size_t>(AIndex)];
     if (!Slot) {
         const TcxRowInfo Info = GetTableView()->GetDataController()->GetRowInfo(AIndex);
