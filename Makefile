@@ -31,7 +31,7 @@ run: build-release
 build-test: deps-test
 	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELDRO_SANITIZE=ON \
 	  -DCMAKE_CXX_FLAGS_DEBUG="-Og -g1" -DKELDRO_SHARED_LIBS=ON \
-	  -DCMAKE_UNITY_BUILD=$${KELDRO_UNITY:-OFF} -DKELDRO_WERROR=ON $(CMAKE_FLAGS)
+	  -DKELDRO_UNITY=$${KELDRO_UNITY:-ON} -DKELDRO_WERROR=ON $(CMAKE_FLAGS)
 	cmake --build build/test -j $(JOBS)
 
 # Under a virtual display when one can be had, so that the real-window tests

@@ -21,8 +21,10 @@ endfunction()
 # One library per layer or subsystem (static unless KELDRO_SHARED_LIBS). A library sees only the include
 # roots of what it links, so a layer cannot reach above itself: every library
 # publishes a private root in the build tree holding a link to its own folder.
+# In a unity build the files named in APART compile on their own: their
+# file-local names clash with a neighbour's.
 function(keldro_add_library name dir)
-  cmake_parse_arguments(ARG "" "" "DEPS;SYSTEM_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;SYSTEM_DEPS;APART" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   _keldro_drop_nested_libraries(sources)
@@ -35,6 +37,13 @@ function(keldro_add_library name dir)
     add_library(${name} SHARED ${sources})
   else()
     add_library(${name} STATIC ${sources})
+  endif()
+  if(KELDRO_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON)
+  endif()
+  if(ARG_APART)
+    list(TRANSFORM ARG_APART PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+    set_source_files_properties(${ARG_APART} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   endif()
   set(root ${CMAKE_BINARY_DIR}/include-roots/${name})
   get_filename_component(parent ${root}/${dir} DIRECTORY)
