@@ -271,6 +271,8 @@ public:
     // 0 Current Mode, 1..4 My Mode 1..4.
     Integer ShownMode() const;
     void cbModePropertiesChange(TObject* Sender);
+    // The two mode combos take only their items.
+    void ModeComboValidate(TObject* Sender, Variant& DisplayValue, AnsiString& ErrorText, bool& Error);
     void btnModesRestoreDefaultsClick(TObject* Sender);
     void btnModesSaveAsNewClick(TObject* Sender);
     void btnModesSaveClick(TObject* Sender);

@@ -619,3 +619,55 @@ TEST_F(MainFormPagesX11Test, ASpinEditStepsByItsEndButtons) {
     ASSERT_TRUE(ClickOnDisplay(W, Up.X, Up.Y, 1));
     EXPECT_TRUE(Pump([&] { return Gain() == Before + 1; })) << Gain();
 }
+
+// The modes page's two data-aware combos by the display's keyboard: a prefix
+// typed into the cleared text completes to the first item it starts, and
+// Tab stores that item in the shown mode; a key that continues no item is
+// refused, and a text cleared and left is not stored: the field keeps its
+// item and the combo shows it again.
+TEST_F(MainFormPagesX11Test, TheModeCombosCompleteTypedPrefixesAndRefuseOtherText) {
+    ASSERT_NO_FATAL_FAILURE(StartIn(Dir.OS()));
+    ASSERT_TRUE(ShowPage(Form->JvTransparentButton2, Form->tsModes));
+    TDataSet* Mode = Form->GetTables()->t[0];
+    struct TCase {
+        TcxDBComboBox* TfrmMain::*Combo;
+        const char* Field;
+        std::vector<KeySym> Prefix;
+        const char* Completed;
+        KeySym Stranger; // continues no item, and starts none
+    } Cases[] = {
+        {&TfrmMain::cbAudioResponse, LiveField::AudioResponse, {XK_P, XK_i}, "Pitch Hold", XK_Q},
+        {&TfrmMain::cbAudioResponse, LiveField::AudioResponse, {XK_s}, "Smooth", XK_x},
+        {&TfrmMain::cbAudioNoOfTones, LiveField::AudioNoOfTones, {XK_m, XK_u}, "Multi", XK_3},
+        {&TfrmMain::cbAudioNoOfTones, LiveField::AudioNoOfTones, {XK_2}, "2", XK_x},
+    };
+    const auto Stored = [&](const char* Field) { return Mode->FieldByName(Field)->GetAsString(); };
+    for (const TCase& C : Cases) {
+        TcxDBComboBox* Combo = Form->*C.Combo;
+        SCOPED_TRACE(AnsiString(Combo->GetName()) + " " + C.Completed);
+        ASSERT_TRUE(Pump([&] { return Combo->HandleAllocated() && IsOnDisplay(Combo->GetHandle()); }));
+        // Into the text, clear of the drop-down button.
+        const TPoint P = At(Combo, 12, Combo->GetHeight() / 2);
+        const auto Type = [&](std::vector<KeySym> Keys, bool Clear) {
+            if (!PointerOnDisplay(Form->GetHandle(), P.X, P.Y, 1) || !Pump([&] { return HoldsFocus(Combo); }))
+                return false;
+            Keys.insert(Keys.begin(), XK_End);
+            if (Clear) Keys.insert(Keys.begin() + 1, 12, XK_BackSpace);
+            return TypeKeys(GetFocus(), Keys);
+        };
+        ASSERT_TRUE(Type(C.Prefix, true));
+        EXPECT_TRUE(Pump([&] { return Combo->GetText() == C.Completed; })) << Combo->GetText();
+        ASSERT_TRUE(TypeKeys(GetFocus(), {XK_Tab}));
+        EXPECT_TRUE(Pump([&] { return Stored(C.Field) == C.Completed; })) << Stored(C.Field);
+
+        // The stranger key after the item, then into the cleared text.
+        for (bool Clear : {false, true}) {
+            SCOPED_TRACE(Clear ? "cleared" : "after the item");
+            ASSERT_TRUE(Type({C.Stranger, XK_Tab}, Clear));
+            EXPECT_TRUE(Pump([&] { return !HoldsFocus(Combo); }));
+            PumpTestMessages();
+            EXPECT_EQ(C.Completed, Stored(C.Field));
+            EXPECT_EQ(C.Completed, Combo->GetText());
+        }
+    }
+}
