@@ -561,10 +561,9 @@ TEST_F(MainFormPagesX11Test, DISABLED_AFilteredArchiveShowsTheRecordItLeaves) {
 }
 
 // The backup overview's User page: Tab walks its edits in reading order
-// (Name, Nick Name, Country) with no stop between them, and Ctrl+A selects
-// an edit's whole text.
-// Off until mended: Tab from Name does not reach Nick Name and Country.
-TEST_F(MainFormPagesX11Test, DISABLED_TheUserPagesEditsTakeTabInOrderAndCtrlA) {
+// (Name, Nick Name, Country, then the avatar) with no stop on a caption
+// between them, and Ctrl+A selects an edit's whole text.
+TEST_F(MainFormPagesX11Test, TheUserPagesEditsTakeTabInOrderAndCtrlA) {
     ASSERT_NO_FATAL_FAILURE(Start());
     Form->btnBSaveAsNew->Click();
     ASSERT_TRUE(ShowPage(Form->JvTransparentButton5, Form->tsBackup));
@@ -591,6 +590,8 @@ TEST_F(MainFormPagesX11Test, DISABLED_TheUserPagesEditsTakeTabInOrderAndCtrlA) {
     ASSERT_TRUE(ChordOnDisplay(GetFocus(), XK_Control_L, XK_a));
     EXPECT_TRUE(Pump([&] { return Country->GetSelStart() == 0 && Country->GetSelLength() == 5; }))
         << Country->GetSelStart() << "+" << Country->GetSelLength();
+    ASSERT_TRUE(TypeKeys(GetFocus(), {XK_Tab}));
+    EXPECT_TRUE(Pump([&] { return HoldsFocus(Form->cxDBImage1); }));
 }
 
 } // namespace
