@@ -672,3 +672,55 @@ TEST_F(MainFormPagesX11Test, TheModeCombosCompleteTypedPrefixesAndRefuseOtherTex
         }
     }
 }
+
+// The settings pages' track bars as the display shows them: nothing of the
+// track (its green) shows inside a thumb, down to the pixels along the
+// slanted edges of its point.
+TEST_F(MainFormPagesX11Test, NoTrackShowsThroughTheThumbs) {
+    ASSERT_NO_FATAL_FAILURE(StartIn(Dir.OS()));
+    struct TCase {
+        TControl* Button;
+        TcxTabSheet* Page;
+        std::vector<const char*> Bars;
+    } Cases[] = {
+        {Form->JvTransparentButton1, Form->tsPreferences,
+         {"tbContrast", "tbSensitivityManualLevel", "tbSensitivityAutoLevel", "tbAudioTresholdLevel",
+          "tbAudioVolumeLimit", "tbaudioTresholdPitch", "tbNoiseCancel"}},
+        {Form->JvTransparentButton2, Form->tsModes,
+         {"tbVolumeGain", "tbAudioToneIDVariability", "tbAudioToneIDLimits"}},
+    };
+    constexpr std::uint32_t Track = 0xC0DCC0; // the track's colour, as the display shows it
+    for (const TCase& C : Cases) {
+        ASSERT_TRUE(ShowPage(C.Button, C.Page));
+        for (const char* Name : C.Bars) {
+            SCOPED_TRACE(Name);
+            auto* Bar = Named<TcxDBTrackBar>(Name);
+            ASSERT_NE(nullptr, Bar);
+            ASSERT_TRUE(Pump([&] { return Bar->HandleAllocated() && IsOnDisplay(Bar->GetHandle()); }));
+            auto* Info = static_cast<TcxCustomTrackBarViewInfo*>(Bar->GetViewInfo());
+            ASSERT_NE(nullptr, Info);
+            // The thumb is laid out in the editor's client area.
+            TRect R = Info->ThumbRect;
+            OffsetRect(&R, Info->ClientRect.Left, Info->ClientRect.Top);
+            const int Half = Info->ThumbWidth / 2;
+            ASSERT_GT(R.Width(), 2 * Half - 1);
+            // The thumb as drawn: it is on the display once its top shows.
+            std::uint32_t Pixel = 0;
+            ASSERT_TRUE(Pump([&] { return PixelOf(Bar, R.Left + Half, R.Top + 2, Pixel) && Pixel != 0; }));
+            std::vector<std::uint32_t> Pixels;
+            int W = 0, H = 0;
+            ASSERT_TRUE(ReadWindowPixels(Form->GetHandle(), Pixels, W, H));
+            const auto At_ = [&](int X, int Y) {
+                const TPoint P = At(Bar, X, Y);
+                return Pixels[static_cast<std::size_t>(P.Y) * W + P.X] & 0xFFFFFF;
+            };
+            // The body, then the point narrowing a pixel a row on each side.
+            for (int Y = R.Top + 1; Y <= R.Bottom - Half; ++Y)
+                for (int X = R.Left + 1; X < R.Right - 1; ++X)
+                    EXPECT_NE(Track, At_(X, Y)) << X - R.Left << "," << Y - R.Top;
+            for (int K = 1; K <= Half - 2; ++K)
+                for (int X = R.Left + K + 1; X <= R.Right - K - 3; ++X)
+                    EXPECT_NE(Track, At_(X, R.Bottom - Half + K)) << X - R.Left << "," << R.Bottom - Half + K - R.Top;
+        }
+    }
+}
