@@ -24,7 +24,9 @@ void TfrmMain::BuildTransfers() {
     FBatches = std::make_unique<TTransferBatches>(FTransfers.get(), FLink, &FPatterns);
     FBatches->OnPlaySound = [this](const AnsiString& Name) { PlaySound(Name); };
     FBatches->OnCutOff = [this](bool Upload, const std::vector<AnsiString>& Done,
-                                const std::vector<AnsiString>& Missing) { ShowCutOff(Upload, Done, Missing); };
+                                const std::vector<AnsiString>& Missing) {
+        ShowCutOff(Upload, Done, Missing);
+    };
     FBatches->OnFinished = [this] {
         if (!FCloseAfterBatch) return;
         FCloseAfterBatch = false;

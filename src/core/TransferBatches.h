@@ -42,7 +42,8 @@ public:
     // A batch stopped because the detector went away. For an upload Done
     // holds the parts that reached it whole, for a download the parts whose
     // reply was taken, in order; Missing holds the others.
-    std::function<void(bool Upload, const std::vector<AnsiString>& Done, const std::vector<AnsiString>& Missing)>
+    std::function<void(bool Upload, const std::vector<AnsiString>& Done,
+                       const std::vector<AnsiString>& Missing)>
         OnCutOff;
 
     bool IsRunning() const { return FRunning; }

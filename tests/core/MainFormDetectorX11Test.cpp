@@ -20,15 +20,15 @@
 #include "core/TransferBatches.h"
 #include "core/hid/HidTestSupport.h"
 #include "detector-emulator/DetectorEmulator.h"
+#include "platform/db/Field.h"
 #include "platform/os/Kernel.h"
 #include "platform/os/VirtualHid.h"
 #include "platform/os/WinError.h"
 #include "platform/rtl/Thread.h"
-#include "storage/memtable/MemTable.h"
-#include "platform/db/Field.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Grids.h"
 #include "platform/vcl/StdCtrls.h"
+#include "storage/memtable/MemTable.h"
 #include "ui/editors/cxCheckBox.h"
 #include "ui/foundation/cxPageControl.h"
 // Xlib last: its macros would clash with the framework's names.
@@ -242,7 +242,8 @@ TEST_F(MainFormDetectorX11Test, ADownloadCutOffByAnUnplugStopsAndTellsWhatWasRea
     for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
         Missing.push_back(AnsiString(PatternSlotText(Slot)) + (Slot > 8 ? " pattern" : ""));
     EXPECT_NE(std::string::npos, Warning.find("only partly read")) << Warning;
-    EXPECT_NE(std::string::npos, Warning.find("Read: preferences, universal settings, My Mode 1, My Mode 2.\n"))
+    EXPECT_NE(std::string::npos,
+              Warning.find("Read: preferences, universal settings, My Mode 1, My Mode 2.\n"))
         << Warning;
     EXPECT_NE(std::string::npos, Warning.find(("Not read (unchanged): " + Joined(Missing) + ".").c_str()))
         << Warning;

@@ -683,10 +683,12 @@ TEST_F(MainFormPagesX11Test, NoTrackShowsThroughTheThumbs) {
         TcxTabSheet* Page;
         std::vector<const char*> Bars;
     } Cases[] = {
-        {Form->JvTransparentButton1, Form->tsPreferences,
+        {Form->JvTransparentButton1,
+         Form->tsPreferences,
          {"tbContrast", "tbSensitivityManualLevel", "tbSensitivityAutoLevel", "tbAudioTresholdLevel",
           "tbAudioVolumeLimit", "tbaudioTresholdPitch", "tbNoiseCancel"}},
-        {Form->JvTransparentButton2, Form->tsModes,
+        {Form->JvTransparentButton2,
+         Form->tsModes,
          {"tbVolumeGain", "tbAudioToneIDVariability", "tbAudioToneIDLimits"}},
     };
     constexpr std::uint32_t Track = 0xC0DCC0; // the track's colour, as the display shows it
@@ -720,7 +722,8 @@ TEST_F(MainFormPagesX11Test, NoTrackShowsThroughTheThumbs) {
                     EXPECT_NE(Track, At_(X, Y)) << X - R.Left << "," << Y - R.Top;
             for (int K = 1; K <= Half - 2; ++K)
                 for (int X = R.Left + K + 1; X <= R.Right - K - 3; ++X)
-                    EXPECT_NE(Track, At_(X, R.Bottom - Half + K)) << X - R.Left << "," << R.Bottom - Half + K - R.Top;
+                    EXPECT_NE(Track, At_(X, R.Bottom - Half + K))
+                        << X - R.Left << "," << R.Bottom - Half + K - R.Top;
         }
     }
 }
