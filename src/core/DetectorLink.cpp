@@ -148,10 +148,12 @@ void TDetectorLink::Dispatch() {
         if (FRunningCommand != Name) continue;
         auto It = FParsers.find(Name);
         try {
-            if (It != FParsers.end() && It->second)
+            if (It != FParsers.end() && It->second) {
                 It->second();
-            else
+                ++FRepliesTaken;
+            } else {
                 FRunningCommand.clear();
+            }
         } catch (const Exception& E) {
             // A reply value out of range: the reader must live on, and the
             // command must not stay busy for the rest of the run.

@@ -57,6 +57,9 @@ public:
     // Slices that did not reach the device whole (no device, a failed or
     // short write) since start.
     Integer GetFailedWrites() const { return FFailedWrites; }
+    // Replies taken in whole by their parser since start (a reply refused
+    // for a value out of range does not count).
+    Integer GetRepliesTaken() const { return FRepliesTaken; }
     TJvHidDevice* GetClaimedDevice() const { return FClaimedDevice; }
     void SetClaimedDevice(TJvHidDevice* Device) { FClaimedDevice = Device; }
     bool GetSoundOn() const { return FSoundOn; }
@@ -106,6 +109,7 @@ private:
     Integer FWriteCounter = 0;
     Integer FReadCounter = 0;
     Integer FFailedWrites = 0;
+    Integer FRepliesTaken = 0;
     Integer FExpected = 0;
     Integer FReceived = 0;
     AnsiString FRunningCommand;

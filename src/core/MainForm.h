@@ -282,6 +282,8 @@ public:
     // 0 Current Mode, 1..4 My Mode 1..4.
     Integer ShownMode() const;
     void cbModePropertiesChange(TObject* Sender);
+    // The two mode combos take only their items.
+    void ModeComboValidate(TObject* Sender, Variant& DisplayValue, AnsiString& ErrorText, bool& Error);
     void btnModesRestoreDefaultsClick(TObject* Sender);
     void btnModesSaveAsNewClick(TObject* Sender);
     void btnModesSaveClick(TObject* Sender);
@@ -611,8 +613,9 @@ private:
     // True, after telling the user, while a batch steps through the
     // detector's slots: a slot's own action would race it.
     bool SlotActionsWait();
-    // Tells which parts of an upload reached the detector before it went.
-    void ShowUploadCutOff(const std::vector<AnsiString>& Written, const std::vector<AnsiString>& Missing);
+    // Tells which parts of a batch reached the detector, or came from it,
+    // before it went.
+    void ShowCutOff(bool Upload, const std::vector<AnsiString>& Done, const std::vector<AnsiString>& Missing);
     // Click, hourglass while Body runs, then "done" (when the switch is on).
     template <class F> void Busy(F&& Body);
 

@@ -8,7 +8,8 @@
 // 784 x 530 at the smallest window):
 //   8          Save As, Save, Load | Download, Upload | Export, Import
 //   40..228    the archive, growing with the window
-//   236..506   the overview pager, kept at the bottom, growing in width
+//   236..506   the overview pager (48-pixel tabs on a silver strip), kept at
+//              the bottom, growing in width
 // On the overview's pages (AdvOfficePager0 and AdvOfficePager2..7, in tab
 // order) the values stand in two columns of captions and values, 28 pixels
 // a row; the print page holds "Print selected" and the print list.
@@ -56,6 +57,8 @@ constexpr Integer FullWidth = PageWidth - 2 * Left;
 constexpr TColor OverviewColor = clGray;
 constexpr Integer ColumnA = 16, ColumnB = 400, ValueOffset = 150, ValueWidth = 200;
 constexpr Integer CaptionWidth = 144, RowTop0 = 12, RowPitch = 28;
+constexpr Integer OverviewTabHeight = 48;
+constexpr TColor OverviewTabGround = clSilver;
 
 constexpr const char* OverviewPages[] = {"AdvOfficePager0", "AdvOfficePager2", "AdvOfficePager3",
                                          "AdvOfficePager4", "AdvOfficePager5", "AdvOfficePager6",
@@ -161,6 +164,11 @@ TControl* MakePager(TComponent* Owner, const TPageItem&) {
     Pager->GetButtonSettings()->SetCloseButton(false);
     Pager->GetButtonSettings()->SetPageListButton(false);
     Pager->GetButtonSettings()->SetClosedListButton(false);
+    // Tall tabs with plain captions, drawn over the page behind.
+    Pager->GetTabSettings()->SetHeight(OverviewTabHeight);
+    Pager->SetAntiAlias(aaNone);
+    Pager->SetTabReorderIndicatorColor(clMoneyGreen);
+    Pager->SetTransparent(true);
     Pager->SetTabStop(true);
     return Pager;
 }
@@ -275,13 +283,25 @@ constexpr TPageItem BackupItems[] = {
      .Height = ListBottom - ListTop,
      .Anchors = TAnchors{akLeft, akTop, akRight, akBottom},
      .Create = MakeArchive},
-    {.Name = "AdvOfficePager1",
-     .Kind = TPageItemKind::Custom,
+    // The overview's tabs are drawn over what lies behind the pager: the
+    // tabs not selected show only their black captions, which need a light
+    // ground (the page itself is black).
+    {.Name = "pnlOverview",
+     .Kind = TPageItemKind::Panel,
      .Left = Left,
      .Top = PagerTop,
      .Width = FullWidth,
      .Height = PagerHeight,
      .Anchors = TAnchors{akLeft, akRight, akBottom},
+     .Color = OverviewTabGround},
+    {.Name = "AdvOfficePager1",
+     .Kind = TPageItemKind::Custom,
+     .Parent = "pnlOverview",
+     .Left = 0,
+     .Top = 0,
+     .Width = FullWidth,
+     .Height = PagerHeight,
+     .Anchors = TAnchors{akLeft, akTop, akRight, akBottom},
      .Create = MakePager,
      .Ref = PageRef<&TfrmMain::AdvOfficePager1>()},
 };

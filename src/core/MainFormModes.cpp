@@ -261,6 +261,8 @@ AnsiString ComboText(TcxCustomEdit* Combo) {
 
 void TfrmMain::BuildModesPage() {
     BuildPage(this, tsModes, ModesItems);
+    for (TcxDBComboBox* Combo : {cbAudioResponse, cbAudioNoOfTones})
+        Combo->GetComboBoxProperties()->OnValidate = TcxEditValidateEvent(this, &TfrmMain::ModeComboValidate);
     ModesCopies->SetOnRecordCountChanged([this](Integer) { viewModesDataControllerDataChanged(ModesCopies); });
 
     // The track bars mark the range from their minimum to the value.
@@ -360,6 +362,16 @@ void TfrmMain::t0_audio_tone_id_limitsChange(TField* Sender) {
 
 void TfrmMain::t0_audio_tone_id_variabilityChange(TField* Sender) {
     ShowModeLevel(tbAudioToneIDVariability, Sender);
+}
+
+void TfrmMain::ModeComboValidate(TObject* Sender, Variant& DisplayValue, AnsiString&, bool&) {
+    // Typing completes only to the items, but the text can still be
+    // cleared: the detector knows no empty answer, so the mode keeps the
+    // value it has and the combo shows it again.
+    auto* Combo = dynamic_cast<TcxDBComboBox*>(Sender);
+    if (Combo == nullptr || Combo->GetComboBoxProperties()->GetItems()->IndexOf(DisplayValue.AsString()) >= 0)
+        return;
+    if (TField* Field = Combo->GetDataBinding()->GetField()) DisplayValue = Variant(Field->GetAsString());
 }
 
 void TfrmMain::cbModePropertiesChange(TObject*) {

@@ -24,9 +24,9 @@ void TfrmMain::BuildTransfers() {
     FTransfers = std::make_unique<TDetectorTransfers>(FLink, FTables.get(), &FPatterns);
     FBatches = std::make_unique<TTransferBatches>(FTransfers.get(), FLink, &FPatterns);
     FBatches->OnPlaySound = [this](const AnsiString& Name) { PlaySound(Name); };
-    FBatches->OnUploadCutOff = [this](const std::vector<AnsiString>& Written,
-                                      const std::vector<AnsiString>& Missing) {
-        ShowUploadCutOff(Written, Missing);
+    FBatches->OnCutOff = [this](bool Upload, const std::vector<AnsiString>& Done,
+                                const std::vector<AnsiString>& Missing) {
+        ShowCutOff(Upload, Done, Missing);
     };
     FBatches->OnFinished = [this] {
         if (!FCloseAfterBatch) return;
@@ -75,12 +75,21 @@ AnsiString JoinParts(const std::vector<AnsiString>& Parts) {
 
 } // namespace
 
-void TfrmMain::ShowUploadCutOff(const std::vector<AnsiString>& Written,
-                                const std::vector<AnsiString>& Missing) {
-    MessageDlg("The detector was disconnected during the upload: it was only partly written.\n\n"
-               "Written: " +
-                   JoinParts(Written) + ".\nNot written: " + JoinParts(Missing) +
-                   ".\n\nConnect the detector and upload again.",
+void TfrmMain::ShowCutOff(bool Upload, const std::vector<AnsiString>& Done,
+                          const std::vector<AnsiString>& Missing) {
+    if (Upload) {
+        MessageDlg("The detector was disconnected during the upload: it was only partly written.\n\n"
+                   "Written: " +
+                       JoinParts(Done) + ".\nNot written: " + JoinParts(Missing) +
+                       ".\n\nConnect the detector and upload again.",
+                   mtWarning, TMsgDlgButtons{mbOK}, 0);
+        return;
+    }
+    // What was not read keeps the values it had before the download.
+    MessageDlg("The detector was disconnected during the download: it was only partly read.\n\n"
+               "Read: " +
+                   JoinParts(Done) + ".\nNot read (unchanged): " + JoinParts(Missing) +
+                   ".\n\nConnect the detector and download again.",
                mtWarning, TMsgDlgButtons{mbOK}, 0);
 }
 

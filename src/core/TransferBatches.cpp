@@ -39,11 +39,10 @@ template <class F> bool TTransferBatches::Run(bool Mute, F&& Body) {
         Body();
     }
     if (!FCutOffMissing.empty()) {
-        const std::vector<AnsiString> Written = std::move(FCutOffWritten),
-                                      Missing = std::move(FCutOffMissing);
-        FCutOffWritten.clear();
+        const std::vector<AnsiString> Done = std::move(FCutOffDone), Missing = std::move(FCutOffMissing);
+        FCutOffDone.clear();
         FCutOffMissing.clear();
-        if (OnUploadCutOff) OnUploadCutOff(Written, Missing);
+        if (OnCutOff) OnCutOff(FCutOffUpload, Done, Missing);
     } else if (SoundOn && OnPlaySound) {
         OnPlaySound(SoundDone);
     }
@@ -65,10 +64,17 @@ void TTransferBatches::SendParts(const std::vector<TPart>& Parts, bool Upload) {
     // Without a detector at the start nothing is cut off: the requests go
     // nowhere, as single requests do.
     const bool Connected = DetectorPresent();
-    std::vector<AnsiString> Written;
-    std::size_t Next = 0;
+    // An upload's part is done once sent whole; a download's once its reply
+    // was taken. Only one download runs at a time, so a reply taken before
+    // the next request goes out belongs to the last one sent.
+    std::vector<bool> Done(Parts.size(), false);
+    std::size_t Awaited = Parts.size();
+    Integer RepliesBefore = 0;
+    const auto TakeReply = [&](Integer Replies) {
+        if (Awaited < Parts.size() && Replies != RepliesBefore) Done[Awaited] = true;
+    };
     bool CutOff = false;
-    for (; Next < Parts.size(); ++Next) {
+    for (std::size_t Next = 0; Next < Parts.size(); ++Next) {
         const TPart& P = Parts[Next];
         if (Connected && !DetectorPresent()) {
             CutOff = true;
@@ -80,6 +86,7 @@ void TTransferBatches::SendParts(const std::vector<TPart>& Parts, bool Upload) {
             break;
         }
         const Integer Failed = FLink->GetFailedWrites();
+        const Integer Replies = FLink->GetRepliesTaken();
         const bool Sent = P.Send();
         // A slice that did not reach the device: it is leaving (the unplug
         // is handled inside the next wait at the latest).
@@ -87,15 +94,22 @@ void TTransferBatches::SendParts(const std::vector<TPart>& Parts, bool Upload) {
             CutOff = true;
             break;
         }
-        if (Sent) Written.push_back(P.Name);
+        if (Sent && Upload) Done[Next] = true;
+        if (Sent && !Upload) {
+            TakeReply(Replies);
+            Awaited = Next;
+            RepliesBefore = Replies;
+        }
         DelayPumping(P.Wait);
     }
-    if (!Upload || !CutOff) return;
+    TakeReply(FLink->GetRepliesTaken());
+    if (!CutOff) return;
     // Told once the batch has ended (cursor and sounds restored).
-    FCutOffWritten = std::move(Written);
-    FCutOffMissing.assign(Parts.size() - Next, AnsiString());
-    for (std::size_t I = Next; I < Parts.size(); ++I)
-        FCutOffMissing[I - Next] = Parts[I].Name;
+    FCutOffUpload = Upload;
+    FCutOffDone.clear();
+    FCutOffMissing.clear();
+    for (std::size_t I = 0; I < Parts.size(); ++I)
+        (Done[I] ? FCutOffDone : FCutOffMissing).push_back(Parts[I].Name);
 }
 
 namespace {

@@ -12,8 +12,9 @@
 // The batches name the slot of each request themselves and leave the
 // page's selected slot alone: what the user marked stays what the slot
 // buttons work on. A batch stops at the first part that could not be
-// written whole, and once the detector is gone; an upload cut off so tells
-// which parts reached the detector.
+// written whole, and once the detector is gone; a batch cut off so tells
+// which parts reached the detector (an upload) or came from it whole (a
+// download).
 #pragma once
 
 #include "platform/rtl/Types.h"
@@ -38,10 +39,12 @@ public:
     std::function<void(const AnsiString& Name)> OnPlaySound;
     // A batch has ended (the window closes now if that was asked meanwhile).
     std::function<void()> OnFinished;
-    // An upload stopped because the detector went away: Written holds the
-    // parts that reached it whole, in order, Missing the parts that did not.
-    std::function<void(const std::vector<AnsiString>& Written, const std::vector<AnsiString>& Missing)>
-        OnUploadCutOff;
+    // A batch stopped because the detector went away. For an upload Done
+    // holds the parts that reached it whole, for a download the parts whose
+    // reply was taken, in order; Missing holds the others.
+    std::function<void(bool Upload, const std::vector<AnsiString>& Done,
+                       const std::vector<AnsiString>& Missing)>
+        OnCutOff;
 
     bool IsRunning() const { return FRunning; }
 
@@ -71,5 +74,6 @@ private:
     TPatternArrays* FPatterns;
     bool FRunning = false;
     Integer FShownMode = 0;
-    std::vector<AnsiString> FCutOffWritten, FCutOffMissing;
+    bool FCutOffUpload = false;
+    std::vector<AnsiString> FCutOffDone, FCutOffMissing;
 };

@@ -2,7 +2,8 @@
 // xvfb-run), every click made with the display's own pointer through XTest
 // and the simulated detector plugged and unplugged as a hot-plug: a
 // whole-detector upload cut off by an unplug stops sending and tells which
-// parts reached the detector; during Download All the slot buttons wait
+// parts reached the detector, a download so cut off tells which parts came
+// from it; during Download All the slot buttons wait
 // for the batch, which leaves the slot the user marked as it was; an
 // unplug is not logged as a read error.
 #include "CoreTestSupport.h"
@@ -15,9 +16,11 @@
 #include "core/PatternGrid.h"
 #include "core/PatternSlots.h"
 #include "core/ProgramDirectory.h"
+#include "core/ProgramTables.h"
 #include "core/TransferBatches.h"
 #include "core/hid/HidTestSupport.h"
 #include "detector-emulator/DetectorEmulator.h"
+#include "platform/db/Field.h"
 #include "platform/os/Kernel.h"
 #include "platform/os/VirtualHid.h"
 #include "platform/os/WinError.h"
@@ -25,6 +28,7 @@
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Grids.h"
 #include "platform/vcl/StdCtrls.h"
+#include "storage/memtable/MemTable.h"
 #include "ui/editors/cxCheckBox.h"
 #include "ui/foundation/cxPageControl.h"
 // Xlib last: its macros would clash with the framework's names.
@@ -198,6 +202,62 @@ TEST_F(MainFormDetectorX11Test, AnUploadCutOffByAnUnplugStopsAndTellsWhatWasWrit
     for (std::size_t I = Gone; I < Lines.size(); ++I)
         EXPECT_EQ(AnsiString::npos, Lines[I].find(" COMMAND> ")) << Lines[I];
     EXPECT_EQ(0, CountLines(" READ ERROR: "));
+}
+
+// The whole-detector download, the detector unplugged once My Mode 2's reply
+// was taken: nothing more is asked (no " COMMAND> " after the disconnect),
+// a warning names what was read and what was not, and what was not read
+// keeps its values.
+TEST_F(MainFormDetectorX11Test, ADownloadCutOffByAnUnplugStopsAndTellsWhatWasRead) {
+    ASSERT_NO_FATAL_FAILURE(StartConnected());
+    // The detector's My Mode 2 and My Mode 3 carry gains the program has not.
+    constexpr std::size_t GainOffset = 12;
+    Detector.GetModel().SetModeByte(ModeSelector("My Mode 2"), GainOffset, 7);
+    Detector.GetModel().SetModeByte(ModeSelector("My Mode 3"), GainOffset, 8);
+    const auto Gain = [&](Integer Mode) {
+        return Form->GetTables()->t[Mode]->FieldByName(LiveField::AudioVolumeGain)->GetAsInteger();
+    };
+    const Integer Mode3Before = Gain(3);
+    ASSERT_NE(8, Mode3Before);
+    ASSERT_TRUE(ShowPage(Form->JvTransparentButton5, Form->tsBackup));
+    ASSERT_TRUE(Form->btnBDownload->GetEnabled());
+    // Preferences, universal settings, My Mode 1 and My Mode 2, each reply taken.
+    constexpr std::size_t Reached = 4;
+    OnWait = [&] {
+        if (Detector.IsPlugged() && Detector.GetRequests().size() >= Reached &&
+            Form->GetLink()->GetRunningCommand().empty())
+            Detector.Unplug();
+    };
+    std::string Warning, Where;
+    EXPECT_TRUE(Walk(
+        {{"Download", [&] { return ClickOn(Form->btnBDownload); }},
+         {"the warning", AnswerBox("Warning", Warning)},
+         {"the end", [&] { return !Form->GetBatches()->IsRunning() && ShownBox("Warning") == nullptr; }}},
+        Where))
+        << "stopped at " << Where;
+    OnWait = nullptr;
+
+    EXPECT_EQ(Reached, Detector.GetRequests().size()) << "nothing asked after the unplug";
+    std::vector<AnsiString> Missing = {"My Mode 3", "My Mode 4", "Current Mode"};
+    for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
+        Missing.push_back(AnsiString(PatternSlotText(Slot)) + (Slot > 8 ? " pattern" : ""));
+    EXPECT_NE(std::string::npos, Warning.find("only partly read")) << Warning;
+    EXPECT_NE(std::string::npos,
+              Warning.find("Read: preferences, universal settings, My Mode 1, My Mode 2.\n"))
+        << Warning;
+    EXPECT_NE(std::string::npos, Warning.find(("Not read (unchanged): " + Joined(Missing) + ".").c_str()))
+        << Warning;
+    EXPECT_EQ(7, Gain(2)) << "My Mode 2 came down";
+    EXPECT_EQ(Mode3Before, Gain(3)) << "My Mode 3 kept its values";
+
+    // The log: the disconnect, then no request.
+    const std::vector<AnsiString> Lines = LogLines();
+    std::size_t Gone = Lines.size();
+    for (std::size_t I = 0; I < Lines.size(); ++I)
+        if (Lines[I].find(" E-Trac detector disconnected") != AnsiString::npos) Gone = I;
+    ASSERT_LT(Gone, Lines.size());
+    for (std::size_t I = Gone; I < Lines.size(); ++I)
+        EXPECT_EQ(AnsiString::npos, Lines[I].find(" COMMAND> ")) << Lines[I];
 }
 
 // Download All with a slot marked (or none): the slot buttons clicked while

@@ -561,10 +561,9 @@ TEST_F(MainFormPagesX11Test, DISABLED_AFilteredArchiveShowsTheRecordItLeaves) {
 }
 
 // The backup overview's User page: Tab walks its edits in reading order
-// (Name, Nick Name, Country) with no stop between them, and Ctrl+A selects
-// an edit's whole text.
-// Off until mended: Tab from Name does not reach Nick Name and Country.
-TEST_F(MainFormPagesX11Test, DISABLED_TheUserPagesEditsTakeTabInOrderAndCtrlA) {
+// (Name, Nick Name, Country, then the avatar) with no stop on a caption
+// between them, and Ctrl+A selects an edit's whole text.
+TEST_F(MainFormPagesX11Test, TheUserPagesEditsTakeTabInOrderAndCtrlA) {
     ASSERT_NO_FATAL_FAILURE(Start());
     Form->btnBSaveAsNew->Click();
     ASSERT_TRUE(ShowPage(Form->JvTransparentButton5, Form->tsBackup));
@@ -591,6 +590,8 @@ TEST_F(MainFormPagesX11Test, DISABLED_TheUserPagesEditsTakeTabInOrderAndCtrlA) {
     ASSERT_TRUE(ChordOnDisplay(GetFocus(), XK_Control_L, XK_a));
     EXPECT_TRUE(Pump([&] { return Country->GetSelStart() == 0 && Country->GetSelLength() == 5; }))
         << Country->GetSelStart() << "+" << Country->GetSelLength();
+    ASSERT_TRUE(TypeKeys(GetFocus(), {XK_Tab}));
+    EXPECT_TRUE(Pump([&] { return HoldsFocus(Form->cxDBImage1); }));
 }
 
 } // namespace
@@ -618,4 +619,111 @@ TEST_F(MainFormPagesX11Test, ASpinEditStepsByItsEndButtons) {
     ASSERT_TRUE(ClickOnDisplay(W, Up.X, Up.Y, 1));
     ASSERT_TRUE(ClickOnDisplay(W, Up.X, Up.Y, 1));
     EXPECT_TRUE(Pump([&] { return Gain() == Before + 1; })) << Gain();
+}
+
+// The modes page's two data-aware combos by the display's keyboard: a prefix
+// typed into the cleared text completes to the first item it starts, and
+// Tab stores that item in the shown mode; a key that continues no item is
+// refused, and a text cleared and left is not stored: the field keeps its
+// item and the combo shows it again.
+TEST_F(MainFormPagesX11Test, TheModeCombosCompleteTypedPrefixesAndRefuseOtherText) {
+    ASSERT_NO_FATAL_FAILURE(StartIn(Dir.OS()));
+    ASSERT_TRUE(ShowPage(Form->JvTransparentButton2, Form->tsModes));
+    TDataSet* Mode = Form->GetTables()->t[0];
+    struct TCase {
+        TcxDBComboBox* TfrmMain::*Combo;
+        const char* Field;
+        std::vector<KeySym> Prefix;
+        const char* Completed;
+        KeySym Stranger; // continues no item, and starts none
+    } Cases[] = {
+        {&TfrmMain::cbAudioResponse, LiveField::AudioResponse, {XK_P, XK_i}, "Pitch Hold", XK_Q},
+        {&TfrmMain::cbAudioResponse, LiveField::AudioResponse, {XK_s}, "Smooth", XK_x},
+        {&TfrmMain::cbAudioNoOfTones, LiveField::AudioNoOfTones, {XK_m, XK_u}, "Multi", XK_3},
+        {&TfrmMain::cbAudioNoOfTones, LiveField::AudioNoOfTones, {XK_2}, "2", XK_x},
+    };
+    const auto Stored = [&](const char* Field) { return Mode->FieldByName(Field)->GetAsString(); };
+    for (const TCase& C : Cases) {
+        TcxDBComboBox* Combo = Form->*C.Combo;
+        SCOPED_TRACE(AnsiString(Combo->GetName()) + " " + C.Completed);
+        ASSERT_TRUE(Pump([&] { return Combo->HandleAllocated() && IsOnDisplay(Combo->GetHandle()); }));
+        // Into the text, clear of the drop-down button.
+        const TPoint P = At(Combo, 12, Combo->GetHeight() / 2);
+        const auto Type = [&](std::vector<KeySym> Keys, bool Clear) {
+            if (!PointerOnDisplay(Form->GetHandle(), P.X, P.Y, 1) || !Pump([&] { return HoldsFocus(Combo); }))
+                return false;
+            Keys.insert(Keys.begin(), XK_End);
+            if (Clear) Keys.insert(Keys.begin() + 1, 12, XK_BackSpace);
+            return TypeKeys(GetFocus(), Keys);
+        };
+        ASSERT_TRUE(Type(C.Prefix, true));
+        EXPECT_TRUE(Pump([&] { return Combo->GetText() == C.Completed; })) << Combo->GetText();
+        ASSERT_TRUE(TypeKeys(GetFocus(), {XK_Tab}));
+        EXPECT_TRUE(Pump([&] { return Stored(C.Field) == C.Completed; })) << Stored(C.Field);
+
+        // The stranger key after the item, then into the cleared text.
+        for (bool Clear : {false, true}) {
+            SCOPED_TRACE(Clear ? "cleared" : "after the item");
+            ASSERT_TRUE(Type({C.Stranger, XK_Tab}, Clear));
+            EXPECT_TRUE(Pump([&] { return !HoldsFocus(Combo); }));
+            PumpTestMessages();
+            EXPECT_EQ(C.Completed, Stored(C.Field));
+            EXPECT_EQ(C.Completed, Combo->GetText());
+        }
+    }
+}
+
+// The settings pages' track bars as the display shows them: nothing of the
+// track (its green) shows inside a thumb, down to the pixels along the
+// slanted edges of its point.
+TEST_F(MainFormPagesX11Test, NoTrackShowsThroughTheThumbs) {
+    ASSERT_NO_FATAL_FAILURE(StartIn(Dir.OS()));
+    struct TCase {
+        TControl* Button;
+        TcxTabSheet* Page;
+        std::vector<const char*> Bars;
+    } Cases[] = {
+        {Form->JvTransparentButton1,
+         Form->tsPreferences,
+         {"tbContrast", "tbSensitivityManualLevel", "tbSensitivityAutoLevel", "tbAudioTresholdLevel",
+          "tbAudioVolumeLimit", "tbaudioTresholdPitch", "tbNoiseCancel"}},
+        {Form->JvTransparentButton2,
+         Form->tsModes,
+         {"tbVolumeGain", "tbAudioToneIDVariability", "tbAudioToneIDLimits"}},
+    };
+    constexpr std::uint32_t Track = 0xC0DCC0; // the track's colour, as the display shows it
+    for (const TCase& C : Cases) {
+        ASSERT_TRUE(ShowPage(C.Button, C.Page));
+        for (const char* Name : C.Bars) {
+            SCOPED_TRACE(Name);
+            auto* Bar = Named<TcxDBTrackBar>(Name);
+            ASSERT_NE(nullptr, Bar);
+            ASSERT_TRUE(Pump([&] { return Bar->HandleAllocated() && IsOnDisplay(Bar->GetHandle()); }));
+            auto* Info = static_cast<TcxCustomTrackBarViewInfo*>(Bar->GetViewInfo());
+            ASSERT_NE(nullptr, Info);
+            // The thumb is laid out in the editor's client area.
+            TRect R = Info->ThumbRect;
+            OffsetRect(&R, Info->ClientRect.Left, Info->ClientRect.Top);
+            const int Half = Info->ThumbWidth / 2;
+            ASSERT_GT(R.Width(), 2 * Half - 1);
+            // The thumb as drawn: it is on the display once its top shows.
+            std::uint32_t Pixel = 0;
+            ASSERT_TRUE(Pump([&] { return PixelOf(Bar, R.Left + Half, R.Top + 2, Pixel) && Pixel != 0; }));
+            std::vector<std::uint32_t> Pixels;
+            int W = 0, H = 0;
+            ASSERT_TRUE(ReadWindowPixels(Form->GetHandle(), Pixels, W, H));
+            const auto At_ = [&](int X, int Y) {
+                const TPoint P = At(Bar, X, Y);
+                return Pixels[static_cast<std::size_t>(P.Y) * W + P.X] & 0xFFFFFF;
+            };
+            // The body, then the point narrowing a pixel a row on each side.
+            for (int Y = R.Top + 1; Y <= R.Bottom - Half; ++Y)
+                for (int X = R.Left + 1; X < R.Right - 1; ++X)
+                    EXPECT_NE(Track, At_(X, Y)) << X - R.Left << "," << Y - R.Top;
+            for (int K = 1; K <= Half - 2; ++K)
+                for (int X = R.Left + K + 1; X <= R.Right - K - 3; ++X)
+                    EXPECT_NE(Track, At_(X, R.Bottom - Half + K))
+                        << X - R.Left << "," << R.Bottom - Half + K - R.Top;
+        }
+    }
 }

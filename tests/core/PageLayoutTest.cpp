@@ -209,6 +209,10 @@ constexpr TSetting Settings[] = {
 
     // The backup overview's pager and the about page's link.
     {M, "AdvOfficePager1", "ShowShortCutHints", "False"},
+    {M, "AdvOfficePager1", "TabSettings.Height", "48"},
+    {M, "AdvOfficePager1", "AntiAlias", "aaNone"},
+    {M, "AdvOfficePager1", "TabReorderIndicatorColor", "clMoneyGreen"},
+    {M, "AdvOfficePager1", "Transparent", "True"},
     {M, "lblMail", "HotLinks", "True"},
 
     // Hints and windows.

@@ -65,7 +65,13 @@ S TrimToFit(const S& Text, const TRect& R, bool UseGdiPlus, bool NoTrim, TTabPos
         }
     } else {
         if (!Canvas) return Text;
-        if (GdiRight(Canvas, Text) < Length) return Text;
+        // Trailing blanks take no visible room (the tab's own length is
+        // measured without them): a caption padded with blanks is not cut
+        // for their sake.
+        S Visible = Text;
+        while (!Visible.empty() && Visible.back() == ' ')
+            Visible.pop_back();
+        if (GdiRight(Canvas, Visible) < Length) return Text;
         for (Integer I = 0; I < Steps; ++I) {
             if (GdiRight(Canvas, Result + Suffix) < Length || Result.empty()) break;
             Result.pop_back();

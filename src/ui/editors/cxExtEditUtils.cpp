@@ -164,6 +164,12 @@ struct TThumbFrame {
         Canvas->GetBrush()->SetColor(Color);
         Canvas->Polygon(P);
     }
+    // The inside only: no outline drawn.
+    void FillInside(TColor Color, std::initializer_list<std::pair<int, int>> Points) const {
+        Canvas->GetPen()->SetStyle(psClear);
+        Fill(Color, Points);
+        Canvas->GetPen()->SetStyle(psSolid);
+    }
 };
 
 struct TThumbColors {
@@ -199,6 +205,10 @@ void DrawBottomRightThumb(TcxCanvas* ACanvas, const TRect& R, TcxTrackBarOrienta
         F.Line(Dark, {{Rt, T}, {Rt, B - b}, {L + b, B}});
     };
     Outline(clWindow, clBtnShadow, clWindowText);
+    // The pixels just inside the slanted edges lie on the inner polygon's
+    // edge and stay out of its fill: the pentagon's inside is filled first
+    // (no outline of its own), so that no track shows through the thumb.
+    F.FillInside(AColor, {{Rt, T}, {L, T}, {L, B - b}, {L + b, B}, {Rt, B - b}});
     F.Fill(AColor, {{Rt - 1, T + 1}, {L + 1, T + 1}, {L + 1, B - b}, {L + b - 1, B - 1}, {L + b, B - 1},
                     {Rt - 1, B - b}});
     const TThumbColors C = ThumbColors(AKind);
@@ -212,6 +222,8 @@ void DrawTopLeftThumb(TcxCanvas* ACanvas, const TRect& R, TcxTrackBarOrientation
     const int L = V ? R.Top : R.Left, Rt = V ? R.Bottom : R.Right;
     const int T = V ? R.Left : R.Top, B = V ? R.Right : R.Bottom;
     const int b = AThumbWidth / 2;
+    // As the thumb pointing down: the pentagon's inside first.
+    F.FillInside(AColor, {{Rt, B}, {L, B}, {L, T + b}, {L + b, T}, {Rt, T + b}});
     F.Fill(AColor, {{Rt - 1, B - 2}, {L + 1, B - 2}, {L + 1, T + b}, {L + b - 1, T + 2}, {L + b, T + 2},
                     {Rt - 1, T + b}});
     const TThumbColors C = ThumbColors(AKind);

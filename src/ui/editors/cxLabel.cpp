@@ -557,6 +557,10 @@ bool TcxCustomLabel::CanResize(int& NewWidth, int& NewHeight) {
     return TcxCustomEdit::CanResize(NewWidth, NewHeight);
 }
 
+bool TcxCustomLabel::CanFocus() {
+    return GetIsInplace() && TcxCustomEdit::CanFocus();
+}
+
 bool TcxCustomLabel::CanFocusOnClick() {
     return GetIsInplace() && TcxCustomEdit::CanFocusOnClick();
 }

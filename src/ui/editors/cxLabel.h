@@ -203,6 +203,9 @@ public:
     void PropertiesChanged(TObject* Sender) override;
     void GetDisplayText(AnsiString& Text) override;
     bool CanAutoSize() override { return true; }
+    // Only a label in a cell takes the focus at all: on a form, Tab passes
+    // over it as over a standard label.
+    bool CanFocus() override;
 
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;

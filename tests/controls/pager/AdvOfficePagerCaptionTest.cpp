@@ -71,6 +71,12 @@ TEST_F(PagerCaptionTest, TrimmingFitsTheTextToTheLength) {
     EXPECT_EQ(
         TrimWideTextToFit(u"Audio", TRect{0, 0, 500, 20}, false, false, tpTop, true, nullptr, C(), nullptr),
         u"Audio");
+    // A caption padded with blanks fits where its letters do.
+    const AnsiString Padded = "Print       ";
+    const Integer Letters = C()->TextWidth("Print");
+    ASSERT_GT(C()->TextWidth(Padded), Letters + 2);
+    EXPECT_EQ(Padded, TrimTextToFit(Padded, TRect{0, 0, Letters + 2, 30}, false, false, tpTop, true, nullptr,
+                                    C(), nullptr));
 }
 
 TEST_F(PagerCaptionTest, WithoutAntiAliasTheCanvasFontMeasures) {
