@@ -488,8 +488,7 @@ TEST_F(MainFormPagesX11Test, ANameTypedIntoASavedCopyShowsAtOnce) {
 // The archive sorted by a click on its Name header, descending: the
 // focused-cell highlight sits on the row shown selected, the focused
 // record's, not on the row that record had before.
-// Off until mended: the header clicks do not come back (the run hangs).
-TEST_F(MainFormPagesX11Test, DISABLED_ASortedArchiveHighlightsTheSelectedRow) {
+TEST_F(MainFormPagesX11Test, ASortedArchiveHighlightsTheSelectedRow) {
     ASSERT_NO_FATAL_FAILURE(Start());
     for (int K = 0; K < 3; ++K)
         Form->GetCopies()->SavePatternAs(StripedPattern(K));
@@ -503,12 +502,16 @@ TEST_F(MainFormPagesX11Test, DISABLED_ASortedArchiveHighlightsTheSelectedRow) {
     }));
     const Integer Record = Controller->GetFocusedRecord()->GetRecordIndex();
     TcxGridColumn* Name = View->GetColumn(1);
+    // The two clicks fall apart, or they would make a double click, which
+    // opens the pattern editor.
+    int Offset = 8;
     for (TcxDataSortOrder Order : {soAscending, soDescending}) {
         TcxGridColumnHeaderViewInfo* Header = nullptr;
         ASSERT_TRUE(Pump(
             [&] { return (Header = View->GetViewInfo()->GetHeaderViewInfo()->FindItem(Name)) != nullptr; }));
         const TRect H = Header->Bounds();
-        const TPoint P = At(View->GetSite(), H.Left + 8, (H.Top + H.Bottom) / 2);
+        const TPoint P = At(View->GetSite(), H.Left + Offset, (H.Top + H.Bottom) / 2);
+        Offset += 16;
         ASSERT_TRUE(PointerOnDisplay(Form->GetHandle(), P.X, P.Y, 1));
         ASSERT_TRUE(Pump([&] { return Name->GetSortOrder() == Order; }));
     }
