@@ -531,9 +531,7 @@ TEST_F(MainFormPagesX11Test, ASortedArchiveHighlightsTheSelectedRow) {
 
 // A value chosen in the archive's Name drop-down leaves one record: the
 // preview shows that record and the navigator has nowhere to go.
-// Off until mended: the value chosen in the drop-down does not yet filter
-// the list here.
-TEST_F(MainFormPagesX11Test, DISABLED_AFilteredArchiveShowsTheRecordItLeaves) {
+TEST_F(MainFormPagesX11Test, AFilteredArchiveShowsTheRecordItLeaves) {
     ASSERT_NO_FATAL_FAILURE(Start());
     for (int K = 0; K < 3; ++K)
         Form->GetCopies()->SavePatternAs(StripedPattern(K));
@@ -555,7 +553,9 @@ TEST_F(MainFormPagesX11Test, DISABLED_AFilteredArchiveShowsTheRecordItLeaves) {
     bool Clicked = false;
     // The list runs its own loop: the value is chosen from inside it.
     Popup->OnShowed = [&](TObject*) {
-        if (!Pump([&] { return IsOnDisplay(Popup->GetHandle()); })) return;
+        // The press that opened the list holds the pointer until its
+        // release is taken: a click before that would go to the grid.
+        if (!Pump([&] { return IsOnDisplay(Popup->GetHandle()) && GetCapture() == nullptr; })) return;
         TcxListBox* List = Popup->GetListBox();
         Integer I = -1;
         for (Integer K = 0; K < List->GetItems()->GetCount(); ++K)
