@@ -469,8 +469,9 @@ TEST_F(MainFormPagesX11Test, ANameTypedIntoASavedCopyShowsAtOnce) {
         EXPECT_TRUE(Pump(Shown)) << "the cell shows the new name";
         EXPECT_EQ("Beach", C.Table->FieldByName(C.NameField)->GetAsString());
         ASSERT_EQ(dsEdit, C.Table->GetState());
-        EXPECT_TRUE(Pump([&] { return NavigatorButtonLit(View, NBDI_POST) && NavigatorButtonLit(View, NBDI_CANCEL); }))
-            << "the edit is offered for posting";
+        EXPECT_TRUE(Pump([&] {
+            return NavigatorButtonLit(View, NBDI_POST) && NavigatorButtonLit(View, NBDI_CANCEL);
+        })) << "the edit is offered for posting";
 
         TRect Post;
         ASSERT_TRUE(Pump([&] { return NavigatorButtonBounds(View, NBDI_POST, Post); }));
