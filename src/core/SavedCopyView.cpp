@@ -4,7 +4,9 @@
 #include "core/FocusedColumnStyle.h"
 #include "platform/db/DataSource.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/vcl/Graphics.h"
+#include "ui/data/cxDataFilter.h"
 #include "ui/editors/cxBlobEdit.h"
 #include "ui/foundation/cxCanvas.h"
 #include "ui/grid/cxGrid.h"
@@ -191,8 +193,21 @@ void TSavedCopyView::SetOnRecordCountChanged(std::function<void(Integer RecordCo
 void TSavedCopyView::DataControllerDataChanged(TcxCustomDataController*) {
     // The buttons it enables may already be gone while the window closes.
     if (Owner() != nullptr && Owner()->IsDestroying()) return;
-    if (!FOnRecordCountChanged || FView == nullptr) return;
-    Guarded("data changed", [this] { FOnRecordCountChanged(GetRecordCount()); });
+    if (FView == nullptr) return;
+    Guarded("data changed", [this] {
+        // A filter that leaves out the focused record leaves the list with no
+        // focused row while the table stays on the hidden record (the preview
+        // and the navigator would go on with it): the first row shown takes
+        // the focus, and the table follows it.
+        TcxCustomDataController* D = FView->GetDataController();
+        if (!FRefocusing && D->GetEditState() == 0 && D->GetFilter()->GetActive() && D->GetRowCount() > 0 &&
+            D->GetFocusedRowIndex() < 0) {
+            FRefocusing = true;
+            ScopeGuard Done([this] { FRefocusing = false; });
+            D->ChangeFocusedRowIndex(0);
+        }
+        if (FOnRecordCountChanged) FOnRecordCountChanged(GetRecordCount());
+    });
 }
 
 void SetArchiveListOptions(TcxGridDBTableView* View, bool Editing) {

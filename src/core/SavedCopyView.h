@@ -146,6 +146,7 @@ protected:
 private:
     TcxGridLevel* FLevel = nullptr;
     std::function<void(Integer)> FOnRecordCountChanged;
+    bool FRefocusing = false;
 };
 
 // The options every list of the window's archives shares: no group-by box,

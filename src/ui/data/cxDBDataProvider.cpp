@@ -95,10 +95,13 @@ void TcxDBDataLink::RecordChanged(TField* Field) {
 }
 
 void TcxDBDataLink::UpdateData() {
-    if (FProvider->IsChanging()) FProvider->GetDataController()->UpdateData();
-    // The link hears no field change while it updates the record: under
-    // smart refresh the record is taken from the data set here.
-    if (FProvider->IsSmartRefresh()) FProvider->RecordChanged(nullptr);
+    const bool Changing = FProvider->IsChanging();
+    if (Changing) FProvider->GetDataController()->UpdateData();
+    // The link hears no field change while it updates the record: the
+    // record is taken from the data set here, so that a value an in-place
+    // editor has just written shows in its cell (and, under smart refresh,
+    // every record change does).
+    if (Changing || FProvider->IsSmartRefresh()) FProvider->RecordChanged(nullptr);
     FProvider->ResetChanging();
 }
 

@@ -246,7 +246,10 @@ TEST(DBDataProviderTest, GridModeBookmarkIsTheDataSets) {
     EXPECT_FALSE(C.IsBookmarkAvailable());
 }
 
-TEST(DBDataProviderTest, UnderSmartRefreshAnEditorsValueReachesTheRecordAtOnce) {
+// With smart refresh or without, the value an in-place editor writes while
+// the link updates the record shows in the controller's record at once
+// (the link hears no field change meanwhile).
+TEST(DBDataProviderTest, AnEditorsValueReachesTheRecordAtOnce) {
     // A view whose in-place editor holds "typed" and writes it when asked.
     struct TView : TTestDBDataController {
         void UpdateData() override { GetDataSet()->FieldByName("NAME")->SetAsString("typed"); }
@@ -265,7 +268,7 @@ TEST(DBDataProviderTest, UnderSmartRefreshAnEditorsValueReachesTheRecordAtOnce) 
         ASSERT_TRUE(C.CanInitEditing(1));
         C.PostEditingData();
         EXPECT_EQ(T.Table.FieldByName("NAME")->GetAsString(), "typed");
-        EXPECT_EQ(C.GetValue(C.GetFocusedRecordIndex(), 1).AsString(), Smart ? "typed" : "a");
+        EXPECT_EQ(C.GetValue(C.GetFocusedRecordIndex(), 1).AsString(), "typed");
         C.Post();
         EXPECT_EQ(C.Column(1), "typed,b");
         C.SetDataSource(nullptr);
