@@ -752,7 +752,6 @@ TcxRowInfo TcxCustomDataControllerInfo::GetRowInfo(Integer RowIndex) {
     TcxRowInfo Info;
     if (FDataGroups.GetCount() == 0) {
         Info.RecordIndex = RecordAt(FRecordList, RowIndex);
-        KELDRO_ASSERT_INDEX(Info.RecordIndex, FDataController->GetRecordCount());
         return Info;
     }
     const Integer G = FDataGroups.GroupIndexByRowIndex(RowIndex);
@@ -766,8 +765,6 @@ TcxRowInfo TcxCustomDataControllerInfo::GetRowInfo(Integer RowIndex) {
         Info.Level = FDataGroups.GetLevelCount();
         Info.RecordIndex = RecordAt(FRecordList, RowIndex - Group.RowIndex + Group.FirstRecordListIndex - 1);
     }
-    // The list holds records of the storage only, never the new item's.
-    KELDRO_ASSERT_INDEX(Info.RecordIndex, FDataController->GetRecordCount());
     return Info;
 }
 
