@@ -17,6 +17,7 @@
 #include "report-demo/ReportDemo.h"
 #include "report/engine/frGlobals.h"
 #include "report/engine/frPreparedPages.h"
+#include "report/engine/frPrintPage.h"
 #include "report/engine/frPrinter.h"
 #include "report/engine/frReport.h"
 
@@ -77,21 +78,6 @@ TReportDemo& Demo(int64_t Records) {
         D->Report->PrepareReportPages();
     }
     return *D;
-}
-
-// Where the job draws a page on the sheet (device pixels of the printable area).
-TRect JobPageRect(const TfrPageInfo& Info) {
-    const TfrPageMetrics& M = Info.PrnInfo;
-    auto Scale = [](Integer Value, Integer Device, Integer Pixels) {
-        return Pixels ? static_cast<Integer>(std::lround(static_cast<double>(Value) * Device / Pixels)) : 0;
-    };
-    if (Info.UseMargins)
-        return {-M.DevOffsetX, -M.DevOffsetY, M.DevPageWidth - M.DevOffsetX, M.DevPageHeight - M.DevOffsetY};
-    const TRect& G = Info.pgMargins;
-    return {Scale(G.Left, M.DevPrintableWidth, M.PrintableWidth),
-            Scale(G.Top, M.DevPrintableHeight, M.PrintableHeight),
-            M.DevPrintableWidth - Scale(G.Right, M.DevPrintableWidth, M.PrintableWidth),
-            M.DevPrintableHeight - Scale(G.Bottom, M.DevPrintableHeight, M.PrintableHeight)};
 }
 
 std::uintmax_t FileBytes(const std::string& Path) {
@@ -173,7 +159,7 @@ void BM_PrinterDCFloor(benchmark::State& State) {
             TfrPageInfo& P = E->GetPageInfo(I);
             ReportPrinter->FillPrnInfo(P.PrnInfo);
             P.Visible = true;
-            E->Draw(I, &C, JobPageRect(P));
+            E->Draw(I, &C, frPrintPageRect(P));
             P.Visible = false;
             E->Draw(I, &C, TRect{0, 0, 0, 0});
         }

@@ -5,6 +5,7 @@
 #include "report/engine/frLocale.h"
 #include "report/engine/frPageList.h"
 #include "report/engine/frPreparedPages.h"
+#include "report/engine/frPrintPage.h"
 #include "report/engine/frPrinter.h"
 
 #include "platform/rtl/Arith.h"
@@ -18,8 +19,12 @@ Integer Scale(Integer Value, Integer Device, Integer Pixels) {
     return Pixels ? static_cast<Integer>(Round(static_cast<double>(Value) * Device / Pixels)) : 0;
 }
 
-// Where a page is drawn on the sheet, in device pixels of the printable area.
-TRect PageRect(const TfrPageInfo& Info) {
+bool Wanted(Integer PageNo, Integer Which) {
+    return !(Which == 1 && PageNo % 2 == 0) && !(Which == 2 && PageNo % 2 == 1);
+}
+} // namespace
+
+TRect frPrintPageRect(const TfrPageInfo& Info) {
     const TfrPageMetrics& M = Info.PrnInfo;
     if (Info.UseMargins)
         return {-M.DevOffsetX, -M.DevOffsetY, M.DevPageWidth - M.DevOffsetX, M.DevPageHeight - M.DevOffsetY};
@@ -29,11 +34,6 @@ TRect PageRect(const TfrPageInfo& Info) {
             M.DevPrintableWidth - Scale(G.Right, M.DevPrintableWidth, M.PrintableWidth),
             M.DevPrintableHeight - Scale(G.Bottom, M.DevPrintableHeight, M.PrintableHeight)};
 }
-
-bool Wanted(Integer PageNo, Integer Which) {
-    return !(Which == 1 && PageNo % 2 == 0) && !(Which == 2 && PageNo % 2 == 1);
-}
-} // namespace
 
 void TfrReport::DoPrintReport(const AnsiString& PageNumbers, Integer Copies, Integer Which, bool Collate) {
     TPrinter* Device = Printer();
@@ -79,7 +79,7 @@ void TfrReport::DoPrintReport(const AnsiString& PageNumbers, Integer Copies, Int
                 FirstInJob = false;
                 ReportPrinter->FillPrnInfo(Info.PrnInfo);
                 Info.Visible = true;
-                EMFPages->Draw(I, Device->GetCanvas(), PageRect(Info));
+                EMFPages->Draw(I, Device->GetCanvas(), frPrintPageRect(Info));
                 Info.Visible = false;
                 EMFPages->Draw(I, Device->GetCanvas(), TRect{0, 0, 0, 0});
                 ReportProgress(I + 1);
