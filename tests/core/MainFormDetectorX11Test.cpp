@@ -162,6 +162,24 @@ AnsiString Joined(const std::vector<AnsiString>& Parts) {
     return Text;
 }
 
+// A whole-detector batch's parts after My Mode 2, as its warning names them.
+std::vector<AnsiString> PartsAfterMyMode2() {
+    std::vector<AnsiString> Parts = {"My Mode 3", "My Mode 4", "Current Mode"};
+    for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
+        Parts.push_back(AnsiString(PatternSlotText(Slot)) + (Slot > 8 ? " pattern" : ""));
+    return Parts;
+}
+
+// The log shows the disconnect, and no request after it.
+void ExpectNoCommandAfterTheDisconnect(const std::vector<AnsiString>& Lines) {
+    std::size_t Gone = Lines.size();
+    for (std::size_t I = 0; I < Lines.size(); ++I)
+        if (Lines[I].find(" E-Trac detector disconnected") != AnsiString::npos) Gone = I;
+    ASSERT_LT(Gone, Lines.size());
+    for (std::size_t I = Gone; I < Lines.size(); ++I)
+        EXPECT_EQ(AnsiString::npos, Lines[I].find(" COMMAND> ")) << Lines[I];
+}
+
 // The whole-detector upload, the detector unplugged after the second mode
 // reached it: nothing more is sent (no " COMMAND> " after the disconnect),
 // and a warning names what was written and what was not.
@@ -184,23 +202,14 @@ TEST_F(MainFormDetectorX11Test, AnUploadCutOffByAnUnplugStopsAndTellsWhatWasWrit
     OnWait = nullptr;
 
     EXPECT_EQ(Reached, Detector.GetRequests().size()) << "nothing sent after the unplug";
-    std::vector<AnsiString> Missing = {"My Mode 3", "My Mode 4", "Current Mode"};
-    for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
-        Missing.push_back(AnsiString(PatternSlotText(Slot)) + (Slot > 8 ? " pattern" : ""));
+    const std::vector<AnsiString> Missing = PartsAfterMyMode2();
     EXPECT_NE(std::string::npos, Warning.find("only partly written")) << Warning;
     EXPECT_NE(std::string::npos,
               Warning.find("Written: preferences, universal settings, My Mode 1, My Mode 2.\n"))
         << Warning;
     EXPECT_NE(std::string::npos, Warning.find(("Not written: " + Joined(Missing) + ".").c_str())) << Warning;
 
-    // The log: the disconnect, then no request.
-    const std::vector<AnsiString> Lines = LogLines();
-    std::size_t Gone = Lines.size();
-    for (std::size_t I = 0; I < Lines.size(); ++I)
-        if (Lines[I].find(" E-Trac detector disconnected") != AnsiString::npos) Gone = I;
-    ASSERT_LT(Gone, Lines.size());
-    for (std::size_t I = Gone; I < Lines.size(); ++I)
-        EXPECT_EQ(AnsiString::npos, Lines[I].find(" COMMAND> ")) << Lines[I];
+    ASSERT_NO_FATAL_FAILURE(ExpectNoCommandAfterTheDisconnect(LogLines()));
     EXPECT_EQ(0, CountLines(" READ ERROR: "));
 }
 
@@ -238,9 +247,7 @@ TEST_F(MainFormDetectorX11Test, ADownloadCutOffByAnUnplugStopsAndTellsWhatWasRea
     OnWait = nullptr;
 
     EXPECT_EQ(Reached, Detector.GetRequests().size()) << "nothing asked after the unplug";
-    std::vector<AnsiString> Missing = {"My Mode 3", "My Mode 4", "Current Mode"};
-    for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
-        Missing.push_back(AnsiString(PatternSlotText(Slot)) + (Slot > 8 ? " pattern" : ""));
+    const std::vector<AnsiString> Missing = PartsAfterMyMode2();
     EXPECT_NE(std::string::npos, Warning.find("only partly read")) << Warning;
     EXPECT_NE(std::string::npos,
               Warning.find("Read: preferences, universal settings, My Mode 1, My Mode 2.\n"))
@@ -250,14 +257,7 @@ TEST_F(MainFormDetectorX11Test, ADownloadCutOffByAnUnplugStopsAndTellsWhatWasRea
     EXPECT_EQ(7, Gain(2)) << "My Mode 2 came down";
     EXPECT_EQ(Mode3Before, Gain(3)) << "My Mode 3 kept its values";
 
-    // The log: the disconnect, then no request.
-    const std::vector<AnsiString> Lines = LogLines();
-    std::size_t Gone = Lines.size();
-    for (std::size_t I = 0; I < Lines.size(); ++I)
-        if (Lines[I].find(" E-Trac detector disconnected") != AnsiString::npos) Gone = I;
-    ASSERT_LT(Gone, Lines.size());
-    for (std::size_t I = Gone; I < Lines.size(); ++I)
-        EXPECT_EQ(AnsiString::npos, Lines[I].find(" COMMAND> ")) << Lines[I];
+    ASSERT_NO_FATAL_FAILURE(ExpectNoCommandAfterTheDisconnect(LogLines()));
 }
 
 // Download All with a slot marked (or none): the slot buttons clicked while
