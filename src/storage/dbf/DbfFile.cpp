@@ -241,7 +241,8 @@ void TDbfFile::Open() {
                 FHeaderUnusable = true;
         }
     }
-    if (!(Changed || CountWrong) || FMode == pfReadOnly) return;
+    if (FMode == pfReadOnly) return;
+    if (!(Changed || CountWrong || HasTornTail())) return;
     // Shared: the count is mended under the header lock, from the file as it
     // stands then; another program's change under way may set it right itself.
     THeaderLock HeaderLock(this);
@@ -251,7 +252,21 @@ void TDbfFile::Open() {
         PutDWordLE(&FHeader[4], static_cast<Cardinal>(Counted));
         Changed = true;
     }
+    // An append cut off by a crash leaves part of a record where the end mark
+    // belongs; other readers take it for one more record. It was never
+    // committed: the end mark goes back over it.
+    if (HasTornTail()) {
+        CutAfter(Counted);
+        Changed = true;
+    }
     if (Changed) WriteHeader();
+}
+
+bool TDbfFile::HasTornTail() {
+    const Int64 End = CalcPageOffset(CountRecordsNow() + 1);
+    if (GetCachedSize() <= End) return false;
+    Byte First = 0;
+    return ReadBlock(&First, 1, End) == 1 && First != 0x1A;
 }
 
 void TDbfFile::ReadFieldDefs() {

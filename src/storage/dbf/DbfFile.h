@@ -190,6 +190,8 @@ public:
 
 private:
     void ReadFieldDefs();
+    // Part of a record past the last whole one, where the end mark belongs.
+    bool HasTornTail();
     void ReadFieldProperties(Integer Position);
     void OpenMemoFile(bool Create, Integer MemoBlockSize);
     void UpdateLockField(Byte* Buffer);

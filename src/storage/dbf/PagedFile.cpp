@@ -304,6 +304,10 @@ void TPagedFile::NoteSizeKnown() {
 void TPagedFile::SetRecordCount(Integer NewValue) {
     // Cutting the file goes by its true size, whatever other programs appended.
     if (!FActive || CountRecordsNow() == NewValue) return;
+    CutAfter(NewValue);
+}
+
+void TPagedFile::CutAfter(Integer NewValue) {
     FCachedSize = FPageOffsetByHeader ? Int64(FHeaderOffset) + FHeaderSize + Int64(NewValue) * FPageSize
                                       : Int64(NewValue) * FPageSize;
     FAheadLen = 0;

@@ -69,6 +69,8 @@ public:
 
     Integer GetRecordCount();
     void SetRecordCount(Integer NewValue);
+    // The file ends right after record NewValue, whatever lies behind it.
+    void CutAfter(Integer NewValue);
     bool RecordExists(Integer RecNo);
     bool LockRecord(Integer RecNo, bool Wait);
     bool UnlockRecord(Integer RecNo);

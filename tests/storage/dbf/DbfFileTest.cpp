@@ -851,6 +851,53 @@ TEST(DbfFile, AppendsLandRightWithAndWithoutAnEndMark) {
     }
 }
 
+// A crash in the middle of an append leaves part of a record behind the
+// last whole one; other readers take that part for a record. A writable open
+// puts the end mark back over it; a read-only one leaves the file alone, and
+// whatever follows an end mark is another program's business.
+TEST(DbfFile, AWritableOpenCutsOffATornAppend) {
+    struct TCase {
+        const char* Name;
+        TPagedFileMode Mode;
+        std::string Tail;     // behind the two whole records
+        std::string Expected; // the records' area afterwards
+    };
+    const std::vector<TCase> Cases = {
+        {"exclusive, torn", pfExclusiveOpen, " th", " one  two \x1A"},
+        {"shared, torn", pfReadWriteOpen, " th", " one  two \x1A"},
+        {"read-only, torn", pfReadOnly, " th", " one  two  th"},
+        {"exclusive, end mark then junk", pfExclusiveOpen, "\x1Ajk", " one  two \x1Ajk"},
+        {"exclusive, no end mark", pfExclusiveOpen, "", " one  two "},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TDbfTempDir Dir;
+        TDbfFieldDefs Defs;
+        AddDefs(&Defs, "a:S4");
+        CreateDbf(Dir / "t.dbf", xBaseIV, &Defs);
+        {
+            auto File = OpenDbf(Dir / "t.dbf", pfExclusiveOpen);
+            for (const char* Text : {"one", "two"}) {
+                auto Rec = NewRecord(*File);
+                SetStr(*File, Rec.data(), "A", Text);
+                File->AppendRecord(Rec.data());
+            }
+        }
+        std::vector<Byte> Bytes = ReadAllBytes(Dir / "t.dbf");
+        const std::size_t HeaderSize = GetWordLE(Bytes.data() + 8);
+        Bytes.resize(HeaderSize + 2 * 5);
+        Bytes.insert(Bytes.end(), C.Tail.begin(), C.Tail.end());
+        WriteAllBytes(Dir / "t.dbf", Bytes);
+        {
+            auto File = OpenDbf(Dir / "t.dbf", C.Mode);
+            EXPECT_EQ(File->GetRecordCount(), 2);
+        }
+        Bytes = ReadAllBytes(Dir / "t.dbf");
+        EXPECT_EQ(GetDWordLE(Bytes.data() + 4), 2u);
+        EXPECT_EQ(std::string(Bytes.begin() + static_cast<std::ptrdiff_t>(HeaderSize), Bytes.end()), C.Expected);
+    }
+}
+
 TEST(DbfFile, ShortLockFieldIsWrittenOnlyWithinItself) {
     TDbfTempDir Dir;
     TDbfFieldDefs Defs;
