@@ -23,6 +23,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/FieldTypes.h"
 #include "platform/os/Sound.h"
+#include "platform/rtl/Conversions.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Stream.h"
@@ -35,6 +36,7 @@
 #include "ui/editors/cxCheckBox.h"
 #include "ui/editors/cxComboBox.h"
 #include "ui/editors/cxDBEdit.h"
+#include "ui/editors/cxDBEditDataBinding.h"
 #include "ui/editors/cxImage.h"
 #include "ui/editors/cxLabel.h"
 #include "ui/foundation/cxPageControl.h"
@@ -358,6 +360,32 @@ TEST_F(MainFormBackupTest, SaveAsOnAnEmptyArchiveThenSaveAndLoadFollowTheRecordC
 // Descriptions are text, kept as a memo (backups) or a blob (patterns): the
 // lists show the text, or nothing while there is none, never the field's
 // kind.
+// Save and Load read and write every mode's table by name: the mode editors
+// stay on the mode the user has on screen.
+TEST_F(MainFormBackupTest, SaveAndLoadLeaveTheModeEditorsOnTheShownMode) {
+    F()->cbMode->SetItemIndex(2);
+    TDataSource* Shown = F()->GetTables()->dsT.at(2);
+    ASSERT_EQ(Shown, F()->cbGround->GetDataBinding()->GetDataSource());
+    for (Integer M = 0; M < 5; ++M) {
+        TDataSet* T = F()->GetTables()->Live(M);
+        T->Edit();
+        T->FieldByName("_audio_volume_gain")->SetAsInteger(10 + M);
+        T->Post();
+    }
+    F()->btnBSaveAsNew->Click();
+    ASSERT_EQ(1, Bm()->GetRecordCount());
+    EXPECT_EQ(10, Bm()->FieldByName("AVOLGAIN")->GetAsInteger());
+    for (Integer M = 1; M < 5; ++M)
+        EXPECT_EQ(10 + M, Bm()->FieldByName("AVOLGAIN" + IntToStr(M))->GetAsInteger()) << M;
+    for (const char* Step : {"saved", "loaded"}) {
+        SCOPED_TRACE(Step);
+        EXPECT_EQ(Shown, F()->cbGround->GetDataBinding()->GetDataSource());
+        EXPECT_EQ(Shown, F()->seVolumeGain->GetDataBinding()->GetDataSource());
+        F()->btnBLoad->Click();
+    }
+    EXPECT_EQ(12, F()->GetTables()->Live(2)->FieldByName("_audio_volume_gain")->GetAsInteger());
+}
+
 TEST_F(MainFormBackupTest, TheListsShowDescriptionsAsText) {
     F()->btnBSaveAsNew->Click();
     F()->SelectPatternSlot(1);

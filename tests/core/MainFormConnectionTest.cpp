@@ -24,6 +24,7 @@
 
 #include <fstream>
 #include <functional>
+#include <string>
 
 void ResetWindowSystem();
 
@@ -118,6 +119,31 @@ TEST_F(MainFormConnectionTest, NoDetectorNoConnection) {
     EXPECT_FALSE(Connected());
     EXPECT_EQ(0, LinesEnding(" E-Trac detector connected"));
     EXPECT_EQ(0u, Sounds->GetCount());
+}
+
+// Only the product string "E-TRAC" makes the detector: an empty one, or one
+// only near it, is never claimed, and the real one beside it still is.
+TEST_F(MainFormConnectionTest, ADeviceNamedAlmostLikeTheDetectorIsNotClaimed) {
+    for (const char16_t* Product : {u"", u"E-TRAC ", u"e-trac", u"E-TRA"}) {
+        SCOPED_TRACE("product of " + std::to_string(std::char_traits<char16_t>::length(Product)) + " characters");
+        TDetectorEmulatorSetup Setup;
+        Setup.Product = Product;
+        TDetectorEmulator Other(Setup);
+        Other.Plug();
+        Start("[frmMain]\r\nsound=0\r\n");
+        for (int K = 0; K < 20; ++K)
+            PumpTestMessages();
+        EXPECT_FALSE(Connected());
+        EXPECT_EQ(nullptr, Form->GetLink()->GetClaimedDevice());
+        EXPECT_EQ("  E-TRAC disconnected", Form->lblConnectionStatus->GetCaption());
+        EXPECT_EQ(0, LinesEnding(" E-Trac detector connected"));
+        TDetectorEmulator Real;
+        Real.Plug();
+        EXPECT_TRUE(PumpUntil([&] { return Connected(); }));
+        Form->Free();
+        Form = nullptr;
+        UnplugAllVirtualHidDevices();
+    }
 }
 
 // Another HID device arriving or leaving runs the scan again: the detector

@@ -369,6 +369,25 @@ TEST_F(MainFormModesTest, FactoryModeFetchedIntoTheShownMode) {
     EXPECT_EQ(9, F()->tbVolumeGain->GetTrackBarProperties()->GetSelectionEnd());
 }
 
+// The reply belongs to the mode the user asked for: one shown in its place
+// before the reply arrives keeps its own values.
+TEST_F(MainFormModesTest, AFetchedModeGoesToTheModeShownAtTheRequest) {
+    const TPatternGrid Pattern = StripedPattern(3);
+    SetFactoryBeach(Model(), PackedBytes(Pattern));
+    const TModeValues ThreeBefore = ReadMode(Live(3), LiveModeNames());
+    const TPatternGrid ThreePatternBefore = Patterns().ModePattern(3);
+    Choose(F()->cbMode, 1);
+    Choose(F()->cbModeDownload, 7);
+    F()->btnModesDownload->SetEnabled(true);
+    F()->btnModesDownload->Click();
+    Choose(F()->cbMode, 3);
+    ASSERT_TRUE(Done());
+    EXPECT_EQ(9, Live(1)->FieldByName("_audio_volume_gain")->GetAsInteger());
+    EXPECT_EQ(Pattern, Patterns().ModePattern(1));
+    EXPECT_EQ(ThreeBefore, ReadMode(Live(3), LiveModeNames()));
+    EXPECT_EQ(ThreePatternBefore, Patterns().ModePattern(3));
+}
+
 TEST_F(MainFormModesTest, UploadSendsTheShownModeToTheChosenTarget) {
     TDataSet* T0 = Live(0);
     EditAndPost(T0, [&] {
