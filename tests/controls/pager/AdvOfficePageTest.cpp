@@ -114,7 +114,8 @@ TEST_F(AdvOfficePageTest, TheInnerBorderJoinsAtBothClosedCorners) {
     };
     for (bool Round : {true, false})
         for (const TCase& C : Cases) {
-            SCOPED_TRACE(testing::Message() << "position " << int(C.Position) << (Round ? " round" : " square"));
+            SCOPED_TRACE(testing::Message()
+                         << "position " << int(C.Position) << (Round ? " round" : " square"));
             TAdvOfficePager* P = MakePager(1);
             P->SetTabPosition(C.Position);
             auto* Styler = new TAdvOfficePagerOfficeStyler(Form);
