@@ -630,6 +630,35 @@ TEST_F(MainFormPagesX11Test, AFilteredArchiveShowsTheRecordItLeaves) {
     })) << "no move is offered";
 }
 
+// Each page of the backup overview, its tab clicked, closes its inner
+// border at both bottom corners alike: the border's bottom line meets the
+// side lines with no pixel of the page's colour between them.
+TEST_F(MainFormPagesX11Test, TheBackupOverviewPagesBordersJoinAtTheirCorners) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Form->btnBSaveAsNew->Click();
+    ASSERT_TRUE(ShowPage(Form->JvTransparentButton5, Form->tsBackup));
+    TAdvOfficePager* Pager = Form->AdvOfficePager1;
+    ASSERT_GT(Pager->GetPageCount(), 1);
+    for (Integer I = 0; I < Pager->GetPageCount(); ++I) {
+        SCOPED_TRACE(I);
+        const TRect Tab = Pager->GetTabRect(I);
+        const TPoint T = At(Pager, (Tab.Left + Tab.Right) / 2, (Tab.Top + Tab.Bottom) / 2);
+        ASSERT_TRUE(PointerOnDisplay(Form->GetHandle(), T.X, T.Y, 1));
+        ASSERT_TRUE(Pump([&] { return Pager->GetActivePageIndex() == I; }));
+        TAdvOfficePage* Page = Pager->GetPage(I);
+        const Integer W = Page->GetWidth(), H = Page->GetHeight();
+        std::uint32_t Border = 0, Fill = 0, Left = 0, Right = 0;
+        // Drawn once the page shows: its border and its body differ.
+        ASSERT_TRUE(Pump([&] {
+            return PixelOf(Page, W / 2, H - 2, Border) && PixelOf(Page, W / 2, H - 6, Fill) && Border != Fill;
+        })) << std::hex << Border << " " << Fill;
+        ASSERT_TRUE(PixelOf(Page, 2, H - 2, Left));
+        ASSERT_TRUE(PixelOf(Page, W - 3, H - 2, Right));
+        EXPECT_EQ(Border, Left) << "the bottom line reaches the left corner " << std::hex << Left;
+        EXPECT_EQ(Border, Right) << "the bottom line reaches the right corner " << std::hex << Right;
+    }
+}
+
 // The backup overview's User page: Tab walks its edits in reading order
 // (Name, Nick Name, Country, then the avatar) with no stop on a caption
 // between them, and Ctrl+A selects an edit's whole text.
