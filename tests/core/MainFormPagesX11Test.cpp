@@ -649,9 +649,10 @@ TEST_F(MainFormPagesX11Test, TheBackupOverviewPagesBordersJoinAtTheirCorners) {
         const Integer W = Page->GetWidth(), H = Page->GetHeight();
         std::uint32_t Border = 0, Fill = 0, Left = 0, Right = 0;
         // Drawn once the page shows: its border and its body differ.
-        ASSERT_TRUE(Pump([&] {
+        auto Drawn = [&] {
             return PixelOf(Page, W / 2, H - 2, Border) && PixelOf(Page, W / 2, H - 6, Fill) && Border != Fill;
-        })) << std::hex << Border << " " << Fill;
+        };
+        ASSERT_TRUE(Pump(Drawn)) << std::hex << Border << " " << Fill;
         ASSERT_TRUE(PixelOf(Page, 2, H - 2, Left));
         ASSERT_TRUE(PixelOf(Page, W - 3, H - 2, Right));
         EXPECT_EQ(Border, Left) << "the bottom line reaches the left corner " << std::hex << Left;
