@@ -561,6 +561,19 @@ TEST_F(MainFormPagesX11Test, ASortedArchiveHighlightsTheSelectedRow) {
     for (int Other = 0; Other < 3; ++Other)
         EXPECT_TRUE(Pump([&] { return Background(Other, Pixel) && Pixel != 0xE3F0E3; }))
             << Other << " " << std::hex << Pixel;
+    // The selected row's cell in the column focused at the start, clicked:
+    // the cell is highlighted and its column has the focused column's shade.
+    const Integer StartColumn = Controller->GetFocusedItem()->GetIndex();
+    ASSERT_TRUE(ClickCell(View, 2, StartColumn));
+    ASSERT_TRUE(Pump([&] { return View->GetTag() == 1; }));
+    auto CellPixel = [&](int Row, int Column, std::uint32_t& P) {
+        TRect Cell;
+        return CellOf(View, Row, Column, Cell) && PixelOf(View->GetSite(), Cell.Right - 4, Cell.Top + 3, P);
+    };
+    EXPECT_TRUE(Pump([&] { return CellPixel(2, StartColumn, Pixel) && Pixel == 0xE3F0E3; })) << std::hex << Pixel;
+    for (int Other : {0, 1})
+        EXPECT_TRUE(Pump([&] { return CellPixel(Other, StartColumn, Pixel) && Pixel == 0xF1F8F1; }))
+            << Other << " " << std::hex << Pixel;
     // Each row, clicked, is the one shown selected and the one highlighted
     // (the rows lie too far apart for two clicks to make a double click).
     for (int Row : {2, 1, 0}) {
