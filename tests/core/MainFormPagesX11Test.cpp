@@ -570,7 +570,8 @@ TEST_F(MainFormPagesX11Test, ASortedArchiveHighlightsTheSelectedRow) {
         TRect Cell;
         return CellOf(View, Row, Column, Cell) && PixelOf(View->GetSite(), Cell.Right - 4, Cell.Top + 3, P);
     };
-    EXPECT_TRUE(Pump([&] { return CellPixel(2, StartColumn, Pixel) && Pixel == 0xE3F0E3; })) << std::hex << Pixel;
+    EXPECT_TRUE(Pump([&] { return CellPixel(2, StartColumn, Pixel) && Pixel == 0xE3F0E3; }))
+        << std::hex << Pixel;
     for (int Other : {0, 1})
         EXPECT_TRUE(Pump([&] { return CellPixel(Other, StartColumn, Pixel) && Pixel == 0xF1F8F1; }))
             << Other << " " << std::hex << Pixel;
