@@ -4,6 +4,8 @@
 #include "ui/foundation/cxStyle.h"
 #include "ui/grid/cxCustomGridTableItem.h"
 #include "ui/grid/cxCustomGridTableView.h"
+#include "ui/grid/cxGridDBTableView.h"
+#include "ui/grid/cxGridTableController.h"
 
 void SetFocusedColumnStyle(TcxCustomGridTableView* View, TcxCustomGridTableItem* Focused,
                            TcxCustomStyle* Style) {
@@ -19,4 +21,8 @@ void TFocusedCellHighlight::SetColumnStyle(TcxCustomStyle* Style) {
     if (FColumnStyle != nullptr) FColumnStyle->RemoveFreeNotification(this);
     FColumnStyle = Style;
     if (Style != nullptr) Style->FreeNotification(this);
+    // A list focuses its first column while it is built, before the window
+    // hands out its styles: that column takes the style now, or it would
+    // lack it until the focus moved to another column and back.
+    if (FView != nullptr) SetFocusedColumnStyle(FView, FView->GetController()->GetFocusedItem(), Style);
 }

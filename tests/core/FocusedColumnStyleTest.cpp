@@ -170,6 +170,18 @@ TEST_F(FocusedColumnStyleTest, TheFocusedColumnsCellsArePaintedWithTheStyle) {
     }
 }
 
+// A column focused before the style is given (the window's lists focus
+// one while they are built, before the window hands out its styles) takes
+// the style as it is given; the others take none.
+TEST_F(FocusedColumnStyleTest, AColumnFocusedBeforeTheStyleTakesItWhenGiven) {
+    auto* Other = new TSavedCopyView(Form, nullptr, {"gridOther", "ViewOther", "ID"}, Source);
+    TcxGridDBTableView* View = Other->GetView();
+    View->GetController()->SetFocusedItem(View->GetColumn(1));
+    ASSERT_EQ((std::vector<TcxCustomStyle*>{nullptr, nullptr, nullptr}), ContentStyles(View));
+    Other->SetColumnStyle(Style);
+    EXPECT_EQ((std::vector<TcxCustomStyle*>{nullptr, Style, nullptr}), ContentStyles(View));
+}
+
 // Without a style (or once the style is gone) no column carries one, and a
 // focus change after the style's end is safe.
 TEST_F(FocusedColumnStyleTest, AStyleThatGoesIsForgotten) {

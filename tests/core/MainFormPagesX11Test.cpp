@@ -74,6 +74,20 @@ protected:
 
     // Starts the program's window, silent.
     void Start() { ASSERT_NO_FATAL_FAILURE(StartIn(Dir.OS())); }
+    // Closes the program with its exit button, as the user does, and starts
+    // it again over the same folder with the settings the close wrote.
+    void CloseAndStartAgain() {
+        ASSERT_TRUE(ClickOn(Form->btnExit));
+        ASSERT_TRUE(Pump([&] { return Application->GetTerminated(); }));
+        Form->Free();
+        Form = nullptr;
+        DoneApplication();
+        ResetWindowSystem();
+        InitApplication();
+        Application->CreateForm(Form);
+        Form->Show();
+        ASSERT_TRUE(Pump([&] { return IsOnDisplay(Form->GetHandle()); }));
+    }
     bool ClickOn(TControl* Control) const {
         const TPoint P = Centre(Control);
         return PointerOnDisplay(Form->GetHandle(), P.X, P.Y, 1);
@@ -488,7 +502,10 @@ TEST_F(MainFormPagesX11Test, ANameTypedIntoASavedCopyShowsAtOnce) {
 
 // The archive sorted by a click on its Name header, descending: the
 // focused-cell highlight sits on the row shown selected, the focused
-// record's, not on the row that record had before.
+// record's, not on the row that record had before. The sort is part of the
+// list's stored layout: after a close and a new start over the same folder
+// the list comes back sorted, and the row shown selected is the one
+// highlighted again.
 TEST_F(MainFormPagesX11Test, ASortedArchiveHighlightsTheSelectedRow) {
     ASSERT_NO_FATAL_FAILURE(Start());
     for (int K = 0; K < 3; ++K)
@@ -528,6 +545,51 @@ TEST_F(MainFormPagesX11Test, ASortedArchiveHighlightsTheSelectedRow) {
     std::uint32_t Pixel = 0;
     EXPECT_TRUE(Pump([&] { return Background(2, Pixel) && Pixel == 0xE3F0E3; })) << std::hex << Pixel;
     EXPECT_TRUE(Pump([&] { return Background(0, Pixel) && Pixel != 0xE3F0E3; })) << std::hex << Pixel;
+
+    ASSERT_NO_FATAL_FAILURE(CloseAndStartAgain());
+    ASSERT_TRUE(ShowPage(Form->JvTransparentButton4, Form->tsArchive));
+    View = Form->PatternsACopies->GetView();
+    Controller = View->GetController();
+    Name = View->GetColumn(1);
+    ASSERT_EQ(soDescending, Name->GetSortOrder()) << "the sort is restored";
+    // Not entered yet, the list marks no cell: its focused row is the
+    // table's current record, shown selected without the highlight.
+    ASSERT_TRUE(Pump([&] {
+        TcxCustomGridRecord* F = Controller->GetFocusedRecord();
+        return F != nullptr && F->GetRecordIndex() == Record && F->GetIndex() == 2 && View->GetTag() == 0;
+    }));
+    for (int Other = 0; Other < 3; ++Other)
+        EXPECT_TRUE(Pump([&] { return Background(Other, Pixel) && Pixel != 0xE3F0E3; }))
+            << Other << " " << std::hex << Pixel;
+    // The selected row's cell in the column focused at the start, clicked:
+    // the cell is highlighted and its column has the focused column's shade.
+    const Integer StartColumn = Controller->GetFocusedItem()->GetIndex();
+    ASSERT_TRUE(ClickCell(View, 2, StartColumn));
+    ASSERT_TRUE(Pump([&] { return View->GetTag() == 1; }));
+    auto CellPixel = [&](int Row, int Column, std::uint32_t& P) {
+        TRect Cell;
+        return CellOf(View, Row, Column, Cell) && PixelOf(View->GetSite(), Cell.Right - 4, Cell.Top + 3, P);
+    };
+    EXPECT_TRUE(Pump([&] { return CellPixel(2, StartColumn, Pixel) && Pixel == 0xE3F0E3; }))
+        << std::hex << Pixel;
+    for (int Other : {0, 1})
+        EXPECT_TRUE(Pump([&] { return CellPixel(Other, StartColumn, Pixel) && Pixel == 0xF1F8F1; }))
+            << Other << " " << std::hex << Pixel;
+    // Each row, clicked, is the one shown selected and the one highlighted
+    // (the rows lie too far apart for two clicks to make a double click).
+    for (int Row : {2, 1, 0}) {
+        SCOPED_TRACE(Row);
+        ASSERT_TRUE(ClickCell(View, Row, 1));
+        ASSERT_TRUE(Pump([&] {
+            TcxCustomGridRecord* F = Controller->GetFocusedRecord();
+            return F != nullptr && F->GetIndex() == Row && View->GetTag() == 1;
+        }));
+        for (int Other = 0; Other < 3; ++Other) {
+            const bool Lit = Other == Row;
+            EXPECT_TRUE(Pump([&] { return Background(Other, Pixel) && (Pixel == 0xE3F0E3) == Lit; }))
+                << Other << " " << std::hex << Pixel;
+        }
+    }
 }
 
 // A value chosen in the archive's Name drop-down leaves one record: the
@@ -580,6 +642,36 @@ TEST_F(MainFormPagesX11Test, AFilteredArchiveShowsTheRecordItLeaves) {
             if (NavigatorButtonLit(View, N)) return false;
         return true;
     })) << "no move is offered";
+}
+
+// Each page of the backup overview, its tab clicked, closes its inner
+// border at both bottom corners alike: the border's bottom line meets the
+// side lines with no pixel of the page's colour between them.
+TEST_F(MainFormPagesX11Test, TheBackupOverviewPagesBordersJoinAtTheirCorners) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Form->btnBSaveAsNew->Click();
+    ASSERT_TRUE(ShowPage(Form->JvTransparentButton5, Form->tsBackup));
+    TAdvOfficePager* Pager = Form->AdvOfficePager1;
+    ASSERT_GT(Pager->GetPageCount(), 1);
+    for (Integer I = 0; I < Pager->GetPageCount(); ++I) {
+        SCOPED_TRACE(I);
+        const TRect Tab = Pager->GetTabRect(I);
+        const TPoint T = At(Pager, (Tab.Left + Tab.Right) / 2, (Tab.Top + Tab.Bottom) / 2);
+        ASSERT_TRUE(PointerOnDisplay(Form->GetHandle(), T.X, T.Y, 1));
+        ASSERT_TRUE(Pump([&] { return Pager->GetActivePageIndex() == I; }));
+        TAdvOfficePage* Page = Pager->GetPage(I);
+        const Integer W = Page->GetWidth(), H = Page->GetHeight();
+        std::uint32_t Border = 0, Fill = 0, Left = 0, Right = 0;
+        // Drawn once the page shows: its border and its body differ.
+        auto Drawn = [&] {
+            return PixelOf(Page, W / 2, H - 2, Border) && PixelOf(Page, W / 2, H - 6, Fill) && Border != Fill;
+        };
+        ASSERT_TRUE(Pump(Drawn)) << std::hex << Border << " " << Fill;
+        ASSERT_TRUE(PixelOf(Page, 2, H - 2, Left));
+        ASSERT_TRUE(PixelOf(Page, W - 3, H - 2, Right));
+        EXPECT_EQ(Border, Left) << "the bottom line reaches the left corner " << std::hex << Left;
+        EXPECT_EQ(Border, Right) << "the bottom line reaches the right corner " << std::hex << Right;
+    }
 }
 
 // The backup overview's User page: Tab walks its edits in reading order

@@ -342,26 +342,30 @@ void TAdvOfficePage::Paint() {
     if (A->GetBorderColor() != clNone) {
         C->GetPen()->SetColor(MixColor(clWhite, A->GetBorderColor(), Styler->GetBlendFactor()));
         const Integer E = Styler->GetRoundEdges() ? 3 : 2;
+        // Each line stops one pixel short of its end point, so the closed
+        // corners join diagonally; the line across starts one pixel in from
+        // the side it meets, as it ends one pixel short of the other, or its
+        // first corner would show a gap.
         switch (Pager->GetTabPosition()) {
         case tpTop:
             Line(L + 1, T + E, L + 1, B - 2);
             Line(Rt - 2, T + E, Rt - 2, B - 2);
-            Line(L + 3, B - 2, Rt - 2, B - 2);
+            Line(L + 2, B - 2, Rt - 2, B - 2);
             break;
         case tpBottom:
             Line(L + 1, T + 2, L + 1, B - E);
             Line(Rt - 2, T + 2, Rt - 2, B - E);
-            Line(L + 3, T + 1, Rt - 2, T + 1);
+            Line(L + 2, T + 1, Rt - 2, T + 1);
             break;
         case tpLeft:
             Line(L + E, T + 1, Rt - 2, T + 1);
             Line(L + E, B - 2, Rt - 2, B - 2);
-            Line(Rt - 2, T + 3, Rt - 2, B - 2);
+            Line(Rt - 2, T + 2, Rt - 2, B - 2);
             break;
         case tpRight:
             Line(L + 2, T + 1, Rt - E, T + 1);
             Line(L + 2, B - 2, Rt - E, B - 2);
-            Line(L + 1, T + 3, L + 1, B - 2);
+            Line(L + 1, T + 2, L + 1, B - 2);
             break;
         }
     }

@@ -7,6 +7,8 @@
 
 namespace {
 
+using namespace AdvOfficePagerTypes;
+
 class AdvOfficePageTest : public PagerFixture {};
 
 TEST_F(AdvOfficePageTest, TabVisibleKeepsTheClosedList) {
@@ -86,6 +88,59 @@ TEST_F(AdvOfficePageTest, TheBorderIsLightenedByTheStyler) {
     TAdvOfficePage* Page = P->GetPage(0);
     // The left line at x 1: white mixed 50 % into black.
     EXPECT_EQ(Pixel(Page, 1, 60) & 0xFFFFFF, 0x808080u);
+}
+
+// The page's inner border leaves the side facing the tabs open and closes
+// the other three: at both closed corners the lines join (diagonally, each
+// stopping one pixel short), with no pixel of the page's own colour between
+// them, whichever side the tabs are on and with square or round edges.
+TEST_F(AdvOfficePageTest, TheInnerBorderJoinsAtBothClosedCorners) {
+    // A pixel as (x, y) from the page's left and top edge; a negative one
+    // counts from its right or bottom edge: (1, -3) is x 1, y height - 3.
+    struct TCorner {
+        Integer X, Y;
+    };
+    struct TCase {
+        TTabPosition Position;
+        // Each closed corner: the end of one line and the start of the other
+        // next to it.
+        TCorner Corners[2][2];
+    };
+    const TCase Cases[] = {
+        {tpTop, {{{1, -3}, {2, -2}}, {{-2, -3}, {-3, -2}}}},
+        {tpBottom, {{{1, 2}, {2, 1}}, {{-2, 2}, {-3, 1}}}},
+        {tpLeft, {{{-3, 1}, {-2, 2}}, {{-3, -2}, {-2, -3}}}},
+        {tpRight, {{{2, 1}, {1, 2}}, {{2, -2}, {1, -3}}}},
+    };
+    for (bool Round : {true, false})
+        for (const TCase& C : Cases) {
+            SCOPED_TRACE(testing::Message()
+                         << "position " << int(C.Position) << (Round ? " round" : " square"));
+            TAdvOfficePager* P = MakePager(1);
+            P->SetTabPosition(C.Position);
+            auto* Styler = new TAdvOfficePagerOfficeStyler(Form);
+            Styler->SetStyle(psCustom);
+            Styler->SetRoundEdges(Round);
+            Styler->GetPageAppearance()->SetColor(0x00FF00);
+            Styler->GetPageAppearance()->SetColorTo(0x00FF00);
+            Styler->GetPageAppearance()->SetColorMirror(0x00FF00);
+            Styler->GetPageAppearance()->SetColorMirrorTo(0x00FF00);
+            Styler->GetPageAppearance()->SetBorderColor(0x000000);
+            P->SetAdvOfficePagerStyler(Styler);
+            Pump();
+            TAdvOfficePage* Page = P->GetPage(0);
+            const Integer W = Page->GetWidth(), H = Page->GetHeight();
+            ASSERT_GT(W, 20);
+            ASSERT_GT(H, 20);
+            auto At = [&](TCorner K) {
+                const Integer X = K.X < 0 ? W + K.X : K.X, Y = K.Y < 0 ? H + K.Y : K.Y;
+                return Pixel(Page, X, Y) & 0xFFFFFF;
+            };
+            for (const auto& Corner : C.Corners)
+                for (const TCorner& K : Corner)
+                    EXPECT_EQ(0x808080u, At(K)) << K.X << "," << K.Y;
+            FreePager(P);
+        }
 }
 
 } // namespace
