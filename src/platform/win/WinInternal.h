@@ -12,6 +12,7 @@
 #include "platform/win/WindowDefs.h"
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -510,6 +511,12 @@ void NoteDisplayLost();
 // Registers the built-in classes and wakes the loop for hand-overs from
 // worker threads; runs once.
 void InitOnce();
+// A further display connection the GUI thread serves (the tray's own): a
+// wait for messages also ends when Fd becomes readable, and the message
+// loop calls Serve whenever Fd is readable or Queued says events were
+// already read off it, so that nothing needs to poll it on a timer.
+void WatchConnection(int Fd, std::function<bool()> Queued, std::function<void()> Serve);
+void UnwatchConnection(int Fd);
 
 // The window tree.
 TWindow* Find(HWND Wnd);
