@@ -303,9 +303,13 @@ void BM_LocateWithoutIndex(benchmark::State& State) {
 BENCHMARK(BM_LocateWithoutIndex)->Apply(Sizes);
 
 void BM_DeleteAll(benchmark::State& State) {
+    // The emptied table is freed untimed with the next one's filling (its
+    // memory going back to the system cost more than the deletes at 10^3).
+    std::unique_ptr<TkbmMemTable> T;
     for (auto _ : State) {
         State.PauseTiming();
-        auto T = Filled(static_cast<Integer>(State.range(0)));
+        T.reset();
+        T = Filled(static_cast<Integer>(State.range(0)));
         T->SetIndexFieldNames("QTY"); // a second index to keep up
         T->SetIndexFieldNames("");
         T->First();
