@@ -303,9 +303,13 @@ void BM_LocateWithoutIndex(benchmark::State& State) {
 BENCHMARK(BM_LocateWithoutIndex)->Apply(Sizes);
 
 void BM_DeleteAll(benchmark::State& State) {
+    // The emptied table is freed untimed with the next one's filling (its
+    // memory going back to the system cost more than the deletes at 10^3).
+    std::unique_ptr<TkbmMemTable> T;
     for (auto _ : State) {
         State.PauseTiming();
-        auto T = Filled(static_cast<Integer>(State.range(0)));
+        T.reset();
+        T = Filled(static_cast<Integer>(State.range(0)));
         T->SetIndexFieldNames("QTY"); // a second index to keep up
         T->SetIndexFieldNames("");
         T->First();
@@ -446,8 +450,14 @@ void BM_GrowthFrom1000To100000(benchmark::State& State) {
     for (auto _ : State) {
         const double DeleteSmall = DeleteAllSeconds(1000, 30), DeleteLarge = DeleteAllSeconds(100000, 3);
         const double LoadSmall = LoadSeconds(1000, 30), LoadLarge = LoadSeconds(100000, 3);
+        const double FloorSmall = FloorFreeAllSeconds(1000, 30), FloorLarge = FloorFreeAllSeconds(100000, 3);
         State.counters["delete_all_growth"] = DeleteLarge / DeleteSmall;
-        State.counters["delete_all_floor_growth"] = FloorFreeAllSeconds(100000, 3) / FloorFreeAllSeconds(1000, 30);
+        State.counters["delete_all_floor_growth"] = FloorLarge / FloorSmall;
+        // Per record, in nanoseconds: the growth's two ends beside the floor's.
+        State.counters["delete_ns_1e3"] = DeleteSmall * 1e9 / 1000;
+        State.counters["delete_ns_1e5"] = DeleteLarge * 1e9 / 100000;
+        State.counters["delete_floor_ns_1e3"] = FloorSmall * 1e9 / 1000;
+        State.counters["delete_floor_ns_1e5"] = FloorLarge * 1e9 / 100000;
         State.counters["load_growth"] = LoadLarge / LoadSmall;
         State.counters["load_floor_growth"] = FloorLoadSeconds(100000, 3) / FloorLoadSeconds(1000, 30);
     }

@@ -30,8 +30,10 @@ public:
     virtual void Present(HWND, const TSurface&, const TRect& /*Dirty*/) {}
     // Handles the native events pending now, waiting up to TimeoutMs
     // (INFINITE: without limit) for the first one, or until WakeFd (when not
-    // -1) becomes readable; true when any event was handled.
-    virtual bool Pump(Cardinal /*TimeoutMs*/, int /*WakeFd*/ = -1) { return false; }
+    // -1) or one of Also becomes readable; true when any event was handled.
+    virtual bool Pump(Cardinal /*TimeoutMs*/, int /*WakeFd*/ = -1, const std::vector<int>& /*Also*/ = {}) {
+        return false;
+    }
     // The pixels of a top-level window as the display shows them (BGRA
     // words, top-down). The default reads the window's own surface.
     virtual bool ReadPixels(HWND, const TSurface& Own, std::vector<std::uint32_t>& Pixels, int& Width,

@@ -33,7 +33,7 @@ struct TDisplayTray {
     Display* Dpy = nullptr;
     Window Root = 0;
     Atom Selection = 0, Opcode = 0, Manager = 0, XEmbedInfo = 0;
-    HWND Poller = nullptr;
+    bool Lost = false;
     std::vector<TDockedIcon> Icons;
 };
 
@@ -162,14 +162,6 @@ void Poll() {
     }
 }
 
-LRESULT PollerProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
-    if (Msg == WM_TIMER) {
-        Poll();
-        return 0;
-    }
-    return DefWindowProcA(Wnd, Msg, WParam, LParam);
-}
-
 bool Dock(TDockedIcon& I) {
     Window Manager = ManagerWindow();
     if (Manager == None) return false;
@@ -210,7 +202,16 @@ bool DisplayTrayOpen(const char* DisplayName) {
     // A broken connection is the display going away: the program is told,
     // instead of Xlib ending it; later calls on the connection do nothing.
     XSetIOErrorExitHandler(
-        D, [](Display*, void*) { WinImpl::NoteDisplayLost(); }, nullptr);
+        D,
+        [](Display*, void*) {
+            // A closed connection reads as always ready: it is no longer waited on.
+            if (GTray && !GTray->Lost) {
+                GTray->Lost = true;
+                WinImpl::UnwatchConnection(ConnectionNumber(GTray->Dpy));
+            }
+            WinImpl::NoteDisplayLost();
+        },
+        nullptr);
     XErrorHandler Old = XSetErrorHandler(IgnoreOwnErrors);
     if (Old != IgnoreOwnErrors) GPreviousHandler = Old;
     GTray->Root = DefaultRootWindow(D);
@@ -221,8 +222,13 @@ bool DisplayTrayOpen(const char* DisplayName) {
     GTray->XEmbedInfo = XInternAtom(D, "_XEMBED_INFO", False);
     XSelectInput(D, GTray->Root, StructureNotifyMask);
     XFlush(D);
-    GTray->Poller = AllocateHWnd(&PollerProc);
-    SetTimer(GTray->Poller, 1, 30, nullptr);
+    // The message loop serves the connection whenever it has events: an idle
+    // program is not woken to look.
+    WinImpl::WatchConnection(
+        ConnectionNumber(D), [] { return GTray && !GTray->Lost && XEventsQueued(GTray->Dpy, QueuedAlready) > 0; },
+        [] {
+            if (GTray && !GTray->Lost) Poll();
+        });
     return true;
 }
 
@@ -230,8 +236,7 @@ void DisplayTrayClose() {
     if (!GTray) return;
     for (TDockedIcon& I : GTray->Icons)
         Forget(I);
-    KillTimer(GTray->Poller, 1);
-    DeallocateHWnd(GTray->Poller);
+    WinImpl::UnwatchConnection(ConnectionNumber(GTray->Dpy));
     XCloseDisplay(GTray->Dpy);
     delete GTray;
     GTray = nullptr;
@@ -248,7 +253,7 @@ unsigned long DisplayTrayIconWindow(HWND Wnd, UINT Id) {
 
 BOOL DisplayTrayNotify(DWORD Message, NOTIFYICONDATAA* Data) {
     if (!GTray || !Data) return FALSE;
-    Poll(); // a restart announced since the last tick forgets the icons first
+    Poll(); // a restart announced and not yet served forgets the icons first
     TDockedIcon* I = Find(Data->hWnd, Data->uID);
     switch (Message) {
     case NIM_ADD: {

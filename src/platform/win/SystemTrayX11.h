@@ -5,7 +5,8 @@
 // the icon into it and turn its button presses into the icon's callback
 // messages. The manager's MANAGER announcement on the root window (a tray
 // that starts or starts again) forgets the icons and broadcasts
-// "TaskbarCreated". The connection is polled from a timer of the GUI thread.
+// "TaskbarCreated". The GUI thread's message loop serves the connection
+// whenever it has events.
 #pragma once
 
 #include "platform/win/SystemTray.h"

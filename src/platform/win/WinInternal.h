@@ -12,6 +12,7 @@
 #include "platform/win/WindowDefs.h"
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -143,14 +144,19 @@ struct TDCObject : TGdiObject {
     // drawn since the page last went into the document, so that only that
     // part of the sheet is read back.
     TRect* Drawn = nullptr;
+    // Set on the screen's DC (with Drawn): called with the box (surface
+    // pixels) a drawing is about to change, before it reads or writes them.
+    void (*BeforeDrawing)(const TRect& Box) = nullptr;
 };
 
 // Drawing over Area (device coordinates) may change those pixels of DC's
-// surface: a printer DC widens its box of drawn pixels by them.
+// surface: a printer DC (and the screen's) widens its box of drawn pixels by
+// them. Called before the drawing touches them.
 inline void NoteDrawn(const TDCObject& DC, const TRect& Area) {
     if (!DC.Drawn || Area.Left >= Area.Right || Area.Top >= Area.Bottom) return;
     const TRect S{Area.Left + DC.Origin.X, Area.Top + DC.Origin.Y, Area.Right + DC.Origin.X,
                   Area.Bottom + DC.Origin.Y};
+    if (DC.BeforeDrawing) DC.BeforeDrawing(S);
     TRect& D = *DC.Drawn;
     if (D.Left >= D.Right || D.Top >= D.Bottom) {
         D = S;
@@ -510,6 +516,12 @@ void NoteDisplayLost();
 // Registers the built-in classes and wakes the loop for hand-overs from
 // worker threads; runs once.
 void InitOnce();
+// A further display connection the GUI thread serves (the tray's own): a
+// wait for messages also ends when Fd becomes readable, and the message
+// loop calls Serve whenever Fd is readable or Queued says events were
+// already read off it, so that nothing needs to poll it on a timer.
+void WatchConnection(int Fd, std::function<bool()> Queued, std::function<void()> Serve);
+void UnwatchConnection(int Fd);
 
 // The window tree.
 TWindow* Find(HWND Wnd);

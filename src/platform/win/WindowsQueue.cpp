@@ -16,9 +16,11 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 
+#include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -61,6 +63,34 @@ void DrainWakeUps() {
     std::uint64_t Count = 0;
     while (WakeFd >= 0 && ::read(WakeFd, &Count, sizeof Count) > 0)
         ;
+}
+
+struct TWatched {
+    int Fd;
+    std::function<bool()> Queued;
+    std::function<void()> Serve;
+};
+std::vector<TWatched> Watched;
+std::vector<int> WatchedFds;
+
+// Serves each watched connection that has events to read or read already;
+// one system call for all of them.
+void ServeWatched() {
+    if (Watched.empty()) return;
+    std::vector<pollfd> P;
+    P.reserve(Watched.size());
+    for (const TWatched& W : Watched)
+        P.push_back({W.Fd, POLLIN, 0});
+    ::poll(P.data(), static_cast<nfds_t>(P.size()), 0);
+    // A Serve may stop watching: each is looked up again before its call.
+    for (const pollfd& F : P) {
+        auto It = std::find_if(Watched.begin(), Watched.end(), [&](const TWatched& W) { return W.Fd == F.fd; });
+        if (It == Watched.end()) continue;
+        if ((F.revents & (POLLIN | POLLHUP | POLLERR)) || (It->Queued && It->Queued())) {
+            const std::function<void()> Serve = It->Serve;
+            if (Serve) Serve();
+        }
+    }
 }
 
 LRESULT StaticProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
@@ -338,6 +368,18 @@ BOOL PostThreadMessageA(DWORD ThreadId, UINT Msg, WPARAM WParam, LPARAM LParam) 
     return TRUE;
 }
 
+void WinImpl::WatchConnection(int Fd, std::function<bool()> Queued, std::function<void()> Serve) {
+    UnwatchConnection(Fd);
+    Watched.push_back({Fd, std::move(Queued), std::move(Serve)});
+    WatchedFds.push_back(Fd);
+}
+
+void WinImpl::UnwatchConnection(int Fd) {
+    Watched.erase(std::remove_if(Watched.begin(), Watched.end(), [&](const TWatched& W) { return W.Fd == Fd; }),
+                  Watched.end());
+    WatchedFds.erase(std::remove(WatchedFds.begin(), WatchedFds.end(), Fd), WatchedFds.end());
+}
+
 void PostQuitMessage(int ExitCode) {
     {
         std::lock_guard<std::mutex> Lock(QueueLock);
@@ -351,6 +393,7 @@ BOOL PeekMessageA(LPMSG Out, HWND Wnd, UINT Min, UINT Max, UINT Remove) {
     InitOnce();
     if (!Out) return FALSE;
     if (Backend()->IsNative()) Backend()->Pump(0);
+    ServeWatched();
     ServeSynchronize();
     ExpandBroadcasts();
     // Posted messages first, then input, each in order.
@@ -423,6 +466,8 @@ BOOL GetMessageA(LPMSG Msg, HWND Wnd, UINT Min, UINT Max) {
 BOOL WaitMessage() {
     InitOnce();
     for (;;) {
+        // What a watched connection brings is posted before the queue is looked at.
+        ServeWatched();
         ExpandBroadcasts();
         if (FindPaintWindow(TopLevels, nullptr)) return TRUE;
         UInt64 Now = GetTickCount64();
@@ -431,9 +476,14 @@ BOOL WaitMessage() {
             Next = std::min(Next, T.Due);
         if (Next <= Now) return TRUE;
         const bool Native = Backend()->IsNative();
+        const bool ManualTime = dynamic_cast<TManualTickClock*>(GetTickClock()) != nullptr;
+        // Without a display, watched connections are waited on through
+        // their descriptors beside the wake-up one (test time excepted while
+        // a timer is due: the loop looks at them after each step).
+        const bool OnDescriptors = Native || (!Watched.empty() && !(ManualTime && Next != UINT64_MAX));
         // Set before the queue is looked at: a hand-over after the look
         // then finds it set and wakes the wait.
-        if (Native) WaitingOnDisplay.store(true);
+        if (OnDescriptors) WaitingOnDisplay.store(true);
         std::unique_lock<std::mutex> Lock(QueueLock);
         if (!Queue.empty() || !InputQueue.empty() || QuitPending || SyncPending.load() ||
             DeviceChangePending.load()) {
@@ -448,15 +498,27 @@ BOOL WaitMessage() {
             const Cardinal Wait = Next == UINT64_MAX
                                       ? INFINITE
                                       : static_cast<Cardinal>(std::min<UInt64>(Next - Now, 0x7FFFFFFE));
-            const bool Any = Backend()->Pump(Wait, WakeFd);
+            const bool Any = Backend()->Pump(Wait, WakeFd, WatchedFds);
             WaitingOnDisplay.store(false);
             DrainWakeUps();
             if (Any) return TRUE;
             continue;
         }
+        if (OnDescriptors) {
+            Lock.unlock();
+            std::vector<pollfd> P{{WakeFd, POLLIN, 0}};
+            for (int Fd : WatchedFds)
+                P.push_back({Fd, POLLIN, 0});
+            const int Wait =
+                Next == UINT64_MAX ? -1 : static_cast<int>(std::min<UInt64>(Next - Now, 0x7FFFFFFE));
+            ::poll(P.data(), static_cast<nfds_t>(P.size()), Wait);
+            WaitingOnDisplay.store(false);
+            DrainWakeUps();
+            continue;
+        }
         if (Next != UINT64_MAX) {
             UInt64 Wait = Next - Now;
-            if (dynamic_cast<TManualTickClock*>(GetTickClock())) {
+            if (ManualTime) {
                 // Test time passes while the loop waits.
                 Lock.unlock();
                 GetTickClock()->Sleep(static_cast<Cardinal>(std::min<UInt64>(Wait, 0x7FFFFFFF)));

@@ -171,13 +171,16 @@ public:
         FSurfaces[Wnd] = &S;
     }
 
-    bool Pump(Cardinal TimeoutMs, int WakeFd) override {
+    bool Pump(Cardinal TimeoutMs, int WakeFd, const std::vector<int>& Also) override {
         if (FLost) return false;
         if (!XPending(FDisplay) && TimeoutMs > 0 && !FLost) {
-            pollfd P[2] = {{ConnectionNumber(FDisplay), POLLIN, 0}, {WakeFd, POLLIN, 0}};
+            std::vector<pollfd> P{{ConnectionNumber(FDisplay), POLLIN, 0}};
+            if (WakeFd >= 0) P.push_back({WakeFd, POLLIN, 0});
+            for (int Fd : Also)
+                P.push_back({Fd, POLLIN, 0});
             const int Wait =
                 TimeoutMs == INFINITE ? -1 : static_cast<int>(std::min<Cardinal>(TimeoutMs, 0x7FFFFFFF));
-            poll(P, WakeFd >= 0 ? 2 : 1, Wait);
+            poll(P.data(), static_cast<nfds_t>(P.size()), Wait);
         }
         bool Any = false;
         while (!FLost && XPending(FDisplay)) {

@@ -4,6 +4,7 @@
 #include "platform/win/SystemTrayX11.h"
 #include "platform/win/SystemTray.h"
 
+#include "platform/win/WinInternal.h"
 #include "platform/win/Windows.h"
 #include "TestDisplay.h"
 #include "TestTrayManager.h"
@@ -123,4 +124,29 @@ TEST_F(SystemTrayX11, RestartedTrayAnnouncesAndIconsDockAgain) {
     // The program answers by adding its icon again.
     EXPECT_TRUE(Shell_NotifyIconA(NIM_ADD, &D));
     EXPECT_TRUE(Until([&] { return !Again->Docked.empty(); }, Again.get()));
+}
+
+// Nothing polls the tray's connection on a timer: a wait for messages ends
+// when the manager's click arrives on it, and only then.
+TEST_F(SystemTrayX11, AClickEndsAWaitWithoutATimerPollingTheConnection) {
+    TTestTrayManager M(Name);
+    ASSERT_TRUE(M.Ok());
+    const std::size_t TimersBefore = WinImpl::Timers.size();
+    ASSERT_TRUE(UseDisplayTray(Name));
+    EXPECT_EQ(TimersBefore, WinImpl::Timers.size());
+    NOTIFYICONDATAA D = Data();
+    ASSERT_TRUE(Shell_NotifyIconA(NIM_ADD, &D));
+    ASSERT_TRUE(Until([&] { return !M.Docked.empty(); }, &M));
+    MSG Msg;
+    while (PeekMessageA(&Msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageA(&Msg);
+    Seen.clear();
+    M.Press(M.Docked[0], Button3, true, 7000);
+    while (Seen.empty()) {
+        WaitMessage();
+        while (PeekMessageA(&Msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&Msg);
+    }
+    EXPECT_EQ(std::vector<LPARAM>{WM_RBUTTONDOWN}, Seen);
+    EXPECT_TRUE(Shell_NotifyIconA(NIM_DELETE, &D));
 }

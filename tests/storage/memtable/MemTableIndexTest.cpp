@@ -479,6 +479,53 @@ TEST(MemTableIndex, LocateOnFilteredTableFindsAcceptedRecord) {
     EXPECT_EQ(T->FieldByName("N")->GetAsInteger(), 23);
 }
 
+// Deleting record after record, through either index, with a filter on and
+// then off, across several chunks of each index: every index ends empty and
+// takes new records in its order again.
+TEST(MemTableIndex, DeletingEveryRecordUnderAnIndexAndAFilterLeavesAnEmptyTableThatWorks) {
+    for (const char* Current : {"", "QTY"}) {
+        SCOPED_TRACE(std::string("deleting through the index on '") + Current + "'");
+        auto T = MakeTable({{"QTY", ftInteger}, {"N", ftInteger}});
+        const int Count = 1500;
+        for (int I = 0; I < Count; ++I)
+            AddRecord(T.get(), {Variant(static_cast<int>((static_cast<unsigned>(I) * 40503u) % 1000u)), Variant(I)});
+        T->SetIndexFieldNames("QTY"); // kept up while the other one is current
+        T->SetIndexFieldNames(Current);
+        T->SetFilter("N >= 500");
+        T->SetFiltered(true);
+        T->First();
+        while (!T->IsEmpty())
+            T->Delete();
+        EXPECT_EQ(T->GetRecordCount(), 0);
+        T->SetFiltered(false);
+        ASSERT_EQ(T->GetRecordCount(), 500) << "only the records the filter let through are gone";
+        for (const char* Index : {"", "QTY"}) {
+            T->SetIndexFieldNames(Index);
+            std::vector<std::string> Expected;
+            std::vector<std::pair<int, int>> Left;
+            for (int I = 0; I < 500; ++I)
+                Left.push_back({*Index ? static_cast<int>((static_cast<unsigned>(I) * 40503u) % 1000u) : 0, I});
+            std::stable_sort(Left.begin(), Left.end(),
+                             [](const auto& A, const auto& B) { return A.first < B.first; });
+            for (const auto& L : Left)
+                Expected.push_back(std::to_string(L.second));
+            EXPECT_EQ(Column(T.get(), "N"), Expected) << "in the order of '" << Index << "'";
+        }
+        T->SetIndexFieldNames(Current);
+        T->First();
+        while (!T->IsEmpty())
+            T->Delete();
+        EXPECT_EQ(T->GetRecordCount(), 0);
+        EXPECT_TRUE(T->GetBof() && T->GetEof());
+        for (int I = 0; I < 3; ++I)
+            AddRecord(T.get(), {Variant(9 - I), Variant(I)});
+        T->SetIndexFieldNames("");
+        EXPECT_EQ(Column(T.get(), "N"), (std::vector<std::string>{"0", "1", "2"}));
+        T->SetIndexFieldNames("QTY");
+        EXPECT_EQ(Column(T.get(), "N"), (std::vector<std::string>{"2", "1", "0"}));
+    }
+}
+
 TEST(MemTableIndex, CompareFieldValuesCases) {
     struct Case {
         const char* Key;
