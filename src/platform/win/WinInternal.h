@@ -527,13 +527,15 @@ bool InTree(HWND Root, HWND Wnd);
 void ForgetAllWindows();
 
 // Stacking of top-level windows: every owned window is kept above its
-// owner (one found below it goes just above it, the owner's owned windows
-// keeping their order among themselves); true when the order changed.
+// visible owner (one found below it goes just above it, the owner's owned
+// windows keeping their order among themselves); true when the order
+// changed.
 bool KeepOwnedAbove();
 // Tells the backend the order of the visible top-level windows.
 void ShowStacking();
-// An activated window comes to the top of its band (top-most or not), its
-// owned windows above it; no messages, as activation sends its own.
+// A window activated by a click comes to the top of its band (top-most or
+// not), its owned windows above it; no messages, as activation sends its
+// own.
 void RaiseTopLevel(HWND Wnd);
 
 // Frames and client areas.

@@ -92,6 +92,9 @@ bool WinImpl::KeepOwnedAbove() {
         bool Moved = false;
         for (std::size_t I = 0; I < TopLevels.size(); ++I) {
             const HWND Owner = TopLevels[I];
+            // A hidden owner (the application's own window) has nothing on
+            // the screen to stay above.
+            if (TWindow* O = Find(Owner); !O || !(O->Style & WS_VISIBLE)) continue;
             std::vector<HWND> Below;
             for (std::size_t J = I + 1; J < TopLevels.size(); ++J)
                 if (TWindow* T = Find(TopLevels[J]); T && T->Owner == Owner) Below.push_back(TopLevels[J]);
@@ -204,6 +207,7 @@ BOOL SetWindowPos(HWND Wnd, HWND InsertAfter, int X, int Y, int Width, int Heigh
     if (Flags & SWP_SHOWWINDOW) W->Style |= WS_VISIBLE;
     if (Flags & SWP_HIDEWINDOW) W->Style &= ~WS_VISIBLE;
     bool Visible = W->Style & WS_VISIBLE;
+    if (!W->Parent && Visible && !WasVisible && KeepOwnedAbove()) ZChanged = true;
     if (W->Surface) {
         if (Moved || Sized) Backend()->WindowMoved(Wnd, W->Rect);
         if (Visible != WasVisible) Backend()->WindowShown(Wnd, Visible);
