@@ -13,6 +13,7 @@ namespace {
 
 // 2^63: the first magnitude an Int64 cannot hold (exact in long double).
 constexpr Extended TwoTo63 = 9223372036854775808.0L;
+constexpr Extended TwoTo62 = 4611686018427387904.0L;
 
 Int64 CheckedInt64(Extended X) {
     if (!(X < TwoTo63) || !(X >= -TwoTo63)) RaiseInvalidOp();
@@ -46,6 +47,17 @@ Integer MulDiv(Integer Number, Integer Numerator, Integer Denominator) {
 }
 
 Int64 Round(Extended X) {
+    // Inside +-2^62 the whole part and the fraction are exact in an Int64
+    // and a long double: rounded here without the library's long-double
+    // calls, which cost more than all the rest (drawing rounds every
+    // coordinate). The same result as below.
+    if (X > -TwoTo62 && X < TwoTo62) {
+        Int64 Lower = static_cast<Int64>(X);
+        if (static_cast<Extended>(Lower) > X) --Lower;
+        const Extended Diff = X - static_cast<Extended>(Lower);
+        if (Diff > 0.5L || (Diff == 0.5L && (Lower & 1) != 0)) ++Lower;
+        return Lower;
+    }
     if (std::isnan(X) || std::isinf(X)) RaiseInvalidOp();
     const Extended Lower = std::floor(X);
     const Extended Diff = X - Lower;

@@ -26,6 +26,13 @@ public:
     virtual void WindowShown(HWND, bool /*Visible*/) {}
     virtual void WindowMoved(HWND, const TRect&) {}
     virtual void WindowTitle(HWND, const AnsiString&) {}
+    // The window's owner (null: none); window managers keep an owned
+    // window above its owner.
+    virtual void WindowOwner(HWND, HWND /*Owner*/) {}
+    // The visible top-level windows from the top down, as the layer stacks
+    // them: the display stacks them so, which is also the order the layer
+    // hit-tests input in.
+    virtual void WindowsStacked(const std::vector<HWND>& /*TopFirst*/) {}
     // The pixels of Dirty (window coordinates) changed.
     virtual void Present(HWND, const TSurface&, const TRect& /*Dirty*/) {}
     // Handles the native events pending now, waiting up to TimeoutMs

@@ -95,6 +95,9 @@ void PostMouse(UINT ClientMsg, int X, int Y, WPARAM Extra) {
                                       MAKELPARAM(static_cast<WORD>(Hit), static_cast<WORD>(ClientMsg)));
             if (MA == MA_ACTIVATE || MA == MA_ACTIVATEANDEAT) SendActivation(Top, true);
             if (MA == MA_ACTIVATEANDEAT || MA == MA_NOACTIVATEANDEAT) return;
+        } else if (Top == ActiveWnd) {
+            // A click on the active window brings it up too.
+            RaiseTopLevel(Top);
         }
     }
     if (!IsWindow(Target)) return;

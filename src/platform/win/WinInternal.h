@@ -538,6 +538,18 @@ bool InTree(HWND Root, HWND Wnd);
 // Drops every window record (the reset between tests).
 void ForgetAllWindows();
 
+// Stacking of top-level windows: every owned window is kept above its
+// visible owner (one found below it goes just above it, the owner's owned
+// windows keeping their order among themselves); true when the order
+// changed.
+bool KeepOwnedAbove();
+// Tells the backend the order of the visible top-level windows.
+void ShowStacking();
+// A window activated by a click comes to the top of its band (top-most or
+// not), its owned windows above it; no messages, as activation sends its
+// own.
+void RaiseTopLevel(HWND Wnd);
+
 // Frames and client areas.
 int BorderWidth(DWORD Style, DWORD ExStyle);
 int CaptionHeight(DWORD Style, DWORD ExStyle);

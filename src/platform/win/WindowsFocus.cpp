@@ -16,6 +16,8 @@ HWND WinImpl::AppLastActive = nullptr;
 void WinImpl::SendActivation(HWND New, bool Click) {
     HWND Old = ActiveWnd;
     if (Old == New) return;
+    // A window activated by a click comes up.
+    if (New && Click) RaiseTopLevel(New);
     if (Old && IsWindow(Old)) {
         SendMessageA(Old, WM_NCACTIVATE, FALSE, 0);
         SendMessageA(Old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, IsIconic(Old) ? 1 : 0),

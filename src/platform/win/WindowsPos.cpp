@@ -84,6 +84,66 @@ void WinImpl::InvalidateParentArea(TWindow* W, const TRect& R) {
     }
 }
 
+bool WinImpl::KeepOwnedAbove() {
+    bool Changed = false;
+    // Chains of owners settle in as many passes as they are long; the bound
+    // also ends a loop of owners, which a window long can make.
+    for (std::size_t Pass = 0; Pass <= TopLevels.size(); ++Pass) {
+        bool Moved = false;
+        for (std::size_t I = 0; I < TopLevels.size(); ++I) {
+            const HWND Owner = TopLevels[I];
+            // A hidden owner (the application's own window) has nothing on
+            // the screen to stay above.
+            if (TWindow* O = Find(Owner); !O || !(O->Style & WS_VISIBLE)) continue;
+            std::vector<HWND> Below;
+            for (std::size_t J = I + 1; J < TopLevels.size(); ++J)
+                if (TWindow* T = Find(TopLevels[J]); T && T->Owner == Owner) Below.push_back(TopLevels[J]);
+            if (Below.empty()) continue;
+            TopLevels.erase(std::remove_if(TopLevels.begin() + static_cast<std::ptrdiff_t>(I) + 1,
+                                           TopLevels.end(),
+                                           [&](HWND H) {
+                                               return std::find(Below.begin(), Below.end(), H) != Below.end();
+                                           }),
+                            TopLevels.end());
+            TopLevels.insert(TopLevels.begin() + static_cast<std::ptrdiff_t>(I), Below.begin(), Below.end());
+            Moved = true;
+        }
+        if (!Moved) break;
+        Changed = true;
+    }
+    return Changed;
+}
+
+void WinImpl::ShowStacking() {
+    std::vector<HWND> Shown;
+    for (HWND H : TopLevels)
+        if (TWindow* T = Find(H); T && T->Surface && !T->MessageOnly && (T->Style & WS_VISIBLE))
+            Shown.push_back(H);
+    Backend()->WindowsStacked(Shown);
+}
+
+void WinImpl::RaiseTopLevel(HWND Wnd) {
+    TWindow* W = Find(Wnd);
+    if (!W || W->Parent || W->MessageOnly) return;
+    auto It = std::find(TopLevels.begin(), TopLevels.end(), Wnd);
+    if (It == TopLevels.end()) return;
+    // The top of its band: a top-most window's, or below the top-most ones.
+    std::size_t Pos = 0;
+    if (!(W->ExStyle & WS_EX_TOPMOST))
+        while (Pos < TopLevels.size() && TopLevels[Pos] != Wnd && Find(TopLevels[Pos]) &&
+               (Find(TopLevels[Pos])->ExStyle & WS_EX_TOPMOST))
+            ++Pos;
+    bool Changed = false;
+    if (static_cast<std::size_t>(It - TopLevels.begin()) != Pos) {
+        TopLevels.erase(It);
+        TopLevels.insert(TopLevels.begin() + static_cast<std::ptrdiff_t>(std::min(Pos, TopLevels.size())),
+                         Wnd);
+        Changed = true;
+    }
+    if (KeepOwnedAbove()) Changed = true;
+    if (Changed) ShowStacking();
+}
+
 BOOL SetWindowPos(HWND Wnd, HWND InsertAfter, int X, int Y, int Width, int Height, UINT Flags) {
     TWindow* W = Valid(Wnd);
     if (!W) return FALSE;
@@ -137,6 +197,7 @@ BOOL SetWindowPos(HWND Wnd, HWND InsertAfter, int X, int Y, int Width, int Heigh
         }
         Sib.insert(Sib.begin() + std::min(Pos, Sib.size()), Wnd);
         ZChanged = Pos != OldIndex;
+        if (!W->Parent && KeepOwnedAbove()) ZChanged = true;
     }
     if (Sized || (Flags & SWP_FRAMECHANGED) || (Flags & SWP_SHOWWINDOW)) W->NcDirty = true;
     if (Sized || (Flags & SWP_FRAMECHANGED)) {
@@ -146,9 +207,11 @@ BOOL SetWindowPos(HWND Wnd, HWND InsertAfter, int X, int Y, int Width, int Heigh
     if (Flags & SWP_SHOWWINDOW) W->Style |= WS_VISIBLE;
     if (Flags & SWP_HIDEWINDOW) W->Style &= ~WS_VISIBLE;
     bool Visible = W->Style & WS_VISIBLE;
+    if (!W->Parent && Visible && !WasVisible && KeepOwnedAbove()) ZChanged = true;
     if (W->Surface) {
         if (Moved || Sized) Backend()->WindowMoved(Wnd, W->Rect);
         if (Visible != WasVisible) Backend()->WindowShown(Wnd, Visible);
+        if ((Visible && !WasVisible) || (Visible && ZChanged)) ShowStacking();
     }
     if (!(Flags & SWP_NOREDRAW)) {
         if (WasVisible && (Moved || Sized || !Visible)) InvalidateParentArea(W, Old);

@@ -240,6 +240,7 @@ HWND CreateWindowExA(DWORD ExStyle, LPCSTR ClassName, LPCSTR WindowName, DWORD S
     }
     TWindow* Wp = Find(H);
     if (Wp->Surface) Backend()->WindowCreated(H, Wp->Rect, Wp->Style, Wp->ExStyle, Wp->Text);
+    if (Wp->Surface && Wp->Owner) Backend()->WindowOwner(H, Wp->Owner);
     if (Wp->Parent) {
         ParentW->Children.insert(ParentW->Children.begin(), H);
     } else {
@@ -249,6 +250,8 @@ HWND CreateWindowExA(DWORD ExStyle, LPCSTR ClassName, LPCSTR WindowName, DWORD S
             while (Pos != TopLevels.end() && Find(*Pos) && (Find(*Pos)->ExStyle & WS_EX_TOPMOST))
                 ++Pos;
         TopLevels.insert(Pos, H);
+        // Owned by a top-most window: above it all the same.
+        KeepOwnedAbove();
     }
     Wp->Client = DefaultClient(Wp, {0, 0, Wp->Rect.Width(), Wp->Rect.Height()});
 
@@ -410,7 +413,11 @@ LONG_PTR SetWindowLongPtr(HWND Wnd, int Index, LONG_PTR Value) {
         W->UserData = Value;
         break;
     case GWL_HWNDPARENT:
-        if (!W->Parent) W->Owner = reinterpret_cast<HWND>(Value);
+        if (!W->Parent) {
+            W->Owner = reinterpret_cast<HWND>(Value);
+            if (W->Surface) Backend()->WindowOwner(Wnd, W->Owner);
+            if (KeepOwnedAbove()) ShowStacking();
+        }
         break;
     case GWL_STYLE:
     case GWL_EXSTYLE: {

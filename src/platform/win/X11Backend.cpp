@@ -146,6 +146,37 @@ public:
         XFlush(FDisplay);
     }
 
+    void WindowOwner(HWND Wnd, HWND Owner) override {
+        if (FLost) return;
+        Window X = Find(Wnd);
+        if (!X) return;
+        if (Window O = Find(Owner))
+            XSetTransientForHint(FDisplay, X, O);
+        else
+            XDeleteProperty(FDisplay, X, XA_WM_TRANSIENT_FOR);
+        XFlush(FDisplay);
+    }
+
+    void WindowsStacked(const std::vector<HWND>& TopFirst) override {
+        if (FLost) return;
+        std::vector<Window> Xs;
+        for (HWND H : TopFirst)
+            if (Window X = Find(H)) Xs.push_back(X);
+        if (Xs.empty()) return;
+        // Each below the one before it, the first at the top. A window
+        // manager's frames make the windows no siblings: Xlib then hands the
+        // request to the window manager instead.
+        XWindowChanges C{};
+        C.stack_mode = Above;
+        XReconfigureWMWindow(FDisplay, Xs[0], FScreen, CWStackMode, &C);
+        for (std::size_t I = 1; I < Xs.size(); ++I) {
+            C.sibling = Xs[I - 1];
+            C.stack_mode = Below;
+            XReconfigureWMWindow(FDisplay, Xs[I], FScreen, CWSibling | CWStackMode, &C);
+        }
+        XFlush(FDisplay);
+    }
+
     void WindowTitle(HWND Wnd, const AnsiString& Title) override {
         if (FLost) return;
         if (Window X = Find(Wnd)) XStoreName(FDisplay, X, Title.c_str());

@@ -685,7 +685,7 @@ void TfrMemoView::DrawUnderlines() {
     }
 }
 
-void TfrMemoView::Draw(TCanvas* ACanvas) {
+void TfrMemoView::PlaceForDraw(TCanvas* ACanvas) {
     if ((Flags & flAutoWidth) && DocMode == 1 && Memo->GetCount()) {
         Integer W = CalcWidth(Memo);
         if (Alignment & frtaVertical)
@@ -696,6 +696,10 @@ void TfrMemoView::Draw(TCanvas* ACanvas) {
         }
     }
     BeginDraw(ACanvas);
+}
+
+void TfrMemoView::Draw(TCanvas* ACanvas) {
+    PlaceForDraw(ACanvas);
     StopAtBottom = 0;
     ExpandedMemo->Assign(Memo);
     if (ExpandedMemo->GetCount()) {

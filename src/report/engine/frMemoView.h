@@ -60,6 +60,11 @@ public:
                      const Variant& Par3) override;
     void DefineProperties() override;
     void Draw(TCanvas* ACanvas) override;
+    // What drawing does to the object's place before its text is laid out:
+    // a prepared automatic-width memo takes its text's width, and the object
+    // goes to its band alignment. An export that needs the object's size as
+    // drawn takes it so, without laying the text out and drawing it.
+    void PlaceForDraw(TCanvas* ACanvas);
     void Print(TStream* Stream) override;
     void ExportData() override;
     void LoadFromStream(TStream* Stream) override;

@@ -29,6 +29,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <unordered_map>
 
 const char* const TPsfrExportFilter::VersionText = "DoVODidoveRedudiv 2.03";
 
@@ -112,6 +114,25 @@ Integer RoundInt(Extended V) {
     return Integer(std::clamp<Int64>(R, std::numeric_limits<Integer>::min(), std::numeric_limits<Integer>::max()));
 }
 
+// Everything of a font that measuring sees (its colour does not count),
+// followed by the text: the key of a measured extent.
+void MeasureKey(TFont* Font, const AnsiString& S, std::string& Key) {
+    const TFontStyles St = Font->GetStyle();
+    const Integer Numbers[] = {Font->GetHeight(),
+                               Font->GetPixelsPerInch(),
+                               Integer(Font->GetCharset()),
+                               Integer(Font->GetPitch()),
+                               Font->GetOrientation(),
+                               St.Contains(fsBold) + 2 * St.Contains(fsItalic) +
+                                   4 * St.Contains(fsUnderline) + 8 * St.Contains(fsStrikeOut)};
+    const AnsiString& Name = Font->GetName();
+    Key.clear();
+    Key.reserve(sizeof Numbers + Name.size() + 1 + S.size());
+    Key.append(reinterpret_cast<const char*>(Numbers), sizeof Numbers);
+    Key.append(Name).push_back('\0');
+    Key.append(S);
+}
+
 TfrReport* ExportingReport() {
     return MasterReport;
 }
@@ -146,7 +167,36 @@ TPsfrExportFilter::TPsfrExportFilter(TComponent* AOwner)
     ShowDialog = true;
 }
 
+struct TPsfrExportFilter::TExtents {
+    TBitmap Measure;
+    std::string FontKey; // the font the canvas holds
+    std::string Entry;   // the key being looked up, its memory kept
+    std::unordered_map<std::string, TSize> Known;
+};
+
 TPsfrExportFilter::~TPsfrExportFilter() = default;
+
+TSize TPsfrExportFilter::TextExtent(TFont* Font, const AnsiString& S) {
+    if (S.empty()) return TSize{0, 0};
+    if (!Font) return GetTextExtent(nullptr, S);
+    if (!FExtents) {
+        FExtents = std::make_unique<TExtents>();
+        FExtents->Measure.SetSize(1, 1);
+    }
+    std::string& Entry = FExtents->Entry;
+    MeasureKey(Font, S, Entry);
+    auto It = FExtents->Known.find(Entry);
+    if (It != FExtents->Known.end()) return It->second;
+    TCanvas* Canvas = FExtents->Measure.GetCanvas();
+    const std::size_t FontPart = Entry.size() - S.size();
+    if (FExtents->FontKey.compare(0, std::string::npos, Entry, 0, FontPart) != 0) {
+        Canvas->GetFont()->Assign(Font);
+        FExtents->FontKey.assign(Entry, 0, FontPart);
+    }
+    const TSize Extent = Canvas->TextExtent(S);
+    FExtents->Known.emplace(Entry, Extent);
+    return Extent;
+}
 
 void TPsfrExportFilter::Published(TPublisher& P) {
     using F = TPsfrExportFilter;
@@ -163,6 +213,7 @@ bool TPsfrExportFilter::IsCreatorStored() const {
 }
 
 void TPsfrExportFilter::OnBeginDoc() {
+    FExtents.reset();
     ClearObjects();
     ClearTexts();
     ObjectNames.clear();
@@ -240,6 +291,7 @@ void TPsfrExportFilter::AfterExport(const AnsiString& AFileName) {
     ClearObjects();
     ClearTexts();
     ObjectNames.clear();
+    FExtents.reset();
     if (SavedAfterExport) SavedAfterExport(AFileName);
 }
 
@@ -273,7 +325,7 @@ void TPsfrExportFilter::SplitTextLines(TPsfrDataRec* Rec) {
         Line.X = Rec->X;
         Line.Y = RunningY;
         Line.Text = Lines.Get(I);
-        const TSize Extent = GetTextExtent(&Font, Line.Text + "W");
+        const TSize Extent = TextExtent(&Font, Line.Text + "W");
         Line.Width = Extent.cx;
         Line.Height = Extent.cy;
         Line.Font = FontInfo(&Font);
@@ -327,10 +379,12 @@ bool TPsfrExportFilter::RenderPicture(TPsfrDataRec& Rec, TfrView* View, Integer 
 void TPsfrExportFilter::RecordMemo(TPsfrDataRec& Rec, TfrView* View) {
     auto* Memo = static_cast<TfrMemoView*>(View);
     const Integer X = View->Left, Y = View->Top;
+    // The record takes the memo's size as drawing gives it; its text is
+    // laid out once, by the text pass that follows.
     if (TfrGlobals* G = TfrGlobals::Instance()) {
         ScopeGuard Back([&] { View->SetBounds(X, Y, View->Width, View->Height); });
         View->SetBounds(0, 0, View->Width, View->Height);
-        View->Draw(G->ScratchBitmap->GetCanvas());
+        Memo->PlaceForDraw(G->ScratchBitmap->GetCanvas());
     }
     View->CalcGaps();
     ScopeGuard Restore([&] { View->RestoreCoord(); });
@@ -340,11 +394,11 @@ void TPsfrExportFilter::RecordMemo(TPsfrDataRec& Rec, TfrView* View) {
     const auto Cut = [&](const AnsiString& Line, Integer Extent) {
         return FitTextToWidth(Line, View->Width, RoundInt(Extended(Extent) / ScreenPixelsPerInch() * 96));
     };
-    const auto CutLine = [&](const AnsiString& Line) { return Cut(Line, GetTextExtent(Font, Line).cx); };
+    const auto CutLine = [&](const AnsiString& Line) { return Cut(Line, TextExtent(Font, Line).cx); };
     // A lone line is cut by the share the object holds of the line with a
     // spare "W", the very extent that found it too wide.
     if (Lines->GetCount() == 1) {
-        const Integer Extent = GetTextExtent(Font, Lines->Get(0) + "W").cx;
+        const Integer Extent = TextExtent(Font, Lines->Get(0) + "W").cx;
         if (Extent > View->Width) Rec.Text = Cut(WithoutCode1(Lines->Get(0)), Extent) + "\r\n";
     }
     Rec.Font = FontInfo(Font);
@@ -355,7 +409,7 @@ void TPsfrExportFilter::RecordMemo(TPsfrDataRec& Rec, TfrView* View) {
         Rec.Text.clear();
         for (Integer I = 0; I < Lines->GetCount(); ++I) {
             const AnsiString Cut = CutLine(WithoutCode1(Lines->Get(I)));
-            Rec.TextWidth = std::max(Rec.TextWidth, Integer(GetTextExtent(Font, Cut + "W").cx));
+            Rec.TextWidth = std::max(Rec.TextWidth, Integer(TextExtent(Font, Cut + "W").cx));
             Rec.Text += Cut + "\r\n";
         }
     }
@@ -371,7 +425,7 @@ void TPsfrExportFilter::RecordCheckBox(TPsfrDataRec& Rec, TfrView* View) {
     if (!MemoChecked(Box)) return;
     const auto Font = MarkFont(Box);
     Rec.Text = AnsiString(1, MarkOf(Box));
-    Rec.TextWidth = GetTextExtent(Font.get(), Rec.Text).cx;
+    Rec.TextWidth = TextExtent(Font.get(), Rec.Text).cx;
     Rec.AlignCode = psalCenter | psalTop;
     Rec.Font = FontInfo(Font.get());
 }
@@ -434,18 +488,18 @@ void TPsfrExportFilter::OnText(const TRect& DrawRect, Integer X, Integer Y, cons
     Rec->Text = Text;
     if (Memo) {
         TFont* Font = Memo->GetFont();
-        TSize Extent = GetTextExtent(Font, Text);
+        TSize Extent = TextExtent(Font, Text);
         Rec->Width = Extent.cx;
         Rec->Height = Extent.cy;
         if (DrawRect.Top > Y + 0.5 * Rec->Height || DrawRect.Bottom < Y + 0.8 * Rec->Height) return;
         Rec->Font = FontInfo(Font);
         Rec->Text = FitTextToWidth(Text, View->Width, RoundInt(Extended(Rec->Width) / ScreenPixelsPerInch() * 96));
-        Rec->Width = GetTextExtent(Font, Rec->Text).cx;
+        if (Rec->Text != Text) Rec->Width = TextExtent(Font, Rec->Text).cx;
     } else {
         if (!MemoChecked(Box)) return;
         const auto Font = MarkFont(Box);
         Rec->Text = AnsiString(1, MarkOf(Box));
-        const TSize Extent = GetTextExtent(Font.get(), Rec->Text);
+        const TSize Extent = TextExtent(Font.get(), Rec->Text);
         Rec->Width = Extent.cx;
         Rec->Height = Extent.cy;
         Rec->Font = FontInfo(Font.get());

@@ -185,7 +185,14 @@ public:
     // The hook installed as OnAfterExport.
     void AfterExport(const AnsiString& FileName);
 
+    // GetTextExtent for the document being exported: one memory context
+    // serves every measurement, and a text met again in the same font (the
+    // captions of every page) is not measured again.
+    TSize TextExtent(TFont* Font, const AnsiString& S);
+
 private:
+    struct TExtents;
+    std::unique_ptr<TExtents> FExtents;
     void RecordMemo(TPsfrDataRec& Rec, TfrView* View);
     void RecordCheckBox(TPsfrDataRec& Rec, TfrView* View);
     bool RenderPicture(TPsfrDataRec& Rec, TfrView* View, Integer X, Integer Y);

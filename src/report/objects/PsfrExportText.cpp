@@ -1,5 +1,6 @@
 #include "report/objects/PsfrExportText.h"
 
+#include "platform/rtl/Arith.h"
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/StringList.h"
@@ -58,7 +59,11 @@ Int64 PsRound(Extended Value) {
     if (!std::isfinite(Value)) return 0;
     constexpr Extended Limit = 9.2e18L;
     Value = std::clamp(Value, -Limit, Limit);
-    return Int64(std::nearbyint(Value)); // the default rounding mode: ties to even
+    // Ties to even, as the default rounding mode rounds; the run-time
+    // library's Round does so without the long-double call for the usual
+    // magnitudes.
+    if (Value > -4.6e18L && Value < 4.6e18L) return Round(Value);
+    return Int64(std::nearbyint(Value));
 }
 
 Integer PosFrom(const AnsiString& Sub, const AnsiString& S, Integer From) {

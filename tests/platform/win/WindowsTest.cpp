@@ -5,6 +5,7 @@
 #include "platform/rtl/Thread.h"
 
 #include <algorithm>
+#include <functional>
 #include <thread>
 
 using Strings = std::vector<std::string>;
@@ -744,6 +745,70 @@ TEST_F(TWinTest, CoordinatesZOrderAndHitTesting) {
     EXPECT_NE(GetWindowLongPtr(Main, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
     SetWindowPos(Other, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     EXPECT_EQ(WindowFromPoint({130, 80}), Child) << "a top-most window stays above normal ones";
+}
+
+// However the owner comes up, its owned windows stay above it in their own
+// order, and input over them reaches them.
+TEST_F(TWinTest, OwnedWindowsStayAboveTheirOwnerWhenItComesUp) {
+    const std::vector<std::pair<const char*, std::function<void(HWND)>>> Ways{
+        {"BringWindowToTop", [](HWND O) { BringWindowToTop(O); }},
+        {"SetWindowPos HWND_TOP",
+         [](HWND O) { SetWindowPos(O, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }},
+        {"SetForegroundWindow", [](HWND O) { SetForegroundWindow(O); }},
+        {"a click where it is not covered",
+         [](HWND) {
+             InjectMouseButton(TInjectedButton::Left, true, 290, 240);
+             InjectMouseButton(TInjectedButton::Left, false, 290, 240);
+             PumpMessages();
+         }},
+        {"shown again",
+         [](HWND O) {
+             ShowWindow(O, SW_HIDE);
+             ShowWindow(O, SW_SHOW);
+         }},
+    };
+    for (const auto& [Way, Raise] : Ways) {
+        SCOPED_TRACE(Way);
+        HWND Owner = Create("owner", WS_POPUP | WS_VISIBLE, 100, 100, 200, 150);
+        HWND Lower = Create("lower", WS_POPUP | WS_VISIBLE, 120, 110, 60, 60, Owner);
+        HWND Upper = Create("upper", WS_POPUP | WS_VISIBLE, 150, 120, 60, 60, Owner);
+        HWND Other = Create("other", WS_POPUP | WS_VISIBLE, 0, 0, 400, 90);
+        // Another window between them.
+        SetWindowPos(Other, Lower, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        SetActiveWindow(Other);
+        SetWindowPos(Owner, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        PumpMessages();
+        Raise(Owner);
+        PumpMessages();
+        std::vector<HWND> Order;
+        for (HWND H = GetTopWindow(nullptr); H; H = GetWindow(H, GW_HWNDNEXT))
+            if (H != Other) Order.push_back(H);
+        EXPECT_EQ(Order, (std::vector<HWND>{Upper, Lower, Owner})) << "just above it, in their order";
+        EXPECT_EQ(WindowFromPoint({160, 130}), Upper) << "where both owned windows lie";
+        EXPECT_EQ(WindowFromPoint({125, 115}), Lower);
+        EXPECT_EQ(WindowFromPoint({290, 240}), Owner);
+        ClearLog();
+        InjectMouseButton(TInjectedButton::Left, true, 160, 130);
+        InjectMouseButton(TInjectedButton::Left, false, 160, 130);
+        PumpMessages();
+        EXPECT_EQ(Filtered({WM_LBUTTONDOWN}, nullptr, true), Strings{"upper:WM_LBUTTONDOWN"});
+        EXPECT_EQ(WindowFromPoint({160, 130}), Upper) << "the click leaves it on top";
+        ResetWindowSystem();
+    }
+}
+
+// An owner given later through the window long, and one that is top-most:
+// the owned window goes above it.
+TEST_F(TWinTest, AnOwnerGivenLaterOrTopMostHasItsOwnedWindowAbove) {
+    HWND Owner = Create("owner", WS_POPUP | WS_VISIBLE, 100, 100, 200, 150);
+    HWND Tool = Create("tool", WS_POPUP | WS_VISIBLE, 150, 120, 60, 60);
+    SetWindowPos(Owner, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    EXPECT_EQ(WindowFromPoint({160, 130}), Owner) << "not owned yet";
+    SetWindowLongPtr(Tool, GWL_HWNDPARENT, reinterpret_cast<LONG_PTR>(Owner));
+    EXPECT_EQ(WindowFromPoint({160, 130}), Tool);
+    HWND Top = Create("top", WS_POPUP | WS_VISIBLE, 400, 100, 100, 100, nullptr, WS_EX_TOPMOST);
+    HWND Owned = Create("owned", WS_POPUP | WS_VISIBLE, 420, 120, 30, 30, Top);
+    EXPECT_EQ(WindowFromPoint({430, 130}), Owned) << "above a top-most owner from its creation";
 }
 
 TEST_F(TWinTest, MoveAndSizeSendPositionMessages) {

@@ -335,3 +335,109 @@ TEST_F(X11Test, AMessagePostedFromAnotherThreadEndsASleepingWait) {
     EXPECT_TRUE(Got);
     EXPECT_EQ(M.wParam, 7u);
 }
+
+#ifdef KELDRO_HAVE_XTEST
+#include <X11/extensions/XTest.h>
+
+namespace {
+
+// A press and release of the first button at a screen point, as the user's
+// pointer makes them: the X server gives them to the window it shows there.
+bool ClickOnScreen(int X, int Y) {
+    Display* D = XOpenDisplay(std::getenv("DISPLAY"));
+    if (!D) return false;
+    int Event, Error, Major, Minor;
+    const bool Ok = XTestQueryExtension(D, &Event, &Error, &Major, &Minor);
+    if (Ok) {
+        XTestFakeMotionEvent(D, -1, X, Y, CurrentTime);
+        XTestFakeButtonEvent(D, Button1, True, CurrentTime);
+        XTestFakeButtonEvent(D, Button1, False, CurrentTime);
+        XSync(D, False);
+    }
+    XCloseDisplay(D);
+    return Ok;
+}
+
+// What the screen shows at a point (0xRRGGBB).
+std::uint32_t ScreenPixel(int X, int Y) {
+    Display* D = XOpenDisplay(std::getenv("DISPLAY"));
+    if (!D) return 0xFFFFFFFFu;
+    std::uint32_t Pixel = 0xFFFFFFFFu;
+    if (XImage* Image = XGetImage(D, DefaultRootWindow(D), X, Y, 1, 1, AllPlanes, ZPixmap)) {
+        Pixel = static_cast<std::uint32_t>(XGetPixel(Image, 0, 0)) & 0xFFFFFFu;
+        XDestroyImage(Image);
+    }
+    XCloseDisplay(D);
+    return Pixel;
+}
+
+TTestHandler Filler(COLORREF Color) {
+    return [Color](HWND H, UINT M, WPARAM, LPARAM, LRESULT&) {
+        if (M != WM_PAINT) return false;
+        PAINTSTRUCT PS;
+        HDC DC = BeginPaint(H, &PS);
+        HBRUSH Brush = CreateSolidBrush(Color);
+        TRect R;
+        GetClientRect(H, &R);
+        FillRect(DC, &R, Brush);
+        DeleteObject(Brush);
+        EndPaint(H, &PS);
+        return true;
+    };
+}
+
+} // namespace
+
+// An owned window (a tool window over its form) stays on top of its owner
+// on the display: the owner shown, brought up or clicked does not cover it,
+// and a click over it is its own. Window managers learn the owner too.
+TEST_F(X11Test, AnOwnedWindowStaysAboveItsOwnerOnTheDisplay) {
+    HWND Owner = Create("owner", WS_POPUP, 40, 30, 240, 160);
+    HWND Tool = Create("tool", WS_POPUP, 120, 60, 100, 80, Owner);
+    Handle(Owner, Filler(RGB(0, 0, 255)));
+    Handle(Tool, Filler(RGB(255, 0, 0)));
+    {
+        Display* D = XOpenDisplay(std::getenv("DISPLAY"));
+        ASSERT_NE(D, nullptr);
+        Window For = 0;
+        EXPECT_TRUE(XGetTransientForHint(D, GetNativeWindowHandle(Tool), &For));
+        EXPECT_EQ(For, GetNativeWindowHandle(Owner)) << "WM_TRANSIENT_FOR names the owner";
+        XCloseDisplay(D);
+    }
+    // The tool window first, as a form shows its tool windows while it is
+    // shown itself; then the owner.
+    ShowWindow(Tool, SW_SHOWNOACTIVATE);
+    ShowWindow(Owner, SW_SHOW);
+    const int InTool = 160, InToolY = 100, OwnerOnly = 60, OwnerOnlyY = 170;
+    auto ToolOnTop = [&] {
+        return ScreenPixel(InTool, InToolY) == 0xFF0000u && ScreenPixel(OwnerOnly, OwnerOnlyY) == 0x0000FFu;
+    };
+    ASSERT_TRUE(PumpUntil(ToolOnTop)) << "the tool window drawn over its owner once both are shown";
+    const std::vector<std::pair<const char*, std::function<void()>>> Ways{
+        {"BringWindowToTop", [&] { BringWindowToTop(Owner); }},
+        {"SetForegroundWindow", [&] { SetForegroundWindow(Owner); }},
+        {"shown again",
+         [&] {
+             ShowWindow(Owner, SW_HIDE);
+             ShowWindow(Owner, SW_SHOW);
+         }},
+    };
+    for (const auto& [Way, Raise] : Ways) {
+        SCOPED_TRACE(Way);
+        Raise();
+        EXPECT_TRUE(PumpUntil(ToolOnTop));
+    }
+    // The owner clicked where nothing covers it, then the tool window where
+    // it lies over the owner.
+    ClearLog();
+    ASSERT_TRUE(ClickOnScreen(OwnerOnly, OwnerOnlyY));
+    ASSERT_TRUE(PumpUntil([&] { return !Filtered({WM_LBUTTONUP}, Owner).empty(); }));
+    EXPECT_EQ(GetActiveWindow(), Owner);
+    ClearLog();
+    ASSERT_TRUE(ClickOnScreen(InTool, InToolY));
+    ASSERT_TRUE(PumpUntil([&] { return !Filtered({WM_LBUTTONUP}, nullptr, true).empty(); }));
+    EXPECT_EQ(Filtered({WM_LBUTTONDOWN, WM_LBUTTONUP}, nullptr, true),
+              (std::vector<std::string>{"tool:WM_LBUTTONDOWN", "tool:WM_LBUTTONUP"}));
+    EXPECT_TRUE(PumpUntil(ToolOnTop)) << "still drawn on top after its click";
+}
+#endif

@@ -57,11 +57,20 @@ namespace {
 
 class DesignerX11Test : public TDesignerX11Test {};
 
+// The inspector floats over the designer's Objects bar, on top of the
+// designer that owns it: where a test works the bar or the page beneath,
+// the inspector is put aside first, right of the designer, as a user
+// would drag it.
+void PutInspectorAside(TfrDesignerForm* F) {
+    if (TForm* Insp = F->InspectorWindow()) Insp->SetBounds(F->GetLeft() + F->GetWidth() + 10, 120, 200, 400);
+}
+
 TEST_F(DesignerX11Test, TheWindowShowsItsBarsAndATabClickChangesThePage) {
     TDesignerDemo Demo;
     TfrDesignerForm* F = Demo.Window.get();
     ASSERT_TRUE(PumpUntil([&] { return IsOnDisplay(F->GetHandle()); })) << "the designer reaches the display";
     EXPECT_EQ(F->GetCaption(), "Designer - Untitled");
+    PutInspectorAside(F);
 
     // The Standard bar's first glyph is a white sheet framed in black; the
     // Objects bar's text button a white box with a black letter.
@@ -193,6 +202,7 @@ TEST_F(DesignerX11Test, AScriptedSessionInsertsMovesResizesUndoesEditsAndSaves) 
     TfrDesignerForm* F = Demo.Window.get();
     ASSERT_TRUE(PumpUntil([&] { return IsOnDisplay(F->GetHandle()); }));
     ASSERT_FALSE(F->EditAfterInsert) << "read from the per-user store";
+    PutInspectorAside(F);
     HWND W = F->GetHandle();
     TControl* S = F->SurfaceControl();
     ASSERT_NE(S, nullptr);
@@ -344,6 +354,7 @@ TEST_F(DesignerX11Test, ANewBandIsInsertedThroughItsDialog) {
     TDesignerDemo Demo;
     TfrDesignerForm* F = Demo.Window.get();
     ASSERT_TRUE(PumpUntil([&] { return IsOnDisplay(F->GetHandle()); }));
+    PutInspectorAside(F);
     HWND W = F->GetHandle();
     auto MasterBands = [&] {
         int N = 0;
@@ -748,12 +759,19 @@ TEST_F(DesignerX11Test, TheProgramsTemplateIsEditedByHandSavedReopenedAndSavedTo
     ASSERT_TRUE(PumpUntil([&] { return IsOnDisplay(Insp->GetHandle()) && Insp->IndexOfRow("Top") >= 0; }));
     const Integer TopRow = Insp->IndexOfRow("Top");
     HWND I = Insp->GetHandle();
-    // The inspector floats over the designer's tool bars: put aside, right
-    // of the designer, where nothing else takes its clicks.
-    Insp->SetBounds(F->GetLeft() + F->GetWidth() + 10, 120, 200, 400);
-    ASSERT_TRUE(PointerOnDisplay(I, 20, 20));
-    ASSERT_TRUE(PumpUntil([&] { return PointerOver(I); })) << "the inspector on top there";
+    // The inspector floats over the designer, which the clicks above brought
+    // up: the designer owns it, so it stays on top and the clicks on its
+    // rows are its own.
     const TPoint First = InForm(Insp, Insp->PaintBox1, 20, Insp->GetRowHeight() / 2);
+    {
+        TPoint OnScreen = First;
+        ClientToScreen(I, &OnScreen);
+        TRect Designer;
+        GetWindowRect(W, &Designer);
+        ASSERT_TRUE(PtInRect(&Designer, OnScreen)) << "the inspector's first row lies over the designer";
+    }
+    ASSERT_TRUE(PointerOnDisplay(I, First.X, First.Y));
+    ASSERT_TRUE(PumpUntil([&] { return PointerOver(I); })) << "the inspector on top there";
     ASSERT_TRUE(PointerOnDisplay(I, First.X, First.Y));
     ASSERT_TRUE(PointerOnDisplay(I, First.X, First.Y, 1));
     ASSERT_TRUE(PumpUntil([&] { return Insp->GetItemIndex() == 0; })) << "the first row chosen";
