@@ -509,6 +509,8 @@ public:
 // A corner dragged in several steps tells the object once, at the button
 // up; a move tells it nothing.
 TEST_F(Mouse, AResizedObjectHearsOfItOnceAtTheEnd) {
+    // Registered: the undo step copies the object by its class.
+    RegisterReportObject(TSizeCountingView::ClassRef(), nullptr, "Counting");
     Form->GridAlign = false;
     struct {
         TPoint From;
@@ -540,6 +542,8 @@ TEST_F(Mouse, AResizedObjectHearsOfItOnceAtTheEnd) {
         EXPECT_EQ(Rect(V->Left, V->Top, V->Left + V->Width, V->Top + V->Height), C.Bounds);
         Form->SurfaceUndoLog.clear();
     }
+    Page->Clear();
+    UnregisterReportObject(TSizeCountingView::ClassRef());
 }
 
 TEST_F(Mouse, DraggingPastTheVisibleEdgeScrollsOnlyWithThePlainLeftButton) {
