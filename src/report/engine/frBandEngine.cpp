@@ -265,14 +265,12 @@ void TfrPage::InitReport() {
             if (Shown && Shown != this) Shown->SkipPage = true;
         }
     }
-    // Cross bands take the free objects within their horizontal extent; x
-    // becomes relative to the cross band, and the objects stay free.
-    std::vector<bool> InCross(Objects.size(), false);
+    // Cross bands: each band object of a cross type sets the page's band of
+    // that type, so of two objects of one type the later one is the band.
     for (TfrView* V : Objects) {
         auto* BV = dynamic_cast<TfrBandView*>(V);
         if (!BV || !BV->IsCross()) continue;
         TfrBand* C = BandsByType[BV->GetBandType()];
-        if (C->BandView) continue;
         BandOf[BV] = C;
         C->BandView = BV;
         C->Script->Assign(BV->Script);
@@ -282,6 +280,15 @@ void TfrPage::InitReport() {
         C->Flags = BV->Flags;
         C->Visible = BV->Visible != 0;
         C->SetDataSource(BV->DisplayFormatText);
+    }
+    // Then the cross bands take the free objects within their horizontal
+    // extent; x becomes relative to the cross band, and the objects stay
+    // free. An object in two cross bands' extents goes with the first only:
+    // its x can be relative to one band alone.
+    std::vector<bool> InCross(Objects.size(), false);
+    for (Byte T : {btCrossHeader, btCrossData, btCrossFooter}) {
+        TfrBand* C = BandsByType[T];
+        if (!C->BandView) continue;
         for (size_t I = 0; I < Objects.size(); ++I) {
             TfrView* O = Objects[I];
             if (!Free[I] || InCross[I] || O->Kind == gtSubReport) continue;
@@ -330,16 +337,6 @@ void TfrPage::InitReport() {
                     B->Objects.push_back(O);
                 }
             }
-            for (size_t I = 0; I < Objects.size(); ++I) {
-                TfrView* O = Objects[I];
-                if (!Free[I] || O->Kind != gtSubReport || O->ParentBand) continue;
-                if (O->Top >= B->Top && O->Top <= B->Top + B->Height) {
-                    O->ParentBand = BV;
-                    O->Top -= B->Top;
-                    Free[I] = false;
-                    B->Objects.push_back(O);
-                }
-            }
             // Objects of cross bands are shown with both bands.
             for (size_t I = 0; I < Objects.size(); ++I) {
                 TfrView* O = Objects[I];
@@ -349,6 +346,16 @@ void TfrPage::InitReport() {
                     Free[I] = false;
                     B->Objects.push_back(O);
                     B->CrossObjects = true;
+                }
+            }
+            for (size_t I = 0; I < Objects.size(); ++I) {
+                TfrView* O = Objects[I];
+                if (!Free[I] || O->Kind != gtSubReport || O->ParentBand) continue;
+                if (O->Top >= B->Top && O->Top <= B->Top + B->Height) {
+                    O->ParentBand = BV;
+                    O->Top -= B->Top;
+                    Free[I] = false;
+                    B->Objects.push_back(O);
                 }
             }
         }

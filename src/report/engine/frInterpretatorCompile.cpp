@@ -40,43 +40,22 @@ AnsiString Target(size_t Index) {
     return T;
 }
 
-// The script as one text: each line ended by CR, tabs as blanks, comments
-// blanked (line ends kept) so that positions stay those of the script.
+// The script as one text: each line ended by CR, tabs as blanks. Comments
+// are left for the compiler, which meets them only between words.
 AnsiString JoinScript(TStrings* Script) {
     AnsiString Buf;
     for (Integer I = 0; I < Script->GetCount(); ++I) {
         Buf += Script->Get(I);
         Buf += '\r';
     }
-    bool InLiteral = false;
-    for (size_t I = 0; I < Buf.size(); ++I) {
-        char& C = Buf[I];
+    for (char& C : Buf)
         if (C == '\t') C = ' ';
-        if (C == '\r') {
-            InLiteral = false;
-            continue;
-        }
-        if (C == '\'') {
-            InLiteral = !InLiteral;
-            continue;
-        }
-        if (InLiteral) continue;
-        if (C == '{') {
-            for (; I < Buf.size() && Buf[I] != '}'; ++I)
-                if (Buf[I] != '\r') Buf[I] = ' ';
-            if (I < Buf.size()) Buf[I] = ' ';
-        } else if (C == '/' && I + 1 < Buf.size() && Buf[I + 1] == '/') {
-            for (; I < Buf.size() && Buf[I] != '\r'; ++I)
-                Buf[I] = ' ';
-            --I;
-        }
-    }
     return Buf;
 }
 
 class TScriptCompiler {
 public:
-    TScriptCompiler(const AnsiString& Buffer, std::deque<AnsiString>& PCode) : FBuf(Buffer), FCode(PCode) {}
+    TScriptCompiler(AnsiString& Buffer, std::deque<AnsiString>& PCode) : FBuf(Buffer), FCode(PCode) {}
 
     void CompileTopLevel() {
         SkipBlanks();
@@ -127,16 +106,34 @@ private:
 
     char Peek(size_t Ahead = 0) const { return FPos + Ahead < FBuf.size() ? FBuf[FPos + Ahead] : '\0'; }
 
+    // Blanks and the comments met where the next word starts. A quoted
+    // constant or a bracketed name is read whole by its own reader, so a
+    // '{' or "//" inside one stays text.
     void SkipBlanks() {
-        while (FPos < FBuf.size() && static_cast<unsigned char>(FBuf[FPos]) <= ' ')
-            ++FPos;
+        for (;;) {
+            while (FPos < FBuf.size() && static_cast<unsigned char>(FBuf[FPos]) <= ' ')
+                ++FPos;
+            if (Peek() == '{') {
+                size_t I = FPos;
+                for (; I < FBuf.size() && FBuf[I] != '}'; ++I)
+                    if (FBuf[I] != '\r') FBuf[I] = ' ';
+                if (I < FBuf.size()) FBuf[I] = ' ';
+            } else if (Peek() == '/' && Peek(1) == '/') {
+                for (size_t I = FPos; I < FBuf.size() && FBuf[I] != '\r'; ++I)
+                    FBuf[I] = ' ';
+            } else {
+                return;
+            }
+        }
     }
 
-    // The next run of characters above the blank, upper-cased, unread.
+    // The next run of characters above the blank, upper-cased, unread. A
+    // comment glued to it ends it ("end;// done" is END;).
     AnsiString PeekWord() {
         SkipBlanks();
         size_t End = FPos;
-        while (End < FBuf.size() && static_cast<unsigned char>(FBuf[End]) > ' ')
+        while (End < FBuf.size() && static_cast<unsigned char>(FBuf[End]) > ' ' && FBuf[End] != '{' &&
+               !(FBuf[End] == '/' && End + 1 < FBuf.size() && FBuf[End + 1] == '/'))
             ++End;
         return UpperCase(FBuf.substr(FPos, End - FPos));
     }
@@ -477,7 +474,9 @@ private:
         Fail("Need \"]\" here");
     }
 
-    const AnsiString& FBuf;
+    // Comments met are blanked in place (line ends kept), so that positions
+    // stay those of the script as written.
+    AnsiString& FBuf;
     std::deque<AnsiString>& FCode;
     size_t FPos = 0;
     std::map<AnsiString, size_t> FLabels;

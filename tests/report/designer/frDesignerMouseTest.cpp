@@ -436,6 +436,116 @@ TEST_F(Mouse, ContentsFollowTheDragOrOnlyTheirOutlinesDo) {
     }
 }
 
+// Pixels of the surface other than white on the outline of a rectangle.
+Integer MarkedOnOutline(TCanvas* C, TRect R) {
+    Integer N = 0;
+    for (Integer X = R.Left; X <= R.Right; ++X)
+        N += (C->GetPixel(X, R.Top) != clWhite) + (C->GetPixel(X, R.Bottom) != clWhite);
+    for (Integer Y = R.Top + 1; Y < R.Bottom; ++Y)
+        N += (C->GetPixel(R.Left, Y) != clWhite) + (C->GetPixel(R.Right, Y) != clWhite);
+    return N;
+}
+
+TEST_F(Mouse, ARightButtonDuringARubberBandErasesItsFrame) {
+    Form->GridAlign = false;
+    Move(300, 300);
+    Down(300, 300);
+    ASSERT_TRUE(Surface->RubberBanding);
+    Move(400, 380);
+    const TRect Frame = Rect(300, 300, 400, 380);
+    ASSERT_GT(MarkedOnOutline(Surface->GetCanvas(), Frame), 0) << "the frame is drawn";
+    Down(400, 380, {}, mbRight);
+    EXPECT_FALSE(Surface->RubberBanding);
+    EXPECT_EQ(MarkedOnOutline(Surface->GetCanvas(), Frame), 0);
+    EXPECT_EQ(MenusOpened, 1);
+}
+
+// Stands in for the cross-tab object, which the surface knows by its class
+// name: its table may reach anywhere on the page.
+class TfrCrossView : public TfrView {
+    K_CLASS(TfrCrossView, TfrView)
+};
+
+// A moved cross-tab object redraws the whole page; another object only the
+// region it left and the one it took.
+TEST_F(Mouse, AMovedCrossTabRedrawsTheWholePage) {
+    RegisterReportObject(TfrCrossView::ClassRef(), nullptr, "Cross-tab");
+    Form->GridAlign = false;
+    Form->ShowContentsWhileMoving = 1;
+    for (bool Cross : {false, true}) {
+        SCOPED_TRACE(Cross);
+        Page->Clear();
+        TfrView* A = Cross ? CreateReportObject(gtAddIn, "TfrCrossView") : CreateReportObject(gtMemo, "");
+        ASSERT_NE(A, nullptr);
+        A->SetBounds(100, 100, 60, 30);
+        A->Name = "A";
+        Page->Objects.push_back(A);
+        Select({A});
+        Surface->Draw(10000, nullptr);
+        Surface->GetCanvas()->SetPixel(500, 400, clBlack); // a speck far from the object
+        Move(120, 110);
+        Down(120, 110);
+        Move(170, 110);
+        Up(170, 110);
+        EXPECT_EQ(A->Left, 150);
+        EXPECT_EQ(Pixel(500, 400), Cross ? clWhite : clBlack);
+        Form->SurfaceUndoLog.clear();
+    }
+    Page->Clear();
+    UnregisterReportObject(TfrCrossView::ClassRef());
+}
+
+// An object that counts its Resized notifications.
+class TSizeCountingView : public TfrView {
+    K_CLASS(TSizeCountingView, TfrView)
+public:
+    void Resized() override {
+        ++Count;
+        TfrView::Resized();
+    }
+    static inline Integer Count = 0;
+};
+
+// A corner dragged in several steps tells the object once, at the button
+// up; a move tells it nothing.
+TEST_F(Mouse, AResizedObjectHearsOfItOnceAtTheEnd) {
+    // Registered: the undo step copies the object by its class.
+    RegisterReportObject(TSizeCountingView::ClassRef(), nullptr, "Counting");
+    Form->GridAlign = false;
+    struct {
+        TPoint From;
+        std::vector<TPoint> Path;
+        Integer Count;
+        TRect Bounds;
+    } Cases[] = {
+        {{200, 150}, {{210, 160}, {220, 170}, {230, 180}}, 1, Rect(100, 100, 230, 180)},
+        {{100, 100}, {{90, 95}, {80, 90}}, 1, Rect(80, 90, 200, 150)},
+        {{150, 125}, {{160, 125}, {170, 135}}, 0, Rect(120, 110, 220, 160)},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.From.X);
+        Page->Clear();
+        auto* V = new TSizeCountingView;
+        V->SetBounds(100, 100, 100, 50);
+        V->Name = "V";
+        Page->Objects.push_back(V);
+        Select({V});
+        TSizeCountingView::Count = 0;
+        Move(C.From.X, C.From.Y);
+        Down(C.From.X, C.From.Y);
+        for (TPoint P : C.Path) {
+            Move(P.X, P.Y);
+            EXPECT_EQ(TSizeCountingView::Count, 0) << "not while dragging";
+        }
+        Up(C.Path.back().X, C.Path.back().Y);
+        EXPECT_EQ(TSizeCountingView::Count, C.Count);
+        EXPECT_EQ(Rect(V->Left, V->Top, V->Left + V->Width, V->Top + V->Height), C.Bounds);
+        Form->SurfaceUndoLog.clear();
+    }
+    Page->Clear();
+    UnregisterReportObject(TSizeCountingView::ClassRef());
+}
+
 TEST_F(Mouse, DraggingPastTheVisibleEdgeScrollsOnlyWithThePlainLeftButton) {
     Form->GridAlign = false;
     Form->ShowContentsWhileMoving = 0;

@@ -9,6 +9,7 @@
 #include "report/engine/frDataDictionary.h"
 #include "report/engine/frDataset.h"
 #include "report/engine/frGlobals.h"
+#include "report/engine/frLineView.h"
 #include "report/engine/frObjectRegistry.h"
 #include "report/engine/frParser.h"
 #include "report/engine/frPictureView.h"
@@ -753,6 +754,71 @@ TEST_F(BandEngine, BandsOfOneTypeShowInTheOrderOfTheirTops) {
     EXPECT_EQ(Order(), Strings({"first", "second"}));
 }
 
+// Of two cross band objects of one type the later one makes the band: its
+// extent takes the cells, its data source gives the columns; the earlier
+// one's extent holds plain objects.
+TEST_F(BandEngine, TheLaterOfTwoCrossBandObjectsOfOneTypeIsTheBand) {
+    AddBand(btCrossData, 0, 0, "Early", "2")->SetBounds(300, 0, 60, 300);
+    AddBand(btCrossData, 0, 0, "Late", "3")->SetBounds(420, 0, 60, 300);
+    AddBand(btMasterData, 40, 20, "Master", "1");
+    AddMemo("Cell", 430, 40, 40, 18, "C[COLUMN#]");
+    AddMemo("Plain", 310, 40, 40, 18, "P");
+    Prepare();
+    EXPECT_EQ(TextsOf("Cell"), Strings({"C1", "C2", "C3"}));
+    std::vector<TPrinted> Cells = Named("Cell");
+    ASSERT_EQ(Cells.size(), 3u);
+    for (size_t I = 0; I < Cells.size(); ++I)
+        EXPECT_EQ(Cells[I].Left, 430 + 60 * Integer(I)) << I;
+    std::vector<TPrinted> Plain = Named("Plain");
+    ASSERT_EQ(Plain.size(), 1u);
+    EXPECT_EQ(Plain[0].Left, 310);
+}
+
+// A band takes its objects in three sweeps: plain objects, then those of a
+// cross band, then sub-reports, whatever their order on the page.
+TEST_F(BandEngine, ABandTakesPlainThenCrossThenSubReportObjects) {
+    AddBand(btCrossData, 0, 0, "Columns", "1")->SetBounds(400, 0, 100, 300);
+    AddBand(btMasterData, 40, 20, "Master", "1");
+    auto* Sub = new TfrSubReportView;
+    Sub->Name = "S";
+    Sub->SetBounds(200, 40, 100, 20);
+    Sub->SubReportPageIndex = 1;
+    Sub->ObjectPage = Page;
+    Page->Objects.push_back(Sub);
+    AddMemo("C", 410, 40, 80, 18, "c");
+    AddMemo("N", 0, 40, 80, 18, "n");
+    AddMemo("N2", 100, 40, 80, 18, "n2");
+    TfrPage* Second = AddPage();
+    AddBand(btMasterData, 40, 20, "Inner", "1", Second);
+    AddMemo("I", 10, 40, 80, 18, "i", Second);
+    std::vector<AnsiString> Taken;
+    Report->OnBeginBand = [&](TObject* Band) {
+        auto* B = static_cast<TfrBand*>(Band);
+        if (B->Typ != btMasterData || B->Name != "Master" || !Taken.empty()) return;
+        for (TfrView* V : B->Objects)
+            Taken.push_back(V->Name);
+    };
+    Prepare();
+    Report->OnBeginBand = nullptr;
+    EXPECT_EQ(Taken, Strings({"N", "N2", "C", "S"}));
+    EXPECT_EQ(TextsOf("I"), Strings({"i"}));
+}
+
+// A cross band's object that lies on no horizontal band is the page's own:
+// printed once, where it stands on the page.
+TEST_F(BandEngine, ACrossBandsObjectOnNoBandPrintsOnceAtItsPagePlace) {
+    AddBand(btCrossData, 0, 0, "Columns", "3")->SetBounds(400, 0, 100, 400);
+    AddBand(btMasterData, 40, 20, "Master", "2");
+    AddMemo("Cell", 410, 40, 80, 18, "C");
+    AddMemo("Loose", 410, 300, 60, 18, "L");
+    Prepare();
+    EXPECT_EQ(TextsOf("Cell").size(), 6u);
+    std::vector<TPrinted> Loose = Named("Loose");
+    ASSERT_EQ(Loose.size(), 1u);
+    EXPECT_EQ(Loose[0].Left, 410);
+    EXPECT_EQ(Loose[0].Top, 300);
+}
+
 TEST_F(BandEngine, AGroupHeaderNamingNoBandNeverBreaks) {
     AddTable({{1, 1}, {2, 2}, {3, 3}});
     AddBand(btGroupHeader, 20, 20, "G", "[Table1.G]")->Master = "NoSuchBand";
@@ -1062,6 +1128,82 @@ TEST_F(BandEngine, MasterAndDetailHeadersShowWithTheirRecords) {
 }
 
 // A master band naming no data set takes the report's own.
+// The progress window names each pass and starts counting at 1; the final
+// pass also tells the page count the first one found.
+TEST_F(BandEngine, TheProgressWindowNamesThePassItRuns) {
+    AddBand(btMasterData, 40, 20, "Master", "2");
+    AddMemo("M", 0, 40, 100, 18, "[LINE#]");
+    Report->TwoPass = true;
+    Report->ShowProgress = true;
+    Report->Title = "Cards";
+    std::vector<AnsiString> Seen;
+    Report->OnBeginBand = [&](TObject*) {
+        TfrProgressForm* Form = frProgressForm();
+        const AnsiString Line = Form->GetCaption() + "|" + Form->Label1->GetCaption();
+        if (Seen.empty() || Seen.back() != Line) Seen.push_back(Line);
+    };
+    EXPECT_TRUE(Report->PrepareReportPages());
+    Report->OnBeginBand = nullptr;
+    Page = Pages->GetPage(0);
+    EXPECT_EQ(Seen, Strings({"Preparing report - Cards|Performing 1st pass: 1",
+                             "Preparing report - Cards|Processing page: 1 from 1"}));
+}
+
+// A group going on to a new page shows its header again there without
+// starting its sums over: the footer counts the whole group.
+TEST_F(BandEngine, AGroupHeaderRepeatedOnANewPageKeepsTheGroupsSums) {
+    TfrBandView* G = AddBand(btGroupHeader, 20, 20, "G", "1");
+    G->Flags |= flBandRepeatHeader;
+    AddMemo("g", 0, 20, 100, 18, "G");
+    AddBand(btMasterData, 60, 20, "Master", "80");
+    AddMemo("d", 0, 60, 100, 18, "[LINE#]");
+    AddBand(btGroupFooter, 100, 20, "F");
+    AddMemo("f", 0, 100, 100, 18, "[SUM(1)] [COUNT()]");
+    ASSERT_LT(Room(), 80 * 20);
+    ASSERT_GT(Room(), 40 * 20);
+    Prepare();
+    EXPECT_EQ(PageCount(), 2);
+    std::vector<TPrinted> Heads = Named("g");
+    ASSERT_EQ(Heads.size(), 2u);
+    EXPECT_EQ(Heads[0].Page, 0);
+    EXPECT_EQ(Heads[1].Page, 1);
+    EXPECT_EQ(TextsOf("d").size(), 80u);
+    EXPECT_EQ(TextsOf("f"), Strings({"80 80"}));
+}
+
+// A data set that cannot step back: the group's footer then shows on the
+// first record of the next group, and the build goes on.
+TEST_F(BandEngine, AGroupFooterShowsTheNextRecordWhenTheDataSetCannotStepBack) {
+    class TForwardOnly : public TfrDBDataSet {
+    public:
+        using TfrDBDataSet::TfrDBDataSet;
+        void Prior() override { throw Exception("forward only"); }
+    };
+    TfrDBDataSet* Data = AddTable({{1, 1}, {1, 2}, {2, 3}, {2, 4}});
+    auto* Forward = new TForwardOnly(Owner.get());
+    Forward->SetName("Forward");
+    Forward->SetDataSource(Data->GetDataSource());
+    AddBand(btGroupHeader, 20, 20, "G", "[Table1.G]");
+    AddMemo("g", 0, 20, 100, 18, "G[Table1.G]");
+    AddBand(btMasterData, 60, 20, "Master", "Forward");
+    AddMemo("d", 0, 60, 100, 18, "D[Table1.N]");
+    AddBand(btGroupFooter, 100, 20, "F");
+    AddMemo("f", 0, 100, 100, 18, "F[Table1.N]");
+    Prepare();
+    EXPECT_EQ(Order(), Strings({"G1", "D1", "D2", "F3", "G2", "D3", "D4", "F4"}));
+}
+
+// A child band name that names no band: the band is built without a child
+// and the build reports nothing.
+TEST_F(BandEngine, AStaleChildBandNameBuildsWithoutAChild) {
+    AddBand(btMasterData, 40, 20, "Master", "2")->ChildBand = "Gone";
+    AddMemo("M", 0, 40, 100, 18, "M[LINE#]");
+    AddBand(btChild, 100, 20, "Other");
+    AddMemo("O", 0, 100, 100, 18, "other");
+    Prepare();
+    EXPECT_EQ(Order(), Strings({"M1", "M2"}));
+}
+
 TEST_F(BandEngine, AMasterWithoutADataSetTakesTheReportsOwn) {
     TfrDBDataSet* Data = AddTable({{1, 10}, {1, 20}, {2, 30}});
     AddBand(btMasterData, 40, 20, "Master");

@@ -175,6 +175,53 @@ TEST_F(ReportScript, Errors) {
     EXPECT_EQ(I.Assignments, std::vector<AnsiString>{"a=1"});
 }
 
+// Comments go where the compiler looks for its next word; a bracketed name
+// or a quoted constant is read whole, so a brace, "//" or apostrophe inside
+// it is text and a comment after it is still a comment.
+TEST_F(ReportScript, CommentsEndAtWordsAndLeaveNamesAndStringsWhole) {
+    struct TCase {
+        std::vector<AnsiString> Lines;
+        const char* Value; // of x after the run
+    };
+    const TCase Cases[] = {
+        {{"begin", "  x := [T.\"O'B\"] // note", "end"}, "ob"},
+        {{"begin", "  x := [T.\"a{b}c\"]", "end"}, "abc"},
+        {{"begin", "  x := [T.\"http://x\"]", "end"}, "web"},
+        {{"begin", "  x := 'a b {c}'", "end"}, "a b {c}"},
+        {{"begin", "  x := 'it''s // {kept}' {gone}", "end"}, "it's // {kept}"},
+        {{"begin x := 1;// note", "  {one}x := x + 1{two};", "end;// done"}, "2"},
+        {{"begin { a comment", "  over lines } x := [T.\"O'B\"]{c}", "end"}, "ob"},
+    };
+    for (const TCase& C : Cases) {
+        I.Values.clear();
+        I.Values["T.\"O'B\""] = "ob";
+        I.Values["T.\"A{B}C\""] = "abc";
+        I.Values["T.\"HTTP://X\""] = "web";
+        EXPECT_EQ(Compile(C.Lines), "") << C.Lines[1];
+        Run();
+        EXPECT_EQ(VarToStr(Value("x")), C.Value) << C.Lines[1];
+    }
+}
+
+// Keywords are words of their own; a limit is asked again at every round;
+// what the compiler does not report.
+TEST_F(ReportScript, GluedKeywordsLimitsAndUnreportedMistakes) {
+    const std::pair<const char*, const char*> Errors[] = {
+        {"for i := 1 to3 do a := 1", "Line 1/12: Need \"to\" here"},
+        {"if a thenb := 1", "Line 1/6: Need \"then\" here"},
+        {"while a dob := 1", "Line 1/9: Need \"do\" here"},
+        {"a := 'abc", ""},
+        {"begin goto 5 end", ""},
+    };
+    for (const auto& [Text, Error] : Errors)
+        EXPECT_EQ(Compile(Text), Error) << Text;
+
+    Compile("begin n := 3; for i := 1 to n do n := n - 1 end");
+    Run();
+    EXPECT_TRUE(Value("i") == Variant(3.0)) << VarToStr(Value("i"));
+    EXPECT_TRUE(Value("n") == Variant(1.0)) << VarToStr(Value("n"));
+}
+
 TEST_F(ReportScript, LabelsAndGotos) {
     Compile("begin goto 10; 10: a := 1; 10: b := 2 end");
     ASSERT_EQ(PCode.GetCount(), 3);
