@@ -734,7 +734,8 @@ bool TcxDataStorage::LoadRecordInReadAll(Integer RecordIndex) {
 }
 
 void TcxDataStorage::LoadRecord(Integer RecordIndex, TcxValueDefReader* Reader, bool HonourSkip) {
-    if (RecordIndex >= 0 && HonourSkip && Reader == FReadAllReader && LoadRecordInReadAll(RecordIndex)) return;
+    if (RecordIndex >= 0 && HonourSkip && Reader == FReadAllReader && LoadRecordInReadAll(RecordIndex))
+        return;
     CheckBuffer(RecordIndex);
     TcxValueDefs* Defs = ValueDefsFor(RecordIndex);
     for (Integer I = 0; I < Defs->GetCount(); ++I) {

@@ -555,8 +555,11 @@ TEST_F(DataStorageTest, TextsOfAReadOfEveryRecordLiveInTheStoragesRoom) {
         bool RoomKept;
     };
     const TCase Cases[] = {
-        {"as loaded", [](TcxDataStorage&, TcxValueDef*, TcxValueDef*) {},
-         {"b", "?", "a", "L"}, {"B", "-", "A", "L"}, true},
+        {"as loaded",
+         [](TcxDataStorage&, TcxValueDef*, TcxValueDef*) {},
+         {"b", "?", "a", "L"},
+         {"B", "-", "A", "L"},
+         true},
         {"values written over",
          [](TcxDataStorage& S, TcxValueDef*, TcxValueDef* N) {
              S.SetValue(0, N, Variant("bee"));
@@ -564,13 +567,17 @@ TEST_F(DataStorageTest, TextsOfAReadOfEveryRecordLiveInTheStoragesRoom) {
              S.SetValue(1, N, Variant(AnsiString(30, 'y')));
              S.SetDisplayText(3, N, "shown");
          },
-         {"bee", "yyyyyyyyyyyyyyyyyyyyyyyyyyyyyy", "?", "L"}, {"B", "-", "A", "shown"}, true},
+         {"bee", "yyyyyyyyyyyyyyyyyyyyyyyyyyyyyy", "?", "L"},
+         {"B", "-", "A", "shown"},
+         true},
         {"null then a value again",
          [](TcxDataStorage& S, TcxValueDef*, TcxValueDef* N) {
              S.SetValue(3, N, Null());
              S.SetValue(3, N, Variant("c"));
          },
-         {"b", "?", "a", "c"}, {"B", "-", "A", "L"}, true},
+         {"b", "?", "a", "c"},
+         {"B", "-", "A", "L"},
+         true},
         {"deleted and inserted",
          [](TcxDataStorage& S, TcxValueDef*, TcxValueDef* N) {
              S.DeleteRecord(0);
@@ -578,18 +585,27 @@ TEST_F(DataStorageTest, TextsOfAReadOfEveryRecordLiveInTheStoragesRoom) {
              S.SetValue(1, N, Variant("new"));
              S.SetDisplayText(1, N, "NEW");
          },
-         {"?", "new", "a", "L"}, {"-", "NEW", "A", "L"}, true},
+         {"?", "new", "a", "L"},
+         {"-", "NEW", "A", "L"},
+         true},
         {"a column added and one removed",
          [](TcxDataStorage& S, TcxValueDef* I, TcxValueDef*) {
              S.GetValueDefs()->Add(StrType(), true, nullptr, false);
              delete I;
          },
-         {"b", "?", "a", "L"}, {"B", "-", "A", "L"}, true},
+         {"b", "?", "a", "L"},
+         {"B", "-", "A", "L"},
+         true},
         {"text no longer kept",
          [](TcxDataStorage&, TcxValueDef*, TcxValueDef* N) { N->SetKeepText(false); },
-         {"b", "?", "a", "L"}, {"b", "", "a", "L"}, true},
+         {"b", "?", "a", "L"},
+         {"b", "", "a", "L"},
+         true},
         {"every record deleted",
-         [](TcxDataStorage& S, TcxValueDef*, TcxValueDef*) { S.SetRecordCount(0); }, {}, {}, false},
+         [](TcxDataStorage& S, TcxValueDef*, TcxValueDef*) { S.SetRecordCount(0); },
+         {},
+         {},
+         false},
         {"cleared", [](TcxDataStorage& S, TcxValueDef*, TcxValueDef*) { S.Clear(true); }, {}, {}, false},
     };
     for (const TCase& C : Cases) {
