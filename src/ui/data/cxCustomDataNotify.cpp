@@ -105,6 +105,8 @@ void TcxCustomDataController::ReadRecords() {
         std::unique_ptr<TcxValueDefReader> Reader(FProvider->CreateValueDefReader());
         FProvider->BeginReadAll();
         ScopeGuard EndRead([this] { FProvider->EndReadAll(); });
+        FDataStorage->BeginReadAll(Reader.get());
+        ScopeGuard EndStorageRead([this] { FDataStorage->EndReadAll(); });
         while (!FProvider->IsEOF()) {
             const Integer R = FDataStorage->AppendRecord();
             FDataStorage->LoadRecord(R, Reader.get(), true);

@@ -1031,17 +1031,13 @@ bool TcxValueDefDBReader::ReadCell(TcxValueDef* Def, Byte* Cell) {
     case crText: {
         // The cell's own text takes the value: no variant, and no new
         // string where the cell has one.
-        AnsiString* Text = nullptr;
-        std::memcpy(&Text, Value, sizeof Text);
-        std::unique_ptr<AnsiString> Fresh;
-        if (!Text) {
-            Fresh = std::make_unique<AnsiString>();
-            Text = Fresh.get();
-        }
-        Present = static_cast<TStringField*>(S.DataSetField)->GetValue(*Text);
-        if (Present && Fresh) {
-            Fresh.release();
-            std::memcpy(Value, &Text, sizeof Text);
+        auto* Field = static_cast<TStringField*>(S.DataSetField);
+        if (AnsiString* Text = cxCellText(Value)) {
+            Present = Field->GetValue(*Text);
+        } else {
+            Present = Field->GetValue(FText);
+            // Where the storage keeps it: with a load's other texts.
+            if (Present) Def->GetOwner()->GetStorage()->SetCellText(Def, Value, std::move(FText));
         }
         break;
     }

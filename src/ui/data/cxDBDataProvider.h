@@ -243,4 +243,6 @@ private:
     const TSource& SourceOf(TcxValueDef* Def);
     std::vector<TSource> FSources;
     std::size_t FLast = 0;
+    // The text of a cell that holds none yet, read before it is stored.
+    AnsiString FText;
 };

@@ -301,6 +301,35 @@ void TcxRecordBufferPool::Free(Byte* Buffer) {
     ++FFreeCount;
 }
 
+// --- TcxTextRoom ------------------------------------------------------------
+
+namespace {
+
+// Blocks double from this many slots up to the largest, as the record pool's.
+constexpr std::size_t FirstTextSlots = 64;
+constexpr std::size_t MaxTextSlots = 16384;
+
+} // namespace
+
+void* TcxTextRoom::Alloc() {
+    if (FNext == FEnd) {
+        const std::size_t Slots = std::min(MaxTextSlots, std::max(FirstTextSlots, FCapacity));
+        FBlocks.reserve(FBlocks.size() + 1);
+        // Not zeroed: a slot is written when a text is placed in it.
+        FBlocks.push_back(std::unique_ptr<TSlot[]>(new TSlot[Slots]));
+        FNext = FBlocks.back().get();
+        FEnd = FNext + Slots;
+        FCapacity += Slots;
+    }
+    return FNext++;
+}
+
+void TcxTextRoom::Release() {
+    FBlocks.clear();
+    FNext = FEnd = nullptr;
+    FCapacity = 0;
+}
+
 // --- TcxDataStorage --------------------------------------------------------
 
 TcxDataStorage::TcxDataStorage() {
@@ -316,10 +345,12 @@ TcxDataStorage::~TcxDataStorage() {
 }
 
 void TcxDataStorage::DefsChanged(TcxValueDefs* Defs) {
+    ForgetReadAllSteps();
     Defs->Layout(1);
 }
 
 void TcxDataStorage::ValueDefChanged(TcxValueDef* Def, bool) {
+    ForgetReadAllSteps();
     TcxValueDefs* Defs = Def->GetOwner();
     if (!Defs) return;
     // A definition keeping its value or text or no longer doing so changes
@@ -436,10 +467,13 @@ void TcxDataStorage::FreeBuffer(Byte*& B, TcxValueDefs* Defs) {
         if (Cell[0]) D->GetValueType()->FreeCell(Cell + 1);
         if (D->IsTextKept()) D->GetValueType()->FreeTextCell(Cell + 1 + D->GetValueSize());
     }
-    if (Defs->IsInternal())
+    if (Defs->IsInternal()) {
         std::free(Buf);
-    else
-        FRecordBufferPool.Free(Buf);
+        return;
+    }
+    FRecordBufferPool.Free(Buf);
+    // The last buffer held the last placed text.
+    if (FRecordBufferPool.GetLiveCount() == 0) FTextRoom.Release();
 }
 
 template <class F> void TcxDataStorage::MoveRecordBuffers(Integer NewSize, F&& Copy) {
@@ -645,7 +679,63 @@ int TcxDataStorage::CompareRecords(Integer RecordIndex1, Integer RecordIndex2, T
     return Def->GetValueType()->CompareCells(C1 + 1, C2 + 1);
 }
 
+void TcxDataStorage::BeginReadAll(TcxValueDefReader* Reader) {
+    FReadAllReader = Reader;
+    ForgetReadAllSteps();
+}
+
+void TcxDataStorage::EndReadAll() {
+    FReadAllReader = nullptr;
+    ForgetReadAllSteps();
+}
+
+void TcxDataStorage::SetCellText(TcxValueDef* Def, Byte* Held, AnsiString&& Text) {
+    if (AnsiString* P = cxCellText(Held)) {
+        *P = std::move(Text);
+        return;
+    }
+    // Only a read of every record places texts: a slot whose text ends
+    // stays unused until the room goes, which a load ends soon enough but
+    // a record written again and again would not.
+    if (FReadAllReader && Def->GetOwner() == FValueDefs.get()) {
+        cxPlaceCellText(Held, FTextRoom.Alloc(), std::move(Text));
+        return;
+    }
+    auto* P = new AnsiString(std::move(Text));
+    std::memcpy(Held, &P, sizeof P);
+}
+
+bool TcxDataStorage::LoadRecordInReadAll(Integer RecordIndex) {
+    TcxValueDefReader* Reader = FReadAllReader;
+    if (!FReadAllStepsMade) {
+        FReadAllSteps.clear();
+        for (Integer I = 0; I < FValueDefs->GetCount(); ++I) {
+            TcxValueDef* D = FValueDefs->GetItem(I);
+            if (!D->IsKept() || Reader->SkipValueDef(D)) continue;
+            FReadAllSteps.push_back({D, D->GetOffset(), D->GetValueSize(), D->IsTextKept()});
+        }
+        FReadAllStepsMade = true;
+    }
+    Byte* B = CheckBuffer(RecordIndex);
+    for (const TReadAllStep& S : FReadAllSteps) {
+        Byte* Cell = B + S.Offset;
+        if (!Reader->ReadCell(S.Def, Cell)) {
+            SetValue(RecordIndex, S.Def, Reader->GetValue(S.Def));
+            // A value read the long way may have had the fields rebuilt.
+            if (!FReadAllStepsMade) return false;
+        }
+        if (S.TextKept) {
+            AnsiString Text = Reader->GetDisplayText(S.Def);
+            if (!FReadAllStepsMade) return false;
+            SetCellText(S.Def, Cell + 1 + S.ValueSize, std::move(Text));
+        }
+    }
+    return true;
+}
+
 void TcxDataStorage::LoadRecord(Integer RecordIndex, TcxValueDefReader* Reader, bool HonourSkip) {
+    if (RecordIndex >= 0 && HonourSkip && Reader == FReadAllReader && LoadRecordInReadAll(RecordIndex))
+        return;
     CheckBuffer(RecordIndex);
     TcxValueDefs* Defs = ValueDefsFor(RecordIndex);
     for (Integer I = 0; I < Defs->GetCount(); ++I) {

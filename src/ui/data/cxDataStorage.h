@@ -200,6 +200,33 @@ private:
     std::size_t FCapacity = 0;
 };
 
+// Room for the texts a load of every record places in a storage
+// (cxPlaceCellText): slots for AnsiString objects carved in order from
+// blocks, one allocation a block instead of one a text. A text ended in
+// place leaves its slot unused; the blocks go back all at once.
+class TcxTextRoom {
+public:
+    TcxTextRoom() = default;
+    TcxTextRoom(const TcxTextRoom&) = delete;
+    TcxTextRoom& operator=(const TcxTextRoom&) = delete;
+    ~TcxTextRoom() { Release(); }
+
+    // Room for one AnsiString.
+    void* Alloc();
+    // Requires: every text placed in the room has been ended.
+    void Release();
+    std::size_t GetBlockCount() const { return FBlocks.size(); }
+
+private:
+    struct alignas(AnsiString) TSlot {
+        unsigned char Bytes[sizeof(AnsiString)];
+    };
+    std::vector<std::unique_ptr<TSlot[]>> FBlocks;
+    TSlot* FNext = nullptr;
+    TSlot* FEnd = nullptr;
+    std::size_t FCapacity = 0;
+};
+
 class TcxDataStorage : public TObject {
     K_CLASS(TcxDataStorage, TObject)
 public:
@@ -240,6 +267,18 @@ public:
     void SetStoreFlaggedValuesOnly(bool Value);
     void BeginLoad() {}
     void EndLoad() {}
+    // Brackets a load of every record through Reader: LoadRecord of an
+    // ordinary record through it (honouring skips) then walks a list of
+    // the kept, not skipped definitions made once, and places the texts it
+    // reads in the storage's text room.
+    void BeginReadAll(TcxValueDefReader* Reader);
+    void EndReadAll();
+    // Makes Text the text Held holds (the value of a string cell of Def, or
+    // a display-text cell of Def): into the text there is one, else, during
+    // a read of every record, placed in the text room for an ordinary
+    // definition, else a new heap text.
+    void SetCellText(TcxValueDef* Def, Byte* Held, AnsiString&& Text);
+    const TcxTextRoom& GetTextRoom() const { return FTextRoom; }
 
     TcxValueDefs* GetValueDefs() const { return FValueDefs.get(); }
     TcxInternalValueDefs* GetInternalValueDefs() const { return FInternalValueDefs.get(); }
@@ -268,6 +307,10 @@ private:
     void InsertCells(TcxValueDefs* Defs, TcxValueDef* Def);
     void RemoveCells(TcxValueDefs* Defs, TcxValueDef* Def);
     template <class F> void ForEachBuffer(TcxValueDefs* Defs, F&& Fn);
+    // LoadRecord inside a read of every record; false where the layout
+    // changed while the record was read (it is read again the usual way).
+    bool LoadRecordInReadAll(Integer RecordIndex);
+    void ForgetReadAllSteps() { FReadAllStepsMade = false; }
 
     bool FDestroying = false;
     std::vector<Byte*> FInternalRecordBuffers; // slot i is record -(i + 1)
@@ -278,4 +321,18 @@ private:
     // the heap (a few at a time).
     TcxRecordBufferPool FRecordBufferPool;
     std::unique_ptr<TcxValueDefs> FValueDefs;
+    // Texts placed by loads of every record; given back when the last
+    // ordinary buffer goes (only ordinary records hold placed texts).
+    TcxTextRoom FTextRoom;
+    // The read of every record in progress: its reader and, made on the
+    // first record, what each record takes from it.
+    struct TReadAllStep {
+        TcxValueDef* Def;
+        Integer Offset;
+        Integer ValueSize;
+        bool TextKept;
+    };
+    TcxValueDefReader* FReadAllReader = nullptr;
+    std::vector<TReadAllStep> FReadAllSteps;
+    bool FReadAllStepsMade = false;
 };

@@ -10,7 +10,9 @@
 #include "ui/data/cxVariants.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <new>
 #include <utility>
 
 namespace {
@@ -36,12 +38,16 @@ int CompareAbsent(const void* H1, const void* H2, bool& Decided) {
     return (H1 != nullptr) - (H2 != nullptr);
 }
 
+// A held value placed in room its storage owns carries this mark in the
+// stored pointer's lowest bit (cxPlaceCellText).
+constexpr std::uintptr_t PlacedMark = 1;
+
 template <class T> T* HeapValue(const void* Cell) {
-    return Load<T*>(Cell);
+    return reinterpret_cast<T*>(Load<std::uintptr_t>(Cell) & ~PlacedMark);
 }
 
 template <class T> T& HeapValueForWrite(void* Cell) {
-    T* P = Load<T*>(Cell);
+    T* P = HeapValue<T>(Cell);
     if (!P) {
         P = new T();
         Store(Cell, P);
@@ -65,12 +71,30 @@ template <class T> void HeldValueToVariant(const void* Held, Variant& V) {
         V = Null();
 }
 
+// A placed value ends in place: its room goes back with its storage's.
+template <class T> void DisposeHeld(std::uintptr_t Stored) {
+    T* P = reinterpret_cast<T*>(Stored & ~PlacedMark);
+    if (Stored & PlacedMark)
+        P->~T();
+    else
+        delete P;
+}
+
 template <class T> void FreeHeapValue(void* Cell) {
-    delete Load<T*>(Cell);
+    DisposeHeld<T>(Load<std::uintptr_t>(Cell));
     Store<T*>(Cell, nullptr);
 }
 
 } // namespace
+
+void cxPlaceCellText(void* Cell, void* Room, AnsiString&& Text) {
+    auto* P = new (Room) AnsiString(std::move(Text));
+    Store(Cell, reinterpret_cast<std::uintptr_t>(P) | PlacedMark);
+}
+
+AnsiString* cxCellText(const void* Cell) {
+    return HeapValue<AnsiString>(Cell);
+}
 
 // --- TcxValueType ----------------------------------------------------------
 
@@ -208,9 +232,9 @@ void TcxStringValueType::VariantToCell(void* Cell, const Variant& V) const {
 void TcxStringValueType::VariantToCellMove(void* Cell, Variant&& V) const {
     if (VarType(V) != varString) return VariantToCell(Cell, V);
     // The variant's own text becomes the cell's: nothing is copied.
-    AnsiString* Old = HeapValue<AnsiString>(Cell);
+    const auto Old = Load<std::uintptr_t>(Cell);
     Store(Cell, V.ReleaseVStringRaw());
-    delete Old;
+    DisposeHeld<AnsiString>(Old);
 }
 
 void TcxStringValueType::WriteCell(const void* Cell, TStream* Stream) const {
@@ -233,7 +257,7 @@ bool TcxStringValueType::IsStringType() const {
     return true;
 }
 const void* TcxStringValueType::CellToHeld(const void* Cell) const {
-    return Load<const void*>(Cell);
+    return HeapValue<const void>(Cell);
 }
 
 void TcxWideStringValueType::FreeCell(void* Cell) const {
@@ -473,7 +497,7 @@ Word TcxVariantValueType::VariantTypeCode() const {
     return varVariant;
 }
 const void* TcxVariantValueType::CellToHeld(const void* Cell) const {
-    return Load<const void*>(Cell);
+    return HeapValue<const void>(Cell);
 }
 
 // --- objects ---------------------------------------------------------------

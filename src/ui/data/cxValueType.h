@@ -22,7 +22,10 @@
 //   Object       pointer to a TObject (freed with it)   20       sign
 // A pointer-held cell that was never written holds nil: it sorts before any
 // value, and two of them are equal. Display-text cells hold a pointer to an
-// AnsiString on the heap, nil when none.
+// AnsiString on the heap, nil when none. A text a bulk load placed in its
+// storage's room instead of a heap block of its own is marked by bit 0 of
+// the stored pointer (cxPlaceCellText); CellToHeld and every read take the
+// mark off.
 //
 // Cell streams (little-endian): String 4-byte length and bytes; WideString
 // 4-byte count of UTF-16 units and the units; Smallint and Word 2 bytes;
@@ -75,6 +78,14 @@ public:
     // types, the heap value for pointer-held ones (nil when none).
     virtual const void* CellToHeld(const void* Cell) const;
 };
+
+// Makes Text the held value of Cell, a string cell or a display-text cell
+// that holds none, in Room (room for one AnsiString that its storage owns
+// and gives back whole): marked so, the value is ended in place when the
+// cell frees it, never deleted.
+void cxPlaceCellText(void* Cell, void* Room, AnsiString&& Text);
+// The text a string cell or display-text cell holds, nil when none.
+AnsiString* cxCellText(const void* Cell);
 
 // The shared instance that stands for the class T.
 template <class T> TcxValueTypeClass cxValueTypeClass() {

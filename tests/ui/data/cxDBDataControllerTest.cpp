@@ -4,12 +4,14 @@
 #include "platform/rtl/TypInfo.h"
 #include "ui/data/cxDataControllerInfo.h"
 #include "ui/data/cxDataField.h"
+#include "ui/data/cxDataFilter.h"
 
 #include "platform/rtl/Conversions.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -649,5 +651,66 @@ TEST(DBDataControllerTest, ALoadReadsEveryRecordAndLeavesTheDataSetWhereItWas) {
         Controller.ReloadData();
         EXPECT_EQ(T.CurrentIdx(), C.Current);
         EXPECT_EQ(Controller.GetValue(Controller.GetFocusedRecordIndex(), 1).AsString(), Renamed);
+    }
+}
+
+// The texts a load reads (a long one among them, and a Null) live together
+// in the controller's storage and read, sort, filter and follow the table's
+// edits, inserts and deletes as any text does; closing the table gives
+// their room back.
+TEST(DBDataControllerTest, TheTextsOfALoadReadSortFilterAndFollowTheTable) {
+    const char* Long = "a name of nineteen.";
+    struct TCase {
+        const char* Name;
+        std::function<void(TTestTable&, TTestDBDataController&)> Change;
+        std::string Names;
+    };
+    const TCase Cases[] = {
+        {"as loaded", [](TTestTable&, TTestDBDataController&) {}, "pear,a name of nineteen.,fig,?"},
+        {"sorted", [](TTestTable&, TTestDBDataController& C) { C.ChangeSorting(1, soAscending); },
+         "?,a name of nineteen.,fig,pear"},
+        {"sorted down", [](TTestTable&, TTestDBDataController& C) { C.ChangeSorting(1, soDescending); },
+         "pear,fig,a name of nineteen.,?"},
+        {"filtered",
+         [](TTestTable&, TTestDBDataController& C) {
+             C.GetFilter()->AddItem(nullptr, C.GetItem(1), foLike, Variant("%i%"), "%i%");
+             C.GetFilter()->SetActive(true);
+         },
+         "a name of nineteen.,fig"},
+        {"renamed in the table",
+         [](TTestTable& T, TTestDBDataController&) {
+             T.Table.Locate("IDX", Variant(3), {});
+             T.Table.Edit();
+             T.Table.FieldByName("NAME")->SetAsString("a fig of twenty ch.");
+             T.Table.Post();
+             T.Table.Locate("IDX", Variant(4), {});
+             T.Table.Edit();
+             T.Table.FieldByName("NAME")->SetAsString("plum");
+             T.Table.Post();
+         },
+         "pear,a name of nineteen.,a fig of twenty ch.,plum"},
+        {"inserted and deleted",
+         [](TTestTable& T, TTestDBDataController&) {
+             T.Add(5, "kiwi");
+             T.Table.First();
+             T.Table.Delete();
+         },
+         "a name of nineteen.,fig,?,kiwi"},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TTestTable T({{1, "pear"}, {2, Long}, {3, "fig"}});
+        T.Table.Append();
+        T.Table.FieldByName("IDX")->SetAsInteger(4);
+        T.Table.Post();
+        T.Table.First();
+        TBound B(T);
+        TTestDBDataController& Controller = B.C;
+        ASSERT_GT(Controller.GetDataStorage()->GetTextRoom().GetBlockCount(), 0u);
+        C.Change(T, Controller);
+        EXPECT_EQ(Controller.Column(1), C.Names);
+        T.Table.Close();
+        EXPECT_EQ(Controller.GetRecordCount(), 0);
+        EXPECT_EQ(Controller.GetDataStorage()->GetTextRoom().GetBlockCount(), 0u);
     }
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -507,4 +508,160 @@ TEST(RecordBufferPoolDeathTest, OnlyLiveBuffersAreAddressable) {
     Pool.Free(D);
     EXPECT_EQ(Pool.GetBlockCount(), 0u);
 #endif
+}
+
+namespace {
+
+// A reader of one row at a time that puts its texts straight into the
+// cells, as a data-set reader does, and its other values by variant.
+struct TRowReader : TcxValueDefReader {
+    TcxDataStorage* Storage = nullptr;
+    TcxValueDef* TextDef = nullptr;
+    std::vector<Variant> Texts; // by row; Null for none
+    std::vector<AnsiString> Shown;
+    std::size_t Row = 0;
+    // An internal record's definitions are the twins of the ordinary ones.
+    bool IsText(TcxValueDef* Def) const { return Def == TextDef || Def->GetLinkObject() == TextDef; }
+    Variant GetValue(TcxValueDef* Def) override {
+        return IsText(Def) ? Texts.at(Row) : Variant(static_cast<Integer>(Row));
+    }
+    AnsiString GetDisplayText(TcxValueDef*) override { return Shown.at(Row); }
+    bool ReadCell(TcxValueDef* Def, Byte* Cell) override {
+        if (!IsText(Def)) return false;
+        const Variant& V = Texts.at(Row);
+        if (VarIsNull(V)) {
+            Def->GetValueType()->FreeCell(Cell + 1);
+            Cell[0] = 0;
+        } else {
+            Storage->SetCellText(Def, Cell + 1, VarToStr(V));
+            Cell[0] = 1;
+        }
+        return true;
+    }
+};
+
+} // namespace
+
+// The texts of a read of every record stand together in the storage's room
+// (texts longer than a string keeps inline among them), and read, change,
+// sort and go as texts of their own do; the room goes with the last record.
+TEST_F(DataStorageTest, TextsOfAReadOfEveryRecordLiveInTheStoragesRoom) {
+    const AnsiString Long(40, 'x');
+    struct TCase {
+        const char* Name;
+        std::function<void(TcxDataStorage&, TcxValueDef*, TcxValueDef*)> Change;
+        std::vector<const char*> Expected; // N by record, "?" for Null
+        std::vector<const char*> Shown;    // display texts by record
+        bool RoomKept;
+    };
+    const TCase Cases[] = {
+        {"as loaded",
+         [](TcxDataStorage&, TcxValueDef*, TcxValueDef*) {},
+         {"b", "?", "a", "L"},
+         {"B", "-", "A", "L"},
+         true},
+        {"values written over",
+         [](TcxDataStorage& S, TcxValueDef*, TcxValueDef* N) {
+             S.SetValue(0, N, Variant("bee"));
+             S.SetValue(2, N, Null());
+             S.SetValue(1, N, Variant(AnsiString(30, 'y')));
+             S.SetDisplayText(3, N, "shown");
+         },
+         {"bee", "yyyyyyyyyyyyyyyyyyyyyyyyyyyyyy", "?", "L"},
+         {"B", "-", "A", "shown"},
+         true},
+        {"null then a value again",
+         [](TcxDataStorage& S, TcxValueDef*, TcxValueDef* N) {
+             S.SetValue(3, N, Null());
+             S.SetValue(3, N, Variant("c"));
+         },
+         {"b", "?", "a", "c"},
+         {"B", "-", "A", "L"},
+         true},
+        {"deleted and inserted",
+         [](TcxDataStorage& S, TcxValueDef*, TcxValueDef* N) {
+             S.DeleteRecord(0);
+             S.InsertRecord(1);
+             S.SetValue(1, N, Variant("new"));
+             S.SetDisplayText(1, N, "NEW");
+         },
+         {"?", "new", "a", "L"},
+         {"-", "NEW", "A", "L"},
+         true},
+        {"a column added and one removed",
+         [](TcxDataStorage& S, TcxValueDef* I, TcxValueDef*) {
+             S.GetValueDefs()->Add(StrType(), true, nullptr, false);
+             delete I;
+         },
+         {"b", "?", "a", "L"},
+         {"B", "-", "A", "L"},
+         true},
+        {"text no longer kept",
+         [](TcxDataStorage&, TcxValueDef*, TcxValueDef* N) { N->SetKeepText(false); },
+         {"b", "?", "a", "L"},
+         {"b", "", "a", "L"},
+         true},
+        {"every record deleted",
+         [](TcxDataStorage& S, TcxValueDef*, TcxValueDef*) { S.SetRecordCount(0); },
+         {},
+         {},
+         false},
+        {"cleared", [](TcxDataStorage& S, TcxValueDef*, TcxValueDef*) { S.Clear(true); }, {}, {}, false},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TcxDataStorage Storage;
+        TcxValueDef* I = Storage.GetValueDefs()->Add(IntType(), true, nullptr, false);
+        TcxValueDef* N = Storage.GetValueDefs()->Add(StrType(), true, nullptr, true);
+        TRowReader R;
+        R.Storage = &Storage;
+        R.TextDef = N;
+        R.Texts = {Variant("b"), Null(), Variant("a"), Variant(Long)};
+        R.Shown = {"B", "-", "A", Long};
+        Storage.BeginReadAll(&R);
+        for (R.Row = 0; R.Row < R.Texts.size(); ++R.Row)
+            Storage.LoadRecord(Storage.AppendRecord(), &R, true);
+        Storage.EndReadAll();
+        ASSERT_GT(Storage.GetTextRoom().GetBlockCount(), 0u);
+        EXPECT_EQ(Storage.GetValue(3, I).AsInteger(), 3);
+        // The long text sorts after "b" and "a" before it; Null first.
+        EXPECT_LT(Storage.CompareRecords(2, 0, N), 0);
+        EXPECT_GT(Storage.CompareRecords(3, 0, N), 0);
+        EXPECT_LT(Storage.CompareRecords(1, 2, N), 0);
+        C.Change(Storage, I, N);
+        ASSERT_EQ(Storage.GetRecordCount(), static_cast<Integer>(C.Expected.size()));
+        for (Integer Rec = 0; Rec < Storage.GetRecordCount(); ++Rec) {
+            const Variant V = Storage.GetValue(Rec, N);
+            const std::string Want = C.Expected[static_cast<std::size_t>(Rec)];
+            EXPECT_EQ(VarIsNull(V) ? std::string("?") : std::string(VarToStr(V)), Want == "L" ? Long : Want)
+                << Rec;
+            const std::string Shown = C.Shown[static_cast<std::size_t>(Rec)];
+            EXPECT_EQ(Storage.GetDisplayText(Rec, N), Shown == "L" ? Long : Shown) << Rec;
+        }
+        EXPECT_EQ(Storage.GetTextRoom().GetBlockCount() > 0, C.RoomKept);
+    }
+}
+
+// Outside a read of every record, and for internal records, a text is a
+// heap text of its own: the room stays empty.
+TEST_F(DataStorageTest, TextsOutsideAReadOfEveryRecordAreTheirOwn) {
+    TcxValueDef* I = Defs()->Add(IntType(), true, nullptr, false);
+    TcxValueDef* N = Defs()->Add(StrType(), true, nullptr, true);
+    TRowReader R;
+    R.Storage = &S;
+    R.TextDef = N;
+    R.Texts = {Variant("one"), Variant("two")};
+    R.Shown = {"One", "Two"};
+    S.LoadRecord(S.AppendRecord(), &R, true);
+    const Integer Internal = S.AddInternalRecord();
+    S.BeginReadAll(&R);
+    R.Row = 1;
+    S.LoadRecord(Internal, &R, true);
+    S.EndReadAll();
+    EXPECT_EQ(S.GetTextRoom().GetBlockCount(), 0u);
+    EXPECT_EQ(S.GetValue(0, N).AsString(), "one");
+    EXPECT_EQ(S.GetDisplayText(0, N), "One");
+    EXPECT_EQ(S.GetValue(Internal, N).AsString(), "two");
+    EXPECT_EQ(S.GetDisplayText(Internal, N), "Two");
+    EXPECT_EQ(S.GetValue(Internal, I).AsInteger(), 1);
 }
