@@ -3,7 +3,6 @@
 // routines and answers hit tests, with or without an editor window.
 #pragma once
 
-#include "platform/rtl/AssertIndex.h"
 #include "platform/rtl/Persistent.h"
 #include "ui/editframework/cxEditButtons.h"
 #include "ui/editframework/cxEditStyle.h"
@@ -89,10 +88,7 @@ public:
 
     void SetButtonCount(int N);
     int GetButtonCount() const { return static_cast<int>(ButtonsInfo.size()); }
-    TcxEditButtonViewInfo* GetButton(int I) const {
-        KELDRO_ASSERT_INDEX(I, ButtonsInfo.size());
-        return ButtonsInfo[I];
-    }
+    TcxEditButtonViewInfo* GetButton(int I) const { return ButtonsInfo[I]; }
 
     TRect BorderExtent{};
     TcxEditBorderStyle EffectiveBorderStyle = ebsNone;
