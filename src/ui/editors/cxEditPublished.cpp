@@ -1,5 +1,6 @@
 #include "ui/editors/cxEditPublished.h"
 
+#include "platform/rtl/AlignmentTypeInfo.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TypInfo.h"
 #include "ui/editframework/cxEdit.h"
