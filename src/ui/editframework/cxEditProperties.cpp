@@ -1,5 +1,6 @@
 #include "ui/editframework/cxEditProperties.h"
 
+#include "platform/rtl/AlignmentTypeInfo.h"
 #include "platform/rtl/Component.h"
 #include "platform/rtl/Resources.h"
 #include "ui/editframework/cxEdit.h"

@@ -15,6 +15,7 @@
 #include "ui/editframework/cxEditRegisteredProperties.h"
 #include "ui/editframework/cxEditStyle.h"
 #include "ui/editors/cxEditPopupWindow.h"
+#include "ui/editors/cxEditPublished.h"
 #include "ui/foundation/cxCanvas.h"
 #include "ui/foundation/cxClasses.h"
 #include "ui/foundation/cxLookAndFeel.h"
@@ -744,24 +745,13 @@ int TcxCustomCalcEditProperties::GetEditValueSource(bool Focused) {
 
 void TcxCalcEditProperties::Published(TPublisher& P) {
     using T = TcxCalcEditProperties;
-    using D = TcxCustomDropDownEditProperties;
-    P.Prop("Alignment", &T::GetAlignment, &T::SetAlignment).Stored(&T::IsAlignmentStored);
-    P.Prop("AutoSelect", &T::GetAutoSelect, &T::SetAutoSelect).Default(true);
-    P.Prop("BeepOnError", &T::GetBeepOnError, &T::SetBeepOnError).Default(true);
-    P.Prop("ButtonGlyph", &D::GetButtonGlyph, &D::SetButtonGlyph);
-    P.Prop("ImmediatePost", &T::ImmediatePost, &T::ImmediatePost).Default(false);
-    P.Prop("Precision", &T::GetPrecision, &T::SetPrecision).Stored(&T::IsPrecisionStored);
-    P.Prop("QuickClose", &T::GetQuickClose, &T::SetQuickClose).Default(false);
-    P.Prop("ReadOnly", &T::GetReadOnly, &T::SetReadOnly).Stored(&T::IsReadOnlyStored);
-    P.Prop("UseLeftAlignmentOnEditing", &T::GetUseLeftAlignmentOnEditing, &T::SetUseLeftAlignmentOnEditing)
-        .Stored(&T::IsUseLeftAlignmentOnEditingStored);
-    P.Prop("ValidateOnEnter", &T::ValidateOnEnter, &T::ValidateOnEnter).Default(false);
-    P.Prop("OnChange", &T::OnChange, &T::OnChange);
-    P.Prop("OnCloseUp", &D::OnCloseUp, &D::OnCloseUp);
-    P.Prop("OnEditValueChanged", &T::OnEditValueChanged, &T::OnEditValueChanged);
-    P.Prop("OnInitPopup", &D::OnInitPopup, &D::OnInitPopup);
-    P.Prop("OnPopup", &D::OnPopup, &D::OnPopup);
-    P.Prop("OnValidate", &T::OnValidate, &T::OnValidate);
+    PublishTextEditProperties(
+        P, tpAlignment | tpAutoSelect | tpButtonGlyph | tpImmediatePost | tpUseLeftAlignment | tpPopupEvents,
+        false, [](TPublisher& P) {
+            P.Prop("BeepOnError", &T::GetBeepOnError, &T::SetBeepOnError).Default(true);
+            P.Prop("Precision", &T::GetPrecision, &T::SetPrecision).Stored(&T::IsPrecisionStored);
+            P.Prop("QuickClose", &T::GetQuickClose, &T::SetQuickClose).Default(false);
+        });
 }
 
 // --- the calc edit

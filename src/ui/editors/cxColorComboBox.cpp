@@ -12,9 +12,10 @@
 #include "ui/editframework/cxEditButtons.h"
 #include "ui/editframework/cxEditDataBinding.h"
 #include "ui/editframework/cxEditRegisteredProperties.h"
-#include "ui/editors/cxFilterEditHelper.h"
 #include "ui/editframework/cxInnerTextEdit.h"
 #include "ui/editors/cxEditPopupWindow.h"
+#include "ui/editors/cxEditPublished.h"
+#include "ui/editors/cxFilterEditHelper.h"
 #include "ui/foundation/cxCanvas.h"
 
 #include <algorithm>
@@ -477,41 +478,35 @@ void TcxColorComboBoxProperties::Published(TPublisher& P) {
     using T = TcxColorComboBoxProperties;
     using C = TcxCustomTextEditProperties;
     using D = TcxCustomDropDownEditProperties;
-    using B = TcxCustomComboBoxProperties;
-    P.Prop("AllowSelectColor", &T::GetAllowSelectColor, &T::SetAllowSelectColor).Default(false);
-    P.Prop("Alignment", &C::GetAlignment, &C::SetAlignment).Stored(&C::IsAlignmentStored);
-    P.Prop("BeepOnError", &C::BeepOnError, &C::BeepOnError).Default(false);
-    P.Prop("ButtonGlyph", &D::GetButtonGlyph, &D::SetButtonGlyph);
-    P.Prop("ColorBoxAlign", &T::GetColorBoxAlign, &T::SetColorBoxAlign).Default(cbaLeft);
-    P.Prop("ColorBoxFrameColor", &T::GetColorBoxFrameColor, &T::SetColorBoxFrameColor)
-        .Default(clBtnShadow)
-        .Type(ColorTypeInfo());
-    P.Prop("ColorBoxWidth", &T::GetColorBoxWidth, &T::SetColorBoxWidth).Default(30);
-    P.Prop("ColorComboStyle", &T::GetColorComboStyle, &T::SetColorComboStyle).Default(cxccsComboEdit);
-    P.Prop("ColorDialogType", &T::GetColorDialogType, &T::SetColorDialogType).Default(cxcdtDefault);
-    P.Prop("ColorValueFormat", &T::GetColorValueFormat, &T::SetColorValueFormat).Default(cxcvRGB);
-    P.Prop("DefaultColor", &T::GetDefaultColor, &T::SetDefaultColor).Default(clWindow).Type(ColorTypeInfo());
-    P.Prop("DefaultColorStyle", &T::GetDefaultColorStyle, &T::SetDefaultColorStyle).Default(cxdcColor);
-    P.Prop("DefaultDescription", &T::GetDefaultDescription, &T::SetDefaultDescription)
-        .Stored(&T::IsDefaultDescriptionStored);
-    P.Prop("DropDownRows", &B::GetDropDownRows, &B::SetDropDownRows).Default(8);
-    P.Prop("DropDownSizeable", &D::GetPopupSizeable, &D::SetPopupSizeable).Default(false);
-    P.Prop("ImmediateDropDown", &D::GetImmediateDropDown, &D::SetImmediateDropDown).Default(true);
-    P.Prop("ImmediatePost", &C::ImmediatePost, &C::ImmediatePost).Default(false);
-    P.Prop("MaxMRUColors", &T::GetMaxMRUColors, &T::SetMaxMRUColors).Default(10);
-    P.Prop("NamingConvention", &T::GetNamingConvention, &T::SetNamingConvention).Default(cxncCorvane);
-    P.Prop("PopupAlignment", &D::GetPopupAlignment, &D::SetPopupAlignment).Default(taLeftJustify);
-    P.Prop("PrepareList", &T::GetPrepareList, &T::SetPrepareList).Default(cxplCorvane);
-    P.Prop("ReadOnly", &C::GetReadOnly, &C::SetReadOnly).Stored(&C::IsReadOnlyStored);
-    P.Prop("Revertable", &B::GetRevertable, &B::SetRevertable).Default(false);
-    P.Prop("ShowDescriptions", &T::GetShowDescriptions, &T::SetShowDescriptions).Default(true);
-    P.Prop("ValidateOnEnter", &C::ValidateOnEnter, &C::ValidateOnEnter).Default(true);
-    P.Prop("OnChange", &C::OnChange, &C::OnChange);
-    P.Prop("OnCloseUp", &D::OnCloseUp, &D::OnCloseUp);
-    P.Prop("OnEditValueChanged", &C::OnEditValueChanged, &C::OnEditValueChanged);
-    P.Prop("OnInitPopup", &D::OnInitPopup, &D::OnInitPopup);
-    P.Prop("OnPopup", &D::OnPopup, &D::OnPopup);
-    P.Prop("OnValidate", &C::OnValidate, &C::OnValidate);
+    PublishTextEditProperties(
+        P,
+        tpBeepOnError | tpButtonGlyph | tpDropDownRows | tpImmediateDropDown | tpImmediatePost |
+            tpPopupAlignment | tpRevertable | tpPopupEvents,
+        true, [](TPublisher& P) {
+            P.Prop("AllowSelectColor", &T::GetAllowSelectColor, &T::SetAllowSelectColor).Default(false);
+            // Stored right after AllowSelectColor, out of name order: published here.
+            P.Prop("Alignment", &C::GetAlignment, &C::SetAlignment).Stored(&C::IsAlignmentStored);
+            P.Prop("ColorBoxAlign", &T::GetColorBoxAlign, &T::SetColorBoxAlign).Default(cbaLeft);
+            P.Prop("ColorBoxFrameColor", &T::GetColorBoxFrameColor, &T::SetColorBoxFrameColor)
+                .Default(clBtnShadow)
+                .Type(ColorTypeInfo());
+            P.Prop("ColorBoxWidth", &T::GetColorBoxWidth, &T::SetColorBoxWidth).Default(30);
+            P.Prop("ColorComboStyle", &T::GetColorComboStyle, &T::SetColorComboStyle).Default(cxccsComboEdit);
+            P.Prop("ColorDialogType", &T::GetColorDialogType, &T::SetColorDialogType).Default(cxcdtDefault);
+            P.Prop("ColorValueFormat", &T::GetColorValueFormat, &T::SetColorValueFormat).Default(cxcvRGB);
+            P.Prop("DefaultColor", &T::GetDefaultColor, &T::SetDefaultColor)
+                .Default(clWindow)
+                .Type(ColorTypeInfo());
+            P.Prop("DefaultColorStyle", &T::GetDefaultColorStyle, &T::SetDefaultColorStyle)
+                .Default(cxdcColor);
+            P.Prop("DefaultDescription", &T::GetDefaultDescription, &T::SetDefaultDescription)
+                .Stored(&T::IsDefaultDescriptionStored);
+            P.Prop("DropDownSizeable", &D::GetPopupSizeable, &D::SetPopupSizeable).Default(false);
+            P.Prop("MaxMRUColors", &T::GetMaxMRUColors, &T::SetMaxMRUColors).Default(10);
+            P.Prop("NamingConvention", &T::GetNamingConvention, &T::SetNamingConvention).Default(cxncCorvane);
+            P.Prop("PrepareList", &T::GetPrepareList, &T::SetPrepareList).Default(cxplCorvane);
+            P.Prop("ShowDescriptions", &T::GetShowDescriptions, &T::SetShowDescriptions).Default(true);
+        });
 }
 
 // --- lookup data and list

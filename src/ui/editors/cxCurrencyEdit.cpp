@@ -10,6 +10,7 @@
 #include "ui/editframework/cxEditDataBinding.h"
 #include "ui/editframework/cxEditRegisteredProperties.h"
 #include "ui/editframework/cxEditStyle.h"
+#include "ui/editors/cxEditPublished.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -131,25 +132,19 @@ void TcxCustomCurrencyEditProperties::SetUseThousandSeparator(bool Value) {
 void TcxCurrencyEditProperties::Published(TPublisher& P) {
     using C = TcxCustomCurrencyEditProperties;
     using T = TcxCustomTextEditProperties;
-    P.Prop("Alignment", &T::GetAlignment, &T::SetAlignment).Stored(&T::IsAlignmentStored);
-    P.Prop("AutoSelect", &T::GetAutoSelect, &T::SetAutoSelect).Default(true);
-    P.Prop("DecimalPlaces", &C::DecimalPlaces, &C::DecimalPlaces).Default(2);
-    P.Prop("DisplayFormat", &T::GetDisplayFormat, &T::SetDisplayFormat).Stored(&T::IsDisplayFormatStored);
-    P.Prop("EchoMode", &T::GetEchoMode, &T::SetEchoMode).Default(eemNormal);
-    P.Prop("HideSelection", &T::GetHideSelection, &T::SetHideSelection).Default(true);
-    P.Prop("MaxValue", &T::GetMaxValue, &T::SetMaxValue).Stored(&T::IsMaxValueStored);
-    P.Prop("MinValue", &T::GetMinValue, &T::SetMinValue).Stored(&T::IsMinValueStored);
-    P.Prop("Nullable", &C::GetNullable, &C::SetNullable).Default(true);
-    P.Prop("NullString", &C::GetNullString, &C::SetNullString).Stored(&C::IsNullStringStored);
-    P.Prop("ReadOnly", &T::GetReadOnly, &T::SetReadOnly).Stored(&T::IsReadOnlyStored);
-    P.Prop("UseLeftAlignmentOnEditing", &T::GetUseLeftAlignmentOnEditing, &T::SetUseLeftAlignmentOnEditing)
-        .Stored(&T::IsUseLeftAlignmentOnEditingStored);
-    P.Prop("UseThousandSeparator", &C::GetUseThousandSeparator, &C::SetUseThousandSeparator).Default(false);
-    // The constructor's True differs from this stored default, so it is written.
-    P.Prop("ValidateOnEnter", &T::ValidateOnEnter, &T::ValidateOnEnter).Default(false);
-    P.Prop("OnChange", &T::OnChange, &T::OnChange);
-    P.Prop("OnEditValueChanged", &T::OnEditValueChanged, &T::OnEditValueChanged);
-    P.Prop("OnValidate", &T::OnValidate, &T::OnValidate);
+    // ValidateOnEnter: the constructor's True differs from this stored
+    // default, so it is written.
+    PublishTextEditProperties(
+        P, tpAlignment | tpAutoSelect | tpEchoMode | tpHideSelection | tpValueBounds | tpUseLeftAlignment,
+        false, [](TPublisher& P) {
+            P.Prop("DecimalPlaces", &C::DecimalPlaces, &C::DecimalPlaces).Default(2);
+            P.Prop("DisplayFormat", &T::GetDisplayFormat, &T::SetDisplayFormat)
+                .Stored(&T::IsDisplayFormatStored);
+            P.Prop("Nullable", &C::GetNullable, &C::SetNullable).Default(true);
+            P.Prop("NullString", &C::GetNullString, &C::SetNullString).Stored(&C::IsNullStringStored);
+            P.Prop("UseThousandSeparator", &C::GetUseThousandSeparator, &C::SetUseThousandSeparator)
+                .Default(false);
+        });
 }
 
 // --- editor

@@ -9,6 +9,7 @@
 #include "platform/vcl/Graphics.h"
 #include "platform/win/Windows.h"
 #include "ui/editframework/cxEditRegisteredProperties.h"
+#include "ui/editors/cxEditPublished.h"
 #include "ui/editors/cxEditRegisteredRepositoryItems.h"
 #include "ui/foundation/cxLookAndFeel.h"
 #include "ui/foundation/cxLookAndFeelPainter.h"
@@ -420,48 +421,32 @@ void TcxLookupComboBoxProperties::Published(TPublisher& P) {
     using DB = TcxCustomDBLookupEditProperties;
     using LE = TcxCustomLookupEditProperties;
     using C = TcxCustomComboBoxProperties;
-    using T = TcxCustomTextEditProperties;
-    using D = TcxCustomDropDownEditProperties;
     using E = TcxCustomEditProperties;
-    P.Prop("Alignment", &T::GetAlignment, &T::SetAlignment).Stored(&T::IsAlignmentStored);
-    P.Prop("AutoSelect", &T::GetAutoSelect, &T::SetAutoSelect).Default(true);
-    P.Prop("ButtonGlyph", &D::GetButtonGlyph, &D::SetButtonGlyph);
-    P.Prop("CharCase", &T::GetCharCase, &T::SetCharCase).Default(ecNormal);
-    P.Prop("ClearKey", &E::ClearKey, &E::ClearKey).Default(0);
-    P.Prop("DropDownAutoSize", &LE::GetDropDownAutoSize, &LE::SetDropDownAutoSize).Default(false);
-    P.Prop("DropDownHeight", &LE::GetDropDownHeight, &LE::SetDropDownHeight).Default(0);
-    P.Prop("DropDownListStyle", &C::GetDropDownListStyle, &C::SetDropDownListStyle).Default(lsEditFixedList);
-    P.Prop("DropDownRows", &C::GetDropDownRows, &C::SetDropDownRows).Default(8);
-    P.Prop("DropDownSizeable", &LE::GetDropDownSizeable, &LE::SetDropDownSizeable).Default(false);
-    P.Prop("DropDownWidth", &LE::GetDropDownWidth, &LE::SetDropDownWidth).Default(0);
-    P.Prop("GridMode", &DB::GetGridMode, &DB::SetGridMode).Default(false);
-    P.Prop("HideSelection", &T::GetHideSelection, &T::SetHideSelection).Default(true);
-    P.Prop("ImmediateDropDown", &D::GetImmediateDropDown, &D::SetImmediateDropDown).Default(true);
-    P.Prop("ImmediatePost", &T::ImmediatePost, &T::ImmediatePost).Default(false);
-    P.Prop("IncrementalFiltering", &LE::GetIncrementalFiltering, &LE::SetIncrementalFiltering).Default(true);
-    P.Prop("KeyFieldNames", &DB::GetKeyFieldNames, &DB::SetKeyFieldNames);
-    P.Prop("ListColumns", &L::GetListColumns, &L::SetListColumns);
-    // The columns are stored; the names only read and set them.
-    P.Prop("ListFieldNames", &DB::GetListFieldNames, &DB::SetListFieldNames).Stored(false);
-    P.Prop("ListFieldIndex", &LE::GetListFieldIndex, &LE::SetListFieldIndex).Default(0);
-    P.Prop("ListOptions", &L::GetListOptions, &L::SetListOptions);
-    P.Prop("ListSource", &L::GetListSource, &L::SetListSource);
-    P.Prop("MaxLength", &T::GetMaxLength, &T::SetMaxLength).Stored(&T::IsMaxLengthStored);
-    P.Prop("OEMConvert", &T::GetOEMConvert, &T::SetOEMConvert).Default(false);
-    P.Prop("PopupAlignment", &D::GetPopupAlignment, &D::SetPopupAlignment).Default(taLeftJustify);
-    P.Prop("ReadOnly", &T::GetReadOnly, &T::SetReadOnly).Stored(&T::IsReadOnlyStored);
-    P.Prop("Revertable", &C::GetRevertable, &C::SetRevertable).Default(false);
-    P.Prop("UseLeftAlignmentOnEditing", &T::GetUseLeftAlignmentOnEditing, &T::SetUseLeftAlignmentOnEditing)
-        .Stored(&T::IsUseLeftAlignmentOnEditingStored);
-    P.Prop("ValidateOnEnter", &T::ValidateOnEnter, &T::ValidateOnEnter).Default(true);
-    P.Prop("OnChange", &T::OnChange, &T::OnChange);
-    P.Prop("OnCloseUp", &D::OnCloseUp, &D::OnCloseUp);
-    P.Prop("OnEditValueChanged", &T::OnEditValueChanged, &T::OnEditValueChanged);
-    P.Prop("OnInitPopup", &D::OnInitPopup, &D::OnInitPopup);
-    P.Prop("OnNewLookupDisplayText", &T::OnNewLookupDisplayText, &T::OnNewLookupDisplayText);
-    P.Prop("OnPopup", &D::OnPopup, &D::OnPopup);
-    P.Prop("OnSortingChanged", &L::GetOnSortingChanged, &L::SetOnSortingChanged);
-    P.Prop("OnValidate", &T::OnValidate, &T::OnValidate);
+    PublishTextEditProperties(
+        P,
+        tpAlignment | tpAutoSelect | tpButtonGlyph | tpCharCase | tpDropDownRows | tpHideSelection |
+            tpImmediateDropDown | tpImmediatePost | tpMaxLength | tpOEMConvert | tpPopupAlignment |
+            tpRevertable | tpUseLeftAlignment | tpPopupEvents | tpNewLookupDisplayText,
+        true, [](TPublisher& P) {
+            P.Prop("ClearKey", &E::ClearKey, &E::ClearKey).Default(0);
+            P.Prop("DropDownAutoSize", &LE::GetDropDownAutoSize, &LE::SetDropDownAutoSize).Default(false);
+            P.Prop("DropDownHeight", &LE::GetDropDownHeight, &LE::SetDropDownHeight).Default(0);
+            P.Prop("DropDownListStyle", &C::GetDropDownListStyle, &C::SetDropDownListStyle)
+                .Default(lsEditFixedList);
+            P.Prop("DropDownSizeable", &LE::GetDropDownSizeable, &LE::SetDropDownSizeable).Default(false);
+            P.Prop("DropDownWidth", &LE::GetDropDownWidth, &LE::SetDropDownWidth).Default(0);
+            P.Prop("GridMode", &DB::GetGridMode, &DB::SetGridMode).Default(false);
+            P.Prop("IncrementalFiltering", &LE::GetIncrementalFiltering, &LE::SetIncrementalFiltering)
+                .Default(true);
+            P.Prop("KeyFieldNames", &DB::GetKeyFieldNames, &DB::SetKeyFieldNames);
+            P.Prop("ListColumns", &L::GetListColumns, &L::SetListColumns);
+            // The columns are stored; the names only read and set them.
+            P.Prop("ListFieldNames", &DB::GetListFieldNames, &DB::SetListFieldNames).Stored(false);
+            P.Prop("ListFieldIndex", &LE::GetListFieldIndex, &LE::SetListFieldIndex).Default(0);
+            P.Prop("ListOptions", &L::GetListOptions, &L::SetListOptions);
+            P.Prop("ListSource", &L::GetListSource, &L::SetListSource);
+            P.Prop("OnSortingChanged", &L::GetOnSortingChanged, &L::SetOnSortingChanged);
+        });
 }
 
 // --- the editors

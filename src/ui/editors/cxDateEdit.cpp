@@ -12,6 +12,7 @@
 #include "ui/editframework/cxEditRegisteredProperties.h"
 #include "ui/editframework/cxEditStyle.h"
 #include "ui/editframework/cxFormats.h"
+#include "ui/editors/cxEditPublished.h"
 #include "ui/foundation/cxButtons.h"
 #include "ui/foundation/cxClasses.h"
 #include "ui/foundation/cxLookAndFeel.h"
@@ -251,27 +252,17 @@ void TcxCustomDateEditProperties::ValidateDisplayValue(Variant& DisplayValue, An
 void TcxDateEditProperties::Published(TPublisher& P) {
     using C = TcxCustomDateEditProperties;
     using T = TcxCustomTextEditProperties;
-    using D = TcxCustomDropDownEditProperties;
-    P.Prop("Alignment", &T::GetAlignment, &T::SetAlignment).Stored(&T::IsAlignmentStored);
-    P.Prop("ButtonGlyph", &D::GetButtonGlyph, &D::SetButtonGlyph);
-    P.Prop("DateButtons", &C::GetDateButtons, &C::SetDateButtons).Stored(&C::IsDateButtonsStored);
-    P.Prop("DateOnError", &C::GetDateOnError, &C::SetDateOnError).Default(deNoChange);
-    P.Prop("ImmediatePost", &T::ImmediatePost, &T::ImmediatePost).Default(false);
-    P.Prop("InputKind", &C::GetInputKind, &C::SetInputKind).Default(ikRegExpr);
-    P.Prop("MaxDate", &C::GetMaxDate, &C::SetMaxDate).Stored(&T::IsMaxValueStored);
-    P.Prop("MinDate", &C::GetMinDate, &C::SetMinDate).Stored(&T::IsMinValueStored);
-    P.Prop("ReadOnly", &T::GetReadOnly, &T::SetReadOnly).Stored(&T::IsReadOnlyStored);
-    P.Prop("SaveTime", &C::GetSaveTime, &C::SetSaveTime).Default(true);
-    P.Prop("ShowTime", &C::GetShowTime, &C::SetShowTime).Default(true);
-    P.Prop("UseLeftAlignmentOnEditing", &T::GetUseLeftAlignmentOnEditing, &T::SetUseLeftAlignmentOnEditing)
-        .Stored(&T::IsUseLeftAlignmentOnEditingStored);
-    P.Prop("ValidateOnEnter", &T::ValidateOnEnter, &T::ValidateOnEnter).Default(false);
-    P.Prop("OnChange", &T::OnChange, &T::OnChange);
-    P.Prop("OnCloseUp", &D::OnCloseUp, &D::OnCloseUp);
-    P.Prop("OnEditValueChanged", &T::OnEditValueChanged, &T::OnEditValueChanged);
-    P.Prop("OnInitPopup", &D::OnInitPopup, &D::OnInitPopup);
-    P.Prop("OnPopup", &D::OnPopup, &D::OnPopup);
-    P.Prop("OnValidate", &T::OnValidate, &T::OnValidate);
+    PublishTextEditProperties(
+        P, tpAlignment | tpButtonGlyph | tpImmediatePost | tpUseLeftAlignment | tpPopupEvents, false,
+        [](TPublisher& P) {
+            P.Prop("DateButtons", &C::GetDateButtons, &C::SetDateButtons).Stored(&C::IsDateButtonsStored);
+            P.Prop("DateOnError", &C::GetDateOnError, &C::SetDateOnError).Default(deNoChange);
+            P.Prop("InputKind", &C::GetInputKind, &C::SetInputKind).Default(ikRegExpr);
+            P.Prop("MaxDate", &C::GetMaxDate, &C::SetMaxDate).Stored(&T::IsMaxValueStored);
+            P.Prop("MinDate", &C::GetMinDate, &C::SetMinDate).Stored(&T::IsMinValueStored);
+            P.Prop("SaveTime", &C::GetSaveTime, &C::SetSaveTime).Default(true);
+            P.Prop("ShowTime", &C::GetShowTime, &C::SetShowTime).Default(true);
+        });
 }
 
 // --- the editor

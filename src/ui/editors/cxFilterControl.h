@@ -8,6 +8,7 @@
 // component's item identifiers, so the file holds those identifiers.
 #pragma once
 
+#include "platform/rtl/AssertIndex.h"
 #include "platform/rtl/Interfaces.h"
 #include "platform/win/DrawDefs.h"
 #include "ui/editframework/cxFormats.h"
@@ -167,7 +168,10 @@ public:
     TRect BoolOperatorBounds{};
     TRect GroupTextBounds{};
     Integer GetRowCount() const { return static_cast<Integer>(FRows.size()); }
-    TcxCustomRowViewInfo* GetRow(Integer Index) const { return FRows[static_cast<std::size_t>(Index)]; }
+    TcxCustomRowViewInfo* GetRow(Integer Index) const {
+        KELDRO_ASSERT_INDEX(Index, FRows.size());
+        return FRows[static_cast<std::size_t>(Index)];
+    }
     void ClearRows();
 
 private:
@@ -203,7 +207,10 @@ public:
     // Keeps the first ACount values.
     void Truncate(Integer ACount);
     Integer GetCount() const { return static_cast<Integer>(FValues.size()); }
-    TcxValueInfo* GetValue(Integer Index) const { return FValues[static_cast<std::size_t>(Index)]; }
+    TcxValueInfo* GetValue(Integer Index) const {
+        KELDRO_ASSERT_INDEX(Index, FValues.size());
+        return FValues[static_cast<std::size_t>(Index)];
+    }
 
     // The add-value button and the text between values, laid out by the view info.
     TRect PlusBounds{};
@@ -356,7 +363,10 @@ public:
     TcxFilterControlCriteria* GetCriteria() const { return FCriteria; }
     TcxGroupViewInfo* GetRoot() const { return FRoot; }
     Integer GetRowCount() const { return static_cast<Integer>(FRows.size()); }
-    TcxCustomRowViewInfo* GetRow(Integer Index) const { return FRows[static_cast<std::size_t>(Index)]; }
+    TcxCustomRowViewInfo* GetRow(Integer Index) const {
+        KELDRO_ASSERT_INDEX(Index, FRows.size());
+        return FRows[static_cast<std::size_t>(Index)];
+    }
     TcxCustomRowViewInfo* GetFocusedRow() const { return FFocusedRow; }
     void SetFocusedRow(TcxCustomRowViewInfo* Value) { FFocusedRow = Value; }
     TcxInplaceEditList* GetInplaceEditList() const { return FInplaceEditList; }

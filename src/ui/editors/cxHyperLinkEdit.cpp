@@ -10,6 +10,7 @@
 #include "ui/editframework/cxEditRegisteredProperties.h"
 #include "ui/editframework/cxEditStyle.h"
 #include "ui/editframework/cxInnerTextEdit.h"
+#include "ui/editors/cxEditPublished.h"
 
 namespace {
 
@@ -79,21 +80,16 @@ void TcxCustomHyperLinkEditProperties::SetLinkColor(TColor Value) {
 void TcxHyperLinkEditProperties::Published(TPublisher& P) {
     using C = TcxCustomHyperLinkEditProperties;
     using T = TcxCustomTextEditProperties;
-    P.Prop("Alignment", &T::GetAlignment, &T::SetAlignment).Stored(&T::IsAlignmentStored);
-    P.Prop("AutoSelect", &T::GetAutoSelect, &T::SetAutoSelect).Default(false);
-    P.Prop("LinkColor", &C::GetLinkColor, &C::SetLinkColor).Default(0xFF0000).Type(TypeInfo<TColor>());
-    P.Prop("LookupItems", &T::GetLookupItems, &T::SetLookupItems);
-    P.Prop("LookupItemsSorted", &T::GetLookupItemsSorted, &T::SetLookupItemsSorted).Default(false);
-    P.Prop("ReadOnly", &T::GetReadOnly, &T::SetReadOnly).Stored(&T::IsReadOnlyStored);
-    P.Prop("StartKey", &C::StartKey, &C::StartKey).Default(16397);
-    P.Prop("SingleClick", &C::GetSingleClick, &C::SetSingleClick).Default(false);
-    P.Prop("UseLeftAlignmentOnEditing", &T::GetUseLeftAlignmentOnEditing, &T::SetUseLeftAlignmentOnEditing)
-        .Stored(&T::IsUseLeftAlignmentOnEditingStored);
-    P.Prop("ValidateOnEnter", &T::ValidateOnEnter, &T::ValidateOnEnter).Default(false);
-    P.Prop("OnChange", &T::OnChange, &T::OnChange);
-    P.Prop("OnEditValueChanged", &T::OnEditValueChanged, &T::OnEditValueChanged);
-    P.Prop("OnStartClick", &C::OnStartClick, &C::OnStartClick);
-    P.Prop("OnValidate", &T::OnValidate, &T::OnValidate);
+    PublishTextEditProperties(
+        P, tpAlignment | tpLookupItems | tpLookupItemsSorted | tpUseLeftAlignment, false, [](TPublisher& P) {
+            P.Prop("AutoSelect", &T::GetAutoSelect, &T::SetAutoSelect).Default(false);
+            P.Prop("LinkColor", &C::GetLinkColor, &C::SetLinkColor)
+                .Default(0xFF0000)
+                .Type(TypeInfo<TColor>());
+            P.Prop("StartKey", &C::StartKey, &C::StartKey).Default(16397);
+            P.Prop("SingleClick", &C::GetSingleClick, &C::SetSingleClick).Default(false);
+            P.Prop("OnStartClick", &C::OnStartClick, &C::OnStartClick);
+        });
 }
 
 // --- view info and view data

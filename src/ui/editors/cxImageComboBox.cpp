@@ -12,6 +12,7 @@
 #include "ui/editframework/cxEditRegisteredProperties.h"
 #include "ui/editframework/cxEditUtils.h"
 #include "ui/editframework/cxTextEditPaintUtils.h"
+#include "ui/editors/cxEditPublished.h"
 #include "ui/editors/cxExtEditUtils.h"
 #include "ui/foundation/cxCanvas.h"
 #include "ui/foundation/cxClasses.h"
@@ -227,36 +228,23 @@ void TcxCustomImageComboBoxProperties::SetLargeImages(TCustomImageList* Value) {
 }
 
 void TcxImageComboBoxProperties::Published(TPublisher& P) {
-    using C = TcxCustomComboBoxProperties;
     using I = TcxCustomImageComboBoxProperties;
-    using T = TcxCustomTextEditProperties;
-    using D = TcxCustomDropDownEditProperties;
     using E = TcxCustomEditProperties;
-    P.Prop("Alignment", &T::GetAlignment, &T::SetAlignment).Stored(&T::IsAlignmentStored);
-    P.Prop("ButtonGlyph", &D::GetButtonGlyph, &D::SetButtonGlyph);
-    P.Prop("DefaultDescription", &I::GetDefaultDescription, &I::SetDefaultDescription);
-    P.Prop("DefaultImageIndex", &I::GetDefaultImageIndex, &I::SetDefaultImageIndex).Default(-1);
-    P.Prop("DropDownRows", &C::GetDropDownRows, &C::SetDropDownRows).Default(8);
-    P.Prop("ImageAlign", &I::GetImageAlign, &I::SetImageAlign).Default(iaLeft);
-    P.Prop("Images", &I::GetImages, &I::SetImages);
-    P.Prop("ImmediateDropDown", &D::GetImmediateDropDown, &D::SetImmediateDropDown).Default(true);
-    P.Prop("ImmediatePost", &T::ImmediatePost, &T::ImmediatePost).Default(false);
-    P.Prop("ImmediateUpdateText", &T::GetImmediateUpdateText, &T::SetImmediateUpdateText).Default(false);
-    P.Prop("Items", &I::GetItems, &I::SetItems);
-    P.Prop("LargeImages", &I::GetLargeImages, &I::SetLargeImages);
-    P.Prop("MultiLineText", &I::GetMultiLineText, &I::SetMultiLineText).Default(false);
-    P.Prop("ReadOnly", &T::GetReadOnly, &T::SetReadOnly).Stored(&T::IsReadOnlyStored);
-    P.Prop("Revertable", &C::GetRevertable, &C::SetRevertable).Default(false);
-    P.Prop("ShowDescriptions", &I::GetShowDescriptions, &I::SetShowDescriptions).Default(true);
-    P.Prop("ValidateOnEnter", &T::ValidateOnEnter, &T::ValidateOnEnter).Default(true);
-    P.Prop("OnButtonClick", &E::OnButtonClick, &E::OnButtonClick);
-    P.Prop("OnChange", &T::OnChange, &T::OnChange);
-    P.Prop("OnCloseQuery", &D::OnCloseQuery, &D::OnCloseQuery);
-    P.Prop("OnCloseUp", &D::OnCloseUp, &D::OnCloseUp);
-    P.Prop("OnEditValueChanged", &T::OnEditValueChanged, &T::OnEditValueChanged);
-    P.Prop("OnInitPopup", &D::OnInitPopup, &D::OnInitPopup);
-    P.Prop("OnPopup", &D::OnPopup, &D::OnPopup);
-    P.Prop("OnValidate", &T::OnValidate, &T::OnValidate);
+    PublishTextEditProperties(
+        P,
+        tpAlignment | tpButtonGlyph | tpDropDownRows | tpImmediateDropDown | tpImmediatePost |
+            tpImmediateUpdateText | tpRevertable | tpPopupEvents | tpCloseQuery,
+        true, [](TPublisher& P) {
+            P.Prop("DefaultDescription", &I::GetDefaultDescription, &I::SetDefaultDescription);
+            P.Prop("DefaultImageIndex", &I::GetDefaultImageIndex, &I::SetDefaultImageIndex).Default(-1);
+            P.Prop("ImageAlign", &I::GetImageAlign, &I::SetImageAlign).Default(iaLeft);
+            P.Prop("Images", &I::GetImages, &I::SetImages);
+            P.Prop("Items", &I::GetItems, &I::SetItems);
+            P.Prop("LargeImages", &I::GetLargeImages, &I::SetLargeImages);
+            P.Prop("MultiLineText", &I::GetMultiLineText, &I::SetMultiLineText).Default(false);
+            P.Prop("ShowDescriptions", &I::GetShowDescriptions, &I::SetShowDescriptions).Default(true);
+            P.Prop("OnButtonClick", &E::OnButtonClick, &E::OnButtonClick);
+        });
 }
 
 // --- view info and view data

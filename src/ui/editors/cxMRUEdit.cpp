@@ -6,6 +6,7 @@
 #include "platform/vcl/Graphics.h"
 #include "ui/editframework/cxEditButtons.h"
 #include "ui/editframework/cxEditRegisteredProperties.h"
+#include "ui/editors/cxEditPublished.h"
 
 namespace {
 
@@ -91,52 +92,20 @@ void TcxCustomMRUEditProperties::TrimItems() {
 }
 
 void TcxMRUEditProperties::Published(TPublisher& P) {
-    using C = TcxCustomComboBoxProperties;
     using R = TcxCustomMRUEditProperties;
-    using T = TcxCustomTextEditProperties;
-    using M = TcxCustomMaskEditProperties;
-    using D = TcxCustomDropDownEditProperties;
     using E = TcxCustomEditProperties;
-    P.Prop("Alignment", &T::GetAlignment, &T::SetAlignment).Stored(&T::IsAlignmentStored);
-    P.Prop("AutoSelect", &T::GetAutoSelect, &T::SetAutoSelect).Default(true);
-    P.Prop("BeepOnError", &T::BeepOnError, &T::BeepOnError).Default(false);
-    P.Prop("ButtonGlyph", &D::GetButtonGlyph, &D::SetButtonGlyph);
-    P.Prop("CaseInsensitive", &M::GetCaseInsensitive, &M::SetCaseInsensitive).Default(true);
-    P.Prop("CharCase", &T::GetCharCase, &T::SetCharCase).Default(ecNormal);
-    P.Prop("ClickKey", &E::ClickKey, &E::ClickKey).Default(16397);
-    P.Prop("DropDownAutoWidth", &D::GetPopupAutoSize, &D::SetPopupAutoSize).Default(true);
-    P.Prop("DropDownListStyle", &C::GetDropDownListStyle, &C::SetDropDownListStyle).Default(lsEditList);
-    P.Prop("DropDownRows", &C::GetDropDownRows, &C::SetDropDownRows).Default(8);
-    P.Prop("DropDownSizeable", &D::GetPopupSizeable, &D::SetPopupSizeable).Default(false);
-    P.Prop("DropDownWidth", &D::GetPopupWidth, &D::SetPopupWidth).Default(0);
-    P.Prop("HideSelection", &T::GetHideSelection, &T::SetHideSelection).Default(true);
-    P.Prop("IgnoreMaskBlank", &M::GetIgnoreMaskBlank, &M::SetIgnoreMaskBlank).Default(false);
-    P.Prop("ImmediateDropDown", &D::GetImmediateDropDown, &D::SetImmediateDropDown).Default(true);
-    P.Prop("ImmediatePost", &T::ImmediatePost, &T::ImmediatePost).Default(false);
-    P.Prop("ImmediateUpdateText", &T::GetImmediateUpdateText, &T::SetImmediateUpdateText).Default(false);
-    P.Prop("ItemHeight", &C::GetItemHeight, &C::SetItemHeight).Default(0);
-    P.Prop("LookupItems", &T::GetLookupItems, &T::SetLookupItems);
-    P.Prop("MaskKind", &M::GetMaskKind, &M::SetMaskKind).Default(emkStandard);
-    P.Prop("EditMask", &M::GetEditMask, &M::SetEditMask).Stored(&M::IsEditMaskStored);
-    P.Prop("MaxItemCount", &R::GetMaxItemCount, &R::SetMaxItemCount).Default(0);
-    P.Prop("MaxLength", &T::GetMaxLength, &T::SetMaxLength).Stored(&T::IsMaxLengthStored);
-    P.Prop("OEMConvert", &T::GetOEMConvert, &T::SetOEMConvert).Default(false);
-    P.Prop("PopupAlignment", &D::GetPopupAlignment, &D::SetPopupAlignment).Default(taLeftJustify);
-    P.Prop("ReadOnly", &T::GetReadOnly, &T::SetReadOnly).Stored(&T::IsReadOnlyStored);
-    P.Prop("Revertable", &C::GetRevertable, &C::SetRevertable).Default(false);
-    P.Prop("ShowEllipsis", &R::GetShowEllipsis, &R::SetShowEllipsis).Default(true);
-    P.Prop("UseLeftAlignmentOnEditing", &T::GetUseLeftAlignmentOnEditing, &T::SetUseLeftAlignmentOnEditing)
-        .Stored(&T::IsUseLeftAlignmentOnEditingStored);
-    P.Prop("ValidateOnEnter", &T::ValidateOnEnter, &T::ValidateOnEnter).Default(true);
-    P.Prop("OnButtonClick", &R::OnButtonClick, &R::OnButtonClick);
-    P.Prop("OnChange", &T::OnChange, &T::OnChange);
-    P.Prop("OnCloseUp", &D::OnCloseUp, &D::OnCloseUp);
-    P.Prop("OnDrawItem", &C::OnDrawItem, &C::OnDrawItem);
-    P.Prop("OnEditValueChanged", &T::OnEditValueChanged, &T::OnEditValueChanged);
-    P.Prop("OnInitPopup", &D::OnInitPopup, &D::OnInitPopup);
-    P.Prop("OnMeasureItem", &C::OnMeasureItem, &C::OnMeasureItem);
-    P.Prop("OnPopup", &D::OnPopup, &D::OnPopup);
-    P.Prop("OnValidate", &T::OnValidate, &T::OnValidate);
+    PublishTextEditProperties(
+        P,
+        tpAlignment | tpAutoSelect | tpBeepOnError | tpButtonGlyph | tpMaskCase | tpCharCase |
+            tpDropDownSize | tpComboList | tpDropDownRows | tpHideSelection | tpImmediateDropDown |
+            tpImmediatePost | tpImmediateUpdateText | tpLookupItems | tpMaskKind | tpMaxLength |
+            tpOEMConvert | tpPopupAlignment | tpRevertable | tpUseLeftAlignment | tpPopupEvents,
+        true, [](TPublisher& P) {
+            P.Prop("ClickKey", &E::ClickKey, &E::ClickKey).Default(16397);
+            P.Prop("MaxItemCount", &R::GetMaxItemCount, &R::SetMaxItemCount).Default(0);
+            P.Prop("ShowEllipsis", &R::GetShowEllipsis, &R::SetShowEllipsis).Default(true);
+            P.Prop("OnButtonClick", &R::OnButtonClick, &R::OnButtonClick);
+        });
 }
 
 // --- editor

@@ -5,6 +5,7 @@
 #include "platform/rtl/Resources.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "ui/editframework/cxEditRegisteredProperties.h"
+#include "ui/editors/cxEditPublished.h"
 #include "ui/foundation/cxClasses.h"
 
 namespace {
@@ -78,44 +79,28 @@ void TcxPopupEditProperties::Published(TPublisher& P) {
     using T = TcxCustomTextEditProperties;
     using M = TcxCustomMaskEditProperties;
     using D = TcxCustomDropDownEditProperties;
-    P.Prop("Alignment", &T::GetAlignment, &T::SetAlignment).Stored(&T::IsAlignmentStored);
-    P.Prop("AutoSelect", &T::GetAutoSelect, &T::SetAutoSelect).Default(true);
-    P.Prop("BeepOnError", &T::BeepOnError, &T::BeepOnError).Default(false);
-    P.Prop("ButtonGlyph", &D::GetButtonGlyph, &D::SetButtonGlyph);
-    P.Prop("CaseInsensitive", &M::GetCaseInsensitive, &M::SetCaseInsensitive).Default(true);
-    P.Prop("CharCase", &T::GetCharCase, &T::SetCharCase).Default(ecNormal);
-    P.Prop("EchoMode", &T::GetEchoMode, &T::SetEchoMode).Default(eemNormal);
-    P.Prop("HideSelection", &T::GetHideSelection, &T::SetHideSelection).Default(true);
-    P.Prop("IgnoreMaskBlank", &M::GetIgnoreMaskBlank, &M::SetIgnoreMaskBlank).Default(false);
-    P.Prop("ImmediateDropDown", &D::GetImmediateDropDown, &D::SetImmediateDropDown).Default(true);
-    P.Prop("ImmediatePopup", &D::GetImmediatePopup, &D::SetImmediatePopup).Default(true);
-    P.Prop("LookupItems", &T::GetLookupItems, &T::SetLookupItems);
-    P.Prop("LookupItemsSorted", &T::GetLookupItemsSorted, &T::SetLookupItemsSorted).Default(false);
-    P.Prop("MaxLength", &T::GetMaxLength, &T::SetMaxLength).Stored(&T::IsMaxLengthStored);
-    P.Prop("MaskKind", &M::GetMaskKind, &M::SetMaskKind).Default(emkStandard);
-    P.Prop("EditMask", &M::GetEditMask, &M::SetEditMask).Stored(&M::IsEditMaskStored);
-    P.Prop("OEMConvert", &T::GetOEMConvert, &T::SetOEMConvert).Default(false);
-    P.Prop("PopupAlignment", &D::GetPopupAlignment, &D::SetPopupAlignment).Default(taLeftJustify);
-    P.Prop("PopupAutoSize", &D::GetPopupAutoSize, &D::SetPopupAutoSize).Default(true);
-    P.Prop("PopupClientEdge", &D::GetPopupClientEdge, &D::SetPopupClientEdge).Default(false);
-    P.Prop("PopupControl", &C::GetPopupControl, &C::SetPopupControl);
-    P.Prop("PopupHeight", &D::GetPopupHeight, &D::SetPopupHeight).Default(200);
-    P.Prop("PopupMinHeight", &D::GetPopupMinHeight, &D::SetPopupMinHeight).Default(100);
-    P.Prop("PopupMinWidth", &D::GetPopupMinWidth, &D::SetPopupMinWidth).Default(100);
-    P.Prop("PopupSizeable", &D::GetPopupSizeable, &D::SetPopupSizeable).Default(true);
-    P.Prop("PopupSysPanelStyle", &D::GetPopupSysPanelStyle, &D::SetPopupSysPanelStyle).Default(false);
-    P.Prop("PopupWidth", &D::GetPopupWidth, &D::SetPopupWidth).Default(250);
-    P.Prop("ReadOnly", &T::GetReadOnly, &T::SetReadOnly).Stored(&T::IsReadOnlyStored);
-    P.Prop("UseLeftAlignmentOnEditing", &T::GetUseLeftAlignmentOnEditing, &T::SetUseLeftAlignmentOnEditing)
-        .Stored(&T::IsUseLeftAlignmentOnEditingStored);
-    P.Prop("ValidateOnEnter", &T::ValidateOnEnter, &T::ValidateOnEnter).Default(true);
-    P.Prop("OnChange", &T::OnChange, &T::OnChange);
-    P.Prop("OnCloseQuery", &D::OnCloseQuery, &D::OnCloseQuery);
-    P.Prop("OnCloseUp", &D::OnCloseUp, &D::OnCloseUp);
-    P.Prop("OnEditValueChanged", &T::OnEditValueChanged, &T::OnEditValueChanged);
-    P.Prop("OnInitPopup", &D::OnInitPopup, &D::OnInitPopup);
-    P.Prop("OnPopup", &D::OnPopup, &D::OnPopup);
-    P.Prop("OnValidate", &T::OnValidate, &T::OnValidate);
+    PublishTextEditProperties(
+        P,
+        tpAlignment | tpAutoSelect | tpBeepOnError | tpButtonGlyph | tpMaskCase | tpCharCase | tpEchoMode |
+            tpHideSelection | tpImmediateDropDown | tpLookupItems | tpLookupItemsSorted | tpOEMConvert |
+            tpPopupAlignment | tpUseLeftAlignment | tpPopupEvents | tpCloseQuery,
+        true, [](TPublisher& P) {
+            P.Prop("ImmediatePopup", &D::GetImmediatePopup, &D::SetImmediatePopup).Default(true);
+            // MaxLength is stored before MaskKind and EditMask, out of name order: the
+            // three are published here.
+            P.Prop("MaxLength", &T::GetMaxLength, &T::SetMaxLength).Stored(&T::IsMaxLengthStored);
+            P.Prop("MaskKind", &M::GetMaskKind, &M::SetMaskKind).Default(emkStandard);
+            P.Prop("EditMask", &M::GetEditMask, &M::SetEditMask).Stored(&M::IsEditMaskStored);
+            P.Prop("PopupAutoSize", &D::GetPopupAutoSize, &D::SetPopupAutoSize).Default(true);
+            P.Prop("PopupClientEdge", &D::GetPopupClientEdge, &D::SetPopupClientEdge).Default(false);
+            P.Prop("PopupControl", &C::GetPopupControl, &C::SetPopupControl);
+            P.Prop("PopupHeight", &D::GetPopupHeight, &D::SetPopupHeight).Default(200);
+            P.Prop("PopupMinHeight", &D::GetPopupMinHeight, &D::SetPopupMinHeight).Default(100);
+            P.Prop("PopupMinWidth", &D::GetPopupMinWidth, &D::SetPopupMinWidth).Default(100);
+            P.Prop("PopupSizeable", &D::GetPopupSizeable, &D::SetPopupSizeable).Default(true);
+            P.Prop("PopupSysPanelStyle", &D::GetPopupSysPanelStyle, &D::SetPopupSysPanelStyle).Default(false);
+            P.Prop("PopupWidth", &D::GetPopupWidth, &D::SetPopupWidth).Default(250);
+        });
 }
 
 // --- the editor

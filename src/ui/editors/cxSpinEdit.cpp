@@ -13,6 +13,7 @@
 #include "ui/editframework/cxEditRegisteredProperties.h"
 #include "ui/editframework/cxInnerTextEdit.h"
 #include "ui/editframework/cxTextEditPaintUtils.h"
+#include "ui/editors/cxEditPublished.h"
 #include "ui/editors/cxExtEditUtils.h"
 #include "ui/foundation/cxCanvas.h"
 #include "ui/foundation/cxClasses.h"
@@ -275,28 +276,19 @@ void TcxCustomSpinEditProperties::ValidateDisplayValue(Variant& DisplayValue, An
 
 void TcxSpinEditProperties::Published(TPublisher& P) {
     using T = TcxSpinEditProperties;
-    using C = TcxCustomTextEditProperties;
-    P.Prop("Alignment", &C::GetAlignment, &C::SetAlignment).Stored(&C::IsAlignmentStored);
-    P.Prop("AutoSelect", &C::GetAutoSelect, &C::SetAutoSelect).Default(true);
-    P.Prop("BeepOnError", &C::BeepOnError, &C::BeepOnError).Default(false);
-    P.Prop("CanEdit", &T::GetCanEdit, &T::SetCanEdit).Default(true);
-    P.Prop("EchoMode", &C::GetEchoMode, &C::SetEchoMode).Default(eemNormal);
-    P.Prop("HideSelection", &C::GetHideSelection, &C::SetHideSelection).Default(true);
-    P.Prop("ImmediatePost", &C::ImmediatePost, &C::ImmediatePost).Default(false);
-    P.Prop("Increment", &T::GetIncrement, &T::SetIncrement).Stored(&T::IsIncrementStored);
-    P.Prop("LargeIncrement", &T::GetLargeIncrement, &T::SetLargeIncrement).Stored(&T::IsLargeIncrementStored);
-    P.Prop("MaxValue", &C::GetMaxValue, &C::SetMaxValue).Stored(&C::IsMaxValueStored);
-    P.Prop("MinValue", &C::GetMinValue, &C::SetMinValue).Stored(&C::IsMinValueStored);
-    P.Prop("ReadOnly", &C::GetReadOnly, &C::SetReadOnly).Stored(&C::IsReadOnlyStored);
-    P.Prop("SpinButtons", &T::GetSpinButtons, &T::SetSpinButtons);
-    P.Prop("UseCtrlIncrement", &T::GetUseCtrlIncrement, &T::SetUseCtrlIncrement).Default(false);
-    P.Prop("UseLeftAlignmentOnEditing", &C::GetUseLeftAlignmentOnEditing, &C::SetUseLeftAlignmentOnEditing)
-        .Stored(&C::IsUseLeftAlignmentOnEditingStored);
-    P.Prop("ValidateOnEnter", &C::ValidateOnEnter, &C::ValidateOnEnter).Default(false);
-    P.Prop("ValueType", &T::GetValueType, &T::SetValueType).Stored(&T::IsValueTypeStored);
-    P.Prop("OnChange", &C::OnChange, &C::OnChange);
-    P.Prop("OnEditValueChanged", &C::OnEditValueChanged, &C::OnEditValueChanged);
-    P.Prop("OnValidate", &C::OnValidate, &C::OnValidate);
+    PublishTextEditProperties(
+        P,
+        tpAlignment | tpAutoSelect | tpBeepOnError | tpEchoMode | tpHideSelection | tpImmediatePost |
+            tpValueBounds | tpUseLeftAlignment,
+        false, [](TPublisher& P) {
+            P.Prop("CanEdit", &T::GetCanEdit, &T::SetCanEdit).Default(true);
+            P.Prop("Increment", &T::GetIncrement, &T::SetIncrement).Stored(&T::IsIncrementStored);
+            P.Prop("LargeIncrement", &T::GetLargeIncrement, &T::SetLargeIncrement)
+                .Stored(&T::IsLargeIncrementStored);
+            P.Prop("SpinButtons", &T::GetSpinButtons, &T::SetSpinButtons);
+            P.Prop("UseCtrlIncrement", &T::GetUseCtrlIncrement, &T::SetUseCtrlIncrement).Default(false);
+            P.Prop("ValueType", &T::GetValueType, &T::SetValueType).Stored(&T::IsValueTypeStored);
+        });
 }
 
 // --- view info

@@ -14,6 +14,7 @@
 #include "ui/editframework/cxEditRegisteredProperties.h"
 #include "ui/editframework/cxFormats.h"
 #include "ui/editframework/cxInnerTextEdit.h"
+#include "ui/editors/cxEditPublished.h"
 #include "ui/foundation/cxClasses.h"
 
 #include <array>
@@ -287,24 +288,16 @@ void TcxCustomTimeEditProperties::GetEmptyEditValue(Variant& EditValue) {
 
 void TcxTimeEditProperties::Published(TPublisher& P) {
     using T = TcxTimeEditProperties;
-    using C = TcxCustomTextEditProperties;
     using S = TcxCustomSpinEditProperties;
-    P.Prop("Alignment", &C::GetAlignment, &C::SetAlignment).Stored(&C::IsAlignmentStored);
-    P.Prop("AutoSelect", &C::GetAutoSelect, &C::SetAutoSelect).Default(true);
-    P.Prop("BeepOnError", &C::BeepOnError, &C::BeepOnError).Default(false);
-    P.Prop("HideSelection", &C::GetHideSelection, &C::SetHideSelection).Default(true);
-    P.Prop("ImmediatePost", &C::ImmediatePost, &C::ImmediatePost).Default(false);
-    P.Prop("ReadOnly", &C::GetReadOnly, &C::SetReadOnly).Stored(&C::IsReadOnlyStored);
-    P.Prop("ShowDate", &T::GetShowDate, &T::SetShowDate).Default(false);
-    P.Prop("TimeFormat", &T::GetTimeFormat, &T::SetTimeFormat).Default(tfHourMinSec);
-    P.Prop("Use24HourFormat", &T::GetUse24HourFormat, &T::SetUse24HourFormat).Default(true);
-    P.Prop("UseCtrlIncrement", &S::GetUseCtrlIncrement, &S::SetUseCtrlIncrement).Default(false);
-    P.Prop("UseLeftAlignmentOnEditing", &C::GetUseLeftAlignmentOnEditing, &C::SetUseLeftAlignmentOnEditing)
-        .Stored(&C::IsUseLeftAlignmentOnEditingStored);
-    P.Prop("ValidateOnEnter", &C::ValidateOnEnter, &C::ValidateOnEnter).Default(false);
-    P.Prop("OnChange", &C::OnChange, &C::OnChange);
-    P.Prop("OnEditValueChanged", &C::OnEditValueChanged, &C::OnEditValueChanged);
-    P.Prop("OnValidate", &C::OnValidate, &C::OnValidate);
+    PublishTextEditProperties(
+        P,
+        tpAlignment | tpAutoSelect | tpBeepOnError | tpHideSelection | tpImmediatePost | tpUseLeftAlignment,
+        false, [](TPublisher& P) {
+            P.Prop("ShowDate", &T::GetShowDate, &T::SetShowDate).Default(false);
+            P.Prop("TimeFormat", &T::GetTimeFormat, &T::SetTimeFormat).Default(tfHourMinSec);
+            P.Prop("Use24HourFormat", &T::GetUse24HourFormat, &T::SetUse24HourFormat).Default(true);
+            P.Prop("UseCtrlIncrement", &S::GetUseCtrlIncrement, &S::SetUseCtrlIncrement).Default(false);
+        });
 }
 
 // --- the control
