@@ -157,3 +157,18 @@ TTestHandler RedSquarePainter(int* Paints) {
         return true;
     };
 }
+
+TTestHandler SolidPainter(COLORREF Color) {
+    return [Color](HWND H, UINT M, WPARAM, LPARAM, LRESULT&) {
+        if (M != WM_PAINT) return false;
+        PAINTSTRUCT PS;
+        HDC DC = BeginPaint(H, &PS);
+        HBRUSH Brush = CreateSolidBrush(Color);
+        TRect R;
+        GetClientRect(H, &R);
+        FillRect(DC, &R, Brush);
+        DeleteObject(Brush);
+        EndPaint(H, &PS);
+        return true;
+    };
+}

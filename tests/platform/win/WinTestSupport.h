@@ -32,6 +32,9 @@ using TTestHandler = std::function<bool(HWND, UINT, WPARAM, LPARAM, LRESULT& Res
 // on WM_PAINT, counting the paints in Paints when given.
 TTestHandler RedSquarePainter(int* Paints = nullptr);
 
+// A handler that paints the whole client area in Color on WM_PAINT.
+TTestHandler SolidPainter(COLORREF Color);
+
 class TWinTest : public ::testing::Test {
 protected:
     void SetUp() override;

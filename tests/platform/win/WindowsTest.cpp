@@ -569,25 +569,6 @@ TEST_F(TWinTest, InvalidationCoalescesIntoOnePaint) {
     EXPECT_TRUE(Filtered({WM_PAINT}).empty());
 }
 
-namespace {
-
-// A window handler that paints the whole window in Color.
-auto SolidPainter(COLORREF Color) {
-    return [Color](HWND H, UINT M, WPARAM, LPARAM, LRESULT&) {
-        if (M != WM_PAINT) return false;
-        PAINTSTRUCT PS;
-        HDC DC = BeginPaint(H, &PS);
-        HBRUSH B = CreateSolidBrush(Color);
-        TRect R{0, 0, 1000, 1000};
-        FillRect(DC, &R, B);
-        DeleteObject(B);
-        EndPaint(H, &PS);
-        return true;
-    };
-}
-
-} // namespace
-
 TEST_F(TWinTest, ParentsPaintBeforeChildrenAndNeverOverAClippedChild) {
     HWND Main = Create("main", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 100, 100);
     HWND Child = Create("child", WS_CHILD | WS_VISIBLE, 10, 10, 20, 20, Main);

@@ -371,21 +371,6 @@ std::uint32_t ScreenPixel(int X, int Y) {
     return Pixel;
 }
 
-TTestHandler Filler(COLORREF Color) {
-    return [Color](HWND H, UINT M, WPARAM, LPARAM, LRESULT&) {
-        if (M != WM_PAINT) return false;
-        PAINTSTRUCT PS;
-        HDC DC = BeginPaint(H, &PS);
-        HBRUSH Brush = CreateSolidBrush(Color);
-        TRect R;
-        GetClientRect(H, &R);
-        FillRect(DC, &R, Brush);
-        DeleteObject(Brush);
-        EndPaint(H, &PS);
-        return true;
-    };
-}
-
 } // namespace
 
 // An owned window (a tool window over its form) stays on top of its owner
@@ -394,8 +379,8 @@ TTestHandler Filler(COLORREF Color) {
 TEST_F(X11Test, AnOwnedWindowStaysAboveItsOwnerOnTheDisplay) {
     HWND Owner = Create("owner", WS_POPUP, 40, 30, 240, 160);
     HWND Tool = Create("tool", WS_POPUP, 120, 60, 100, 80, Owner);
-    Handle(Owner, Filler(RGB(0, 0, 255)));
-    Handle(Tool, Filler(RGB(255, 0, 0)));
+    Handle(Owner, SolidPainter(RGB(0, 0, 255)));
+    Handle(Tool, SolidPainter(RGB(255, 0, 0)));
     {
         Display* D = XOpenDisplay(std::getenv("DISPLAY"));
         ASSERT_NE(D, nullptr);
