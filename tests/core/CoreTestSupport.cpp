@@ -142,3 +142,15 @@ void SeedDistinctModes(TDetectorModel& Model) {
 std::vector<AnsiString> EventLogLines(TfrmMain* Form) {
     return Form->GetEventLog()->GetLines();
 }
+
+TNoDisplayScope::TNoDisplayScope() {
+    if (const char* Display = std::getenv("DISPLAY")) {
+        FHad = true;
+        FDisplay = Display;
+    }
+    ::unsetenv("DISPLAY");
+}
+
+TNoDisplayScope::~TNoDisplayScope() {
+    if (FHad) ::setenv("DISPLAY", FDisplay.c_str(), 1);
+}

@@ -11,6 +11,20 @@
 #include <string>
 #include <vector>
 
+// DISPLAY taken away for a start without a display, and given back after,
+// so that later tests in the same process see the display they were given.
+class TNoDisplayScope {
+public:
+    TNoDisplayScope();
+    ~TNoDisplayScope();
+    TNoDisplayScope(const TNoDisplayScope&) = delete;
+    TNoDisplayScope& operator=(const TNoDisplayScope&) = delete;
+
+private:
+    bool FHad = false;
+    std::string FDisplay;
+};
+
 class TCoreTempDir {
 public:
     TCoreTempDir();

@@ -65,7 +65,7 @@ struct TStart {
 // recorded and answered with OK.
 TStart StartProgram(const TCoreTempDir& Dir, const std::function<void(TfrmMain*)>& Then = {}) {
     InitHeadlessHid();
-    ::unsetenv("DISPLAY");
+    TNoDisplayScope NoDisplay;
     TProgramDirectoryScope Scope(Dir.Path());
     TStart S;
     TDialogResponder Old = SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {

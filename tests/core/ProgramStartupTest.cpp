@@ -17,7 +17,7 @@
 
 TEST(ProgramStartup, TheDesignerIsLinkedInUnderTheProgramsKey) {
     InitHeadlessHid();
-    ::unsetenv("DISPLAY");
+    TNoDisplayScope NoDisplay;
     TCoreTempDir Home;
     TProgramDirectoryScope Scope(Home.Path());
     AnsiString Key;
@@ -36,7 +36,7 @@ TEST(ProgramStartup, TheDesignerIsLinkedInUnderTheProgramsKey) {
 // add-in objects live while the program runs.
 TEST(ProgramStartup, TheReportLibraryAndItsAddInsLiveWhileTheProgramRuns) {
     InitHeadlessHid();
-    ::unsetenv("DISPLAY");
+    TNoDisplayScope NoDisplay;
     TCoreTempDir Home;
     TProgramDirectoryScope Scope(Home.Path());
     bool Up = false, AddIns = false;

@@ -630,6 +630,10 @@ TEST_F(DesignerWindow, TheToolbarsMenuShowsAndHidesTheBars) {
 // a press without Shift lets it go back to the select tool.
 TEST_F(DesignerWindow, ShiftOnAnObjectToolKeepsItAfterInserting) {
     Open(true);
+    // The inspector stays above the designer it belongs to: out of the
+    // Objects bar's way, so that the presses reach the tools.
+    if (TForm* Inspector = Form->InspectorWindow())
+        Inspector->SetBounds(Form->GetLeft() + Form->GetWidth() + 10, 120, 200, 400);
     auto Press = [&](TControl* Button, bool Shift) {
         const TPoint P = Button->ClientToScreen(TPoint{5, 5});
         if (Shift) TestKey(VK_SHIFT, true);
