@@ -80,6 +80,7 @@ function(keldro_embed_resources target dir)
         OUTPUT "${out}"
         COMMAND "${CMAKE_COMMAND}" "-DKELDRO_EMBED_INPUT=${file}" "-DKELDRO_EMBED_OUTPUT=${out}"
                 "-DKELDRO_EMBED_TYPE=${type}" "-DKELDRO_EMBED_NAME=${name}" "-DKELDRO_EMBED_SOURCE=${rel}"
+                "-DKELDRO_EMBED_ID=${id}"
                 -P "${script}"
         DEPENDS "${file}" "${script}"
         COMMENT "Embedding resource ${rel}"
@@ -88,7 +89,13 @@ function(keldro_embed_resources target dir)
     endforeach()
     add_library(${lib} OBJECT ${sources})
     target_link_libraries(${lib} PRIVATE platform_rtl)
-    set_target_properties(${lib} PROPERTIES UNITY_BUILD OFF)
+    # Each file is a few lines of data: one unit for all of them, where the
+    # libraries are batched, saves a compiler start per resource.
+    if(KELDRO_UNITY)
+      set_target_properties(${lib} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+    else()
+      set_target_properties(${lib} PROPERTIES UNITY_BUILD OFF)
+    endif()
   endif()
   # Objects of an object library go into the executable whole, so every
   # registration stays.
@@ -118,13 +125,16 @@ if(CMAKE_SCRIPT_MODE_FILE AND DEFINED KELDRO_EMBED_INPUT)
 "// Generated from ${KELDRO_EMBED_SOURCE} by keldro_embed_resources; do not edit.
 #include \"platform/rtl/Resources.h\"
 
+// Named after the file, so that several of these can share one unit.
 namespace {
+namespace file_${KELDRO_EMBED_ID} {
 
 alignas(16) const char Data[] =
     ${body};
 
 const TResourceRegistration Registration(\"${KELDRO_EMBED_TYPE}\", \"${KELDRO_EMBED_NAME}\", Data, ${size});
 
+} // namespace file_${KELDRO_EMBED_ID}
 } // namespace
 ")
   file(RENAME "${KELDRO_EMBED_OUTPUT}.new" "${KELDRO_EMBED_OUTPUT}")
