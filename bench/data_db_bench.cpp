@@ -1,13 +1,16 @@
 // The data-set controller over a memory table of N = 10^3, 10^4, 10^5
 // records (IDX integer key with an index, NAME 20 characters, GRP one of
-// about 100 values): bind and load; a walk over every record of a
+// about 100 values): bind and load (beside its floor: every value read once
+// by the table's walk); a walk over every record of a
 // key-navigated controller; 10 % of the records edited through the
 // controller inside one update and outside (outside an update every post
 // reloads, or with smart refresh rebuilds the rows, so those stop at 10^4); incremental search of 1-3
 // letters; a rebuild that restores ~100 expanded groups.
+#include "platform/db/DataSetWalk.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldDefs.h"
+#include "platform/db/FieldTypes.h"
 #include "platform/rtl/Variant.h"
 #include "storage/memtable/MemTable.h"
 #include "ui/data/cxDBDataController.h"
@@ -89,6 +92,39 @@ void BM_BindAndLoad(benchmark::State& State) {
     State.SetComplexityN(State.range(0));
 }
 
+// The floor of binding and loading, a true lower bound: every value of the
+// table read once, by the table's walk (the cursor stays) and each field's
+// typed read, into arrays of one entry per value kept from run to run,
+// which any load of the records into a controller must do.
+void BM_BindAndLoadFloor(benchmark::State& State) {
+    TTable& T = TableOf(static_cast<int>(State.range(0)));
+    auto* Idx = static_cast<TIntegerField*>(T.Table.FieldByName("IDX"));
+    auto* Name = static_cast<TStringField*>(T.Table.FieldByName("NAME"));
+    auto* Grp = static_cast<TIntegerField*>(T.Table.FieldByName("GRP"));
+    const auto N = static_cast<std::size_t>(State.range(0));
+    std::vector<Integer> Idxs(N), Grps(N);
+    std::vector<AnsiString> Names(N);
+    std::size_t Read = 0;
+    T.Table.First();
+    for (auto _ : State) {
+        std::unique_ptr<TDataSetWalk> Walk = static_cast<IDataSetWalkSource&>(T.Table).CreateWalk();
+        if (!Walk) {
+            State.SkipWithError("no walk");
+            return;
+        }
+        for (Read = 0; Read < N && Walk->Next(); ++Read) {
+            Idx->GetValue(Idxs[Read]);
+            Name->GetValue(Names[Read]);
+            Grp->GetValue(Grps[Read]);
+        }
+        benchmark::DoNotOptimize(Idxs.data());
+        benchmark::DoNotOptimize(Names.data());
+        benchmark::DoNotOptimize(Grps.data());
+    }
+    if (Read != N) State.SkipWithError("wrong record count");
+    State.SetComplexityN(State.range(0));
+}
+
 void BM_KeyWalk(benchmark::State& State) {
     TTable& T = TableOf(static_cast<int>(State.range(0)));
     TController C(T);
@@ -165,6 +201,7 @@ void BM_RestoreExpandedGroups(benchmark::State& State) {
 } // namespace
 
 BENCHMARK(BM_BindAndLoad)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BindAndLoadFloor)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeyWalk)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditInsideUpdate)
     ->RangeMultiplier(10)

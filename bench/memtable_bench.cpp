@@ -5,11 +5,15 @@
 // sort keys made beforehand and compared with memcmp, strcoll beside it; for
 // integers also with the keys read out of the records), Locate with and
 // without a fitting index, deleting every record one by one (beside its
-// floor: the records' blocks freed in the same order), and RecordCount
-// under a filter. The growth of deleting every record and of loading from
-// 10^3 to 10^5 records is reported directly (near-linear is 100).
+// floor: the records' blocks freed in the same order; and with the
+// row-order index alone), and RecordCount under a filter (beside its floor:
+// the filter's field read once a record by the table's walk). The growth of
+// deleting every record and of loading from 10^3 to 10^5 records is
+// reported directly (near-linear is 100).
+#include "platform/db/DataSetWalk.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldDefs.h"
+#include "platform/db/FieldTypes.h"
 #include "platform/os/ByteCollation.h"
 #include "platform/os/Locale.h"
 #include "storage/memtable/MemTable.h"
@@ -413,6 +417,22 @@ double DeleteAllSeconds(Integer N, Integer Runs) {
         });
 }
 
+// Deleting every record with the row-order index alone: what the second
+// index adds to the growth shows beside it.
+double DeleteAllOneIndexSeconds(Integer N, Integer Runs) {
+    std::unique_ptr<TkbmMemTable> T;
+    return BestCpuSeconds(
+        Runs,
+        [&] {
+            T = Filled(N);
+            T->First();
+        },
+        [&] {
+            while (!T->IsEmpty())
+                T->Delete();
+        });
+}
+
 double FloorFreeAllSeconds(Integer N, Integer Runs) {
     TFreeFloor Floor(TableRecordAllocation());
     return BestCpuSeconds(
@@ -458,6 +478,11 @@ void BM_GrowthFrom1000To100000(benchmark::State& State) {
         State.counters["delete_ns_1e5"] = DeleteLarge * 1e9 / 100000;
         State.counters["delete_floor_ns_1e3"] = FloorSmall * 1e9 / 1000;
         State.counters["delete_floor_ns_1e5"] = FloorLarge * 1e9 / 100000;
+        const double OneSmall = DeleteAllOneIndexSeconds(1000, 30),
+                     OneLarge = DeleteAllOneIndexSeconds(100000, 3);
+        State.counters["delete_one_index_growth"] = OneLarge / OneSmall;
+        State.counters["delete_one_index_ns_1e3"] = OneSmall * 1e9 / 1000;
+        State.counters["delete_one_index_ns_1e5"] = OneLarge * 1e9 / 100000;
         State.counters["load_growth"] = LoadLarge / LoadSmall;
         State.counters["load_floor_growth"] = FloorLoadSeconds(100000, 3) / FloorLoadSeconds(1000, 30);
     }
@@ -473,5 +498,32 @@ void BM_RecordCountFiltered(benchmark::State& State) {
     State.SetItemsProcessed(State.iterations() * State.range(0));
 }
 BENCHMARK(BM_RecordCountFiltered)->Apply(Sizes);
+
+// Its floor, a true lower bound: every record visited once by the table's
+// walk and the filter's field read typed and tested, which any count of the
+// accepted records must do.
+void BM_RecordCountFilteredFloor(benchmark::State& State) {
+    auto T = Filled(static_cast<Integer>(State.range(0)));
+    auto* Qty = static_cast<TIntegerField*>(T->FieldByName("QTY"));
+    T->First();
+    Integer Count = 0, Visited = 0;
+    for (auto _ : State) {
+        std::unique_ptr<TDataSetWalk> Walk = static_cast<IDataSetWalkSource&>(*T).CreateWalk();
+        if (!Walk) {
+            State.SkipWithError("no walk");
+            return;
+        }
+        Count = Visited = 0;
+        for (; Walk->Next(); ++Visited) {
+            Integer V = 0;
+            Qty->GetValue(V);
+            Count += V % 2 == 0;
+        }
+        benchmark::DoNotOptimize(Count);
+    }
+    if (Visited != State.range(0)) State.SkipWithError("wrong record count");
+    State.SetItemsProcessed(State.iterations() * State.range(0));
+}
+BENCHMARK(BM_RecordCountFilteredFloor)->Apply(Sizes);
 
 } // namespace
