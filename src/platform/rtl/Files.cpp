@@ -452,22 +452,58 @@ AnsiString GetTempDir() {
     return IncludeTrailingPathDelimiter(PathFromOS(Dir));
 }
 
-AnsiString CreateTempFile(const AnsiString& Dir, const AnsiString& Prefix) {
+namespace {
+
+// A new file Dir + Prefix + a unique part + ".tmp", open for writing: its
+// descriptor, its name in Name.
+int CreateUniqueFile(const AnsiString& Dir, const AnsiString& Prefix, AnsiString& Name) {
     thread_local std::mt19937 Gen{std::random_device{}()};
     AnsiString Base = IncludeTrailingPathDelimiter(Dir.empty() ? GetTempDir() : Dir) + Prefix;
     for (int Attempt = 0; Attempt < 100; ++Attempt) {
         char Unique[16];
         std::snprintf(Unique, sizeof(Unique), "%04X", static_cast<unsigned>(Gen() & 0xFFFF));
-        AnsiString Name = Base + Unique + ".tmp";
+        Name = Base + Unique + ".tmp";
         std::string OS = PathToOS(Name);
         int Fd = ::open(OS.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
-        if (Fd >= 0) {
-            ::close(Fd);
-            return Name;
-        }
+        if (Fd >= 0) return Fd;
         if (errno != EEXIST) break;
     }
     throw EInOutError("Unable to create temporary file");
+}
+
+} // namespace
+
+AnsiString CreateTempFile(const AnsiString& Dir, const AnsiString& Prefix) {
+    AnsiString Name;
+    ::close(CreateUniqueFile(Dir, Prefix, Name));
+    return Name;
+}
+
+AnsiString CreateTempFile(const AnsiString& Dir, const AnsiString& Prefix, const void* Data, size_t Size) {
+    AnsiString Name;
+    const int Fd = CreateUniqueFile(Dir, Prefix, Name);
+    const char* At = static_cast<const char*>(Data);
+    bool Ok = true;
+    int Code = 0;
+    for (size_t Done = 0; Ok && Done < Size;) {
+        const ssize_t N = ::write(Fd, At + Done, Size - Done);
+        if (N < 0 && errno == EINTR) continue;
+        if (N <= 0) {
+            Ok = false;
+            Code = N < 0 ? errno : ENOSPC;
+        } else {
+            Done += static_cast<size_t>(N);
+        }
+    }
+    if (::close(Fd) != 0 && Ok) {
+        Ok = false;
+        Code = errno;
+    }
+    if (!Ok) {
+        ::unlink(PathToOS(Name).c_str());
+        throw EInOutError("Unable to write temporary file", Integer(Code));
+    }
+    return Name;
 }
 
 // --- Whole files ---

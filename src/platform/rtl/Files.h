@@ -111,6 +111,10 @@ AnsiString GetTempDir();
 // Creates a new empty file Dir + Prefix + a unique part + ".tmp" and
 // returns its name; raises EInOutError when none can be created.
 AnsiString CreateTempFile(const AnsiString& Dir, const AnsiString& Prefix);
+// The same, the new file holding the Size bytes at Data, written through the
+// descriptor that made it (no second open); a file that cannot be written
+// whole is removed and raises EInOutError.
+AnsiString CreateTempFile(const AnsiString& Dir, const AnsiString& Prefix, const void* Data, size_t Size);
 
 // --- Handles ---
 // FileOpen opens with a mode of fm* constants (Stream.h), FileCreate creates

@@ -125,6 +125,8 @@ void TPsfrEXCELExport::OnBeginPage() {
     TPsfrExportFilter::OnBeginPage();
     FDoc->PageRecords.clear();
     FDoc->CellTexts.clear();
+    FDoc->Filled.clear();
+    FDoc->FilledFor = size_t(-1);
 }
 
 TStream* TPsfrEXCELExport::BandRecords(Integer Band) {
@@ -144,12 +146,21 @@ TColor Resolved(TColor Color) {
 } // namespace
 
 Integer TPsfrEXCELExport::AddColor(TColor Color) {
+    if (FDoc->LastColorAt >= 0 && Color == FDoc->LastColor) return FDoc->LastColorAt;
+    const TColor Given = Color;
     Color = Resolved(Color);
     const std::string Name = ColorToString(Color);
     auto It = FDoc->ColorNames.find(Name);
-    if (It != FDoc->ColorNames.end()) return It->second;
-    FDoc->ColorList.push_back(Color);
-    return FDoc->ColorNames[Name] = static_cast<Integer>(FDoc->ColorList.size()) - 1;
+    Integer At;
+    if (It != FDoc->ColorNames.end()) {
+        At = It->second;
+    } else {
+        FDoc->ColorList.push_back(Color);
+        At = FDoc->ColorNames[Name] = static_cast<Integer>(FDoc->ColorList.size()) - 1;
+    }
+    FDoc->LastColor = Given;
+    FDoc->LastColorAt = At;
+    return At;
 }
 
 Integer TPsfrEXCELExport::ColorIndex(TColor Color) const {
@@ -159,22 +170,32 @@ Integer TPsfrEXCELExport::ColorIndex(TColor Color) const {
     return It->second + FirstColorIndex;
 }
 
+namespace {
+
+bool SameFont(const TPsfrFontInfo& A, const TPsfrFontInfo& B) {
+    return A.Size == B.Size && A.Color == B.Color && A.Style == B.Style && A.Charset == B.Charset &&
+           A.Name == B.Name;
+}
+
+} // namespace
+
 Integer TPsfrEXCELExport::AddFont(const TPsfrFontInfo& Font) {
+    // A font equal in every part has the same key.
+    if (FDoc->LastFont >= 0 && SameFont(FDoc->FontList[size_t(FDoc->LastFont)], Font)) return FDoc->LastFont;
     const std::string Key = FontKey(Font);
     auto It = FDoc->FontKeys.find(Key);
-    if (It != FDoc->FontKeys.end()) return It->second;
+    if (It != FDoc->FontKeys.end()) return FDoc->LastFont = It->second;
     FDoc->FontList.push_back(Font);
-    return FDoc->FontKeys[Key] = static_cast<Integer>(FDoc->FontList.size()) - 1;
+    return FDoc->LastFont = FDoc->FontKeys[Key] = static_cast<Integer>(FDoc->FontList.size()) - 1;
 }
 
 Integer TPsfrEXCELExport::AddCellFormat(Integer FontIndex, Integer NumberKind, std::uint32_t Fill) {
     const Integer FillIndex = Fill == psNoFill ? -1 : ColorIndex(TColor(Fill));
-    std::string Key = IntToStr(FontIndex) + " " + IntToStr(NumberKind) + " " + "AlignLeft";
-    if (FillIndex >= 0) Key += " Fill" + IntToStr(FillIndex);
-    auto It = FDoc->CellFormatKeys.find(Key);
-    if (It != FDoc->CellFormatKeys.end()) return It->second;
-    FDoc->CellFormats.push_back({FontIndex, NumberKind, 0, FillIndex});
-    return FDoc->CellFormatKeys[Key] = static_cast<Integer>(FDoc->CellFormats.size()) - 1;
+    const std::uint64_t Key = std::uint64_t(std::uint32_t(FontIndex)) << 32 |
+                              std::uint64_t(std::uint16_t(NumberKind)) << 16 | std::uint16_t(FillIndex + 1);
+    auto [It, New] = FDoc->CellFormatKeys.emplace(Key, Integer(FDoc->CellFormats.size()));
+    if (New) FDoc->CellFormats.push_back({FontIndex, NumberKind, 0, FillIndex});
+    return It->second;
 }
 
 Byte TPsfrEXCELExport::NumberKindOf(const AnsiString& Text, Extended& Value) const {
@@ -190,17 +211,22 @@ Byte TPsfrEXCELExport::NumberKindOf(const AnsiString& Text, Extended& Value) con
     return Text.find(DecimalSeparator) != AnsiString::npos ? 2 : 1;
 }
 
-std::uint32_t TPsfrEXCELExport::FillAt(Extended X, Extended Y) const {
-    for (auto It = Objects.rbegin(); It != Objects.rend(); ++It) {
+std::uint32_t TPsfrEXCELExport::FillAt(Extended X, Extended Y) {
+    if (FDoc->FilledFor != Objects.size()) {
+        FDoc->Filled.clear();
+        for (const auto& R : Objects)
+            if (R->BackColor != psNoFill) FDoc->Filled.push_back(R.get());
+        FDoc->FilledFor = Objects.size();
+    }
+    for (auto It = FDoc->Filled.rbegin(); It != FDoc->Filled.rend(); ++It) {
         const TPsfrDataRec& R = **It;
-        if (R.BackColor != psNoFill && X >= R.X && X <= R.X + R.Width && Y >= R.Y && Y <= R.Y + R.Height)
-            return R.BackColor;
+        if (X >= R.X && X <= R.X + R.Width && Y >= R.Y && Y <= R.Y + R.Height) return R.BackColor;
     }
     return psNoFill;
 }
 
 void TPsfrEXCELExport::WriteTextLine(TPsfrTextRec* Rec) {
-    AddFont(Rec->Font);
+    const Integer FontIndex = AddFont(Rec->Font);
     AddColor(TColor(Rec->Font.Color));
     // The text keeps what it is seen against in the report (white on a
     // dark band stays readable): its cell takes the fill beneath it.
@@ -214,6 +240,7 @@ void TPsfrEXCELExport::WriteTextLine(TPsfrTextRec* Rec) {
     D.Font = Rec->Font;
     D.NumberKind = NumberKindOf(Rec->Text, D.Value);
     D.Fill = Fill;
+    D.FontIndex = FontIndex + FirstFontIndex;
     FDoc->CellTexts.push_back(std::move(D));
 }
 
@@ -245,9 +272,12 @@ void TPsfrEXCELExport::OnEndPage() {
     TPsfrExportFilter::OnEndPage();
     BandRecords(0); // every page has its file, an empty page too
     for (auto& [Band, Records] : FDoc->PageRecords) {
-        TSheetFile F{Band, CreateTempFile(GetTempDir(), "Sheet" + IntToStr(PageIndex)), Records->GetSize()};
-        FDoc->SheetList.push_back(F);
-        Records->SaveToFile(F.FileName);
+        // Written by the open that creates the file: opened a second time
+        // and emptied, the file would be written out to the disk at once,
+        // only to be deleted at the document's end.
+        const AnsiString Name = CreateTempFile(GetTempDir(), "Sheet" + IntToStr(PageIndex), Records->GetMemory(),
+                                               size_t(Records->GetSize()));
+        FDoc->SheetList.push_back({Band, Name, Records->GetSize()});
     }
     FDoc->PageRecords.clear();
     FDoc->CellTexts.clear();
@@ -258,10 +288,17 @@ void TPsfrEXCELExport::OnEndPage() {
 }
 
 void TPsfrEXCELExport::CellPass() {
-    std::stable_sort(FDoc->CellTexts.begin(), FDoc->CellTexts.end(),
-                     [](const TPsExcelTextDetails& A, const TPsExcelTextDetails& B) {
-                         return A.Y < B.Y || (A.Y == B.Y && A.X < B.X);
-                     });
+    std::vector<TPsExcelTextDetails>& Texts = FDoc->CellTexts;
+    // The page's texts by Y, then X, in the order they came where both are
+    // equal: an order of their positions, so that the texts themselves stay
+    // where they are.
+    std::vector<std::uint32_t> Order(Texts.size());
+    for (std::uint32_t I = 0; I < Order.size(); ++I)
+        Order[I] = I;
+    std::stable_sort(Order.begin(), Order.end(), [&Texts](std::uint32_t A, std::uint32_t B) {
+        const TPsExcelTextDetails &TA = Texts[A], &TB = Texts[B];
+        return TA.Y < TB.Y || (TA.Y == TB.Y && TA.X < TB.X);
+    });
     const Integer Step = BlankCount(FLineSpacing) + 1;
     const Integer ColumnStep = BlankCount(FColumnSpacing) + 1;
     const Extended YOffset = FOneSheetPerPage ? 0 : static_cast<Extended>(Round(FDoc->SheetYOffset));
@@ -269,22 +306,27 @@ void TPsfrEXCELExport::CellPass() {
     // modes; an empty text keeps its column too.
     std::set<Int64> Starts;
     if (FColumnSpacing != lsActual)
-        for (const TPsExcelTextDetails& D : FDoc->CellTexts)
+        for (const TPsExcelTextDetails& D : Texts)
             Starts.insert(Round(ColumnPosition(D.X)));
 
-    // Texts landing on one cell share it, left to right.
+    // Texts landing on one cell share it, left to right: each cell holds a
+    // chain of its texts in the order they landed.
+    constexpr std::uint32_t NoText = std::uint32_t(-1);
     struct TCell {
         Integer Row, Column;
-        std::vector<const TPsExcelTextDetails*> Pieces;
+        std::uint32_t First, Last, Count;
     };
     std::vector<TCell> Cells;
-    std::map<std::pair<Integer, Integer>, size_t> Where;
+    std::vector<std::uint32_t> Next(Texts.size(), NoText);
+    std::unordered_map<std::uint64_t, std::uint32_t> Where;
+    Where.reserve(Texts.size());
     bool HaveLast = false;
     Int64 LastRow = 0;
-    for (TPsExcelTextDetails& D : FDoc->CellTexts) {
+    for (const std::uint32_t Index : Order) {
+        TPsExcelTextDetails& D = Texts[Index];
         // Formats are numbered in the order of the page's text lines, empty
         // ones included.
-        AddCellFormat(FDoc->FontKeys.at(FontKey(D.Font)) + FirstFontIndex, D.NumberKind, D.Fill);
+        AddCellFormat(D.FontIndex, D.NumberKind, D.Fill);
         D.Y += YOffset;
         D.X = ColumnPosition(D.X);
         D.Y = RowPosition(D.Y);
@@ -303,25 +345,40 @@ void TPsfrEXCELExport::CellPass() {
                      static_cast<Int64>(std::distance(Starts.begin(), Starts.lower_bound(RoundedColumn)));
         Column = std::clamp<Int64>(Column, 0, ExcelMaxColumn);
         if (D.Text.empty()) continue;
-        const auto Key = std::make_pair(std::max(FDoc->CurrentRow, 0), static_cast<Integer>(Column));
-        auto [It, New] = Where.emplace(Key, Cells.size());
-        if (New) Cells.push_back({Key.first, Key.second, {}});
-        Cells[It->second].Pieces.push_back(&D);
-    }
-    for (TCell& C : Cells) {
-        std::stable_sort(
-            C.Pieces.begin(), C.Pieces.end(),
-            [](const TPsExcelTextDetails* A, const TPsExcelTextDetails* B) { return A->X < B->X; });
-        const TPsExcelTextDetails& First = *C.Pieces.front();
-        const Integer FontIndex = FDoc->FontKeys.at(FontKey(First.Font)) + FirstFontIndex;
-        Byte Kind = First.NumberKind;
-        AnsiString Text = First.Text;
-        for (size_t I = 1; I < C.Pieces.size(); ++I) {
-            Text += " " + C.Pieces[I]->Text;
-            Kind = 0;
+        const Integer Row = std::max(FDoc->CurrentRow, 0);
+        const std::uint64_t Key = std::uint64_t(std::uint32_t(Row)) << 32 | std::uint32_t(Column);
+        auto [It, New] = Where.emplace(Key, std::uint32_t(Cells.size()));
+        if (New) {
+            Cells.push_back({Row, static_cast<Integer>(Column), Index, Index, 1});
+        } else {
+            TCell& C = Cells[It->second];
+            Next[C.Last] = Index;
+            C.Last = Index;
+            ++C.Count;
         }
-        const Integer XF = AddCellFormat(FontIndex, Kind, First.Fill) + FirstCellXF;
-        WriteCell(C.Row, C.Column, XF, Kind, Text, First.Value);
+    }
+    std::vector<const TPsExcelTextDetails*> Pieces;
+    for (const TCell& C : Cells) {
+        const TPsExcelTextDetails* First = &Texts[C.First];
+        Byte Kind = First->NumberKind;
+        AnsiString Text = First->Text;
+        if (C.Count > 1) {
+            Pieces.clear();
+            for (std::uint32_t I = C.First; I != NoText; I = Next[I])
+                Pieces.push_back(&Texts[I]);
+            std::stable_sort(
+                Pieces.begin(), Pieces.end(),
+                [](const TPsExcelTextDetails* A, const TPsExcelTextDetails* B) { return A->X < B->X; });
+            First = Pieces.front();
+            Kind = First->NumberKind;
+            Text = First->Text;
+            for (size_t I = 1; I < Pieces.size(); ++I) {
+                Text += " " + Pieces[I]->Text;
+                Kind = 0;
+            }
+        }
+        const Integer XF = AddCellFormat(First->FontIndex, Kind, First->Fill) + FirstCellXF;
+        WriteCell(C.Row, C.Column, XF, Kind, Text, First->Value);
     }
 }
 

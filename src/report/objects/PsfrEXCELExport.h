@@ -86,6 +86,7 @@ struct TPsExcelTextDetails {
     Byte NumberKind = 0; // 0 text, 1 integer, 2 real
     Extended Value = 0;  // the number, for kinds 1 and 2
     std::uint32_t Fill = psNoFill; // the fill the text stands on
+    Integer FontIndex = 0; // the font's position in the workbook's list
 };
 
 struct TPsCellXFAttrib {
@@ -149,9 +150,18 @@ private:
         std::vector<TPsfrFontInfo> FontList;
         std::unordered_map<std::string, Integer> FontKeys;
         std::vector<TPsCellXFAttrib> CellFormats;
-        std::unordered_map<std::string, Integer> CellFormatKeys;
+        std::unordered_map<std::uint64_t, Integer> CellFormatKeys; // font, kind, fill
         std::vector<TColor> ColorList;
         std::unordered_map<std::string, Integer> ColorNames;
+        // The last font and colour looked up, and where they are: texts
+        // mostly come in runs of one font.
+        Integer LastFont = -1;
+        TColor LastColor = clNone;
+        Integer LastColorAt = -1;
+        // The objects of the current page that have a fill, in page order;
+        // made when the page's first text asks.
+        std::vector<const TPsfrDataRec*> Filled;
+        size_t FilledFor = size_t(-1); // the object count it was made for
         Integer CurrentRow = -1;
         Extended SheetYOffset = 0;
         TPsExcelObjects Pictures;
@@ -163,7 +173,7 @@ private:
     Integer AddCellFormat(Integer FontIndex, Integer NumberKind, std::uint32_t Fill = psNoFill);
     // The fill of the last object of the page, in page order, that holds
     // the point and has one; psNoFill when none does.
-    std::uint32_t FillAt(Extended X, Extended Y) const;
+    std::uint32_t FillAt(Extended X, Extended Y);
     TStream* BandRecords(Integer Band);
     void ObjectPass();
     void CellPass();

@@ -167,9 +167,12 @@ void TPsfrEXCELExport::WriteWorkbook(TStream* Out) {
     for (size_t I = 0; I < Sheets.size(); ++I) {
         WriteBOF(Out, 0x0010);
         TPsBIFFRecord(BIFF_DIMENSIONS).Zeros(10).WriteTo(Out);
+        // Each page file holds the size it was written with, which the
+        // sheet offsets above already count.
         for (const TSheetFile* F : Sheets[I].Files) {
+            if (F->Size <= 0) continue;
             TFileStream Page(F->FileName, fmOpenRead | fmShareDenyWrite);
-            if (Page.GetSize() > 0) Out->CopyFrom(&Page, 0);
+            Out->CopyFrom(&Page, F->Size);
         }
         if (I == 0) TPsBIFFRecord(BIFF_WINDOW2).U16(0x06B6).U16(0).U16(0).U32(0).WriteTo(Out);
         TPsBIFFRecord(BIFF_EOF).WriteTo(Out);

@@ -27,10 +27,10 @@
 #include "platform/vcl/Metafile.h"
 #include "platform/vcl/StdCtrls.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <string>
-#include <unordered_map>
 
 const char* const TPsfrExportFilter::VersionText = "DoVODidoveRedudiv 2.03";
 
@@ -114,25 +114,6 @@ Integer RoundInt(Extended V) {
     return Integer(std::clamp<Int64>(R, std::numeric_limits<Integer>::min(), std::numeric_limits<Integer>::max()));
 }
 
-// Everything of a font that measuring sees (its colour does not count),
-// followed by the text: the key of a measured extent.
-void MeasureKey(TFont* Font, const AnsiString& S, std::string& Key) {
-    const TFontStyles St = Font->GetStyle();
-    const Integer Numbers[] = {Font->GetHeight(),
-                               Font->GetPixelsPerInch(),
-                               Integer(Font->GetCharset()),
-                               Integer(Font->GetPitch()),
-                               Font->GetOrientation(),
-                               St.Contains(fsBold) + 2 * St.Contains(fsItalic) +
-                                   4 * St.Contains(fsUnderline) + 8 * St.Contains(fsStrikeOut)};
-    const AnsiString& Name = Font->GetName();
-    Key.clear();
-    Key.reserve(sizeof Numbers + Name.size() + 1 + S.size());
-    Key.append(reinterpret_cast<const char*>(Numbers), sizeof Numbers);
-    Key.append(Name).push_back('\0');
-    Key.append(S);
-}
-
 TfrReport* ExportingReport() {
     return MasterReport;
 }
@@ -167,11 +148,61 @@ TPsfrExportFilter::TPsfrExportFilter(TComponent* AOwner)
     ShowDialog = true;
 }
 
+// A text's extent on the measuring context is the sum of its characters'
+// advances (no kerning, no added spacing) and the font's line height: each
+// font met keeps the advance of every character code once measured, so a
+// text costs one addition a character and no allocation.
 struct TPsfrExportFilter::TExtents {
+    // Everything of a font that measuring sees (its colour does not count).
+    struct TMeasuredFont {
+        Integer Height = 0, PixelsPerInch = 0, Charset = 0, Pitch = 0, Orientation = 0, Style = 0;
+        AnsiString Name;
+
+        explicit TMeasuredFont(TFont* Font) {
+            const TFontStyles St = Font->GetStyle();
+            Height = Font->GetHeight();
+            PixelsPerInch = Font->GetPixelsPerInch();
+            Charset = Integer(Font->GetCharset());
+            Pitch = Integer(Font->GetPitch());
+            Orientation = Font->GetOrientation();
+            Style = St.Contains(fsBold) + 2 * St.Contains(fsItalic) + 4 * St.Contains(fsUnderline) +
+                    8 * St.Contains(fsStrikeOut);
+            Name = Font->GetName();
+        }
+        bool operator==(const TMeasuredFont& O) const {
+            return Height == O.Height && PixelsPerInch == O.PixelsPerInch && Charset == O.Charset &&
+                   Pitch == O.Pitch && Orientation == O.Orientation && Style == O.Style && Name == O.Name;
+        }
+    };
+    struct TFace {
+        explicit TFace(TMeasuredFont F) : Font(std::move(F)) { Advance.fill(-1); }
+        TMeasuredFont Font;
+        Integer Height = -1;
+        std::array<Integer, 256> Advance;
+    };
     TBitmap Measure;
-    std::string FontKey; // the font the canvas holds
-    std::string Entry;   // the key being looked up, its memory kept
-    std::unordered_map<std::string, TSize> Known;
+    std::vector<std::unique_ptr<TFace>> Faces;
+    TFace* Last = nullptr;    // the face of the last measurement
+    TFace* OnCanvas = nullptr; // the face the canvas holds
+
+    TFace& FaceOf(TFont* Font) {
+        TMeasuredFont Key(Font);
+        if (Last && Last->Font == Key) return *Last;
+        for (auto& F : Faces)
+            if (F->Font == Key) return *(Last = F.get());
+        Faces.push_back(std::make_unique<TFace>(std::move(Key)));
+        return *(Last = Faces.back().get());
+    }
+    void Learn(TFace& Face, TFont* Font, Byte Code) {
+        TCanvas* Canvas = Measure.GetCanvas();
+        if (OnCanvas != &Face) {
+            Canvas->GetFont()->Assign(Font);
+            OnCanvas = &Face;
+        }
+        const TSize One = Canvas->TextExtent(AnsiString(1, char(Code)));
+        Face.Advance[Code] = One.cx;
+        Face.Height = One.cy;
+    }
 };
 
 TPsfrExportFilter::~TPsfrExportFilter() = default;
@@ -183,19 +214,14 @@ TSize TPsfrExportFilter::TextExtent(TFont* Font, const AnsiString& S) {
         FExtents = std::make_unique<TExtents>();
         FExtents->Measure.SetSize(1, 1);
     }
-    std::string& Entry = FExtents->Entry;
-    MeasureKey(Font, S, Entry);
-    auto It = FExtents->Known.find(Entry);
-    if (It != FExtents->Known.end()) return It->second;
-    TCanvas* Canvas = FExtents->Measure.GetCanvas();
-    const std::size_t FontPart = Entry.size() - S.size();
-    if (FExtents->FontKey.compare(0, std::string::npos, Entry, 0, FontPart) != 0) {
-        Canvas->GetFont()->Assign(Font);
-        FExtents->FontKey.assign(Entry, 0, FontPart);
+    TExtents::TFace& Face = FExtents->FaceOf(Font);
+    Integer Width = 0;
+    for (const char C : S) {
+        const Byte Code = Byte(C);
+        if (Face.Advance[Code] < 0) FExtents->Learn(Face, Font, Code);
+        Width += Face.Advance[Code];
     }
-    const TSize Extent = Canvas->TextExtent(S);
-    FExtents->Known.emplace(Entry, Extent);
-    return Extent;
+    return TSize{Width, Face.Height};
 }
 
 void TPsfrExportFilter::Published(TPublisher& P) {

@@ -186,8 +186,8 @@ public:
     void AfterExport(const AnsiString& FileName);
 
     // GetTextExtent for the document being exported: one memory context
-    // serves every measurement, and a text met again in the same font (the
-    // captions of every page) is not measured again.
+    // serves every measurement, and each character code is measured once
+    // per font.
     TSize TextExtent(TFont* Font, const AnsiString& S);
 
 private:

@@ -244,9 +244,15 @@ void TPsfrRTFExport::OnEndDoc() {
         if (SpillFile->Stream->GetSize() > 0) Stream->CopyFrom(SpillFile->Stream.get(), SpillFile->Stream->GetSize());
         SpillFile.reset();
     }
-    if (PageStream && PageStream->GetSize() > 0) {
-        PageStream->SetPosition(0);
-        Stream->CopyFrom(PageStream.get(), PageStream->GetSize());
+    if (PageStream) {
+        // Straight from the body's memory, in pieces a write can take.
+        const char* Body = static_cast<const char*>(PageStream->GetMemory());
+        for (Int64 Left = PageStream->GetSize(); Left > 0;) {
+            const LongInt N = LongInt(std::min<Int64>(Left, Int64(1) << 30));
+            Stream->WriteBuffer(Body, N);
+            Body += N;
+            Left -= N;
+        }
     }
     Stream->WriteBuffer("}", 1);
 }
@@ -431,19 +437,11 @@ void TPsfrRTFExport::WriteText(TPsfrDataRec* Rec, std::uint32_t Beneath) {
     const AnsiString& C = Rec->ClassName;
     if (!(C == "TfrCheckBoxView" || (C == "TfrMemoView" && !Rec->Rotated && !Rec->Text.empty()))) return;
     const Byte A = Rec->AlignCode;
-    AnsiString Align = (A & psalLeft) ? "\\ql" : (A & psalRight) ? "\\qr" : (A & psalCenter) ? "\\qc" : (A & psalJustify) ? "\\qj" : "";
-    if (A & psalTop)
-        Align = "\\vertalt" + Align;
-    else if (A & psalBottom)
-        Align = "\\vertalb" + Align;
-    else if (A & psalMiddle)
-        Align = "\\vertalc" + Align;
-    const AnsiString Escaped = EscapeRTFText(Rec->Text);
+    const char* Horizontal = (A & psalLeft) ? "\\ql" : (A & psalRight) ? "\\qr" : (A & psalCenter) ? "\\qc" : (A & psalJustify) ? "\\qj" : "";
+    const char* Vertical = (A & psalTop) ? "\\vertalt" : (A & psalBottom) ? "\\vertalb" : (A & psalMiddle) ? "\\vertalc" : "";
     const Integer FontNumber = FontIndex(Rec->Font);
     const Integer ColorNumber = ColorIndex(Rec->Font.Color);
     const Byte St = Rec->Font.Style;
-    AnsiString Open = "\\f" + IntToStr(FontNumber) + "\\cf" + IntToStr(ColorNumber) + "\\fs" + IntToStr(Rec->Font.Size * 2);
-    AnsiString Close;
     const struct {
         Byte Bit;
         const char *On, *Off;
@@ -451,26 +449,49 @@ void TPsfrRTFExport::WriteText(TPsfrDataRec* Rec, std::uint32_t Beneath) {
                    {psfsItalic, " \\i", " \\i0"},
                    {psfsStrikeOut, " \\strike", " \\strike0"},
                    {psfsUnderline, " \\ul", " \\ul0"}};
-    for (const auto& S : Styles)
-        if (St & S.Bit) {
-            Open += S.On;
-            Close += S.Off;
-        }
-    Open += Align;
+    // The paragraph is written in one piece: its place, then the font,
+    // colour, size, styles and alignment, the text, and the styles closed.
     AnsiString Out;
     if (!Rec->Text.empty()) {
+        const AnsiString Escaped = EscapeRTFText(Rec->Text);
+        Out.reserve(Escaped.size() + 192);
         const Extended X = ToTwips(Rec->X), Y = ToTwips(Rec->Y), W = ToTwips(Rec->Width), H = ToTwips(Rec->Height);
-        Out = "\\par\\pard\\pvpg\\phpg\\absw" + RoundToText(W) +
-              (Rec->Stretched ? AnsiString() : "\\absh-" + RoundToText(H)) + "\\posy" + RoundToText(Y) +
-              "\\posx" + RoundToText(X);
+        Out += "\\par\\pard\\pvpg\\phpg\\absw";
+        Out += RoundToText(W);
+        if (!Rec->Stretched) {
+            Out += "\\absh-";
+            Out += RoundToText(H);
+        }
+        Out += "\\posy";
+        Out += RoundToText(Y);
+        Out += "\\posx";
+        Out += RoundToText(X);
         if (Beneath != psNoFill) {
             Integer Lines = 1;
             const AnsiString& T = Rec->Text;
             for (size_t At = T.find("\r\n"); At != AnsiString::npos; At = T.find("\r\n", At + 2))
                 if (At + 2 < T.size()) ++Lines; // a final line break opens no line
-            Out += "\\cbpat" + IntToStr(ColorIndex(Beneath)) + "\\sl-" + RoundToText(H / Lines) + "\\slmult0";
+            Out += "\\cbpat";
+            Out += IntToStr(ColorIndex(Beneath));
+            Out += "\\sl-";
+            Out += RoundToText(H / Lines);
+            Out += "\\slmult0";
         }
-        Out += Open + " " + Escaped + Close;
+        Out += "\\f";
+        Out += IntToStr(FontNumber);
+        Out += "\\cf";
+        Out += IntToStr(ColorNumber);
+        Out += "\\fs";
+        Out += IntToStr(Rec->Font.Size * 2);
+        for (const auto& S : Styles)
+            if (St & S.Bit) Out += S.On;
+        Out += Vertical;
+        Out += Horizontal;
+        Out += ' ';
+        Out += Escaped;
+        for (const auto& S : Styles)
+            if (St & S.Bit) Out += S.Off;
     }
-    WritePageText(Out + CRLF);
+    Out += CRLF;
+    WritePageText(Out);
 }

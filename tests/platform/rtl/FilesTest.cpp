@@ -318,6 +318,25 @@ TEST(Files, ProgramAndTemporaryNames) {
     EXPECT_THROW(CreateTempFile(Dir / "none", "x"), EInOutError);
 }
 
+// A temporary file made with its content holds exactly that content, under
+// a name of its own, an empty one included.
+TEST(Files, TemporaryFilesMadeWithTheirContent) {
+    TempDir Dir;
+    const std::string Bytes("page\0records\xFF", 13);
+    for (const std::string& Content : {Bytes, std::string(), std::string(200000, 'r')}) {
+        const AnsiString Name = CreateTempFile(Dir.Path(), "Sheet1", Content.data(), Content.size());
+        EXPECT_EQ(ExtractFilePath(Name), Dir.Path() + "\\");
+        EXPECT_EQ(ExtractFileName(Name).substr(0, 6), "Sheet1");
+        EXPECT_EQ(ExtractFileExt(Name), ".tmp");
+        EXPECT_EQ(LoadFileText(Name), Content) << Content.size();
+        const AnsiString Other = CreateTempFile(Dir.Path(), "Sheet1", Content.data(), Content.size());
+        EXPECT_NE(Other, Name);
+        EXPECT_TRUE(DeleteFile(Name));
+        EXPECT_TRUE(DeleteFile(Other));
+    }
+    EXPECT_THROW(CreateTempFile(Dir / "none", "x", Bytes.data(), Bytes.size()), EInOutError);
+}
+
 TEST(Files, WholeFiles) {
     TempDir Dir;
     AnsiString Name = Dir / "whole.txt";

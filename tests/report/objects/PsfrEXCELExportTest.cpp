@@ -507,6 +507,102 @@ TEST_F(WorkbookExport, LimitsOfTheFormat) {
     EXPECT_EQ(C[60].Text, std::string(255, 'x'));
 }
 
+// Texts that land on one cell are joined left to right whichever order
+// they came in and whatever other cells' texts lie between them in page
+// order (the same row holds texts a few units apart in Y); the cells follow
+// in the order their first texts come down the page, and the formats in
+// the order of the page's texts.
+TEST_F(WorkbookExport, TextsOfOneCellJoinLeftToRightInAnyOrder) {
+    const std::vector<TextAt> Texts = {
+        {30, 4, "c"}, {0, 0, "a"}, {100, 2, "other"}, {10, 6, "b", 0, psfsBold}, {0, 40, "7"}, {20, 40, "x"}};
+    for (const std::vector<size_t>& Given : std::vector<std::vector<size_t>>{
+             {0, 1, 2, 3, 4, 5}, {5, 4, 3, 2, 1, 0}, {3, 1, 5, 0, 2, 4}, {2, 0, 4, 1, 5, 3}}) {
+        std::vector<TextAt> Page;
+        for (size_t I : Given)
+            Page.push_back(Texts[I]);
+        const auto C = Cells({Page});
+        ASSERT_EQ(C.size(), 3u);
+        EXPECT_EQ(C[0].Text, "a b c");
+        EXPECT_EQ(C[0].Row, 0u);
+        EXPECT_EQ(C[0].Column, 0u);
+        EXPECT_EQ(C[1].Text, "other");
+        EXPECT_EQ(C[1].Column, 2u);
+        EXPECT_EQ(C[2].Text, "7 x") << "a number joined with a text is a text";
+        EXPECT_FALSE(C[2].Number);
+        EXPECT_EQ(C[2].Row, 2u);
+        // Formats: a, other, c (plain), b (bold), 7 (plain, integer), x.
+        const auto XFs = Book.All(0x00E0);
+        ASSERT_EQ(XFs.size(), 16u + 3u);
+        EXPECT_EQ(LE16(FontRecord(LE16(XFs[16].Body, 0)), 6), 400u);
+        EXPECT_EQ(LE16(FontRecord(LE16(XFs[17].Body, 0)), 6), 700u) << "the bold font";
+        EXPECT_EQ(LE16(XFs[18].Body, 0), LE16(XFs[16].Body, 0));
+        EXPECT_EQ(LE16(XFs[18].Body, 2), 1u) << "the integer format";
+        EXPECT_EQ(C[0].XF, 16u);
+        EXPECT_EQ(C[2].XF, 16u);
+    }
+}
+
+// A page's records go to its own file in the temporary directory as they
+// are, read back into the workbook at the end.
+TEST_F(WorkbookExport, APageFileHoldsThePagesRecords) {
+    const std::string Dir = testing::TempDir() + "keldro_workbook_page_" + std::to_string(::getpid());
+    ASSERT_EQ(std::system(("rm -rf " + Dir + " && mkdir -p " + Dir).c_str()), 0);
+    const char* Saved = std::getenv("TMPDIR");
+    const std::string SavedValue = Saved ? Saved : "";
+    ::setenv("TMPDIR", Dir.c_str(), 1);
+    auto Files = [&] {
+        std::vector<std::string> Names;
+        TSearchRec F;
+        for (Integer R = FindFirst(Dir + "/*", faAnyFile, F); R == 0; R = FindNext(F))
+            if (F.Name != "." && F.Name != "..") Names.push_back(F.Name);
+        FindClose(F);
+        return Names;
+    };
+    const std::string Label = std::string("\x04\x02\x0B\0\0\0\0\0\x10\0\x03\0", 12) + "one";
+    {
+        TMemoryStream Out;
+        Filter->Stream = &Out;
+        Filter->OnBeginDoc();
+        for (const char* Text : {"one", "two"}) {
+            Filter->OnBeginPage();
+            Filter->PageHeight = 1600;
+            auto Rec = std::make_unique<TPsfrTextRec>();
+            Rec->Text = Text;
+            Rec->Font.Name = "Arial";
+            Rec->Font.Size = 10;
+            Filter->Texts.push_back(std::move(Rec));
+            Filter->OnEndPage();
+            if (std::string(Text) == "one") {
+                const auto Names = Files();
+                ASSERT_EQ(Names.size(), 1u);
+                EXPECT_EQ(Names[0].rfind("Sheet1", 0), 0u) << Names[0];
+                std::string Bytes;
+                {
+                    TFileStream Page(Dir + "/" + Names[0], fmOpenRead);
+                    Bytes.resize(size_t(Page.GetSize()));
+                    Page.ReadBuffer(Bytes.data(), LongInt(Bytes.size()));
+                }
+                EXPECT_EQ(Bytes, Label);
+            }
+        }
+        EXPECT_EQ(Files().size(), 2u);
+        Filter->OnEndDoc();
+        Filter->Stream = nullptr;
+        Book = ReadWorkbook(std::string(static_cast<const char*>(Out.GetMemory()), size_t(Out.GetSize())));
+    }
+    EXPECT_TRUE(Files().empty());
+    const auto C = CellsOf(Book.Sheets.at(0));
+    ASSERT_EQ(C.size(), 2u);
+    EXPECT_EQ(C[0].Text, "one");
+    EXPECT_EQ(C[1].Text, "two");
+    EXPECT_GT(C[1].Row, 90u) << "the second page below the first";
+    if (Saved)
+        ::setenv("TMPDIR", SavedValue.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    std::system(("rm -rf " + Dir).c_str());
+}
+
 std::unique_ptr<TPsfrDataRec> PictureRecord(Extended X, Extended Y, Integer W, Integer H) {
     auto Rec = std::make_unique<TPsfrDataRec>();
     Rec->ClassName = "TfrPictureView";

@@ -60,6 +60,49 @@ std::unique_ptr<TfrMemoView> Memo(const AnsiString& Text, Integer W = 200, Integ
 
 } // namespace
 
+// The export measures a text as the screen does, in every font it meets
+// and whatever font it measured before: each character code of the ANSI
+// set, the symbol font's marks, and texts met again.
+TEST_F(PsfrExportFilterTest, TheExportMeasuresTextsAsTheScreenDoes) {
+    struct FontCase {
+        const char* Name;
+        Integer Size;
+        TFontStyles Style;
+        Integer Charset;
+    };
+    const FontCase Fonts[] = {{"Arial", 10, {}, 1},          {"Arial", 12, {fsBold}, 1},
+                              {"Times New Roman", 9, {fsItalic}, 0}, {"Courier New", 10, {}, 0},
+                              {"Wingdings", 14, {}, 2},       {"Arial", 10, {fsBold, fsUnderline}, 1}};
+    AnsiString Every;
+    for (int C = 1; C < 256; ++C)
+        Every += char(C);
+    const AnsiString Texts[] = {"W", "Page 2/286", "My Backup #001", "Volume Limit 22", Every,
+                                AnsiString("\xFC\xFB", 2), "Page 2/286", "a  b\tc"};
+    TPsfrExportFilter F;
+    for (int Round = 0; Round < 2; ++Round)
+        for (const FontCase& FC : Fonts)
+            for (const AnsiString& T : Texts) {
+                TFont Font;
+                Font.SetName(FC.Name);
+                Font.SetSize(FC.Size);
+                Font.SetStyle(FC.Style);
+                Font.SetCharset(TFontCharset(FC.Charset));
+                Font.SetColor(Round ? clRed : clWindowText);
+                const TSize Want = GetTextExtent(&Font, T), Got = F.TextExtent(&Font, T);
+                EXPECT_EQ(Got.cx, Want.cx) << FC.Name << " " << FC.Size << " " << T.substr(0, 12);
+                EXPECT_EQ(Got.cy, Want.cy) << FC.Name << " " << FC.Size;
+            }
+    // One font object changed between measurements measures as it is now.
+    TFont Font;
+    Font.SetName("Arial");
+    for (Integer Size : {8, 10, 8, 24}) {
+        Font.SetSize(Size);
+        EXPECT_EQ(F.TextExtent(&Font, "Volume Limit").cx, GetTextExtent(&Font, "Volume Limit").cx) << Size;
+    }
+    EXPECT_EQ(F.TextExtent(&Font, "").cx, 0);
+    EXPECT_EQ(F.TextExtent(&Font, "").cy, 0);
+}
+
 TEST_F(PsfrExportFilterTest, DefaultsAndTheFixedVersion) {
     TPsfrExportFilter F;
     EXPECT_TRUE(F.ShowDialog);
