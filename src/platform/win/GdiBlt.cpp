@@ -121,8 +121,10 @@ BOOL StretchBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Src, int SrcX
         int I = (X - DO.X) * SW / DW;
         Column[X - Box.Left] = FlipX ? SW - 1 - I : I;
     }
-    // Unscaled, unmirrored rows read the source row as it is.
+    // Unscaled, unmirrored rows read the source row as it is; widened ones
+    // pick neighbouring columns together.
     const bool Straight = SW == DW && !FlipX;
+    const bool Enlarging = SW <= DW && !FlipX;
     const int RowShift = (D->Origin.Y + DO.Y) - (S->Origin.Y + SO.Y);
     std::vector<std::uint32_t> Pattern, Source, Result;
     for (const TRect& R : Area.GetRects()) {
@@ -144,7 +146,7 @@ BOOL StretchBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Src, int SrcX
         if (N <= 0) continue;
         Source.resize(N);
         Result.resize(N);
-        Pattern.assign(N, Constant ? Sampler.Solid : 0);
+        if (!Constant) Pattern.resize(N);
         int LastJ = -1;
         for (int Step = 0; Step < R.Height(); ++Step) {
             const int DY = Same && RowShift > 0 ? R.Bottom - 1 - Step : R.Top + Step;
@@ -167,16 +169,15 @@ BOOL StretchBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Src, int SrcX
                 else if (Straight)
                     From = SourceRow + (Shift + Columns[K0]);
                 else if (J != LastJ)
-                    for (int K = 0; K < N; ++K)
-                        Source[K] = SourceRow[Shift + Columns[K0 + K]];
+                    PickColumns(Source.data(), SourceRow + Shift, ReadRect.Right - SO.X, Columns + K0, N,
+                                Enlarging);
             } else {
                 const std::uint32_t* BlockRow = &Block[static_cast<std::size_t>(J) * SW];
                 ValidRow = &Valid[static_cast<std::size_t>(J) * SW];
                 if (Straight)
                     From = BlockRow + Columns[K0];
                 else if (J != LastJ)
-                    for (int K = 0; K < N; ++K)
-                        Source[K] = BlockRow[Columns[K0 + K]];
+                    PickColumns(Source.data(), BlockRow, SW, Columns + K0, N, Enlarging);
             }
             LastJ = J;
             if (!Constant)
@@ -188,7 +189,10 @@ BOOL StretchBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Src, int SrcX
                                                      [ValidRow](int I) { return ValidRow[I] != 0; }));
             std::uint32_t* Out = AllValid ? Row : Result.data();
             if (!AllValid) std::copy_n(Row, N, Out);
-            Rop3Row(Code, Pattern.data(), From, Out, N);
+            if (Constant)
+                Rop3RowSolid(Code, Sampler.Solid, From, Out, N);
+            else
+                Rop3Row(Code, Pattern.data(), From, Out, N);
             if (D->BitsPixel == 1)
                 for (int K = 0; K < N; ++K)
                     Out[K] = (Out[K] & 0xFF000000u) | ((Out[K] & 0xFFFFFF) == 0xFFFFFF ? 0xFFFFFF : 0);

@@ -10,6 +10,10 @@
 #include <cstdlib>
 #include <vector>
 
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__gnu_linux__)
+#include <immintrin.h>
+#endif
+
 using namespace WinImpl;
 
 std::uint32_t WinImpl::Rop3(BYTE Code, std::uint32_t P, std::uint32_t S, std::uint32_t D) {
@@ -50,12 +54,24 @@ namespace {
 // are inlined into each build of the row dispatch below, so that the wide
 // vector build gets wide loops.
 #define KELDRO_ROW_INLINE inline __attribute__((always_inline))
-template <class Op>
-KELDRO_ROW_INLINE void RowLoop(const std::uint32_t* P, const std::uint32_t* S, std::uint32_t* D, int N, Op F) {
+
+// The pattern of a row: one word a pixel, or one word for the whole row (a
+// solid brush), which the loops then hold in a register instead of reading.
+struct TPatternRow {
+    const std::uint32_t* P;
+    KELDRO_ROW_INLINE std::uint32_t operator[](int I) const { return P[I]; }
+};
+struct TSolidRow {
+    std::uint32_t P;
+    KELDRO_ROW_INLINE std::uint32_t operator[](int) const { return P; }
+};
+
+template <class PRow, class Op>
+KELDRO_ROW_INLINE void RowLoop(PRow P, const std::uint32_t* S, std::uint32_t* D, int N, Op F) {
     for (int I = 0; I < N; ++I)
         D[I] = (D[I] & 0xFF000000u) | (F(P[I], S[I], D[I]) & 0x00FFFFFFu);
 }
-template <class Op> KELDRO_ROW_INLINE void RowLoopP(const std::uint32_t* P, std::uint32_t* D, int N, Op F) {
+template <class PRow, class Op> KELDRO_ROW_INLINE void RowLoopP(PRow P, std::uint32_t* D, int N, Op F) {
     for (int I = 0; I < N; ++I)
         D[I] = (D[I] & 0xFF000000u) | (F(P[I], D[I]) & 0x00FFFFFFu);
 }
@@ -76,8 +92,8 @@ bool UsesS(BYTE Code) {
 }
 
 // One row of any raster operation; P and S are given where Code uses them.
-KELDRO_ROW_INLINE void Rop3RowBody(BYTE Code, const std::uint32_t* P, const std::uint32_t* S, std::uint32_t* D,
-                                   int N) {
+template <class PRow>
+KELDRO_ROW_INLINE void Rop3RowBody(BYTE Code, PRow P, const std::uint32_t* S, std::uint32_t* D, int N) {
     switch (Code) {
     case 0xAA:
         return;
@@ -131,24 +147,70 @@ KELDRO_ROW_INLINE void Rop3RowBody(BYTE Code, const std::uint32_t* P, const std:
     RowLoopD(D, N, [&](std::uint32_t D) { return Pick(0, 0, D); });
 }
 
+// Out[K] = From[Column[K]], one load each.
+KELDRO_ROW_INLINE void PickColumnsBody(std::uint32_t* Out, const std::uint32_t* From, const int* Column, int N) {
+    for (int K = 0; K < N; ++K)
+        Out[K] = From[Column[K]];
+}
+
 void Rop3RowPlain(BYTE Code, const std::uint32_t* P, const std::uint32_t* S, std::uint32_t* D, int N) {
-    Rop3RowBody(Code, P, S, D, N);
+    Rop3RowBody(Code, TPatternRow{P}, S, D, N);
+}
+void Rop3RowSolidPlain(BYTE Code, std::uint32_t P, const std::uint32_t* S, std::uint32_t* D, int N) {
+    Rop3RowBody(Code, TSolidRow{P}, S, D, N);
+}
+void PickColumnsPlain(std::uint32_t* Out, const std::uint32_t* From, int, const int* Column, int N) {
+    PickColumnsBody(Out, From, Column, N);
 }
 
 using TRop3Row = void (*)(BYTE, const std::uint32_t*, const std::uint32_t*, std::uint32_t*, int);
+using TRop3RowSolid = void (*)(BYTE, std::uint32_t, const std::uint32_t*, std::uint32_t*, int);
+using TPickColumns = void (*)(std::uint32_t*, const std::uint32_t*, int, const int*, int);
 
 // The same words from the wider vector units, where the processor has them.
 #if defined(__GNUC__) && defined(__x86_64__) && defined(__gnu_linux__)
 __attribute__((target("avx2"))) void Rop3RowWide(BYTE Code, const std::uint32_t* P, const std::uint32_t* S,
                                                  std::uint32_t* D, int N) {
-    Rop3RowBody(Code, P, S, D, N);
+    Rop3RowBody(Code, TPatternRow{P}, S, D, N);
+}
+__attribute__((target("avx2"))) void Rop3RowSolidWide(BYTE Code, std::uint32_t P, const std::uint32_t* S,
+                                                      std::uint32_t* D, int N) {
+    Rop3RowBody(Code, TSolidRow{P}, S, D, N);
+}
+// An enlargement's columns: eight neighbours' columns lie within eight
+// consecutive source pixels, so one load and one permutation pick them.
+// From holds FromCount readable pixels; Column is non-decreasing in steps
+// of at most one.
+__attribute__((target("avx2"))) void PickColumnsWide(std::uint32_t* Out, const std::uint32_t* From, int FromCount,
+                                                     const int* Column, int N) {
+    int K = 0;
+    for (; K + 8 <= N && Column[K] + 8 <= FromCount; K += 8) {
+        const __m256i Lanes = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(Column + K)),
+                                               _mm256_set1_epi32(Column[K]));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(Out + K),
+                            _mm256_permutevar8x32_epi32(
+                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(From + Column[K])), Lanes));
+    }
+    PickColumnsBody(Out + K, From, Column + K, N - K);
 }
 TRop3Row Rop3RowBest() {
     return GdiWideRows() ? Rop3RowWide : Rop3RowPlain;
 }
+TRop3RowSolid Rop3RowSolidBest() {
+    return GdiWideRows() ? Rop3RowSolidWide : Rop3RowSolidPlain;
+}
+TPickColumns EnlargingPickBest() {
+    return GdiWideRows() ? PickColumnsWide : PickColumnsPlain;
+}
 #else
 TRop3Row Rop3RowBest() {
     return Rop3RowPlain;
+}
+TRop3RowSolid Rop3RowSolidBest() {
+    return Rop3RowSolidPlain;
+}
+TPickColumns EnlargingPickBest() {
+    return PickColumnsPlain;
 }
 #endif
 } // namespace
@@ -177,6 +239,20 @@ void WinImpl::Rop3Row(BYTE Code, const std::uint32_t* P, const std::uint32_t* S,
         return Rop3Row(Code, P ? P : Zero.data(), S ? S : Zero.data(), D, N);
     }
     Rop3RowBest()(Code, P, S, D, N);
+}
+
+void WinImpl::Rop3RowSolid(BYTE Code, std::uint32_t P, const std::uint32_t* S, std::uint32_t* D, int N) {
+    if (!S && UsesS(Code)) {
+        const std::vector<std::uint32_t> Zero(static_cast<std::size_t>(std::max(N, 0)), 0);
+        return Rop3RowSolid(Code, P, Zero.data(), D, N);
+    }
+    Rop3RowSolidBest()(Code, P, S, D, N);
+}
+
+void WinImpl::PickColumns(std::uint32_t* Out, const std::uint32_t* From, int FromCount, const int* Column, int N,
+                          bool Enlarging) {
+    if (Enlarging) return EnlargingPickBest()(Out, From, FromCount, Column, N);
+    PickColumnsPlain(Out, From, FromCount, Column, N);
 }
 
 std::uint32_t WinImpl::Rop2Apply(int Mode, std::uint32_t P, std::uint32_t D) {
@@ -281,16 +357,14 @@ void WinImpl::PatternOp(TDCObject& DC, const TRegionData& Region, const TBrushOb
     const bool Constant = !UsesPattern || (Brush && Brush->Style == BS_SOLID);
     const TRect Surface{-DC.Origin.X, -DC.Origin.Y, DC.Target->Width - DC.Origin.X,
                         DC.Target->Height - DC.Origin.Y};
-    std::vector<std::uint32_t> Pattern;
     for (TRect R : Area.GetRects()) {
         IntersectRect(&R, &R, &Surface);
         if (IsRectEmpty(&R)) continue;
         const int N = R.Width();
-        if (Constant && Pattern.size() < static_cast<std::size_t>(N)) Pattern.assign(N, Sampler.Solid);
         for (int Y = R.Top; Y < R.Bottom; ++Y) {
             std::uint32_t* Row = DC.Target->Row(Y + DC.Origin.Y) + (R.Left + DC.Origin.X);
             if (Constant) {
-                Rop3Row(Code, Pattern.data(), nullptr, Row, N);
+                Rop3RowSolid(Code, Sampler.Solid, nullptr, Row, N);
             } else {
                 for (int X = R.Left; X < R.Right; ++X) {
                     std::uint32_t P = 0;
