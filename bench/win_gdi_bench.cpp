@@ -83,7 +83,8 @@ __attribute__((target("avx512f,avx512bw"))) void MaskedFill(std::uint32_t* P, st
     std::size_t I = 0;
     if (Way == 0)
         for (; I + 16 <= N; I += 16)
-            _mm512_storeu_si512(P + I, _mm512_ternarylogic_epi32(_mm512_loadu_si512(P + I), Alpha, Value, 0xEA));
+            _mm512_storeu_si512(P + I,
+                                _mm512_ternarylogic_epi32(_mm512_loadu_si512(P + I), Alpha, Value, 0xEA));
     else
         for (; I + 16 <= N; I += 16)
             _mm512_mask_storeu_epi8(P + I, 0x7777777777777777ull, Value);
@@ -133,7 +134,8 @@ void MaskedMoveFloor800x600(benchmark::State& State) {
     if (!HasMaskedStores()) return State.SkipWithError("no byte-masked stores on this processor");
     std::vector<std::uint32_t> Pixels(std::size_t(Width) * Height, 0x80123456u);
     for (auto _ : State) {
-        MaskedMoveRows(Pixels.data() + Width, Pixels.data(), Height - 1, Width, static_cast<int>(State.range(0)));
+        MaskedMoveRows(Pixels.data() + Width, Pixels.data(), Height - 1, Width,
+                       static_cast<int>(State.range(0)));
         benchmark::ClobberMemory();
     }
     State.SetBytesProcessed(State.iterations() * (Bytes - Width * sizeof(std::uint32_t)));

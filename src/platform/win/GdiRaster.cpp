@@ -148,7 +148,8 @@ KELDRO_ROW_INLINE void Rop3RowBody(BYTE Code, PRow P, const std::uint32_t* S, st
 }
 
 // Out[K] = From[Column[K]], one load each.
-KELDRO_ROW_INLINE void PickColumnsBody(std::uint32_t* Out, const std::uint32_t* From, const int* Column, int N) {
+KELDRO_ROW_INLINE void PickColumnsBody(std::uint32_t* Out, const std::uint32_t* From, const int* Column,
+                                       int N) {
     for (int K = 0; K < N; ++K)
         Out[K] = From[Column[K]];
 }
@@ -181,15 +182,16 @@ __attribute__((target("avx2"))) void Rop3RowSolidWide(BYTE Code, std::uint32_t P
 // consecutive source pixels, so one load and one permutation pick them.
 // From holds FromCount readable pixels; Column is non-decreasing in steps
 // of at most one.
-__attribute__((target("avx2"))) void PickColumnsWide(std::uint32_t* Out, const std::uint32_t* From, int FromCount,
-                                                     const int* Column, int N) {
+__attribute__((target("avx2"))) void PickColumnsWide(std::uint32_t* Out, const std::uint32_t* From,
+                                                     int FromCount, const int* Column, int N) {
     int K = 0;
     for (; K + 8 <= N && Column[K] + 8 <= FromCount; K += 8) {
-        const __m256i Lanes = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(Column + K)),
-                                               _mm256_set1_epi32(Column[K]));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(Out + K),
-                            _mm256_permutevar8x32_epi32(
-                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(From + Column[K])), Lanes));
+        const __m256i Lanes = _mm256_sub_epi32(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Column + K)), _mm256_set1_epi32(Column[K]));
+        _mm256_storeu_si256(
+            reinterpret_cast<__m256i*>(Out + K),
+            _mm256_permutevar8x32_epi32(
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(From + Column[K])), Lanes));
     }
     PickColumnsBody(Out + K, From, Column + K, N - K);
 }
@@ -249,8 +251,8 @@ void WinImpl::Rop3RowSolid(BYTE Code, std::uint32_t P, const std::uint32_t* S, s
     Rop3RowSolidBest()(Code, P, S, D, N);
 }
 
-void WinImpl::PickColumns(std::uint32_t* Out, const std::uint32_t* From, int FromCount, const int* Column, int N,
-                          bool Enlarging) {
+void WinImpl::PickColumns(std::uint32_t* Out, const std::uint32_t* From, int FromCount, const int* Column,
+                          int N, bool Enlarging) {
     if (Enlarging) return EnlargingPickBest()(Out, From, FromCount, Column, N);
     PickColumnsPlain(Out, From, FromCount, Column, N);
 }

@@ -574,7 +574,8 @@ std::string BlockName(const TBlock& G) {
 // on the source; an operation without a source covers the whole block.
 // Alpha bytes stay.
 std::vector<std::uint32_t> ByTheRule(const TBlock& G, BYTE Code, std::uint32_t Brush,
-                                     const std::vector<std::uint32_t>& Dst, const std::vector<std::uint32_t>& Src,
+                                     const std::vector<std::uint32_t>& Dst,
+                                     const std::vector<std::uint32_t>& Src,
                                      const std::function<bool(int, int)>& Inside) {
     std::vector<std::uint32_t> Out = Dst;
     const int DW = std::abs(G.Width), DH = std::abs(G.Height), SW = std::abs(G.SrcWidth),
@@ -673,8 +674,8 @@ TEST(GdiFastTest, StretchedBlitsMatchTheRuleAtEveryScaleAndEdge) {
                     ApplyClip(S.Dst, Clip);
                     SetGdiFastPaths(Way == 0);
                     SetGdiWideRows(Way != 2);
-                    EXPECT_TRUE(StretchBlt(S.Dst, G.X, G.Y, G.Width, G.Height, S.Src, G.SrcX, G.SrcY, G.SrcWidth,
-                                           G.SrcHeight, static_cast<DWORD>(Code) << 16));
+                    EXPECT_TRUE(StretchBlt(S.Dst, G.X, G.Y, G.Width, G.Height, S.Src, G.SrcX, G.SrcY,
+                                           G.SrcWidth, G.SrcHeight, static_cast<DWORD>(Code) << 16));
                     SetGdiWideRows(true);
                     SetGdiFastPaths(true);
                     SelectObject(S.Dst, OldBrush);
@@ -718,8 +719,9 @@ TEST(GdiFastTest, BlitsOntoTheSameSurfaceMatchTheRuleInEveryDirection) {
             for (const BYTE Code : {BYTE(0xCC), BYTE(0x66), BYTE(0xC0), BYTE(0xB8)})
                 for (const int Way : {0, 1, 2})
                     for (TKind Kind : {TKind::TopDown, TKind::BottomUp}) {
-                        SCOPED_TRACE(BlockName(G) + " " + Clip.Name + " rop " + std::to_string(Code) + " way " +
-                                     std::to_string(Way) + " kind " + std::to_string(static_cast<int>(Kind)));
+                        SCOPED_TRACE(BlockName(G) + " " + Clip.Name + " rop " + std::to_string(Code) +
+                                     " way " + std::to_string(Way) + " kind " +
+                                     std::to_string(static_cast<int>(Kind)));
                         TScene S(Kind, TKind::TopDown);
                         const std::vector<std::uint32_t> Before = Words(S.DstBitmap);
                         HBRUSH Brush = CreateSolidBrush(RGB(3, 140, 250));
@@ -749,8 +751,8 @@ TEST(GdiFastTest, BlitsOntoTheSameSurfaceMatchTheRuleInEveryDirection) {
 // drawing, against the rule: odd widths, blocks across each edge, and
 // sizes given from the far corner.
 TEST(GdiFastTest, SolidPatternFillsMatchTheRuleForEveryRasterOperation) {
-    const TRect Blocks[] = {{3, 2, 17, 21}, {-4, -3, 13, 9}, {W - 9, H - 7, 15, 11}, {30, 25, -23, -17},
-                            {0, 5, W, 1},   {6, 0, 1, H}};
+    const TRect Blocks[] = {{3, 2, 17, 21},     {-4, -3, 13, 9}, {W - 9, H - 7, 15, 11},
+                            {30, 25, -23, -17}, {0, 5, W, 1},    {6, 0, 1, H}};
     const std::uint32_t Brush = ColorToPixel(RGB(9, 200, 7));
     for (const TRect& B : Blocks) // left, top, width, height
         for (const TRuleClip& Clip : RuleClips)
@@ -765,7 +767,8 @@ TEST(GdiFastTest, SolidPatternFillsMatchTheRuleForEveryRasterOperation) {
                     ApplyClip(S.Dst, Clip);
                     SetGdiFastPaths(Way == 0);
                     SetGdiWideRows(Way != 2);
-                    EXPECT_TRUE(PatBlt(S.Dst, B.Left, B.Top, B.Right, B.Bottom, static_cast<DWORD>(Code) << 16));
+                    EXPECT_TRUE(
+                        PatBlt(S.Dst, B.Left, B.Top, B.Right, B.Bottom, static_cast<DWORD>(Code) << 16));
                     SetGdiWideRows(true);
                     SetGdiFastPaths(true);
                     SelectObject(S.Dst, OldBrush);
@@ -777,7 +780,8 @@ TEST(GdiFastTest, SolidPatternFillsMatchTheRuleForEveryRasterOperation) {
                             if (X >= Area.Left && X < Area.Right && Y >= Area.Top && Y < Area.Bottom &&
                                 InsideClip(Clip, X, Y)) {
                                 std::uint32_t& D = Want[static_cast<std::size_t>(Y) * W + X];
-                                D = (D & 0xFF000000u) | (Rop3(static_cast<BYTE>(Code), Brush, 0, D) & 0x00FFFFFFu);
+                                D = (D & 0xFF000000u) |
+                                    (Rop3(static_cast<BYTE>(Code), Brush, 0, D) & 0x00FFFFFFu);
                             }
                     const std::vector<std::uint32_t> Got = Words(S.DstBitmap);
                     std::size_t Differ = 0;
