@@ -3,6 +3,7 @@
 // DC's clip.
 #include "platform/win/Gdi.h"
 
+#include "platform/rtl/Assert.h"
 #include "platform/win/SysColors.h"
 #include "platform/win/WinInternal.h"
 
@@ -195,6 +196,45 @@ __attribute__((target("avx2"))) void PickColumnsWide(std::uint32_t* Out, const s
     }
     PickColumnsBody(Out + K, From, Column + K, N - K);
 }
+// Each of Rows[0, RowCount) takes the colour bytes of From[Column[K]] at
+// K < N: a stretch of the columns is picked once, sixteen a step by one
+// permutation (columns of an enlargement, as for PickColumnsWide) or one
+// load each, then written into each row in turn by byte-masked stores that
+// leave the fourth byte alone.
+__attribute__((target("avx512f,avx512bw"))) void CopyColumnsToRowsMasked(std::uint32_t* const* Rows,
+                                                                         int RowCount, const std::uint32_t* From,
+                                                                         int FromCount, const int* Column, int N,
+                                                                         bool Enlarging) {
+    constexpr __mmask64 Colour = 0x7777777777777777ull;
+    constexpr int Stretch = 512;
+    alignas(64) std::uint32_t Picked[Stretch];
+    for (int At = 0; At < N; At += Stretch) {
+        const int Count = std::min(Stretch, N - At);
+        const int* Columns = Column + At;
+        int K = 0;
+        for (; K + 16 <= Count; K += 16) {
+            if (Enlarging && Columns[K] + 16 <= FromCount) {
+                const __m512i Lanes =
+                    _mm512_sub_epi32(_mm512_loadu_si512(Columns + K), _mm512_set1_epi32(Columns[K]));
+                _mm512_store_si512(Picked + K, _mm512_maskz_permutexvar_epi32(
+                                                   0xFFFF, Lanes, _mm512_loadu_si512(From + Columns[K])));
+            } else {
+                PickColumnsBody(Picked + K, From, Columns + K, 16);
+            }
+        }
+        PickColumnsBody(Picked + K, From, Columns + K, Count - K);
+        for (int Y = 0; Y < RowCount; ++Y) {
+            std::uint32_t* Row = Rows[Y] + At;
+            int I = 0;
+            for (; I + 16 <= Count; I += 16)
+                _mm512_mask_storeu_epi8(Row + I, Colour, _mm512_load_si512(Picked + I));
+            for (; I < Count; ++I)
+                Row[I] = (Row[I] & 0xFF000000u) | (Picked[I] & 0x00FFFFFFu);
+        }
+    }
+}
+const bool HasMaskedStores = (__builtin_cpu_init(), __builtin_cpu_supports("avx512f") &&
+                                                        __builtin_cpu_supports("avx512bw"));
 TRop3Row Rop3RowBest() {
     return GdiWideRows() ? Rop3RowWide : Rop3RowPlain;
 }
@@ -249,6 +289,24 @@ void WinImpl::Rop3RowSolid(BYTE Code, std::uint32_t P, const std::uint32_t* S, s
         return Rop3RowSolid(Code, P, Zero.data(), D, N);
     }
     Rop3RowSolidBest()(Code, P, S, D, N);
+}
+
+bool WinImpl::CopiesColumnsToRows() {
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__gnu_linux__)
+    return GdiWideRows() && HasMaskedStores;
+#else
+    return false;
+#endif
+}
+
+void WinImpl::CopyColumnsToRows(std::uint32_t* const* Rows, int RowCount, const std::uint32_t* From, int FromCount,
+                                const int* Column, int N, bool Enlarging) {
+    KELDRO_ASSERT(CopiesColumnsToRows());
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__gnu_linux__)
+    CopyColumnsToRowsMasked(Rows, RowCount, From, FromCount, Column, N, Enlarging);
+#else
+    (void)Rows, (void)RowCount, (void)From, (void)FromCount, (void)Column, (void)N, (void)Enlarging;
+#endif
 }
 
 void WinImpl::PickColumns(std::uint32_t* Out, const std::uint32_t* From, int FromCount, const int* Column,
