@@ -174,7 +174,8 @@ BOOL StretchBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Src, int SrcX
                     LineCount = ReadRect.Right - SO.X;
                 } else {
                     const std::uint8_t* ValidRow = &Valid[static_cast<std::size_t>(J) * SW];
-                    if (std::all_of(Columns + K0, Columns + K1, [ValidRow](int I) { return ValidRow[I] != 0; })) {
+                    if (std::all_of(Columns + K0, Columns + K1,
+                                    [ValidRow](int I) { return ValidRow[I] != 0; })) {
                         Line = &Block[static_cast<std::size_t>(J) * SW];
                         LineCount = SW;
                     }

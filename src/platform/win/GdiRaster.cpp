@@ -201,10 +201,9 @@ __attribute__((target("avx2"))) void PickColumnsWide(std::uint32_t* Out, const s
 // permutation (columns of an enlargement, as for PickColumnsWide) or one
 // load each, then written into each row in turn by byte-masked stores that
 // leave the fourth byte alone.
-__attribute__((target("avx512f,avx512bw"))) void CopyColumnsToRowsMasked(std::uint32_t* const* Rows,
-                                                                         int RowCount, const std::uint32_t* From,
-                                                                         int FromCount, const int* Column, int N,
-                                                                         bool Enlarging) {
+__attribute__((target("avx512f,avx512bw"))) void
+CopyColumnsToRowsMasked(std::uint32_t* const* Rows, int RowCount, const std::uint32_t* From, int FromCount,
+                        const int* Column, int N, bool Enlarging) {
     constexpr __mmask64 Colour = 0x7777777777777777ull;
     constexpr int Stretch = 512;
     alignas(64) std::uint32_t Picked[Stretch];
@@ -233,8 +232,8 @@ __attribute__((target("avx512f,avx512bw"))) void CopyColumnsToRowsMasked(std::ui
         }
     }
 }
-const bool HasMaskedStores = (__builtin_cpu_init(), __builtin_cpu_supports("avx512f") &&
-                                                        __builtin_cpu_supports("avx512bw"));
+const bool HasMaskedStores =
+    (__builtin_cpu_init(), __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"));
 TRop3Row Rop3RowBest() {
     return GdiWideRows() ? Rop3RowWide : Rop3RowPlain;
 }
@@ -299,8 +298,8 @@ bool WinImpl::CopiesColumnsToRows() {
 #endif
 }
 
-void WinImpl::CopyColumnsToRows(std::uint32_t* const* Rows, int RowCount, const std::uint32_t* From, int FromCount,
-                                const int* Column, int N, bool Enlarging) {
+void WinImpl::CopyColumnsToRows(std::uint32_t* const* Rows, int RowCount, const std::uint32_t* From,
+                                int FromCount, const int* Column, int N, bool Enlarging) {
     KELDRO_ASSERT(CopiesColumnsToRows());
 #if defined(__GNUC__) && defined(__x86_64__) && defined(__gnu_linux__)
     CopyColumnsToRowsMasked(Rows, RowCount, From, FromCount, Column, N, Enlarging);
