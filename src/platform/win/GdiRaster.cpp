@@ -416,27 +416,38 @@ void WinImpl::PatternOp(TDCObject& DC, const TRegionData& Region, const TBrushOb
     const bool Constant = !UsesPattern || (Brush && Brush->Style == BS_SOLID);
     const TRect Surface{-DC.Origin.X, -DC.Origin.Y, DC.Target->Width - DC.Origin.X,
                         DC.Target->Height - DC.Origin.Y};
-    for (TRect R : Area.GetRects()) {
-        IntersectRect(&R, &R, &Surface);
-        if (IsRectEmpty(&R)) continue;
-        const int N = R.Width();
-        for (int Y = R.Top; Y < R.Bottom; ++Y) {
-            std::uint32_t* Row = DC.Target->Row(Y + DC.Origin.Y) + (R.Left + DC.Origin.X);
-            if (Constant) {
-                Rop3RowSolid(Code, Sampler.Solid, nullptr, Row, N);
-            } else {
-                for (int X = R.Left; X < R.Right; ++X) {
-                    std::uint32_t P = 0;
-                    if (!Sampler.At(X, Y, P)) continue;
-                    std::uint32_t& Px = Row[X - R.Left];
-                    Store(Px, Rop3(Code, P, 0, Px));
+    // The rectangles of one band (same top and bottom) are drawn row by row
+    // together, so that the surface is walked once from top to bottom.
+    const std::vector<TRect>& Rects = Area.GetRects();
+    for (std::size_t First = 0, Last = 0; First < Rects.size(); First = Last) {
+        Last = First + 1;
+        while (Last < Rects.size() && Rects[Last].Top == Rects[First].Top &&
+               Rects[Last].Bottom == Rects[First].Bottom)
+            ++Last;
+        const LONG Top = std::max(Rects[First].Top, Surface.Top),
+                   Bottom = std::min(Rects[First].Bottom, Surface.Bottom);
+        for (int Y = Top; Y < Bottom; ++Y)
+            for (std::size_t I = First; I < Last; ++I) {
+                const LONG Left = std::max(Rects[I].Left, Surface.Left),
+                           Right = std::min(Rects[I].Right, Surface.Right);
+                if (Left >= Right) continue;
+                const int N = Right - Left;
+                std::uint32_t* Row = DC.Target->Row(Y + DC.Origin.Y) + (Left + DC.Origin.X);
+                if (Constant) {
+                    Rop3RowSolid(Code, Sampler.Solid, nullptr, Row, N);
+                } else {
+                    for (int X = Left; X < Right; ++X) {
+                        std::uint32_t P = 0;
+                        if (!Sampler.At(X, Y, P)) continue;
+                        std::uint32_t& Px = Row[X - Left];
+                        Store(Px, Rop3(Code, P, 0, Px));
+                    }
                 }
+                // A monochrome bitmap holds black and white only.
+                if (DC.BitsPixel == 1)
+                    for (int K = 0; K < N; ++K)
+                        Store(Row[K], (Row[K] & 0xFFFFFF) == 0xFFFFFF ? 0xFFFFFF : 0);
             }
-            // A monochrome bitmap holds black and white only.
-            if (DC.BitsPixel == 1)
-                for (int I = 0; I < N; ++I)
-                    Store(Row[I], (Row[I] & 0xFFFFFF) == 0xFFFFFF ? 0xFFFFFF : 0);
-        }
     }
 }
 
