@@ -1,8 +1,19 @@
 // Figures of the drawing layer on its pixel surfaces: fills, blits, region
 // algebra and text, the operations painting repeats most. The fills and
-// copies run beside their floors (memset and memcpy of the same bytes) and,
-// as "General", with the fast paths off: the raster path every other case
-// takes.
+// copies run beside their floors and, as "General", with the fast paths off:
+// the raster path every other case takes.
+//
+// The floors: a drawing operation writes the colour bytes of each pixel and
+// keeps its fourth byte (a picture's alpha rides there), so memset and
+// memmove, which write all four, are below what any fill or copy may do.
+// The honest floor of a fill is the fastest write of three bytes a pixel
+// that leaves the fourth alone: MaskedFillFloor, the faster of a
+// read-modify-write in the widest vector units and byte-masked stores; of a
+// copy onto itself the same with the colour bytes taken from the surface
+// one row up (MaskedMoveFloor); of a twofold enlargement the masked write
+// of every destination pixel (it writes four pixels for each one it reads),
+// which MaskedFillFloor is. memset, memcpy and memmove stay beside them as
+// what the memory does for bytes that need no masking.
 #include "platform/win/Gdi.h"
 #include "platform/win/WinInternal.h"
 
@@ -11,6 +22,13 @@
 #include <cstdint>
 #include <cstring>
 #include <vector>
+
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__gnu_linux__)
+#include <immintrin.h>
+#define KELDRO_BENCH_X86 1
+#else
+#define KELDRO_BENCH_X86 0
+#endif
 
 namespace {
 
@@ -54,6 +72,76 @@ void MemcpyFloor800x600(benchmark::State& State) {
     State.SetBytesProcessed(State.iterations() * Bytes);
 }
 BENCHMARK(MemcpyFloor800x600);
+
+#if KELDRO_BENCH_X86
+// Colour bytes written, fourth byte kept, 16 pixels a step; Way 0: read,
+// mask and write back; Way 1: byte-masked stores, no read.
+__attribute__((target("avx512f,avx512bw"))) void MaskedFill(std::uint32_t* P, std::size_t N, std::uint32_t V,
+                                                            int Way) {
+    const __m512i Value = _mm512_set1_epi32(static_cast<int>(V & 0x00FFFFFFu));
+    const __m512i Alpha = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
+    std::size_t I = 0;
+    if (Way == 0)
+        for (; I + 16 <= N; I += 16)
+            _mm512_storeu_si512(P + I,
+                                _mm512_ternarylogic_epi32(_mm512_loadu_si512(P + I), Alpha, Value, 0xEA));
+    else
+        for (; I + 16 <= N; I += 16)
+            _mm512_mask_storeu_epi8(P + I, 0x7777777777777777ull, Value);
+    for (; I < N; ++I)
+        P[I] = (P[I] & 0xFF000000u) | (V & 0x00FFFFFFu);
+}
+
+// Rows of From's colour bytes onto To's, the last row first (From may lie
+// one row above To in the same buffer).
+__attribute__((target("avx512f,avx512bw"))) void MaskedMoveRows(std::uint32_t* To, const std::uint32_t* From,
+                                                                int Rows, int Width, int Way) {
+    const __m512i Alpha = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
+    for (int Y = Rows - 1; Y >= 0; --Y) {
+        std::uint32_t* D = To + std::size_t(Y) * Width;
+        const std::uint32_t* S = From + std::size_t(Y) * Width;
+        int I = 0;
+        if (Way == 0)
+            for (; I + 16 <= Width; I += 16)
+                _mm512_storeu_si512(D + I, _mm512_ternarylogic_epi32(_mm512_loadu_si512(D + I), Alpha,
+                                                                     _mm512_loadu_si512(S + I), 0xE4));
+        else
+            for (; I + 16 <= Width; I += 16)
+                _mm512_mask_storeu_epi8(D + I, 0x7777777777777777ull, _mm512_loadu_si512(S + I));
+        for (; I < Width; ++I)
+            D[I] = (D[I] & 0xFF000000u) | (S[I] & 0x00FFFFFFu);
+    }
+}
+
+bool HasMaskedStores() {
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+}
+
+// The floor of every fill and of a twofold enlargement: see the top.
+void MaskedFillFloor800x600(benchmark::State& State) {
+    if (!HasMaskedStores()) return State.SkipWithError("no byte-masked stores on this processor");
+    std::vector<std::uint32_t> Pixels(std::size_t(Width) * Height, 0x80123456u);
+    for (auto _ : State) {
+        MaskedFill(Pixels.data(), Pixels.size(), 0x5A5A5A, static_cast<int>(State.range(0)));
+        benchmark::ClobberMemory();
+    }
+    State.SetBytesProcessed(State.iterations() * Bytes);
+}
+BENCHMARK(MaskedFillFloor800x600)->ArgName("masked_stores")->Arg(0)->Arg(1);
+
+// The floor of a scroll onto itself: see the top.
+void MaskedMoveFloor800x600(benchmark::State& State) {
+    if (!HasMaskedStores()) return State.SkipWithError("no byte-masked stores on this processor");
+    std::vector<std::uint32_t> Pixels(std::size_t(Width) * Height, 0x80123456u);
+    for (auto _ : State) {
+        MaskedMoveRows(Pixels.data() + Width, Pixels.data(), Height - 1, Width,
+                       static_cast<int>(State.range(0)));
+        benchmark::ClobberMemory();
+    }
+    State.SetBytesProcessed(State.iterations() * (Bytes - Width * sizeof(std::uint32_t)));
+}
+BENCHMARK(MaskedMoveFloor800x600)->ArgName("masked_stores")->Arg(0)->Arg(1);
+#endif
 
 // Fills the whole surface under a clip that Clip sets; Arg 1: the general path.
 void FillRectUnder(benchmark::State& State, void (*Clip)(HDC)) {

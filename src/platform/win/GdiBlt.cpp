@@ -121,10 +121,15 @@ BOOL StretchBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Src, int SrcX
         int I = (X - DO.X) * SW / DW;
         Column[X - Box.Left] = FlipX ? SW - 1 - I : I;
     }
-    // Unscaled, unmirrored rows read the source row as it is.
+    // Unscaled, unmirrored rows read the source row as it is; widened ones
+    // pick neighbouring columns together.
     const bool Straight = SW == DW && !FlipX;
+    const bool Enlarging = SW <= DW && !FlipX;
     const int RowShift = (D->Origin.Y + DO.Y) - (S->Origin.Y + SO.Y);
+    // A scaled plain copy onto a colour surface.
+    const bool ScaledCopy = Code == 0xCC && !Straight && D->BitsPixel != 1 && CopiesColumnsToRows();
     std::vector<std::uint32_t> Pattern, Source, Result;
+    std::vector<std::uint32_t*> RunRows;
     for (const TRect& R : Area.GetRects()) {
         // The run of columns whose source column can be read: the columns
         // map monotonically, so the readable ones lie together.
@@ -144,15 +149,50 @@ BOOL StretchBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Src, int SrcX
         if (N <= 0) continue;
         Source.resize(N);
         Result.resize(N);
-        Pattern.assign(N, Constant ? Sampler.Solid : 0);
+        if (!Constant) Pattern.resize(N);
         int LastJ = -1;
+        auto RowAt = [&](int Step) { return Same && RowShift > 0 ? R.Bottom - 1 - Step : R.Top + Step; };
+        auto SourceRowOf = [&](int DY) {
+            const int J = (DY - DO.Y) * SH / DH;
+            return FlipY ? SH - 1 - J : J;
+        };
         for (int Step = 0; Step < R.Height(); ++Step) {
-            const int DY = Same && RowShift > 0 ? R.Bottom - 1 - Step : R.Top + Step;
-            int J = (DY - DO.Y) * SH / DH;
-            if (FlipY) J = SH - 1 - J;
+            const int DY = RowAt(Step);
+            const int J = SourceRowOf(DY);
             // The scaled source row lies inside the block.
             KELDRO_ASSERT(J >= 0 && J < SH);
             std::uint32_t* Row = D->Target->Row(DY + D->Origin.Y) + (R.Left + K0 + D->Origin.X);
+            // A scaled copy: the rows drawn from one source row take its
+            // colours together, picked once (never on one surface in place).
+            if (ScaledCopy) {
+                const std::uint32_t* Line = nullptr;
+                int LineCount = 0;
+                if (InPlace) {
+                    const int SY = SO.Y + J;
+                    if (SY < ReadRect.Top || SY >= ReadRect.Bottom) continue;
+                    Line = S->Target->Row(SY + S->Origin.Y) + (S->Origin.X + SO.X);
+                    LineCount = ReadRect.Right - SO.X;
+                } else {
+                    const std::uint8_t* ValidRow = &Valid[static_cast<std::size_t>(J) * SW];
+                    if (std::all_of(Columns + K0, Columns + K1,
+                                    [ValidRow](int I) { return ValidRow[I] != 0; })) {
+                        Line = &Block[static_cast<std::size_t>(J) * SW];
+                        LineCount = SW;
+                    }
+                }
+                int Run = 1;
+                while (Line && Step + Run < R.Height() && SourceRowOf(RowAt(Step + Run)) == J)
+                    ++Run;
+                RunRows.resize(Run);
+                for (int I = 0; Line && I < Run; ++I)
+                    RunRows[I] = D->Target->Row(RowAt(Step + I) + D->Origin.Y) + (R.Left + K0 + D->Origin.X);
+                if (Line) {
+                    CopyColumnsToRows(RunRows.data(), Run, Line, LineCount, Columns + K0, N, Enlarging);
+                    Step += Run - 1;
+                    LastJ = -1;
+                    continue;
+                }
+            }
             const std::uint32_t* From = Source.data();
             const std::uint8_t* ValidRow = nullptr;
             if (InPlace) {
@@ -167,16 +207,15 @@ BOOL StretchBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Src, int SrcX
                 else if (Straight)
                     From = SourceRow + (Shift + Columns[K0]);
                 else if (J != LastJ)
-                    for (int K = 0; K < N; ++K)
-                        Source[K] = SourceRow[Shift + Columns[K0 + K]];
+                    PickColumns(Source.data(), SourceRow + Shift, ReadRect.Right - SO.X, Columns + K0, N,
+                                Enlarging);
             } else {
                 const std::uint32_t* BlockRow = &Block[static_cast<std::size_t>(J) * SW];
                 ValidRow = &Valid[static_cast<std::size_t>(J) * SW];
                 if (Straight)
                     From = BlockRow + Columns[K0];
                 else if (J != LastJ)
-                    for (int K = 0; K < N; ++K)
-                        Source[K] = BlockRow[Columns[K0 + K]];
+                    PickColumns(Source.data(), BlockRow, SW, Columns + K0, N, Enlarging);
             }
             LastJ = J;
             if (!Constant)
@@ -188,7 +227,10 @@ BOOL StretchBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Src, int SrcX
                                                      [ValidRow](int I) { return ValidRow[I] != 0; }));
             std::uint32_t* Out = AllValid ? Row : Result.data();
             if (!AllValid) std::copy_n(Row, N, Out);
-            Rop3Row(Code, Pattern.data(), From, Out, N);
+            if (Constant)
+                Rop3RowSolid(Code, Sampler.Solid, From, Out, N);
+            else
+                Rop3Row(Code, Pattern.data(), From, Out, N);
             if (D->BitsPixel == 1)
                 for (int K = 0; K < N; ++K)
                     Out[K] = (Out[K] & 0xFF000000u) | ((Out[K] & 0xFFFFFF) == 0xFFFFFF ? 0xFFFFFF : 0);

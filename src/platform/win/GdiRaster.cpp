@@ -3,12 +3,17 @@
 // DC's clip.
 #include "platform/win/Gdi.h"
 
+#include "platform/rtl/Assert.h"
 #include "platform/win/SysColors.h"
 #include "platform/win/WinInternal.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
+
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__gnu_linux__)
+#include <immintrin.h>
+#endif
 
 using namespace WinImpl;
 
@@ -50,12 +55,24 @@ namespace {
 // are inlined into each build of the row dispatch below, so that the wide
 // vector build gets wide loops.
 #define KELDRO_ROW_INLINE inline __attribute__((always_inline))
-template <class Op>
-KELDRO_ROW_INLINE void RowLoop(const std::uint32_t* P, const std::uint32_t* S, std::uint32_t* D, int N, Op F) {
+
+// The pattern of a row: one word a pixel, or one word for the whole row (a
+// solid brush), which the loops then hold in a register instead of reading.
+struct TPatternRow {
+    const std::uint32_t* P;
+    KELDRO_ROW_INLINE std::uint32_t operator[](int I) const { return P[I]; }
+};
+struct TSolidRow {
+    std::uint32_t P;
+    KELDRO_ROW_INLINE std::uint32_t operator[](int) const { return P; }
+};
+
+template <class PRow, class Op>
+KELDRO_ROW_INLINE void RowLoop(PRow P, const std::uint32_t* S, std::uint32_t* D, int N, Op F) {
     for (int I = 0; I < N; ++I)
         D[I] = (D[I] & 0xFF000000u) | (F(P[I], S[I], D[I]) & 0x00FFFFFFu);
 }
-template <class Op> KELDRO_ROW_INLINE void RowLoopP(const std::uint32_t* P, std::uint32_t* D, int N, Op F) {
+template <class PRow, class Op> KELDRO_ROW_INLINE void RowLoopP(PRow P, std::uint32_t* D, int N, Op F) {
     for (int I = 0; I < N; ++I)
         D[I] = (D[I] & 0xFF000000u) | (F(P[I], D[I]) & 0x00FFFFFFu);
 }
@@ -76,8 +93,8 @@ bool UsesS(BYTE Code) {
 }
 
 // One row of any raster operation; P and S are given where Code uses them.
-KELDRO_ROW_INLINE void Rop3RowBody(BYTE Code, const std::uint32_t* P, const std::uint32_t* S, std::uint32_t* D,
-                                   int N) {
+template <class PRow>
+KELDRO_ROW_INLINE void Rop3RowBody(BYTE Code, PRow P, const std::uint32_t* S, std::uint32_t* D, int N) {
     switch (Code) {
     case 0xAA:
         return;
@@ -131,24 +148,110 @@ KELDRO_ROW_INLINE void Rop3RowBody(BYTE Code, const std::uint32_t* P, const std:
     RowLoopD(D, N, [&](std::uint32_t D) { return Pick(0, 0, D); });
 }
 
+// Out[K] = From[Column[K]], one load each.
+KELDRO_ROW_INLINE void PickColumnsBody(std::uint32_t* Out, const std::uint32_t* From, const int* Column,
+                                       int N) {
+    for (int K = 0; K < N; ++K)
+        Out[K] = From[Column[K]];
+}
+
 void Rop3RowPlain(BYTE Code, const std::uint32_t* P, const std::uint32_t* S, std::uint32_t* D, int N) {
-    Rop3RowBody(Code, P, S, D, N);
+    Rop3RowBody(Code, TPatternRow{P}, S, D, N);
+}
+void Rop3RowSolidPlain(BYTE Code, std::uint32_t P, const std::uint32_t* S, std::uint32_t* D, int N) {
+    Rop3RowBody(Code, TSolidRow{P}, S, D, N);
+}
+void PickColumnsPlain(std::uint32_t* Out, const std::uint32_t* From, int, const int* Column, int N) {
+    PickColumnsBody(Out, From, Column, N);
 }
 
 using TRop3Row = void (*)(BYTE, const std::uint32_t*, const std::uint32_t*, std::uint32_t*, int);
+using TRop3RowSolid = void (*)(BYTE, std::uint32_t, const std::uint32_t*, std::uint32_t*, int);
+using TPickColumns = void (*)(std::uint32_t*, const std::uint32_t*, int, const int*, int);
 
 // The same words from the wider vector units, where the processor has them.
 #if defined(__GNUC__) && defined(__x86_64__) && defined(__gnu_linux__)
 __attribute__((target("avx2"))) void Rop3RowWide(BYTE Code, const std::uint32_t* P, const std::uint32_t* S,
                                                  std::uint32_t* D, int N) {
-    Rop3RowBody(Code, P, S, D, N);
+    Rop3RowBody(Code, TPatternRow{P}, S, D, N);
 }
+__attribute__((target("avx2"))) void Rop3RowSolidWide(BYTE Code, std::uint32_t P, const std::uint32_t* S,
+                                                      std::uint32_t* D, int N) {
+    Rop3RowBody(Code, TSolidRow{P}, S, D, N);
+}
+// An enlargement's columns: eight neighbours' columns lie within eight
+// consecutive source pixels, so one load and one permutation pick them.
+// From holds FromCount readable pixels; Column is non-decreasing in steps
+// of at most one.
+__attribute__((target("avx2"))) void PickColumnsWide(std::uint32_t* Out, const std::uint32_t* From,
+                                                     int FromCount, const int* Column, int N) {
+    int K = 0;
+    for (; K + 8 <= N && Column[K] + 8 <= FromCount; K += 8) {
+        const __m256i Lanes = _mm256_sub_epi32(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Column + K)), _mm256_set1_epi32(Column[K]));
+        _mm256_storeu_si256(
+            reinterpret_cast<__m256i*>(Out + K),
+            _mm256_permutevar8x32_epi32(
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(From + Column[K])), Lanes));
+    }
+    PickColumnsBody(Out + K, From, Column + K, N - K);
+}
+// Each of Rows[0, RowCount) takes the colour bytes of From[Column[K]] at
+// K < N: a stretch of the columns is picked once, sixteen a step by one
+// permutation (columns of an enlargement, as for PickColumnsWide) or one
+// load each, then written into each row in turn by byte-masked stores that
+// leave the fourth byte alone.
+__attribute__((target("avx512f,avx512bw"))) void
+CopyColumnsToRowsMasked(std::uint32_t* const* Rows, int RowCount, const std::uint32_t* From, int FromCount,
+                        const int* Column, int N, bool Enlarging) {
+    constexpr __mmask64 Colour = 0x7777777777777777ull;
+    constexpr int Stretch = 512;
+    alignas(64) std::uint32_t Picked[Stretch];
+    for (int At = 0; At < N; At += Stretch) {
+        const int Count = std::min(Stretch, N - At);
+        const int* Columns = Column + At;
+        int K = 0;
+        for (; K + 16 <= Count; K += 16) {
+            if (Enlarging && Columns[K] + 16 <= FromCount) {
+                const __m512i Lanes =
+                    _mm512_sub_epi32(_mm512_loadu_si512(Columns + K), _mm512_set1_epi32(Columns[K]));
+                _mm512_store_si512(Picked + K, _mm512_maskz_permutexvar_epi32(
+                                                   0xFFFF, Lanes, _mm512_loadu_si512(From + Columns[K])));
+            } else {
+                PickColumnsBody(Picked + K, From, Columns + K, 16);
+            }
+        }
+        PickColumnsBody(Picked + K, From, Columns + K, Count - K);
+        for (int Y = 0; Y < RowCount; ++Y) {
+            std::uint32_t* Row = Rows[Y] + At;
+            int I = 0;
+            for (; I + 16 <= Count; I += 16)
+                _mm512_mask_storeu_epi8(Row + I, Colour, _mm512_load_si512(Picked + I));
+            for (; I < Count; ++I)
+                Row[I] = (Row[I] & 0xFF000000u) | (Picked[I] & 0x00FFFFFFu);
+        }
+    }
+}
+const bool HasMaskedStores =
+    (__builtin_cpu_init(), __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"));
 TRop3Row Rop3RowBest() {
     return GdiWideRows() ? Rop3RowWide : Rop3RowPlain;
+}
+TRop3RowSolid Rop3RowSolidBest() {
+    return GdiWideRows() ? Rop3RowSolidWide : Rop3RowSolidPlain;
+}
+TPickColumns EnlargingPickBest() {
+    return GdiWideRows() ? PickColumnsWide : PickColumnsPlain;
 }
 #else
 TRop3Row Rop3RowBest() {
     return Rop3RowPlain;
+}
+TRop3RowSolid Rop3RowSolidBest() {
+    return Rop3RowSolidPlain;
+}
+TPickColumns EnlargingPickBest() {
+    return PickColumnsPlain;
 }
 #endif
 } // namespace
@@ -177,6 +280,38 @@ void WinImpl::Rop3Row(BYTE Code, const std::uint32_t* P, const std::uint32_t* S,
         return Rop3Row(Code, P ? P : Zero.data(), S ? S : Zero.data(), D, N);
     }
     Rop3RowBest()(Code, P, S, D, N);
+}
+
+void WinImpl::Rop3RowSolid(BYTE Code, std::uint32_t P, const std::uint32_t* S, std::uint32_t* D, int N) {
+    if (!S && UsesS(Code)) {
+        const std::vector<std::uint32_t> Zero(static_cast<std::size_t>(std::max(N, 0)), 0);
+        return Rop3RowSolid(Code, P, Zero.data(), D, N);
+    }
+    Rop3RowSolidBest()(Code, P, S, D, N);
+}
+
+bool WinImpl::CopiesColumnsToRows() {
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__gnu_linux__)
+    return GdiWideRows() && HasMaskedStores;
+#else
+    return false;
+#endif
+}
+
+void WinImpl::CopyColumnsToRows(std::uint32_t* const* Rows, int RowCount, const std::uint32_t* From,
+                                int FromCount, const int* Column, int N, bool Enlarging) {
+    KELDRO_ASSERT(CopiesColumnsToRows());
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__gnu_linux__)
+    CopyColumnsToRowsMasked(Rows, RowCount, From, FromCount, Column, N, Enlarging);
+#else
+    (void)Rows, (void)RowCount, (void)From, (void)FromCount, (void)Column, (void)N, (void)Enlarging;
+#endif
+}
+
+void WinImpl::PickColumns(std::uint32_t* Out, const std::uint32_t* From, int FromCount, const int* Column,
+                          int N, bool Enlarging) {
+    if (Enlarging) return EnlargingPickBest()(Out, From, FromCount, Column, N);
+    PickColumnsPlain(Out, From, FromCount, Column, N);
 }
 
 std::uint32_t WinImpl::Rop2Apply(int Mode, std::uint32_t P, std::uint32_t D) {
@@ -281,29 +416,38 @@ void WinImpl::PatternOp(TDCObject& DC, const TRegionData& Region, const TBrushOb
     const bool Constant = !UsesPattern || (Brush && Brush->Style == BS_SOLID);
     const TRect Surface{-DC.Origin.X, -DC.Origin.Y, DC.Target->Width - DC.Origin.X,
                         DC.Target->Height - DC.Origin.Y};
-    std::vector<std::uint32_t> Pattern;
-    for (TRect R : Area.GetRects()) {
-        IntersectRect(&R, &R, &Surface);
-        if (IsRectEmpty(&R)) continue;
-        const int N = R.Width();
-        if (Constant && Pattern.size() < static_cast<std::size_t>(N)) Pattern.assign(N, Sampler.Solid);
-        for (int Y = R.Top; Y < R.Bottom; ++Y) {
-            std::uint32_t* Row = DC.Target->Row(Y + DC.Origin.Y) + (R.Left + DC.Origin.X);
-            if (Constant) {
-                Rop3Row(Code, Pattern.data(), nullptr, Row, N);
-            } else {
-                for (int X = R.Left; X < R.Right; ++X) {
-                    std::uint32_t P = 0;
-                    if (!Sampler.At(X, Y, P)) continue;
-                    std::uint32_t& Px = Row[X - R.Left];
-                    Store(Px, Rop3(Code, P, 0, Px));
+    // The rectangles of one band (same top and bottom) are drawn row by row
+    // together, so that the surface is walked once from top to bottom.
+    const std::vector<TRect>& Rects = Area.GetRects();
+    for (std::size_t First = 0, Last = 0; First < Rects.size(); First = Last) {
+        Last = First + 1;
+        while (Last < Rects.size() && Rects[Last].Top == Rects[First].Top &&
+               Rects[Last].Bottom == Rects[First].Bottom)
+            ++Last;
+        const LONG Top = std::max(Rects[First].Top, Surface.Top),
+                   Bottom = std::min(Rects[First].Bottom, Surface.Bottom);
+        for (int Y = Top; Y < Bottom; ++Y)
+            for (std::size_t I = First; I < Last; ++I) {
+                const LONG Left = std::max(Rects[I].Left, Surface.Left),
+                           Right = std::min(Rects[I].Right, Surface.Right);
+                if (Left >= Right) continue;
+                const int N = Right - Left;
+                std::uint32_t* Row = DC.Target->Row(Y + DC.Origin.Y) + (Left + DC.Origin.X);
+                if (Constant) {
+                    Rop3RowSolid(Code, Sampler.Solid, nullptr, Row, N);
+                } else {
+                    for (int X = Left; X < Right; ++X) {
+                        std::uint32_t P = 0;
+                        if (!Sampler.At(X, Y, P)) continue;
+                        std::uint32_t& Px = Row[X - Left];
+                        Store(Px, Rop3(Code, P, 0, Px));
+                    }
                 }
+                // A monochrome bitmap holds black and white only.
+                if (DC.BitsPixel == 1)
+                    for (int K = 0; K < N; ++K)
+                        Store(Row[K], (Row[K] & 0xFFFFFF) == 0xFFFFFF ? 0xFFFFFF : 0);
             }
-            // A monochrome bitmap holds black and white only.
-            if (DC.BitsPixel == 1)
-                for (int I = 0; I < N; ++I)
-                    Store(Row[I], (Row[I] & 0xFFFFFF) == 0xFFFFFF ? 0xFFFFFF : 0);
-        }
     }
 }
 

@@ -284,6 +284,21 @@ std::uint32_t Rop2Apply(int Mode, std::uint32_t P, std::uint32_t D);
 // bits and keeps its alpha byte (as Store does). P or S may be null where
 // the operation does not use them (they read as 0).
 void Rop3Row(BYTE Code, const std::uint32_t* P, const std::uint32_t* S, std::uint32_t* D, int N);
+// The same with one pattern word for every pixel (a solid brush).
+void Rop3RowSolid(BYTE Code, std::uint32_t P, const std::uint32_t* S, std::uint32_t* D, int N);
+// Out[K] = From[Column[K]] for K < N, From holding FromCount readable
+// words. Enlarging says Column is non-decreasing in steps of at most one
+// (a source row widened), which lets neighbours be picked together.
+void PickColumns(std::uint32_t* Out, const std::uint32_t* From, int FromCount, const int* Column, int N,
+                 bool Enlarging);
+// Each of the RowCount rows takes the colour bytes of From[Column[K]] at
+// K < N and keeps its alpha byte (Rop3Row's SRCCOPY into each, the columns
+// picked once for all); Enlarging as for PickColumns. Requires:
+// CopiesColumnsToRows(), false where the processor has no row loop for it
+// (the caller then draws row by row).
+bool CopiesColumnsToRows();
+void CopyColumnsToRows(std::uint32_t* const* Rows, int RowCount, const std::uint32_t* From, int FromCount,
+                       const int* Column, int N, bool Enlarging);
 inline BYTE RopCode(DWORD Rop) {
     return static_cast<BYTE>((Rop >> 16) & 0xFF);
 }

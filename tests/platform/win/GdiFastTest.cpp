@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -551,4 +552,241 @@ TEST(GdiFastTest, ThePlainRowLoopsGiveWhatTheWideOnesGive) {
                     Differ += Wide[I] != Plain[I];
                 EXPECT_EQ(Differ, 0u);
             }
+}
+
+namespace {
+
+// A blit's block: destination and source rectangles, a negative size
+// mirroring along its axis.
+struct TBlock {
+    int X, Y, Width, Height, SrcX, SrcY, SrcWidth, SrcHeight;
+};
+
+std::string BlockName(const TBlock& G) {
+    return std::to_string(G.X) + "," + std::to_string(G.Y) + " " + std::to_string(G.Width) + "x" +
+           std::to_string(G.Height) + " from " + std::to_string(G.SrcX) + "," + std::to_string(G.SrcY) + " " +
+           std::to_string(G.SrcWidth) + "x" + std::to_string(G.SrcHeight);
+}
+
+// What StretchBlt with Code leaves on a W x H destination Dst by the rule:
+// each block pixel inside the clip takes the source pixel its column and
+// row scale to (counted from the far side where mirrored), where that lies
+// on the source; an operation without a source covers the whole block.
+// Alpha bytes stay.
+std::vector<std::uint32_t> ByTheRule(const TBlock& G, BYTE Code, std::uint32_t Brush,
+                                     const std::vector<std::uint32_t>& Dst,
+                                     const std::vector<std::uint32_t>& Src,
+                                     const std::function<bool(int, int)>& Inside) {
+    std::vector<std::uint32_t> Out = Dst;
+    const int DW = std::abs(G.Width), DH = std::abs(G.Height), SW = std::abs(G.SrcWidth),
+              SH = std::abs(G.SrcHeight);
+    if (DW == 0 || DH == 0 || SW == 0 || SH == 0) return Out;
+    const int DX = G.Width < 0 ? G.X - DW : G.X, DY = G.Height < 0 ? G.Y - DH : G.Y;
+    const int SX = G.SrcWidth < 0 ? G.SrcX - SW : G.SrcX, SY = G.SrcHeight < 0 ? G.SrcY - SH : G.SrcY;
+    const bool FlipX = (G.Width < 0) != (G.SrcWidth < 0), FlipY = (G.Height < 0) != (G.SrcHeight < 0);
+    for (int Y = std::max(DY, 0); Y < std::min(DY + DH, H); ++Y)
+        for (int X = std::max(DX, 0); X < std::min(DX + DW, W); ++X) {
+            if (!Inside(X, Y)) continue;
+            int I = (X - DX) * SW / DW, J = (Y - DY) * SH / DH;
+            if (FlipX) I = SW - 1 - I;
+            if (FlipY) J = SH - 1 - J;
+            const int FromX = SX + I, FromY = SY + J;
+            const bool UsesSource = ((Code >> 2) & 0x33) != (Code & 0x33);
+            const bool OnSource = FromX >= 0 && FromX < W && FromY >= 0 && FromY < H;
+            if (UsesSource && !OnSource) continue;
+            const std::uint32_t From = OnSource ? Src[static_cast<std::size_t>(FromY) * W + FromX] : 0;
+            std::uint32_t& D = Out[static_cast<std::size_t>(Y) * W + X];
+            D = (D & 0xFF000000u) | (Rop3(Code, Brush, From, D) & 0x00FFFFFFu);
+        }
+    return Out;
+}
+
+// The clips the rule tests draw under: none, one rectangle (the fast
+// path's), and one with a hole (several rectangles: the general path's).
+struct TRuleClip {
+    const char* Name;
+    TRect Keep, Hole;
+};
+const TRuleClip RuleClips[] = {
+    {"unclipped", {0, 0, W, H}, {}},
+    {"rect clip", {3, 2, 31, 24}, {}},
+    {"clip with a hole", {0, 0, W, H}, {9, 7, 21, 15}},
+};
+
+void ApplyClip(HDC DC, const TRuleClip& Clip) {
+    IntersectClipRect(DC, Clip.Keep.Left, Clip.Keep.Top, Clip.Keep.Right, Clip.Keep.Bottom);
+    if (Clip.Hole.Right > Clip.Hole.Left)
+        ExcludeClipRect(DC, Clip.Hole.Left, Clip.Hole.Top, Clip.Hole.Right, Clip.Hole.Bottom);
+}
+
+bool InsideClip(const TRuleClip& Clip, int X, int Y) {
+    auto In = [X, Y](const TRect& R) { return X >= R.Left && X < R.Right && Y >= R.Top && Y < R.Bottom; };
+    return In(Clip.Keep) && !In(Clip.Hole);
+}
+
+std::vector<std::uint32_t> Words(HBITMAP B) {
+    const TSurface& S = *BitmapOf(B)->Surface;
+    std::vector<std::uint32_t> Out;
+    for (int Y = 0; Y < S.Height; ++Y)
+        Out.insert(Out.end(), S.Row(Y), S.Row(Y) + S.Width);
+    return Out;
+}
+
+// One of each row loop the raster operations have and a few that take the
+// generic one.
+const BYTE RuleCodes[] = {0xCC, 0x33, 0x66, 0x88, 0xEE, 0xC0, 0xFB, 0xBB, 0x44, 0x11,
+                          0x5A, 0xF0, 0x00, 0xFF, 0x55, 0xAA, 0xB8, 0x1D, 0xE2, 0x96};
+
+} // namespace
+
+// Scaled and mirrored blits by every way of drawing (fast and general
+// paths, wide and plain row loops) against the rule: integer and
+// fractional enlargements of odd widths, reductions, mirroring, blocks
+// across each edge of both surfaces, under each clip.
+TEST(GdiFastTest, StretchedBlitsMatchTheRuleAtEveryScaleAndEdge) {
+    const TBlock Blocks[] = {
+        {2, 1, 34, 26, 3, 2, 17, 13},      // twice, odd source width
+        {0, 0, 36, 27, 5, 4, 12, 9},       // three times
+        {1, 1, 35, 20, 9, 3, 7, 5},        // five times, odd widths
+        {0, 0, W, H, 4, 6, 1, 1},          // one pixel over the surface
+        {0, 0, W, H, 2, 1, W - 4, H - 3},  // by a fraction
+        {-9, -6, 30, 24, 0, 0, 15, 12},    // twice, across the left and top edges
+        {20, 15, 30, 24, 3, 3, 15, 12},    // twice, across the right and bottom edges
+        {1, 1, 30, 24, 25, 20, 15, 12},    // twice, the source across its right and bottom edges
+        {1, 1, 30, 24, -8, -5, 15, 12},    // twice, the source across its left and top edges
+        {2, 2, 34, 26, W - 17, 0, 17, 13}, // twice, the source's last column its right edge
+        {3, 2, 11, 9, 0, 0, W, H},         // reduced
+        {35, 1, -34, 26, 3, 2, 17, 13},    // twice, mirrored left-right
+        {2, 27, 34, -26, 3, 2, 17, 13},    // twice, upside down
+        {2, 1, 34, 26, 20, 15, -17, -13},  // twice, both, through the source's sizes
+        {1, 2, 33, 25, 30, 3, -11, 19},    // mirrored, widened by a fraction
+    };
+    for (const TBlock& G : Blocks)
+        for (const TRuleClip& Clip : RuleClips)
+            for (const BYTE Code : RuleCodes)
+                for (const int Way : {0, 1, 2}) { // fast and wide; general and wide; general and plain
+                    SCOPED_TRACE(BlockName(G) + " " + Clip.Name + " rop " + std::to_string(Code) + " way " +
+                                 std::to_string(Way));
+                    TScene S(TKind::TopDown, TKind::BottomUp);
+                    const std::vector<std::uint32_t> Dst = Words(S.DstBitmap), Src = Words(S.SrcBitmap);
+                    HBRUSH Brush = CreateSolidBrush(RGB(120, 7, 77));
+                    HGDIOBJ OldBrush = SelectObject(S.Dst, Brush);
+                    ApplyClip(S.Dst, Clip);
+                    SetGdiFastPaths(Way == 0);
+                    SetGdiWideRows(Way != 2);
+                    EXPECT_TRUE(StretchBlt(S.Dst, G.X, G.Y, G.Width, G.Height, S.Src, G.SrcX, G.SrcY,
+                                           G.SrcWidth, G.SrcHeight, static_cast<DWORD>(Code) << 16));
+                    SetGdiWideRows(true);
+                    SetGdiFastPaths(true);
+                    SelectObject(S.Dst, OldBrush);
+                    DeleteObject(Brush);
+                    const std::vector<std::uint32_t> Want =
+                        ByTheRule(G, Code, ColorToPixel(RGB(120, 7, 77)), Dst, Src,
+                                  [&Clip](int X, int Y) { return InsideClip(Clip, X, Y); });
+                    const std::vector<std::uint32_t> Got = Words(S.DstBitmap);
+                    std::size_t Differ = 0;
+                    for (std::size_t I = 0; I < Got.size(); ++I)
+                        Differ += Got[I] != Want[I];
+                    EXPECT_EQ(Differ, 0u);
+                    EXPECT_EQ(Words(S.SrcBitmap), Src) << "the source changed";
+                }
+}
+
+// Blits of a surface onto itself, plain (every direction of move) and
+// scaled, read each source pixel before anything overwrites it: against the
+// rule applied to the pixels as they were, by every way of drawing.
+TEST(GdiFastTest, BlitsOntoTheSameSurfaceMatchTheRuleInEveryDirection) {
+    const TBlock Blocks[] = {
+        {5, 2, 25, 20, 5, 6, 25, 20},   // up
+        {5, 7, 25, 20, 5, 3, 25, 20},   // down
+        {2, 4, 25, 20, 7, 4, 25, 20},   // left
+        {9, 4, 25, 20, 4, 4, 25, 20},   // right
+        {8, 7, 25, 20, 4, 3, 25, 20},   // right and down
+        {3, 2, 25, 20, 8, 6, 25, 20},   // left and up
+        {10, 1, 25, 20, 4, 6, 25, 20},  // right and up
+        {1, 8, 25, 20, 9, 3, 25, 20},   // left and down
+        {6, 4, 1, 20, 5, 4, 1, 20},     // right by one, one column
+        {4, 4, 31, 1, 3, 4, 31, 1},     // right by one, one row
+        {0, 0, W, H, 0, 0, W, H},       // onto itself where it is
+        {12, 8, -20, 15, 4, 4, 20, 15}, // mirrored where it overlaps
+        {2, 1, 34, 26, 5, 4, 17, 13},   // twice over its own source
+        {3, 3, 9, 7, 0, 0, W, H},       // reduced into its own source
+        {-6, -4, 30, 24, 2, 2, 30, 24}, // up and left across the edges
+        {14, 9, 30, 24, 2, 2, 30, 24},  // down and right across the edges
+    };
+    for (const TBlock& G : Blocks)
+        for (const TRuleClip& Clip : RuleClips)
+            for (const BYTE Code : {BYTE(0xCC), BYTE(0x66), BYTE(0xC0), BYTE(0xB8)})
+                for (const int Way : {0, 1, 2})
+                    for (TKind Kind : {TKind::TopDown, TKind::BottomUp}) {
+                        SCOPED_TRACE(BlockName(G) + " " + Clip.Name + " rop " + std::to_string(Code) +
+                                     " way " + std::to_string(Way) + " kind " +
+                                     std::to_string(static_cast<int>(Kind)));
+                        TScene S(Kind, TKind::TopDown);
+                        const std::vector<std::uint32_t> Before = Words(S.DstBitmap);
+                        HBRUSH Brush = CreateSolidBrush(RGB(3, 140, 250));
+                        HGDIOBJ OldBrush = SelectObject(S.Dst, Brush);
+                        ApplyClip(S.Dst, Clip);
+                        SetGdiFastPaths(Way == 0);
+                        SetGdiWideRows(Way != 2);
+                        EXPECT_TRUE(StretchBlt(S.Dst, G.X, G.Y, G.Width, G.Height, S.Dst, G.SrcX, G.SrcY,
+                                               G.SrcWidth, G.SrcHeight, static_cast<DWORD>(Code) << 16));
+                        SetGdiWideRows(true);
+                        SetGdiFastPaths(true);
+                        SelectObject(S.Dst, OldBrush);
+                        DeleteObject(Brush);
+                        // The source seen through the destination DC's own visible area: all of the surface.
+                        const std::vector<std::uint32_t> Want =
+                            ByTheRule(G, Code, ColorToPixel(RGB(3, 140, 250)), Before, Before,
+                                      [&Clip](int X, int Y) { return InsideClip(Clip, X, Y); });
+                        const std::vector<std::uint32_t> Got = Words(S.DstBitmap);
+                        std::size_t Differ = 0;
+                        for (std::size_t I = 0; I < Got.size(); ++I)
+                            Differ += Got[I] != Want[I];
+                        EXPECT_EQ(Differ, 0u);
+                    }
+}
+
+// Fills with a solid brush by every raster operation, by every way of
+// drawing, against the rule: odd widths, blocks across each edge, and
+// sizes given from the far corner.
+TEST(GdiFastTest, SolidPatternFillsMatchTheRuleForEveryRasterOperation) {
+    const TRect Blocks[] = {{3, 2, 17, 21},     {-4, -3, 13, 9}, {W - 9, H - 7, 15, 11},
+                            {30, 25, -23, -17}, {0, 5, W, 1},    {6, 0, 1, H}};
+    const std::uint32_t Brush = ColorToPixel(RGB(9, 200, 7));
+    for (const TRect& B : Blocks) // left, top, width, height
+        for (const TRuleClip& Clip : RuleClips)
+            for (int Code = 0; Code < 256; ++Code)
+                for (const int Way : {0, 1, 2}) {
+                    SCOPED_TRACE(RectName(B) + " " + Clip.Name + " rop " + std::to_string(Code) + " way " +
+                                 std::to_string(Way));
+                    TScene S(TKind::TopDown, TKind::TopDown);
+                    const std::vector<std::uint32_t> Before = Words(S.DstBitmap);
+                    HBRUSH Solid = CreateSolidBrush(RGB(9, 200, 7));
+                    HGDIOBJ OldBrush = SelectObject(S.Dst, Solid);
+                    ApplyClip(S.Dst, Clip);
+                    SetGdiFastPaths(Way == 0);
+                    SetGdiWideRows(Way != 2);
+                    EXPECT_TRUE(
+                        PatBlt(S.Dst, B.Left, B.Top, B.Right, B.Bottom, static_cast<DWORD>(Code) << 16));
+                    SetGdiWideRows(true);
+                    SetGdiFastPaths(true);
+                    SelectObject(S.Dst, OldBrush);
+                    DeleteObject(Solid);
+                    const TRect Area = Normalized({B.Left, B.Top, B.Left + B.Right, B.Top + B.Bottom});
+                    std::vector<std::uint32_t> Want = Before;
+                    for (int Y = 0; Y < H; ++Y)
+                        for (int X = 0; X < W; ++X)
+                            if (X >= Area.Left && X < Area.Right && Y >= Area.Top && Y < Area.Bottom &&
+                                InsideClip(Clip, X, Y)) {
+                                std::uint32_t& D = Want[static_cast<std::size_t>(Y) * W + X];
+                                D = (D & 0xFF000000u) |
+                                    (Rop3(static_cast<BYTE>(Code), Brush, 0, D) & 0x00FFFFFFu);
+                            }
+                    const std::vector<std::uint32_t> Got = Words(S.DstBitmap);
+                    std::size_t Differ = 0;
+                    for (std::size_t I = 0; I < Got.size(); ++I)
+                        Differ += Got[I] != Want[I];
+                    EXPECT_EQ(Differ, 0u);
+                }
 }
