@@ -1,5 +1,7 @@
 #include "corelib/JvPersistent.h"
 
+#include "platform/rtl/Assert.h"
+
 TJvPersistent::TJvPersistent(TPersistent* AOwner)
     : TComponent(dynamic_cast<TComponent*>(AOwner)), FOwner(AOwner) {
     SetSubComponent(true);
@@ -46,6 +48,7 @@ void TJvPersistentProperty::BeginUpdate() {
 }
 
 void TJvPersistentProperty::EndUpdate() {
+    KELDRO_ASSERT(FUpdateCount > 0);
     --FUpdateCount;
     if (FUpdateCount == 0) SetUpdateState(false);
 }
