@@ -1,7 +1,5 @@
 #include "corelib/JvPersistent.h"
 
-#include "platform/rtl/Assert.h"
-
 TJvPersistent::TJvPersistent(TPersistent* AOwner)
     : TComponent(dynamic_cast<TComponent*>(AOwner)), FOwner(AOwner) {
     SetSubComponent(true);
@@ -48,7 +46,6 @@ void TJvPersistentProperty::BeginUpdate() {
 }
 
 void TJvPersistentProperty::EndUpdate() {
-    KELDRO_ASSERT(FUpdateCount > 0);
     --FUpdateCount;
     if (FUpdateCount == 0) SetUpdateState(false);
 }
