@@ -51,7 +51,8 @@ namespace {
 // vector build gets wide loops.
 #define KELDRO_ROW_INLINE inline __attribute__((always_inline))
 template <class Op>
-KELDRO_ROW_INLINE void RowLoop(const std::uint32_t* P, const std::uint32_t* S, std::uint32_t* D, int N, Op F) {
+KELDRO_ROW_INLINE void RowLoop(const std::uint32_t* P, const std::uint32_t* S, std::uint32_t* D, int N,
+                               Op F) {
     for (int I = 0; I < N; ++I)
         D[I] = (D[I] & 0xFF000000u) | (F(P[I], S[I], D[I]) & 0x00FFFFFFu);
 }
@@ -76,8 +77,8 @@ bool UsesS(BYTE Code) {
 }
 
 // One row of any raster operation; P and S are given where Code uses them.
-KELDRO_ROW_INLINE void Rop3RowBody(BYTE Code, const std::uint32_t* P, const std::uint32_t* S, std::uint32_t* D,
-                                   int N) {
+KELDRO_ROW_INLINE void Rop3RowBody(BYTE Code, const std::uint32_t* P, const std::uint32_t* S,
+                                   std::uint32_t* D, int N) {
     switch (Code) {
     case 0xAA:
         return;

@@ -431,7 +431,11 @@ void TPsfrRTFExport::WriteText(TPsfrDataRec* Rec, std::uint32_t Beneath) {
     const AnsiString& C = Rec->ClassName;
     if (!(C == "TfrCheckBoxView" || (C == "TfrMemoView" && !Rec->Rotated && !Rec->Text.empty()))) return;
     const Byte A = Rec->AlignCode;
-    AnsiString Align = (A & psalLeft) ? "\\ql" : (A & psalRight) ? "\\qr" : (A & psalCenter) ? "\\qc" : (A & psalJustify) ? "\\qj" : "";
+    AnsiString Align = (A & psalLeft)      ? "\\ql"
+                       : (A & psalRight)   ? "\\qr"
+                       : (A & psalCenter)  ? "\\qc"
+                       : (A & psalJustify) ? "\\qj"
+                                           : "";
     if (A & psalTop)
         Align = "\\vertalt" + Align;
     else if (A & psalBottom)
@@ -442,7 +446,8 @@ void TPsfrRTFExport::WriteText(TPsfrDataRec* Rec, std::uint32_t Beneath) {
     const Integer FontNumber = FontIndex(Rec->Font);
     const Integer ColorNumber = ColorIndex(Rec->Font.Color);
     const Byte St = Rec->Font.Style;
-    AnsiString Open = "\\f" + IntToStr(FontNumber) + "\\cf" + IntToStr(ColorNumber) + "\\fs" + IntToStr(Rec->Font.Size * 2);
+    AnsiString Open =
+        "\\f" + IntToStr(FontNumber) + "\\cf" + IntToStr(ColorNumber) + "\\fs" + IntToStr(Rec->Font.Size * 2);
     AnsiString Close;
     const struct {
         Byte Bit;

@@ -2,6 +2,7 @@
 
 #include "DataTestSupport.h"
 #include "platform/rtl/ScopeGuard.h"
+#include "ui/data/cxDataProvider.h"
 #include "ui/data/cxDataSelection.h"
 #include "ui/data/cxVariants.h"
 
