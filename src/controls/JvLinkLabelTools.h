@@ -2,6 +2,7 @@
 // operations only) and the rectangle list the node tree collects into.
 #pragma once
 
+#include "platform/rtl/AssertIndex.h"
 #include "platform/win/DrawDefs.h"
 #include "support/JvComponent.h"
 
@@ -43,7 +44,10 @@ public:
     Integer Count() const { return static_cast<Integer>(FRects.size()); }
     void Add(const TRect& R) { FRects.push_back(R); }
     virtual void Clear() { FRects.clear(); }
-    const TRect& operator[](Integer Index) const { return FRects[Index]; }
+    const TRect& operator[](Integer Index) const {
+        KELDRO_ASSERT_INDEX(Index, FRects.size());
+        return FRects[Index];
+    }
 
 private:
     std::vector<TRect> FRects;

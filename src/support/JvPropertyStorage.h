@@ -4,6 +4,7 @@
 // storage path; a property holding a component stores that component's name.
 #pragma once
 
+#include "platform/rtl/AssertIndex.h"
 #include "platform/rtl/TypInfo.h"
 
 class TComponent;
@@ -20,7 +21,10 @@ public:
     // The entry of that name in any case; null when none.
     PPropInfo FindByName(const AnsiString& Name) const;
     Integer GetCount() const { return static_cast<Integer>(FList.size()); }
-    PPropInfo GetItems(Integer Index) const { return FList[static_cast<size_t>(Index)]; }
+    PPropInfo GetItems(Integer Index) const {
+        KELDRO_ASSERT_INDEX(Index, FList.size());
+        return FList[static_cast<size_t>(Index)];
+    }
 
 private:
     TPropList FList;

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "controls/providers/JvDataConsumer.h"
+#include "platform/rtl/AssertIndex.h"
 
 constexpr Cardinal vlLevelMask = 0x00FFFFFF;
 constexpr Cardinal vlExpanded = 0x20000000;
@@ -83,9 +84,18 @@ public:
     Integer ChildPosOfItem(IJvDataItem* Item) override;
     Integer ChildPosOfID(const TJvDataItemID& ID) override;
     TInterfacePtr<IJvDataItem> RowItem(Integer Row) override;
-    Integer RowLevel(Integer Row) override { return static_cast<Integer>(FRows[Row].Flags & vlLevelMask); }
-    bool RowExpanded(Integer Row) override { return (FRows[Row].Flags & vlExpanded) != 0; }
-    bool RowHasChildren(Integer Row) override { return (FRows[Row].Flags & vlHasChildren) != 0; }
+    Integer RowLevel(Integer Row) override {
+        KELDRO_ASSERT_INDEX(Row, FRows.size());
+        return static_cast<Integer>(FRows[Row].Flags & vlLevelMask);
+    }
+    bool RowExpanded(Integer Row) override {
+        KELDRO_ASSERT_INDEX(Row, FRows.size());
+        return (FRows[Row].Flags & vlExpanded) != 0;
+    }
+    bool RowHasChildren(Integer Row) override {
+        KELDRO_ASSERT_INDEX(Row, FRows.size());
+        return (FRows[Row].Flags & vlHasChildren) != 0;
+    }
     TInterfacePtr<IJvDataItem> RowParent(Integer Row) override;
     Integer RowParentIndex(Integer Row) override;
     TInterfacePtr<IJvDataItem> RowSibling(Integer Row) override;
@@ -95,7 +105,10 @@ public:
     Integer ChildRowOfItem(IJvDataItem* Parent, Integer N) override;
     Integer ChildRowOfRow(Integer ParentRow, Integer N) override;
     Integer RowCount() override { return static_cast<Integer>(FRows.size()); }
-    Cardinal RowFlags(Integer Row) const { return FRows[Row].Flags; }
+    Cardinal RowFlags(Integer Row) const {
+        KELDRO_ASSERT_INDEX(Row, FRows.size());
+        return FRows[Row].Flags;
+    }
 
 private:
     // The first row after Row's subtree.

@@ -4,6 +4,7 @@
 // reference count to the object they are attached to.
 #pragma once
 
+#include "platform/rtl/AssertIndex.h"
 #include "platform/rtl/Interfaces.h"
 #include "platform/rtl/Persistent.h"
 
@@ -35,7 +36,10 @@ public:
     // The highest index whose extension is of AClass or a descendant; -1.
     Integer IndexOfImplementerClass(TClass AClass) const;
     Integer ImplementerCount() const { return static_cast<Integer>(FImplementers.size()); }
-    TAggregatedPersistentEx* ImplementerAt(Integer Index) const { return FImplementers[Index]; }
+    TAggregatedPersistentEx* ImplementerAt(Integer Index) const {
+        KELDRO_ASSERT_INDEX(Index, FImplementers.size());
+        return FImplementers[Index];
+    }
     void ClearImplementers();
     void SuspendRefCount() { ++FRefCount; }
     void ResumeRefCount() { --FRefCount; }

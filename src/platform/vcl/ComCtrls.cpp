@@ -1,5 +1,6 @@
 #include "platform/vcl/ComCtrls.h"
 
+#include "platform/rtl/Assert.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Windows.h"
@@ -120,6 +121,9 @@ TTabSheet* TPageControl::GetPage(Integer Index) const {
 }
 
 void TPageControl::InsertPage(TTabSheet* Page) {
+    // A page belongs to one page control at a time and stands in its list once.
+    KELDRO_ASSERT(Page->FPageControl == nullptr);
+    KELDRO_ASSERT(std::find(FPages.begin(), FPages.end(), Page) == FPages.end());
     FPages.push_back(Page);
     Page->FPageControl = this;
     if (!FActivePage && !IsLoading()) ChangeActivePage(Page);
@@ -130,8 +134,11 @@ void TPageControl::InsertPage(TTabSheet* Page) {
 void TPageControl::RemovePage(TTabSheet* Page) {
     TTabSheet* Next = FindNextPage(Page, true, !IsDesigning());
     if (Next == Page) Next = nullptr;
+    KELDRO_ASSERT(Page->FPageControl == this);
     Page->FPageControl = nullptr;
+    [[maybe_unused]] const std::size_t Was = FPages.size();
     FPages.erase(std::remove(FPages.begin(), FPages.end(), Page), FPages.end());
+    KELDRO_ASSERT(Was == FPages.size() + 1);
     // Only the active page's removal moves the selection on.
     if (FActivePage == Page) {
         FActivePage = nullptr;

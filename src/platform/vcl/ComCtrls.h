@@ -3,12 +3,13 @@
 // (RichText.h); the print form's hidden memo uses it as plain lines.
 #pragma once
 
+#include "platform/rtl/Alignment.h"
+#include "platform/rtl/AssertIndex.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Forward.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/RichText.h"
-#include "platform/rtl/Alignment.h"
 
 #include <cstdlib>
 #include <memory>
@@ -497,7 +498,10 @@ public:
     TTreeNode* GetParent() const { return FParent; }
     Integer GetLevel() const;
     Integer GetCount() const { return static_cast<Integer>(FChildren.size()); }
-    TTreeNode* GetItem(Integer Index) const { return FChildren[static_cast<std::size_t>(Index)]; }
+    TTreeNode* GetItem(Integer Index) const {
+        KELDRO_ASSERT_INDEX(Index, FChildren.size());
+        return FChildren[static_cast<std::size_t>(Index)];
+    }
     // The position among its siblings.
     Integer GetIndex() const;
     bool GetExpanded() const { return FExpanded; }

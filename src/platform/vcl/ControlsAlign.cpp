@@ -131,6 +131,7 @@ void TWinControl::DisableAlign() {
 }
 
 void TWinControl::EnableAlign() {
+    KELDRO_ASSERT(FAlignLevel > 0);
     --FAlignLevel;
     if (FAlignLevel == 0 && FControlState.Contains(csAlignmentNeeded)) Realign();
 }

@@ -9,6 +9,7 @@
 // internal records; cxNoRecordIndex (0x80000001) for none.
 #pragma once
 
+#include "platform/rtl/Assert.h"
 #include "platform/rtl/Collection.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Interfaces.h"
@@ -226,7 +227,10 @@ public:
     void BeginLocate();
     void EndLocate();
     void BeginExternalLock() { ++FExternalLockCount; }
-    void EndExternalLock() { --FExternalLockCount; }
+    void EndExternalLock() {
+        KELDRO_ASSERT(FExternalLockCount > 0);
+        --FExternalLockCount;
+    }
     bool IsExternallyLocked() const { return FExternalLockCount > 0; }
     bool GetActive() const { return FActive; }
 

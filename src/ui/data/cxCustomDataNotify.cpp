@@ -5,6 +5,7 @@
 
 #include "ui/data/cxDataSearch.h"
 
+#include "platform/rtl/Assert.h"
 #include "platform/rtl/Component.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Variant.h"
@@ -379,6 +380,7 @@ void TcxCustomDataController::BeginLocate() {
 
 void TcxCustomDataController::EndLocate() {
     FProvider->EndLocate();
+    KELDRO_ASSERT(FLocateCount > 0);
     --FLocateCount;
 }
 

@@ -30,6 +30,21 @@ Integer RecordAt(const std::vector<Integer>& List, Integer Position) {
     return List.at(static_cast<std::size_t>(Position));
 }
 
+#if defined(KELDRO_CHECKED)
+// The record list maps row positions to records one to one: every entry
+// names a record of the controller, and none is listed twice (filtering
+// leaves a part of the records, sorting reorders them).
+bool ListsEachRecordOnce(const std::vector<Integer>& List, Integer RecordCount) {
+    if (List.size() > static_cast<std::size_t>(std::max(RecordCount, 0))) return false;
+    std::vector<char> Seen(List.size() == 0 ? 0 : static_cast<std::size_t>(RecordCount), 0);
+    for (const Integer R : List) {
+        if (R < 0 || R >= RecordCount || Seen[static_cast<std::size_t>(R)]) return false;
+        Seen[static_cast<std::size_t>(R)] = 1;
+    }
+    return true;
+}
+#endif
+
 } // namespace
 
 TcxCustomDataControllerInfo::TcxCustomDataControllerInfo(TcxCustomDataController* ADataController)
@@ -93,6 +108,10 @@ void TcxCustomDataControllerInfo::Update() {
     }
     if (Marks & (dcicGrouping | dcicSorting)) ApplySorting();
     if (Marks & dcicGrouping) BuildGroups();
+#if defined(KELDRO_CHECKED)
+    if (Marks & (dcicRecords | dcicGrouping | dcicSorting))
+        KELDRO_ASSERT(ListsEachRecordOnce(FRecordList, FDataController->GetRecordCount()));
+#endif
     if (Marks & (dcicRecords | dcicGrouping | dcicSorting)) NumberRows();
     if (Marks & (dcicGrouping | dcicSorting)) FocusTopRowAfterSorting();
     {
@@ -775,8 +794,11 @@ Integer TcxCustomDataControllerInfo::GetRecordListIndexByRecordIndex(Integer Rec
             Max = std::max(Max, R);
         FPositions.assign(static_cast<std::size_t>(Max + 1), -1);
         for (std::size_t I = 0; I < FRecordList.size(); ++I)
-            if (FRecordList[I] >= 0)
+            if (FRecordList[I] >= 0) {
+                // The inverse of a one-to-one list: no position is overwritten.
+                KELDRO_ASSERT(FPositions[static_cast<std::size_t>(FRecordList[I])] == -1);
                 FPositions[static_cast<std::size_t>(FRecordList[I])] = static_cast<Integer>(I);
+            }
         FPositionsValid = true;
     }
     if (RecordIndex < 0 || static_cast<std::size_t>(RecordIndex) >= FPositions.size()) return -1;

@@ -6,6 +6,7 @@
 // change flags.
 #pragma once
 
+#include "platform/rtl/Assert.h"
 #include "platform/rtl/Object.h"
 #include "ui/data/cxDataExpandingInfos.h"
 #include "ui/data/cxDataGroups.h"
@@ -71,7 +72,10 @@ public:
 
     // --- marks and rebuild -------------------------------------------------
     void BeginUpdate() { ++FLockCount; }
-    void EndUpdate() { --FLockCount; }
+    void EndUpdate() {
+        KELDRO_ASSERT(FLockCount > 0);
+        --FLockCount;
+    }
     bool IsLocked() const { return FLockCount > 0; }
     Integer GetLockCount() const { return FLockCount; }
     void CheckUpdate();

@@ -4,6 +4,7 @@
 // back to.
 #pragma once
 
+#include "platform/rtl/Assert.h"
 #include "platform/rtl/Object.h"
 #include "ui/data/cxDataUpdateInfo.h"
 
@@ -129,9 +130,15 @@ public:
     virtual void EditRecord() { StartEditing(); }
     virtual void SetModified() { FModified = true; }
     virtual void BeginLocate() { ++FLocateCount; }
-    virtual void EndLocate() { --FLocateCount; }
+    virtual void EndLocate() {
+        KELDRO_ASSERT(FLocateCount > 0);
+        --FLocateCount;
+    }
     virtual void LockNotify() { ++FLockCount; }
-    virtual void UnlockNotify() { --FLockCount; }
+    virtual void UnlockNotify() {
+        KELDRO_ASSERT(FLockCount > 0);
+        --FLockCount;
+    }
     virtual Integer AppendRecord();
     virtual void DeleteRecord(Integer RecordIndex);
     virtual bool GetDetailHasChildren(Integer RecordIndex, Integer RelationIndex);

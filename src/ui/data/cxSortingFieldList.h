@@ -2,6 +2,7 @@
 // priority, and the grouping fields, which are always sorted.
 #pragma once
 
+#include "platform/rtl/AssertIndex.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/rtl/Types.h"
 
@@ -44,7 +45,10 @@ public:
     void Clear();
     Integer GetCount() const { return static_cast<Integer>(FItems.size()); }
     // Requires: 0 <= Index < GetCount() (a hot path of every sort).
-    const TcxDataSortInfo& GetItem(Integer Index) const { return FItems[static_cast<std::size_t>(Index)]; }
+    const TcxDataSortInfo& GetItem(Integer Index) const {
+        KELDRO_ASSERT_INDEX(Index, FItems.size());
+        return FItems[static_cast<std::size_t>(Index)];
+    }
 
     std::function<void()> OnChanged;
 

@@ -3,6 +3,7 @@
 // properties change and when it goes away.
 #pragma once
 
+#include "platform/rtl/AssertIndex.h"
 #include "platform/rtl/Component.h"
 
 #include <vector>
@@ -87,7 +88,10 @@ public:
     void AddItem(TcxEditRepositoryItem* Item);
     void RemoveItem(TcxEditRepositoryItem* Item);
     int GetCount() const { return static_cast<int>(FItems.size()); }
-    TcxEditRepositoryItem* GetItem(int Index) const { return FItems[Index]; }
+    TcxEditRepositoryItem* GetItem(int Index) const {
+        KELDRO_ASSERT_INDEX(Index, FItems.size());
+        return FItems[Index];
+    }
     void GetChildren(TGetChildProc Proc, TComponent* Root) override;
 
 private:

@@ -3,6 +3,7 @@
 // routines and answers hit tests, with or without an editor window.
 #pragma once
 
+#include "platform/rtl/AssertIndex.h"
 #include "platform/rtl/Persistent.h"
 #include "ui/editframework/cxEditButtons.h"
 #include "ui/editframework/cxEditStyle.h"
@@ -88,7 +89,10 @@ public:
 
     void SetButtonCount(int N);
     int GetButtonCount() const { return static_cast<int>(ButtonsInfo.size()); }
-    TcxEditButtonViewInfo* GetButton(int I) const { return ButtonsInfo[I]; }
+    TcxEditButtonViewInfo* GetButton(int I) const {
+        KELDRO_ASSERT_INDEX(I, ButtonsInfo.size());
+        return ButtonsInfo[I];
+    }
 
     TRect BorderExtent{};
     TcxEditBorderStyle EffectiveBorderStyle = ebsNone;

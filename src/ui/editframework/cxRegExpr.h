@@ -14,6 +14,7 @@
 // separators; \ before any other character quotes it.
 #pragma once
 
+#include "platform/rtl/AssertIndex.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Object.h"
 #include "platform/rtl/Resources.h"
@@ -73,7 +74,10 @@ public:
     void Add(TcxRegExprError* Error) { FItems.emplace_back(Error); }
     void Clear() { FItems.clear(); }
     Integer Count() const { return static_cast<Integer>(FItems.size()); }
-    TcxRegExprError* Items(Integer Index) const { return FItems[Index].get(); }
+    TcxRegExprError* Items(Integer Index) const {
+        KELDRO_ASSERT_INDEX(Index, FItems.size());
+        return FItems[Index].get();
+    }
 
 private:
     std::vector<std::unique_ptr<TcxRegExprError>> FItems;

@@ -9,6 +9,7 @@
 // reachable through block states that accept the character.
 #pragma once
 
+#include "platform/rtl/AssertIndex.h"
 #include "platform/rtl/Object.h"
 
 #include <memory>
@@ -115,7 +116,10 @@ class TcxRegExprStates {
 public:
     void Add(TcxRegExprSimpleState* State) { FItems.push_back(State); }
     Integer Count() const { return static_cast<Integer>(FItems.size()); }
-    TcxRegExprSimpleState* Items(Integer Index) const { return FItems[Index]; }
+    TcxRegExprSimpleState* Items(Integer Index) const {
+        KELDRO_ASSERT_INDEX(Index, FItems.size());
+        return FItems[Index];
+    }
     bool Empty() const { return FItems.empty(); }
     void Clear() { FItems.clear(); }
     // The simple states that follow any of these states.

@@ -13,6 +13,7 @@
 // alone sets the first only. Any other ";" is a literal.
 #pragma once
 
+#include "platform/rtl/AssertIndex.h"
 #include "platform/rtl/Object.h"
 
 #include <memory>
@@ -106,7 +107,10 @@ public:
     void Clear();
 
     Integer Count() const { return static_cast<Integer>(FPlaces.size()); }
-    TcxStandardMaskCustomItem* Places(Integer Index) const { return FPlaces[Index].get(); }
+    TcxStandardMaskCustomItem* Places(Integer Index) const {
+        KELDRO_ASSERT_INDEX(Index, FPlaces.size());
+        return FPlaces[Index].get();
+    }
     bool IsLiteral(Integer Index) const;
 
     // The text of an empty value while editing: literals and blank characters.

@@ -6,6 +6,7 @@
 // operations, which here answer nothing.
 #pragma once
 
+#include "platform/rtl/Assert.h"
 #include "ui/editors/cxComboBox.h"
 
 class TcxCustomDataController;
@@ -160,7 +161,10 @@ public:
     // Lowers ListFieldIndex when the columns no longer reach it.
     void CheckListFieldIndex();
     void Lock() { ++FLockCount; }
-    void Unlock() { --FLockCount; }
+    void Unlock() {
+        KELDRO_ASSERT(FLockCount > 0);
+        --FLockCount;
+    }
     bool GetInDataChange() const { return FInDataChange; }
     int GetListFieldIndexValue() const { return FListFieldIndex; }
     bool GetIncrementalFiltering() const { return FIncrementalFiltering; }

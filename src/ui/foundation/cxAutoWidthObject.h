@@ -2,6 +2,7 @@
 // widths, giving an item its minimum width when its share falls to it.
 #pragma once
 
+#include "platform/rtl/AssertIndex.h"
 #include "platform/rtl/Object.h"
 
 #include <memory>
@@ -24,7 +25,10 @@ public:
     ~TcxAutoWidthObject() override;
 
     TcxAutoWidthItem* AppendItem();
-    TcxAutoWidthItem* GetItemAt(Integer Index) const { return FItems[Index]; }
+    TcxAutoWidthItem* GetItemAt(Integer Index) const {
+        KELDRO_ASSERT_INDEX(Index, FItems.size());
+        return FItems[Index];
+    }
     Integer GetCount() const { return static_cast<Integer>(FItems.size()); }
     Integer TotalWidth() const;
     void Calculate();

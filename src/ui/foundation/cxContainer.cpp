@@ -1,5 +1,6 @@
 #include "ui/foundation/cxContainer.h"
 
+#include "platform/rtl/Assert.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/Gdi.h"
@@ -461,6 +462,11 @@ void TcxContainer::ShortRefresh(bool IsMouseEvent) {
 
 void TcxContainer::AdjustInnerControl() {
     if (!FInnerControl || FInnerControl->GetBoundsRect() == FViewInfo->ClientRect) return;
+    // The inner control lies inside the container; one too small for its
+    // borders leaves it an empty rectangle.
+    [[maybe_unused]] const TRect& R = FViewInfo->ClientRect;
+    KELDRO_ASSERT(R.Right <= R.Left || R.Bottom <= R.Top ||
+                  (R.Left >= 0 && R.Top >= 0 && R.Right <= FWidth && R.Bottom <= FHeight));
     FPositioning = true;
     ScopeGuard Clear([this] { FPositioning = false; });
     FInnerControl->SetBoundsRect(FViewInfo->ClientRect);

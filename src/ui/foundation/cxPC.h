@@ -4,6 +4,7 @@
 // holds the data model, the selection rules, events, mouse and keyboard.
 #pragma once
 
+#include "platform/rtl/Assert.h"
 #include "ui/foundation/cxControl.h"
 #include "ui/foundation/cxPCTypes.h"
 
@@ -143,7 +144,10 @@ public:
     bool IsMultiSelect() const { return FMultiSelect; }
     bool AreEventsLocked() const;
     void LockEvents() { ++FEventLockCount; }
-    void UnlockEvents() { --FEventLockCount; }
+    void UnlockEvents() {
+        KELDRO_ASSERT(FEventLockCount > 0);
+        --FEventLockCount;
+    }
     TColor GetHotTrackColor() const;
 
     // Called by the tab list.

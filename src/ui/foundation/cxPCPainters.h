@@ -4,6 +4,7 @@
 // answered without an instance, and a constructor).
 #pragma once
 
+#include "platform/rtl/AssertIndex.h"
 #include "platform/vcl/Graphics.h"
 #include "ui/foundation/cxPCTypes.h"
 
@@ -32,7 +33,10 @@ public:
     void Register(TcxPCPainterClass C);
     void Unregister(TcxPCPainterClass C);
     Integer GetCount() const { return static_cast<Integer>(FClasses.size()); }
-    TcxPCPainterClass GetClass(Integer Index) const { return FClasses[Index]; }
+    TcxPCPainterClass GetClass(Integer Index) const {
+        KELDRO_ASSERT_INDEX(Index, FClasses.size());
+        return FClasses[Index];
+    }
     TcxPCPainterClass FindByStyleID(TcxPCStyleID ID) const;
     TcxPCCustomPainter* GetPainterInstance(TcxPCPainterClass C, TcxCustomTabControl* TabControl) const;
     void FreePainter(TcxPCCustomPainter* Painter) const;

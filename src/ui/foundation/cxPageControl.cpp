@@ -1,5 +1,6 @@
 #include "ui/foundation/cxPageControl.h"
 
+#include "platform/rtl/Assert.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/Format.h"
@@ -305,6 +306,9 @@ void TcxPageControl::SelectNextPage(bool GoForward, bool CheckTabVisible) {
 void TcxPageControl::InsertPage(TcxTabSheet* Page) {
     HandleNeeded();
     FInserting = true;
+    // A page belongs to one page control at a time and stands in its list once.
+    KELDRO_ASSERT(Page->FPageControl == nullptr);
+    KELDRO_ASSERT(std::find(FPages.begin(), FPages.end(), Page) == FPages.end());
     FPages.push_back(Page);
     Page->FPageControl = this;
     GetTabs()->Add(Page->GetCaption());
@@ -316,6 +320,7 @@ void TcxPageControl::InsertPage(TcxTabSheet* Page) {
 void TcxPageControl::RemovePage(TcxTabSheet* Page) {
     auto It = std::find(FPages.begin(), FPages.end(), Page);
     if (It == FPages.end()) return;
+    KELDRO_ASSERT(Page->FPageControl == this);
     TcxTabSheet* Next = FindNextPage(Page, true, !IsDesigning());
     if (Next == Page) Next = nullptr;
     const Integer Index = static_cast<Integer>(It - FPages.begin());

@@ -3,6 +3,7 @@
 // classes with descriptions, found by class name.
 #pragma once
 
+#include "platform/rtl/AssertIndex.h"
 #include "platform/rtl/Object.h"
 
 #include <utility>
@@ -24,8 +25,14 @@ public:
     // The partner of the nearest registered ancestor (or the class itself).
     TClass FindClass(TClass AClass);
     Integer GetCount() const { return static_cast<Integer>(FItems.size()); }
-    TClass GetKeyClass(Integer Index) const { return FItems[Index].first; }
-    TClass GetPartnerClass(Integer Index) const { return FItems[Index].second; }
+    TClass GetKeyClass(Integer Index) const {
+        KELDRO_ASSERT_INDEX(Index, FItems.size());
+        return FItems[Index].first;
+    }
+    TClass GetPartnerClass(Integer Index) const {
+        KELDRO_ASSERT_INDEX(Index, FItems.size());
+        return FItems[Index].second;
+    }
 
 private:
     std::vector<std::pair<TClass, TClass>> FItems;
@@ -42,8 +49,14 @@ public:
     TClass FindByClassName(const AnsiString& AClassName) const;
     Integer IndexOfClass(TClass AClass) const;
     Integer GetCount() const { return static_cast<Integer>(FItems.size()); }
-    TClass GetClass(Integer Index) const { return FItems[Index].second; }
-    const AnsiString& GetDescription(Integer Index) const { return FItems[Index].first; }
+    TClass GetClass(Integer Index) const {
+        KELDRO_ASSERT_INDEX(Index, FItems.size());
+        return FItems[Index].second;
+    }
+    const AnsiString& GetDescription(Integer Index) const {
+        KELDRO_ASSERT_INDEX(Index, FItems.size());
+        return FItems[Index].first;
+    }
     void Clear() { FItems.clear(); }
 
 private:

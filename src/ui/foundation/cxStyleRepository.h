@@ -2,6 +2,7 @@
 // and writes them into the form.
 #pragma once
 
+#include "platform/rtl/AssertIndex.h"
 #include "platform/rtl/Component.h"
 
 #include <vector>
@@ -23,9 +24,15 @@ public:
     void GetChildren(TGetChildProc Proc, TComponent* Root) override;
 
     Integer GetStyleCount() const { return static_cast<Integer>(FItems.size()); }
-    TcxCustomStyle* GetStyle(Integer Index) const { return FItems[Index]; }
+    TcxCustomStyle* GetStyle(Integer Index) const {
+        KELDRO_ASSERT_INDEX(Index, FItems.size());
+        return FItems[Index];
+    }
     Integer GetStyleSheetCount() const { return static_cast<Integer>(FStyleSheets.size()); }
-    TcxCustomStyleSheet* GetStyleSheet(Integer Index) const { return FStyleSheets[Index]; }
+    TcxCustomStyleSheet* GetStyleSheet(Integer Index) const {
+        KELDRO_ASSERT_INDEX(Index, FStyleSheets.size());
+        return FStyleSheets[Index];
+    }
 
     // Membership, kept by the styles and sheets themselves.
     void AddStyle(TcxCustomStyle* AStyle);

@@ -3,6 +3,7 @@
 // defaults. Changes are signalled per index.
 #pragma once
 
+#include "platform/rtl/AssertIndex.h"
 #include "platform/rtl/Interfaces.h"
 #include "ui/foundation/cxClasses.h"
 #include "ui/foundation/cxStyle.h"
@@ -37,7 +38,10 @@ public:
     // Binary search; Position is the insertion point when absent.
     bool Find(Integer Index, Integer& Position) const;
     Integer GetCount() const { return static_cast<Integer>(FItems.size()); }
-    const TcxStyleSlot& GetItem(Integer Position) const { return FItems[Position]; }
+    const TcxStyleSlot& GetItem(Integer Position) const {
+        KELDRO_ASSERT_INDEX(Position, FItems.size());
+        return FItems[Position];
+    }
 
     TcxCustomStyleSheet* GetStyleSheet() const { return FStyleSheet; }
     void SetStyleSheet(TcxCustomStyleSheet* Value);

@@ -1,5 +1,6 @@
 #include "ui/grid/cxGridLevel.h"
 
+#include "platform/rtl/Assert.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/TypInfo.h"
@@ -206,6 +207,9 @@ void TcxGridLevel::SetControl(TcxCustomGrid* AControl) {
 }
 
 void TcxGridLevel::AddChild(TcxGridLevel* ALevel) {
+    // A level has one parent at a time, and its parent lists it once.
+    KELDRO_ASSERT(ALevel->FParent == nullptr && ALevel != this);
+    KELDRO_ASSERT(std::find(FItems.begin(), FItems.end(), ALevel) == FItems.end());
     FItems.push_back(ALevel);
     ALevel->SetControl(FControl);
     ALevel->FParent = this;
@@ -216,7 +220,10 @@ void TcxGridLevel::AddChild(TcxGridLevel* ALevel) {
 }
 
 void TcxGridLevel::RemoveChild(TcxGridLevel* ALevel) {
+    KELDRO_ASSERT(ALevel->FParent == this);
+    [[maybe_unused]] const std::size_t Was = FItems.size();
     FItems.erase(std::remove(FItems.begin(), FItems.end(), ALevel), FItems.end());
+    KELDRO_ASSERT(Was == FItems.size() + 1);
     FVisibleItems.erase(std::remove(FVisibleItems.begin(), FVisibleItems.end(), ALevel), FVisibleItems.end());
     ALevel->FParent = nullptr;
     FreeAndNil(ALevel->FDataRelation);

@@ -3,6 +3,7 @@
 // and off, and open the filter builder.
 #pragma once
 
+#include "platform/rtl/AssertIndex.h"
 #include "platform/rtl/Resources.h"
 #include "ui/grid/cxGridHeaderViewInfo.h"
 
@@ -148,6 +149,7 @@ public:
 
     Integer GetCount() const { return static_cast<Integer>(FItems.size()); }
     TcxCustomGridFilterButtonViewInfo* GetItem(Integer AIndex) const {
+        KELDRO_ASSERT_INDEX(AIndex, FItems.size());
         return FItems[static_cast<std::size_t>(AIndex)];
     }
     // The width the visible buttons of one side take: each button plus 4,

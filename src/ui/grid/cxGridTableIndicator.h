@@ -4,6 +4,7 @@
 // footer; the row items also carry the bands where the user sizes rows.
 #pragma once
 
+#include "platform/rtl/AssertIndex.h"
 #include "ui/foundation/cxLookAndFeelPainterTypes.h"
 #include "ui/grid/cxCustomGridCellViewInfo.h"
 #include "ui/grid/cxCustomGridRecord.h"
@@ -163,6 +164,7 @@ public:
     TRect GetRowItemBounds(TcxCustomGridRecord* ARecord);
     Integer GetCount() const { return static_cast<Integer>(FItems.size()); }
     TcxCustomGridIndicatorItemViewInfo* GetItem(Integer AIndex) const {
+        KELDRO_ASSERT_INDEX(AIndex, FItems.size());
         return FItems[static_cast<std::size_t>(AIndex)];
     }
     TcxGridTableViewInfo* GetTableViewInfo() const;

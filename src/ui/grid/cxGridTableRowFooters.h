@@ -3,6 +3,7 @@
 // each closes, showing that group's summaries under their columns.
 #pragma once
 
+#include "platform/rtl/AssertIndex.h"
 #include "ui/grid/cxGridTableFooter.h"
 
 #include <vector>
@@ -88,6 +89,7 @@ public:
 
     Integer GetCount() const { return static_cast<Integer>(FItems.size()); }
     TcxGridRowFooterViewInfo* GetItem(Integer AIndex) const {
+        KELDRO_ASSERT_INDEX(AIndex, FItems.size());
         return FItems[static_cast<std::size_t>(AIndex)];
     }
     // The sum of the footers' heights, computed once.

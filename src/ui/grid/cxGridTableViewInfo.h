@@ -5,6 +5,7 @@
 // rectangles a scroll moves, and the per-record cache of row heights.
 #pragma once
 
+#include "platform/rtl/AssertIndex.h"
 #include "ui/grid/cxCustomGridTableViewInfo.h"
 #include "ui/grid/cxGridTableRows.h"
 
@@ -169,6 +170,7 @@ public:
     void RemovePart(TcxCustomGridPartViewInfo* APart);
     Integer GetPartCount() const { return static_cast<Integer>(FParts.size()); }
     TcxCustomGridPartViewInfo* GetPart(Integer AIndex) const {
+        KELDRO_ASSERT_INDEX(AIndex, FParts.size());
         return FParts[static_cast<std::size_t>(AIndex)];
     }
     Integer GetPartIndex(const TcxCustomGridPartViewInfo* APart) const;

@@ -3,6 +3,7 @@
 // tracks the mouse, repeats Prior and Next while held and shows hints.
 #pragma once
 
+#include "platform/rtl/AssertIndex.h"
 #include "platform/rtl/Object.h"
 #include "platform/rtl/Types.h"
 #include "platform/win/DrawDefs.h"
@@ -89,7 +90,10 @@ public:
     void UpdateSelected();
 
     Integer GetCount() const { return static_cast<Integer>(FButtons.size()); }
-    const TcxNavigatorButtonViewInfo& GetItem(Integer AIndex) const { return FButtons[AIndex]; }
+    const TcxNavigatorButtonViewInfo& GetItem(Integer AIndex) const {
+        KELDRO_ASSERT_INDEX(AIndex, FButtons.size());
+        return FButtons[AIndex];
+    }
     Integer GetHotIndex() const { return FHotIndex; }
     Integer GetPressedIndex() const { return FPressedIndex; }
     TcxNavigatorButton* GetFocusedButton() const { return FFocusedButton; }

@@ -6,6 +6,7 @@
 #include "VclTestSupport.h"
 
 #include "platform/rtl/Resources.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Icons.h"
 #include "platform/vcl/Menus.h"
@@ -496,4 +497,19 @@ TEST(ControlsExitTest, AFormAndATimerFreedAtExitAfterTheFirstWindow) {
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// Align locks come in pairs: an EnableAlign without its DisableAlign would
+// leave the level below zero, and the next DisableAlign would lock nothing.
+TEST_F(TVclTest, AnEnableAlignWithoutItsDisableAlignStopsTheCheckedBuild) {
+#if defined(KELDRO_CHECKED)
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto* Panel = new TPanel(nullptr);
+    ScopeGuard Free([Panel] { Panel->Free(); });
+    Panel->DisableAlign();
+    Panel->EnableAlign();
+    EXPECT_DEATH(Panel->EnableAlign(), "invariant failed: FAlignLevel > 0");
+#else
+    GTEST_SKIP() << "invariant checks are off in this build";
+#endif
 }

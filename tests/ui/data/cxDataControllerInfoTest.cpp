@@ -2,6 +2,7 @@
 
 #include "DataTestSupport.h"
 #include "platform/rtl/ScopeGuard.h"
+#include "ui/data/cxDataProvider.h"
 #include "ui/data/cxDataSelection.h"
 #include "ui/data/cxVariants.h"
 
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <numeric>
 #include <random>
@@ -804,4 +806,38 @@ TEST(RowEngineSelectionTest, SelectionInAnyOrderMatchesASetOfRows) {
             Rows.push_back(S.GetItem(I).RowIndex);
         EXPECT_EQ(Rows, std::vector<Integer>(Model.begin(), Model.end()));
     }
+}
+
+// Begin and end come in pairs: an end without its begin would leave the
+// count below zero and the next begin unlocking nothing.
+TEST(RowEngineDeathTest, AnEndWithoutItsBeginStopsTheCheckedBuild) {
+#if defined(KELDRO_CHECKED)
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct TCase {
+        const char* What;
+        std::function<void(TTestDataController&)> End;
+        const char* Message;
+    };
+    const TCase Cases[] = {
+        {"update", [](TTestDataController& C) { C.EndUpdate(); }, "invariant failed: FLockCount > 0"},
+        {"locate", [](TTestDataController& C) { C.EndLocate(); }, "invariant failed: FLocateCount > 0"},
+        {"external lock", [](TTestDataController& C) { C.EndExternalLock(); },
+         "invariant failed: FExternalLockCount > 0"},
+        {"provider's notification", [](TTestDataController& C) { C.GetProvider()->UnlockNotify(); },
+         "invariant failed: FLockCount > 0"},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        TTestDataController C;
+        Fill(C, {"2", "1"}, IntegerType());
+        C.BeginUpdate();
+        C.EndUpdate();
+        C.BeginLocate();
+        C.EndLocate();
+        EXPECT_EQ(C.Rows(), "0,1");
+        EXPECT_DEATH(Case.End(C), Case.Message);
+    }
+#else
+    GTEST_SKIP() << "invariant checks are off in this build";
+#endif
 }

@@ -824,4 +824,20 @@ TEST_F(TcxPCTest, ButtonStylesMoveAFocusMark) {
     }
 }
 
+// Event locks come in pairs: an unlock without its lock would leave the
+// count below zero, and the next lock would silence nothing.
+TEST_F(TcxPCTest, AnEventUnlockWithoutItsLockStopsTheCheckedBuild) {
+#if defined(KELDRO_CHECKED)
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TcxTabControl* C = Make(300, 2, 60);
+    C->LockEvents();
+    EXPECT_TRUE(C->AreEventsLocked());
+    C->UnlockEvents();
+    EXPECT_FALSE(C->AreEventsLocked());
+    EXPECT_DEATH(C->UnlockEvents(), "invariant failed: FEventLockCount > 0");
+#else
+    GTEST_SKIP() << "invariant checks are off in this build";
+#endif
+}
+
 } // namespace

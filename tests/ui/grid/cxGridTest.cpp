@@ -423,4 +423,22 @@ TEST_F(TGridTest, TheGridDrawsItsBorderAroundWhatItsPainterFills) {
     EXPECT_EQ(GetWindowPixel(H, 100, 60), ColorToRGB(Grid->GetColor())) << "the client bounds, filled";
 }
 
+// A level stands under one parent at a time: added under a second one while
+// still under the first, both would list it and free it.
+TEST_F(TGridTest, ALevelAddedUnderASecondParentStopsTheCheckedBuild) {
+#if defined(KELDRO_CHECKED)
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TcxGridLevel* A = AddLevel("ViewA");
+    TcxGridLevel* B = AddLevel("ViewB");
+    TcxGridLevel* Child = AddLevel("", A);
+    ASSERT_EQ(Child->GetParent(), A);
+    const char* Message = "invariant failed: ALevel->FParent == nullptr && ALevel != this";
+    EXPECT_DEATH(B->AddChild(Child), Message);
+    EXPECT_DEATH(Grid->GetRootLevel()->AddChild(A), Message);
+    EXPECT_DEATH(B->AddChild(B), Message);
+#else
+    GTEST_SKIP() << "invariant checks are off in this build";
+#endif
+}
+
 } // namespace
