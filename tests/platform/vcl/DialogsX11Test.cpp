@@ -19,6 +19,27 @@ namespace {
 
 using TStep = std::function<void(TCustomForm* Dialog)>;
 
+// The dialog a step was run on, forgotten once it is freed: the next dialog
+// may be given the freed one's memory and must not be taken for it.
+class TDialogWatch : public TComponent {
+    K_CLASS(TDialogWatch, TComponent)
+public:
+    TDialogWatch() : TComponent(nullptr) {}
+    TCustomForm* Get() const { return FForm; }
+    void Watch(TCustomForm* F) {
+        if (FForm) FForm->RemoveFreeNotification(this);
+        FForm = F;
+        if (F) F->FreeNotification(this);
+    }
+    void Notification(TComponent* AComponent, TOperation Operation) override {
+        if (Operation == opRemove && AComponent == FForm) FForm = nullptr;
+        inherited::Notification(AComponent, Operation);
+    }
+
+private:
+    TCustomForm* FForm = nullptr;
+};
+
 class DialogsX11Test : public TX11VclTest {
 protected:
     // Runs Call; each step runs once, with the next modal form that shows
@@ -28,7 +49,7 @@ protected:
     // (and the test fails) so that a broken dialog cannot hang the run.
     void Drive(const std::function<void()>& Call, std::vector<TStep> Steps) {
         std::size_t Next = 0;
-        TCustomForm* Last = nullptr;
+        TDialogWatch Last;
         bool Running = false;
         auto* T = new TTimer(Application);
         T->SetInterval(30);
@@ -37,7 +58,7 @@ protected:
             if (Running) return;
             TCustomForm* F = ModalForm();
             if (!F) return;
-            if (F == Last) {
+            if (F == Last.Get()) {
                 ADD_FAILURE() << "the dialog \"" << F->GetCaption() << "\" stayed open after its keys";
                 F->SetModalResult(mrCancel);
                 return;
@@ -47,7 +68,7 @@ protected:
             if (Next >= Steps.size() || !ReadWindowPixels(F->GetHandle(), Pixels, W, H) ||
                 !IsOnDisplay(F->GetHandle()))
                 return;
-            Last = F;
+            Last.Watch(F);
             Running = true;
             ScopeGuard Done([&] { Running = false; });
             Steps[Next++](F);
