@@ -347,19 +347,22 @@ void TableViewFirstPaint(benchmark::State& State) {
 }
 BENCHMARK(TableViewFirstPaint)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
-// The floor, a true lower bound: every value of the table read once, by
-// the table's walk (the cursor stays) and each field's typed read, into
-// arrays of one entry per value, which any load of the records into a data
-// controller must do. (Moving the cursor and reading variants stood here
-// before; the load does neither now.)
+// The floor, a true lower bound: every value the view's load reads (the key
+// IDX and the four shown fields) read once, by the table's walk (the cursor
+// stays) and each field's typed read, into arrays of one entry per value,
+// which any load of the records into a data controller must do. (Moving the
+// cursor and reading variants stood here before; the load does neither now.
+// The key was left out before, though the load reads it.)
 void TableReadFloor(benchmark::State& State) {
     TApp App;
     TBenchTable T(static_cast<Integer>(State.range(0)));
+    auto* Key = static_cast<TIntegerField*>(T.Table.FieldByName("IDX"));
     auto* Name = static_cast<TStringField*>(T.Table.FieldByName("NAME"));
     auto* Count = static_cast<TIntegerField*>(T.Table.FieldByName("COUNT"));
     TField* Weight = T.Table.FieldByName("WEIGHT");
     TField* Checked = T.Table.FieldByName("CHECKED");
     const auto N = static_cast<std::size_t>(State.range(0));
+    std::vector<Integer> Keys(N);
     std::vector<AnsiString> Names(N);
     std::vector<Integer> Counts(N);
     std::vector<double> Weights(N);
@@ -373,11 +376,13 @@ void TableReadFloor(benchmark::State& State) {
         }
         Read = 0;
         for (; Read < N && Walk->Next(); ++Read) {
+            Key->GetValue(Keys[Read]);
             Name->GetValue(Names[Read]);
             Count->GetValue(Counts[Read]);
             Weight->GetData(&Weights[Read]);
             Checked->GetData(&Checks[Read]);
         }
+        benchmark::DoNotOptimize(Keys.data());
         benchmark::DoNotOptimize(Names.data());
         benchmark::DoNotOptimize(Counts.data());
     }
