@@ -726,13 +726,10 @@ AnsiString& TcxDataStorage::CellTextForWrite(TcxValueDef* Def, Byte* Held) {
 }
 
 void TcxDataStorage::ReserveRecords(Integer Count) {
-    if (Count <= 0) return;
-    const auto N = static_cast<std::size_t>(Count);
-    FRecordBuffers.Reserve(N);
-    if (FRecordBufferPool.GetBufferSize() != std::max(FValueDefs->GetRecordSize(), 1) &&
-        FRecordBufferPool.GetLiveCount() == 0)
-        FRecordBufferPool = TcxRecordBufferPool(FValueDefs->GetRecordSize());
-    if (FRecordBufferPool.GetBufferSize() == std::max(FValueDefs->GetRecordSize(), 1)) FRecordBufferPool.Reserve(N);
+    // The buffers themselves come in the pool's blocks as they are filled:
+    // one block for them all would be new memory from the system on every
+    // load, where blocks of the pool's size are taken again from the heap.
+    if (Count > 0) FRecordBuffers.Reserve(static_cast<std::size_t>(Count));
 }
 
 bool TcxDataStorage::LoadRecordInReadAll(Integer RecordIndex) {

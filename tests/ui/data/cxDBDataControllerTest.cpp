@@ -767,11 +767,10 @@ std::string Rows(TTestDBDataController& C) {
 } // namespace
 
 // A load of a whole table reads every kind of value exactly, Nulls as
-// Nulls, into room made at once for the table's records (one block when
-// the table knows its count; grown on the way under a filter), and the
-// records then sort, filter and follow the table's edits, inserts and
+// Nulls (the table's count known beforehand, or not under a filter), and
+// the records then sort, filter and follow the table's edits, inserts and
 // deletes.
-TEST(DBDataControllerTest, ABulkLoadReadsEveryKindOfValueExactlyIntoRoomMadeAtOnce) {
+TEST(DBDataControllerTest, ABulkLoadReadsEveryKindOfValueExactly) {
     const std::string Loaded = "1 pear -2147483648 0.1 True;2 ? 7 -1.5E300 False;"
                                "3 a name of nineteen. ? 2.5 ?;4 fig 2147483647 ? True;";
     struct TCase {
@@ -822,11 +821,6 @@ TEST(DBDataControllerTest, ABulkLoadReadsEveryKindOfValueExactlyIntoRoomMadeAtOn
         Controller.SetKeyFieldNames("IDX");
         Controller.SetDataSource(&T.Source);
         const TcxRecordBufferPool& Pool = Controller.GetDataStorage()->GetRecordBufferPool();
-        // Unfiltered, the table's count made the room: exactly its records.
-        if (!C.Filtered) {
-            EXPECT_EQ(Pool.GetBlockCount(), 1u);
-            EXPECT_EQ(Pool.GetCapacity(), 4u);
-        }
         EXPECT_EQ(Pool.GetLiveCount(), static_cast<std::size_t>(Controller.GetRecordCount()));
         // The float and the extreme integers come back bit for bit.
         if (!C.Filtered) {
