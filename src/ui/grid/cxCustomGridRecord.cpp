@@ -203,7 +203,8 @@ TcxCustomGridTableView* TcxCustomGridTableViewData::GetTableView() const {
 }
 
 void TcxCustomGridTableViewData::ClearRecords() {
-    for (Integer I : FCreated) FreeAndNil(FRecords[I]);
+    for (Integer I : FCreated)
+        FreeAndNil(FRecords[I]);
     FRecords.clear();
     FCreated.clear();
 }

@@ -208,7 +208,8 @@ void TcxCustomGridViewInfoCache::Clear() {
     std::unordered_map<Integer, TcxCustomGridViewInfoCacheItem*> Items;
     Items.swap(FItems);
     FCount = 0;
-    for (const auto& [Index, Item] : Items) delete Item;
+    for (const auto& [Index, Item] : Items)
+        delete Item;
 }
 
 void TcxCustomGridViewInfoCache::DropCachedValues(bool APreserveMasterCache) {
@@ -220,7 +221,8 @@ void TcxCustomGridViewInfoCache::DropCachedValues(bool APreserveMasterCache) {
     Items.reserve(FItems.size());
     for (const auto& [Index, Item] : FItems)
         if (Item) Items.push_back(Item);
-    for (TcxCustomGridViewInfoCacheItem* Item : Items) Item->DropValues(APreserveMasterCache);
+    for (TcxCustomGridViewInfoCacheItem* Item : Items)
+        Item->DropValues(APreserveMasterCache);
     if (APreserveMasterCache) return;
     for (TcxCustomGridView* View = GetGridView(); View->IsDetail();) {
         TcxCustomGridView* Master = View->GetMasterGridView();

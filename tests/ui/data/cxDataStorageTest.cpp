@@ -674,15 +674,13 @@ TEST_F(DataStorageTest, TextsOutsideAReadOfEveryRecordAreTheirOwn) {
 TEST_F(DataStorageTest, RoomMadeForRecordsLeavesTheirValuesAndOrder) {
     struct TCase {
         const char* Name;
-        Integer Before;  // records appended before the room is made
+        Integer Before; // records appended before the room is made
         Integer Room;
-        Integer After;   // records appended after
+        Integer After; // records appended after
     };
     const TCase Cases[] = {
-        {"room for all, none before", 0, 40, 40},
-        {"room for fewer than come", 0, 5, 40},
-        {"room after some records", 7, 30, 20},
-        {"no room", 3, 0, 20},
+        {"room for all, none before", 0, 40, 40}, {"room for fewer than come", 0, 5, 40},
+        {"room after some records", 7, 30, 20},   {"no room", 3, 0, 20},
         {"a negative count", 3, -5, 20},
     };
     for (const TCase& C : Cases) {
