@@ -1,8 +1,10 @@
 // A data change of a table view of 10^3, 10^4 and 10^5 records: the view
 // data refresh and the view info cache resize it runs, with no record
 // object made (checked after every run), beside
-//   - assigning a list of N empty entries: the floor, a true lower bound
-//     of a refresh that keeps one entry per row.
+//   - assigning a list of N empty entries: the floor of a refresh that
+//     keeps one entry per row. The view keeps entries only for the rows
+//     asked for now, so its refresh does not grow with N and stays below
+//     this line; it is kept to show that.
 //
 // The grid's change queue at EndUpdate: 10^2 and 10^3 queued record
 // changes over a screen of 20 rows by 5 columns (100 distinct cells, so the
@@ -234,7 +236,7 @@ void TableViewDataChange(benchmark::State& State) {
 }
 BENCHMARK(TableViewDataChange)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->Complexity();
 
-// The floor: one empty entry per row.
+// One empty entry per row (the floor while the view kept one).
 void EmptyEntriesFloor(benchmark::State& State) {
     std::vector<void*> List;
     for (auto _ : State) {

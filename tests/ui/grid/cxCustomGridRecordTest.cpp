@@ -79,8 +79,9 @@ TEST_F(TGridRecordTest, OnlyTheRowsAskedForHaveObjectsAndARefreshDropsThem) {
         EXPECT_EQ(V->GetCreatedRecordCount(), 0);
         EXPECT_FALSE(V->IsRecordCreated(C.Asked));
         EXPECT_EQ(Cache->GetItems(C.Asked), nullptr);
-        if (C.Asked < C.Then)
+        if (C.Asked < C.Then) {
             EXPECT_EQ(V->GetRecord(C.Asked)->GetDisplayText(0), AnsiString("n") + IntToStr(C.Asked));
+        }
         Grid->EndUpdate();
     }
 }
