@@ -1,8 +1,10 @@
 // A data change of a table view of 10^3, 10^4 and 10^5 records: the view
 // data refresh and the view info cache resize it runs, with no record
 // object made (checked after every run), beside
-//   - assigning a list of N empty entries: the floor, a true lower bound
-//     of a refresh that keeps one entry per row.
+//   - assigning a list of N empty entries: the floor of a refresh that
+//     keeps one entry per row. The view keeps entries only for the rows
+//     asked for now, so its refresh does not grow with N and stays below
+//     this line; it is kept to show that.
 //
 // The grid's change queue at EndUpdate: 10^2 and 10^3 queued record
 // changes over a screen of 20 rows by 5 columns (100 distinct cells, so the
@@ -234,7 +236,7 @@ void TableViewDataChange(benchmark::State& State) {
 }
 BENCHMARK(TableViewDataChange)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->Complexity();
 
-// The floor: one empty entry per row.
+// One empty entry per row (the floor while the view kept one).
 void EmptyEntriesFloor(benchmark::State& State) {
     std::vector<void*> List;
     for (auto _ : State) {
@@ -347,19 +349,22 @@ void TableViewFirstPaint(benchmark::State& State) {
 }
 BENCHMARK(TableViewFirstPaint)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
-// The floor, a true lower bound: every value of the table read once, by
-// the table's walk (the cursor stays) and each field's typed read, into
-// arrays of one entry per value, which any load of the records into a data
-// controller must do. (Moving the cursor and reading variants stood here
-// before; the load does neither now.)
+// The floor, a true lower bound: every value the view's load reads (the key
+// IDX and the four shown fields) read once, by the table's walk (the cursor
+// stays) and each field's typed read, into arrays of one entry per value,
+// which any load of the records into a data controller must do. (Moving the
+// cursor and reading variants stood here before; the load does neither now.
+// The key was left out before, though the load reads it.)
 void TableReadFloor(benchmark::State& State) {
     TApp App;
     TBenchTable T(static_cast<Integer>(State.range(0)));
+    auto* Key = static_cast<TIntegerField*>(T.Table.FieldByName("IDX"));
     auto* Name = static_cast<TStringField*>(T.Table.FieldByName("NAME"));
     auto* Count = static_cast<TIntegerField*>(T.Table.FieldByName("COUNT"));
     TField* Weight = T.Table.FieldByName("WEIGHT");
     TField* Checked = T.Table.FieldByName("CHECKED");
     const auto N = static_cast<std::size_t>(State.range(0));
+    std::vector<Integer> Keys(N);
     std::vector<AnsiString> Names(N);
     std::vector<Integer> Counts(N);
     std::vector<double> Weights(N);
@@ -373,11 +378,13 @@ void TableReadFloor(benchmark::State& State) {
         }
         Read = 0;
         for (; Read < N && Walk->Next(); ++Read) {
+            Key->GetValue(Keys[Read]);
             Name->GetValue(Names[Read]);
             Count->GetValue(Counts[Read]);
             Weight->GetData(&Weights[Read]);
             Checked->GetData(&Checks[Read]);
         }
+        benchmark::DoNotOptimize(Keys.data());
         benchmark::DoNotOptimize(Names.data());
         benchmark::DoNotOptimize(Counts.data());
     }

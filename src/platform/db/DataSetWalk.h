@@ -18,6 +18,10 @@ public:
     virtual bool Next() = 0;
     // The bookmark of the record the walk stands on.
     virtual TBookmarkStr GetBookmarkStr() = 0;
+    // How many records the walk stands on from now (the one it stands on
+    // included; all of them before the first Next), where the data set
+    // knows it without walking; -1 otherwise.
+    virtual Integer GetCountHint() { return -1; }
 };
 
 // Held by the data sets that can walk (found by a cross cast).

@@ -544,6 +544,11 @@ public:
         FTable->SetRecordOverride(Index->At(FPos));
         return true;
     }
+    Integer GetCountHint() override {
+        // A filter may leave records out: then no count comes cheaply.
+        if (FTable->GetFilterActive()) return -1;
+        return std::max(FTable->GetCurrentIndex()->GetCount() - FPos, 0);
+    }
     TBookmarkStr GetBookmarkStr() override {
         TkbmRecord* Rec = FTable->GetRecordOverride();
         if (!Rec) return TBookmarkStr();

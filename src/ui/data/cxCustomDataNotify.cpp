@@ -108,6 +108,7 @@ void TcxCustomDataController::ReadRecords() {
         ScopeGuard EndRead([this] { FProvider->EndReadAll(); });
         FDataStorage->BeginReadAll(Reader.get());
         ScopeGuard EndStorageRead([this] { FDataStorage->EndReadAll(); });
+        FDataStorage->ReserveRecords(FProvider->GetReadAllCountHint());
         while (!FProvider->IsEOF()) {
             const Integer R = FDataStorage->AppendRecord();
             FDataStorage->LoadRecord(R, Reader.get(), true);

@@ -266,6 +266,10 @@ void TcxDBDataProvider::BeginReadAll() {
     if (FWalk) FWalkOnRecord = FWalk->Next();
 }
 
+Integer TcxDBDataProvider::GetReadAllCountHint() {
+    return FWalk ? FWalk->GetCountHint() : -1;
+}
+
 void TcxDBDataProvider::EndReadAll() {
     if (!FWalk) return;
     FWalk.reset();
@@ -1023,24 +1027,37 @@ TcxValueDefDBReader::TCellRead TcxValueDefDBReader::CellReadOf(TcxValueDef* Def,
 }
 
 bool TcxValueDefDBReader::ReadCell(TcxValueDef* Def, Byte* Cell) {
-    const TSource& S = SourceOf(Def);
+    return ReadCellFromSource(SourceOf(Def), Def, Cell);
+}
+
+Integer TcxValueDefDBReader::CellSourceOf(TcxValueDef* Def) {
+    SourceOf(Def);
+    return static_cast<Integer>(FLast);
+}
+
+bool TcxValueDefDBReader::ReadCellFrom(Integer Source, TcxValueDef* Def, Byte* Cell) {
+    const auto I = static_cast<std::size_t>(Source);
+    // The source stands while the definition keeps its link; otherwise
+    // (or for an internal definition, whose stored link is its twin) the
+    // source is looked up again.
+    if (I < FSources.size()) {
+        const TSource& S = FSources[I];
+        if (S.Def == Def && S.Link == Def->GetLinkObject()) return ReadCellFromSource(S, Def, Cell);
+    }
+    return ReadCell(Def, Cell);
+}
+
+bool TcxValueDefDBReader::ReadCellFromSource(const TSource& S, TcxValueDef* Def, Byte* Cell) {
     if (S.Read == crVariant || !Cell) return false;
     Byte* Value = Cell + 1;
     bool Present = false;
     switch (S.Read) {
-    case crText: {
-        // The cell's own text takes the value: no variant, and no new
-        // string where the cell has one.
-        auto* Field = static_cast<TStringField*>(S.DataSetField);
-        if (AnsiString* Text = cxCellText(Value)) {
-            Present = Field->GetValue(*Text);
-        } else {
-            Present = Field->GetValue(FText);
-            // Where the storage keeps it: with a load's other texts.
-            if (Present) Def->GetOwner()->GetStorage()->SetCellText(Def, Value, std::move(FText));
-        }
+    case crText:
+        // Straight into the cell's own text, made where the storage keeps
+        // a load's texts when the cell has none: no variant, no copy.
+        Present = static_cast<TStringField*>(S.DataSetField)
+                      ->GetValue(Def->GetOwner()->GetStorage()->CellTextForWrite(Def, Value));
         break;
-    }
     case crInteger: {
         Integer V = 0;
         Present = static_cast<TIntegerField*>(S.DataSetField)->GetValue(V);
@@ -1063,8 +1080,9 @@ bool TcxValueDefDBReader::ReadCell(TcxValueDef* Def, Byte* Cell) {
         break;
     }
     if (!Present) {
-        // Null, as SetValue leaves it: the value freed and cleared.
-        if (Cell[0]) Def->GetValueType()->FreeCell(Value);
+        // Null, as SetValue leaves it: the value freed and cleared (a text
+        // made for the read too).
+        if (Cell[0] || S.Read == crText) Def->GetValueType()->FreeCell(Value);
         std::memset(Value, 0, static_cast<std::size_t>(Def->GetValueSize()));
     }
     Cell[0] = Present ? 1 : 0;

@@ -84,6 +84,7 @@ public:
     void Next() override;
     void BeginReadAll() override;
     void EndReadAll() override;
+    Integer GetReadAllCountHint() override;
     void Last() override;
     void MoveBy(Integer Distance) override;
     void Scroll(Integer Distance) override;
@@ -223,6 +224,8 @@ public:
     Variant GetValue(TcxValueDef* Def) override;
     bool SkipValueDef(TcxValueDef* Def) override;
     bool ReadCell(TcxValueDef* Def, Byte* Cell) override;
+    Integer CellSourceOf(TcxValueDef* Def) override;
+    bool ReadCellFrom(Integer Source, TcxValueDef* Def, Byte* Cell) override;
 
 private:
     // How a field's value reaches a cell of its definition's value type
@@ -241,8 +244,7 @@ private:
     };
     static TCellRead CellReadOf(TcxValueDef* Def, TField* Field);
     const TSource& SourceOf(TcxValueDef* Def);
+    bool ReadCellFromSource(const TSource& S, TcxValueDef* Def, Byte* Cell);
     std::vector<TSource> FSources;
     std::size_t FLast = 0;
-    // The text of a cell that holds none yet, read before it is stored.
-    AnsiString FText;
 };

@@ -100,6 +100,10 @@ public:
     // where First put it.
     virtual void BeginReadAll() {}
     virtual void EndReadAll() {}
+    // Inside BeginReadAll and EndReadAll, before the first record is read:
+    // how many records the read will give (room is made for them), -1 when
+    // not known.
+    virtual Integer GetReadAllCountHint() { return -1; }
     virtual bool CanAppend() { return CanModify(); }
     virtual bool CanDelete();
     virtual bool CanInitEditing(Integer RecordIndex);

@@ -192,6 +192,15 @@ void TcxRecordBufferList::Insert(Integer Index, Byte* Buffer) {
     FItems[FGapStart++] = Buffer;
 }
 
+void TcxRecordBufferList::Reserve(std::size_t Count) {
+    const std::size_t Gap = FGapEnd - FGapStart;
+    if (Gap >= Count && FGapEnd == FItems.size()) return;
+    // The gap moves to the end and grows to Count at once.
+    MoveGapTo(FItems.size() - Gap);
+    if (Gap < Count) FItems.resize(FItems.size() + Count - Gap, nullptr);
+    FGapEnd = FItems.size();
+}
+
 void TcxRecordBufferList::Delete(Integer Index) {
     KELDRO_ASSERT_INDEX(Index, GetCount());
     MoveGapTo(static_cast<std::size_t>(Index));
@@ -717,6 +726,24 @@ void TcxDataStorage::SetCellText(TcxValueDef* Def, Byte* Held, AnsiString&& Text
     std::memcpy(Held, &P, sizeof P);
 }
 
+AnsiString& TcxDataStorage::CellTextForWrite(TcxValueDef* Def, Byte* Held) {
+    if (AnsiString* P = cxCellText(Held)) return *P;
+    if (FReadAllReader && Def->GetOwner() == FValueDefs.get()) {
+        cxPlaceCellText(Held, FTextRoom.Alloc(), AnsiString());
+        return *cxCellText(Held);
+    }
+    auto* P = new AnsiString();
+    std::memcpy(Held, &P, sizeof P);
+    return *P;
+}
+
+void TcxDataStorage::ReserveRecords(Integer Count) {
+    // The buffers themselves come in the pool's blocks as they are filled:
+    // one block for them all would be new memory from the system on every
+    // load, where blocks of the pool's size are taken again from the heap.
+    if (Count > 0) FRecordBuffers.Reserve(static_cast<std::size_t>(Count));
+}
+
 bool TcxDataStorage::LoadRecordInReadAll(Integer RecordIndex) {
     TcxValueDefReader* Reader = FReadAllReader;
     if (!FReadAllStepsMade) {
@@ -724,14 +751,15 @@ bool TcxDataStorage::LoadRecordInReadAll(Integer RecordIndex) {
         for (Integer I = 0; I < FValueDefs->GetCount(); ++I) {
             TcxValueDef* D = FValueDefs->GetItem(I);
             if (!D->IsKept() || Reader->SkipValueDef(D)) continue;
-            FReadAllSteps.push_back({D, D->GetOffset(), D->GetValueSize(), D->IsTextKept()});
+            FReadAllSteps.push_back(
+                {D, D->GetOffset(), D->GetValueSize(), D->IsTextKept(), Reader->CellSourceOf(D)});
         }
         FReadAllStepsMade = true;
     }
     Byte* B = CheckBuffer(RecordIndex);
     for (const TReadAllStep& S : FReadAllSteps) {
         Byte* Cell = B + S.Offset;
-        if (!Reader->ReadCell(S.Def, Cell)) {
+        if (!(S.Source >= 0 ? Reader->ReadCellFrom(S.Source, S.Def, Cell) : Reader->ReadCell(S.Def, Cell))) {
             SetValue(RecordIndex, S.Def, Reader->GetValue(S.Def));
             // A value read the long way may have had the fields rebuilt.
             if (!FReadAllStepsMade) return false;

@@ -132,6 +132,18 @@ public:
         (void)Def, (void)Cell;
         return false;
     }
+    // For a read of every record, which asks for the same definitions in
+    // every record: a number that takes ReadCellFrom to Def's source
+    // without a search, or -1 where the reader keeps none.
+    virtual Integer CellSourceOf(TcxValueDef* Def) {
+        (void)Def;
+        return -1;
+    }
+    // ReadCell through the number CellSourceOf gave for Def.
+    virtual bool ReadCellFrom(Integer Source, TcxValueDef* Def, Byte* Cell) {
+        (void)Source;
+        return ReadCell(Def, Cell);
+    }
 };
 
 // Record buffers, with cheap deletion at decreasing positions: a batch that
@@ -145,6 +157,8 @@ public:
     }
     void Insert(Integer Index, Byte* Buffer);
     void Delete(Integer Index);
+    // Room for Count more entries at the end.
+    void Reserve(std::size_t Count);
     void Clear();
 
 private:
@@ -278,6 +292,12 @@ public:
     // a read of every record, placed in the text room for an ordinary
     // definition, else a new heap text.
     void SetCellText(TcxValueDef* Def, Byte* Held, AnsiString&& Text);
+    // The text Held holds, made empty where there is none (placed as
+    // SetCellText places a new one), for a reader to read a value into.
+    AnsiString& CellTextForWrite(TcxValueDef* Def, Byte* Held);
+    // Room for Count more ordinary records, so that a load of as many
+    // appends and fills them without growing its lists on the way.
+    void ReserveRecords(Integer Count);
     const TcxTextRoom& GetTextRoom() const { return FTextRoom; }
 
     TcxValueDefs* GetValueDefs() const { return FValueDefs.get(); }
@@ -331,6 +351,8 @@ private:
         Integer Offset;
         Integer ValueSize;
         bool TextKept;
+        // The reader's number for Def's source (CellSourceOf).
+        Integer Source;
     };
     TcxValueDefReader* FReadAllReader = nullptr;
     std::vector<TReadAllStep> FReadAllSteps;

@@ -10,6 +10,7 @@
 #include "ui/grid/cxGrid.h"
 
 #include <algorithm>
+#include <memory>
 
 // --- record ------------------------------------------------------------------
 
@@ -202,7 +203,9 @@ TcxCustomGridTableView* TcxCustomGridTableViewData::GetTableView() const {
 }
 
 void TcxCustomGridTableViewData::ClearRecords() {
-    for (Integer I : FCreated) FreeAndNil(FRecords[static_cast<std::size_t>(I)]);
+    for (Integer I : FCreated)
+        FreeAndNil(FRecords[I]);
+    FRecords.clear();
     FCreated.clear();
 }
 
@@ -224,12 +227,15 @@ void TcxCustomGridTableViewData::ReleaseOutOfViewRecords() {
     }
     std::vector<Integer> Kept;
     for (Integer I : FCreated) {
-        TcxCustomGridRecord*& R = FRecords[static_cast<std::size_t>(I)];
+        const auto It = FRecords.find(I);
+        TcxCustomGridRecord* R = It->second;
         if (R == FEditingRecord || R->GetViewInfo() || I == Focused || !CanReleaseRecord(R) ||
-            std::find(Shown.begin(), Shown.end(), R) != Shown.end())
+            std::find(Shown.begin(), Shown.end(), R) != Shown.end()) {
             Kept.push_back(I);
-        else
-            FreeAndNil(R);
+        } else {
+            FRecords.erase(It);
+            delete R;
+        }
     }
     FCreated.swap(Kept);
 }
@@ -237,20 +243,20 @@ void TcxCustomGridTableViewData::ReleaseOutOfViewRecords() {
 void TcxCustomGridTableViewData::Refresh(Integer ARecordCount) {
     CheckNewItemRecord();
     ClearRecords();
-    FRecords.assign(static_cast<std::size_t>(std::max(ARecordCount, 0)), nullptr);
+    FRecordCount = std::max(ARecordCount, 0);
     FEditingRecord = FindEditingRecord();
     GetTableView()->SizeChanged();
 }
 
 TcxCustomGridRecord* TcxCustomGridTableViewData::GetRecord(Integer AIndex) {
-    KELDRO_ASSERT_INDEX(AIndex, FRecords.size());
-    TcxCustomGridRecord*& Slot = FRecords[static_cast<std::size_t>(AIndex)];
-    if (!Slot) {
-        const TcxRowInfo Info = GetTableView()->GetDataController()->GetRowInfo(AIndex);
-        Slot = GetRecordClass(Info)->Create(this, AIndex, Info);
-        FCreated.push_back(AIndex);
-    }
-    return Slot;
+    KELDRO_ASSERT_INDEX(AIndex, FRecordCount);
+    if (const auto It = FRecords.find(AIndex); It != FRecords.end()) return It->second;
+    const TcxRowInfo Info = GetTableView()->GetDataController()->GetRowInfo(AIndex);
+    std::unique_ptr<TcxCustomGridRecord> Made(GetRecordClass(Info)->Create(this, AIndex, Info));
+    FCreated.reserve(FCreated.size() + 1);
+    FRecords.emplace(AIndex, Made.get());
+    FCreated.push_back(AIndex);
+    return Made.release();
 }
 
 TcxCustomGridRecord* TcxCustomGridTableViewData::GetRecordByIndex(Integer AIndex) {
@@ -273,7 +279,7 @@ TcxCustomGridRecord* TcxCustomGridTableViewData::FindEditingRecord() {
 void TcxCustomGridTableViewData::RefreshRecords() {
     if (FNewItemRecord) FNewItemRecord->RefreshRecordInfo();
     for (std::size_t I = 0; I < FCreated.size(); ++I)
-        FRecords[static_cast<std::size_t>(FCreated[I])]->RefreshRecordInfo();
+        FRecords.at(FCreated[I])->RefreshRecordInfo();
     FEditingRecord = FindEditingRecord();
 }
 

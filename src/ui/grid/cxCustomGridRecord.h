@@ -8,6 +8,7 @@
 #include "ui/grid/cxCustomGridHitTest.h"
 #include "ui/grid/cxCustomGridView.h"
 
+#include <unordered_map>
 #include <vector>
 
 class TcxCustomGridRecordViewInfo;
@@ -137,7 +138,7 @@ public:
     virtual bool GetHasNewItemRecord() { return false; }
 
     TcxCustomGridTableView* GetTableView() const;
-    Integer GetRecordCount() const { return static_cast<Integer>(FRecords.size()); }
+    Integer GetRecordCount() const { return FRecordCount; }
     // Made on first access; AIndex must lie inside the list.
     TcxCustomGridRecord* GetRecord(Integer AIndex);
     TcxCustomGridRecord* GetRecordByIndex(Integer AIndex);
@@ -154,7 +155,7 @@ public:
     void CheckNewItemRecord();
     // Whether row I has a record object yet.
     bool IsRecordCreated(Integer AIndex) const {
-        return IsRecordIndexValid(AIndex) && FRecords[static_cast<std::size_t>(AIndex)] != nullptr;
+        return IsRecordIndexValid(AIndex) && FRecords.find(AIndex) != FRecords.end();
     }
     Integer GetCreatedRecordCount() const { return static_cast<Integer>(FCreated.size()); }
     // Frees the record objects of rows out of view that nothing holds; they
@@ -175,7 +176,10 @@ private:
 
     TcxCustomGridRecord* FEditingRecord = nullptr;
     TcxCustomGridRecord* FNewItemRecord = nullptr;
-    std::vector<TcxCustomGridRecord*> FRecords;
+    Integer FRecordCount = 0;
+    // The record objects made, by row: a few of the rows, whatever their
+    // count, so a refresh touches no entry per row.
+    std::unordered_map<Integer, TcxCustomGridRecord*> FRecords;
     // The rows whose record objects exist, in the order they were made.
     std::vector<Integer> FCreated;
 };

@@ -9,6 +9,7 @@
 #include "ui/grid/cxGrid.h"
 
 #include <algorithm>
+#include <memory>
 
 TcxCustomGridViewInfo::TcxCustomGridViewInfo(TcxCustomGridView* AGridView) : TcxGridViewHandler(AGridView) {}
 
@@ -184,33 +185,44 @@ TcxCustomGridViewInfoCache::~TcxCustomGridViewInfoCache() { Clear(); }
 
 TcxCustomGridViewInfoCacheItem* TcxCustomGridViewInfoCache::GetItems(Integer AIndex) const {
     if (AIndex < 0 || AIndex >= GetCount()) return nullptr;
-    return FItems[AIndex];
+    const auto It = FItems.find(AIndex);
+    return It != FItems.end() ? It->second : nullptr;
 }
 
 TcxCustomGridViewInfoCacheItem* TcxCustomGridViewInfoCache::GetItem(Integer AIndex) {
     if (AIndex < 0) return nullptr;
-    if (AIndex >= GetCount()) FItems.resize(AIndex + 1, nullptr);
-    if (!FItems[AIndex]) FItems[AIndex] = CreateItem(AIndex);
-    return FItems[AIndex];
+    if (AIndex >= GetCount()) FCount = AIndex + 1;
+    if (const auto It = FItems.find(AIndex); It != FItems.end() && It->second) return It->second;
+    std::unique_ptr<TcxCustomGridViewInfoCacheItem> Made(CreateItem(AIndex));
+    if (!Made) return nullptr;
+    FItems[AIndex] = Made.get();
+    return Made.release();
 }
 
 void TcxCustomGridViewInfoCache::SetCount(Integer ACount) {
     Clear();
-    FItems.assign(std::max<Integer>(0, ACount), nullptr);
+    FCount = std::max<Integer>(0, ACount);
 }
 
 void TcxCustomGridViewInfoCache::Clear() {
-    std::vector<TcxCustomGridViewInfoCacheItem*> Items;
+    std::unordered_map<Integer, TcxCustomGridViewInfoCacheItem*> Items;
     Items.swap(FItems);
-    for (TcxCustomGridViewInfoCacheItem* Item : Items) delete Item;
+    FCount = 0;
+    for (const auto& [Index, Item] : Items)
+        delete Item;
 }
 
 void TcxCustomGridViewInfoCache::DropCachedValues(bool APreserveMasterCache) {
     if (FDroppingValues) return;
     FDroppingValues = true;
     ScopeGuard Done([this] { FDroppingValues = false; });
-    for (TcxCustomGridViewInfoCacheItem* Item : FItems)
-        if (Item) Item->DropValues(APreserveMasterCache);
+    // An item dropping its values may make others: the ones made now are walked.
+    std::vector<TcxCustomGridViewInfoCacheItem*> Items;
+    Items.reserve(FItems.size());
+    for (const auto& [Index, Item] : FItems)
+        if (Item) Items.push_back(Item);
+    for (TcxCustomGridViewInfoCacheItem* Item : Items)
+        Item->DropValues(APreserveMasterCache);
     if (APreserveMasterCache) return;
     for (TcxCustomGridView* View = GetGridView(); View->IsDetail();) {
         TcxCustomGridView* Master = View->GetMasterGridView();

@@ -7,6 +7,7 @@
 #include "ui/grid/cxCustomGridView.h"
 #include "ui/grid/cxGridSite.h"
 
+#include <unordered_map>
 #include <vector>
 
 class TcxCanvas;
@@ -115,7 +116,7 @@ public:
         return new TcxCustomGridViewInfoCacheItem(this, AIndex);
     }
     virtual void DropCachedValues(bool APreserveMasterCache);
-    Integer GetCount() const { return static_cast<Integer>(FItems.size()); }
+    Integer GetCount() const { return FCount; }
     // Nil when not created (or outside the list).
     TcxCustomGridViewInfoCacheItem* GetItems(Integer AIndex) const;
     // Created on first use; the list grows to hold AIndex.
@@ -124,6 +125,9 @@ public:
     void Clear();
 
 private:
-    std::vector<TcxCustomGridViewInfoCacheItem*> FItems;
+    Integer FCount = 0;
+    // The items made, by index: a few of the indexes, whatever their count,
+    // so a new count touches no entry per index.
+    std::unordered_map<Integer, TcxCustomGridViewInfoCacheItem*> FItems;
     bool FDroppingValues = false;
 };

@@ -759,12 +759,14 @@ TEST(MemTable, AWalkReadsTheRecordsInTheCursorsOrderWithoutMovingIt) {
         bool OddOnly;
         bool DeleteFirst;
         std::vector<std::string> Walked;
+        // The count the walk knows beforehand; -1 where a filter hides it.
+        int CountHint;
     };
     const TCase Cases[] = {
-        {"plain", "", false, false, {"e", "c", "a", "d", "b"}},
-        {"by name", "NAME", false, false, {"a", "b", "c", "d", "e"}},
-        {"filtered", "", true, false, {"e", "c", "a"}},
-        {"a deleted record", "", false, true, {"c", "a", "d", "b"}},
+        {"plain", "", false, false, {"e", "c", "a", "d", "b"}, 5},
+        {"by name", "NAME", false, false, {"a", "b", "c", "d", "e"}, 5},
+        {"filtered", "", true, false, {"e", "c", "a"}, -1},
+        {"a deleted record", "", false, true, {"c", "a", "d", "b"}, 4},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -791,7 +793,11 @@ TEST(MemTable, AWalkReadsTheRecordsInTheCursorsOrderWithoutMovingIt) {
         ASSERT_NE(Walk, nullptr);
         std::vector<std::string> Walked;
         std::vector<TBookmarkStr> Marks;
+        EXPECT_EQ(Walk->GetCountHint(), C.CountHint);
         while (Walk->Next()) {
+            // The record it stands on and those after it.
+            const int Left = C.CountHint < 0 ? -1 : C.CountHint - static_cast<int>(Walked.size());
+            EXPECT_EQ(Walk->GetCountHint(), Left);
             Walked.push_back(T->FieldByName("NAME")->GetAsString());
             Marks.push_back(Walk->GetBookmarkStr());
         }

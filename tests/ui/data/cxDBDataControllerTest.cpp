@@ -714,3 +714,162 @@ TEST(DBDataControllerTest, TheTextsOfALoadReadSortFilterAndFollowTheTable) {
         EXPECT_EQ(Controller.GetDataStorage()->GetTextRoom().GetBlockCount(), 0u);
     }
 }
+
+namespace {
+
+// A memory table of every field kind a load reads without a variant (an
+// integer, a text, a float, a Boolean), a Null in each column somewhere.
+struct TKindsTable {
+    TKindsTable() {
+        TFieldDefs* F = Table.GetFieldDefs();
+        F->Add("IDX", ftInteger);
+        F->Add("NAME", ftString, 20);
+        F->Add("COUNT", ftInteger);
+        F->Add("WEIGHT", ftFloat);
+        F->Add("CHECKED", ftBoolean);
+        Table.Open();
+        // IDX, NAME, COUNT, WEIGHT, CHECKED; Null where empty.
+        const std::vector<std::vector<Variant>> Rows = {
+            {Variant(1), Variant("pear"), Variant(-2147483647 - 1), Variant(0.1), Variant(true)},
+            {Variant(2), Null(), Variant(7), Variant(-1.5e300), Variant(false)},
+            {Variant(3), Variant("a name of nineteen."), Null(), Variant(2.5), Null()},
+            {Variant(4), Variant("fig"), Variant(2147483647), Null(), Variant(true)},
+        };
+        for (const auto& Row : Rows)
+            Add(Row);
+        Table.First();
+        Source.SetDataSet(&Table);
+    }
+    void Add(const std::vector<Variant>& Row) {
+        Table.Append();
+        for (std::size_t I = 0; I < Row.size(); ++I)
+            if (!VarIsNull(Row[I])) Table.GetField(static_cast<Integer>(I))->SetValue(Row[I]);
+        Table.Post();
+    }
+    TkbmMemTable Table;
+    TDataSource Source;
+};
+
+// The values of every column of the rows shown, one row a line, "?" for Null.
+std::string Rows(TTestDBDataController& C) {
+    std::string S;
+    for (Integer R = 0; R < C.GetRowCount(); ++R) {
+        for (Integer I = 0; I < C.GetItemCount(); ++I) {
+            const Variant V = C.GetValue(C.GetRowInfo(R).RecordIndex, I);
+            S += I ? " " : "";
+            S += VarIsNull(V) ? std::string("?") : std::string(VarToStr(V));
+        }
+        S += ";";
+    }
+    return S;
+}
+
+} // namespace
+
+// A load of a whole table reads every kind of value exactly, Nulls as
+// Nulls (the table's count known beforehand, or not under a filter), and
+// the records then sort, filter and follow the table's edits, inserts and
+// deletes.
+TEST(DBDataControllerTest, ABulkLoadReadsEveryKindOfValueExactly) {
+    const std::string Loaded = "1 pear -2147483648 0.1 True;2 ? 7 -1.5E300 False;"
+                               "3 a name of nineteen. ? 2.5 ?;4 fig 2147483647 ? True;";
+    struct TCase {
+        const char* Name;
+        bool Filtered;
+        std::function<void(TKindsTable&, TTestDBDataController&)> Change;
+        std::string Rows;
+    };
+    const TCase Cases[] = {
+        {"as loaded", false, [](TKindsTable&, TTestDBDataController&) {}, Loaded},
+        {"sorted by weight", false,
+         [](TKindsTable&, TTestDBDataController& C) { C.ChangeSorting(3, soAscending); },
+         "4 fig 2147483647 ? True;2 ? 7 -1.5E300 False;1 pear -2147483648 0.1 True;"
+         "3 a name of nineteen. ? 2.5 ?;"},
+        {"filtered on the Boolean", false,
+         [](TKindsTable&, TTestDBDataController& C) {
+             C.GetFilter()->AddItem(nullptr, C.GetItem(4), foEqual, Variant(true), "True");
+             C.GetFilter()->SetActive(true);
+         },
+         "1 pear -2147483648 0.1 True;4 fig 2147483647 ? True;"},
+        {"edited, inserted and deleted in the table", false,
+         [](TKindsTable& T, TTestDBDataController&) {
+             T.Table.Locate("IDX", Variant(2), {});
+             T.Table.Edit();
+             T.Table.FieldByName("NAME")->SetAsString("plum");
+             T.Table.FieldByName("WEIGHT")->Clear();
+             T.Table.Post();
+             T.Add({Variant(5), Variant("kiwi"), Variant(0), Variant(-0.25), Variant(false)});
+             T.Table.Locate("IDX", Variant(1), {});
+             T.Table.Delete();
+         },
+         "2 plum 7 ? False;3 a name of nineteen. ? 2.5 ?;4 fig 2147483647 ? True;5 kiwi 0 -0.25 False;"},
+        {"loaded under a table filter", true, [](TKindsTable&, TTestDBDataController&) {},
+         "2 ? 7 -1.5E300 False;4 fig 2147483647 ? True;"},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TKindsTable T;
+        if (C.Filtered) {
+            T.Table.SetOnFilterRecord(
+                [](TDataSet* DS, bool& Accept) { Accept = DS->FieldByName("IDX")->GetAsInteger() % 2 == 0; });
+            T.Table.SetFiltered(true);
+            T.Table.First();
+        }
+        TTestDBDataController Controller;
+        for (const char* Field : {"IDX", "NAME", "COUNT", "WEIGHT", "CHECKED"})
+            Controller.AddColumn(Field);
+        Controller.SetKeyFieldNames("IDX");
+        Controller.SetDataSource(&T.Source);
+        const TcxRecordBufferPool& Pool = Controller.GetDataStorage()->GetRecordBufferPool();
+        EXPECT_EQ(Pool.GetLiveCount(), static_cast<std::size_t>(Controller.GetRecordCount()));
+        // The float and the extreme integers come back bit for bit.
+        if (!C.Filtered) {
+            EXPECT_EQ(Controller.GetValue(0, 3).AsDouble(), 0.1);
+            EXPECT_EQ(Controller.GetValue(1, 3).AsDouble(), -1.5e300);
+            EXPECT_EQ(Controller.GetValue(0, 2).AsInteger(), -2147483647 - 1);
+        }
+        C.Change(T, Controller);
+        EXPECT_EQ(Rows(Controller), C.Rows);
+    }
+}
+
+// The number a value reader gives for a definition takes a later read
+// straight to that definition's field; given with another definition, or
+// a number the reader never gave, the read finds the definition's field.
+TEST(DBDataControllerTest, AReadersSourceNumberReadsItsOwnDefinitionsField) {
+    TTestTable T({{7, "seven"}});
+    TBound B(T);
+    TTestDBDataController& C = B.C;
+    std::unique_ptr<TcxValueDefReader> Reader(C.GetProvider()->CreateValueDefReader());
+    TcxValueDef* Idx = C.GetItemField(0)->GetValueDef();
+    TcxValueDef* Name = C.GetItemField(1)->GetValueDef();
+    const Integer IdxSource = Reader->CellSourceOf(Idx);
+    const Integer NameSource = Reader->CellSourceOf(Name);
+    ASSERT_GE(IdxSource, 0);
+    ASSERT_GE(NameSource, 0);
+    EXPECT_NE(IdxSource, NameSource);
+    struct TCase {
+        const char* Name;
+        Integer Source;
+        TcxValueDef* Def;
+        std::string Value;
+    };
+    const TCase Cases[] = {
+        {"its own number", NameSource, Name, "seven"},
+        {"the integer by its own", IdxSource, Idx, "7"},
+        {"another definition's number", IdxSource, Name, "seven"},
+        {"no such number", 99, Idx, "7"},
+    };
+    for (const TCase& K : Cases) {
+        SCOPED_TRACE(K.Name);
+        const Integer R = C.GetDataStorage()->AppendRecord();
+        Byte* Cell = const_cast<Byte*>(C.GetDataStorage()->GetRecordBuffer(R));
+        if (!Cell) {
+            C.GetDataStorage()->SetValue(R, K.Def, Null());
+            Cell = const_cast<Byte*>(C.GetDataStorage()->GetRecordBuffer(R));
+        }
+        ASSERT_NE(Cell, nullptr);
+        ASSERT_TRUE(Reader->ReadCellFrom(K.Source, K.Def, Cell + K.Def->GetOffset()));
+        EXPECT_EQ(VarToStr(C.GetDataStorage()->GetValue(R, K.Def)), K.Value);
+    }
+}

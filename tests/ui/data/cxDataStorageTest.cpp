@@ -1,5 +1,6 @@
 #include "ui/data/cxDataStorage.h"
 
+#include "platform/rtl/Conversions.h"
 #include "platform/rtl/Variant.h"
 
 #include <gtest/gtest.h>
@@ -664,4 +665,57 @@ TEST_F(DataStorageTest, TextsOutsideAReadOfEveryRecordAreTheirOwn) {
     EXPECT_EQ(S.GetValue(Internal, N).AsString(), "two");
     EXPECT_EQ(S.GetDisplayText(Internal, N), "Two");
     EXPECT_EQ(S.GetValue(Internal, I).AsInteger(), 1);
+}
+
+// Room made for records before a load changes nothing the records show:
+// appended, inserted among the first ones and deleted, with or without the
+// room made (a count of 0 or less makes none), they keep their values in
+// order.
+TEST_F(DataStorageTest, RoomMadeForRecordsLeavesTheirValuesAndOrder) {
+    struct TCase {
+        const char* Name;
+        Integer Before; // records appended before the room is made
+        Integer Room;
+        Integer After; // records appended after
+    };
+    const TCase Cases[] = {
+        {"room for all, none before", 0, 40, 40}, {"room for fewer than come", 0, 5, 40},
+        {"room after some records", 7, 30, 20},   {"no room", 3, 0, 20},
+        {"a negative count", 3, -5, 20},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TcxDataStorage Storage;
+        TcxValueDef* I = Storage.GetValueDefs()->Add(IntType(), true, nullptr, false);
+        TcxValueDef* N = Storage.GetValueDefs()->Add(StrType(), true, nullptr, false);
+        std::vector<std::string> Want;
+        auto Append = [&](Integer K) {
+            const Integer R = Storage.AppendRecord();
+            Storage.SetValue(R, I, Variant(K));
+            if (K % 4) Storage.SetValue(R, N, Variant(AnsiString("n") + IntToStr(K)));
+            Want.push_back(std::to_string(K) + (K % 4 ? " n" + std::to_string(K) : " ?"));
+        };
+        Integer K = 0;
+        for (; K < C.Before; ++K)
+            Append(K);
+        Storage.ReserveRecords(C.Room);
+        for (Integer J = 0; J < C.After; ++J, ++K)
+            Append(K);
+        // An insert near the front and deletes from the middle and the end.
+        Storage.InsertRecord(1);
+        Storage.SetValue(1, I, Variant(-1));
+        Want.insert(Want.begin() + 1, "-1 ?");
+        Storage.DeleteRecord(5);
+        Want.erase(Want.begin() + 5);
+        Storage.DeleteRecord(Storage.GetRecordCount() - 1);
+        Want.pop_back();
+        Append(99);
+        std::vector<std::string> Got;
+        for (Integer R = 0; R < Storage.GetRecordCount(); ++R) {
+            const Variant V = Storage.GetValue(R, N);
+            Got.push_back(std::string(VarToStr(Storage.GetValue(R, I))) + " " +
+                          (VarIsNull(V) ? std::string("?") : std::string(VarToStr(V))));
+        }
+        EXPECT_EQ(Got, Want);
+    }
 }

@@ -37,6 +37,55 @@ TEST_F(TGridRecordTest, NoRecordObjectUntilOneIsAskedFor) {
     EXPECT_LE(V->GetCreatedRecordCount(), 1 + View->Records()->GetCount());
 }
 
+// Record objects and view info cache items exist only for the rows asked
+// for, whatever the row count; a new row count drops them all, and rows
+// past it have none.
+TEST_F(TGridRecordTest, OnlyTheRowsAskedForHaveObjectsAndARefreshDropsThem) {
+    struct TCase {
+        const char* Name;
+        Integer Rows, Asked, Then;
+    };
+    const TCase Cases[] = {
+        {"a thousand rows, then ten", 1000, 999, 10},
+        {"ten rows, then a thousand", 10, 9, 1000},
+        {"a thousand rows, then none", 1000, 0, 0},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Grid->BeginUpdate();
+        Fill(C.Rows);
+        TcxCustomGridTableViewData* V = View->GetViewData();
+        TcxCustomGridViewInfoCache* Cache = View->GetViewInfoCache();
+        ASSERT_EQ(V->GetRecordCount(), C.Rows);
+        ASSERT_EQ(Cache->GetCount(), C.Rows);
+        EXPECT_FALSE(V->IsRecordCreated(C.Asked));
+        TcxCustomGridRecord* R = V->GetRecord(C.Asked);
+        EXPECT_EQ(V->GetRecord(C.Asked), R) << "made once";
+        EXPECT_TRUE(V->IsRecordCreated(C.Asked));
+        EXPECT_EQ(R->GetDisplayText(0), AnsiString("n") + IntToStr(C.Asked));
+        EXPECT_EQ(V->GetCreatedRecordCount(), 1);
+        EXPECT_EQ(Cache->GetItems(C.Asked), nullptr);
+        TcxCustomGridViewInfoCacheItem* Item = Cache->GetItem(C.Asked);
+        ASSERT_NE(Item, nullptr);
+        EXPECT_EQ(Cache->GetItem(C.Asked), Item) << "made once";
+        EXPECT_EQ(Cache->GetItems(C.Asked), Item);
+        EXPECT_EQ(Cache->GetItems(C.Rows), nullptr);
+        // Asked past its count, the cache grows to hold the index.
+        EXPECT_NE(Cache->GetItem(C.Rows + 4), nullptr);
+        EXPECT_EQ(Cache->GetCount(), C.Rows + 5);
+        Fill(C.Then);
+        EXPECT_EQ(V->GetRecordCount(), C.Then);
+        EXPECT_EQ(Cache->GetCount(), C.Then);
+        EXPECT_EQ(V->GetCreatedRecordCount(), 0);
+        EXPECT_FALSE(V->IsRecordCreated(C.Asked));
+        EXPECT_EQ(Cache->GetItems(C.Asked), nullptr);
+        if (C.Asked < C.Then) {
+            EXPECT_EQ(V->GetRecord(C.Asked)->GetDisplayText(0), AnsiString("n") + IntToStr(C.Asked));
+        }
+        Grid->EndUpdate();
+    }
+}
+
 TEST_F(TGridRecordTest, LastRecordFlags) {
     Fill(3);
     TcxCustomGridTableViewData* V = View->GetViewData();
