@@ -67,9 +67,18 @@ void RunProgram(const fs::path& Dir, bool WithEditor) {
     ResetWindowSystem();
 }
 
+// The close syncs every table file it rewrites; in a memory-backed folder a
+// sync costs nothing, so an input's time is the program's work, not the
+// disk's under whatever else the machine is writing.
+fs::path WorkRoot() {
+    std::error_code Ignored;
+    if (fs::is_directory("/dev/shm", Ignored)) return "/dev/shm";
+    return fs::temp_directory_path();
+}
+
 // The tables of a first start, made once.
 struct TTemplate {
-    fs::path Dir = fs::temp_directory_path() / ("keldro-window-fuzz-" + std::to_string(::getpid()));
+    fs::path Dir = WorkRoot() / ("keldro-window-fuzz-" + std::to_string(::getpid()));
     std::map<std::string, std::string> Files;
     TTemplate() {
         setenv("KELDRO_HEADLESS", "1", 1);
@@ -95,10 +104,22 @@ struct TTemplate {
     }
 };
 
+TTemplate& Template() {
+    static TTemplate T;
+    return T;
+}
+
 } // namespace
 
+// The first start, which makes the tables, runs before the first input, so
+// that it does not count against that input's time.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    Template();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
-    static TTemplate T;
+    TTemplate& T = Template();
     fs::remove_all(T.Dir);
     fs::create_directories(T.Dir);
     for (const auto& [Name, Bytes] : T.Files)

@@ -10,6 +10,7 @@
 #include "storage/dbf/Dbf.h"
 #include "storage/memtable/MemTable.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace {
@@ -381,6 +382,16 @@ void DefineFields(TDataSet* DataSet, const std::vector<TTableColumn>& Layout) {
 }
 
 void ApplyFieldLayout(TDataSet* DataSet, const std::vector<TTableColumn>& Layout) {
+    // Each label set is a layout change that every control on the table
+    // reads again (a grid reloads its records): with the controls off they
+    // are told once, after the last label.
+    const bool Relabels = std::any_of(Layout.begin(), Layout.end(), [DataSet](const TTableColumn& S) {
+        return !S.Label.empty() && DataSet->FindField(S.Name) != nullptr;
+    });
+    if (Relabels) DataSet->DisableControls();
+    ScopeGuard Enable([DataSet, Relabels] {
+        if (Relabels) DataSet->EnableControls();
+    });
     for (const TTableColumn& S : Layout) {
         TField* F = DataSet->FindField(S.Name);
         if (F == nullptr) continue;

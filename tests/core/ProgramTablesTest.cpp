@@ -7,6 +7,7 @@
 #include "core/PatternSlots.h"
 #include "core/Transfers.h"
 #include "platform/db/DB.h"
+#include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldDefs.h"
 #include "platform/rtl/Component.h"
@@ -160,6 +161,46 @@ TEST_F(ProgramTablesTest, DisplayLabelsKeepTheirSpelling) {
     };
     for (const TCase& C : Cases)
         EXPECT_EQ(C.Label, C.Table->FieldByName(C.Field)->GetDisplayLabel()) << C.Field;
+}
+
+// Every label set is a layout change that each control on the table reads
+// again (a grid reloads its records); the program's start opens tables with
+// many labelled fields under grids and editors, so an open tells them once.
+TEST_F(ProgramTablesTest, OpeningATableTellsItsControlsOfTheLabelsOnce) {
+    struct TCountingLink : TDataLink {
+        int Layouts = 0;
+        void LayoutChanged() override {
+            ++Layouts;
+            TDataLink::LayoutChanged();
+        }
+    };
+    TCoreTempDir Dir;
+    Tables->OpenStoredTables(Dir.Path());
+    struct TCase {
+        TDataSet* Table;
+        const char* Field;
+        const char* Label;
+    };
+    const TCase Cases[] = {
+        {Tables->T0am, "DISPLTOUT", "Display timeout"},
+        {Tables->tbBm, "PATTERNQM", "Pattern Quick Mask"},
+        {Tables->t[0], "_audio_response", "Audio REsponse"},
+        {Tables->T0a, "ID", "Short Description"},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Table->GetName());
+        auto* Source = new TDataSource(Owner);
+        Source->SetDataSet(C.Table);
+        TCountingLink Link;
+        Link.SetDataSource(Source);
+        C.Table->Close();
+        C.Table->Open();
+        EXPECT_EQ(1, Link.Layouts);
+        EXPECT_EQ(C.Label, C.Table->FieldByName(C.Field)->GetDisplayLabel());
+        EXPECT_FALSE(C.Table->ControlsDisabled());
+        Link.SetDataSource(nullptr);
+        Source->Free();
+    }
 }
 
 TEST_F(ProgramTablesTest, LiveTablesStartWithTheirDefaults) {
