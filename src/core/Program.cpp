@@ -1,13 +1,14 @@
 #include "core/Program.h"
 
 #include "core/MainForm.h"
-#include "report/designer/frDesign.h"
-#include "report/engine/frGlobals.h"
-#include "report/objects/frObjects.h"
 #include "platform/os/PlatformOS.h"
 #include "platform/vcl/CloseRequests.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/Backend.h"
+#include "platform/win/Windows.h"
+#include "report/designer/frDesign.h"
+#include "report/engine/frGlobals.h"
+#include "report/objects/frObjects.h"
 
 #include <cstdio>
 #include <memory>
@@ -40,6 +41,11 @@ int RunKeldro(const std::function<void(TfrmMain*)>& Started) {
         Application->ProcessMessages();
         frmMain->Close();
         Application->ProcessMessages();
+        // No loop runs to take the quit the close made: take it here, or it
+        // stays pending and ends the next message loop of this thread at once
+        // (a later run's, or any window's painting after this one).
+        MSG Quit;
+        PeekMessageA(&Quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
         Status = 1;
     } else {
         Application->Run();
