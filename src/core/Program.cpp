@@ -1,13 +1,14 @@
 #include "core/Program.h"
 
 #include "core/MainForm.h"
-#include "report/designer/frDesign.h"
-#include "report/engine/frGlobals.h"
-#include "report/objects/frObjects.h"
 #include "platform/os/PlatformOS.h"
 #include "platform/vcl/CloseRequests.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/Backend.h"
+#include "platform/win/Windows.h"
+#include "report/designer/frDesign.h"
+#include "report/engine/frGlobals.h"
+#include "report/objects/frObjects.h"
 
 #include <cstdio>
 #include <memory>
@@ -45,6 +46,12 @@ int RunKeldro(const std::function<void(TfrmMain*)>& Started) {
         Application->Run();
         if (IsDisplayLost() && Application->GetCloseOnRequestFailed()) Status = 1;
     }
+    // The loop ends on the close's terminate without taking the quit it
+    // posted (and without a display no loop runs): take it here, or it stays
+    // pending and ends the next message loop of this thread at once (a later
+    // run's, or any window's painting after this one).
+    MSG Quit;
+    PeekMessageA(&Quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
     // Signals after this are swallowed: everything is written.
     Outside.Stop();
     frDoneReportObjects();

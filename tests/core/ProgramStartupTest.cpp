@@ -6,14 +6,19 @@
 #include "core/Program.h"
 #include "core/ProgramDirectory.h"
 #include "core/hid/HidTestSupport.h"
+#include "platform/vcl/Forms.h"
+#include "platform/win/Headless.h"
 #include "report/designer/frDesign.h"
 #include "report/engine/frGlobals.h"
-#include "report/objects/frObjects.h"
 #include "report/engine/frWindowPositions.h"
+#include "report/objects/frObjects.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+
+void ResetWindowSystem();
 
 TEST(ProgramStartup, TheDesignerIsLinkedInUnderTheProgramsKey) {
     InitHeadlessHid();
@@ -48,4 +53,30 @@ TEST(ProgramStartup, TheReportLibraryAndItsAddInsLiveWhileTheProgramRuns) {
     EXPECT_TRUE(AddIns);
     EXPECT_EQ(nullptr, TfrGlobals::Instance());
     EXPECT_FALSE(frReportObjectsInitialized());
+}
+
+// Without a display the run starts, closes its window and ends by itself;
+// the quit its close made must end nothing after it. A window shown later in
+// the same process is painted (a pending quit stops every loop at once, and
+// the window would stay unpainted), and a second run starts as the first.
+TEST(ProgramStartup, ARunWithoutADisplayLeavesLaterWindowsToBePainted) {
+    InitHeadlessHid();
+    TNoDisplayScope NoDisplay;
+    TCoreTempDir Home;
+    TProgramDirectoryScope Scope(Home.Path());
+    for (int Run = 0; Run < 2; ++Run) {
+        SCOPED_TRACE("run " + std::to_string(Run + 1));
+        bool Started = false;
+        EXPECT_EQ(1, RunKeldro([&](TfrmMain*) { Started = true; })) << "no display";
+        EXPECT_TRUE(Started);
+        InitApplication();
+        auto* Form = new TForm(nullptr);
+        Form->SetBounds(0, 0, 120, 90);
+        Form->SetColor(static_cast<TColor>(0x80C0FF));
+        Form->Show();
+        PumpMessages();
+        EXPECT_EQ(COLORREF(0x80C0FF), GetWindowPixel(Form->GetHandle(), 10, 10));
+        Form->Free();
+        ResetWindowSystem();
+    }
 }
