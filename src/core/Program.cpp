@@ -41,16 +41,17 @@ int RunKeldro(const std::function<void(TfrmMain*)>& Started) {
         Application->ProcessMessages();
         frmMain->Close();
         Application->ProcessMessages();
-        // No loop runs to take the quit the close made: take it here, or it
-        // stays pending and ends the next message loop of this thread at once
-        // (a later run's, or any window's painting after this one).
-        MSG Quit;
-        PeekMessageA(&Quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
         Status = 1;
     } else {
         Application->Run();
         if (IsDisplayLost() && Application->GetCloseOnRequestFailed()) Status = 1;
     }
+    // The loop ends on the close's terminate without taking the quit it
+    // posted (and without a display no loop runs): take it here, or it stays
+    // pending and ends the next message loop of this thread at once (a later
+    // run's, or any window's painting after this one).
+    MSG Quit;
+    PeekMessageA(&Quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
     // Signals after this are swallowed: everything is written.
     Outside.Stop();
     frDoneReportObjects();

@@ -139,6 +139,44 @@ TEST_F(ProgramShutdownTest, ASigtermDuringTheStartClosesOnceTheLoopRuns) {
     EXPECT_EQ(AfterOneClose, WhatTheCloseWrote());
 }
 
+// A run ended by its window's close leaves nothing pending behind it: a
+// second run in the same process runs its loop until its own close, as the
+// first did.
+TEST_F(ProgramShutdownTest, ASecondRunInTheSameProcessRunsItsLoopAsTheFirst) {
+    const std::string DisplayVariable = "DISPLAY=" + Server.Name();
+    const pid_t Child = ::fork();
+    ASSERT_GE(Child, 0);
+    if (Child == 0) {
+        // The child never returns into the test runner; 90 + the run whose
+        // loop ended before its window was closed.
+        int Code = 99;
+        try {
+            InitHeadlessHid();
+            ::putenv(const_cast<char*>(DisplayVariable.c_str()));
+            ::unsetenv("KELDRO_HEADLESS");
+            TProgramDirectoryScope Scope(Home.Path());
+            Code = 0;
+            for (int Run = 0; Run < 2 && Code == 0; ++Run) {
+                bool ClosedByItsTimer = false;
+                Code = RunKeldro([&](TfrmMain* Form) {
+                    auto* Later = new TTimer(Form);
+                    Later->SetInterval(20);
+                    Later->SetOnTimer([&, Form, Later](TObject*) {
+                        Later->SetEnabled(false);
+                        ClosedByItsTimer = true;
+                        Form->Close();
+                    });
+                });
+                if (Code == 0 && !ClosedByItsTimer) Code = 90 + Run;
+            }
+        } catch (...) {
+            Code = 99;
+        }
+        ::_exit(Code);
+    }
+    EXPECT_EQ(0, WaitForExit(Child)) << "90: the first run's loop ended early, 91: the second's";
+}
+
 // How the program is ended from outside.
 enum class TEnding { Sigterm, Sigint, Sighup, TwoSigterms, ServerKilled };
 
