@@ -109,8 +109,11 @@ endfunction()
 # program has an X server of its own, so they still run beside the others).
 # The targets made are left in KELDRO_TEST_TARGETS for the folder's own
 # additions (resources, extra sources, libraries).
+# In a unity build the test files compile in batches, as the libraries do,
+# and those named in APART on their own: their file-local names clash with a
+# neighbour's.
 function(keldro_add_tests lib)
-  cmake_parse_arguments(ARG "" "SHARDS" "DEPS;SEPARATE" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS" "DEPS;SEPARATE;APART" ${ARGN})
   if(NOT ARG_SHARDS)
     set(ARG_SHARDS 1)
   endif()
@@ -132,6 +135,10 @@ function(keldro_add_tests lib)
   if(together)
     _keldro_test_program(${tag}_tests "${together}" ${ARG_SHARDS} "${lib};${ARG_DEPS}")
     list(APPEND targets ${tag}_tests)
+  endif()
+  if(ARG_APART)
+    list(TRANSFORM ARG_APART PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+    set_source_files_properties(${ARG_APART} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   endif()
   foreach(target ${targets})
     keldro_test_sources(${target} ${helpers})
@@ -173,6 +180,12 @@ endfunction()
 
 function(_keldro_test_program target sources shards libs)
   add_executable(${target} ${sources})
+  if(KELDRO_UNITY)
+    # A fixture in a file's anonymous namespace is one of that file's own;
+    # batched, the file is no longer the main file and the compiler says so.
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON)
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
   target_link_libraries(${target} PRIVATE ${libs} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   _keldro_test_flags(${target})
