@@ -110,16 +110,12 @@ protected:
         EXPECT_EQ(0, RunSystemPython(ReadWhatTheCloseWrote, {Home.OS()}, Out)) << Out;
         return Out;
     }
-    TPrivateXServer Server;
-    TCoreTempDir Home;
-};
-
-// A signal that arrives while the program starts waits for its loop.
-TEST_F(ProgramShutdownTest, ASigtermDuringTheStartClosesOnceTheLoopRuns) {
-    const std::string DisplayVariable = "DISPLAY=" + Server.Name();
-    const pid_t Child = ::fork();
-    ASSERT_GE(Child, 0);
-    if (Child == 0) {
+    // Runs Body in a child on the test's display, as the program starts
+    // there; the child's exit code is Body's (99 when it throws).
+    template <class F> pid_t StartChild(F Body) {
+        const std::string DisplayVariable = "DISPLAY=" + Server.Name();
+        const pid_t Child = ::fork();
+        if (Child != 0) return Child;
         // The child never returns into the test runner.
         int Code = 99;
         try {
@@ -127,14 +123,25 @@ TEST_F(ProgramShutdownTest, ASigtermDuringTheStartClosesOnceTheLoopRuns) {
             ::putenv(const_cast<char*>(DisplayVariable.c_str()));
             ::unsetenv("KELDRO_HEADLESS");
             TProgramDirectoryScope Scope(Home.Path());
-            Code = RunKeldro([](TfrmMain* Form) {
-                Form->btnpreferencesSaveClick(nullptr);
-                std::raise(SIGTERM);
-            });
+            Code = Body();
         } catch (...) {
+            Code = 99;
         }
         ::_exit(Code);
     }
+    TPrivateXServer Server;
+    TCoreTempDir Home;
+};
+
+// A signal that arrives while the program starts waits for its loop.
+TEST_F(ProgramShutdownTest, ASigtermDuringTheStartClosesOnceTheLoopRuns) {
+    const pid_t Child = StartChild([] {
+        return RunKeldro([](TfrmMain* Form) {
+            Form->btnpreferencesSaveClick(nullptr);
+            std::raise(SIGTERM);
+        });
+    });
+    ASSERT_GE(Child, 0);
     EXPECT_EQ(0, WaitForExit(Child));
     EXPECT_EQ(AfterOneClose, WhatTheCloseWrote());
 }
@@ -143,37 +150,25 @@ TEST_F(ProgramShutdownTest, ASigtermDuringTheStartClosesOnceTheLoopRuns) {
 // second run in the same process runs its loop until its own close, as the
 // first did.
 TEST_F(ProgramShutdownTest, ASecondRunInTheSameProcessRunsItsLoopAsTheFirst) {
-    const std::string DisplayVariable = "DISPLAY=" + Server.Name();
-    const pid_t Child = ::fork();
-    ASSERT_GE(Child, 0);
-    if (Child == 0) {
-        // The child never returns into the test runner; 90 + the run whose
-        // loop ended before its window was closed.
-        int Code = 99;
-        try {
-            InitHeadlessHid();
-            ::putenv(const_cast<char*>(DisplayVariable.c_str()));
-            ::unsetenv("KELDRO_HEADLESS");
-            TProgramDirectoryScope Scope(Home.Path());
-            Code = 0;
-            for (int Run = 0; Run < 2 && Code == 0; ++Run) {
-                bool ClosedByItsTimer = false;
-                Code = RunKeldro([&](TfrmMain* Form) {
-                    auto* Later = new TTimer(Form);
-                    Later->SetInterval(20);
-                    Later->SetOnTimer([&, Form, Later](TObject*) {
-                        Later->SetEnabled(false);
-                        ClosedByItsTimer = true;
-                        Form->Close();
-                    });
+    // 90 + the run whose loop ended before its window was closed.
+    const pid_t Child = StartChild([] {
+        for (int Run = 0; Run < 2; ++Run) {
+            bool ClosedByItsTimer = false;
+            const int Code = RunKeldro([&](TfrmMain* Form) {
+                auto* Later = new TTimer(Form);
+                Later->SetInterval(20);
+                Later->SetOnTimer([&, Form, Later](TObject*) {
+                    Later->SetEnabled(false);
+                    ClosedByItsTimer = true;
+                    Form->Close();
                 });
-                if (Code == 0 && !ClosedByItsTimer) Code = 90 + Run;
-            }
-        } catch (...) {
-            Code = 99;
+            });
+            if (Code != 0) return Code;
+            if (!ClosedByItsTimer) return 90 + Run;
         }
-        ::_exit(Code);
-    }
+        return 0;
+    });
+    ASSERT_GE(Child, 0);
     EXPECT_EQ(0, WaitForExit(Child)) << "90: the first run's loop ended early, 91: the second's";
 }
 
