@@ -94,17 +94,15 @@ void RegisterControlCursors() {
 }
 
 namespace {
-// The screen whose table holds the library's cursors.
-TScreen* CursorsScreen = nullptr;
+// Asked of the screen itself, not remembered by its address: a screen made
+// after another was freed may take the old one's memory.
+bool HasControlCursors() { return Screen->GetCursors(crDragCopy) != Screen->GetCursors(crDefault); }
 } // namespace
 
 // ----------------------------------------------------------------- control
 
 TcxControl::TcxControl(TComponent* AOwner) : TCustomControl(AOwner) {
-    if (Screen && Screen != CursorsScreen) {
-        CursorsScreen = Screen;
-        RegisterControlCursors();
-    }
+    if (Screen && !HasControlCursors()) RegisterControlCursors();
     FcxCanvas = new TcxCanvas(TCustomControl::GetCanvas());
     FDefaultCursor = TControl::GetCursor();
     FLookAndFeel = new TcxLookAndFeel(this);

@@ -115,6 +115,20 @@ TEST_F(TcxControlTest, WantedKeysAnswerDialogCodes) {
     }
 }
 
+// The library's cursors are asked of the screen a control is made on, not
+// remembered by the screen's address: a screen that lacks them (as a new one
+// made in a freed one's memory does) gets them from the next control.
+TEST_F(TcxControlTest, AScreenWithoutTheLibrarysCursorsGetsThemFromTheNextControl) {
+    ASSERT_NE(Screen->GetCursors(crDragCopy), Screen->GetCursors(crDefault)) << "the first control's";
+    for (TCursor C = crDragCopy; C < crDragCopy + 14; ++C)
+        Screen->SetCursors(C, nullptr);
+    ASSERT_EQ(Screen->GetCursors(crDragCopy), Screen->GetCursors(crDefault));
+    auto* Next = new TTestControl(Form);
+    for (TCursor C = crDragCopy; C < crDragCopy + 14; ++C)
+        EXPECT_NE(Screen->GetCursors(C), Screen->GetCursors(crDefault)) << C;
+    Next->Free();
+}
+
 TEST_F(TcxControlTest, APressReleasedWithinTheThresholdNeverDrags) {
     Control->DragAllowed = true;
     Press(Control, 50, 50);

@@ -560,6 +560,11 @@ TEST_F(TGridDBEditingTest, OpeningTheEditorIsNoEditChangeOnlyTypingIs) {
     } H;
     View->OnEditChanged = TcxGridCustomTableItemEvent(&H, &THandler::OnChanged);
     View->OnEditValueChanged = TcxGridCustomTableItemEvent(&H, &THandler::OnValueChanged);
+    // The grid closes its editor at tear-down, after H is gone.
+    ScopeGuard Unhook([this] {
+        View->OnEditChanged = nullptr;
+        View->OnEditValueChanged = nullptr;
+    });
     struct TCase {
         const char* Name;
         void (TGridDBEditingTest::*Step)();
