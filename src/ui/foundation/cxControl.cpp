@@ -96,7 +96,9 @@ void RegisterControlCursors() {
 namespace {
 // Asked of the screen itself, not remembered by its address: a screen made
 // after another was freed may take the old one's memory.
-bool HasControlCursors() { return Screen->GetCursors(crDragCopy) != Screen->GetCursors(crDefault); }
+bool HasControlCursors() {
+    return Screen->GetCursors(crDragCopy) != Screen->GetCursors(crDefault);
+}
 } // namespace
 
 // ----------------------------------------------------------------- control
