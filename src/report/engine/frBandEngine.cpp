@@ -678,7 +678,8 @@ void TfrPage::BuildPage() {
         for (Integer L = 1; L <= 3; ++L)
             if (BandInUse(BandsByType[btMasterData + 3 * (L - 1)])) LastLevel = L;
         PendingBands.clear();
-        if (LastLevel > 0) RunDataLevel(1);
+        // A manual build shows what it wants itself, a sub-report's page too.
+        if (LastLevel > 0 && !Report->OnManualBuild) RunDataLevel(1);
         PreviousBand = nullptr;
         return;
     }

@@ -1095,6 +1095,27 @@ TEST_F(BandEngine, OnManualBuildReplacesTheBandLoop) {
     EXPECT_EQ(Order(), Strings({"extra", "extra"}));
 }
 
+// Under a manual build a sub-report's page records no data loop of its own:
+// the handler shows what it wants.
+TEST_F(BandEngine, ASubReportsPageRecordsNothingUnderAManualBuild) {
+    AddBand(btMasterData, 40, 20, "Master", "1");
+    auto* Sub = new TfrSubReportView;
+    Sub->Name = "S";
+    Sub->SetBounds(200, 40, 100, 20);
+    Sub->SubReportPageIndex = 1;
+    Sub->ObjectPage = Page;
+    Page->Objects.push_back(Sub);
+    AddMemo("N", 0, 40, 80, 18, "n");
+    TfrPage* Second = AddPage();
+    AddBand(btMasterData, 40, 20, "Inner", "2", Second);
+    AddMemo("I", 10, 40, 80, 18, "i", Second);
+    Report->OnManualBuild = [](TfrPage* P) { P->ShowBandNamed("Master"); };
+    Prepare();
+    Report->OnManualBuild = nullptr;
+    EXPECT_EQ(TextsOf("N"), Strings({"n"}));
+    EXPECT_TRUE(TextsOf("I").empty());
+}
+
 // An overlay band shows on every page at its own place.
 TEST_F(BandEngine, AnOverlayShowsOnEveryPageAtItsPlace) {
     AddBand(btOverlay, 500, 20, "Over");
