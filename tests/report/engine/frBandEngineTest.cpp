@@ -68,6 +68,15 @@ std::vector<AnsiString> Strings(std::initializer_list<const char*> L) {
 
 class BandEngine : public ReportBuild {
 protected:
+    // A sub-report object on the first page showing the page at Index.
+    void AddSubReport(const AnsiString& Name, Integer X, Integer Y, Integer W, Integer H, Integer Index) {
+        auto* Sub = new TfrSubReportView;
+        Sub->Name = Name;
+        Sub->SetBounds(X, Y, W, H);
+        Sub->SubReportPageIndex = Index;
+        Sub->ObjectPage = Page;
+        Page->Objects.push_back(Sub);
+    }
     // A table "Table1" (fields G, N) with a report data set "Data1" over it.
     TfrDBDataSet* AddTable(const std::vector<std::pair<Integer, Integer>>& Rows,
                            const AnsiString& Name = "1") {
@@ -779,12 +788,7 @@ TEST_F(BandEngine, TheLaterOfTwoCrossBandObjectsOfOneTypeIsTheBand) {
 TEST_F(BandEngine, ABandTakesPlainThenCrossThenSubReportObjects) {
     AddBand(btCrossData, 0, 0, "Columns", "1")->SetBounds(400, 0, 100, 300);
     AddBand(btMasterData, 40, 20, "Master", "1");
-    auto* Sub = new TfrSubReportView;
-    Sub->Name = "S";
-    Sub->SetBounds(200, 40, 100, 20);
-    Sub->SubReportPageIndex = 1;
-    Sub->ObjectPage = Page;
-    Page->Objects.push_back(Sub);
+    AddSubReport("S", 200, 40, 100, 20, 1);
     AddMemo("C", 410, 40, 80, 18, "c");
     AddMemo("N", 0, 40, 80, 18, "n");
     AddMemo("N2", 100, 40, 80, 18, "n2");
@@ -1099,12 +1103,7 @@ TEST_F(BandEngine, OnManualBuildReplacesTheBandLoop) {
 // the handler shows what it wants.
 TEST_F(BandEngine, ASubReportsPageRecordsNothingUnderAManualBuild) {
     AddBand(btMasterData, 40, 20, "Master", "1");
-    auto* Sub = new TfrSubReportView;
-    Sub->Name = "S";
-    Sub->SetBounds(200, 40, 100, 20);
-    Sub->SubReportPageIndex = 1;
-    Sub->ObjectPage = Page;
-    Page->Objects.push_back(Sub);
+    AddSubReport("S", 200, 40, 100, 20, 1);
     AddMemo("N", 0, 40, 80, 18, "n");
     TfrPage* Second = AddPage();
     AddBand(btMasterData, 40, 20, "Inner", "2", Second);
