@@ -1,5 +1,6 @@
 #include "platform/win/Printer.h"
 
+#include "platform/os/HeapPolicy.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/WinInternal.h"
 #include "platform/win/WinSpool.h"
@@ -13,8 +14,6 @@
 #include <map>
 #include <memory>
 #include <string>
-
-#include <malloc.h>
 
 namespace {
 
@@ -167,13 +166,10 @@ HDC CreatePrinterIC(const TPrinterPage& Page) {
 int StartDocA(HDC DC, const DOCINFOA* Info) {
     TJob* J = JobOf(DC);
     if (!J || J->InDoc) return SP_ERROR;
-    // Every page of the document compresses its content through buffers of
-    // some hundred kilobytes. By default the allocator hands the free top of
-    // the heap back to the system after each page and faults it in again
-    // for the next: that took six parts in seven of a long job's time. From
-    // the first document on the process keeps up to 64 MiB of it.
-    static const bool HeapKept = mallopt(M_TRIM_THRESHOLD, 64 << 20) != 0;
-    (void)HeapKept;
+    // Every page of the document compresses its content through buffers the
+    // next page would otherwise fault in again (six parts in seven of a long
+    // job's time).
+    KeepFreedHeap();
     std::string Path = Info && Info->lpszOutput ? Info->lpszOutput : J->Path;
     TDCObject* D = GdiDC(DC);
     double PointsW = J->Page->Width * 72.0 / D->Dpi, PointsH = J->Page->Height * 72.0 / D->Dpi;

@@ -1,5 +1,6 @@
 #include "ui/data/cxDataStorage.h"
 
+#include "platform/os/HeapPolicy.h"
 #include "platform/rtl/AddressCheck.h"
 #include "platform/rtl/AssertIndex.h"
 #include "platform/rtl/Exceptions.h"
@@ -8,8 +9,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-
-#include <malloc.h>
 
 namespace {
 
@@ -692,15 +691,9 @@ int TcxDataStorage::CompareRecords(Integer RecordIndex1, Integer RecordIndex2, T
 
 void TcxDataStorage::BeginReadAll(TcxValueDefReader* Reader) {
     // A load of every record takes its record buffers, texts and lists in
-    // blocks of up to some hundred kilobytes. By default the allocator
-    // gives such blocks, and the free top of the heap, back to the system
-    // when a controller is freed or reloads, and the next load faults them
-    // in again page by page: at 10^5 records that was three parts in four
-    // of the load. From the first such load on the process keeps up to 64
-    // MiB of freed heap and takes blocks below 32 MiB from the heap.
-    static const bool HeapKept =
-        mallopt(M_MMAP_THRESHOLD, 32 << 20) != 0 && mallopt(M_TRIM_THRESHOLD, 64 << 20) != 0;
-    (void)HeapKept;
+    // blocks the next load would otherwise fault in again page by page (at
+    // 10^5 records three parts in four of the load).
+    KeepFreedHeap();
     FReadAllReader = Reader;
     ForgetReadAllSteps();
 }
