@@ -44,6 +44,7 @@ class TfrEMFPages;
 class TfrPage;
 class TfrExportFilter;
 class TfrPreview;
+class TfrProgressForm;
 
 // What the report needs of its design pages; the design pages derive from it.
 class TfrPagesBase : public TObject {
@@ -245,6 +246,18 @@ public:
     // or ShowProgress is off; then directly, the hover event detached.
     // Which: 0 all pages, 1 odd ones, 2 even ones.
     void PrintPreparedReport(const AnsiString& PageNumbers, Integer Copies, Integer Which, bool Collate);
+    // One build run over every design page (frReportBuild.cpp): dialog pages,
+    // band construction, data binding, then every report page built once,
+    // or once per record of Dataset for a multiple report. A descendant
+    // report may build its pages its own way.
+    virtual void DoBuildReport();
+    // Starts a build: its passes run directly, or as the progress window's
+    // work unless OnProgress is set or ShowProgress is off. True unless the
+    // window closed with Cancel.
+    bool RunBuild();
+    // One pass (the progress window's start action): the build run, then
+    // either the window closed or, after a first pass, the final pass.
+    void DoBuildPass();
     // The print job (frReportPrint.cpp): the pages of the page list and
     // the odd/even choice, Copies times (repeated by the job when collated,
     // by the printer otherwise); each paper change starts a new job. A
@@ -284,6 +297,12 @@ public:
     // --- end of building and prepared pages ---
 
 private:
+    // Shows the progress window for a pass with its stage text; the pass
+    // runs as its start action.
+    bool ShowBuildWindow(Integer Stage);
+    bool BuildUsesWindow() const { return !OnProgress && ShowProgress; }
+    // Set while the progress window runs the passes in its modal loop.
+    TfrProgressForm* FBuildWindow = nullptr;
     TfrPreview* FPreview = nullptr;
     void ClearInfo();
     TfrPagesBase* FPages = nullptr;

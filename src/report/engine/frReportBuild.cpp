@@ -38,127 +38,113 @@ std::vector<TfrPage*> DesignPages(TfrReport* Report) {
     return Pages;
 }
 
-struct TBuildRun {
-    TfrReport* Report;
-    // Set while the progress window runs the passes in its modal loop.
-    TfrProgressForm* Window = nullptr;
-    bool RunBuild();
-    void DoBuildPass();
-    void DoBuildReport();
-    bool UsesWindow() const { return !Report->OnProgress && Report->ShowProgress; }
-    // Shows the window with its stage text; the pass runs as its start action.
-    bool ShowWindow(Integer Stage);
-};
+} // namespace
 
-bool TBuildRun::ShowWindow(Integer Stage) {
-    TfrReport* R = Report;
+bool TfrReport::ShowBuildWindow(Integer Stage) {
     TfrProgressForm* Form = frProgressForm();
     AnsiString Caption = LoadReportString(PreparingText);
-    if (!R->Title.empty()) Caption += " - " + R->Title;
+    if (!Title.empty()) Caption += " - " + Title;
     Form->SetCaption(Caption);
     Form->FirstCaption = LoadReportString(Stage);
     Form->Label1->SetCaption(Form->FirstCaption + " 1");
-    if (Window) return true;
+    if (FBuildWindow) return true;
     Form->OnBeforeModal = [this](TfrProgressForm* F) {
-        Window = F;
-        ScopeGuard Forget([this] { Window = nullptr; });
+        FBuildWindow = F;
+        ScopeGuard Forget([this] { FBuildWindow = nullptr; });
         DoBuildPass();
     };
     ScopeGuard Clear([Form] { Form->OnBeforeModal = nullptr; });
-    return Form->Show(R) != mrCancel;
+    return Form->Show(this) != mrCancel;
 }
 
-bool TBuildRun::RunBuild() {
-    TfrReport* R = Report;
-    R->StopRequested = false;
+bool TfrReport::RunBuild() {
+    StopRequested = false;
     frBuild.FirstPass = false;
-    R->FinalPass = true;
+    FinalPass = true;
     PageIndex = 0;
-    R->EMFPages->Clear();
-    if (R->TwoPass) {
+    EMFPages->Clear();
+    if (TwoPass) {
         frBuild.FirstPass = true;
-        R->FinalPass = false;
-        if (!UsesWindow()) {
+        FinalPass = false;
+        if (!BuildUsesWindow()) {
             DoBuildPass();
             return true;
         }
-        return ShowWindow(FirstPassText);
+        return ShowBuildWindow(FirstPassText);
     }
-    if (!UsesWindow()) {
-        R->TwoPass = R->SavedTwoPass;
+    if (!BuildUsesWindow()) {
+        TwoPass = SavedTwoPass;
         DoBuildPass();
         return true;
     }
-    if (Window && R->SavedTwoPass) {
+    if (FBuildWindow && SavedTwoPass) {
         // The final pass of a two-pass build, inside the window already shown.
-        ShowWindow(ProcessingText);
-        R->TwoPass = true;
+        ShowBuildWindow(ProcessingText);
+        TwoPass = true;
         DoBuildPass();
         return true;
     }
     TotalPageCount = 0;
-    return ShowWindow(ProcessingText);
+    return ShowBuildWindow(ProcessingText);
 }
 
-void TBuildRun::DoBuildPass() {
-    TfrReport* R = Report;
+void TfrReport::DoBuildPass() {
     DoBuildReport();
-    if (R->FinalPass) {
-        if (Window) Window->SetModalResult(R->StopRequested ? mrCancel : mrOk);
+    if (FinalPass) {
+        if (FBuildWindow) FBuildWindow->SetModalResult(StopRequested ? mrCancel : mrOk);
         return;
     }
-    TotalPageCount = R->EMFPages->GetCount();
-    R->TwoPass = false;
-    if (R->StopRequested) {
-        R->EMFPages->Clear();
-        if (Window) Window->SetModalResult(mrCancel);
+    TotalPageCount = EMFPages->GetCount();
+    TwoPass = false;
+    if (StopRequested) {
+        EMFPages->Clear();
+        if (FBuildWindow) FBuildWindow->SetModalResult(mrCancel);
     } else {
         RunBuild();
     }
-    R->TwoPass = true;
+    TwoPass = true;
 }
 
-void TBuildRun::DoBuildReport() {
-    TfrReport* R = Report;
-    const bool FinalOfTwo = R->FinalPass && R->SavedTwoPass;
+void TfrReport::DoBuildReport() {
+    const bool FinalOfTwo = FinalPass && SavedTwoPass;
     // What the program posted before asking for the report happens first,
     // window or not.
     if (Application) Application->ProcessMessages();
-    R->Rebuildable = true;
+    Rebuildable = true;
     DocMode = 1;
-    R->Activate();
+    Activate();
     InstallBandEngineHooks();
-    R->Dictionary->ClearCache();
+    Dictionary->ClearCache();
     ErrorFlag = false;
-    const bool Multiple = R->Dataset && R->ReportType == rtMultiple;
-    std::vector<TfrPage*> Pages = DesignPages(R);
+    const bool Multiple = Dataset && ReportType == rtMultiple;
+    std::vector<TfrPage*> Pages = DesignPages(this);
     try {
         if (Multiple) {
-            R->Dataset->Init();
-            R->Dataset->First();
+            Dataset->Init();
+            Dataset->First();
         }
         if (!FinalOfTwo) {
             if (TfrGlobals::Instance() && TfrGlobals::Instance()->HookList)
                 TfrGlobals::Instance()->HookList->Clear();
             for (TfrPage* P : Pages)
                 P->SkipPage = false;
-            R->DialogCancelled = false;
+            DialogCancelled = false;
         }
         for (TfrPage* P : Pages)
-            if (P->PageType == ptDialog && !R->DialogCancelled) P->PreparePage();
-        if (!R->DialogCancelled) {
-            if (!FinalOfTwo && R->CrossTabBuildHook) R->CrossTabBuildHook();
+            if (P->PageType == ptDialog && !DialogCancelled) P->PreparePage();
+        if (!DialogCancelled) {
+            if (!FinalOfTwo && CrossTabBuildHook) CrossTabBuildHook();
             for (TfrPage* P : Pages)
                 if (P->PageType == ptReport) P->PreparePage();
             if (!FinalOfTwo)
                 for (TfrPage* P : Pages)
-                    if (P->PageType == ptReport && !R->StopRequested) P->BindObjectData();
+                    if (P->PageType == ptReport && !StopRequested) P->BindObjectData();
             frBuild.Append = false;
             frBuild.PrevFooter = false;
             frBuild.MostCrossColumns = 0;
             do {
-                R->ReportProgress(PageIndex + 1);
-                for (size_t J = 0; J < Pages.size() && !R->StopRequested; ++J) {
+                ReportProgress(PageIndex + 1);
+                for (size_t J = 0; J < Pages.size() && !StopRequested; ++J) {
                     TfrPage* P = Pages[J];
                     CurPage = P;
                     if (!P->Visible) P->RunScript(P->Script);
@@ -170,26 +156,24 @@ void TBuildRun::DoBuildReport() {
                             frBuild.Append = true;
                         }
                         if (!frBuild.Append) {
-                            PageIndex = R->EMFPages->GetCount();
-                            R->ReportProgress(PageIndex);
+                            PageIndex = EMFPages->GetCount();
+                            ReportProgress(PageIndex);
                         }
                     }
                 }
-                R->ReportProgress(PageIndex);
-                if (Multiple) R->Dataset->Next();
-            } while (!R->StopRequested && Multiple && !R->Dataset->Eof());
+                ReportProgress(PageIndex);
+                if (Multiple) Dataset->Next();
+            } while (!StopRequested && Multiple && !Dataset->Eof());
         }
     } catch (const Exception& E) {
-        R->FormatCalcError(E);
+        FormatCalcError(E);
     }
     for (TfrPage* P : Pages)
         if (P->PageType == ptReport) P->ReleaseBuild();
     for (TfrPage* P : Pages)
         if (P->PageType == ptDialog) P->ReleaseBuild();
-    if (Multiple) R->Dataset->Exit();
+    if (Multiple) Dataset->Exit();
 }
-
-} // namespace
 
 bool TfrReport::PrepareReportPages() {
     SelectPrinterByName(PrinterName);
@@ -207,8 +191,7 @@ bool TfrReport::PrepareReportPages() {
     TMemoryStream Template;
     SaveToStream(&Template);
     if (OnBeginDoc) OnBeginDoc();
-    TBuildRun Run{this};
-    const bool Built = Run.RunBuild();
+    const bool Built = RunBuild();
     // A first pass that stopped (cancelled or failed) has no final pass to
     // release its bands and data sets: they are released here.
     frBuild.FirstPass = false;

@@ -11,7 +11,7 @@ void ReportBuild::SetUp() {
     ReportGlobals::SetUp();
     frVersion = 25;
     Owner = std::make_unique<TComponent>(nullptr);
-    Report = new TfrReport(Owner.get());
+    Report = MakeReport(Owner.get());
     Report->SetName("Report1");
     Pages = new TfrPages(Report);
     Report->SetPages(Pages);

@@ -26,6 +26,8 @@ class ReportBuild : public ReportGlobals {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // The report the fixture builds; a descendant report's tests make theirs.
+    virtual TfrReport* MakeReport(TComponent* AOwner) { return new TfrReport(AOwner); }
 
     TfrBandView* AddBand(Byte Type, Integer Top, Integer Height, const AnsiString& Name,
                          const AnsiString& Source = AnsiString(), TfrPage* On = nullptr);
