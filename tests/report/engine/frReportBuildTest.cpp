@@ -18,7 +18,7 @@ namespace {
 class TPassRecordingReport : public TfrReport {
 public:
     using TfrReport::TfrReport;
-    std::vector<bool> FinalPasses; // FinalPass at each run
+    std::vector<bool> FinalPasses;    // FinalPass at each run
     std::vector<Integer> PagesBefore; // prepared pages when each run began
     bool SkipInherited = false;
     void DoBuildReport() override {
@@ -49,9 +49,8 @@ TEST_F(ReportBuildRun, EveryPassRunsTheDescendantsBuild) {
         bool TwoPass, Window, Skip;
         std::vector<bool> Passes;
     } Cases[] = {
-        {false, false, false, {true}},       {true, false, false, {false, true}},
-        {false, true, false, {true}},        {true, true, false, {false, true}},
-        {true, true, true, {false, true}},   {false, false, true, {true}},
+        {false, false, false, {true}},      {true, false, false, {false, true}}, {false, true, false, {true}},
+        {true, true, false, {false, true}}, {true, true, true, {false, true}},   {false, false, true, {true}},
     };
     Integer Pages = 0;
     for (const auto& C : Cases) {
