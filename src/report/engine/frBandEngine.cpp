@@ -282,16 +282,16 @@ void TfrPage::InitReport() {
         C->SetDataSource(BV->DisplayFormatText);
     }
     // Then the cross bands take the free objects within their horizontal
-    // extent; x becomes relative to the cross band, and the objects stay
-    // free. An object in two cross bands' extents goes with the first only:
-    // its x can be relative to one band alone.
+    // extent, sub-reports too; x becomes relative to the cross band, and the
+    // objects stay free. An object in two cross bands' extents goes with the
+    // first only: its x can be relative to one band alone.
     std::vector<bool> InCross(Objects.size(), false);
     for (Byte T : {btCrossHeader, btCrossData, btCrossFooter}) {
         TfrBand* C = BandsByType[T];
         if (!C->BandView) continue;
         for (size_t I = 0; I < Objects.size(); ++I) {
             TfrView* O = Objects[I];
-            if (!Free[I] || InCross[I] || O->Kind == gtSubReport) continue;
+            if (!Free[I] || InCross[I]) continue;
             if (O->Left >= C->Left && O->Left + O->Width <= C->Left + C->Width) {
                 O->Left -= C->Left;
                 InCross[I] = true;
@@ -337,7 +337,9 @@ void TfrPage::InitReport() {
                     B->Objects.push_back(O);
                 }
             }
-            // Objects of cross bands are shown with both bands.
+            // Objects of cross bands are shown with both bands; a sub-report
+            // among them stays behind the plain objects, as the band's
+            // output asks.
             for (size_t I = 0; I < Objects.size(); ++I) {
                 TfrView* O = Objects[I];
                 if (!Free[I] || !InCross[I]) continue;

@@ -78,6 +78,9 @@ public:
     void AccumulateAggregates(bool InColumn = false);
     // The object stands in a cross band too (a cell of the cross columns).
     bool IsCrossCell(const TObject* View) const;
+    // The Left of the cross band whose objects hold View (their x is
+    // relative to it); 0 when none does.
+    Integer CrossLeftOf(const TfrView* View) const;
     void AddAggregate(const AnsiString& Key, const Variant& Initial);
     Variant GetAggregate(const AnsiString& Key) const;
 

@@ -376,6 +376,14 @@ TfrPage* SubReportPage(TfrView* V) {
 
 } // namespace
 
+Integer TfrBand::CrossLeftOf(const TfrView* View) const {
+    for (Byte T : {btCrossHeader, btCrossData, btCrossFooter})
+        if (const TfrBand* C = OwnerPage->Band(T);
+            C && std::find(C->Objects.begin(), C->Objects.end(), View) != C->Objects.end())
+            return C->Left;
+    return 0;
+}
+
 void TfrBand::StartSubReports() {
     TfrPage* P = OwnerPage;
     SubReportDone.assign(Objects.size(), true);
@@ -395,7 +403,9 @@ void TfrBand::StartSubReports() {
         SubReportStarted[I] = true;
         SP->CurY = V->Top + Top;
         SP->BottomY = P->BottomY;
-        SP->OffsetX = P->OffsetX + V->Left;
+        // A sub-report of a cross band keeps x relative to it: its page
+        // plays once, where the object stands on the design page.
+        SP->OffsetX = P->OffsetX + V->Left + CrossLeftOf(V);
         SP->UseMargins = P->UseMargins;
         SP->pgMargins = P->pgMargins;
         SP->ColumnNo = 0;
@@ -712,6 +722,9 @@ void TfrBand::OutputCrossCell(TfrBand* Cross, TfrBand* Band, Integer X) {
     try {
         for (TfrView* V : Cross->Objects) {
             if (std::find(Band->Objects.begin(), Band->Objects.end(), V) == Band->Objects.end()) continue;
+            // A sub-report only marks where its page plays (with the band's
+            // own objects): nothing of it prints in a column.
+            if (V->Kind == gtSubReport) continue;
             if (frBuild.FirstPass) {
                 CurView = V;
                 if (V->Script->GetCount() && frInterpreter()) frInterpreter()->DoScript(V->Script);

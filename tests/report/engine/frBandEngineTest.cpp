@@ -823,6 +823,52 @@ TEST_F(BandEngine, ACrossBandsObjectOnNoBandPrintsOnceAtItsPagePlace) {
     EXPECT_EQ(Loose[0].Top, 300);
 }
 
+// A sub-report within a cross band's extent belongs to the cross band and
+// to its horizontal band, behind the plain objects: the band then shows its
+// cross columns, and the sub-report's page plays once a row at the object's
+// place on the design page, the object itself printing in no column.
+TEST_F(BandEngine, ASubReportInACrossBandsExtentBelongsToBothBands) {
+    AddBand(btCrossData, 0, 0, "Columns", "3")->SetBounds(400, 0, 100, 300);
+    AddBand(btMasterData, 40, 20, "Master", "2");
+    AddSubReport("Outside", 200, 40, 100, 20, 2);
+    AddSubReport("S", 410, 40, 80, 20, 1);
+    AddMemo("N", 0, 40, 80, 18, "n");
+    TfrPage* Second = AddPage();
+    AddBand(btMasterData, 40, 20, "Inner", "1", Second);
+    AddMemo("I", 10, 40, 60, 18, "i", Second);
+    TfrPage* Third = AddPage();
+    AddBand(btMasterData, 40, 20, "Other", "1", Third);
+    AddMemo("O", 10, 40, 60, 18, "o", Third);
+    std::vector<AnsiString> Taken, InCross;
+    Integer Columns = 0;
+    Report->OnBeginBand = [&](TObject* Band) {
+        auto* B = static_cast<TfrBand*>(Band);
+        if (B->Typ != btMasterData || B->Name != "Master" || !Taken.empty()) return;
+        for (TfrView* V : B->Objects)
+            Taken.push_back(V->Name);
+        for (TfrView* V : B->OwnerPage->Band(btCrossData)->Objects)
+            InCross.push_back(V->Name);
+    };
+    Report->OnBeginColumn = [&](TfrBand* B) {
+        if (B->Name == "Master") ++Columns;
+    };
+    Prepare();
+    Report->OnBeginBand = nullptr;
+    Report->OnBeginColumn = nullptr;
+    EXPECT_EQ(Taken, Strings({"N", "S", "Outside"}));
+    EXPECT_EQ(InCross, Strings({"S"}));
+    EXPECT_EQ(Columns, 2);
+    std::vector<TPrinted> Inner = Named("I");
+    ASSERT_EQ(Inner.size(), 2u);
+    for (const TPrinted& R : Inner)
+        EXPECT_EQ(R.Left, 420);
+    std::vector<TPrinted> Other = Named("O");
+    ASSERT_EQ(Other.size(), 2u);
+    EXPECT_EQ(Other[0].Left, 210);
+    EXPECT_TRUE(Named("S").empty());
+    EXPECT_EQ(TextsOf("N").size(), 2u);
+}
+
 TEST_F(BandEngine, AGroupHeaderNamingNoBandNeverBreaks) {
     AddTable({{1, 1}, {2, 2}, {3, 3}});
     AddBand(btGroupHeader, 20, 20, "G", "[Table1.G]")->Master = "NoSuchBand";
