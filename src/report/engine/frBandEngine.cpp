@@ -745,7 +745,8 @@ void TfrPage::BuildPage() {
             PF->Flags = Saved;
         }
     }
-    if (Report->OnEndPage) Report->OnEndPage(PageIndex);
+    // The last page, unless its footer already ended it.
+    EndPage(PageIndex);
     ++PageIndex;
     PreviousBand = nullptr;
 }
@@ -903,23 +904,29 @@ void TfrPage::NewColumn(TfrBand* B) {
 }
 
 void TfrPage::FinishPages() {
-    TfrReport* Report = OutputReport();
     ++BreakDepth;
     ScopeGuard Leave([this] { --BreakDepth; });
     ColumnNo = 0;
     OffsetX = LeftMargin();
     TfrBand* PF = BandsByType[btPageFooter];
-    if (PageIndex != 0 || (PF->Flags & flBandOnFirstPage)) {
-        const Integer Count = PreparedCount();
-        while (PageIndex < Count) {
-            if (!(frBuild.Append && frBuild.PrevFooter)) {
-                if (Report && Report->OnEndPage) Report->OnEndPage(PageIndex);
-                ShowBand(PF);
-            }
-            ++PageIndex;
+    // A first page without its footer is still ended.
+    const bool Footer = PageIndex != 0 || (PF->Flags & flBandOnFirstPage);
+    const Integer Count = PreparedCount();
+    while (PageIndex < Count) {
+        if (!(frBuild.Append && frBuild.PrevFooter)) {
+            EndPage(PageIndex);
+            if (Footer) ShowBand(PF);
         }
+        ++PageIndex;
     }
     PageIndex = PreparedCount();
+}
+
+void TfrPage::EndPage(Integer Index) {
+    TfrReport* Report = OutputReport();
+    if (!Report || Index < frBuild.EndedPages || Index >= PreparedCount()) return;
+    frBuild.EndedPages = Index + 1;
+    if (Report->OnEndPage) Report->OnEndPage(Index);
 }
 
 void TfrPage::ReleaseBuild() {

@@ -147,6 +147,9 @@ struct TfrBuildState {
     Integer PrevPageY = 0, PrevPageBottom = 0;
     TfrPage* ActivePage = nullptr;
     Integer MostCrossColumns = 0; // the most cross columns a row showed
+    // Prepared pages already ended (OnEndPage) in this pass: each is ended
+    // once, in order, even when a later design page continues it.
+    Integer EndedPages = 0;
 };
 extern TfrBuildState frBuild;
 

@@ -109,6 +109,8 @@ public:
     void NewPage();
     void NewColumn(TfrBand* Band);
     void FinishPages();
+    // Raises OnEndPage for prepared page Index unless it was ended already.
+    void EndPage(Integer Index);
     void ResetLineNo(TfrBand* Band, Integer Value);
     void RunScript(TStrings* PageScript);
     void ReleaseBuild();

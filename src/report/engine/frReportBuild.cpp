@@ -142,6 +142,7 @@ void TfrReport::DoBuildReport() {
             frBuild.Append = false;
             frBuild.PrevFooter = false;
             frBuild.MostCrossColumns = 0;
+            frBuild.EndedPages = 0;
             do {
                 ReportProgress(PageIndex + 1);
                 for (size_t J = 0; J < Pages.size() && !StopRequested; ++J) {

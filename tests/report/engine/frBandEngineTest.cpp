@@ -1311,3 +1311,309 @@ TEST_F(BandEngine, AHighlightConditionIsConvertedOnceForTheBuild) {
     EXPECT_EQ(Colors[1], 0x0000FF);
     EXPECT_EQ(Colors[2], 0x0000FF);
 }
+
+// Each new page column is framed: the column footer closes a column, the
+// next column opens with the column header at the columns' top, one column
+// width and gap to the right; the last column's footer comes before the
+// new page, whose first column opens with the header again.
+TEST_F(BandEngine, ColumnHeadersAndFootersFrameEveryPageColumn) {
+    Page->Columns = 2;
+    Page->ColumnGap = 20;
+    const Integer H = (Room() - 40) / 3;
+    AddBand(btColumnHeader, 10, 20, "CH");
+    AddMemo("ch", 5, 10, 60, 18, "CH");
+    AddBand(btMasterData, 40, H, "Master", "7");
+    AddMemo("m", 5, 40, 60, 18, "M[LINE#]");
+    AddBand(btColumnFooter, 50 + H, 20, "CF");
+    AddMemo("cf", 5, 50 + H, 60, 18, "CF");
+    Prepare();
+    EXPECT_EQ(Order(), Strings({"CH", "M1", "M2", "M3", "CF", "CH", "M4", "M5", "M6", "CF", "CH", "M7", "CF"}));
+    const Integer Y = Page->TopMargin(),
+                  Column = (Page->RightMargin() - Page->LeftMargin() - Page->ColumnGap) / 2 + Page->ColumnGap;
+    struct TWhere {
+        Integer Page, Left, Top;
+    };
+    const TWhere Expected[] = {{0, 5, Y},
+                               {0, 5, Y + 20},
+                               {0, 5, Y + 20 + H},
+                               {0, 5, Y + 20 + 2 * H},
+                               {0, 5, Y + 20 + 3 * H},
+                               {0, 5 + Column, Y},
+                               {0, 5 + Column, Y + 20},
+                               {0, 5 + Column, Y + 20 + H},
+                               {0, 5 + Column, Y + 20 + 2 * H},
+                               {0, 5 + Column, Y + 20 + 3 * H},
+                               {1, 5, Y},
+                               {1, 5, Y + 20},
+                               {1, 5, Y + 20 + H}};
+    std::vector<TPrinted> Rows = Printed();
+    ASSERT_EQ(Rows.size(), std::size(Expected));
+    for (size_t I = 0; I < Rows.size(); ++I) {
+        SCOPED_TRACE(I);
+        EXPECT_EQ(Rows[I].Page, Expected[I].Page);
+        EXPECT_EQ(Rows[I].Left, Expected[I].Left);
+        EXPECT_EQ(Rows[I].Top, Expected[I].Top);
+    }
+}
+
+// The objects on no band belong to the page: every new page shows them at
+// their design place, after the overlay and before the page header.
+TEST_F(BandEngine, EveryNewPageShowsTheOverlayThenTheLooseObjectsThenTheHeader) {
+    AddBand(btOverlay, 500, 20, "Over");
+    AddMemo("o", 30, 500, 60, 18, "O");
+    AddMemo("loose", 40, 600, 60, 18, "L[PAGE#]");
+    AddBand(btPageHeader, 10, 20, "PH");
+    AddMemo("ph", 30, 10, 60, 18, "PH");
+    AddBand(btMasterData, 40, 100, "Master", "30");
+    AddMemo("m", 0, 40, 60, 18, "M");
+    Prepare();
+    ASSERT_GE(PageCount(), 3);
+    std::vector<TPrinted> Rows = Printed();
+    for (Integer P = 0; P < PageCount(); ++P) {
+        SCOPED_TRACE(P);
+        std::vector<TPrinted> OnPage;
+        for (const TPrinted& R : Rows)
+            if (R.Page == P) OnPage.push_back(R);
+        ASSERT_GE(OnPage.size(), 3u);
+        EXPECT_EQ(OnPage[0].Text, "O");
+        EXPECT_EQ(OnPage[1].Text, "L" + IntToStr(P + 1));
+        EXPECT_EQ(OnPage[1].Left, 40);
+        EXPECT_EQ(OnPage[1].Top, 600);
+        EXPECT_EQ(OnPage[2].Text, "PH");
+    }
+    EXPECT_EQ(Integer(Named("loose").size()), PageCount());
+}
+
+namespace {
+
+// A memo that wants to be told of every printed object.
+class THookMemo : public TfrMemoView {
+public:
+    std::vector<AnsiString>* Seen = nullptr;
+    void OnHook(TfrView* View) override {
+        if (Seen) Seen->push_back(View->Name);
+    }
+};
+
+} // namespace
+
+// Hook objects of a page are told of every memo the build prints, once and
+// in print order; each build gathers them anew (the previous build's are
+// gone), and a first pass prints nothing to tell of.
+TEST_F(BandEngine, HookObjectsAreToldOfEveryPrintedMemoOnce) {
+    AddBand(btMasterData, 40, 20, "Master", "3");
+    AddMemo("a", 0, 40, 60, 18, "A[LINE#]");
+    AddMemo("loose", 0, 600, 60, 18, "L");
+    std::vector<AnsiString> Seen;
+    for (bool TwoPass : {false, false, true}) {
+        SCOPED_TRACE(TwoPass);
+        // Preparing loads the template back: the hook is put in again.
+        auto& Objects = Page->Objects;
+        for (size_t I = 0; I < Objects.size(); ++I)
+            if (Objects[I]->Name == "hook") {
+                delete Objects[I];
+                Objects.erase(Objects.begin() + Integer(I));
+                break;
+            }
+        auto* Hook = new THookMemo;
+        Hook->Name = "hook";
+        Hook->SetBounds(100, 40, 60, 18);
+        Hook->Memo->SetText("H");
+        Hook->Flags = flWantHook;
+        Hook->Seen = &Seen;
+        Hook->ObjectPage = Page;
+        Objects.push_back(Hook);
+        Seen.clear();
+        Report->TwoPass = TwoPass;
+        Prepare();
+        std::vector<AnsiString> Names;
+        for (const TPrinted& R : Printed())
+            Names.push_back(R.Name);
+        EXPECT_EQ(Names.size(), 7u);
+        EXPECT_EQ(Seen, Names);
+    }
+}
+
+// A page shown only through a sub-report cannot break: its bands' new page
+// and split flags are dropped, and all it shows plays on the one page.
+TEST_F(BandEngine, APageShownOnlyAsASubReportKeepsNoBreaks) {
+    AddBand(btMasterData, 40, 20, "Master", "1");
+    AddSubReport("S", 200, 40, 100, 20, 1);
+    TfrPage* Second = AddPage();
+    AddBand(btMasterHeader, 20, 20, "IH", "", Second)->Flags |= flBandNewPageAfter | flBandBreaked;
+    AddMemo("ih", 10, 20, 60, 18, "IH", Second);
+    AddBand(btMasterData, 60, 20, "Inner", "3", Second)->Flags |= flBandNewPageAfter | flBandBreaked;
+    AddMemo("i", 10, 60, 60, 18, "I[LINE#]", Second);
+    AddBand(btMasterFooter, 100, 20, "IF", "", Second)->Flags |= flBandNewPageAfter | flBandBreaked;
+    AddMemo("if", 10, 100, 60, 18, "IF", Second);
+    Prepare();
+    EXPECT_EQ(PageCount(), 1);
+    EXPECT_EQ(Order(), Strings({"IH", "I1", "I2", "I3", "IF"}));
+    std::vector<TPrinted> Rows = Printed();
+    for (size_t I = 0; I < Rows.size(); ++I) {
+        SCOPED_TRACE(I);
+        EXPECT_EQ(Rows[I].Page, 0);
+        EXPECT_EQ(Rows[I].Top, Page->TopMargin() + 20 * Integer(I));
+    }
+}
+
+// A second design page printed to the previous one starts a prepared page
+// of its own when the previous page was full, whether its one column was
+// filled or a later page column was open; then its loose objects show.
+TEST_F(BandEngine, AppendingOntoAFullPreviousPageStartsANewPage) {
+    const struct {
+        const char* Name;
+        Integer Columns, Height, Rows;
+        bool NewPage;
+    } Cases[] = {{"room left", 1, 40, 2, false},
+                 {"filled to its bottom", 1, 0, 1, true},
+                 {"a later column open", 2, 40, 0, true}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TearDown();
+        SetUp();
+        Page->Columns = C.Columns;
+        const Integer Height = C.Height ? C.Height : Room();
+        const Integer Rows = C.Rows ? C.Rows : Room() / Height + 1;
+        AddBand(btMasterData, 40, Height, "Master", IntToStr(Rows));
+        AddMemo("A", 0, 40, 100, 18, "A");
+        TfrPage* Second = AddPage();
+        Second->PrintToPrevPage = 1;
+        AddBand(btMasterData, 40, 20, "Master2", "1", Second);
+        AddMemo("B", 0, 40, 100, 18, "B", Second);
+        AddMemo("Z", 0, 600, 100, 18, "Z", Second);
+        Prepare();
+        EXPECT_EQ(Integer(TextsOf("A").size()), Rows);
+        std::vector<TPrinted> B = Named("B");
+        ASSERT_EQ(B.size(), 1u);
+        if (C.NewPage) {
+            EXPECT_EQ(PageCount(), 2);
+            EXPECT_EQ(B[0].Page, 1);
+            EXPECT_EQ(B[0].Top, Page->TopMargin());
+            std::vector<TPrinted> Z = Named("Z");
+            ASSERT_EQ(Z.size(), 1u);
+            EXPECT_EQ(Z[0].Page, 1);
+        } else {
+            EXPECT_EQ(PageCount(), 1);
+            EXPECT_EQ(B[0].Page, 0);
+            EXPECT_EQ(B[0].Top, Page->TopMargin() + Rows * Height);
+        }
+    }
+}
+
+// Every prepared page is ended once, in page order, with its own index:
+// with a page footer on every page, only on the last, none at all, in two
+// passes, and when a second design page continues the first's last page.
+TEST_F(BandEngine, EveryPreparedPageIsEndedOnceInPageOrder) {
+    const struct {
+        const char* Name;
+        Word FooterFlags; // 0: no page footer
+        bool TwoPass, Appended;
+    } Cases[] = {{"no footer", 0, false, false},
+                 {"footer on every page", flBandOnFirstPage | flBandOnLastPage, false, false},
+                 {"footer not on the first", flBandOnLastPage, false, false},
+                 {"two passes", flBandOnFirstPage | flBandOnLastPage, true, false},
+                 {"appended, no footer", 0, false, true},
+                 {"appended, footer", flBandOnFirstPage | flBandOnLastPage, false, true}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TearDown();
+        SetUp();
+        AddBand(btMasterData, 40, 100, "Master", "25");
+        AddMemo("m", 0, 40, 60, 18, "M");
+        if (C.FooterFlags) {
+            AddBand(btPageFooter, 700, 20, "PF")->Flags = C.FooterFlags;
+            AddMemo("pf", 0, 700, 60, 18, "F");
+        }
+        if (C.Appended) {
+            TfrPage* Second = AddPage();
+            Second->PrintToPrevPage = 1;
+            AddBand(btMasterData, 40, 100, "Master2", "25", Second);
+            AddMemo("n", 0, 40, 60, 18, "N", Second);
+        }
+        Report->TwoPass = C.TwoPass;
+        std::vector<Integer> Ended;
+        Report->OnEndPage = [&](Integer PageNo) { Ended.push_back(PageNo); };
+        Prepare();
+        Report->OnEndPage = nullptr;
+        ASSERT_GE(PageCount(), 3);
+        std::vector<Integer> Expected;
+        // A first pass ends its pages too.
+        if (C.TwoPass)
+            for (Integer I = 0; I < PageCount(); ++I)
+                Expected.push_back(I);
+        for (Integer I = 0; I < PageCount(); ++I)
+            Expected.push_back(I);
+        EXPECT_EQ(Ended, Expected);
+    }
+}
+
+// A band data source that names nothing gives the band no data set: the
+// band is passed over, or a master band of a simple report takes the
+// report's own data set; a source naming a component that is no report
+// data set fails the build.
+TEST_F(BandEngine, ABandSourceNamingNothingGivesTheBandNoDataSet) {
+    const struct {
+        const char* Source;
+        bool ReportDataSet;
+        TfrReportType Type;
+        Integer Rows; // -1: the build fails
+    } Cases[] = {{"NoSuchData", false, rtSimple, 0},
+                 {"NoSuchData", true, rtSimple, 2},
+                 {"Form.NoSuchData", true, rtSimple, 2},
+                 {"Source1", false, rtSimple, -1}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Source + AnsiString(C.ReportDataSet ? " with the report's" : ""));
+        TearDown();
+        SetUp();
+        AddTable({{1, 1}});
+        (new TDataSource(Owner.get()))->SetName("Source1");
+        if (C.ReportDataSet) Report->Dataset = AddSubset("Rows", [] { return 2; });
+        Report->ReportType = C.Type;
+        AddBand(btReportTitle, 0, 20, "Title");
+        AddMemo("t", 0, 0, 60, 18, "T");
+        AddBand(btMasterData, 40, 20, "Master", C.Source);
+        AddMemo("m", 0, 40, 60, 18, "M");
+        if (C.Rows < 0) {
+            EXPECT_FALSE(Report->PrepareReportPages());
+            EXPECT_FALSE(Report->ErrorText.empty());
+            EXPECT_EQ(PageCount(), 0);
+            continue;
+        }
+        Prepare();
+        EXPECT_EQ(TextsOf("t"), Strings({"T"}));
+        EXPECT_EQ(Integer(TextsOf("m").size()), C.Rows);
+    }
+}
+
+// The aggregate calls of the bands that show a data band's values are
+// collected before anything is built: a call that cannot be read there
+// stops the build with its error, before any band is shown.
+TEST_F(BandEngine, AnAggregateThatCannotBeCollectedStopsTheBuild) {
+    const struct {
+        const char* Text;
+        const char* Printed; // null: the build fails
+    } Cases[] = {{"[SUM(1)]", "3"}, {"[SUM(1]", nullptr}, {"[COUNT(Master)] [SUM((1)]", nullptr}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Text);
+        TearDown();
+        SetUp();
+        AddBand(btMasterData, 40, 20, "Master", "3");
+        AddMemo("m", 0, 40, 60, 18, "M");
+        AddBand(btMasterFooter, 80, 20, "Footer");
+        AddMemo("f", 0, 80, 100, 18, C.Text);
+        Integer Shown = 0;
+        Report->OnBeginBand = [&](TObject*) { ++Shown; };
+        const bool Ok = Report->PrepareReportPages();
+        Report->OnBeginBand = nullptr;
+        if (C.Printed) {
+            EXPECT_TRUE(Ok) << Report->ErrorText;
+            EXPECT_EQ(TextsOf("f"), Strings({C.Printed}));
+            continue;
+        }
+        EXPECT_FALSE(Ok);
+        EXPECT_FALSE(Report->ErrorText.empty());
+        EXPECT_EQ(Shown, 0);
+        EXPECT_EQ(PageCount(), 0);
+    }
+}
