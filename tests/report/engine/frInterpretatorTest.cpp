@@ -319,3 +319,68 @@ TEST_F(ReportScript, FindFunctionCalls) {
 }
 
 } // namespace
+
+// Tabs are blanks to the compiler: they part words, keywords and
+// operators, and one inside a quoted constant is a blank in its value.
+TEST_F(ReportScript, TabsAreBlanks) {
+    const struct {
+        const char* Text;
+        const char* Name;
+        const char* Expected;
+    } Cases[] = {
+        {"begin\ta\t:=\t'x\ty';\tb\t:=\t1\tend", "a", "x y"},
+        {"begin\ta\t:=\t'x\ty';\tb\t:=\t1\tend", "b", "1"},
+        {"begin\tif\t1\t=\t1\tthen\tc\t:=\t2\telse\tc\t:=\t3\tend", "c", "2"},
+        {"begin\ti\t:=\t0;\twhile\ti\t<\t3\tdo\ti\t:=\ti\t+\t1\tend", "i", "3"},
+        {"\tbegin\n\tfor\tk\t:=\t1\tto\t2\tdo\tn\t:=\tk\t*\t10\nend", "n", "20"},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Text);
+        I.Values.clear();
+        std::vector<AnsiString> Lines;
+        AnsiString Text = C.Text;
+        for (size_t Start = 0, End;; Start = End + 1) {
+            End = Text.find('\n', Start);
+            Lines.push_back(Text.substr(Start, End == AnsiString::npos ? AnsiString::npos : End - Start));
+            if (End == AnsiString::npos) break;
+        }
+        EXPECT_EQ(Compile(Lines), "");
+        for (Integer L = 0; L < PCode.GetCount(); ++L)
+            EXPECT_EQ(PCode.Get(L).find('\t'), AnsiString::npos) << L;
+        Run();
+        EXPECT_EQ(VarToStr(Value(C.Name)), C.Expected);
+    }
+}
+
+// The word operators and the signs in script expressions: MOD, AND and OR
+// bind as * and / do (tighter than comparisons), NOT and the signs apply to
+// what follows them.
+TEST_F(ReportScript, WordOperatorsAndSigns) {
+    const struct {
+        const char* Expression;
+        const char* Expected;
+    } Cases[] = {
+        {"7 mod 3", "1"},          {"10 mod 4 * 3", "6"},      {"-7 mod 3", "-1"},
+        {"6 and 3", "2"},          {"6 or 3", "7"},            {"6 AND 3 OR 8", "10"},
+        {"true and false", "False"}, {"true or false", "True"}, {"0 = 0 or 1", "0"},
+        {"(0 = 0) or (1 = 2)", "1"}, {"(1 < 2) and (3 < 4)", "1"}, {"not 0", "1"},
+        {"not 5", "0"},            {"NOT (1 = 2)", "1"},       {"not 1 + 1", "1"},
+        {"-5 + 2", "-3"},          {"+4", "4"},                {"2 - -3", "5"},
+        {"-(2 + 3) * 2", "-10"},   {"- 2 * 3", "-6"},          {"3 * -2", "-6"},
+        {"x + -x", "0"},           {"-x", "-4"},               {"not x", "0"},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Expression);
+        I.Values.clear();
+        I.Values["X"] = 4;
+        EXPECT_EQ(Compile(AnsiString("begin r := ") + C.Expression + " end"), "");
+        Run();
+        EXPECT_EQ(VarToStr(Value("r")), C.Expected);
+    }
+    // In conditions too.
+    I.Values.clear();
+    I.Values["A"] = 2;
+    EXPECT_EQ(Compile("begin if not (a = 1) and (a mod 2 = 0) then r := 1 else r := 2 end"), "");
+    Run();
+    EXPECT_EQ(VarToStr(Value("r")), "1");
+}
