@@ -299,22 +299,47 @@ protected:
     Integer Index = -1;
 };
 
-// On a dialog page a click, or a drag flat in one direction, inserts the
-// control at its own initial size; a control that has a size keeps it
-// whatever was dragged.
+// A dialog control with no size of its own.
+class TBareControl : public TfrControl {
+    K_CLASS(TBareControl, TfrControl)
+};
+
+// On a dialog page a click, or a drag flat in one direction, gives the
+// control its own initial size, where an object of no size on a report page
+// is made 36 x 36; a control keeps its own size whatever was dragged.
 TEST_F(DialogMouse, AControlTakesItsOwnInitialSize) {
+    RegisterReportObject(TBareControl::ClassRef(), nullptr, "Bare control");
+    Integer Bare = -1;
+    for (Integer i = 0; i < frAddInCount(); ++i)
+        if (frAddIn(i).ClassRef == TBareControl::ClassRef()) Bare = i;
+    ASSERT_GE(Bare, 0);
+    Form->AddObjectButton(Bare);
     struct {
+        Byte PageType;
+        bool Sized;
         TPoint From;
         std::vector<TPoint> Path;
         TRect Expected;
     } Cases[] = {
-        {{103, 57}, {}, Bounds(103, 57, 75, 25)},
-        {{40, 30}, {{140, 30}}, Bounds(40, 30, 75, 25)},
-        {{40, 30}, {{40, 130}}, Bounds(40, 30, 75, 25)},
-        {{40, 130}, {{140, 30}}, Bounds(40, 30, 75, 25)},
+        {ptDialog, true, {103, 57}, {}, Bounds(103, 57, 75, 25)},
+        {ptDialog, true, {40, 30}, {{140, 30}}, Bounds(40, 30, 75, 25)},
+        {ptDialog, true, {40, 30}, {{40, 130}}, Bounds(40, 30, 75, 25)},
+        {ptDialog, true, {40, 130}, {{140, 30}}, Bounds(40, 30, 75, 25)},
+        {ptDialog, false, {103, 57}, {}, Bounds(103, 57, 0, 0)},
+        {ptDialog, false, {40, 30}, {{140, 30}}, Bounds(40, 30, 0, 0)},
+        {ptDialog, false, {40, 30}, {{140, 130}}, Bounds(40, 30, 100, 100)},
+        {ptReport, false, {40, 30}, {{140, 30}}, Bounds(40, 30, 36, 36)},
+        {ptReport, false, {40, 30}, {{40, 130}}, Bounds(40, 30, 36, 36)},
     };
     for (const auto& C : Cases) {
-        Form->PressTool(frAddInToolTag + Index);
+        SCOPED_TRACE(testing::Message() << int(C.PageType) << " " << C.Sized << " " << C.From.X << ","
+                                        << C.From.Y);
+        if (Page->PageType != C.PageType) {
+            Page->PageType = C.PageType;
+            Form->SetCurrentPage(0);
+            Surface = Form->Surface;
+        }
+        Form->PressTool(frAddInToolTag + (C.Sized ? Index : Bare));
         Move(C.From.X, C.From.Y);
         ASSERT_EQ(Surface->GetCursor(), -3);
         Down(C.From.X, C.From.Y);
@@ -324,10 +349,12 @@ TEST_F(DialogMouse, AControlTakesItsOwnInitialSize) {
         const size_t Before = Page->Objects.size();
         Up(End.X, End.Y);
         ASSERT_EQ(Page->Objects.size(), Before + 1);
-        EXPECT_EQ(Last()->ClassName(), "TSizedControl");
-        EXPECT_EQ(BoundsOf(Last()), C.Expected) << C.From.X << "," << C.From.Y;
+        EXPECT_EQ(Last()->ClassName(), C.Sized ? "TSizedControl" : "TBareControl");
+        EXPECT_EQ(BoundsOf(Last()), C.Expected);
         Move(600, 600);
     }
+    Page->Clear();
+    UnregisterReportObject(TBareControl::ClassRef());
 }
 
 // A dialog control opens no editor after insertion.
@@ -1409,6 +1436,26 @@ TEST_F(Mouse, EscHidesTheInsertionFrameAndTakesUpTheSelectTool) {
     EXPECT_TRUE(Surface->ButtonDown);
     EXPECT_TRUE(A->Selected);
     Up(210, 210);
+}
+
+// Back from a dialog page, whose window took the surface for a while, the
+// mouse draws on the report page's surface again.
+TEST_F(Mouse, BackFromADialogPageTheInsertionFrameIsDrawnOnThePage) {
+    Page->PageType = ptDialog;
+    Form->SetCurrentPage(0);
+    Add(gtMemo, 100, 100, 50, 20);
+    Drag(110, 110, {}); // selected: its handles drawn in the dialog's window
+    ASSERT_EQ(SelectedCount, 1);
+    Page->PageType = ptReport;
+    Form->SetCurrentPage(0);
+    ASSERT_EQ(Form->DialogWindow, nullptr);
+    Form->PressTool(TextTool);
+    Move(300, 300);
+    const TRect Frame = Bounds(300, 300, 96, 20);
+    ASSERT_EQ(FrameRectangle, Frame);
+    EXPECT_GT(MarkedOnOutline(Surface->GetCanvas(), Frame), 0);
+    Move(400, 300);
+    EXPECT_EQ(MarkedOnOutline(Surface->GetCanvas(), Frame), 0);
 }
 
 TEST_F(Mouse, LeavingTheSurfaceHidesTheInsertionFrame) {
