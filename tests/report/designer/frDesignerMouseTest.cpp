@@ -21,8 +21,8 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/StdCtrls.h"
-#include "platform/win/Windows.h"
 #include "platform/vcl/VclInputSupport.h"
+#include "platform/win/Windows.h"
 
 #include <gtest/gtest.h>
 
@@ -185,7 +185,7 @@ TEST_F(Mouse, PictureToolInsertsAtTheSnappedPointWithTheShownOrDraggedSize) {
         std::vector<TPoint> Path;
         TRect Expected;
     } Cases[] = {
-        {{103, 57}, {}, Bounds(100, 56, 96, 20)},                        // a click: the frame shown
+        {{103, 57}, {}, Bounds(100, 56, 96, 20)},                          // a click: the frame shown
         {{100, 100}, {{150, 130}, {200, 160}}, Bounds(100, 100, 100, 60)}, // a drag
         {{200, 160}, {{100, 100}}, Bounds(100, 100, 100, 60)},             // backwards
         {{100, 100}, {{200, 101}}, Bounds(100, 100, 36, 36)},              // flat
@@ -332,8 +332,8 @@ TEST_F(DialogMouse, AControlTakesItsOwnInitialSize) {
         {ptReport, false, {40, 30}, {{40, 130}}, Bounds(40, 30, 36, 36)},
     };
     for (const auto& C : Cases) {
-        SCOPED_TRACE(testing::Message() << int(C.PageType) << " " << C.Sized << " " << C.From.X << ","
-                                        << C.From.Y);
+        SCOPED_TRACE(testing::Message()
+                     << int(C.PageType) << " " << C.Sized << " " << C.From.X << "," << C.From.Y);
         if (Page->PageType != C.PageType) {
             Page->PageType = C.PageType;
             Form->SetCurrentPage(0);
@@ -872,14 +872,32 @@ TEST_F(Mouse, TheCursorTakesAHandleWithinTwoPixelsAndOneMoreRightAndBelow) {
         Integer X, Y;
         Integer Cursor;
     } Cases[] = {
-        {false, 98, 98, -8},  {false, 97, 100, 0},  {false, 100, 97, 0},  {false, 103, 103, -8},
-        {false, 104, 100, 0}, {false, 100, 104, 0}, {false, 198, 148, -8}, {false, 203, 153, -8},
-        {false, 197, 150, 0}, {false, 204, 150, 0}, {false, 200, 154, 0}, {false, 203, 98, -6},
-        {false, 203, 97, 0},  {false, 152, 153, -7}, {false, 152, 154, 0}, {false, 97, 125, 0},
-        {false, 98, 127, -9}, {false, 98, 128, -9}, {false, 98, 129, 0},
+        {false, 98, 98, -8},
+        {false, 97, 100, 0},
+        {false, 100, 97, 0},
+        {false, 103, 103, -8},
+        {false, 104, 100, 0},
+        {false, 100, 104, 0},
+        {false, 198, 148, -8},
+        {false, 203, 153, -8},
+        {false, 197, 150, 0},
+        {false, 204, 150, 0},
+        {false, 200, 154, 0},
+        {false, 203, 98, -6},
+        {false, 203, 97, 0},
+        {false, 152, 153, -7},
+        {false, 152, 154, 0},
+        {false, 97, 125, 0},
+        {false, 98, 127, -9},
+        {false, 98, 128, -9},
+        {false, 98, 129, 0},
         // The group: only the corner of its bottom-right object.
-        {true, 338, 318, -8}, {true, 343, 323, -8}, {true, 337, 320, 0}, {true, 340, 324, 0},
-        {true, 344, 320, 0},  {true, 98, 98, 0},
+        {true, 338, 318, -8},
+        {true, 343, 323, -8},
+        {true, 337, 320, 0},
+        {true, 340, 324, 0},
+        {true, 344, 320, 0},
+        {true, 98, 98, 0},
     };
     for (const auto& C : Cases) {
         if (C.Group)
@@ -903,14 +921,14 @@ TEST_F(Mouse, TheFirstMoveOfAResizeTakesTheHandleWithinThreePixels) {
         Integer Cursor;
         TRect Expected;
     } Cases[] = {
-        {Bounds(100, 100, 5, 5), {104, 104}, {-10, -10}, -8, Bounds(90, 90, 15, 15)},   // top-left
-        {Bounds(100, 100, 5, 5), {105, 105}, {10, 10}, -8, Bounds(100, 100, 15, 15)},   // bottom-right
-        {Bounds(100, 100, 5, 5), {102, 104}, {10, -10}, -6, Bounds(100, 90, 15, 15)},   // top-right
-        {Bounds(100, 100, 5, 5), {101, 104}, {-10, 10}, -6, Bounds(90, 100, 15, 15)},   // bottom-left
-        {Bounds(100, 100, 5, 40), {104, 120}, {-10, 0}, -9, Bounds(90, 100, 15, 40)},   // left edge
-        {Bounds(100, 100, 5, 40), {105, 120}, {10, 0}, -9, Bounds(100, 100, 15, 40)},   // right edge
-        {Bounds(100, 100, 40, 5), {120, 104}, {0, -10}, -7, Bounds(100, 90, 40, 15)},   // top edge
-        {Bounds(100, 100, 40, 5), {120, 105}, {0, 10}, -7, Bounds(100, 100, 40, 15)},   // bottom edge
+        {Bounds(100, 100, 5, 5), {104, 104}, {-10, -10}, -8, Bounds(90, 90, 15, 15)}, // top-left
+        {Bounds(100, 100, 5, 5), {105, 105}, {10, 10}, -8, Bounds(100, 100, 15, 15)}, // bottom-right
+        {Bounds(100, 100, 5, 5), {102, 104}, {10, -10}, -6, Bounds(100, 90, 15, 15)}, // top-right
+        {Bounds(100, 100, 5, 5), {101, 104}, {-10, 10}, -6, Bounds(90, 100, 15, 15)}, // bottom-left
+        {Bounds(100, 100, 5, 40), {104, 120}, {-10, 0}, -9, Bounds(90, 100, 15, 40)}, // left edge
+        {Bounds(100, 100, 5, 40), {105, 120}, {10, 0}, -9, Bounds(100, 100, 15, 40)}, // right edge
+        {Bounds(100, 100, 40, 5), {120, 104}, {0, -10}, -7, Bounds(100, 90, 40, 15)}, // top edge
+        {Bounds(100, 100, 40, 5), {120, 105}, {0, 10}, -7, Bounds(100, 100, 40, 15)}, // bottom edge
     };
     for (const auto& C : Cases) {
         Page->Clear();
