@@ -117,6 +117,18 @@ AnsiString frWrapExpression(const AnsiString& Text) {
 
 // ------------------------------------------------------------ pages
 
+namespace {
+
+// The surface draws outside its paint through a context taken from the
+// window it lay in; moved into another window it takes a new one, or its
+// drawing would go to the window it left, freed with a dialog page's.
+void ReleaseSurfaceDrawing(TWinControl* Surface) {
+    if (auto* Control = dynamic_cast<TCustomControl*>(Surface))
+        if (auto* Canvas = dynamic_cast<TControlCanvas*>(Control->GetCanvas())) Canvas->FreeHandle();
+}
+
+} // namespace
+
 void TfrDesignerForm::SetCurrentPage(Integer Index) {
     TfrPages* Pages = PagesOf(Report());
     if (!Pages || Index < 0 || Index >= Pages->GetCount()) return;
@@ -141,6 +153,7 @@ void TfrDesignerForm::SetCurrentPage(Integer Index) {
         if (S) {
             S->SetColor(clBtnFace);
             S->SetParent(W);
+            ReleaseSurfaceDrawing(S);
         }
         W->GetIcon()->Assign(GetIcon());
         W->Show();
@@ -152,6 +165,7 @@ void TfrDesignerForm::SetCurrentPage(Integer Index) {
         if (S) {
             S->SetParent(ScrollBox1);
             S->SetColor(clWhite);
+            ReleaseSurfaceDrawing(S);
         }
         delete DialogWindow;
         DialogWindow = nullptr;

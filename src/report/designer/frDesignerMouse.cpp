@@ -844,10 +844,17 @@ void TfrDesignerPage::DblClick() {
     }
 }
 
-void TfrDesignerPage::DragOver(TObject* Source, int X, int Y, TDragState, bool& Accept) {
+void TfrDesignerPage::DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept) {
     // A list's drag arrives as its drag object.
     Accept = dynamic_cast<TCustomListBox*>(DragSourceControl(Source)) && IsReportPage();
     if (!Accept) return;
+    // The list holds the mouse while it drags, so the surface hears of the
+    // mouse leaving only as this: the frame goes with it, or it would stay
+    // drawn where the mouse left.
+    if (State == dsDragLeave) {
+        if (DragInsert) MouseLeft();
+        return;
+    }
     if (!DragInsert) {
         DragInsert = true;
         const TSize S = frDefaultObjectSize(OwnerWindow->GridSize);

@@ -7,6 +7,7 @@
 #include "report/designer/frDesignerPage.h"
 
 #include "report/engine/frBandView.h"
+#include "report/engine/frControl.h"
 #include "report/engine/frFontComboBox.h"
 #include "report/engine/frLineView.h"
 #include "report/engine/frMemoView.h"
@@ -15,14 +16,17 @@
 #include "report/engine/frView.h"
 
 #include "platform/rtl/StringList.h"
+#include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/vcl/VclInputSupport.h"
 #include "platform/win/Windows.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -173,6 +177,255 @@ TEST_F(Mouse, SubReportToolAppendsThePageItShows) {
     ASSERT_NE(S, nullptr);
     EXPECT_EQ(S->SubReportPageIndex, 1);
     EXPECT_EQ(BoundsOf(S), Bounds(100, 100, 36, 36));
+}
+
+TEST_F(Mouse, PictureToolInsertsAtTheSnappedPointWithTheShownOrDraggedSize) {
+    struct {
+        TPoint From;
+        std::vector<TPoint> Path;
+        TRect Expected;
+    } Cases[] = {
+        {{103, 57}, {}, Bounds(100, 56, 96, 20)},                          // a click: the frame shown
+        {{100, 100}, {{150, 130}, {200, 160}}, Bounds(100, 100, 100, 60)}, // a drag
+        {{200, 160}, {{100, 100}}, Bounds(100, 100, 100, 60)},             // backwards
+        {{100, 100}, {{200, 101}}, Bounds(100, 100, 36, 36)},              // flat
+        {{100, 100}, {{101, 200}}, Bounds(100, 100, 36, 36)},              // flat in x
+    };
+    for (const auto& C : Cases) {
+        Form->PressTool(gtPicture);
+        Move(C.From.X, C.From.Y);
+        Down(C.From.X, C.From.Y);
+        for (const TPoint& P : C.Path)
+            Move(P.X, P.Y);
+        const TPoint End = C.Path.empty() ? C.From : C.Path.back();
+        const size_t Before = Page->Objects.size();
+        const Integer Undo = UndoSteps();
+        Up(End.X, End.Y);
+        ASSERT_EQ(Page->Objects.size(), Before + 1);
+        EXPECT_EQ(Last()->Kind, gtPicture);
+        EXPECT_EQ(Last()->ClassName(), "TfrPictureView");
+        EXPECT_EQ(BoundsOf(Last()), C.Expected) << C.From.X << "," << C.From.Y;
+        EXPECT_EQ(Last()->Name, "Picture" + std::to_string(Before + 1));
+        EXPECT_TRUE(Last()->Selected);
+        EXPECT_EQ(SelectedCount, 1);
+        EXPECT_EQ(UndoSteps(), Undo + 1);
+        EXPECT_EQ(Form->PressedTool(), SelectTool);
+        Move(600, 900);
+    }
+}
+
+// "New band" is told whether the page it inserts on is shown by a
+// sub-report object of any page.
+TEST_F(Mouse, NewBandIsToldWhetherASubReportShowsThePage) {
+    auto* Pages = static_cast<TfrPages*>(Report->GetPages());
+    Form->PressTool(gtSubReport);
+    Drag(100, 100, {}); // page 0 shows page 1
+    Pages->Add();       // page 2 is shown by nothing
+    ASSERT_EQ(Pages->GetCount(), 3);
+    std::vector<bool> Asked;
+    frDesignerEntries.BandTypes = [&](TfrDesignerForm*, bool BySubReport, Byte&) {
+        Asked.push_back(BySubReport);
+        return false;
+    };
+    struct {
+        Integer Page;
+        bool Shown;
+    } Cases[] = {{1, true}, {0, false}, {2, false}, {1, true}};
+    for (const auto& C : Cases) {
+        Form->SetCurrentPage(C.Page);
+        const size_t Before = Form->Page->Objects.size();
+        Form->PressTool(frBandToolTag);
+        Drag(0, 200, {});
+        ASSERT_FALSE(Asked.empty());
+        EXPECT_EQ(Asked.back(), C.Shown) << C.Page;
+        EXPECT_EQ(Form->Page->Objects.size(), Before) << "cancelled";
+        Asked.clear();
+    }
+}
+
+// A sub-report object inserted with the tool gives the page it shows a tab
+// of its own, named after it.
+TEST_F(Mouse, ASubReportInsertedGetsItsPageATab) {
+    TStrings* Tabs = Form->Tab1->GetTabs();
+    ASSERT_EQ(Tabs->GetCount(), 1);
+    const AnsiString First = Tabs->Get(0);
+    for (Integer N = 1; N <= 2; ++N) {
+        Form->PressTool(gtSubReport);
+        Move(100 * N, 300);
+        Drag(100 * N, 300, {});
+        auto* S = dynamic_cast<TfrSubReportView*>(Last());
+        ASSERT_NE(S, nullptr);
+        ASSERT_EQ(Tabs->GetCount(), N + 1);
+        EXPECT_EQ(Tabs->Get(0), First);
+        EXPECT_EQ(Tabs->Get(N), S->Name);
+        EXPECT_EQ(S->Name, "SubReport" + std::to_string(N));
+        EXPECT_EQ(S->SubReportPageIndex, N);
+    }
+}
+
+// A dialog control with a size of its own, counting its editor's openings.
+class TSizedControl : public TfrControl {
+    K_CLASS(TSizedControl, TfrControl)
+public:
+    TSizedControl() {
+        Width = 75;
+        Height = 25;
+    }
+    void ShowEditor() override { ++Edited; }
+    static inline Integer Edited = 0;
+};
+
+// Registers the control and shows page 0 as a dialog page with its button.
+class DialogMouse : public Mouse {
+protected:
+    void SetUp() override {
+        Mouse::SetUp();
+        RegisterReportObject(TSizedControl::ClassRef(), nullptr, "Sized control");
+        for (Integer i = 0; i < frAddInCount(); ++i)
+            if (frAddIn(i).ClassRef == TSizedControl::ClassRef()) Index = i;
+        ASSERT_GE(Index, 0);
+        Form->AddObjectButton(Index);
+        Page->PageType = ptDialog;
+        Form->SetCurrentPage(0);
+        Surface = Form->Surface;
+        Form->GridAlign = false;
+        TSizedControl::Edited = 0;
+    }
+    void TearDown() override {
+        Page->Clear();
+        Mouse::TearDown();
+        UnregisterReportObject(TSizedControl::ClassRef());
+    }
+    Integer Index = -1;
+};
+
+// A dialog control with no size of its own.
+class TBareControl : public TfrControl {
+    K_CLASS(TBareControl, TfrControl)
+};
+
+// On a dialog page a click, or a drag flat in one direction, gives the
+// control its own initial size, where an object of no size on a report page
+// is made 36 x 36; a control keeps its own size whatever was dragged.
+TEST_F(DialogMouse, AControlTakesItsOwnInitialSize) {
+    RegisterReportObject(TBareControl::ClassRef(), nullptr, "Bare control");
+    Integer Bare = -1;
+    for (Integer i = 0; i < frAddInCount(); ++i)
+        if (frAddIn(i).ClassRef == TBareControl::ClassRef()) Bare = i;
+    ASSERT_GE(Bare, 0);
+    Form->AddObjectButton(Bare);
+    struct {
+        Byte PageType;
+        bool Sized;
+        TPoint From;
+        std::vector<TPoint> Path;
+        TRect Expected;
+    } Cases[] = {
+        {ptDialog, true, {103, 57}, {}, Bounds(103, 57, 75, 25)},
+        {ptDialog, true, {40, 30}, {{140, 30}}, Bounds(40, 30, 75, 25)},
+        {ptDialog, true, {40, 30}, {{40, 130}}, Bounds(40, 30, 75, 25)},
+        {ptDialog, true, {40, 130}, {{140, 30}}, Bounds(40, 30, 75, 25)},
+        {ptDialog, false, {103, 57}, {}, Bounds(103, 57, 0, 0)},
+        {ptDialog, false, {40, 30}, {{140, 30}}, Bounds(40, 30, 0, 0)},
+        {ptDialog, false, {40, 30}, {{140, 130}}, Bounds(40, 30, 100, 100)},
+        {ptReport, false, {40, 30}, {{140, 30}}, Bounds(40, 30, 36, 36)},
+        {ptReport, false, {40, 30}, {{40, 130}}, Bounds(40, 30, 36, 36)},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(testing::Message()
+                     << int(C.PageType) << " " << C.Sized << " " << C.From.X << "," << C.From.Y);
+        if (Page->PageType != C.PageType) {
+            Page->PageType = C.PageType;
+            Form->SetCurrentPage(0);
+            Surface = Form->Surface;
+        }
+        Form->PressTool(frAddInToolTag + (C.Sized ? Index : Bare));
+        Move(C.From.X, C.From.Y);
+        ASSERT_EQ(Surface->GetCursor(), -3);
+        Down(C.From.X, C.From.Y);
+        for (const TPoint& P : C.Path)
+            Move(P.X, P.Y);
+        const TPoint End = C.Path.empty() ? C.From : C.Path.back();
+        const size_t Before = Page->Objects.size();
+        Up(End.X, End.Y);
+        ASSERT_EQ(Page->Objects.size(), Before + 1);
+        EXPECT_EQ(Last()->ClassName(), C.Sized ? "TSizedControl" : "TBareControl");
+        EXPECT_EQ(BoundsOf(Last()), C.Expected);
+        Move(600, 600);
+    }
+    Page->Clear();
+    UnregisterReportObject(TBareControl::ClassRef());
+}
+
+// A dialog control opens no editor after insertion.
+TEST_F(DialogMouse, AControlOpensNoEditorAfterInsertion) {
+    for (bool Edit : {false, true}) {
+        Form->EditAfterInsert = Edit;
+        Form->PressTool(frAddInToolTag + Index);
+        Move(50, 50);
+        Drag(50, 50, {});
+        ASSERT_EQ(Last()->ClassName(), "TSizedControl");
+        EXPECT_EQ(TSizedControl::Edited, 0) << Edit;
+        EXPECT_EQ(EditorsShown, 0) << Edit;
+        // Its editor is there to open.
+        Surface->DblClick();
+        EXPECT_EQ(TSizedControl::Edited, 1) << Edit;
+        Down(50, 50);
+        Up(50, 50);
+        TSizedControl::Edited = 0;
+    }
+}
+
+// An add-in object with nothing of its own.
+class TPlainAddInView : public TfrView {
+    K_CLASS(TPlainAddInView, TfrView)
+};
+
+// New objects take the default frame width, but for add-ins, which keep
+// their own; frame and fill colours go to all.
+TEST_F(Mouse, NewObjectsTakeTheDefaultFrameWidthButForAddIns) {
+    RegisterReportObject(TPlainAddInView::ClassRef(), nullptr, "Add-in");
+    Integer AddIn = -1;
+    for (Integer i = 0; i < frAddInCount(); ++i)
+        if (frAddIn(i).ClassRef == TPlainAddInView::ClassRef()) AddIn = i;
+    ASSERT_GE(AddIn, 0);
+    Form->AddObjectButton(AddIn);
+    frNewObjectDefaults.FrameWidth = 3.5;
+    frNewObjectDefaults.FrameColor = 0x0000FF;
+    frNewObjectDefaults.FillColor = 0x00FF00;
+    frDesignerEntries.BandTypes = [](TfrDesignerForm*, bool, Byte& Type) {
+        Type = 5;
+        return true;
+    };
+    struct {
+        Integer Tool;
+        Byte Kind;
+        Single FrameWidth;
+    } Cases[] = {
+        {TextTool, gtMemo, 3.5f},
+        {gtPicture, gtPicture, 3.5f},
+        {frAddInToolTag + AddIn, gtAddIn, 1.0f},
+        // Bands and sub-reports draw themselves with a frame 1 wide.
+        {gtSubReport, gtSubReport, 1.0f},
+        {frBandToolTag, gtBand, 1.0f},
+    };
+    Integer Y = 40;
+    for (const auto& C : Cases) {
+        Form->PressTool(C.Tool);
+        Move(300, Y);
+        Drag(300, Y, {});
+        Y += 120;
+        TfrView* V = nullptr;
+        for (TfrView* O : Page->Objects)
+            if (O->Selected) V = O;
+        ASSERT_NE(V, nullptr) << C.Tool;
+        EXPECT_EQ(V->Kind, C.Kind) << C.Tool;
+        EXPECT_EQ(V->FrameWidth, C.FrameWidth) << C.Tool;
+        EXPECT_EQ(V->FrameColor, 0x0000FFu) << C.Tool;
+        EXPECT_EQ(V->FillColor, 0x00FF00u) << C.Tool;
+    }
+    Page->Clear();
+    UnregisterReportObject(TPlainAddInView::ClassRef());
 }
 
 // An add-in object that allows one of it per page.
@@ -607,6 +860,210 @@ TEST_F(Mouse, TheLineToolStillScalesAGroupButIgnoresOneObjectsHandles) {
     EXPECT_EQ(BoundsOf(Last()), Bounds(200, 20, 0, 60));
 }
 
+// A handle is near within its tolerance to the left and above, and one
+// pixel more to the right and below: 2 when the cursor is chosen, for one
+// object's handles and for a group's bottom-right corner.
+TEST_F(Mouse, TheCursorTakesAHandleWithinTwoPixelsAndOneMoreRightAndBelow) {
+    Form->GridAlign = false;
+    TfrView* A = Add(gtMemo, 100, 100, 100, 50);
+    TfrView* B = Add(gtMemo, 300, 300, 40, 20);
+    struct {
+        bool Group;
+        Integer X, Y;
+        Integer Cursor;
+    } Cases[] = {
+        {false, 98, 98, -8},
+        {false, 97, 100, 0},
+        {false, 100, 97, 0},
+        {false, 103, 103, -8},
+        {false, 104, 100, 0},
+        {false, 100, 104, 0},
+        {false, 198, 148, -8},
+        {false, 203, 153, -8},
+        {false, 197, 150, 0},
+        {false, 204, 150, 0},
+        {false, 200, 154, 0},
+        {false, 203, 98, -6},
+        {false, 203, 97, 0},
+        {false, 152, 153, -7},
+        {false, 152, 154, 0},
+        {false, 97, 125, 0},
+        {false, 98, 127, -9},
+        {false, 98, 128, -9},
+        {false, 98, 129, 0},
+        // The group: only the corner of its bottom-right object.
+        {true, 338, 318, -8},
+        {true, 343, 323, -8},
+        {true, 337, 320, 0},
+        {true, 340, 324, 0},
+        {true, 344, 320, 0},
+        {true, 98, 98, 0},
+    };
+    for (const auto& C : Cases) {
+        if (C.Group)
+            Select({A, B});
+        else
+            Select({A});
+        Move(C.X, C.Y);
+        EXPECT_EQ(Surface->GetCursor(), C.Cursor) << C.Group << " " << C.X << "," << C.Y;
+    }
+}
+
+// The first move of a resize decides which of a size cursor's two handles
+// is dragged: the one within 3 pixels of the press (one more right and
+// below) when that one is the top or left member, else the other. On an
+// object a few pixels wide the two lie close enough for that to matter.
+TEST_F(Mouse, TheFirstMoveOfAResizeTakesTheHandleWithinThreePixels) {
+    Form->GridAlign = false;
+    struct {
+        TRect Object;
+        TPoint Press, By;
+        Integer Cursor;
+        TRect Expected;
+    } Cases[] = {
+        {Bounds(100, 100, 5, 5), {104, 104}, {-10, -10}, -8, Bounds(90, 90, 15, 15)}, // top-left
+        {Bounds(100, 100, 5, 5), {105, 105}, {10, 10}, -8, Bounds(100, 100, 15, 15)}, // bottom-right
+        {Bounds(100, 100, 5, 5), {102, 104}, {10, -10}, -6, Bounds(100, 90, 15, 15)}, // top-right
+        {Bounds(100, 100, 5, 5), {101, 104}, {-10, 10}, -6, Bounds(90, 100, 15, 15)}, // bottom-left
+        {Bounds(100, 100, 5, 40), {104, 120}, {-10, 0}, -9, Bounds(90, 100, 15, 40)}, // left edge
+        {Bounds(100, 100, 5, 40), {105, 120}, {10, 0}, -9, Bounds(100, 100, 15, 40)}, // right edge
+        {Bounds(100, 100, 40, 5), {120, 104}, {0, -10}, -7, Bounds(100, 90, 40, 15)}, // top edge
+        {Bounds(100, 100, 40, 5), {120, 105}, {0, 10}, -7, Bounds(100, 100, 40, 15)}, // bottom edge
+    };
+    for (const auto& C : Cases) {
+        Page->Clear();
+        TfrView* M = Add(gtMemo, C.Object.Left, C.Object.Top, C.Object.Width(), C.Object.Height());
+        Select({M});
+        Move(C.Press.X, C.Press.Y);
+        ASSERT_EQ(Surface->GetCursor(), C.Cursor) << C.Press.X << "," << C.Press.Y;
+        Down(C.Press.X, C.Press.Y);
+        Move(C.Press.X + C.By.X, C.Press.Y + C.By.Y);
+        Up(C.Press.X + C.By.X, C.Press.Y + C.By.Y);
+        EXPECT_EQ(BoundsOf(M), C.Expected) << C.Press.X << "," << C.Press.Y;
+    }
+}
+
+// ------------------------------------------------------- restrictions
+
+// Scaling a group leaves an object restricted from sizing as it was; one
+// restricted only from moving is scaled with the rest.
+TEST_F(Mouse, ScalingAGroupSkipsObjectsThatMayNotBeSized) {
+    Form->GridAlign = false;
+    struct {
+        Word Left, Right; // restrictions of the two objects
+        TRect LeftAfter, RightAfter;
+    } Cases[] = {
+        {0, 0, Bounds(0, 0, 100, 20), Bounds(120, 0, 80, 20)},
+        {frrfDontSize, 0, Bounds(0, 0, 50, 20), Bounds(120, 0, 80, 20)},
+        {0, frrfDontSize, Bounds(0, 0, 100, 20), Bounds(60, 0, 40, 20)},
+        {0, frrfDontMove, Bounds(0, 0, 100, 20), Bounds(120, 0, 80, 20)},
+        {frrfDontMove, frrfDontMove, Bounds(0, 0, 100, 20), Bounds(120, 0, 80, 20)},
+    };
+    for (const auto& C : Cases) {
+        Page->Clear();
+        TfrView* L = Add(gtMemo, 0, 0, 50, 20);
+        TfrView* R = Add(gtMemo, 60, 0, 40, 20);
+        L->Restrictions = C.Left;
+        R->Restrictions = C.Right;
+        Select({L, R});
+        Move(100, 20);
+        ASSERT_EQ(Surface->GetCursor(), -8);
+        Drag(100, 20, {{150, 20}, {200, 20}});
+        EXPECT_EQ(BoundsOf(L), C.LeftAfter) << C.Left << " " << C.Right;
+        EXPECT_EQ(BoundsOf(R), C.RightAfter) << C.Left << " " << C.Right;
+    }
+}
+
+// A band restricted from moving neither moves nor carries; one restricted
+// only from sizing carries; a carried object restricted from moving joins
+// the selection but stays.
+TEST_F(Mouse, ABandCarriesOnlyWhenItMayMoveAndCarriesOnlyWhatMayMove) {
+    Form->GridAlign = false;
+    struct {
+        Word BandRestrictions, InsideRestrictions;
+        Integer BandTop, InsideTop, Selected;
+    } Cases[] = {
+        {0, 0, 110, 120, 2},
+        {frrfDontMove, 0, 100, 110, 1},
+        {frrfDontSize, 0, 110, 120, 2},
+        {0, frrfDontMove, 110, 110, 2},
+        {0, frrfDontSize, 110, 120, 2},
+    };
+    for (const auto& C : Cases) {
+        Page->Clear();
+        Form->SurfaceUndoLog.clear();
+        TfrView* Band = AddBand(3, 0, 100, 700, 100);
+        TfrView* Inside = Add(gtMemo, 10, 110, 50, 20);
+        Band->Restrictions = C.BandRestrictions;
+        Inside->Restrictions = C.InsideRestrictions;
+        Select({});
+        Drag(600, 150, {{600, 160}});
+        EXPECT_EQ(Band->Top, C.BandTop) << C.BandRestrictions << " " << C.InsideRestrictions;
+        EXPECT_EQ(Inside->Top, C.InsideTop) << C.BandRestrictions << " " << C.InsideRestrictions;
+        EXPECT_EQ(SelectedCount, C.Selected) << C.BandRestrictions << " " << C.InsideRestrictions;
+        EXPECT_EQ(UndoSteps(), 1);
+    }
+}
+
+// One object's handles size it unless it is restricted from sizing; a
+// restriction from moving does not hold its top-left handle.
+TEST_F(Mouse, AHandleSizesAnObjectUnlessItMayNotBeSized) {
+    Form->GridAlign = false;
+    struct {
+        Word Restrictions;
+        TPoint Handle, To;
+        TRect Expected;
+    } Cases[] = {
+        {0, {200, 150}, {220, 170}, Bounds(100, 100, 120, 70)},
+        {frrfDontSize, {200, 150}, {220, 170}, Bounds(100, 100, 100, 50)},
+        {frrfDontSize, {100, 100}, {90, 90}, Bounds(100, 100, 100, 50)},
+        {frrfDontSize, {150, 100}, {150, 80}, Bounds(100, 100, 100, 50)},
+        {frrfDontMove, {200, 150}, {220, 170}, Bounds(100, 100, 120, 70)},
+        {frrfDontMove, {100, 100}, {90, 90}, Bounds(90, 90, 110, 60)},
+    };
+    for (const auto& C : Cases) {
+        Page->Clear();
+        TfrView* M = Add(gtMemo, 100, 100, 100, 50);
+        M->Restrictions = C.Restrictions;
+        Select({M});
+        Move(C.Handle.X, C.Handle.Y);
+        ASSERT_NE(Surface->GetCursor(), 0) << C.Handle.X << "," << C.Handle.Y;
+        Drag(C.Handle.X, C.Handle.Y, {C.To});
+        EXPECT_EQ(BoundsOf(M), C.Expected) << C.Restrictions << " " << C.Handle.X << "," << C.Handle.Y;
+    }
+}
+
+// A shared edge moves only when the left object may be sized and the right
+// one may be both sized and moved.
+TEST_F(Mouse, ASharedEdgeMovesOnlyWhenBothObjectsAllowIt) {
+    Form->GridAlign = false;
+    struct {
+        Word Left, Right;
+        bool Moves;
+    } Cases[] = {
+        {0, 0, true},
+        {frrfDontSize, 0, false},
+        {frrfDontMove, 0, true},
+        {0, frrfDontSize, false},
+        {0, frrfDontMove, false},
+        {frrfDontMove, frrfDontSize | frrfDontMove, false},
+    };
+    for (const auto& C : Cases) {
+        Page->Clear();
+        TfrView* L = Add(gtMemo, 10, 10, 50, 20);
+        TfrView* R = Add(gtMemo, 60, 10, 50, 20);
+        L->Restrictions = C.Left;
+        R->Restrictions = C.Right;
+        Select({L, R});
+        Move(61, 15);
+        ASSERT_EQ(Surface->GetCursor(), -14);
+        Drag(61, 15, {{71, 18}});
+        EXPECT_EQ(BoundsOf(L), Bounds(10, 10, C.Moves ? 60 : 50, 20)) << C.Left << " " << C.Right;
+        EXPECT_EQ(BoundsOf(R), C.Moves ? Bounds(70, 10, 40, 20) : Bounds(60, 10, 50, 20))
+            << C.Left << " " << C.Right;
+    }
+}
+
 // -------------------------------------------------------- splitting
 
 TEST_F(Mouse, SharedEdgesSplitFromEitherSideUnlessAWidthWouldVanish) {
@@ -641,6 +1098,41 @@ TEST_F(Mouse, SharedEdgesSplitFromEitherSideUnlessAWidthWouldVanish) {
     Select({L, R});
     Move(63, 15);
     EXPECT_EQ(Surface->GetCursor(), 0);
+}
+
+// With two or more objects selected the line tool shows the split cursor
+// over a shared edge as the select tool does, and the drag moves the edge;
+// a third selected object elsewhere changes nothing.
+TEST_F(Mouse, SharedEdgesSplitWithEitherToolAndAnyNumberSelected) {
+    Form->GridAlign = false;
+    struct {
+        Integer Tool;
+        bool Third;
+    } Cases[] = {{SelectTool, false}, {SelectTool, true}, {LineTool, false}, {LineTool, true}};
+    for (const auto& C : Cases) {
+        Page->Clear();
+        TfrView* L = Add(gtMemo, 10, 10, 50, 20);
+        TfrView* R = Add(gtMemo, 60, 10, 50, 20);
+        TfrView* T = Add(gtMemo, 200, 100, 50, 20);
+        if (C.Third)
+            Select({L, R, T});
+        else
+            Select({L, R});
+        Form->PressTool(C.Tool);
+        Move(59, 15);
+        EXPECT_EQ(Surface->GetCursor(), -14) << C.Tool << " " << C.Third;
+        Drag(59, 15, {{69, 15}});
+        EXPECT_EQ(BoundsOf(L), Bounds(10, 10, 60, 20)) << C.Tool << " " << C.Third;
+        EXPECT_EQ(BoundsOf(R), Bounds(70, 10, 40, 20)) << C.Tool << " " << C.Third;
+        EXPECT_EQ(BoundsOf(T), Bounds(200, 100, 50, 20));
+        EXPECT_EQ(Page->Objects.size(), 3u) << "no line drawn";
+        EXPECT_EQ(SelectedCount, C.Third ? 3 : 2);
+        // Off the edge, the line tool keeps its pencil and the select tool
+        // its arrow.
+        Move(30, 15);
+        EXPECT_EQ(Surface->GetCursor(), C.Tool == LineTool ? 11 : 0);
+        Form->PressTool(SelectTool);
+    }
 }
 
 // ---------------------------------------------------------- rubber band
@@ -725,6 +1217,69 @@ TEST_F(Mouse, DoubleClickOpensAnEditorAndSkipsTheNextDown) {
     EXPECT_EQ(Options, 1);
 }
 
+// Ctrl held at the press before a double-click opens the object's text in
+// the text editor instead of its own editor (a picture's).
+TEST_F(Mouse, CtrlAtTheDoubleClicksPressOpensTheTextEditor) {
+    Integer Pictures = 0;
+    frDesignerEntries.EditPicture = [&](TfrDesignerForm*, TfrView*) { return ++Pictures, false; };
+    TfrView* P = Add(gtPicture, 100, 100, 60, 40);
+    struct {
+        TShiftState Shift;
+        Integer Texts, Pictures;
+    } Cases[] = {{{ssCtrl}, 1, 0}, {{}, 0, 1}, {{ssCtrl}, 1, 0}, {{ssCtrl, ssShift}, 1, 0}};
+    for (const auto& C : Cases) {
+        EditorsShown = Pictures = 0;
+        Select({});
+        Drag(120, 120, {}, C.Shift);
+        ASSERT_TRUE(P->Selected);
+        ASSERT_EQ(SelectedCount, 1);
+        Surface->DblClick();
+        Down(120, 120, C.Shift); // the press that comes with the double-click
+        Up(120, 120, C.Shift);
+        EXPECT_EQ(EditorsShown, C.Texts) << C.Shift.Contains(ssCtrl);
+        EXPECT_EQ(Pictures, C.Pictures) << C.Shift.Contains(ssCtrl);
+        EXPECT_FALSE(Surface->SkipNextDown);
+    }
+}
+
+// With two or more objects selected a double-click opens nothing, on
+// either kind of page, and the press after it is not skipped.
+TEST_F(Mouse, ADoubleClickOnSeveralSelectedObjectsOpensNothing) {
+    Integer Options = 0, Scripts = 0, Pictures = 0;
+    frDesignerEntries.PageOptions = [&](TfrDesignerForm*) { return ++Options, false; };
+    frDesignerEntries.PageScript = [&](TfrDesignerForm*) { ++Scripts; };
+    frDesignerEntries.EditPicture = [&](TfrDesignerForm*, TfrView*) { return ++Pictures, false; };
+    TfrView* A = Add(gtMemo, 100, 100, 50, 20);
+    TfrView* B = Add(gtPicture, 200, 100, 50, 20);
+    TfrView* C = Add(gtMemo, 300, 100, 50, 20);
+    struct {
+        Byte PageType;
+        std::vector<TfrView*> Clicked;
+    } Cases[] = {{ptReport, {A, B}}, {ptReport, {B, A, C}}, {ptDialog, {A, C}}, {ptDialog, {C, B, A}}};
+    Form->GridAlign = false;
+    for (const auto& Case : Cases) {
+        if (Page->PageType != Case.PageType) {
+            Page->PageType = Case.PageType;
+            Form->SetCurrentPage(0);
+            Surface = Form->Surface;
+        }
+        Select({});
+        for (size_t i = 0; i < Case.Clicked.size(); ++i) {
+            TfrView* V = Case.Clicked[i];
+            Drag(V->Left + 10, V->Top + 10, {}, i ? TShiftState{ssShift} : TShiftState{});
+        }
+        ASSERT_EQ(SelectedCount, Integer(Case.Clicked.size()));
+        Surface->DblClick();
+        EXPECT_EQ(EditorsShown + Options + Scripts + Pictures, 0) << int(Case.PageType);
+        EXPECT_FALSE(Surface->SkipNextDown);
+        EXPECT_FALSE(Surface->ButtonDown);
+        // The press after it acts: on an empty place it unselects all.
+        Down(500, 400);
+        Up(500, 400);
+        EXPECT_EQ(SelectedCount, 0) << int(Case.PageType);
+    }
+}
+
 // ------------------------------------------------------------ drag and drop
 
 TEST_F(Mouse, ADroppedFieldBecomesABracketedTextObject) {
@@ -750,6 +1305,136 @@ TEST_F(Mouse, ADroppedFieldBecomesABracketedTextObject) {
     EXPECT_FALSE(Accept);
 }
 
+// A field dragged from the DB fields window is taken only on a report
+// page: a dialog page neither shows its frame nor takes the drop.
+TEST_F(Mouse, FieldsAreTakenOnlyOnReportPages) {
+    auto* List = new TListBox(Form);
+    List->SetParent(Form);
+    frDesignerEntries.DraggedField = [](TfrDesignerForm*, AnsiString& Field) {
+        Field = "Name";
+        return true;
+    };
+    struct {
+        Byte PageType;
+        bool Accepted;
+    } Cases[] = {{ptDialog, false}, {ptReport, true}, {ptDialog, false}};
+    for (const auto& C : Cases) {
+        Page->Clear();
+        Form->SurfaceUndoLog.clear();
+        Page->PageType = C.PageType;
+        Form->SetCurrentPage(0);
+        Surface = Form->Surface;
+        FrameRectangle = Rect(0, 0, 0, 0);
+        bool Accept = !C.Accepted;
+        Surface->DragOver(List, 103, 105, dsDragEnter, Accept);
+        EXPECT_EQ(Accept, C.Accepted) << int(C.PageType);
+        EXPECT_EQ(Surface->DragInsert, C.Accepted) << int(C.PageType);
+        EXPECT_EQ(FrameRectangle, C.Accepted ? Bounds(96, 100, 96, 20) : Rect(0, 0, 0, 0));
+        Surface->DragOver(List, 110, 105, dsDragMove, Accept);
+        Surface->DragDrop(List, 110, 105);
+        EXPECT_EQ(Page->Objects.size(), C.Accepted ? 1u : 0u) << int(C.PageType);
+        EXPECT_EQ(UndoSteps(), C.Accepted ? 1 : 0) << int(C.PageType);
+    }
+}
+
+// Leaving the surface while a field is dragged from a list takes the
+// insertion frame away with the mouse; coming back shows it again and a
+// drop still inserts where the mouse is. The drag runs through the
+// window system: the list holds the mouse, and the surface hears of the
+// drag, its leaving included, only as drag-overs.
+TEST_F(Mouse, LeavingTheSurfaceDuringAFieldsDragHidesTheFrame) {
+    frDesignerEntries.DraggedField = [](TfrDesignerForm*, AnsiString& Field) {
+        Field = "Name";
+        return true;
+    };
+    std::unique_ptr<TForm> Fields(new TForm(nullptr));
+    auto* List = new TListBox(Fields.get());
+    List->SetParent(Fields.get());
+    List->SetAlign(alClient);
+    List->GetItems()->Add("Name");
+    // As the DB fields window does: a press starts the drag.
+    List->OnMouseDown = [List](TObject*, TMouseButton, TShiftState, int, int) { List->BeginDrag(false); };
+    const TPoint Corner = Surface->ClientToScreen(TPoint{0, 0});
+    Fields->SetBounds(Corner.X + 500, Corner.Y + 300, 160, 200);
+    Fields->Show();
+    Application->ProcessMessages();
+    TestPumpMessages();
+    auto Screen = [this](Integer X, Integer Y) { return Surface->ClientToScreen(TPoint{X, Y}); };
+    const TPoint InList = Fields->ClientToScreen(TPoint{40, 8});
+    auto MoveTo = [](TPoint P) {
+        TestMouseMove(P.X, P.Y);
+        TestPumpMessages();
+    };
+    const TRect Frame = Bounds(100, 100, 96, 20);
+    MoveTo(InList);
+    TestMouseButton(true, true, InList.X, InList.Y);
+    TestPumpMessages();
+    ASSERT_TRUE(List->Dragging());
+    MoveTo(Screen(103, 105));
+    MoveTo(Screen(106, 105)); // snapped to (104, 104)
+    ASSERT_TRUE(Surface->DragInsert);
+    ASSERT_EQ(FrameRectangle, Frame);
+    ASSERT_GT(MarkedOnOutline(Surface->GetCanvas(), Frame), 0) << "the frame is drawn";
+    // Out over the list: the frame goes.
+    MoveTo(InList);
+    EXPECT_EQ(MarkedOnOutline(Surface->GetCanvas(), Frame), 0);
+    EXPECT_EQ(FrameRectangle, Bounds(100 - 10000, 100 - 10000, 96, 20));
+    // Back in, and dropped.
+    MoveTo(Screen(205, 206)); // snapped to (204, 204)
+    EXPECT_EQ(FrameRectangle, Bounds(200, 200, 96, 20));
+    EXPECT_GT(MarkedOnOutline(Surface->GetCanvas(), Bounds(200, 200, 96, 20)), 0);
+    const TPoint Drop = Screen(205, 206);
+    TestMouseButton(true, false, Drop.X, Drop.Y);
+    TestPumpMessages();
+    EXPECT_FALSE(List->Dragging());
+    ASSERT_EQ(Page->Objects.size(), 1u);
+    EXPECT_EQ(BoundsOf(Last()), Bounds(200, 200, 96, 20));
+    EXPECT_EQ(Last()->Memo->GetText(), "[Name]\r\n");
+    // Out again and released over the list: nothing more is inserted and no
+    // frame stays behind.
+    MoveTo(InList);
+    TestMouseButton(true, true, InList.X, InList.Y);
+    TestPumpMessages();
+    MoveTo(Screen(305, 306));
+    ASSERT_GT(MarkedOnOutline(Surface->GetCanvas(), Bounds(300, 300, 96, 20)), 0);
+    MoveTo(InList);
+    TestMouseButton(true, false, InList.X, InList.Y);
+    TestPumpMessages();
+    EXPECT_EQ(Page->Objects.size(), 1u);
+    EXPECT_EQ(MarkedOnOutline(Surface->GetCanvas(), Bounds(300, 300, 96, 20)), 0);
+}
+
+// With editing after insertion on, an object inserted with a tool opens
+// its editor; a field dropped from the DB fields window does not.
+TEST_F(Mouse, ADroppedFieldOpensNoEditorAfterInsertion) {
+    Form->EditAfterInsert = true;
+    auto* List = new TListBox(Form);
+    List->SetParent(Form);
+    frDesignerEntries.DraggedField = [](TfrDesignerForm*, AnsiString& Field) {
+        Field = "Name";
+        return true;
+    };
+    struct {
+        bool Dropped;
+        Integer Editors;
+    } Cases[] = {{true, 0}, {false, 1}, {true, 0}};
+    for (const auto& C : Cases) {
+        EditorsShown = 0;
+        const size_t Before = Page->Objects.size();
+        if (C.Dropped) {
+            bool Accept = false;
+            Surface->DragOver(List, 103, 305, dsDragEnter, Accept);
+            Surface->DragDrop(List, 103, 305);
+        } else {
+            Form->PressTool(TextTool);
+            Move(103, 305);
+            Drag(103, 305, {});
+        }
+        ASSERT_EQ(Page->Objects.size(), Before + 1);
+        EXPECT_EQ(EditorsShown, C.Editors) << C.Dropped;
+    }
+}
+
 TEST_F(Mouse, EscHidesTheInsertionFrameAndTakesUpTheSelectTool) {
     Form->PressTool(TextTool);
     Move(100, 100);
@@ -769,6 +1454,26 @@ TEST_F(Mouse, EscHidesTheInsertionFrameAndTakesUpTheSelectTool) {
     EXPECT_TRUE(Surface->ButtonDown);
     EXPECT_TRUE(A->Selected);
     Up(210, 210);
+}
+
+// Back from a dialog page, whose window took the surface for a while, the
+// mouse draws on the report page's surface again.
+TEST_F(Mouse, BackFromADialogPageTheInsertionFrameIsDrawnOnThePage) {
+    Page->PageType = ptDialog;
+    Form->SetCurrentPage(0);
+    Add(gtMemo, 100, 100, 50, 20);
+    Drag(110, 110, {}); // selected: its handles drawn in the dialog's window
+    ASSERT_EQ(SelectedCount, 1);
+    Page->PageType = ptReport;
+    Form->SetCurrentPage(0);
+    ASSERT_EQ(Form->DialogWindow, nullptr);
+    Form->PressTool(TextTool);
+    Move(300, 300);
+    const TRect Frame = Bounds(300, 300, 96, 20);
+    ASSERT_EQ(FrameRectangle, Frame);
+    EXPECT_GT(MarkedOnOutline(Surface->GetCanvas(), Frame), 0);
+    Move(400, 300);
+    EXPECT_EQ(MarkedOnOutline(Surface->GetCanvas(), Frame), 0);
 }
 
 TEST_F(Mouse, LeavingTheSurfaceHidesTheInsertionFrame) {
