@@ -24,12 +24,14 @@ build-release: deps
 run: build-release
 	@./build/release/src/app/keldro || test -z "$$DISPLAY"
 
-# The test build: sanitizers, -Og (a quarter to a half cheaper to compile than
-# -O1 with the sanitizers, and still quick to run), line tables only, and the
-# libraries as shared objects (statically, every test program carried its own
-# copy of them: some 12 GB of build tree).
+# The test build: clang (the test programs compile in about a quarter of
+# GCC's time, the libraries in about the same), sanitizers, -Og, line tables
+# only, and the libraries as shared objects (statically, every test program
+# carried its own copy of them: some 12 GB of build tree). The program's own
+# build stays with the system compiler.
 build-test: deps-test
 	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELDRO_SANITIZE=ON \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	  -DCMAKE_CXX_FLAGS_DEBUG="-Og -g1" -DKELDRO_SHARED_LIBS=ON \
 	  -DKELDRO_UNITY=$${KELDRO_UNITY:-ON} -DKELDRO_WERROR=ON $(CMAKE_FLAGS)
 	cmake --build build/test -j $(JOBS)
@@ -59,9 +61,11 @@ bench: deps-test
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELDRO_TESTS=OFF -DKELDRO_BENCH=ON
 	cmake --build build/bench -j $(JOBS)
 
+# Optimised as the test build's libraries are: a whole program start per
+# input (the window settings) ran at a few inputs a minute unoptimised.
 fuzz: deps-test
 	cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELDRO_TESTS=OFF -DKELDRO_FUZZ=ON \
-	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
 	cmake --build build/fuzz -j $(JOBS)
 
 # Every fuzz target for FUZZ_SECONDS from its seeds (fuzz/seeds.txt); what

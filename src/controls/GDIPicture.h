@@ -41,8 +41,8 @@ public:
 
 protected:
     void DefineProperties(TFiler* Filer) override;
-    void ReadData(TStream* Stream);
-    void WriteData(TStream* Stream);
+    void ReadData(TStream* Stream) override;
+    void WriteData(TStream* Stream) override;
 
 private:
     TMemoryStream* FDatastream = nullptr;

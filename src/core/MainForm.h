@@ -609,7 +609,8 @@ private:
 
     void BuildTransfers();
     void LoadedTransfers();
-    void Click();
+    // Not the control's click: the sound a button plays when the switch is on.
+    void PlayClickSound();
     // True, after telling the user, while a batch steps through the
     // detector's slots: a slot's own action would race it.
     bool SlotActionsWait();

@@ -339,14 +339,14 @@ void TfrmMain::WMGetMinMaxInfo(TMessage& Message) {
 }
 
 void TfrmMain::btnExitClick(TObject*) {
-    Click();
+    PlayClickSound();
     // The click is heard before the window goes.
     ::Sleep(300);
     Close();
 }
 
 void TfrmMain::btnMaxClick(TObject*) {
-    Click();
+    PlayClickSound();
     if (GetWindowState() == wsMaximized) {
         SetWindowState(wsNormal);
         LoadButtonGlyph(btnMax, "maximize");
@@ -359,7 +359,7 @@ void TfrmMain::btnMaxClick(TObject*) {
 }
 
 void TfrmMain::btnMinClick(TObject*) {
-    Click();
+    PlayClickSound();
     // Into the notification area while the icon is there to bring the
     // window back; without a tray it minimises as any window does.
     if (TrayIcon != nullptr && (TrayIcon->ModifyIcon() || TrayIcon->ShowIcon()))
@@ -373,7 +373,7 @@ void TfrmMain::TabButtonClick(TObject* Sender) {
     if (Button == nullptr) return;
     // No slot stays selected, nor any slot button usable, on another page.
     SelectPatternSlot(0);
-    Click();
+    PlayClickSound();
     for (Integer I = 0; I < GetComponentCount(); ++I)
         if (auto* B = dynamic_cast<TJvTransparentButton*>(GetComponent(I)); B != nullptr && B->GetTag() >= 1 &&
                                                                             B->GetTag() <= 9)

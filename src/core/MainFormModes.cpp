@@ -409,22 +409,22 @@ void TfrmMain::gridModesPatternDrawCell(TObject*, Integer ACol, Integer ARow, TR
 }
 
 void TfrmMain::btnModesRestoreDefaultsClick(TObject*) {
-    Click();
+    PlayClickSound();
     FTransfers->RestoreModeDefaults(ShownMode());
 }
 
 void TfrmMain::btnModesSaveAsNewClick(TObject*) {
-    Click();
+    PlayClickSound();
     FCopies->SaveModeAs(ShownMode());
 }
 
 void TfrmMain::btnModesSaveClick(TObject*) {
-    Click();
+    PlayClickSound();
     FCopies->SaveMode(ShownMode());
 }
 
 void TfrmMain::btnModesLoadClick(TObject*) {
-    Click();
+    PlayClickSound();
     FCopies->LoadMode(ShownMode());
     gridModesPattern->Invalidate();
 }
@@ -440,13 +440,13 @@ void TfrmMain::btnModesUploadClick(TObject*) {
 }
 
 void TfrmMain::btnModesExportClick(TObject*) {
-    Click();
+    PlayClickSound();
     const AnsiString Name = AskFileName(SaveDialog, ModeFileKind);
     if (!Name.empty()) FFiles->ExportMode(ShownMode(), Name);
 }
 
 void TfrmMain::btnModesImportClick(TObject*) {
-    Click();
+    PlayClickSound();
     const AnsiString Name = AskFileName(OpenDialog, ModeFileKind);
     if (Name.empty()) return;
     FFiles->ImportMode(ShownMode(), Name);

@@ -72,7 +72,7 @@ void TfrmMain::btnEditPatternAClick(TObject*) {
 }
 
 void TfrmMain::btnModeEditPatternClick(TObject*) {
-    Click();
+    PlayClickSound();
     TEditor Editor = CreateEditor(this);
     Editor->SetPattern(FPatterns.ModePattern(ShownMode()));
     Editor->CallerTag = PatternEditorCallerMode;

@@ -395,7 +395,7 @@ void TfrmMain::SelectPatternSlot(Integer Slot) {
 void TfrmMain::gridPSmartfindEnter(TObject* Sender) {
     auto* Grid = dynamic_cast<TControl*>(Sender);
     if (Grid == nullptr) return;
-    Click();
+    PlayClickSound();
     SelectPatternSlot(Grid->GetTag());
 }
 

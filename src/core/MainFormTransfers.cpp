@@ -51,7 +51,7 @@ bool TfrmMain::CloseQuery() {
     return TForm::CloseQuery();
 }
 
-void TfrmMain::Click() {
+void TfrmMain::PlayClickSound() {
     if (GetSoundOn()) PlaySound(SoundClick);
 }
 
@@ -94,7 +94,7 @@ void TfrmMain::ShowCutOff(bool Upload, const std::vector<AnsiString>& Done,
 }
 
 template <class F> void TfrmMain::Busy(F&& Body) {
-    Click();
+    PlayClickSound();
     {
         THourGlass Wait;
         Body();
@@ -103,32 +103,32 @@ template <class F> void TfrmMain::Busy(F&& Body) {
 }
 
 void TfrmMain::btnPreferencesRestoreDefaultsClick(TObject*) {
-    Click();
+    PlayClickSound();
     FTransfers->RestorePreferenceDefaults();
 }
 
 void TfrmMain::btnUniversalSettingsRestoreDefaultsClick(TObject*) {
-    Click();
+    PlayClickSound();
     FTransfers->RestoreUniversalDefaults();
 }
 
 void TfrmMain::btnpreferencesSaveClick(TObject*) {
-    Click();
+    PlayClickSound();
     FCopies->SavePreferencesAs();
 }
 
 void TfrmMain::btnUniversalSettingsSaveClick(TObject*) {
-    Click();
+    PlayClickSound();
     FCopies->SaveUniversalSettingsAs();
 }
 
 void TfrmMain::btnPreferencesLoadClick(TObject*) {
-    Click();
+    PlayClickSound();
     FCopies->LoadPreferences();
 }
 
 void TfrmMain::btnUniversalSettingsLoadClick(TObject*) {
-    Click();
+    PlayClickSound();
     FCopies->LoadUniversalSettings();
 }
 
@@ -149,13 +149,13 @@ void TfrmMain::btnUniversalSettingsUploadClick(TObject*) {
 }
 
 void TfrmMain::btnUniversalSettingsExportClick(TObject*) {
-    Click();
+    PlayClickSound();
     const AnsiString Name = AskFileName(SaveDialog, UniversalSettingsFileKind);
     if (!Name.empty()) FFiles->ExportUniversalSettings(Name);
 }
 
 void TfrmMain::btnUniversalSettingsImportClick(TObject*) {
-    Click();
+    PlayClickSound();
     const AnsiString Name = AskFileName(OpenDialog, UniversalSettingsFileKind);
     if (!Name.empty()) FFiles->ImportUniversalSettings(Name);
 }
@@ -182,7 +182,7 @@ void TfrmMain::btnPUploadAllClick(TObject*) {
 
 void TfrmMain::btnPExportClick(TObject*) {
     if (!IsPatternSlot(FPatterns.SelectedPatternSlot)) return;
-    Click();
+    PlayClickSound();
     if (SlotActionsWait()) return;
     const AnsiString Name = AskFileName(SaveDialog, PatternFileKind);
     if (!Name.empty()) FFiles->ExportPattern(FPatterns.SelectedPatternSlot, Name);
@@ -190,7 +190,7 @@ void TfrmMain::btnPExportClick(TObject*) {
 
 void TfrmMain::btnPImportClick(TObject*) {
     if (!IsPatternSlot(FPatterns.SelectedPatternSlot)) return;
-    Click();
+    PlayClickSound();
     if (SlotActionsWait()) return;
     const AnsiString Name = AskFileName(OpenDialog, PatternFileKind);
     if (Name.empty()) return;
@@ -200,21 +200,21 @@ void TfrmMain::btnPImportClick(TObject*) {
 
 void TfrmMain::btnPSaveAsNewClick(TObject*) {
     if (!IsPatternSlot(FPatterns.SelectedPatternSlot)) return;
-    Click();
+    PlayClickSound();
     if (SlotActionsWait()) return;
     FCopies->SavePatternAs(FPatterns.SelectedPatternSlot);
 }
 
 void TfrmMain::btnPSaveClick(TObject*) {
     if (!IsPatternSlot(FPatterns.SelectedPatternSlot)) return;
-    Click();
+    PlayClickSound();
     if (SlotActionsWait()) return;
     FCopies->SavePattern(FPatterns.SelectedPatternSlot);
 }
 
 void TfrmMain::btnPLoadClick(TObject*) {
     if (!IsPatternSlot(FPatterns.SelectedPatternSlot)) return;
-    Click();
+    PlayClickSound();
     if (SlotActionsWait()) return;
     FCopies->LoadPattern(FPatterns.SelectedPatternSlot);
     RepaintPatternSlot(FPatterns.SelectedPatternSlot);
@@ -238,19 +238,19 @@ void TfrmMain::btnBLoadClick(TObject*) {
 }
 
 void TfrmMain::btnBDownloadClick(TObject*) {
-    Click();
+    PlayClickSound();
     if (!FBatches->IsRunning()) FBatchModeSelector = cbModeDownload;
     FBatches->DownloadEverything();
 }
 
 void TfrmMain::btnBUploadClick(TObject*) {
-    Click();
+    PlayClickSound();
     if (!FBatches->IsRunning()) FBatchModeSelector = cbModeUpload;
     FBatches->UploadEverything();
 }
 
 void TfrmMain::btnBExportClick(TObject*) {
-    Click();
+    PlayClickSound();
     const AnsiString Name = AskFileName(SaveDialog, DetectorImageFileKind);
     if (Name.empty()) return;
     FFiles->ExportImage(Name);
@@ -258,7 +258,7 @@ void TfrmMain::btnBExportClick(TObject*) {
 }
 
 void TfrmMain::btnBImportClick(TObject*) {
-    Click();
+    PlayClickSound();
     const AnsiString Name = AskFileName(OpenDialog, DetectorImageFileKind);
     if (Name.empty()) return;
     FFiles->ImportImage(Name);

@@ -197,11 +197,11 @@ void TfrmMain::Konec1Click(TObject*) {
 }
 
 void TfrmMain::imgMAKER_LogoClick(TObject*) {
-    Click();
+    PlayClickSound();
 }
 
 void TfrmMain::imgDUZUZ_LogoClick(TObject*) {
-    Click();
+    PlayClickSound();
 }
 
 void TfrmMain::lblMailLinkClick(TObject*, Integer, const AnsiString&, const AnsiString&) {

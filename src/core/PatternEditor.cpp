@@ -642,7 +642,7 @@ TDataSet* TfrmPattern::Archive() const {
     return FMain->GetTables()->tbPm;
 }
 
-void TfrmPattern::Click() {
+void TfrmPattern::PlayClickSound() {
     if (FMain->GetSoundOn()) FMain->PlaySound(SoundClick);
 }
 
@@ -809,7 +809,7 @@ void TfrmPattern::ApplyRange(TRangeOperation Operation) {
                                                                      : 1 - Old);
         }
     PatternChanged();
-    Click();
+    PlayClickSound();
 }
 
 void TfrmPattern::btnAcceptClick(TObject*) {
@@ -828,16 +828,16 @@ void TfrmPattern::cbAutoPropertiesChange(TObject* Sender) {
     if (auto* Box = dynamic_cast<TcxCheckBox*>(Sender); Box != nullptr && Box->GetChecked())
         for (TcxCheckBox* Other : {cbAutoAccept, cbAutoReject, cbAutoInvert})
             if (Other != Box && Other->GetChecked()) Other->SetChecked(false);
-    Click();
+    PlayClickSound();
 }
 
 void TfrmPattern::btnShowDetailsClick(TObject*) {
-    Click();
+    PlayClickSound();
     pcPattern->SetActivePage(tsDetails);
 }
 
 void TfrmPattern::btnShowPatternClick(TObject*) {
-    Click();
+    PlayClickSound();
     pcPattern->SetActivePage(tsPattern);
 }
 
@@ -863,18 +863,18 @@ void TfrmPattern::ViewPatternsDataControllerDataChanged(TcxCustomDataController*
 }
 
 void TfrmPattern::btnLoadClick(TObject*) {
-    Click();
+    PlayClickSound();
     if (Archive()->GetRecordCount() == 0) return;
     SetPattern(PatternFromText(Archive()->FieldByName("PATTERN")->GetAsString()));
 }
 
 void TfrmPattern::btnSaveClick(TObject*) {
-    Click();
+    PlayClickSound();
     FMain->GetCopies()->SavePattern(EditorPattern);
 }
 
 void TfrmPattern::btnSaveAsClick(TObject*) {
-    Click();
+    PlayClickSound();
     // The new record takes the focus; the pattern being edited stays.
     FFollowArchiveFocus = false;
     ScopeGuard Follow([this] { FFollowArchiveFocus = true; });
@@ -882,14 +882,14 @@ void TfrmPattern::btnSaveAsClick(TObject*) {
 }
 
 void TfrmPattern::btnImportClick(TObject*) {
-    Click();
+    PlayClickSound();
     const AnsiString Name = AskFileName(FMain->OpenDialog, EditorPatternFileKind);
     if (Name.empty()) return;
     SetPattern(FMain->GetFiles()->ImportPattern(Name));
 }
 
 void TfrmPattern::btnExportClick(TObject*) {
-    Click();
+    PlayClickSound();
     const AnsiString Name = AskFileName(FMain->SaveDialog, EditorPatternFileKind);
     if (!Name.empty()) FMain->GetFiles()->ExportPattern(EditorPattern, Name);
 }
@@ -920,7 +920,7 @@ void TfrmPattern::btnAcceptAndCloseClick(TObject*) {
 }
 
 void TfrmPattern::btnMaximizeClick(TObject*) {
-    Click();
+    PlayClickSound();
     if (GetWindowState() == wsMaximized) {
         SetWindowState(wsNormal);
         LoadButtonGlyph(btnMaximize, "maximize");
@@ -933,6 +933,6 @@ void TfrmPattern::btnMaximizeClick(TObject*) {
 }
 
 void TfrmPattern::btnExitClick(TObject*) {
-    Click();
+    PlayClickSound();
     Close();
 }

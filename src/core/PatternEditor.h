@@ -148,7 +148,8 @@ private:
     void BuildComponents();
     void ApplyRange(TRangeOperation Operation);
     void PatternChanged();
-    void Click();
+    // Not the control's click: the sound a button plays when the switch is on.
+    void PlayClickSound();
     TDataSet* Archive() const;
 
     TfrmMain* FMain;

@@ -488,7 +488,7 @@ TEST_F(MainFormBackupTest, TheAutoLevelsText) {
     const std::pair<Integer, const char*> Cases[] = {{3, "+3"},  {2, "+2"},  {1, "+1"}, {0, "A"},
                                                      {-3, "-3"}, {-2, "-2"}, {-1, "-1"}};
     for (auto [Level, Text] : Cases) {
-        EditAndPost(Bm(), [&] { Bm()->FieldByName("SAUTOLVL")->SetAsInteger(Level); });
+        EditAndPost(Bm(), [&, Level = Level] { Bm()->FieldByName("SAUTOLVL")->SetAsInteger(Level); });
         EXPECT_EQ(AnsiString(Text), Caption(F()->lblQsensalvl)) << Level;
     }
 }

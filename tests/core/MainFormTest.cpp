@@ -220,6 +220,12 @@ TEST_F(MainFormTest, SoundButtonTogglesTheSwitch) {
         ASSERT_EQ(Before + 1, Sink->GetCount());
         EXPECT_EQ(S.Sound, Sink->GetEvents().back().Samples.size());
     }
+    // The window's own click (a press on its background) is the control's
+    // click, not the buttons' sound.
+    const std::size_t BeforeBackground = Sink->GetCount();
+    static_cast<TControl*>(Form)->Click();
+    WaitForSoundIdle();
+    EXPECT_EQ(BeforeBackground, Sink->GetCount());
     // The editors' click sound follows the switch.
     const std::size_t Before = Sink->GetCount();
     Form->PlaySoundonClick(nullptr);

@@ -6,12 +6,21 @@
 // for its free list's link.
 #include <cstddef>
 
+// GCC names the address checker one way, clang another.
 #if defined(__SANITIZE_ADDRESS__)
+#define KELDRO_ADDRESS_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KELDRO_ADDRESS_CHECKED 1
+#endif
+#endif
+
+#if defined(KELDRO_ADDRESS_CHECKED)
 #include <sanitizer/asan_interface.h>
 #endif
 
 inline void PoisonMemory(const void* At, std::size_t Size) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(KELDRO_ADDRESS_CHECKED)
     if (Size) __asan_poison_memory_region(At, Size);
 #else
     (void)At;
@@ -20,7 +29,7 @@ inline void PoisonMemory(const void* At, std::size_t Size) {
 }
 
 inline void UnpoisonMemory(const void* At, std::size_t Size) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(KELDRO_ADDRESS_CHECKED)
     if (Size) __asan_unpoison_memory_region(At, Size);
 #else
     (void)At;

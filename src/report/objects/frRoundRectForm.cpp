@@ -130,7 +130,7 @@ TfrRoundRectForm::TfrRoundRectForm(TComponent* AOwner) : TForm(AOwner) {
         TStringList Names;
         Names.SetCommaText(LoadReportString(StyleNamesText));
         for (Integer I = 0; I < Names.GetCount(); ++I)
-            StyleBox->GetItems()->Add(StringReplace(Names.Get(I), "_", " ", {rfReplaceAll}));
+            StyleBox->GetItems()->Add(StringReplace(Names.Get(I), "_", " ", rfReplaceAll));
     }
 
     SampleLabel = Caption(this, this, SamplePlace, SampleText);

@@ -141,7 +141,7 @@ protected:
 
 private:
     void WMNCPaint(TMessage& M);
-    void WMEraseBkgnd(TMessage& M);
+    void WMEraseBkgnd(TMessage& M) override;
     void ClipboardMessage(TMessage& M);
     void PostUpdateScrollBars();
 

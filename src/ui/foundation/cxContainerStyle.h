@@ -40,7 +40,7 @@ public:
     TcxContainerStyle(TPersistent* AOwner, bool ADirectAccess);
     ~TcxContainerStyle() override;
     static void Published(TPublisher& P);
-    void BeforeDestruction();
+    void BeforeDestruction() override;
 
     void Assign(TPersistent* Source) override;
     TPersistent* GetOwner() override { return FOwner; }

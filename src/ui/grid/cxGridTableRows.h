@@ -93,7 +93,7 @@ public:
     Integer GetLevel() const;
     Integer GetLevelIndent() const;
     // Measured before the row is placed too: then from the width it will get.
-    Integer GetContentWidth();
+    Integer GetContentWidth() override;
     // Whether the group at ALevel ends with this row.
     bool GroupEndsHere(Integer ALevel);
     Integer GetLevelIndentCount() const { return GetLevel(); }

@@ -44,8 +44,8 @@ TEST(CurrencyTest, FromIntegersAndRaw) {
     EXPECT_THROW(Currency(static_cast<unsigned long long>(-1)), EOverflow);
     EXPECT_THROW(Currency(1e16), EOverflow);
     EXPECT_THROW(Currency(-1e16), EOverflow);
-    EXPECT_THROW(Currency(std::numeric_limits<double>::quiet_NaN()), EInvalidOp);
-    EXPECT_THROW(Currency(std::numeric_limits<double>::infinity()), EOverflow);
+    EXPECT_THROW((void)Currency(std::numeric_limits<double>::quiet_NaN()), EInvalidOp);
+    EXPECT_THROW((void)Currency(std::numeric_limits<double>::infinity()), EOverflow);
 }
 
 TEST(CurrencyTest, Conversions) {

@@ -314,8 +314,8 @@ TEST_F(DateTimeTest, TimeStamps) {
     };
     for (const auto& [Ts, Text] : Bad) {
         SCOPED_TRACE(Text);
-        EXPECT_EQ(ConvertErrorText([&] { TimeStampToDateTime(Ts); }), Text);
-        EXPECT_EQ(ConvertErrorText([&] { TimeStampToMSecs(Ts); }), Text);
+        EXPECT_EQ(ConvertErrorText([Ts = Ts] { TimeStampToDateTime(Ts); }), Text);
+        EXPECT_EQ(ConvertErrorText([Ts = Ts] { TimeStampToMSecs(Ts); }), Text);
     }
     // Milliseconds from a stored double are rounded first; values no time stamp holds are rejected later.
     EXPECT_EQ(MSecsToTimeStamp(86400000.4), (TTimeStamp{0, 1}));

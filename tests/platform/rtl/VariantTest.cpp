@@ -479,7 +479,8 @@ TEST_F(VariantTest, CopyMoveAndClear) {
     Variant C = std::move(A);
     EXPECT_TRUE(VarIsEmpty(A));
     EXPECT_EQ(VarToStr(C), "text");
-    C = C; // self-assignment keeps the value
+    Variant& Same = C;
+    C = Same; // self-assignment keeps the value
     EXPECT_EQ(VarToStr(C), "text");
     B = 5;
     EXPECT_EQ(VarType(B), varInteger);

@@ -101,7 +101,7 @@ TEST_F(Mouse, NewTextObjectsTakeTheDefaultsAndOpenTheirEditor) {
 }
 
 TEST_F(Mouse, ShiftOnAnObjectToolKeepsItUntilTheSelectToolIsPressed) {
-    auto Press = [this](TfrSpeedButton* B, TShiftState Shift) {
+    auto Press = [](TfrSpeedButton* B, TShiftState Shift) {
         ASSERT_TRUE(B->OnMouseDown);
         B->OnMouseDown(B, mbLeft, Shift, 1, 1);
         B->SetDown(true);

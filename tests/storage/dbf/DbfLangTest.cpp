@@ -113,7 +113,7 @@ TEST(DbfLang, Collations) {
     // The dBase tables are permutations.
     const Byte* W = CollationFor(0x1B)->Weights;
     ASSERT_NE(W, nullptr);
-    EXPECT_EQ(W['A'], 'A');
+    EXPECT_EQ(W[static_cast<unsigned char>('A')], 'A');
     std::vector<bool> Seen(256);
     const Byte* WE = CollationFor(0x58)->Weights;
     for (int B = 0; B < 256; ++B)

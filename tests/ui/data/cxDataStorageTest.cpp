@@ -1,5 +1,6 @@
 #include "ui/data/cxDataStorage.h"
 
+#include "platform/rtl/AddressCheck.h"
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Variant.h"
 
@@ -485,7 +486,7 @@ TEST_F(DataStorageTest, FreedBuffersAreReusedBeforeTheBlocksGrow) {
 // Under the address checker a pooled buffer is as fenced as its own
 // allocation: touching the padding behind it or a freed neighbour is caught.
 TEST(RecordBufferPoolDeathTest, OnlyLiveBuffersAreAddressable) {
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(KELDRO_ADDRESS_CHECKED)
     GTEST_SKIP() << "needs the address checker";
 #else
     GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -157,7 +157,6 @@ struct TEditorWithoutInner : TFakeMaskEditor {
 };
 
 TEST(cxMaskEditStandardMode, PendingValueIsCommitted) {
-    TFakeMaskProperties P;
     TEditorWithoutInner E(emkStandard, "");
     E.Mode->CompileMask("!(999);1;_");
     E.Missing = false;
