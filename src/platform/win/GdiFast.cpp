@@ -224,8 +224,9 @@ bool WinImpl::FastStretchBlt(TDCObject& D, const TDCObject& S, const TBltGeometr
     // the columns that find a readable one form one run [K0, K1).
     std::vector<int> Column(static_cast<std::size_t>(Area.Width()));
     int K0 = Area.Width(), K1 = 0;
-    for (int X = Area.Left; X < Area.Right; ++X) {
-        int I = (X - G.DO.X) * G.SW / G.DW;
+    TScaleSteps Scaled(Area.Left - G.DO.X, G.SW, G.DW);
+    for (int X = Area.Left; X < Area.Right; ++X, ++Scaled) {
+        int I = *Scaled;
         if (G.FlipX) I = G.SW - 1 - I;
         if (I < Readable.Left || I >= Readable.Right) continue;
         int K = X - Area.Left;
@@ -234,6 +235,29 @@ bool WinImpl::FastStretchBlt(TDCObject& D, const TDCObject& S, const TBltGeometr
         K1 = std::max(K1, K + 1);
     }
     if (K0 >= K1) return true;
+    // Widened by a whole factor: the rows drawn from one source row are
+    // written together, each pixel widened in registers.
+    const int Factor = G.DW % G.SW == 0 ? G.DW / G.SW : 0;
+    if (Factor >= 2 && Factor <= MaxWidenFactor && WidensToRows()) {
+        const int Phase = (Area.Left + K0 - G.DO.X) % Factor;
+        std::vector<std::uint32_t*> Rows;
+        for (int Y = Area.Top; Y < Area.Bottom;) {
+            const int J = BlockRow(Y);
+            // The first row of the next source row.
+            const int Unflipped = G.FlipY ? G.SH - 1 - J : J;
+            const int Next = static_cast<int>(std::min<long long>(
+                Area.Bottom, G.DO.Y + ((Unflipped + 1LL) * G.DH + G.SH - 1) / G.SH));
+            if (J >= Readable.Top && J < Readable.Bottom) {
+                Rows.clear();
+                for (int R = Y; R < Next; ++R)
+                    Rows.push_back(TargetRow(R) + K0);
+                WidenToRows(Rows.data(), static_cast<int>(Rows.size()), SourceRow(J) + Column[K0], Phase, Factor,
+                            K1 - K0, G.FlipX);
+            }
+            Y = Next;
+        }
+        return true;
+    }
     // A destination row drawn from the same source row as the one above it
     // repeats that row's colours.
     const bool Enlarging = G.SW <= G.DW && !G.FlipX;

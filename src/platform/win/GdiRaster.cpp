@@ -232,6 +232,86 @@ CopyColumnsToRowsMasked(std::uint32_t* const* Rows, int RowCount, const std::uin
         }
     }
 }
+// The lanes of one step of WidenToRowsMasked: lane L takes the source pixel
+// (Within + L) * Multiplier >> 16 steps on, counted down from lane 15 when
+// mirrored.
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline __m512i WidenLanes(int Within,
+                                                                                     __m512i Multiplier,
+                                                                                     bool Mirrored) {
+    const __m512i Iota = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m512i Steps = _mm512_maskz_srli_epi32(
+        0xFFFF, _mm512_mullo_epi32(_mm512_add_epi32(Iota, _mm512_set1_epi32(Within)), Multiplier), 16);
+    return Mirrored ? _mm512_sub_epi32(_mm512_set1_epi32(15), Steps) : Steps;
+}
+// Rows widened by a whole factor: pixel K of each row takes the colour bytes
+// of the source pixel (Phase + K) / Factor steps from From, to the right
+// or, mirrored, to the left. The first row is written sixteen pixels a
+// step: the few source pixels a step needs are loaded once and spread over
+// the sixteen lanes by one permutation; the others copy the finished row,
+// still in the nearest cache, a row at a time (one stream of stores at a
+// time runs faster than several). Every store is byte-masked and leaves
+// the fourth byte alone. Only the source pixels the row needs are read:
+// a step near the row's end loads through a mask. Lane L of a step that
+// starts Within pixels into its first source pixel takes the source pixel
+// (Within + L) / Factor steps on, the quotient taken by a multiplication
+// (exact for the small numbers here), since a division per step, or a
+// table of lanes made for every call, costs more than the step itself.
+__attribute__((target("avx512f,avx512bw"))) void WidenToRowsMasked(std::uint32_t* const* Rows, int RowCount,
+                                                                   const std::uint32_t* From, int Phase,
+                                                                   int Factor, int N, bool Mirrored) {
+    constexpr __mmask64 Colour = 0x7777777777777777ull;
+    if (RowCount <= 0 || N <= 0) return;
+    const int Reciprocal = (65536 + Factor - 1) / Factor;
+    auto Quotient = [Reciprocal](int Value) { return (Value * Reciprocal) >> 16; };
+    const __m512i Multiplier = _mm512_set1_epi32(Reciprocal);
+    // The pixels the whole row reads, and where each step's load begins.
+    const int Reads = (Phase + N - 1) / Factor + 1;
+    const std::ptrdiff_t Direction = Mirrored ? -1 : 1;
+    const std::uint32_t* At = Mirrored ? From - 15 : From;
+    std::uint32_t* const First = Rows[0];
+    const int Advance = 16 / Factor, Carry = 16 % Factor;
+    int Base = 0, Within = Phase, K = 0;
+    if (Carry == 0) {
+        // The same lanes at every step: the steps that read within the row
+        // run without the bookkeeping.
+        const __m512i Lanes = WidenLanes(Within, Multiplier, Mirrored);
+        const std::ptrdiff_t Stride = Direction * Advance;
+        const std::uint32_t* Load = At;
+        for (; K + 16 <= N && Base + 16 <= Reads; K += 16, Base += Advance, Load += Stride)
+            _mm512_mask_storeu_epi8(First + K, Colour,
+                                    _mm512_maskz_permutexvar_epi32(0xFFFF, Lanes, _mm512_loadu_si512(Load)));
+    }
+    for (; K < N; K += 16) {
+        const __m512i Lanes = WidenLanes(Within, Multiplier, Mirrored);
+        const int Count = std::min(16, N - K);
+        const int Needed = Quotient(Within + Count - 1) + 1;
+        const std::uint32_t* Load = At + Direction * Base;
+        __m512i Pixels;
+        if (Base + 16 <= Reads) {
+            Pixels = _mm512_loadu_si512(Load);
+        } else {
+            const unsigned Ones = 0xFFFFu >> (16 - Needed);
+            Pixels = _mm512_maskz_loadu_epi32(static_cast<__mmask16>(Mirrored ? Ones << (16 - Needed) : Ones),
+                                              Load);
+        }
+        const __mmask64 Store = Count == 16 ? Colour : Colour & ((1ull << (4 * Count)) - 1);
+        _mm512_mask_storeu_epi8(First + K, Store, _mm512_maskz_permutexvar_epi32(0xFFFF, Lanes, Pixels));
+        Base += Advance;
+        Within += Carry;
+        if (Within >= Factor) Within -= Factor, ++Base;
+    }
+    const int Count = N % 16;
+    const __mmask64 Tail = Colour & ((1ull << (4 * Count)) - 1);
+    for (int Y = 1; Y < RowCount; ++Y) {
+        std::uint32_t* const Row = Rows[Y];
+        int I = 0;
+        for (; I + 16 <= N; I += 16)
+            _mm512_mask_storeu_epi8(Row + I, Colour, _mm512_loadu_si512(First + I));
+        if (Count > 0)
+            _mm512_mask_storeu_epi8(Row + I, Tail,
+                                    _mm512_maskz_loadu_epi32(static_cast<__mmask16>((1u << Count) - 1), First + I));
+    }
+}
 const bool HasMaskedStores =
     (__builtin_cpu_init(), __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"));
 TRop3Row Rop3RowBest() {
@@ -305,6 +385,20 @@ void WinImpl::CopyColumnsToRows(std::uint32_t* const* Rows, int RowCount, const 
     CopyColumnsToRowsMasked(Rows, RowCount, From, FromCount, Column, N, Enlarging);
 #else
     (void)Rows, (void)RowCount, (void)From, (void)FromCount, (void)Column, (void)N, (void)Enlarging;
+#endif
+}
+
+bool WinImpl::WidensToRows() {
+    return CopiesColumnsToRows();
+}
+
+void WinImpl::WidenToRows(std::uint32_t* const* Rows, int RowCount, const std::uint32_t* From, int Phase,
+                          int Factor, int N, bool Mirrored) {
+    KELDRO_ASSERT(WidensToRows() && Factor >= 1 && Factor <= MaxWidenFactor && Phase >= 0 && Phase < Factor);
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__gnu_linux__)
+    WidenToRowsMasked(Rows, RowCount, From, Phase, Factor, N, Mirrored);
+#else
+    (void)Rows, (void)RowCount, (void)From, (void)Phase, (void)Factor, (void)N, (void)Mirrored;
 #endif
 }
 
