@@ -130,9 +130,9 @@ BOOL StretchBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Src, int SrcX
     // A scaled plain copy onto a colour surface.
     const bool ScaledCopy = Code == 0xCC && !Straight && D->BitsPixel != 1 && CopiesColumnsToRows();
     // Of those, a copy widened by a whole factor widens each pixel in registers.
-    const int Factor = ScaledCopy && DW % SW == 0 && DW / SW >= 2 && DW / SW <= MaxWidenFactor && WidensToRows()
-                           ? DW / SW
-                           : 0;
+    const int Factor =
+        ScaledCopy && DW % SW == 0 && DW / SW >= 2 && DW / SW <= MaxWidenFactor && WidensToRows() ? DW / SW
+                                                                                                  : 0;
     std::vector<std::uint32_t> Pattern, Source, Result;
     std::vector<std::uint32_t*> RunRows;
     for (const TRect& R : Area.GetRects()) {
@@ -193,8 +193,8 @@ BOOL StretchBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Src, int SrcX
                     RunRows[I] = D->Target->Row(RowAt(Step + I) + D->Origin.Y) + (R.Left + K0 + D->Origin.X);
                 if (Line) {
                     if (Factor)
-                        WidenToRows(RunRows.data(), Run, Line + Columns[K0], (R.Left + K0 - DO.X) % Factor, Factor,
-                                    N, FlipX);
+                        WidenToRows(RunRows.data(), Run, Line + Columns[K0], (R.Left + K0 - DO.X) % Factor,
+                                    Factor, N, FlipX);
                     else
                         CopyColumnsToRows(RunRows.data(), Run, Line, LineCount, Columns + K0, N, Enlarging);
                     Step += Run - 1;

@@ -245,14 +245,14 @@ bool WinImpl::FastStretchBlt(TDCObject& D, const TDCObject& S, const TBltGeometr
             const int J = BlockRow(Y);
             // The first row of the next source row.
             const int Unflipped = G.FlipY ? G.SH - 1 - J : J;
-            const int Next = static_cast<int>(std::min<long long>(
-                Area.Bottom, G.DO.Y + ((Unflipped + 1LL) * G.DH + G.SH - 1) / G.SH));
+            const int Next = static_cast<int>(
+                std::min<long long>(Area.Bottom, G.DO.Y + ((Unflipped + 1LL) * G.DH + G.SH - 1) / G.SH));
             if (J >= Readable.Top && J < Readable.Bottom) {
                 Rows.clear();
                 for (int R = Y; R < Next; ++R)
                     Rows.push_back(TargetRow(R) + K0);
-                WidenToRows(Rows.data(), static_cast<int>(Rows.size()), SourceRow(J) + Column[K0], Phase, Factor,
-                            K1 - K0, G.FlipX);
+                WidenToRows(Rows.data(), static_cast<int>(Rows.size()), SourceRow(J) + Column[K0], Phase,
+                            Factor, K1 - K0, G.FlipX);
             }
             Y = Next;
         }

@@ -235,9 +235,8 @@ CopyColumnsToRowsMasked(std::uint32_t* const* Rows, int RowCount, const std::uin
 // The lanes of one step of WidenToRowsMasked: lane L takes the source pixel
 // (Within + L) * Multiplier >> 16 steps on, counted down from lane 15 when
 // mirrored.
-__attribute__((target("avx512f,avx512bw"), always_inline)) inline __m512i WidenLanes(int Within,
-                                                                                     __m512i Multiplier,
-                                                                                     bool Mirrored) {
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline __m512i
+WidenLanes(int Within, __m512i Multiplier, bool Mirrored) {
     const __m512i Iota = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     const __m512i Steps = _mm512_maskz_srli_epi32(
         0xFFFF, _mm512_mullo_epi32(_mm512_add_epi32(Iota, _mm512_set1_epi32(Within)), Multiplier), 16);
@@ -308,8 +307,9 @@ __attribute__((target("avx512f,avx512bw"))) void WidenToRowsMasked(std::uint32_t
         for (; I + 16 <= N; I += 16)
             _mm512_mask_storeu_epi8(Row + I, Colour, _mm512_loadu_si512(First + I));
         if (Count > 0)
-            _mm512_mask_storeu_epi8(Row + I, Tail,
-                                    _mm512_maskz_loadu_epi32(static_cast<__mmask16>((1u << Count) - 1), First + I));
+            _mm512_mask_storeu_epi8(
+                Row + I, Tail,
+                _mm512_maskz_loadu_epi32(static_cast<__mmask16>((1u << Count) - 1), First + I));
     }
 }
 const bool HasMaskedStores =

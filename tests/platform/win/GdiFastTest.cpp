@@ -923,7 +923,8 @@ TEST(GdiFastTest, WholeFactorStretchesMatchTheGeneralPathAtEveryEdge) {
                                      " alpha " + std::to_string(static_cast<int>(Alpha)) + " way " +
                                      std::to_string(Way));
                         TSizedSurface Dst(DstW, DstH, 1, TAlpha::Mixed), Src(SrcW, SrcH, 2, Alpha);
-                        const std::vector<std::uint32_t> Before = Words(Dst.Bitmap), Source = Words(Src.Bitmap);
+                        const std::vector<std::uint32_t> Before = Words(Dst.Bitmap),
+                                                         Source = Words(Src.Bitmap);
                         HBRUSH Solid = CreateSolidBrush(RGB(120, 7, 77));
                         HGDIOBJ OldBrush = SelectObject(Dst.DC, Solid);
                         ApplyClip(Dst.DC, Clip);
@@ -975,7 +976,7 @@ TEST(GdiFastTest, WideningReadsOnlyTheRowsPixelsAndKeepsTheFourthByte) {
         Readable[I] = Seed(I, 5, 6);
     std::size_t Cases = 0;
     for (const int Factor : {1, 2, 3, 4, 5, 7, 8, 15, 16, 17, 31, 33, MaxWidenFactor})
-        for (int Phase = 0; Phase < Factor; Phase += Factor > 8 ? Factor / 4 + 1 : 1)
+        for (int Phase = 0; Phase<Factor; Phase += Factor> 8 ? Factor / 4 + 1 : 1)
             for (const int N : {1, 2, 7, 15, 16, 17, 31, 32, 33, 47, 48, 49, 130})
                 for (const int RowCount : {1, 2, 3})
                     for (const bool Mirrored : {false, true}) {
@@ -985,7 +986,8 @@ TEST(GdiFastTest, WideningReadsOnlyTheRowsPixelsAndKeepsTheFourthByte) {
                         const int Reads = (Phase + N - 1) / Factor + 1;
                         ASSERT_LE(Reads, WordCount);
                         // The row's source pixels against the unreadable page.
-                        const std::uint32_t* From = Mirrored ? Readable + (Reads - 1) : Readable + (WordCount - Reads);
+                        const std::uint32_t* From =
+                            Mirrored ? Readable + (Reads - 1) : Readable + (WordCount - Reads);
                         std::vector<std::vector<std::uint32_t>> Rows(RowCount), Want(RowCount);
                         std::vector<std::uint32_t*> Pointers;
                         for (int Y = 0; Y < RowCount; ++Y) {
