@@ -134,6 +134,7 @@ BOOL StretchBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Src, int SrcX
         ScaledCopy && DW % SW == 0 && DW / SW >= 2 && DW / SW <= MaxWidenFactor && WidensToRows() ? DW / SW
                                                                                                   : 0;
     std::vector<std::uint32_t> Pattern, Source, Result;
+    std::vector<int> SourceRows;
     std::vector<std::uint32_t*> RunRows;
     for (const TRect& R : Area.GetRects()) {
         // The run of columns whose source column can be read: the columns
@@ -157,10 +158,12 @@ BOOL StretchBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Src, int SrcX
         if (!Constant) Pattern.resize(N);
         int LastJ = -1;
         auto RowAt = [&](int Step) { return Same && RowShift > 0 ? R.Bottom - 1 - Step : R.Top + Step; };
-        auto SourceRowOf = [&](int DY) {
-            const int J = (DY - DO.Y) * SH / DH;
-            return FlipY ? SH - 1 - J : J;
-        };
+        // The source row of each row of R, stepped rather than divided.
+        SourceRows.resize(R.Height());
+        TScaleSteps Scaled(R.Top - DO.Y, SH, DH);
+        for (int Y = 0; Y < R.Height(); ++Y, ++Scaled)
+            SourceRows[Y] = FlipY ? SH - 1 - *Scaled : *Scaled;
+        auto SourceRowOf = [&](int DY) { return SourceRows[DY - R.Top]; };
         for (int Step = 0; Step < R.Height(); ++Step) {
             const int DY = RowAt(Step);
             const int J = SourceRowOf(DY);

@@ -241,12 +241,14 @@ bool WinImpl::FastStretchBlt(TDCObject& D, const TDCObject& S, const TBltGeometr
     if (Factor >= 2 && Factor <= MaxWidenFactor && WidensToRows()) {
         const int Phase = (Area.Left + K0 - G.DO.X) % Factor;
         std::vector<std::uint32_t*> Rows;
+        TScaleSteps Scaled(Area.Top - G.DO.Y, G.SH, G.DH);
         for (int Y = Area.Top; Y < Area.Bottom;) {
-            const int J = BlockRow(Y);
+            const int Unflipped = *Scaled;
+            const int J = G.FlipY ? G.SH - 1 - Unflipped : Unflipped;
             // The first row of the next source row.
-            const int Unflipped = G.FlipY ? G.SH - 1 - J : J;
-            const int Next = static_cast<int>(
-                std::min<long long>(Area.Bottom, G.DO.Y + ((Unflipped + 1LL) * G.DH + G.SH - 1) / G.SH));
+            int Next = Y + 1;
+            for (++Scaled; Next < Area.Bottom && *Scaled == Unflipped; ++Scaled)
+                ++Next;
             if (J >= Readable.Top && J < Readable.Bottom) {
                 Rows.clear();
                 for (int R = Y; R < Next; ++R)
