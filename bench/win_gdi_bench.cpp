@@ -234,6 +234,17 @@ void StretchBltDouble800x600(benchmark::State& State) {
 }
 BENCHMARK(StretchBltDouble800x600)->ArgName("general")->Arg(0)->Arg(1);
 
+// 264 x 200 enlarged three times to 792 x 600 (its floor: the masked fill of
+// 99 % of the 800 x 600 surface).
+void StretchBltTriple792x600(benchmark::State& State) {
+    TPathChoice Path(State.range(0) != 0);
+    TCanvas A(Width, Height), B(Width / 3, Height / 3);
+    for (auto _ : State)
+        StretchBlt(A.DC, 0, 0, Width / 3 * 3, Height, B.DC, 0, 0, Width / 3, Height / 3, SRCCOPY);
+    State.SetBytesProcessed(State.iterations() * (Width / 3 * 3) * Height * sizeof(std::uint32_t));
+}
+BENCHMARK(StretchBltTriple792x600)->ArgName("general")->Arg(0)->Arg(1);
+
 // A raster operation no fast path takes: source inverted into the
 // destination (SRCINVERT) and the pattern merged with the source (MERGECOPY).
 void BitBltOtherRops800x600(benchmark::State& State) {
