@@ -153,6 +153,8 @@ BOOL StretchBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Src, int SrcX
         }
         const int N = K1 - K0;
         if (N <= 0) continue;
+        // Where the run's first column lies within its source pixel.
+        const int Phase = Factor ? (R.Left + K0 - DO.X) % Factor : 0;
         Source.resize(N);
         Result.resize(N);
         if (!Constant) Pattern.resize(N);
@@ -196,8 +198,7 @@ BOOL StretchBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Src, int SrcX
                     RunRows[I] = D->Target->Row(RowAt(Step + I) + D->Origin.Y) + (R.Left + K0 + D->Origin.X);
                 if (Line) {
                     if (Factor)
-                        WidenToRows(RunRows.data(), Run, Line + Columns[K0], (R.Left + K0 - DO.X) % Factor,
-                                    Factor, N, FlipX);
+                        WidenToRows(RunRows.data(), Run, Line + Columns[K0], Phase, Factor, N, FlipX);
                     else
                         CopyColumnsToRows(RunRows.data(), Run, Line, LineCount, Columns + K0, N, Enlarging);
                     Step += Run - 1;

@@ -242,6 +242,21 @@ WidenLanes(int Within, __m512i Multiplier, bool Mirrored) {
         0xFFFF, _mm512_mullo_epi32(_mm512_add_epi32(Iota, _mm512_set1_epi32(Within)), Multiplier), 16);
     return Mirrored ? _mm512_sub_epi32(_mm512_set1_epi32(15), Steps) : Steps;
 }
+// 65536 / Factor and 2^32 / Factor rounded up, for each factor the widening
+// takes: a quotient by multiplication, exact for dividends below 65536 /
+// Factor and 2^32 / Factor, where a division would cost a step's time.
+struct TWidenReciprocals {
+    int Small[MaxWidenFactor + 1] = {};
+    std::uint64_t Large[MaxWidenFactor + 1] = {};
+    constexpr TWidenReciprocals() {
+        for (int F = 1; F <= MaxWidenFactor; ++F) {
+            Small[F] = (65536 + F - 1) / F;
+            Large[F] = ((std::uint64_t(1) << 32) + F - 1) / F;
+        }
+    }
+};
+constexpr TWidenReciprocals WidenReciprocals;
+
 // The pixels from P up to the next 64-byte boundary (P holds whole pixels).
 inline int PixelsToLine(const std::uint32_t* P) {
     return static_cast<int>((16 - reinterpret_cast<std::uintptr_t>(P) / sizeof(std::uint32_t) % 16) % 16);
@@ -294,9 +309,12 @@ __attribute__((target("avx512f,avx512bw"))) void WidenToRowsMasked(std::uint32_t
                                                                    const std::uint32_t* From, int Phase,
                                                                    int Factor, int N, bool Mirrored) {
     if (RowCount <= 0 || N <= 0) return;
-    const int Reciprocal = (65536 + Factor - 1) / Factor;
+    const int Reciprocal = WidenReciprocals.Small[Factor];
+    const std::uint64_t Wide = WidenReciprocals.Large[Factor];
+    // Value / Factor for the values here (below 2^32 / Factor).
+    auto Over = [Wide](int Value) { return static_cast<int>(static_cast<std::uint64_t>(Value) * Wide >> 32); };
     // The pixels the whole row reads, and where each step's load begins.
-    const int Reads = (Phase + N - 1) / Factor + 1;
+    const int Reads = Over(Phase + N - 1) + 1;
     const std::ptrdiff_t Direction = Mirrored ? -1 : 1;
     const std::uint32_t* At = Mirrored ? From - 15 : From;
     std::uint32_t* const First = Rows[0];
@@ -304,8 +322,8 @@ __attribute__((target("avx512f,avx512bw"))) void WidenToRowsMasked(std::uint32_t
     int Base = 0, Within = Phase, K = std::min(N, PixelsToLine(First));
     if (K > 0) {
         WidenStep(First, K, At, Direction, Base, Within, Reads, Reciprocal, Mirrored);
-        Base = (Phase + K) / Factor;
-        Within = (Phase + K) % Factor;
+        Base = Over(Phase + K);
+        Within = Phase + K - Base * Factor;
     }
     if (Carry == 0) {
         // The same lanes at every step: the steps that read within the row
