@@ -334,12 +334,13 @@ __attribute__((target("avx512f,avx512bw"))) void WidenToRowsMasked(std::uint32_t
         for (; K + 16 <= N && Base + 16 <= Reads; K += 16, Base += Advance, Load += Stride)
             StoreColours(First + K, 16, _mm512_maskz_permutexvar_epi32(0xFFFF, Lanes, _mm512_loadu_si512(Load)));
     }
-    for (; K < N; K += 16) {
-        WidenStep(First + K, std::min(16, N - K), At, Direction, Base, Within, Reads, Reciprocal, Mirrored);
+    for (; K + 16 <= N; K += 16) {
+        WidenStep(First + K, 16, At, Direction, Base, Within, Reads, Reciprocal, Mirrored);
         Base += Advance;
         Within += Carry;
         if (Within >= Factor) Within -= Factor, ++Base;
     }
+    if (K < N) WidenStep(First + K, N - K, At, Direction, Base, Within, Reads, Reciprocal, Mirrored);
     for (int Y = 1; Y < RowCount; ++Y) {
         std::uint32_t* const Row = Rows[Y];
         int I = std::min(N, PixelsToLine(Row));
