@@ -263,8 +263,8 @@ inline int PixelsToLine(const std::uint32_t* P) {
 }
 
 // The colour bytes of lanes below Count written at To, the fourth bytes kept.
-__attribute__((target("avx512f,avx512bw"), always_inline)) inline void StoreColours(std::uint32_t* To, int Count,
-                                                                                    __m512i Pixels) {
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline void
+StoreColours(std::uint32_t* To, int Count, __m512i Pixels) {
     constexpr __mmask64 Colour = 0x7777777777777777ull;
     _mm512_mask_storeu_epi8(To, Count == 16 ? Colour : Colour & ((1ull << (4 * Count)) - 1), Pixels);
 }
@@ -274,8 +274,8 @@ __attribute__((target("avx512f,avx512bw"), always_inline)) inline void StoreColo
 // on; At + Direction * Base is where its load begins, Reads the pixels the
 // row reads.
 __attribute__((target("avx512f,avx512bw"), always_inline)) inline void
-WidenStep(std::uint32_t* To, int Count, const std::uint32_t* At, std::ptrdiff_t Direction, int Base, int Within,
-          int Reads, int Reciprocal, bool Mirrored) {
+WidenStep(std::uint32_t* To, int Count, const std::uint32_t* At, std::ptrdiff_t Direction, int Base,
+          int Within, int Reads, int Reciprocal, bool Mirrored) {
     const __m512i Lanes = WidenLanes(Within, _mm512_set1_epi32(Reciprocal), Mirrored);
     const std::uint32_t* Load = At + Direction * Base;
     __m512i Pixels;
@@ -312,7 +312,9 @@ __attribute__((target("avx512f,avx512bw"))) void WidenToRowsMasked(std::uint32_t
     const int Reciprocal = WidenReciprocals.Small[Factor];
     const std::uint64_t Wide = WidenReciprocals.Large[Factor];
     // Value / Factor for the values here (below 2^32 / Factor).
-    auto Over = [Wide](int Value) { return static_cast<int>(static_cast<std::uint64_t>(Value) * Wide >> 32); };
+    auto Over = [Wide](int Value) {
+        return static_cast<int>(static_cast<std::uint64_t>(Value) * Wide >> 32);
+    };
     // The pixels the whole row reads, and where each step's load begins.
     const int Reads = Over(Phase + N - 1) + 1;
     const std::ptrdiff_t Direction = Mirrored ? -1 : 1;
@@ -332,7 +334,8 @@ __attribute__((target("avx512f,avx512bw"))) void WidenToRowsMasked(std::uint32_t
         const std::ptrdiff_t Stride = Direction * Advance;
         const std::uint32_t* Load = At + Direction * Base;
         for (; K + 16 <= N && Base + 16 <= Reads; K += 16, Base += Advance, Load += Stride)
-            StoreColours(First + K, 16, _mm512_maskz_permutexvar_epi32(0xFFFF, Lanes, _mm512_loadu_si512(Load)));
+            StoreColours(First + K, 16,
+                         _mm512_maskz_permutexvar_epi32(0xFFFF, Lanes, _mm512_loadu_si512(Load)));
     }
     for (; K + 16 <= N; K += 16) {
         WidenStep(First + K, 16, At, Direction, Base, Within, Reads, Reciprocal, Mirrored);
@@ -344,7 +347,8 @@ __attribute__((target("avx512f,avx512bw"))) void WidenToRowsMasked(std::uint32_t
     for (int Y = 1; Y < RowCount; ++Y) {
         std::uint32_t* const Row = Rows[Y];
         int I = std::min(N, PixelsToLine(Row));
-        if (I > 0) StoreColours(Row, I, _mm512_maskz_loadu_epi32(static_cast<__mmask16>((1u << I) - 1), First));
+        if (I > 0)
+            StoreColours(Row, I, _mm512_maskz_loadu_epi32(static_cast<__mmask16>((1u << I) - 1), First));
         for (; I + 16 <= N; I += 16)
             StoreColours(Row + I, 16, _mm512_loadu_si512(First + I));
         if (I < N)
