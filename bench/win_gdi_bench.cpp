@@ -7,8 +7,9 @@
 // keeps its fourth byte (a picture's alpha rides there), so memset and
 // memmove, which write all four, are below what any fill or copy may do.
 // The honest floor of a fill is the fastest write of three bytes a pixel
-// that leaves the fourth alone: MaskedFillFloor, the faster of a
-// read-modify-write in the widest vector units and byte-masked stores; of a
+// that leaves the fourth alone: MaskedFillFloor, the fastest of a
+// read-modify-write in the widest vector units and byte-masked stores,
+// from where the pixels start or from the first cache-line boundary; of a
 // copy onto itself the same with the colour bytes taken from the surface
 // one row up (MaskedMoveFloor); of a twofold enlargement the masked write
 // of every destination pixel (it writes four pixels for each one it reads),
@@ -75,12 +76,17 @@ BENCHMARK(MemcpyFloor800x600);
 
 #if KELDRO_BENCH_X86
 // Colour bytes written, fourth byte kept, 16 pixels a step; Way 0: read,
-// mask and write back; Way 1: byte-masked stores, no read.
+// mask and write back; Way 1: byte-masked stores, no read; Way 2: the same
+// from the first 64-byte boundary on (the pixels of a large surface start
+// 16 bytes past one, so that otherwise every store spans two cache lines).
 __attribute__((target("avx512f,avx512bw"))) void MaskedFill(std::uint32_t* P, std::size_t N, std::uint32_t V,
                                                             int Way) {
     const __m512i Value = _mm512_set1_epi32(static_cast<int>(V & 0x00FFFFFFu));
     const __m512i Alpha = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
     std::size_t I = 0;
+    if (Way == 2) // up to a 64-byte boundary first, then one cache line a store
+        for (; I < N && reinterpret_cast<std::uintptr_t>(P + I) % 64 != 0; ++I)
+            P[I] = (P[I] & 0xFF000000u) | (V & 0x00FFFFFFu);
     if (Way == 0)
         for (; I + 16 <= N; I += 16)
             _mm512_storeu_si512(P + I,
@@ -127,7 +133,7 @@ void MaskedFillFloor800x600(benchmark::State& State) {
     }
     State.SetBytesProcessed(State.iterations() * Bytes);
 }
-BENCHMARK(MaskedFillFloor800x600)->ArgName("masked_stores")->Arg(0)->Arg(1);
+BENCHMARK(MaskedFillFloor800x600)->ArgName("masked_stores")->Arg(0)->Arg(1)->Arg(2);
 
 // The floor of a scroll onto itself: see the top.
 void MaskedMoveFloor800x600(benchmark::State& State) {
@@ -227,6 +233,17 @@ void StretchBltDouble800x600(benchmark::State& State) {
     State.SetBytesProcessed(State.iterations() * Bytes);
 }
 BENCHMARK(StretchBltDouble800x600)->ArgName("general")->Arg(0)->Arg(1);
+
+// 264 x 200 enlarged three times to 792 x 600 (its floor: the masked fill of
+// 99 % of the 800 x 600 surface).
+void StretchBltTriple792x600(benchmark::State& State) {
+    TPathChoice Path(State.range(0) != 0);
+    TCanvas A(Width, Height), B(Width / 3, Height / 3);
+    for (auto _ : State)
+        StretchBlt(A.DC, 0, 0, Width / 3 * 3, Height, B.DC, 0, 0, Width / 3, Height / 3, SRCCOPY);
+    State.SetBytesProcessed(State.iterations() * (Width / 3 * 3) * Height * sizeof(std::uint32_t));
+}
+BENCHMARK(StretchBltTriple792x600)->ArgName("general")->Arg(0)->Arg(1);
 
 // A raster operation no fast path takes: source inverted into the
 // destination (SRCINVERT) and the pattern merged with the source (MERGECOPY).

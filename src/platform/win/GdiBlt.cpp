@@ -117,9 +117,10 @@ BOOL StretchBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Src, int SrcX
     // The source column of each destination column of the area's bounds.
     const TRect Box = Area.GetBox();
     std::vector<int> Column(static_cast<std::size_t>(std::max<LONG>(Box.Width(), 0)));
-    for (int X = Box.Left; X < Box.Right; ++X) {
-        int I = (X - DO.X) * SW / DW;
-        Column[X - Box.Left] = FlipX ? SW - 1 - I : I;
+    if (Box.Left < Box.Right) {
+        TScaleSteps Scaled(Box.Left - DO.X, SW, DW);
+        for (int X = Box.Left; X < Box.Right; ++X, ++Scaled)
+            Column[X - Box.Left] = FlipX ? SW - 1 - *Scaled : *Scaled;
     }
     // Unscaled, unmirrored rows read the source row as it is; widened ones
     // pick neighbouring columns together.
@@ -128,7 +129,12 @@ BOOL StretchBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Src, int SrcX
     const int RowShift = (D->Origin.Y + DO.Y) - (S->Origin.Y + SO.Y);
     // A scaled plain copy onto a colour surface.
     const bool ScaledCopy = Code == 0xCC && !Straight && D->BitsPixel != 1 && CopiesColumnsToRows();
+    // Of those, a copy widened by a whole factor widens each pixel in registers.
+    const int Factor =
+        ScaledCopy && DW % SW == 0 && DW / SW >= 2 && DW / SW <= MaxWidenFactor && WidensToRows() ? DW / SW
+                                                                                                  : 0;
     std::vector<std::uint32_t> Pattern, Source, Result;
+    std::vector<int> SourceRows;
     std::vector<std::uint32_t*> RunRows;
     for (const TRect& R : Area.GetRects()) {
         // The run of columns whose source column can be read: the columns
@@ -147,15 +153,19 @@ BOOL StretchBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Src, int SrcX
         }
         const int N = K1 - K0;
         if (N <= 0) continue;
+        // Where the run's first column lies within its source pixel.
+        const int Phase = Factor ? (R.Left + K0 - DO.X) % Factor : 0;
         Source.resize(N);
         Result.resize(N);
         if (!Constant) Pattern.resize(N);
         int LastJ = -1;
         auto RowAt = [&](int Step) { return Same && RowShift > 0 ? R.Bottom - 1 - Step : R.Top + Step; };
-        auto SourceRowOf = [&](int DY) {
-            const int J = (DY - DO.Y) * SH / DH;
-            return FlipY ? SH - 1 - J : J;
-        };
+        // The source row of each row of R, stepped rather than divided.
+        SourceRows.resize(R.Height());
+        TScaleSteps Scaled(R.Top - DO.Y, SH, DH);
+        for (int Y = 0; Y < R.Height(); ++Y, ++Scaled)
+            SourceRows[Y] = FlipY ? SH - 1 - *Scaled : *Scaled;
+        auto SourceRowOf = [&](int DY) { return SourceRows[DY - R.Top]; };
         for (int Step = 0; Step < R.Height(); ++Step) {
             const int DY = RowAt(Step);
             const int J = SourceRowOf(DY);
@@ -187,7 +197,10 @@ BOOL StretchBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Src, int SrcX
                 for (int I = 0; Line && I < Run; ++I)
                     RunRows[I] = D->Target->Row(RowAt(Step + I) + D->Origin.Y) + (R.Left + K0 + D->Origin.X);
                 if (Line) {
-                    CopyColumnsToRows(RunRows.data(), Run, Line, LineCount, Columns + K0, N, Enlarging);
+                    if (Factor)
+                        WidenToRows(RunRows.data(), Run, Line + Columns[K0], Phase, Factor, N, FlipX);
+                    else
+                        CopyColumnsToRows(RunRows.data(), Run, Line, LineCount, Columns + K0, N, Enlarging);
                     Step += Run - 1;
                     LastJ = -1;
                     continue;

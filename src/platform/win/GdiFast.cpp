@@ -220,12 +220,48 @@ bool WinImpl::FastStretchBlt(TDCObject& D, const TDCObject& S, const TBltGeometr
         }
         return true;
     }
+    // Widened by a whole factor: the destination columns of the readable
+    // source columns, found without walking them, and the rows drawn from
+    // one source row written together, each pixel widened in registers.
+    const int Factor = G.DW % G.SW == 0 ? G.DW / G.SW : 0;
+    if (Factor >= 2 && Factor <= MaxWidenFactor && WidensToRows()) {
+        // Block columns [I0, I1) cover destination columns [DO.X + I0 * Factor, DO.X + I1 * Factor),
+        // counted from the block's far side when mirrored.
+        const long long I0 = G.FlipX ? G.SW - Readable.Right : Readable.Left;
+        const long long I1 = G.FlipX ? G.SW - Readable.Left : Readable.Right;
+        const int X0 = static_cast<int>(std::max<long long>(Area.Left, G.DO.X + I0 * Factor));
+        const int X1 = static_cast<int>(std::min<long long>(Area.Right, G.DO.X + I1 * Factor));
+        if (X0 >= X1) return true;
+        const int Step = (X0 - G.DO.X) / Factor, Phase = (X0 - G.DO.X) % Factor;
+        // The source pixel of X0 within the readable part of its row.
+        const int First = (G.FlipX ? G.SW - 1 - Step : Step) - Readable.Left;
+        std::vector<std::uint32_t*> Rows;
+        TScaleSteps Scaled(Area.Top - G.DO.Y, G.SH, G.DH);
+        for (int Y = Area.Top; Y < Area.Bottom;) {
+            const int Unflipped = *Scaled;
+            const int J = G.FlipY ? G.SH - 1 - Unflipped : Unflipped;
+            // The first row of the next source row.
+            int Next = Y + 1;
+            for (++Scaled; Next < Area.Bottom && *Scaled == Unflipped; ++Scaled)
+                ++Next;
+            if (J >= Readable.Top && J < Readable.Bottom) {
+                Rows.clear();
+                for (int R = Y; R < Next; ++R)
+                    Rows.push_back(TargetRow(R) + (X0 - Area.Left));
+                WidenToRows(Rows.data(), static_cast<int>(Rows.size()), SourceRow(J) + First, Phase, Factor,
+                            X1 - X0, G.FlipX);
+            }
+            Y = Next;
+        }
+        return true;
+    }
     // Scaled or mirrored: the source column of each destination column once;
     // the columns that find a readable one form one run [K0, K1).
     std::vector<int> Column(static_cast<std::size_t>(Area.Width()));
     int K0 = Area.Width(), K1 = 0;
-    for (int X = Area.Left; X < Area.Right; ++X) {
-        int I = (X - G.DO.X) * G.SW / G.DW;
+    TScaleSteps Scaled(Area.Left - G.DO.X, G.SW, G.DW);
+    for (int X = Area.Left; X < Area.Right; ++X, ++Scaled) {
+        int I = *Scaled;
         if (G.FlipX) I = G.SW - 1 - I;
         if (I < Readable.Left || I >= Readable.Right) continue;
         int K = X - Area.Left;

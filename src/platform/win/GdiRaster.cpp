@@ -232,6 +232,130 @@ CopyColumnsToRowsMasked(std::uint32_t* const* Rows, int RowCount, const std::uin
         }
     }
 }
+// The lanes of one step of WidenToRowsMasked: lane L takes the source pixel
+// (Within + L) * Multiplier >> 16 steps on, counted down from lane 15 when
+// mirrored.
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline __m512i
+WidenLanes(int Within, __m512i Multiplier, bool Mirrored) {
+    const __m512i Iota = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m512i Steps = _mm512_maskz_srli_epi32(
+        0xFFFF, _mm512_mullo_epi32(_mm512_add_epi32(Iota, _mm512_set1_epi32(Within)), Multiplier), 16);
+    return Mirrored ? _mm512_sub_epi32(_mm512_set1_epi32(15), Steps) : Steps;
+}
+// 65536 / Factor and 2^32 / Factor rounded up, for each factor the widening
+// takes: a quotient by multiplication, exact for dividends below 65536 /
+// Factor and 2^32 / Factor, where a division would cost a step's time.
+struct TWidenReciprocals {
+    int Small[MaxWidenFactor + 1] = {};
+    std::uint64_t Large[MaxWidenFactor + 1] = {};
+    constexpr TWidenReciprocals() {
+        for (int F = 1; F <= MaxWidenFactor; ++F) {
+            Small[F] = (65536 + F - 1) / F;
+            Large[F] = ((std::uint64_t(1) << 32) + F - 1) / F;
+        }
+    }
+};
+constexpr TWidenReciprocals WidenReciprocals;
+
+// The pixels from P up to the next 64-byte boundary (P holds whole pixels).
+inline int PixelsToLine(const std::uint32_t* P) {
+    return static_cast<int>((16 - reinterpret_cast<std::uintptr_t>(P) / sizeof(std::uint32_t) % 16) % 16);
+}
+
+// The colour bytes of lanes below Count written at To, the fourth bytes kept.
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline void
+StoreColours(std::uint32_t* To, int Count, __m512i Pixels) {
+    constexpr __mmask64 Colour = 0x7777777777777777ull;
+    _mm512_mask_storeu_epi8(To, Count == 16 ? Colour : Colour & ((1ull << (4 * Count)) - 1), Pixels);
+}
+
+// Count (at most 16) pixels of a widened row at To: a step of
+// WidenToRowsMasked starting Within pixels into the source pixel Base steps
+// on; At + Direction * Base is where its load begins, Reads the pixels the
+// row reads.
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline void
+WidenStep(std::uint32_t* To, int Count, const std::uint32_t* At, std::ptrdiff_t Direction, int Base,
+          int Within, int Reads, int Reciprocal, bool Mirrored) {
+    const __m512i Lanes = WidenLanes(Within, _mm512_set1_epi32(Reciprocal), Mirrored);
+    const std::uint32_t* Load = At + Direction * Base;
+    __m512i Pixels;
+    if (Base + 16 <= Reads) {
+        Pixels = _mm512_loadu_si512(Load);
+    } else {
+        const int Needed = (((Within + Count - 1) * Reciprocal) >> 16) + 1;
+        const unsigned Ones = 0xFFFFu >> (16 - Needed);
+        Pixels =
+            _mm512_maskz_loadu_epi32(static_cast<__mmask16>(Mirrored ? Ones << (16 - Needed) : Ones), Load);
+    }
+    StoreColours(To, Count, _mm512_maskz_permutexvar_epi32(0xFFFF, Lanes, Pixels));
+}
+
+// Rows widened by a whole factor: pixel K of each row takes the colour bytes
+// of the source pixel (Phase + K) / Factor steps from From, to the right
+// or, mirrored, to the left. The first row is written sixteen pixels a
+// step: the few source pixels a step needs are loaded once and spread over
+// the sixteen lanes by one permutation; the others copy the finished row,
+// still in the nearest cache, a row at a time (one stream of stores at a
+// time runs faster than several). Every store is byte-masked and leaves
+// the fourth byte alone, and each row's first step ends at a 64-byte
+// boundary, so that the whole steps after it store one cache line each (a
+// store across two lines costs nearly two). Only the source pixels the row
+// needs are read: a step near the row's end loads through a mask. Lane L
+// of a step that starts Within pixels into its first source pixel takes
+// the source pixel (Within + L) / Factor steps on, the quotient taken by a
+// multiplication (exact for the small numbers here), since a division per
+// step, or a table of lanes made for every call, costs more than the step.
+__attribute__((target("avx512f,avx512bw"))) void WidenToRowsMasked(std::uint32_t* const* Rows, int RowCount,
+                                                                   const std::uint32_t* From, int Phase,
+                                                                   int Factor, int N, bool Mirrored) {
+    if (RowCount <= 0 || N <= 0) return;
+    const int Reciprocal = WidenReciprocals.Small[Factor];
+    const std::uint64_t Wide = WidenReciprocals.Large[Factor];
+    // Value / Factor for the values here (below 2^32 / Factor).
+    auto Over = [Wide](int Value) {
+        return static_cast<int>(static_cast<std::uint64_t>(Value) * Wide >> 32);
+    };
+    // The pixels the whole row reads, and where each step's load begins.
+    const int Reads = Over(Phase + N - 1) + 1;
+    const std::ptrdiff_t Direction = Mirrored ? -1 : 1;
+    const std::uint32_t* At = Mirrored ? From - 15 : From;
+    std::uint32_t* const First = Rows[0];
+    const int Advance = 16 / Factor, Carry = 16 % Factor;
+    int Base = 0, Within = Phase, K = std::min(N, PixelsToLine(First));
+    if (K > 0) {
+        WidenStep(First, K, At, Direction, Base, Within, Reads, Reciprocal, Mirrored);
+        Base = Over(Phase + K);
+        Within = Phase + K - Base * Factor;
+    }
+    if (Carry == 0) {
+        // The same lanes at every step: the steps that read within the row
+        // run without the bookkeeping.
+        const __m512i Lanes = WidenLanes(Within, _mm512_set1_epi32(Reciprocal), Mirrored);
+        const std::ptrdiff_t Stride = Direction * Advance;
+        const std::uint32_t* Load = At + Direction * Base;
+        for (; K + 16 <= N && Base + 16 <= Reads; K += 16, Base += Advance, Load += Stride)
+            StoreColours(First + K, 16,
+                         _mm512_maskz_permutexvar_epi32(0xFFFF, Lanes, _mm512_loadu_si512(Load)));
+    }
+    for (; K + 16 <= N; K += 16) {
+        WidenStep(First + K, 16, At, Direction, Base, Within, Reads, Reciprocal, Mirrored);
+        Base += Advance;
+        Within += Carry;
+        if (Within >= Factor) Within -= Factor, ++Base;
+    }
+    if (K < N) WidenStep(First + K, N - K, At, Direction, Base, Within, Reads, Reciprocal, Mirrored);
+    for (int Y = 1; Y < RowCount; ++Y) {
+        std::uint32_t* const Row = Rows[Y];
+        int I = std::min(N, PixelsToLine(Row));
+        if (I > 0)
+            StoreColours(Row, I, _mm512_maskz_loadu_epi32(static_cast<__mmask16>((1u << I) - 1), First));
+        for (; I + 16 <= N; I += 16)
+            StoreColours(Row + I, 16, _mm512_loadu_si512(First + I));
+        if (I < N)
+            StoreColours(Row + I, N - I,
+                         _mm512_maskz_loadu_epi32(static_cast<__mmask16>((1u << (N - I)) - 1), First + I));
+    }
+}
 const bool HasMaskedStores =
     (__builtin_cpu_init(), __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"));
 TRop3Row Rop3RowBest() {
@@ -305,6 +429,20 @@ void WinImpl::CopyColumnsToRows(std::uint32_t* const* Rows, int RowCount, const 
     CopyColumnsToRowsMasked(Rows, RowCount, From, FromCount, Column, N, Enlarging);
 #else
     (void)Rows, (void)RowCount, (void)From, (void)FromCount, (void)Column, (void)N, (void)Enlarging;
+#endif
+}
+
+bool WinImpl::WidensToRows() {
+    return CopiesColumnsToRows();
+}
+
+void WinImpl::WidenToRows(std::uint32_t* const* Rows, int RowCount, const std::uint32_t* From, int Phase,
+                          int Factor, int N, bool Mirrored) {
+    KELDRO_ASSERT(WidensToRows() && Factor >= 1 && Factor <= MaxWidenFactor && Phase >= 0 && Phase < Factor);
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__gnu_linux__)
+    WidenToRowsMasked(Rows, RowCount, From, Phase, Factor, N, Mirrored);
+#else
+    (void)Rows, (void)RowCount, (void)From, (void)Phase, (void)Factor, (void)N, (void)Mirrored;
 #endif
 }
 

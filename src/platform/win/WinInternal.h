@@ -299,6 +299,16 @@ void PickColumns(std::uint32_t* Out, const std::uint32_t* From, int FromCount, c
 bool CopiesColumnsToRows();
 void CopyColumnsToRows(std::uint32_t* const* Rows, int RowCount, const std::uint32_t* From, int FromCount,
                        const int* Column, int N, bool Enlarging);
+// Each of the RowCount rows takes, at K < N, the colour bytes of the source
+// pixel (Phase + K) / Factor steps from From (to the left when Mirrored)
+// and keeps its alpha byte: a row widened by a whole factor, the same words
+// the column copies above give for its columns. Requires: WidensToRows(),
+// false where the processor has no row loop for it (the caller then copies
+// columns), 1 <= Factor <= MaxWidenFactor and 0 <= Phase < Factor.
+constexpr int MaxWidenFactor = 64;
+bool WidensToRows();
+void WidenToRows(std::uint32_t* const* Rows, int RowCount, const std::uint32_t* From, int Phase, int Factor,
+                 int N, bool Mirrored);
 inline BYTE RopCode(DWORD Rop) {
     return static_cast<BYTE>((Rop >> 16) & 0xFF);
 }
@@ -360,6 +370,27 @@ struct TBltGeometry {
     TPoint DO, SO;
     int DW = 0, DH = 0, SW = 0, SH = 0;
     bool FlipX = false, FlipY = false;
+};
+// Offset * Num / Den for Offset = First, First + 1, ... in turn, without a
+// division a step: the source column or row of each destination one of a
+// stretched blit. Requires: First >= 0, Num >= 0, Den > 0.
+class TScaleSteps {
+public:
+    TScaleSteps(int First, int Num, int Den)
+        : FQuotient(static_cast<int>(static_cast<long long>(First) * Num / Den)),
+          FRemainder(static_cast<int>(static_cast<long long>(First) * Num % Den)), FStep(Num / Den),
+          FStepRemainder(Num % Den), FDen(Den) {}
+    int operator*() const { return FQuotient; }
+    TScaleSteps& operator++() {
+        FQuotient += FStep;
+        FRemainder += FStepRemainder;
+        if (FRemainder >= FDen) FRemainder -= FDen, ++FQuotient;
+        return *this;
+    }
+
+private:
+    int FQuotient, FRemainder;
+    const int FStep, FStepRemainder, FDen;
 };
 // FastStretchBlt: SRCCOPY between colour surfaces, the source readable
 // through at most one rectangle. Requires: both DCs have targets.

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -789,4 +792,221 @@ TEST(GdiFastTest, SolidPatternFillsMatchTheRuleForEveryRasterOperation) {
                         Differ += Got[I] != Want[I];
                     EXPECT_EQ(Differ, 0u);
                 }
+}
+
+namespace {
+
+// How a surface's fourth bytes are set: all clear, all set, or each its own.
+enum class TAlpha { Clear, Set, Mixed };
+
+// A top-down 32-bit section of the given size, seeded; Salt varies the colours.
+struct TSizedSurface {
+    int Width, Height;
+    HDC DC = CreateCompatibleDC(nullptr);
+    HBITMAP Bitmap = nullptr;
+    HGDIOBJ Old = nullptr;
+    TSizedSurface(int AWidth, int AHeight, int Salt, TAlpha Alpha) : Width(AWidth), Height(AHeight) {
+        BITMAPINFO Info{};
+        Info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        Info.bmiHeader.biWidth = Width;
+        Info.bmiHeader.biHeight = -Height;
+        Info.bmiHeader.biPlanes = 1;
+        Info.bmiHeader.biBitCount = 32;
+        void* Bits = nullptr;
+        Bitmap = CreateDIBSection(nullptr, &Info, DIB_RGB_COLORS, &Bits, nullptr, 0);
+        auto* P = static_cast<std::uint32_t*>(Bits);
+        for (int Y = 0; Y < Height; ++Y)
+            for (int X = 0; X < Width; ++X) {
+                const std::uint32_t V = Seed(X, Y, Salt);
+                P[Y * Width + X] = Alpha == TAlpha::Mixed ? V
+                                   : Alpha == TAlpha::Set ? V | 0xFF000000u
+                                                          : V & 0x00FFFFFFu;
+            }
+        Old = SelectObject(DC, Bitmap);
+    }
+    ~TSizedSurface() {
+        SelectObject(DC, Old);
+        DeleteObject(Bitmap);
+        DeleteDC(DC);
+    }
+};
+
+// ByTheRule for surfaces of any size: Dst is DstW wide, Src SrcW x SrcH.
+std::vector<std::uint32_t> StretchByTheRule(const TBlock& G, BYTE Code, std::uint32_t Brush,
+                                            const std::vector<std::uint32_t>& Dst, int DstW,
+                                            const std::vector<std::uint32_t>& Src, int SrcW, int SrcH,
+                                            const std::function<bool(int, int)>& Inside) {
+    std::vector<std::uint32_t> Out = Dst;
+    const int DstH = static_cast<int>(Dst.size()) / DstW;
+    const int DW = std::abs(G.Width), DH = std::abs(G.Height), SW = std::abs(G.SrcWidth),
+              SH = std::abs(G.SrcHeight);
+    if (DW == 0 || DH == 0 || SW == 0 || SH == 0) return Out;
+    const int DX = G.Width < 0 ? G.X - DW : G.X, DY = G.Height < 0 ? G.Y - DH : G.Y;
+    const int SX = G.SrcWidth < 0 ? G.SrcX - SW : G.SrcX, SY = G.SrcHeight < 0 ? G.SrcY - SH : G.SrcY;
+    const bool FlipX = (G.Width < 0) != (G.SrcWidth < 0), FlipY = (G.Height < 0) != (G.SrcHeight < 0);
+    const bool UsesSource = ((Code >> 2) & 0x33) != (Code & 0x33);
+    for (int Y = std::max(DY, 0); Y < std::min(DY + DH, DstH); ++Y)
+        for (int X = std::max(DX, 0); X < std::min(DX + DW, DstW); ++X) {
+            if (!Inside(X, Y)) continue;
+            int I = (X - DX) * SW / DW, J = (Y - DY) * SH / DH;
+            if (FlipX) I = SW - 1 - I;
+            if (FlipY) J = SH - 1 - J;
+            const int FromX = SX + I, FromY = SY + J;
+            const bool OnSource = FromX >= 0 && FromX < SrcW && FromY >= 0 && FromY < SrcH;
+            if (UsesSource && !OnSource) continue;
+            const std::uint32_t From = OnSource ? Src[static_cast<std::size_t>(FromY) * SrcW + FromX] : 0;
+            std::uint32_t& D = Out[static_cast<std::size_t>(Y) * DstW + X];
+            D = (D & 0xFF000000u) | (Rop3(Code, Brush, From, D) & 0x00FFFFFFu);
+        }
+    return Out;
+}
+
+} // namespace
+
+// Stretches by a whole factor, which widen each source pixel in registers,
+// by every way of drawing against the general path's plain loops and the
+// rule: twice and by other factors, odd widths and heights, phases at
+// every clipped edge, blocks across each edge of both surfaces, mirrored
+// and upside down, sources whose fourth bytes are clear, set or mixed (the
+// destination's always stay), SRCCOPY and a few operations the widening
+// leaves to the row loops.
+TEST(GdiFastTest, WholeFactorStretchesMatchTheGeneralPathAtEveryEdge) {
+    constexpr int DstW = 101, DstH = 37, SrcW = 53, SrcH = 23;
+    const TBlock Blocks[] = {
+        {0, 0, 100, 36, 2, 3, 50, 18},     // twice
+        {1, 2, 98, 34, 0, 0, 49, 17},      // twice, odd source width and height
+        {-7, -5, 102, 40, 1, 1, 51, 20},   // twice, across the left and top edges at an odd column
+        {-6, -4, 102, 40, 1, 1, 51, 20},   // the same at an even column
+        {20, 10, 102, 40, 0, 0, 51, 20},   // twice, across the right and bottom edges
+        {0, 0, 98, 34, -3, -2, 49, 17},    // the source across its left and top edges
+        {1, 1, 62, 30, 38, 9, 31, 15},     // the source across its right and bottom edges
+        {99, 0, -98, 34, 0, 0, 49, 17},    // twice, mirrored left-right
+        {0, 0, 98, 34, 49, 2, -49, 17},    // the same through the source's width
+        {0, 35, 98, -34, 0, 0, 49, 17},    // twice, upside down
+        {100, 36, -98, -34, 2, 1, 49, 17}, // twice, both
+        {0, 0, 99, 36, 1, 1, 33, 12},      // three times
+        {3, 1, 95, 35, 2, 2, 19, 7},       // five times
+        {90, 2, -77, 33, 4, 1, 11, 11},    // seven times, mirrored
+        {0, 0, 96, 32, 0, 0, 6, 4},        // sixteen times
+        {1, 1, 85, 34, 3, 3, 5, 2},        // seventeen times
+        {0, 0, 98, 37, 0, 0, 49, 13},      // twice across, by a fraction down
+        {0, 0, 98, 10, 0, 0, 49, 23},      // twice across, reduced down
+        {5, 5, 2, 9, 7, 7, 1, 3},          // one source pixel wide
+        {-40, 0, 98, 34, 0, 0, 49, 17},    // twice, mostly off the left edge
+    };
+    const TRuleClip Clips[] = {
+        {"unclipped", {0, 0, DstW, DstH}, {}},
+        {"left edge at an odd column", {13, 0, DstW, DstH}, {}},
+        {"left edge at an even column", {14, 0, DstW, DstH}, {}},
+        {"right edge at an odd column", {0, 0, 77, DstH}, {}},
+        {"top and bottom edges", {0, 3, DstW, 30}, {}},
+        {"one column", {41, 0, 42, DstH}, {}},
+        {"one row", {0, 11, DstW, 12}, {}},
+        {"every edge", {3, 2, 92, 33}, {}},
+        {"clip with a hole", {0, 0, DstW, DstH}, {30, 7, 61, 15}},
+    };
+    struct TOp {
+        BYTE Code;
+        bool AllAlphas;
+    };
+    const TOp Ops[] = {{0xCC, true}, {0x33, false}, {0x66, false}, {0xB8, false}};
+    const std::uint32_t Brush = ColorToPixel(RGB(120, 7, 77));
+    for (const TBlock& G : Blocks)
+        for (const TRuleClip& Clip : Clips)
+            for (const TOp& Op : Ops)
+                for (const TAlpha Alpha : {TAlpha::Mixed, TAlpha::Clear, TAlpha::Set}) {
+                    if (!Op.AllAlphas && Alpha != TAlpha::Mixed) continue;
+                    std::vector<std::uint32_t> Results[3];
+                    std::vector<std::uint32_t> Want;
+                    for (const int Way : {0, 1, 2}) { // fast and wide; general and wide; general and plain
+                        SCOPED_TRACE(BlockName(G) + " " + Clip.Name + " rop " + std::to_string(Op.Code) +
+                                     " alpha " + std::to_string(static_cast<int>(Alpha)) + " way " +
+                                     std::to_string(Way));
+                        TSizedSurface Dst(DstW, DstH, 1, TAlpha::Mixed), Src(SrcW, SrcH, 2, Alpha);
+                        const std::vector<std::uint32_t> Before = Words(Dst.Bitmap),
+                                                         Source = Words(Src.Bitmap);
+                        HBRUSH Solid = CreateSolidBrush(RGB(120, 7, 77));
+                        HGDIOBJ OldBrush = SelectObject(Dst.DC, Solid);
+                        ApplyClip(Dst.DC, Clip);
+                        SetGdiFastPaths(Way == 0);
+                        SetGdiWideRows(Way != 2);
+                        const unsigned long Calls = GdiFastPathCalls();
+                        EXPECT_TRUE(StretchBlt(Dst.DC, G.X, G.Y, G.Width, G.Height, Src.DC, G.SrcX, G.SrcY,
+                                               G.SrcWidth, G.SrcHeight, static_cast<DWORD>(Op.Code) << 16));
+                        const bool TookFast = GdiFastPathCalls() != Calls;
+                        SetGdiWideRows(true);
+                        SetGdiFastPaths(true);
+                        SelectObject(Dst.DC, OldBrush);
+                        DeleteObject(Solid);
+                        EXPECT_EQ(TookFast, Way == 0 && Op.Code == 0xCC && Clip.Hole.Right == 0);
+                        EXPECT_EQ(Words(Src.Bitmap), Source) << "the source changed";
+                        Results[Way] = Words(Dst.Bitmap);
+                        if (Way == 0)
+                            Want = StretchByTheRule(G, Op.Code, Brush, Before, DstW, Source, SrcW, SrcH,
+                                                    [&Clip](int X, int Y) { return InsideClip(Clip, X, Y); });
+                        std::size_t Differ = 0, First = 0;
+                        for (std::size_t I = 0; I < Want.size(); ++I)
+                            if (Results[Way][I] != Want[I] && Differ++ == 0) First = I;
+                        EXPECT_EQ(Differ, 0u) << "first at pixel " << First % DstW << "," << First / DstW;
+                    }
+                    EXPECT_EQ(Results[0], Results[2]);
+                    EXPECT_EQ(Results[1], Results[2]);
+                }
+}
+
+// The widening itself, at every factor it takes, every phase, row lengths
+// around each multiple of sixteen, one to three rows, both directions:
+// against the rule, each row's fourth bytes kept, and with the source row
+// ending (or, mirrored, beginning) at an unreadable page, so that reading
+// one pixel past what the row needs would stop the test.
+TEST(GdiFastTest, WideningReadsOnlyTheRowsPixelsAndKeepsTheFourthByte) {
+    if (!WidensToRows()) GTEST_SKIP() << "this processor has no widening row loop";
+    const long PageSize = sysconf(_SC_PAGESIZE);
+    ASSERT_GT(PageSize, 0);
+    const std::size_t Page = static_cast<std::size_t>(PageSize);
+    // Three pages: the middle one readable, the outer ones not.
+    void* Map = mmap(nullptr, 3 * Page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(Map, MAP_FAILED);
+    auto* Bytes = static_cast<unsigned char*>(Map);
+    ASSERT_EQ(mprotect(Bytes, Page, PROT_NONE), 0);
+    ASSERT_EQ(mprotect(Bytes + 2 * Page, Page, PROT_NONE), 0);
+    auto* Readable = reinterpret_cast<std::uint32_t*>(Bytes + Page);
+    const int WordCount = static_cast<int>(Page / sizeof(std::uint32_t));
+    for (int I = 0; I < WordCount; ++I)
+        Readable[I] = Seed(I, 5, 6);
+    std::size_t Cases = 0;
+    for (const int Factor : {1, 2, 3, 4, 5, 7, 8, 15, 16, 17, 31, 33, MaxWidenFactor})
+        for (int Phase = 0; Phase<Factor; Phase += Factor> 8 ? Factor / 4 + 1 : 1)
+            for (const int N : {1, 2, 7, 15, 16, 17, 31, 32, 33, 47, 48, 49, 130})
+                for (const int RowCount : {1, 2, 3})
+                    for (const bool Mirrored : {false, true}) {
+                        SCOPED_TRACE("factor " + std::to_string(Factor) + " phase " + std::to_string(Phase) +
+                                     " length " + std::to_string(N) + " rows " + std::to_string(RowCount) +
+                                     (Mirrored ? " mirrored" : ""));
+                        const int Reads = (Phase + N - 1) / Factor + 1;
+                        ASSERT_LE(Reads, WordCount);
+                        // The row's source pixels against the unreadable page.
+                        const std::uint32_t* From =
+                            Mirrored ? Readable + (Reads - 1) : Readable + (WordCount - Reads);
+                        std::vector<std::vector<std::uint32_t>> Rows(RowCount), Want(RowCount);
+                        std::vector<std::uint32_t*> Pointers;
+                        for (int Y = 0; Y < RowCount; ++Y) {
+                            // A word past each end of the row that must stay.
+                            Rows[Y].resize(static_cast<std::size_t>(N) + 2);
+                            for (int K = 0; K < N + 2; ++K)
+                                Rows[Y][K] = Seed(K, Y, 7);
+                            Want[Y] = Rows[Y];
+                            for (int K = 0; K < N; ++K) {
+                                const int Step = (Phase + K) / Factor;
+                                Store(Want[Y][K + 1], Mirrored ? From[-Step] : From[Step]);
+                            }
+                            Pointers.push_back(Rows[Y].data() + 1);
+                        }
+                        WidenToRows(Pointers.data(), RowCount, From, Phase, Factor, N, Mirrored);
+                        for (int Y = 0; Y < RowCount; ++Y)
+                            EXPECT_EQ(Rows[Y], Want[Y]) << "row " << Y;
+                        ++Cases;
+                    }
+    EXPECT_GT(Cases, 0u);
+    munmap(Map, 3 * Page);
 }
