@@ -368,7 +368,8 @@ void FirstPaint(benchmark::State& State, bool AFresh) {
         Faults += PageFaults() - Before;
     }
     State.counters["records"] = B.View->GetViewData()->GetCreatedRecordCount();
-    State.counters["faults"] = benchmark::Counter(static_cast<double>(Faults), benchmark::Counter::kAvgIterations);
+    State.counters["faults"] =
+        benchmark::Counter(static_cast<double>(Faults), benchmark::Counter::kAvgIterations);
     if (B.View->GetDataController()->GetRecordCount() != State.range(0)) State.SkipWithError("records not loaded");
     if (B.View->GetViewInfo()->GetRowsViewInfo()->GetVisibleCount() == 0) State.SkipWithError("no row laid out");
     State.SetComplexityN(State.range(0));
@@ -438,7 +439,8 @@ void ReadFloor(benchmark::State& State, bool AFresh) {
         benchmark::DoNotOptimize(A->Counts.data());
         Faults += PageFaults() - Before;
     }
-    State.counters["faults"] = benchmark::Counter(static_cast<double>(Faults), benchmark::Counter::kAvgIterations);
+    State.counters["faults"] =
+        benchmark::Counter(static_cast<double>(Faults), benchmark::Counter::kAvgIterations);
     if (Read != N) State.SkipWithError("wrong record count");
     State.SetComplexityN(State.range(0));
 }
