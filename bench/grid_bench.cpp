@@ -21,6 +21,9 @@
 //     layout and paint, beside
 //   - reading every value of the table once: the floor, a true lower bound
 //     (the load reads each value and does more);
+//   - both again at 10^5 and 10^6 on memory just given back to the system,
+//     as a process's first load finds it (each new page costs far more
+//     than writing it on some machines; "faults" counts them);
 //   - laying the shown view out again as the site is resized.
 // Each reports "records": the record objects the view made (aim: about the
 // rows on screen, whatever the record count).
@@ -92,7 +95,19 @@
 #include <string>
 #include <vector>
 
+#include <malloc.h>
+#include <sys/resource.h>
+
 namespace {
+
+// Page faults of the process so far: a page the system hands out afresh
+// costs far more than the writes to it on some machines, so the benches
+// that allocate much report how many they took.
+long PageFaults() {
+    rusage U{};
+    getrusage(RUSAGE_SELF, &U);
+    return U.ru_minflt + U.ru_majflt;
+}
 
 struct TApp {
     TApp() { InitApplication(); }
@@ -332,30 +347,52 @@ struct TTableBench {
 };
 
 // Binding the view to the table, loading its records, the first layout and
-// paint.
-void TableViewFirstPaint(benchmark::State& State) {
+// paint. One load runs untimed first, so that every timed load finds the
+// memory of the one before it in the heap, at every N alike (at 10^6 a run
+// times one load, which was otherwise the first of the process while the
+// smaller N averaged later ones). With AFresh, all freed heap goes back to
+// the system before each load, as before the first load of a process: each
+// timed load then pays for every page it writes.
+void FirstPaint(benchmark::State& State, bool AFresh) {
     TApp App;
     TTableBench B(static_cast<Integer>(State.range(0)));
+    B.Show();
+    long Faults = 0;
     for (auto _ : State) {
         State.PauseTiming();
         B.Unbind();
+        if (AFresh) malloc_trim(0);
+        const long Before = PageFaults();
         State.ResumeTiming();
         B.Show();
+        Faults += PageFaults() - Before;
     }
     State.counters["records"] = B.View->GetViewData()->GetCreatedRecordCount();
+    State.counters["faults"] =
+        benchmark::Counter(static_cast<double>(Faults), benchmark::Counter::kAvgIterations);
     if (B.View->GetDataController()->GetRecordCount() != State.range(0)) State.SkipWithError("records not loaded");
     if (B.View->GetViewInfo()->GetRowsViewInfo()->GetVisibleCount() == 0) State.SkipWithError("no row laid out");
     State.SetComplexityN(State.range(0));
 }
+void TableViewFirstPaint(benchmark::State& State) {
+    FirstPaint(State, false);
+}
 BENCHMARK(TableViewFirstPaint)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+void TableViewFirstPaintFreshMemory(benchmark::State& State) {
+    FirstPaint(State, true);
+}
+BENCHMARK(TableViewFirstPaintFreshMemory)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 // The floor, a true lower bound: every value the view's load reads (the key
 // IDX and the four shown fields) read once, by the table's walk (the cursor
 // stays) and each field's typed read, into arrays of one entry per value,
 // which any load of the records into a data controller must do. (Moving the
 // cursor and reading variants stood here before; the load does neither now.
-// The key was left out before, though the load reads it.)
-void TableReadFloor(benchmark::State& State) {
+// The key was left out before, though the load reads it.) The arrays are
+// made once, outside the timing; with AFresh they are made in each timed
+// run on memory just given back to the system, as the fresh-memory load
+// finds it.
+void ReadFloor(benchmark::State& State, bool AFresh) {
     TApp App;
     TBenchTable T(static_cast<Integer>(State.range(0)));
     auto* Key = static_cast<TIntegerField*>(T.Table.FieldByName("IDX"));
@@ -364,13 +401,26 @@ void TableReadFloor(benchmark::State& State) {
     TField* Weight = T.Table.FieldByName("WEIGHT");
     TField* Checked = T.Table.FieldByName("CHECKED");
     const auto N = static_cast<std::size_t>(State.range(0));
-    std::vector<Integer> Keys(N);
-    std::vector<AnsiString> Names(N);
-    std::vector<Integer> Counts(N);
-    std::vector<double> Weights(N);
-    std::vector<Word> Checks(N);
+    struct TArrays {
+        explicit TArrays(std::size_t N) : Keys(N), Names(N), Counts(N), Weights(N), Checks(N) {}
+        std::vector<Integer> Keys;
+        std::vector<AnsiString> Names;
+        std::vector<Integer> Counts;
+        std::vector<double> Weights;
+        std::vector<Word> Checks;
+    };
+    auto A = std::make_unique<TArrays>(N);
     std::size_t Read = 0;
+    long Faults = 0;
     for (auto _ : State) {
+        if (AFresh) {
+            State.PauseTiming();
+            A.reset();
+            malloc_trim(0);
+            State.ResumeTiming();
+        }
+        const long Before = PageFaults();
+        if (AFresh) A = std::make_unique<TArrays>(N);
         std::unique_ptr<TDataSetWalk> Walk = static_cast<IDataSetWalkSource&>(T.Table).CreateWalk();
         if (!Walk) {
             State.SkipWithError("no walk");
@@ -378,20 +428,30 @@ void TableReadFloor(benchmark::State& State) {
         }
         Read = 0;
         for (; Read < N && Walk->Next(); ++Read) {
-            Key->GetValue(Keys[Read]);
-            Name->GetValue(Names[Read]);
-            Count->GetValue(Counts[Read]);
-            Weight->GetData(&Weights[Read]);
-            Checked->GetData(&Checks[Read]);
+            Key->GetValue(A->Keys[Read]);
+            Name->GetValue(A->Names[Read]);
+            Count->GetValue(A->Counts[Read]);
+            Weight->GetData(&A->Weights[Read]);
+            Checked->GetData(&A->Checks[Read]);
         }
-        benchmark::DoNotOptimize(Keys.data());
-        benchmark::DoNotOptimize(Names.data());
-        benchmark::DoNotOptimize(Counts.data());
+        benchmark::DoNotOptimize(A->Keys.data());
+        benchmark::DoNotOptimize(A->Names.data());
+        benchmark::DoNotOptimize(A->Counts.data());
+        Faults += PageFaults() - Before;
     }
+    State.counters["faults"] =
+        benchmark::Counter(static_cast<double>(Faults), benchmark::Counter::kAvgIterations);
     if (Read != N) State.SkipWithError("wrong record count");
     State.SetComplexityN(State.range(0));
 }
+void TableReadFloor(benchmark::State& State) {
+    ReadFloor(State, false);
+}
 BENCHMARK(TableReadFloor)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+void TableReadFloorFreshMemory(benchmark::State& State) {
+    ReadFloor(State, true);
+}
+BENCHMARK(TableReadFloorFreshMemory)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 // The shown view laid out and painted again at another size each time.
 void TableViewRelayoutOnResize(benchmark::State& State) {

@@ -466,9 +466,20 @@ COLORREF WinImpl::ResolveColor(COLORREF C) {
     return C & 0x00FFFFFF;
 }
 
-TRegionData WinImpl::EffectiveClip(const TDCObject& DC) {
+const TRegionData& WinImpl::EffectiveClip(const TDCObject& DC) {
     if (!DC.State.ClipRgn) return DC.VisRgn;
-    return DC.VisRgn.Intersect(*DC.State.ClipRgn);
+    // Every drawing call asks, mostly under the clip the last one had: the
+    // answer is kept with the regions it came from and made again only
+    // when either differs.
+    TDCObject::TClipCache& C = DC.ClipCache;
+    if (!C.Valid || !(C.Vis == DC.VisRgn) || !(C.Clip == *DC.State.ClipRgn)) {
+        C.Valid = false;
+        C.Result = DC.VisRgn.Intersect(*DC.State.ClipRgn);
+        C.Vis = DC.VisRgn;
+        C.Clip = *DC.State.ClipRgn;
+        C.Valid = true;
+    }
+    return C.Result;
 }
 
 TPoint WinImpl::ToDevice(const TDCObject& DC, int X, int Y) {

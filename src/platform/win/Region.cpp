@@ -174,8 +174,40 @@ void TRegionData::Offset(int DX, int DY) {
     }
 }
 
+// A canonical region's pixels inside R, canonical again. Clipping keeps the
+// bands in order and their spans apart; only bands that touch vertically
+// can come out alike, and are merged as Combine merges them.
+TRegionData TRegionData::ClippedTo(const TRect& R) const {
+    TRegionData Result;
+    Result.FRects.reserve(FRects.size());
+    int LastBand = -1;
+    TSpans Spans;
+    for (std::size_t I = 0; I < FRects.size();) {
+        const int Top = FRects[I].Top, Bottom = FRects[I].Bottom;
+        std::size_t End = I;
+        while (End < FRects.size() && FRects[End].Top == Top)
+            ++End;
+        const int Y0 = std::max(Top, R.Top), Y1 = std::min(Bottom, R.Bottom);
+        if (Y0 < Y1) {
+            Spans.clear();
+            for (std::size_t K = I; K < End; ++K) {
+                const int X0 = std::max(FRects[K].Left, R.Left), X1 = std::min(FRects[K].Right, R.Right);
+                if (X0 < X1) Spans.push_back({X0, X1});
+            }
+            AppendBand(Result.FRects, LastBand, Y0, Y1, Spans);
+        }
+        if (Bottom >= R.Bottom) break;
+        I = End;
+    }
+    KELDRO_ASSERT(IsCanonical(Result.FRects));
+    return Result;
+}
+
 TRegionData TRegionData::Combine(const TRegionData& A, const TRegionData& B, int Mode) {
     if (Mode == RGN_AND && (A.IsEmpty() || B.IsEmpty())) return {};
+    // Most clips and fills are one rectangle: no bands to build and sort.
+    if (Mode == RGN_AND && B.FRects.size() == 1) return A.ClippedTo(B.FRects.front());
+    if (Mode == RGN_AND && A.FRects.size() == 1) return B.ClippedTo(A.FRects.front());
     if ((Mode == RGN_OR || Mode == RGN_XOR) && B.IsEmpty()) return A;
     if ((Mode == RGN_OR || Mode == RGN_XOR) && A.IsEmpty()) return B;
     if (Mode == RGN_DIFF && (A.IsEmpty() || B.IsEmpty())) return A;

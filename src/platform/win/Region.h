@@ -45,5 +45,6 @@ public:
     static TRegionData FromRows(int Top, const std::vector<std::vector<std::pair<int, int>>>& Rows);
 
 private:
+    TRegionData ClippedTo(const TRect& R) const;
     std::vector<TRect> FRects;
 };

@@ -129,6 +129,14 @@ struct TDCObject : TGdiObject {
     TRegionData VisRgn;
     TDCState State;
     std::vector<TDCState> Saved;
+    // EffectiveClip's last answer and the two regions it was made from.
+    struct TClipCache {
+        bool Valid = false;
+        TRegionData Vis;
+        TRegionData Clip;
+        TRegionData Result;
+    };
+    mutable TClipCache ClipCache;
     // Path bracket: figures in device coordinates; a closed figure is a
     // polygon, an open one a polyline.
     bool PathOpen = false;
@@ -321,7 +329,9 @@ inline bool IsMonoWhite(std::uint32_t Pixel) {
     return (Pixel & 0xFFFFFF) == 0xFFFFFF;
 }
 // The effective clip of a DC: visible region narrowed by the application's.
-TRegionData EffectiveClip(const TDCObject& DC);
+// The DC's visible region under its clip region; valid until either
+// changes.
+const TRegionData& EffectiveClip(const TDCObject& DC);
 TPoint ToDevice(const TDCObject& DC, int X, int Y);
 TRect ToDevice(const TDCObject& DC, const TRect& R);
 TRect Normalized(TRect R);

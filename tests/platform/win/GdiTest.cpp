@@ -339,6 +339,71 @@ TEST_F(GdiTest, SaveDCAndRestoreDCBringBackClipAndOrigins) {
     DeleteObject(Probe);
 }
 
+// Each fill follows the clip the DC has at that moment, however the clip
+// came (excluded, intersected, offset, restored), also when two clips in a
+// row have the same number of rectangles.
+TEST_F(GdiTest, EachFillFollowsTheClipOfTheMoment) {
+    auto Drawn = [&] {
+        TPix P;
+        for (int Y = 0; Y < Height; ++Y)
+            for (int X = 0; X < Width; ++X)
+                if ((Bits[Y * Width + X] & 0xFFFFFF) != 0xFFFFFF) P.insert({X, Y});
+        return P;
+    };
+    auto Without = [](TPix P, const TPix& Q) {
+        for (auto Q1 : Q)
+            P.erase(Q1);
+        return P;
+    };
+    auto Shifted = [](const TPix& P, int DX, int DY) {
+        TPix Out;
+        for (auto Q : P)
+            Out.insert({Q.first + DX, Q.second + DY});
+        return Out;
+    };
+    HBRUSH Red1 = CreateSolidBrush(Red);
+    HBRUSH White1 = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    const TRect All{0, 0, 24, 24};
+    const TPix Hole1 = Without(Rect(0, 0, 24, 24), Rect(2, 2, 5, 5));
+    const TPix Hole2 = Without(Hole1, Rect(6, 6, 8, 8));
+    const TPix Frame = Without(Rect(1, 1, 11, 11), Rect(3, 3, 9, 9));
+    struct TStep {
+        const char* Name;
+        std::function<void()> Do;
+        TPix Expected;
+    };
+    int Saved = 0;
+    const TStep Steps[] = {
+        {"one hole", [&] { ExcludeClipRect(DC, 2, 2, 5, 5); }, Hole1},
+        {"two holes", [&] { ExcludeClipRect(DC, 6, 6, 8, 8); }, Hole2},
+        {"saved, then a frame of as many bands",
+         [&] {
+             Saved = SaveDC(DC);
+             HRGN F = CreateRectRgn(1, 1, 11, 11), In = CreateRectRgn(3, 3, 9, 9);
+             CombineRgn(F, F, In, RGN_DIFF);
+             SelectClipRgn(DC, F);
+             DeleteObject(F);
+             DeleteObject(In);
+         },
+         Frame},
+        {"the frame moved", [&] { OffsetClipRgn(DC, 1, 0); }, Shifted(Frame, 1, 0)},
+        {"restored", [&] { RestoreDC(DC, Saved); }, Hole2},
+        {"narrowed", [&] { IntersectClipRect(DC, 0, 0, 24, 7); }, Without(Hole2, Rect(0, 7, 24, 24))},
+    };
+    for (const TStep& S : Steps) {
+        SCOPED_TRACE(S.Name);
+        S.Do();
+        // White everywhere first, past the clip.
+        const int Level = SaveDC(DC);
+        SelectClipRgn(DC, nullptr);
+        FillRect(DC, &All, White1);
+        RestoreDC(DC, Level);
+        FillRect(DC, &All, Red1);
+        EXPECT_EQ(Drawn(), S.Expected);
+    }
+    DeleteObject(Red1);
+}
+
 TEST_F(GdiTest, BitBltRasterOperationsOnKnownPixels) {
     // Source pixel S, destination D, brush P; expected per operation.
     const COLORREF S = RGB(0xF0, 0xCC, 0x0F), D = RGB(0xAA, 0x0F, 0x33), P = RGB(0x3C, 0x55, 0xFF);

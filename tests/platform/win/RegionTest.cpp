@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <utility>
 #include <vector>
@@ -221,4 +222,85 @@ TEST(Region, LiveRegionsAreCounted) {
     EXPECT_EQ(CountGdiObjects(OBJ_BRUSH), Brushes);
     GetStockObject(WHITE_BRUSH);
     EXPECT_EQ(CountGdiObjects(OBJ_BRUSH), Brushes) << "stock objects are not counted";
+}
+
+namespace {
+
+// The canonical region of the pixels of Shape inside Clip, built row by row
+// from the pixels themselves.
+TRegionData PixelsInside(const TRegionData& Shape, const TRect& Clip) {
+    const TRect Box = Shape.GetBox();
+    const int Top = std::max(Box.Top, Clip.Top), Bottom = std::min(Box.Bottom, Clip.Bottom);
+    std::vector<std::vector<std::pair<int, int>>> Rows;
+    for (int Y = Top; Y < Bottom; ++Y) {
+        std::vector<std::pair<int, int>> Spans;
+        for (int X = std::max(Box.Left, Clip.Left); X < std::min(Box.Right, Clip.Right); ++X) {
+            if (!Shape.Contains(X, Y)) continue;
+            if (!Spans.empty() && Spans.back().second == X)
+                ++Spans.back().second;
+            else
+                Spans.push_back({X, X + 1});
+        }
+        Rows.push_back(std::move(Spans));
+    }
+    return Top < Bottom ? TRegionData::FromRows(Top, Rows) : TRegionData();
+}
+
+} // namespace
+
+// Intersecting with one rectangle, from either side, gives the canonical
+// region of the pixels in both: bands that clipping makes alike are merged,
+// bands and spans outside are dropped.
+TEST(RegionTest, IntersectingWithOneRectangleKeepsTheCanonicalForm) {
+    const TRegionData L = TRegionData(TRect{0, 0, 10, 5}).Union(TRegionData(TRect{0, 5, 20, 10}));
+    const TRegionData Comb = TRegionData(TRect{0, 0, 4, 12})
+                                 .Union(TRegionData(TRect{6, 0, 10, 12}))
+                                 .Union(TRegionData(TRect{12, 3, 16, 9}));
+    const TRegionData Ring = TRegionData(TRect{0, 0, 30, 30}).Subtract(TRegionData(TRect{10, 10, 20, 20}));
+    const TRegionData Round = TRegionData::Ellipse(TRect{-5, -3, 25, 21});
+    struct TCase {
+        const char* Name;
+        const TRegionData* Shape;
+        TRect Clip;
+        int Rects; // in the result; -1 where not counted
+    };
+    const TCase Cases[] = {
+        {"L cut to its upper arm's width: one rectangle", &L, {0, 0, 10, 10}, 1},
+        {"L cut to its lower arm", &L, {0, 5, 20, 10}, 1},
+        {"L cut through both arms", &L, {5, 2, 15, 8}, 2},
+        {"comb cut to one tooth", &Comb, {0, 0, 4, 12}, 1},
+        {"comb cut below its short tooth", &Comb, {0, 9, 16, 12}, 2},
+        {"comb cut between its teeth", &Comb, {4, 0, 6, 12}, 0},
+        {"comb inside the clip", &Comb, {-5, -5, 50, 50}, static_cast<int>(Comb.GetRects().size())},
+        {"ring cut to its hole", &Ring, {10, 10, 20, 20}, 0},
+        {"ring cut to its left side", &Ring, {0, 0, 10, 30}, 1},
+        {"ring cut across its hole", &Ring, {5, 5, 25, 15}, 3},
+        {"ellipse cut to its middle", &Round, {0, 4, 20, 14}, -1},
+        {"ellipse cut off past its edge", &Round, {30, 30, 40, 40}, 0},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const TRegionData Expected = PixelsInside(*C.Shape, C.Clip);
+        const TRegionData Clip(C.Clip);
+        EXPECT_EQ(C.Shape->Intersect(Clip), Expected);
+        EXPECT_EQ(Clip.Intersect(*C.Shape), Expected);
+        EXPECT_EQ(C.Shape->IntersectRect(C.Clip), Expected);
+        EXPECT_FALSE(C.Rects < 0 && Expected.IsEmpty());
+        if (C.Rects >= 0) {
+            EXPECT_EQ(static_cast<int>(Expected.GetRects().size()), C.Rects);
+        }
+    }
+    // Every third placement of a small rectangle over the ring, the ellipse
+    // and the comb.
+    for (const TRegionData* Shape : {&Ring, &Round, &Comb})
+        for (int Y = -6; Y < 32; Y += 3)
+            for (int X = -6; X < 32; X += 3) {
+                const TRect R{X, Y, X + 7, Y + 5};
+                SCOPED_TRACE(testing::Message() << X << "," << Y);
+                EXPECT_EQ(Shape->Intersect(TRegionData(R)), PixelsInside(*Shape, R));
+            }
+    // Two rectangles.
+    EXPECT_EQ(TRegionData(TRect{0, 0, 10, 10}).Intersect(TRegionData(TRect{5, 5, 15, 15})),
+              TRegionData(TRect{5, 5, 10, 10}));
+    EXPECT_TRUE(TRegionData(TRect{0, 0, 5, 5}).Intersect(TRegionData(TRect{5, 0, 9, 5})).IsEmpty());
 }
