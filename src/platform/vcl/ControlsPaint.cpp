@@ -181,8 +181,9 @@ void TControlCanvas::FreeHandle() {
     ReleaseDC(FWindowHandle, FDeviceContext);
     FDeviceContext = nullptr;
     auto& Held = HeldDCs();
-    Held.erase(std::remove_if(Held.begin(), Held.end(), [this](const THeldDC& H) { return H.Canvas == this; }),
-               Held.end());
+    Held.erase(
+        std::remove_if(Held.begin(), Held.end(), [this](const THeldDC& H) { return H.Canvas == this; }),
+        Held.end());
 }
 
 void TControlCanvas::CreateHandle() {

@@ -27,7 +27,7 @@ COLORREF FormPixel(TForm* Form, int X, int Y) {
     return RGB((P >> 16) & 0xFF, (P >> 8) & 0xFF, P & 0xFF);
 }
 
-// Fills the whole of Control through its canvas.
+// Fills Width x Height from the canvas's origin in Color.
 void FillThroughCanvas(TCanvas* Canvas, int Width, int Height, TColor Color) {
     Canvas->GetBrush()->SetColor(Color);
     Canvas->GetBrush()->SetStyle(bsSolid);
@@ -88,7 +88,8 @@ TEST_F(TVclTest, ACanvasMovedToAnotherFormDrawsOnItsNewWindowAfterTheOldOneIsFre
 
         FillThroughCanvas(CanvasOf(C), 50, 40, clRed);
         EXPECT_EQ(FormPixel(B.get(), BaseX + 10, BaseY + 20), static_cast<COLORREF>(clRed)) << "its top left";
-        EXPECT_EQ(FormPixel(B.get(), BaseX + 59, BaseY + 59), static_cast<COLORREF>(clRed)) << "its bottom right";
+        EXPECT_EQ(FormPixel(B.get(), BaseX + 59, BaseY + 59), static_cast<COLORREF>(clRed))
+            << "its bottom right";
         EXPECT_NE(FormPixel(B.get(), BaseX + 60, BaseY + 20), static_cast<COLORREF>(clRed)) << "beside it";
         EXPECT_NE(FormPixel(B.get(), BaseX + 10, BaseY + 60), static_cast<COLORREF>(clRed)) << "below it";
     }
