@@ -413,6 +413,7 @@ void TControl::DefaultHandler(TMessage& M) {
 void TControl::SetParent(TWinControl* AParent) {
     if (FParent == AParent) return;
     if (AParent == this) throw EInvalidOperation("A control cannot have itself as its parent");
+    VclDetail::FreeControlCanvases(this);
     if (FParent) FParent->RemoveControl(this);
     if (AParent) AParent->InsertControl(this);
 }

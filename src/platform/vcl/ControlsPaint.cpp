@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <vector>
 
 using namespace VclDetail;
 
@@ -130,6 +131,40 @@ void TWinControl::WMEraseBkgnd(TMessage& M) {
 }
 
 // ------------------------------------------------------------------ canvases
+namespace {
+// The control canvases that keep a DC, with the window it draws on: a DC
+// describes one place in one window and must not outlive either.
+struct THeldDC {
+    TControlCanvas* Canvas;
+    HWND Wnd;
+};
+std::vector<THeldDC>& HeldDCs() {
+    static std::vector<THeldDC> List;
+    return List;
+}
+
+template <typename F> void FreeHeldDCs(F&& Match) {
+    std::vector<TControlCanvas*> Gone;
+    for (const THeldDC& H : HeldDCs())
+        if (Match(H)) Gone.push_back(H.Canvas);
+    for (TControlCanvas* C : Gone)
+        C->FreeHandle();
+}
+} // namespace
+
+void VclDetail::FreeWindowCanvases(HWND Wnd) {
+    if (Wnd) FreeHeldDCs([Wnd](const THeldDC& H) { return H.Wnd == Wnd; });
+}
+
+void VclDetail::FreeControlCanvases(TControl* Control) {
+    if (!Control || HeldDCs().empty()) return;
+    FreeHeldDCs([Control](const THeldDC& H) {
+        for (TControl* C = H.Canvas->GetControl(); C; C = C->GetParent())
+            if (C == Control) return true;
+        return false;
+    });
+}
+
 TControlCanvas::~TControlCanvas() {
     FreeHandle();
 }
@@ -145,6 +180,10 @@ void TControlCanvas::FreeHandle() {
     SetHandle(nullptr);
     ReleaseDC(FWindowHandle, FDeviceContext);
     FDeviceContext = nullptr;
+    auto& Held = HeldDCs();
+    Held.erase(
+        std::remove_if(Held.begin(), Held.end(), [this](const THeldDC& H) { return H.Canvas == this; }),
+        Held.end());
 }
 
 void TControlCanvas::CreateHandle() {
@@ -159,6 +198,7 @@ void TControlCanvas::CreateHandle() {
             SetWindowOrgEx(FDeviceContext, -FControl->GetLeft(), -FControl->GetTop(), nullptr);
             IntersectClipRect(FDeviceContext, 0, 0, FControl->GetWidth(), FControl->GetHeight());
         }
+        if (FDeviceContext) HeldDCs().push_back({this, FWindowHandle});
     }
     SetHandle(FDeviceContext);
 }

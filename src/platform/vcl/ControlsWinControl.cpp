@@ -30,7 +30,10 @@ LRESULT ControlWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     M.LParam = LParam;
     M.Result = 0;
     Control->MainWndProc(M);
-    if (Msg == WM_NCDESTROY) HandleMap().erase(Wnd);
+    if (Msg == WM_NCDESTROY) {
+        HandleMap().erase(Wnd);
+        FreeWindowCanvases(Wnd);
+    }
     return M.Result;
 }
 
@@ -379,6 +382,7 @@ HWND TWinControl::GetHandle() {
 
 void TWinControl::SetParentWindow(HWND Value) {
     if (FParent || FParentWindow == Value) return;
+    FreeControlCanvases(this);
     if (FHandle && FParentWindow && Value)
         ::SetParent(FHandle, Value);
     else

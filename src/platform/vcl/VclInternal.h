@@ -146,4 +146,9 @@ extern bool DragStarted;
 // The controls by window handle.
 std::map<HWND, TWinControl*>& HandleMap();
 LPARAM PointToLParam(TPoint P);
+// Control canvases let go of the DC they keep: those drawing on window Wnd
+// (it is being destroyed), and those of Control and of the controls inside it
+// (it changes place); the next drawing gets a DC of where the control is then.
+void FreeWindowCanvases(HWND Wnd);
+void FreeControlCanvases(TControl* Control);
 } // namespace VclDetail

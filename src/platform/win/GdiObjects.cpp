@@ -100,6 +100,17 @@ void WinImpl::GdiAgeFreeSlots(std::uint32_t Reuses) {
         T.Slots[Slot].Generation = (T.Slots[Slot].Generation + Reuses) & GenerationMask;
 }
 
+void GdiSurfaceGone(const TSurface* Surface) {
+    if (!Surface) return;
+    for (TSlot& S : Table().Slots) {
+        if (!S.Object || S.Object->Kind != TGdiKind::DC) continue;
+        auto& DC = static_cast<TDCObject&>(*S.Object);
+        if (DC.Target != Surface) continue;
+        DC.Target = nullptr;
+        DC.VisRgn = TRegionData();
+    }
+}
+
 namespace {
 
 HGDIOBJ AddStock(std::unique_ptr<TGdiObject> Object) {

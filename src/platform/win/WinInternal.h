@@ -204,6 +204,9 @@ inline TRegionObject* GdiRegion(HRGN Rgn) {
 // A DC over a window's surface (the window manager fills in target, origin
 // and visible region); default objects selected.
 HDC GdiCreateWindowDC(HWND Wnd, TSurface* Target, TPoint Origin, const TRegionData& VisRgn);
+// Surface is about to be freed: every DC still drawing on it stops drawing
+// (no target, nothing visible), as a DC of a window without a surface does.
+void GdiSurfaceGone(const TSurface* Surface);
 // A printer DC is going away: its job ends (Printer.cpp).
 void GdiPrinterDCDeleted(HDC DC);
 // A run of glyphs on a printer DC's page goes into the document as text:
@@ -464,6 +467,8 @@ struct TWndClass {
 };
 
 struct TWindow {
+    // The DCs still drawing on the surface stop drawing there.
+    ~TWindow();
     HWND Handle = nullptr;
     TWndClass* Class = nullptr;
     WNDPROC Proc = nullptr;

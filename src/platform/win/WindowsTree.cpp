@@ -34,7 +34,18 @@ std::string ClassKey(const char* Name) {
     return LowerCase(Name ? Name : "");
 }
 
+// The window's surface goes: the DCs drawing on it first stop doing so.
+void DropSurface(TWindow& W) {
+    if (!W.Surface) return;
+    GdiSurfaceGone(W.Surface.get());
+    W.Surface.reset();
+}
+
 } // namespace
+
+WinImpl::TWindow::~TWindow() {
+    DropSurface(*this);
+}
 
 std::vector<HWND> WinImpl::TopLevels;
 
@@ -464,11 +475,12 @@ HWND SetParent(HWND Wnd, HWND NewParent) {
         if (W->Surface) Backend()->WindowDestroyed(Wnd);
         W->Parent = NewParent;
         W->Owner = nullptr;
-        W->Surface.reset();
+        DropSurface(*W);
         P->Children.insert(P->Children.begin(), Wnd);
     } else {
         W->Parent = nullptr;
         TopLevels.insert(TopLevels.begin(), Wnd);
+        DropSurface(*W);
         W->Surface = std::make_unique<TSurface>();
         W->Surface->Allocate(W->Rect.Width(), W->Rect.Height(), ColorToPixel(GetSysColor(COLOR_WINDOW)));
         Backend()->WindowCreated(Wnd, W->Rect, W->Style, W->ExStyle, W->Text);

@@ -1327,3 +1327,75 @@ TEST_F(TWinTest, ChildFramesAreDrawnAgainWhenShownOrUncovered) {
     EXPECT_EQ(GetWindowPixel(P, 6, 60), GetWindowPixel(P, 6, 120)) << "the page around it";
     (void)Edged;
 }
+
+// A DC kept while its window changes place: once the surface it drew on has
+// gone, drawing and reading through it touch nothing, on no window.
+TEST_F(TWinTest, AContextKeptPastItsWindowsSurfaceDrawsNothing) {
+    enum class TMove { ChildToOtherWindowOldOneDestroyed, TopLevelMadeChild, TopLevelMadeTopLevelAgain };
+    const struct {
+        const char* What;
+        TMove Move;
+        bool WholeWindow; // GetWindowDC, else GetDC
+    } Cases[] = {
+        {"a child moved to B, its old window destroyed", TMove::ChildToOtherWindowOldOneDestroyed, false},
+        {"the same through the whole window's DC", TMove::ChildToOtherWindowOldOneDestroyed, true},
+        {"a top-level window made B's child", TMove::TopLevelMadeChild, false},
+        {"a top-level window made top-level again", TMove::TopLevelMadeTopLevelAgain, false},
+    };
+    const COLORREF Red = RGB(255, 0, 0);
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.What);
+        HWND B = Create("B", WS_POPUP | WS_VISIBLE, 300, 100, 200, 150);
+        HWND A = Create("A", WS_POPUP | WS_VISIBLE, 100, 100, 200, 150);
+        HWND Moved = C.Move == TMove::ChildToOtherWindowOldOneDestroyed
+                         ? Create("Moved", WS_CHILD | WS_VISIBLE, 10, 10, 80, 60, A)
+                         : Create("Moved", WS_POPUP | WS_VISIBLE, 120, 120, 80, 60);
+        HDC Kept = C.WholeWindow ? GetWindowDC(Moved) : GetDC(Moved);
+        ASSERT_NE(Kept, nullptr);
+        HBRUSH Brush = CreateSolidBrush(Red);
+        const RECT All{0, 0, 80, 60};
+        FillRect(Kept, &All, Brush);
+        ASSERT_EQ(GetPixel(Kept, 5, 5), Red) << "drawn while in place";
+
+        switch (C.Move) {
+        case TMove::ChildToOtherWindowOldOneDestroyed:
+            SetParent(Moved, B);
+            DestroyWindow(A);
+            break;
+        case TMove::TopLevelMadeChild:
+            SetParent(Moved, B);
+            break;
+        case TMove::TopLevelMadeTopLevelAgain:
+            SetParent(Moved, nullptr);
+            break;
+        }
+        // What B and the moved window show now, read through DCs of their own.
+        auto Snapshot = [&] {
+            std::vector<COLORREF> Out;
+            for (HWND W : {B, Moved}) {
+                HDC Fresh = GetDC(W);
+                for (int Y = 0; Y < 60; Y += 7)
+                    for (int X = 0; X < 80; X += 7)
+                        Out.push_back(GetPixel(Fresh, X, Y));
+                ReleaseDC(W, Fresh);
+            }
+            return Out;
+        };
+        const std::vector<COLORREF> Before = Snapshot();
+
+        FillRect(Kept, &All, Brush);
+        SetPixel(Kept, 3, 3, RGB(0, 0, 255));
+        TextOutA(Kept, 0, 0, "Kept", 4);
+        EXPECT_EQ(GetPixel(Kept, 5, 5), CLR_INVALID) << "nothing to read";
+        HDC Fresh = GetDC(B);
+        EXPECT_FALSE(BitBlt(Fresh, 0, 0, 40, 40, Kept, 0, 0, SRCCOPY)) << "nothing to copy from";
+        ReleaseDC(B, Fresh);
+        EXPECT_EQ(Snapshot(), Before) << "no window changed";
+
+        ReleaseDC(Moved, Kept);
+        DeleteObject(Brush);
+        DestroyWindow(Moved);
+        DestroyWindow(B);
+        if (IsWindow(A)) DestroyWindow(A);
+    }
+}
