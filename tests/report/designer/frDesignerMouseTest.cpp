@@ -1690,7 +1690,8 @@ TEST_F(Mouse, SharedEdgesOfBandsAndUnderLinesDoNotSplit) {
         SCOPED_TRACE(C.What);
         Page->Clear();
         const Integer RightHeight = C.Right == gtLine ? 0 : 20;
-        TfrView* P = C.Right == gtBand ? AddBand(5, 100, 100, 50, 20) : Add(C.Right, 100, 100, 50, RightHeight);
+        TfrView* P =
+            C.Right == gtBand ? AddBand(5, 100, 100, 50, 20) : Add(C.Right, 100, 100, 50, RightHeight);
         TfrView* Q = C.Left == gtBand ? AddBand(5, 50, 100, 50, 20) : Add(C.Left, 50, 100, 50, C.LeftHeight);
         Select({P, Q});
         Move(101, 100);
@@ -1710,8 +1711,8 @@ TEST_F(Mouse, AGroupFrameStopsAtItsOwnLeftAndTop) {
     } Cases[] = {
         {{50, 20}, Bounds(0, 0, 25, 20), Bounds(30, 0, 20, 20)},
         {{0, 20}, Bounds(0, 0, 0, 20), Bounds(0, 0, 0, 20)},
-        {{-10, 20}, Bounds(0, 0, 50, 20), Bounds(60, 0, 40, 20)},  // right past left
-        {{50, -30}, Bounds(0, 0, 50, 20), Bounds(60, 0, 40, 20)},  // bottom past top
+        {{-10, 20}, Bounds(0, 0, 50, 20), Bounds(60, 0, 40, 20)}, // right past left
+        {{50, -30}, Bounds(0, 0, 50, 20), Bounds(60, 0, 40, 20)}, // bottom past top
         {{100, 10}, Bounds(0, 0, 50, 10), Bounds(60, 0, 40, 10)},
     };
     for (const auto& C : Cases) {
@@ -1892,9 +1893,13 @@ TEST_F(PositionBoxMouse, EveryMouseStepShowsWhereItIs) {
     };
     const Step Steps[] = {
         {"pointing at nothing", [] {}, [this] { Move(123, 45); }, {{20, "123;45"}}},
-        {"the insert tool hovering", [this] { Form->PressTool(TextTool); }, [this] { Move(203, 57); },
+        {"the insert tool hovering",
+         [this] { Form->PressTool(TextTool); },
+         [this] { Move(203, 57); },
          {{20, "203;57"}, {110, "96;20"}}},
-        {"the insertion frame dragged", [this] { Down(203, 57); }, [this] { Move(253, 87); },
+        {"the insertion frame dragged",
+         [this] { Down(203, 57); },
+         [this] { Move(253, 87); },
          {{20, "203;57"}, {110, "50;30"}}},
         {"moving one object",
          [this, A] {
@@ -1905,14 +1910,16 @@ TEST_F(PositionBoxMouse, EveryMouseStepShowsWhereItIs) {
              Move(110, 110);
              Down(110, 110);
          },
-         [this] { Move(130, 118); }, {{20, "120;108"}, {110, "50;20"}}},
+         [this] { Move(130, 118); },
+         {{20, "120;108"}, {110, "50;20"}}},
         {"resizing one object",
          [this] {
              Up(130, 118);
              Move(170, 128);
              Down(170, 128);
          },
-         [this] { Move(180, 140); }, {{20, "120;108"}, {110, "60;32"}}},
+         [this] { Move(180, 140); },
+         {{20, "120;108"}, {110, "60;32"}}},
         {"scaling a group",
          [this, A, B] {
              Up(180, 140);
@@ -1920,7 +1927,8 @@ TEST_F(PositionBoxMouse, EveryMouseStepShowsWhereItIs) {
              Move(350, 120);
              Down(350, 120);
          },
-         [this] { Move(580, 120); }, {{20, "120;100"}, {170, "% 200,100"}}},
+         [this] { Move(580, 120); },
+         {{20, "120;100"}, {170, "% 200,100"}}},
     };
     for (const Step& S : Steps) {
         SCOPED_TRACE(S.What);
@@ -1985,10 +1993,29 @@ TEST_F(Mouse, InsertionsAndEditsRecordTheirKinds) {
         std::function<void()> Action;
         Byte Kind;
     } Cases[] = {
-        {"text inserted", [this] { Form->PressTool(TextTool); Drag(100, 100, {}); }, 0},
-        {"moved", [this] { Drag(110, 110, {{150, 150}}); }, 2},
-        {"line drawn", [this] { Form->PressTool(LineTool); Drag(300, 300, {{400, 300}}); }, 0},
-        {"resized", [this] { Form->PressTool(SelectTool); Drag(400, 300, {{420, 300}}); }, 2},
+        {"text inserted",
+         [this] {
+             Form->PressTool(TextTool);
+             Drag(100, 100, {});
+         },
+         0},
+        {"moved",
+         [this] {
+             Drag(110, 110, {{150, 150}});
+         },
+         2},
+        {"line drawn",
+         [this] {
+             Form->PressTool(LineTool);
+             Drag(300, 300, {{400, 300}});
+         },
+         0},
+        {"resized",
+         [this] {
+             Form->PressTool(SelectTool);
+             Drag(400, 300, {{420, 300}});
+         },
+         2},
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.What);
