@@ -118,7 +118,7 @@ struct TfrNewObjectDefaults {
     AnsiString FontName = "Arial";
     Integer FontSize = 10;
     Integer FontColor = 0;
-    Integer FontStyle = 0; // bits: 1 bold, 2 italic, 4 underline, 8 strike-out
+    Integer FontStyle = 0; // the library's style code: 1 italic, 2 bold, 4 underline, 8 strike-out
     Integer Charset = 0;
     Integer Alignment = 0;
     Integer FrameLines = 0;

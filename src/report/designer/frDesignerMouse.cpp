@@ -165,7 +165,18 @@ void TfrDesignerPage::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
         SkipNextDown = false;
         return;
     }
-    if (Button == mbRight && ButtonDown && RubberBanding) DrawFrame();
+    // The frame a left drag is showing, a rubber band, an insertion frame or
+    // the line tool's rubber line, would stay behind: the left up that
+    // ends the drag is ignored once the right button has taken over.
+    if (Button == mbRight && ButtonDown && (RubberBanding || FCursorKind == crPencil)) {
+        DrawFrame();
+        // The insert tool goes on hovering: its frame is shown where it was
+        // before the press, for the next move to take it along.
+        if (RubberBanding && FCursorKind == crCross) {
+            FrameRectangle = SavedRect;
+            if (IsReportPage()) DrawFrame();
+        }
+    }
     RubberBanding = false;
     if (!ButtonDown) DrawMarks(1);
     ButtonDown = true;

@@ -18,14 +18,17 @@
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/ImgList.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/VclInputSupport.h"
 #include "platform/win/Windows.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -1510,6 +1513,559 @@ TEST_F(Mouse, ClickedSelectionsSetTheCommandStatesOfTheBars) {
 TEST_F(Mouse, TheFontComboListsTheFontsAndShowsOne) {
     ASSERT_GT(Form->C2->GetItems()->GetCount(), 0);
     EXPECT_EQ(Form->C2->GetComboText(), Form->C2->GetItems()->Get(0));
+}
+
+// ------------------------------------------------ presses and ups out of turn
+
+// Pixels of the surface other than white inside a rectangle, edges included.
+Integer MarkedIn(TCanvas* C, TRect R) {
+    Integer N = 0;
+    for (Integer Y = R.Top; Y <= R.Bottom; ++Y)
+        for (Integer X = R.Left; X <= R.Right; ++X)
+            N += C->GetPixel(X, Y) != clWhite;
+    return N;
+}
+
+TEST_F(Mouse, ARightButtonWhileDrawingALineErasesTheRubberLine) {
+    Form->GridAlign = false;
+    Form->PressTool(LineTool);
+    Move(100, 100);
+    Down(100, 100);
+    Move(200, 104);
+    const TRect Around = Rect(95, 95, 205, 110);
+    ASSERT_GT(MarkedIn(Surface->GetCanvas(), Around), 0) << "the rubber line is drawn";
+    Down(200, 104, {}, mbRight);
+    EXPECT_FALSE(Surface->ButtonDown);
+    EXPECT_EQ(MarkedIn(Surface->GetCanvas(), Around), 0);
+    EXPECT_EQ(MenusOpened, 1);
+    // The left up that follows draws no line and leaves the page clean.
+    Up(200, 104);
+    EXPECT_TRUE(Page->Objects.empty());
+    EXPECT_EQ(MarkedIn(Surface->GetCanvas(), Around), 0);
+    EXPECT_EQ(UndoSteps(), 0);
+}
+
+// Once a right click has ended a drag, the left up that comes after it
+// finds no button down and does nothing: the insertion frame is gone and
+// no object is made; the tool stays, and the next hover shows its frame
+// without leaving the old one behind.
+TEST_F(Mouse, ALeftUpAfterARightClickMidDragIsIgnored) {
+    Form->GridAlign = false;
+    Form->PressTool(TextTool);
+    Move(100, 100);
+    Down(100, 100);
+    Move(200, 160);
+    const TRect Dragged = Rect(100, 100, 200, 160);
+    ASSERT_GT(MarkedOnOutline(Surface->GetCanvas(), Dragged), 0);
+    Down(200, 160, {}, mbRight);
+    // The dragged frame gone, the tool's own frame is back where the press was.
+    EXPECT_EQ(MarkedIn(Surface->GetCanvas(), Rect(90, 125, 210, 170)), 0);
+    EXPECT_EQ(FrameRectangle, Bounds(100, 100, 96, 20));
+    EXPECT_GT(MarkedOnOutline(Surface->GetCanvas(), FrameRectangle), 0);
+    Up(200, 160);
+    EXPECT_TRUE(Page->Objects.empty());
+    EXPECT_EQ(UndoSteps(), 0);
+    EXPECT_EQ(Form->PressedTool(), TextTool);
+    EXPECT_FALSE(Surface->ButtonDown);
+    Move(300, 300);
+    EXPECT_EQ(MarkedOnOutline(Surface->GetCanvas(), Dragged), 0);
+    EXPECT_EQ(MarkedIn(Surface->GetCanvas(), Rect(90, 90, 210, 170)), 0);
+    EXPECT_EQ(FrameRectangle, Bounds(300, 300, 96, 20));
+    EXPECT_GT(MarkedOnOutline(Surface->GetCanvas(), FrameRectangle), 0);
+    // The tool still inserts.
+    Drag(300, 300, {});
+    EXPECT_EQ(Page->Objects.size(), 1u);
+}
+
+// A right-button up does nothing, whatever the left button is doing.
+TEST_F(Mouse, ARightButtonUpDoesNothing) {
+    Form->GridAlign = false;
+    TfrView* A = Add(gtMemo, 100, 100, 50, 20);
+    struct {
+        const char* What;
+        Integer Tool;
+        TPoint From, To;
+    } Cases[] = {
+        {"insertion frame", TextTool, {300, 300}, {400, 360}},
+        {"moving", SelectTool, {110, 110}, {130, 120}},
+        {"line", LineTool, {300, 500}, {400, 500}},
+        {"rubber band", SelectTool, {500, 500}, {520, 520}},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.What);
+        Select({});
+        Form->PressTool(C.Tool);
+        Move(C.From.X, C.From.Y);
+        Down(C.From.X, C.From.Y);
+        Move(C.To.X, C.To.Y);
+        const size_t Count = Page->Objects.size();
+        const TRect Where = BoundsOf(A);
+        const bool Banding = Surface->RubberBanding;
+        const Integer Cursor = Surface->GetCursor();
+        Surface->MouseUp(mbRight, {}, C.To.X, C.To.Y);
+        EXPECT_TRUE(Surface->ButtonDown);
+        EXPECT_EQ(Surface->RubberBanding, Banding);
+        EXPECT_EQ(Surface->GetCursor(), Cursor);
+        EXPECT_EQ(Page->Objects.size(), Count);
+        EXPECT_EQ(BoundsOf(A), Where);
+        Up(C.To.X, C.To.Y);
+        EXPECT_FALSE(Surface->ButtonDown);
+        Form->PressTool(SelectTool);
+        Move(700, 900);
+    }
+}
+
+// Presses that leave nothing selected unselect everything and forget the
+// group's bounds and its bottom-right object.
+TEST_F(Mouse, PressesThatLeaveNothingSelectedForgetTheGroup) {
+    Form->GridAlign = false;
+    TfrView* A = Add(gtMemo, 100, 100, 50, 20);
+    TfrView* B = Add(gtMemo, 200, 100, 50, 20);
+    struct {
+        const char* What;
+        Integer Tool;
+        TShiftState Shift;
+        TMouseButton Button;
+        TPoint At;
+    } Cases[] = {
+        {"line tool on an empty place", LineTool, {}, mbLeft, {400, 400}},
+        {"line tool on an object", LineTool, {}, mbLeft, {120, 110}},
+        {"text tool", TextTool, {}, mbLeft, {400, 400}},
+        {"Ctrl on an object", SelectTool, {ssCtrl}, mbLeft, {120, 110}},
+        {"right on an empty place", SelectTool, {}, mbRight, {400, 400}},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.What);
+        Select({A, B});
+        ASSERT_TRUE(SelectionBoundsValid);
+        ASSERT_GE(Surface->BottomRightIndex, 0);
+        Form->PressTool(C.Tool);
+        Move(C.At.X, C.At.Y, C.Shift);
+        Down(C.At.X, C.At.Y, C.Shift, C.Button);
+        EXPECT_FALSE(A->Selected);
+        EXPECT_FALSE(B->Selected);
+        EXPECT_EQ(SelectedCount, 0);
+        EXPECT_EQ(Surface->BottomRightIndex, -1);
+        EXPECT_FALSE(SelectionBoundsValid);
+        if (C.Button == mbLeft) Up(C.At.X, C.At.Y, C.Shift);
+        while (Page->Objects.size() > 2) {
+            Page->Objects.back()->Selected = 0;
+            Page->Delete(Integer(Page->Objects.size()) - 1);
+        }
+        Form->PressTool(SelectTool);
+        Move(700, 900);
+    }
+}
+
+TEST_F(Mouse, AnyMouseMoveEndsTheFieldsDragsFirstOver) {
+    auto* List = new TListBox(Form);
+    List->SetParent(Form);
+    bool Accept = false;
+    Surface->DragOver(List, 103, 105, dsDragEnter, Accept);
+    ASSERT_TRUE(Surface->DragInsert);
+    Move(200, 200);
+    EXPECT_FALSE(Surface->DragInsert);
+}
+
+// ------------------------------------------------------------ groups
+
+// The split cursor needs a shared edge between a selected object P under
+// the mouse that is neither a band nor a line, and another selected object
+// Q that is not a band.
+TEST_F(Mouse, SharedEdgesOfBandsAndUnderLinesDoNotSplit) {
+    Form->GridAlign = false;
+    struct {
+        const char* What;
+        Byte Right, Left; // P on the right under the mouse, Q on its left
+        Integer LeftHeight;
+        bool Splits;
+    } Cases[] = {
+        {"two text objects", gtMemo, gtMemo, 20, true},
+        {"a line on the left", gtMemo, gtLine, 0, true},
+        {"a line under the mouse", gtLine, gtMemo, 20, false},
+        {"a band under the mouse", gtBand, gtMemo, 20, false},
+        {"a band on the left", gtMemo, gtBand, 20, false},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.What);
+        Page->Clear();
+        const Integer RightHeight = C.Right == gtLine ? 0 : 20;
+        TfrView* P =
+            C.Right == gtBand ? AddBand(5, 100, 100, 50, 20) : Add(C.Right, 100, 100, 50, RightHeight);
+        TfrView* Q = C.Left == gtBand ? AddBand(5, 50, 100, 50, 20) : Add(C.Left, 50, 100, 50, C.LeftHeight);
+        Select({P, Q});
+        Move(101, 100);
+        EXPECT_EQ(Surface->GetCursor(), C.Splits ? -14 : 0);
+        Select({});
+        Move(700, 900);
+    }
+}
+
+// The frame of a scaled group follows the mouse only while its right edge
+// stays right of its left and its bottom below its top, both at once.
+TEST_F(Mouse, AGroupFrameStopsAtItsOwnLeftAndTop) {
+    Form->GridAlign = false;
+    struct {
+        TPoint To;
+        TRect A, B;
+    } Cases[] = {
+        {{50, 20}, Bounds(0, 0, 25, 20), Bounds(30, 0, 20, 20)},
+        {{0, 20}, Bounds(0, 0, 0, 20), Bounds(0, 0, 0, 20)},
+        {{-10, 20}, Bounds(0, 0, 50, 20), Bounds(60, 0, 40, 20)}, // right past left
+        {{50, -30}, Bounds(0, 0, 50, 20), Bounds(60, 0, 40, 20)}, // bottom past top
+        {{100, 10}, Bounds(0, 0, 50, 10), Bounds(60, 0, 40, 10)},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(testing::Message() << C.To.X << "," << C.To.Y);
+        Page->Clear();
+        TfrView* A = Add(gtMemo, 0, 0, 50, 20);
+        TfrView* B = Add(gtMemo, 60, 0, 40, 20);
+        Select({A, B});
+        Move(100, 20);
+        ASSERT_EQ(Surface->GetCursor(), -8);
+        Down(100, 20);
+        Move(C.To.X, C.To.Y);
+        EXPECT_EQ(BoundsOf(A), C.A);
+        EXPECT_EQ(BoundsOf(B), C.B);
+        Up(C.To.X, C.To.Y);
+        Select({});
+        Move(700, 900);
+    }
+}
+
+// Scaled edges that fall on an exact half go to the even neighbour.
+TEST_F(Mouse, GroupScalingRoundsHalvesToEven) {
+    Form->GridAlign = false;
+    struct {
+        Integer To;
+        TRect A, B;
+    } Cases[] = {
+        {25, Bounds(0, 0, 12, 20), Bounds(12, 0, 13, 20)}, // 12.5 down to 12
+        {15, Bounds(0, 0, 8, 20), Bounds(8, 0, 7, 20)},    // 7.5 up to 8
+        {35, Bounds(0, 0, 18, 20), Bounds(18, 0, 17, 20)}, // 17.5 up to 18
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.To);
+        Page->Clear();
+        TfrView* A = Add(gtMemo, 0, 0, 10, 20);
+        TfrView* B = Add(gtMemo, 10, 0, 10, 20);
+        Select({A, B});
+        Drag(20, 20, {{C.To, 20}});
+        EXPECT_EQ(BoundsOf(A), C.A);
+        EXPECT_EQ(BoundsOf(B), C.B);
+        Select({});
+        Move(700, 900);
+    }
+}
+
+// After a split the group's saved rectangles are those of the split, so a
+// scale right after it starts from them; the page shows the new edge.
+TEST_F(Mouse, ASplitRenewsTheGroupAndRedrawsIt) {
+    Form->GridAlign = false;
+    Form->ShowContentsWhileMoving = 0;
+    TfrView* A = Add(gtMemo, 0, 0, 50, 20);
+    TfrView* B = Add(gtMemo, 50, 0, 50, 20);
+    A->FillColor = 0x0000FF;
+    B->FillColor = 0x00FF00;
+    Select({A, B});
+    Surface->Draw(10000, nullptr);
+    Move(50, 10);
+    ASSERT_EQ(Surface->GetCursor(), -14);
+    Drag(50, 10, {{60, 10}});
+    ASSERT_EQ(BoundsOf(A), Bounds(0, 0, 60, 20));
+    ASSERT_EQ(BoundsOf(B), Bounds(60, 0, 40, 20));
+    EXPECT_EQ(Pixel(55, 10), TColor(0x0000FF));
+    EXPECT_EQ(Pixel(65, 10), TColor(0x00FF00));
+    // The group's corner is a handle: the press runs no hit test.
+    Move(100, 20);
+    ASSERT_EQ(Surface->GetCursor(), -8);
+    Drag(100, 20, {{200, 20}});
+    EXPECT_EQ(BoundsOf(A), Bounds(0, 0, 120, 20));
+    EXPECT_EQ(BoundsOf(B), Bounds(120, 0, 80, 20));
+}
+
+// Without the contents shown while moving, a scaled group and several moved
+// objects are drawn anew at the button up.
+TEST_F(Mouse, AScaledOrMovedGroupIsRedrawnAtTheUp) {
+    Form->GridAlign = false;
+    Form->ShowContentsWhileMoving = 0;
+    constexpr TColor Red = TColor(0x0000FF), Green = TColor(0x00FF00);
+    TfrView* A = Add(gtMemo, 0, 0, 50, 20);
+    TfrView* B = Add(gtMemo, 60, 0, 40, 20);
+    A->FillColor = 0x0000FF;
+    B->FillColor = 0x00FF00;
+    Select({A, B});
+    Surface->Draw(10000, nullptr);
+    Drag(100, 20, {{200, 20}});
+    ASSERT_EQ(BoundsOf(B), Bounds(120, 0, 80, 20));
+    EXPECT_EQ(Pixel(90, 10), Red);
+    EXPECT_EQ(Pixel(170, 10), Green);
+    // Moving both: drawn at their new place, the group's bounds, the
+    // inspector and the status follow.
+    Form->StatusBar1->SetPanelText(2, "before");
+    Drag(50, 10, {{50, 210}});
+    EXPECT_EQ(BoundsOf(A), Bounds(0, 200, 100, 20));
+    EXPECT_EQ(Pixel(90, 210), Red);
+    EXPECT_EQ(Pixel(170, 210), Green);
+    EXPECT_EQ(Surface->SelectionTopLeft.y, 200);
+    EXPECT_EQ(Form->StatusBar1->GetPanel(2).Text, "");
+    ASSERT_NE(Form->Inspector, nullptr);
+    EXPECT_EQ(Form->Inspector->RowValue(Form->Inspector->IndexOfRow("Top")), Variant(200));
+    // The group's corner is where the bounds put it.
+    Move(200, 220);
+    EXPECT_EQ(Surface->GetCursor(), -8);
+}
+
+TEST_F(Mouse, DraggingPastTheVisibleRightEdgeScrollsAcross) {
+    Form->GridAlign = false;
+    Form->ShowContentsWhileMoving = 0;
+    Form->SetBounds(0, 0, 400, Form->GetHeight());
+    Application->ProcessMessages();
+    Surface->Place();
+    TScrollBox* Box = Form->ScrollBox1;
+    const Integer W = Box->GetClientWidth(), Left = Surface->GetLeft();
+    ASSERT_GT(Box->ContentSize().x, W + 100);
+    TfrView* A = Add(gtMemo, 100, 100, 60, 30);
+    Select({A});
+    Surface->Draw(10000, nullptr);
+    Move(120, 110);
+    Down(120, 110);
+    const Integer Beyond = W - Left + 40; // 40 pixels right of the visible edge
+    Surface->MouseMove(TShiftState{ssLeft, ssAlt}, Beyond, 110);
+    EXPECT_EQ(Box->GetHorzPosition(), 0);
+    Move(Beyond - 10, 110);
+    Move(Beyond, 110);
+    EXPECT_EQ(Box->GetHorzPosition(), 40);
+    EXPECT_EQ(Surface->GetLeft(), Left - 40);
+    // Back left of the scroll position: the box scrolls back to the mouse.
+    Move(25, 110);
+    EXPECT_EQ(Box->GetHorzPosition(), 25 + Left);
+    Up(25, 110);
+    EXPECT_EQ(A->Left, 5);
+    EXPECT_EQ(UndoSteps(), 1);
+}
+
+// ------------------------------------------------------------ position box
+
+// The mouse handlers repaint the position box: what it shows after each
+// action is compared with the box drawn afresh with the texts expected.
+class PositionBoxMouse : public Mouse {
+protected:
+    std::vector<TColor> TextPixels() {
+        TPaintBox* Box = Form->PBox1;
+        std::vector<TColor> P;
+        for (Integer Y = 0; Y < Box->GetHeight(); ++Y)
+            for (Integer X = 18; X < Box->GetWidth(); ++X)
+                P.push_back(Box->GetCanvas()->GetPixel(X, Y));
+        return P;
+    }
+    void Spoil() {
+        TCanvas* C = Form->PBox1->GetCanvas();
+        C->GetBrush()->SetStyle(bsSolid);
+        C->GetBrush()->SetColor(clRed);
+        C->FillRect(Rect(0, 0, Form->PBox1->GetWidth(), Form->PBox1->GetHeight()));
+    }
+    std::vector<TColor> Expected(std::vector<std::pair<Integer, AnsiString>> Texts) {
+        TCanvas* C = Form->PBox1->GetCanvas();
+        C->GetBrush()->SetStyle(bsSolid);
+        C->GetBrush()->SetColor(clBtnFace);
+        C->FillRect(Rect(18, 0, Form->PBox1->GetWidth(), Form->PBox1->GetHeight()));
+        // The size picture between the two places.
+        if (Form->ImageList1 && !(SelectedCount == 0 && Surface->ToolMode == 1))
+            Form->ImageList1->Draw(C, 92, 0, 1);
+        C->GetBrush()->SetStyle(bsClear);
+        for (const auto& [X, Text] : Texts)
+            C->TextOut(X, 1, Text);
+        C->GetBrush()->SetStyle(bsSolid);
+        return TextPixels();
+    }
+};
+
+TEST_F(PositionBoxMouse, EveryMouseStepShowsWhereItIs) {
+    Form->GridAlign = false;
+    ASSERT_NE(Form->PBox1, nullptr);
+    TfrView* A = Add(gtMemo, 100, 100, 50, 20);
+    TfrView* B = Add(gtMemo, 300, 100, 50, 20);
+    struct Step {
+        const char* What;
+        std::function<void()> Before, Action;
+        std::vector<std::pair<Integer, AnsiString>> Texts;
+    };
+    const Step Steps[] = {
+        {"pointing at nothing", [] {}, [this] { Move(123, 45); }, {{20, "123;45"}}},
+        {"the insert tool hovering",
+         [this] { Form->PressTool(TextTool); },
+         [this] { Move(203, 57); },
+         {{20, "203;57"}, {110, "96;20"}}},
+        {"the insertion frame dragged",
+         [this] { Down(203, 57); },
+         [this] { Move(253, 87); },
+         {{20, "203;57"}, {110, "50;30"}}},
+        {"moving one object",
+         [this, A] {
+             Up(253, 87);
+             Page->Objects.back()->Selected = 0;
+             Page->Delete(Integer(Page->Objects.size()) - 1);
+             Select({A});
+             Move(110, 110);
+             Down(110, 110);
+         },
+         [this] { Move(130, 118); },
+         {{20, "120;108"}, {110, "50;20"}}},
+        {"resizing one object",
+         [this] {
+             Up(130, 118);
+             Move(170, 128);
+             Down(170, 128);
+         },
+         [this] { Move(180, 140); },
+         {{20, "120;108"}, {110, "60;32"}}},
+        {"scaling a group",
+         [this, A, B] {
+             Up(180, 140);
+             Select({A, B});
+             Move(350, 120);
+             Down(350, 120);
+         },
+         [this] { Move(580, 120); },
+         {{20, "120;100"}, {170, "% 200,100"}}},
+    };
+    for (const Step& S : Steps) {
+        SCOPED_TRACE(S.What);
+        S.Before();
+        Spoil();
+        S.Action();
+        const std::vector<TColor> Shown = TextPixels();
+        EXPECT_EQ(Shown, Expected(S.Texts));
+    }
+    Up(580, 120);
+}
+
+// ------------------------------------------------------ inserted objects
+
+// With the tool kept, the insertion frame is drawn again after each
+// insertion, so that the next hover moves it instead of leaving a copy.
+TEST_F(Mouse, AKeptToolShowsItsFrameAgainAfterAnInsertion) {
+    Form->GridAlign = false;
+    KeepInsertTool = true;
+    Form->PressTool(TextTool);
+    Drag(100, 100, {{200, 160}});
+    ASSERT_EQ(Page->Objects.size(), 1u);
+    Move(300, 300);
+    EXPECT_GT(MarkedOnOutline(Surface->GetCanvas(), Bounds(300, 300, 100, 60)), 0);
+    const TRect Around = Rect(90, 90, 210, 170);
+    std::vector<TColor> Left;
+    for (Integer Y = Around.Top; Y <= Around.Bottom; ++Y)
+        for (Integer X = Around.Left; X <= Around.Right; ++X)
+            Left.push_back(Pixel(X, Y));
+    Surface->Draw(10000, nullptr); // the object and its handles alone
+    std::vector<TColor> Clean;
+    for (Integer Y = Around.Top; Y <= Around.Bottom; ++Y)
+        for (Integer X = Around.Left; X <= Around.Right; ++X)
+            Clean.push_back(Pixel(X, Y));
+    EXPECT_EQ(Left, Clean);
+}
+
+// A new line: the default frame colour, drawn with its end handles, the
+// tool bars follow it, one insert step is recorded and Undo takes it away.
+TEST_F(Mouse, ANewLineIsDrawnSelectedAndUndoneAsAnInsertion) {
+    Form->GridAlign = false;
+    frNewObjectDefaults.FrameColor = 0x0000FF;
+    Form->PressTool(LineTool);
+    const Integer Followed = SelectionChanges;
+    Drag(100, 100, {{200, 100}});
+    ASSERT_EQ(Page->Objects.size(), 1u);
+    EXPECT_EQ(Last()->FrameColor, 0x0000FFu);
+    EXPECT_EQ(Pixel(150, 100), TColor(0x0000FF));
+    EXPECT_EQ(Pixel(98, 98), clBlack) << "its handle";
+    EXPECT_GT(SelectionChanges, Followed);
+    ASSERT_EQ(UndoSteps(), 1);
+    EXPECT_EQ(Form->SurfaceUndoLog.back().first, 0);
+    Form->PerformUndo(ubUndo);
+    EXPECT_TRUE(Page->Objects.empty());
+}
+
+// Undo steps: an insertion records kind 0, an edit by the mouse kind 2.
+TEST_F(Mouse, InsertionsAndEditsRecordTheirKinds) {
+    Form->GridAlign = false;
+    struct {
+        const char* What;
+        std::function<void()> Action;
+        Byte Kind;
+    } Cases[] = {
+        {"text inserted",
+         [this] {
+             Form->PressTool(TextTool);
+             Drag(100, 100, {});
+         },
+         0},
+        {"moved",
+         [this] {
+             Drag(110, 110, {{150, 150}});
+         },
+         2},
+        {"line drawn",
+         [this] {
+             Form->PressTool(LineTool);
+             Drag(300, 300, {{400, 300}});
+         },
+         0},
+        {"resized",
+         [this] {
+             Form->PressTool(SelectTool);
+             Drag(400, 300, {{420, 300}});
+         },
+         2},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.What);
+        const Integer Before = UndoSteps();
+        C.Action();
+        ASSERT_EQ(UndoSteps(), Before + 1);
+        EXPECT_EQ(Form->SurfaceUndoLog.back().first, C.Kind);
+        Move(700, 900);
+    }
+}
+
+TEST_F(Mouse, NewTextObjectsTakeTheDefaultLinesColourCharacterSetAndAlignment) {
+    frNewObjectDefaults.FrameLines = 15;
+    frNewObjectDefaults.FontColor = 0x0000FF;
+    frNewObjectDefaults.Charset = 204;
+    frNewObjectDefaults.Alignment = 2;
+    frNewObjectDefaults.FontStyle = 1;
+    Form->PressTool(TextTool);
+    Drag(100, 100, {});
+    auto* M = dynamic_cast<TfrMemoView*>(Last());
+    ASSERT_NE(M, nullptr);
+    EXPECT_EQ(M->FrameTyp, 15);
+    EXPECT_EQ(M->GetFont()->GetColor(), TColor(0x0000FF));
+    EXPECT_EQ(M->GetFont()->GetCharset(), TFontCharset(204));
+    EXPECT_EQ(M->Alignment, 2);
+    EXPECT_TRUE(M->GetFont()->GetStyle().Contains(fsItalic));
+    EXPECT_FALSE(M->GetFont()->GetStyle().Contains(fsBold));
+}
+
+// A new band is drawn by drawing the page under it, the objects lying on
+// it included; another new object is drawn at once with its handles.
+TEST_F(Mouse, ANewBandRedrawsWhatLiesOnItAndOtherObjectsShowTheirHandles) {
+    frDesignerEntries.BandTypes = [](TfrDesignerForm*, bool, Byte& Type) {
+        Type = 5;
+        return true;
+    };
+    TfrView* M = Add(gtMemo, 100, 100, 50, 20);
+    M->FillColor = 0x0000FF;
+    Surface->Draw(10000, nullptr);
+    Form->PressTool(frBandToolTag);
+    Move(0, 96);
+    Drag(0, 96, {});
+    ASSERT_EQ(Page->Objects.size(), 2u);
+    ASSERT_EQ(Page->Objects.front()->Kind, gtBand);
+    EXPECT_EQ(Pixel(120, 110), TColor(0x0000FF));
+    Form->PressTool(TextTool);
+    Move(300, 300);
+    Drag(300, 300, {});
+    EXPECT_EQ(Pixel(298, 298), clBlack);
+    EXPECT_EQ(Pixel(300 + 96 + 2, 300 + 20 + 2), clBlack);
 }
 
 } // namespace
