@@ -1640,26 +1640,27 @@ TEST_F(DialogPages, AStopAskedBeforeThePagesBuildsNone) {
 }
 
 // Two cross bands whose extents overlap: an object inside both goes with
-// the first (the cross header), so it prints once a row at its own place,
-// and the cross data's columns start right after the header.
+// the first (the cross header), its x made relative to that band alone, so
+// it prints once a row at its own place; the cross data's columns start
+// right after the header.
 TEST_F(BandEngine, AnObjectInTwoCrossBandsPrintsOnceWithTheFirst) {
-    AddBand(btCrossHeader, 0, 0, "Head")->SetBounds(300, 0, 100, 300);
-    AddBand(btCrossData, 0, 0, "Columns", "2")->SetBounds(300, 0, 120, 300);
+    AddBand(btCrossHeader, 0, 0, "Head")->SetBounds(20, 0, 200, 300);
+    AddBand(btCrossData, 0, 0, "Columns", "2")->SetBounds(20, 0, 260, 300);
     AddBand(btMasterData, 40, 20, "Master", "2");
-    AddMemo("Both", 310, 40, 60, 18, "B");
-    AddMemo("Cell", 405, 40, 10, 18, "C[COLUMN#]");
-    AddMemo("N", 0, 40, 80, 18, "n");
+    AddMemo("Both", 100, 40, 20, 18, "B");
+    AddMemo("Cell", 230, 40, 20, 18, "C[COLUMN#]");
+    AddMemo("N", 0, 40, 10, 18, "n");
     Prepare();
     std::vector<TPrinted> Both = Named("Both");
     ASSERT_EQ(Both.size(), 2u);
     for (const TPrinted& R : Both)
-        EXPECT_EQ(R.Left, 310);
+        EXPECT_EQ(R.Left, 100);
     EXPECT_EQ(Both[1].Top - Both[0].Top, 20);
     EXPECT_EQ(TextsOf("Cell"), Strings({"C1", "C2", "C1", "C2"}));
     std::vector<TPrinted> Cells = Named("Cell");
     ASSERT_EQ(Cells.size(), 4u);
     for (size_t I = 0; I < Cells.size(); ++I)
-        EXPECT_EQ(Cells[I].Left, 400 + 105 + 120 * Integer(I % 2)) << I;
+        EXPECT_EQ(Cells[I].Left, 220 + 210 + 260 * Integer(I % 2)) << I;
     EXPECT_EQ(TextsOf("N").size(), 2u);
 }
 
