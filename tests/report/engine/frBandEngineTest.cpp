@@ -1934,3 +1934,15 @@ TEST_F(BandEngine, EveryPageBindsItsFieldsEvenAfterAFailureOnAnEarlierOne) {
     EXPECT_EQ(Shown, 0);
     EXPECT_EQ(PageCount(), 0);
 }
+
+// A sub-report's rows count as the main page's do: LINE# starts again with
+// every showing, LINETHROUGH# and CURRENT# go on across them.
+TEST_F(BandEngine, ASubReportsRowsCountLinesAcrossItsShowings) {
+    AddBand(btMasterData, 40, 40, "Master", "2");
+    AddSubReport("S", 200, 40, 200, 40, 1);
+    TfrPage* Second = AddPage();
+    AddBand(btMasterData, 40, 20, "Inner", "2", Second);
+    AddMemo("I", 10, 40, 150, 18, "[LINE#]/[LINETHROUGH#]/[CURRENT#]", Second);
+    Prepare();
+    EXPECT_EQ(TextsOf("I"), Strings({"1/1/1", "2/2/2", "1/3/3", "2/4/4"}));
+}
