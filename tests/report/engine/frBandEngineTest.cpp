@@ -1701,8 +1701,7 @@ TEST_F(BandEngine, TheSubdetailLevelShowsItsHeaderRowsAndFooterForEveryDetailRow
     AddBand(btDetailFooter, 280, 20, "DF");
     AddMemo("df", 0, 280, 100, 18, "df[COUNT(Detail)]");
     Prepare();
-    const std::vector<AnsiString> Detail =
-        Strings({"sh", "S1", "S2", "S3", "sf6"});
+    const std::vector<AnsiString> Detail = Strings({"sh", "S1", "S2", "S3", "sf6"});
     std::vector<AnsiString> Expected;
     for (const char* M : {"M1", "M2"}) {
         Expected.push_back(M);
