@@ -745,9 +745,11 @@ void TfrPage::BuildPage() {
             PF->Flags = Saved;
         }
     }
-    // The last page, unless its footer already ended it.
+    // The last page, unless its footer already ended it. Showing the footer
+    // already moved PageIndex past the last page: moved once more, a page
+    // printed to this one would land on a page that does not exist.
     EndPage(PageIndex);
-    ++PageIndex;
+    if (!frBuild.PrevFooter) ++PageIndex;
     PreviousBand = nullptr;
 }
 

@@ -137,14 +137,18 @@ void TfrReport::DoBuildReport() {
             for (TfrPage* P : Pages)
                 if (P->PageType == ptReport) P->PreparePage();
             if (!FinalOfTwo)
+                // Every page's fields and aggregates, even after a failure
+                // on an earlier page.
                 for (TfrPage* P : Pages)
-                    if (P->PageType == ptReport && !StopRequested) P->BindObjectData();
+                    if (P->PageType == ptReport) P->BindObjectData();
             frBuild.Append = false;
             frBuild.PrevFooter = false;
             frBuild.MostCrossColumns = 0;
             frBuild.EndedPages = 0;
             do {
                 ReportProgress(PageIndex + 1);
+                // The stop is tested before each page: a page begun after a
+                // stop would print no band, only a blank sheet.
                 for (size_t J = 0; J < Pages.size() && !StopRequested; ++J) {
                     TfrPage* P = Pages[J];
                     CurPage = P;

@@ -1617,3 +1617,331 @@ TEST_F(BandEngine, AnAggregateThatCannotBeCollectedStopsTheBuild) {
         EXPECT_EQ(PageCount(), 0);
     }
 }
+
+// A stop asked before the pages are built (here by a dialog page's script)
+// builds no page: a page begun after it would be a blank sheet, as every
+// band sees the stop and prints nothing.
+TEST_F(DialogPages, AStopAskedBeforeThePagesBuildsNone) {
+    Dialog = Pages->GetPage(0);
+    Dialog->Objects.clear();
+    delete Button;
+    TfrPage* Second = AddPage();
+    AddBand(btReportTitle, 0, 20, "Title2", "", Second);
+    AddMemo("T2", 0, 0, 100, 18, "T2", Second);
+    Report->ShowProgress = false;
+    for (const char* Script : {"", "begin StopReport end"}) {
+        SCOPED_TRACE(Script);
+        Pages->GetPage(0)->Script->SetText(Script);
+        EXPECT_TRUE(Report->PrepareReportPages()) << Report->ErrorText;
+        EXPECT_EQ(TextsOf("T"), *Script ? Strings({}) : Strings({"T"}));
+        EXPECT_EQ(TextsOf("T2"), *Script ? Strings({}) : Strings({"T2"}));
+        EXPECT_EQ(PageCount(), *Script ? 0 : 2);
+    }
+}
+
+// Two cross bands whose extents overlap: an object inside both goes with
+// the first (the cross header), its x made relative to that band alone, so
+// it prints once a row at its own place; the cross data's columns start
+// right after the header.
+TEST_F(BandEngine, AnObjectInTwoCrossBandsPrintsOnceWithTheFirst) {
+    AddBand(btCrossHeader, 0, 0, "Head")->SetBounds(20, 0, 200, 300);
+    AddBand(btCrossData, 0, 0, "Columns", "2")->SetBounds(20, 0, 260, 300);
+    AddBand(btMasterData, 40, 20, "Master", "2");
+    AddMemo("Both", 100, 40, 20, 18, "B");
+    AddMemo("Cell", 230, 40, 20, 18, "C[COLUMN#]");
+    AddMemo("N", 0, 40, 10, 18, "n");
+    Prepare();
+    std::vector<TPrinted> Both = Named("Both");
+    ASSERT_EQ(Both.size(), 2u);
+    for (const TPrinted& R : Both)
+        EXPECT_EQ(R.Left, 100);
+    EXPECT_EQ(Both[1].Top - Both[0].Top, 20);
+    EXPECT_EQ(TextsOf("Cell"), Strings({"C1", "C2", "C1", "C2"}));
+    std::vector<TPrinted> Cells = Named("Cell");
+    ASSERT_EQ(Cells.size(), 4u);
+    for (size_t I = 0; I < Cells.size(); ++I)
+        EXPECT_EQ(Cells[I].Left, 220 + 210 + 260 * Integer(I % 2)) << I;
+    EXPECT_EQ(TextsOf("N").size(), 2u);
+}
+
+// The page header shows on the first page only when it is marked for it;
+// on every later page always.
+TEST_F(BandEngine, ThePageHeaderShowsOnTheFirstPageOnlyWhenMarked) {
+    AddBand(btPageHeader, 0, 20, "PH");
+    AddMemo("ph", 0, 0, 100, 18, "P[PAGE#]");
+    AddBand(btMasterData, 40, 20, "Master", "80");
+    AddMemo("M", 0, 40, 100, 18, "M");
+    for (bool First : {false, true}) {
+        SCOPED_TRACE(First);
+        BandNamed("PH")->Flags = First ? flBandOnFirstPage : 0;
+        Prepare();
+        ASSERT_EQ(PageCount(), 2);
+        EXPECT_EQ(TextsOf("ph"), First ? Strings({"P1", "P2"}) : Strings({"P2"}));
+        for (const TPrinted& R : Named("ph"))
+            EXPECT_EQ(R.Top, Page->TopMargin()) << R.Page;
+    }
+}
+
+// The third level of the data loop: the subdetail's header, rows and footer
+// for every detail row, each footer summing its own rows, and the detail
+// footer counting the detail rows of its master row.
+TEST_F(BandEngine, TheSubdetailLevelShowsItsHeaderRowsAndFooterForEveryDetailRow) {
+    AddBand(btMasterData, 40, 20, "Master", "2");
+    AddMemo("m", 0, 40, 100, 18, "M[LINE#]");
+    AddBand(btDetailHeader, 80, 20, "DH");
+    AddMemo("dh", 0, 80, 100, 18, "dh");
+    AddBand(btDetailData, 120, 20, "Detail", "2");
+    AddMemo("d", 0, 120, 100, 18, "D[LINE#]");
+    AddBand(btSubDetailHeader, 160, 20, "SH");
+    AddMemo("sh", 0, 160, 100, 18, "sh");
+    AddBand(btSubDetailData, 200, 20, "Sub", "3");
+    AddMemo("s", 0, 200, 100, 18, "S[LINE#]");
+    AddBand(btSubDetailFooter, 240, 20, "SF");
+    AddMemo("sf", 0, 240, 100, 18, "sf[SUM([LINE#])]");
+    AddBand(btDetailFooter, 280, 20, "DF");
+    AddMemo("df", 0, 280, 100, 18, "df[COUNT(Detail)]");
+    Prepare();
+    const std::vector<AnsiString> Detail = Strings({"sh", "S1", "S2", "S3", "sf6"});
+    std::vector<AnsiString> Expected;
+    for (const char* M : {"M1", "M2"}) {
+        Expected.push_back(M);
+        Expected.push_back("dh");
+        for (const char* D : {"D1", "D2"}) {
+            Expected.push_back(D);
+            Expected.insert(Expected.end(), Detail.begin(), Detail.end());
+        }
+        Expected.push_back("df2");
+    }
+    EXPECT_EQ(Order(), Expected);
+}
+
+// The build starts afresh: the report can be built again, the dictionary's
+// cached field lookups are forgotten, and a page kept out of the last build
+// (shown only as a sub-report) is built on its own unless a sub-report
+// shows it this time.
+TEST_F(BandEngine, TheBuildStartsRebuildableWithAnEmptyCacheAndEveryPageItsOwn) {
+    AddBand(btReportTitle, 0, 20, "Title");
+    AddMemo("T", 0, 0, 100, 18, "T");
+    Report->Rebuildable = false;
+    Report->Dictionary->AddCacheItem("Stale", nullptr, "X");
+    Page->SkipPage = true;
+    bool StaleSeen = true, RebuildableSeen = false;
+    Report->OnBeginBand = [&](TObject*) {
+        Integer Index;
+        StaleSeen = Report->Dictionary->Cache->Find("Stale", Index);
+        RebuildableSeen = Report->Rebuildable;
+    };
+    Prepare();
+    Report->OnBeginBand = nullptr;
+    EXPECT_FALSE(StaleSeen);
+    EXPECT_TRUE(RebuildableSeen);
+    EXPECT_TRUE(Report->Rebuildable);
+    EXPECT_EQ(TextsOf("T"), Strings({"T"}));
+}
+
+// Progress is told the page being filled at the start of every round and
+// the page count after every design page, and once more after the round.
+TEST_F(BandEngine, ProgressIsToldEveryPageOfTheRound) {
+    AddBand(btReportTitle, 0, 20, "Title");
+    AddMemo("T", 0, 0, 100, 18, "T");
+    for (Integer I = 0; I < 2; ++I) {
+        TfrPage* P = AddPage();
+        AddBand(btReportTitle, 0, 20, "Title" + IntToStr(I), "", P);
+        AddMemo("T" + IntToStr(I), 0, 0, 100, 18, "T", P);
+    }
+    std::vector<Integer> Told;
+    Report->OnProgress = [&](Integer N) { Told.push_back(N); };
+    Prepare();
+    Report->OnProgress = nullptr;
+    EXPECT_EQ(PageCount(), 3);
+    EXPECT_EQ(Told, (std::vector<Integer>{1, 1, 2, 3, 3}));
+}
+
+// A field named through an alias the dictionary cannot resolve by itself
+// binds to the band's data set only when the report asks for the default
+// data set's name.
+TEST_F(BandEngine, AnAliasedFieldBindsToTheBandsDataSetOnlyWhenAsked) {
+    TfrDBDataSet* Data = AddTable({{1, 10}});
+    AddBand(btMasterData, 40, 20, "Master", "Data1");
+    AddMemo("M", 0, 40, 100, 18, "[Amount]");
+    for (bool Use : {false, true}) {
+        SCOPED_TRACE(Use);
+        Report->Dictionary->FieldAliases->SetVariable("N", "Amount");
+        Report->UseDefaultDataSetName = Use;
+        TDataSet* Bound = reinterpret_cast<TDataSet*>(1);
+        AnsiString Field = "?";
+        // Looked at when the page starts: the fields are bound, no band shown.
+        Report->OnBeginPage = [&](Integer) {
+            TfrView* V = Pages->GetPage(0)->FindObject("M");
+            Bound = V->BlobDataSet;
+            Field = V->BlobFieldName;
+        };
+        Report->PrepareReportPages();
+        Report->OnBeginPage = nullptr;
+        EXPECT_EQ(Bound, Use ? Data->GetDataSet() : nullptr);
+        EXPECT_EQ(Field, Use ? "N" : "");
+    }
+    Report->UseDefaultDataSetName = false;
+}
+
+// LINE# counts the rows of the group, LINETHROUGH# and CURRENT# those of
+// the data band across groups.
+TEST_F(BandEngine, LineNumbersAcrossAGroupBreak) {
+    AddTable({{1, 1}, {1, 2}, {2, 3}});
+    AddBand(btGroupHeader, 20, 20, "G", "[Table1.G]");
+    AddBand(btMasterData, 60, 20, "Master", "Data1");
+    AddMemo("d", 0, 60, 200, 18, "[LINE#]/[LINETHROUGH#]/[CURRENT#]");
+    AddBand(btGroupFooter, 100, 20, "GF");
+    Prepare();
+    EXPECT_EQ(TextsOf("d"), Strings({"1/1/1", "2/2/2", "1/3/3"}));
+}
+
+// CURRENT# counts the rows shown at every level of the data loop.
+TEST_F(BandEngine, CurrentCountsTheRowsOfEveryLevel) {
+    AddBand(btMasterData, 40, 20, "Master", "2");
+    AddMemo("m", 0, 40, 100, 18, "M[CURRENT#]");
+    AddBand(btDetailData, 80, 20, "Detail", "2");
+    AddMemo("d", 0, 80, 100, 18, "D[CURRENT#]");
+    Prepare();
+    EXPECT_EQ(Order(), Strings({"M1", "D1", "D2", "M4", "D4", "D5"}));
+}
+
+// Only a dialog page's form takes a modal result: assigned on a report
+// page it does nothing, and no value of that name is made.
+TEST_F(BandEngine, AModalResultOnAReportPageDoesNothing) {
+    AddBand(btReportTitle, 0, 20, "Title");
+    AddMemo("T", 0, 0, 100, 18, "T");
+    Page->Script->SetText("begin ModalResult := 2 end");
+    Prepare();
+    EXPECT_EQ(TextsOf("T"), Strings({"T"}));
+    EXPECT_EQ(frLibraryValues()->IndexOf("ModalResult"), -1);
+    EXPECT_EQ(frLibraryValues()->IndexOf("MODALRESULT"), -1);
+    EXPECT_FALSE(Report->DialogCancelled);
+}
+
+// The empty check of a page: a data set failing there counts as empty, and
+// the page prints nothing.
+TEST_F(BandEngine, AMasterThatFailsTheEmptyCheckLeavesThePageEmpty) {
+    class TFailing : public TSubset {
+    public:
+        using TSubset::TSubset;
+        bool Fail = false;
+        void First() override {
+            if (Fail) throw Exception("no records");
+            TSubset::First();
+        }
+    };
+    auto* D = new TFailing(Owner.get());
+    D->SetName("Failing");
+    D->Rows = [] { return 2; };
+    AddBand(btReportTitle, 0, 20, "Title");
+    AddMemo("T", 0, 0, 100, 18, "T");
+    AddBand(btMasterData, 40, 20, "Master", "Failing");
+    AddMemo("M", 0, 40, 100, 18, "M");
+    Report->PrintIfEmpty = false;
+    for (bool Fail : {false, true}) {
+        SCOPED_TRACE(Fail);
+        D->Fail = Fail;
+        EXPECT_TRUE(Report->PrepareReportPages()) << Report->ErrorText;
+        EXPECT_EQ(PageCount(), Fail ? 0 : 1);
+        EXPECT_EQ(TextsOf("M").size(), Fail ? 0u : 2u);
+    }
+    Report->PrintIfEmpty = true;
+}
+
+// An empty page printed to the previous one still takes its place in the
+// row of pages: a third page printed to the previous continues the first.
+TEST_F(BandEngine, AnEmptyPageBetweenTwoAppendedOnesKeepsThePlace) {
+    AddSubset("Empty", [] { return 0; });
+    AddBand(btReportTitle, 0, 20, "Title");
+    AddMemo("A", 0, 0, 100, 18, "A");
+    TfrPage* Second = AddPage();
+    Second->PrintToPrevPage = 1;
+    AddBand(btMasterData, 40, 20, "Master2", "Empty", Second);
+    AddMemo("B", 0, 40, 100, 18, "B", Second);
+    TfrPage* Third = AddPage();
+    Third->PrintToPrevPage = 1;
+    AddBand(btReportTitle, 0, 20, "Title3", "", Third);
+    AddMemo("C", 0, 0, 100, 18, "C[PAGE#]", Third);
+    Report->PrintIfEmpty = false;
+    Prepare();
+    Report->PrintIfEmpty = true;
+    EXPECT_EQ(PageCount(), 1);
+    EXPECT_TRUE(TextsOf("B").empty());
+    EXPECT_EQ(TextsOf("C"), Strings({"C1"}));
+    std::vector<TPrinted> A = Named("A"), C = Named("C");
+    ASSERT_EQ(A.size(), 1u);
+    ASSERT_EQ(C.size(), 1u);
+    EXPECT_EQ(C[0].Page, A[0].Page);
+    EXPECT_EQ(C[0].Top, A[0].Top + 20);
+}
+
+// A page printed to the previous one after that page showed its footer
+// continues that page below its last band and keeps above the footer; its
+// rows go on on a new page.
+TEST_F(BandEngine, APageAppendedAfterAFooterStopsAboveIt) {
+    AddBand(btMasterData, 40, 20, "Master", "1");
+    AddMemo("A", 0, 40, 100, 18, "A");
+    AddBand(btPageFooter, 200, 100, "PF")->Flags = flBandOnFirstPage | flBandOnLastPage;
+    AddMemo("pf", 0, 200, 100, 18, "F");
+    TfrPage* Second = AddPage();
+    Second->PrintToPrevPage = 1;
+    AddBand(btMasterData, 40, 20, "Master2", "80", Second);
+    AddMemo("r", 0, 40, 100, 18, "r", Second);
+    Prepare();
+    std::vector<TPrinted> Footer = Named("pf");
+    ASSERT_FALSE(Footer.empty());
+    EXPECT_EQ(Footer[0].Top, Page->BottomMargin() - 100);
+    std::vector<TPrinted> A = Named("A"), Rows = Named("r");
+    ASSERT_EQ(A.size(), 1u);
+    ASSERT_FALSE(Rows.empty());
+    EXPECT_EQ(Rows[0].Page, A[0].Page);
+    EXPECT_EQ(Rows[0].Top, A[0].Top + 20);
+    Integer OnFirst = 0;
+    for (const TPrinted& R : Rows)
+        if (R.Page == Footer[0].Page) {
+            ++OnFirst;
+            EXPECT_LE(R.Top + 20, Footer[0].Top);
+        }
+    EXPECT_GT(OnFirst, 0);
+    EXPECT_GT(PageCount(), 1);
+}
+
+// Every report page binds its fields and collects its aggregates, even
+// after a call on an earlier page failed (no page is built then).
+TEST_F(BandEngine, EveryPageBindsItsFieldsEvenAfterAFailureOnAnEarlierOne) {
+    AddTable({{1, 10}});
+    AddBand(btMasterData, 40, 20, "Master", "3");
+    AddBand(btMasterFooter, 80, 20, "Footer");
+    AddMemo("First", 0, 80, 100, 18, "[SUM(1]");
+    TfrPage* Second = AddPage();
+    AddBand(btMasterData, 40, 20, "Master2", "Data1", Second);
+    AddMemo("Later", 0, 40, 100, 18, "[Table1.N]", Second);
+    Integer Shown = 0;
+    bool Bound = false;
+    Report->OnBeginBand = [&](TObject*) { ++Shown; };
+    // The dictionary keeps the fields it bound until the next build.
+    Report->OnEndDoc = [&] {
+        Integer Index;
+        Bound = Report->Dictionary->Cache->Find("Table1.N", Index);
+    };
+    EXPECT_FALSE(Report->PrepareReportPages());
+    Report->OnBeginBand = nullptr;
+    Report->OnEndDoc = nullptr;
+    EXPECT_FALSE(Report->ErrorText.empty());
+    EXPECT_TRUE(Bound);
+    EXPECT_EQ(Shown, 0);
+    EXPECT_EQ(PageCount(), 0);
+}
+
+// A sub-report's rows count as the main page's do: LINE# starts again with
+// every showing, LINETHROUGH# and CURRENT# go on across them.
+TEST_F(BandEngine, ASubReportsRowsCountLinesAcrossItsShowings) {
+    AddBand(btMasterData, 40, 40, "Master", "2");
+    AddSubReport("S", 200, 40, 200, 40, 1);
+    TfrPage* Second = AddPage();
+    AddBand(btMasterData, 40, 20, "Inner", "2", Second);
+    AddMemo("I", 10, 40, 150, 18, "[LINE#]/[LINETHROUGH#]/[CURRENT#]", Second);
+    Prepare();
+    EXPECT_EQ(TextsOf("I"), Strings({"1/1/1", "2/2/2", "1/3/3", "2/4/4"}));
+}

@@ -384,3 +384,26 @@ TEST_F(ReportScript, WordOperatorsAndSigns) {
     Run();
     EXPECT_EQ(VarToStr(Value("r")), "1");
 }
+
+// A number constant may carry a decimal point; its fraction is kept.
+TEST_F(ReportScript, NumbersWithADecimalPoint) {
+    const struct {
+        const char* Text;
+        const char* Name;
+        double Expected;
+    } Cases[] = {
+        {"begin x := 1.5 end", "x", 1.5},
+        {"begin y := 10.25 * 2 end", "y", 20.5},
+        {"begin z := 0.5 + 0.25 end", "z", 0.75},
+        {"begin if 2.5 > 2 then w := 1 else w := 0 end", "w", 1.0},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Text);
+        I.Values.clear();
+        EXPECT_EQ(Compile(C.Text), "");
+        Run();
+        const Variant V = Value(C.Name);
+        ASSERT_FALSE(VarIsEmpty(V));
+        EXPECT_DOUBLE_EQ(V.AsDouble(), C.Expected);
+    }
+}
