@@ -576,32 +576,16 @@ std::string BlockName(const TBlock& G) {
 // row scale to (counted from the far side where mirrored), where that lies
 // on the source; an operation without a source covers the whole block.
 // Alpha bytes stay.
+std::vector<std::uint32_t> StretchByTheRule(const TBlock& G, BYTE Code, std::uint32_t Brush,
+                                            const std::vector<std::uint32_t>& Dst, int DstW,
+                                            const std::vector<std::uint32_t>& Src, int SrcW, int SrcH,
+                                            const std::function<bool(int, int)>& Inside);
+
 std::vector<std::uint32_t> ByTheRule(const TBlock& G, BYTE Code, std::uint32_t Brush,
                                      const std::vector<std::uint32_t>& Dst,
                                      const std::vector<std::uint32_t>& Src,
                                      const std::function<bool(int, int)>& Inside) {
-    std::vector<std::uint32_t> Out = Dst;
-    const int DW = std::abs(G.Width), DH = std::abs(G.Height), SW = std::abs(G.SrcWidth),
-              SH = std::abs(G.SrcHeight);
-    if (DW == 0 || DH == 0 || SW == 0 || SH == 0) return Out;
-    const int DX = G.Width < 0 ? G.X - DW : G.X, DY = G.Height < 0 ? G.Y - DH : G.Y;
-    const int SX = G.SrcWidth < 0 ? G.SrcX - SW : G.SrcX, SY = G.SrcHeight < 0 ? G.SrcY - SH : G.SrcY;
-    const bool FlipX = (G.Width < 0) != (G.SrcWidth < 0), FlipY = (G.Height < 0) != (G.SrcHeight < 0);
-    for (int Y = std::max(DY, 0); Y < std::min(DY + DH, H); ++Y)
-        for (int X = std::max(DX, 0); X < std::min(DX + DW, W); ++X) {
-            if (!Inside(X, Y)) continue;
-            int I = (X - DX) * SW / DW, J = (Y - DY) * SH / DH;
-            if (FlipX) I = SW - 1 - I;
-            if (FlipY) J = SH - 1 - J;
-            const int FromX = SX + I, FromY = SY + J;
-            const bool UsesSource = ((Code >> 2) & 0x33) != (Code & 0x33);
-            const bool OnSource = FromX >= 0 && FromX < W && FromY >= 0 && FromY < H;
-            if (UsesSource && !OnSource) continue;
-            const std::uint32_t From = OnSource ? Src[static_cast<std::size_t>(FromY) * W + FromX] : 0;
-            std::uint32_t& D = Out[static_cast<std::size_t>(Y) * W + X];
-            D = (D & 0xFF000000u) | (Rop3(Code, Brush, From, D) & 0x00FFFFFFu);
-        }
-    return Out;
+    return StretchByTheRule(G, Code, Brush, Dst, W, Src, W, H, Inside);
 }
 
 // The clips the rule tests draw under: none, one rectangle (the fast
@@ -831,7 +815,7 @@ struct TSizedSurface {
     }
 };
 
-// ByTheRule for surfaces of any size: Dst is DstW wide, Src SrcW x SrcH.
+// The rule above for surfaces of any size: Dst is DstW wide, Src SrcW x SrcH.
 std::vector<std::uint32_t> StretchByTheRule(const TBlock& G, BYTE Code, std::uint32_t Brush,
                                             const std::vector<std::uint32_t>& Dst, int DstW,
                                             const std::vector<std::uint32_t>& Src, int SrcW, int SrcH,
