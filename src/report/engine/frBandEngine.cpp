@@ -169,6 +169,8 @@ void TfrPage::PreparePage() {
         for (TfrBand* B : BandsByType)
             for (; B; B = B->NextBand)
                 if (B->DataSet) B->DataSet->First();
+        // The rows are counted again, or CURRENT# would go on from the first pass.
+        RecordPos = 1;
         return;
     }
     for (Byte T = 0; T < frBandTypeCount; ++T)

@@ -1796,14 +1796,19 @@ TEST_F(BandEngine, LineNumbersAcrossAGroupBreak) {
     EXPECT_EQ(TextsOf("d"), Strings({"1/1/1", "2/2/2", "1/3/3"}));
 }
 
-// CURRENT# counts the rows shown at every level of the data loop.
+// CURRENT# counts the rows shown at every level of the data loop, from 1
+// in the pass that prints, whether or not a first pass counted them before.
 TEST_F(BandEngine, CurrentCountsTheRowsOfEveryLevel) {
     AddBand(btMasterData, 40, 20, "Master", "2");
     AddMemo("m", 0, 40, 100, 18, "M[CURRENT#]");
     AddBand(btDetailData, 80, 20, "Detail", "2");
     AddMemo("d", 0, 80, 100, 18, "D[CURRENT#]");
-    Prepare();
-    EXPECT_EQ(Order(), Strings({"M1", "D1", "D2", "M4", "D4", "D5"}));
+    for (bool TwoPass : {false, true}) {
+        SCOPED_TRACE(TwoPass);
+        Report->TwoPass = TwoPass;
+        Prepare();
+        EXPECT_EQ(Order(), Strings({"M1", "D1", "D2", "M4", "D4", "D5"}));
+    }
 }
 
 // Only a dialog page's form takes a modal result: assigned on a report
