@@ -43,7 +43,34 @@ TRect BoundsOf(const TfrView* V) {
 
 class Mouse : public DesignerSurface {
 protected:
+    void TearDown() override {
+        // Objects of a registered class go before their class does.
+        if (!Registered.empty()) Page->Clear();
+        DesignerSurface::TearDown();
+        for (TClass Class : Registered)
+            UnregisterReportObject(Class);
+    }
     TfrView* Last() { return Page->Objects.back(); }
+
+    // Registers an add-in class until the test ends; its index in the
+    // registration list, or -1.
+    Integer RegisterAddIn(TClass Class, const AnsiString& Name) {
+        RegisterReportObject(Class, nullptr, Name);
+        Registered.push_back(Class);
+        for (Integer i = 0; i < frAddInCount(); ++i)
+            if (frAddIn(i).ClassRef == Class) return i;
+        return -1;
+    }
+    // Registers the class and gives the window, made before the
+    // registration, its button on the Objects bar.
+    void AddInTool(TClass Class, const AnsiString& Name, Integer& Index) {
+        Index = RegisterAddIn(Class, Name);
+        ASSERT_GE(Index, 0);
+        Form->AddObjectButton(Index);
+    }
+
+private:
+    std::vector<TClass> Registered;
 };
 
 // --------------------------------------------------------------- insertion
@@ -283,21 +310,12 @@ class DialogMouse : public Mouse {
 protected:
     void SetUp() override {
         Mouse::SetUp();
-        RegisterReportObject(TSizedControl::ClassRef(), nullptr, "Sized control");
-        for (Integer i = 0; i < frAddInCount(); ++i)
-            if (frAddIn(i).ClassRef == TSizedControl::ClassRef()) Index = i;
-        ASSERT_GE(Index, 0);
-        Form->AddObjectButton(Index);
+        ASSERT_NO_FATAL_FAILURE(AddInTool(TSizedControl::ClassRef(), "Sized control", Index));
         Page->PageType = ptDialog;
         Form->SetCurrentPage(0);
         Surface = Form->Surface;
         Form->GridAlign = false;
         TSizedControl::Edited = 0;
-    }
-    void TearDown() override {
-        Page->Clear();
-        Mouse::TearDown();
-        UnregisterReportObject(TSizedControl::ClassRef());
     }
     Integer Index = -1;
 };
@@ -311,12 +329,8 @@ class TBareControl : public TfrControl {
 // control its own initial size, where an object of no size on a report page
 // is made 36 x 36; a control keeps its own size whatever was dragged.
 TEST_F(DialogMouse, AControlTakesItsOwnInitialSize) {
-    RegisterReportObject(TBareControl::ClassRef(), nullptr, "Bare control");
     Integer Bare = -1;
-    for (Integer i = 0; i < frAddInCount(); ++i)
-        if (frAddIn(i).ClassRef == TBareControl::ClassRef()) Bare = i;
-    ASSERT_GE(Bare, 0);
-    Form->AddObjectButton(Bare);
+    ASSERT_NO_FATAL_FAILURE(AddInTool(TBareControl::ClassRef(), "Bare control", Bare));
     struct {
         Byte PageType;
         bool Sized;
@@ -356,8 +370,6 @@ TEST_F(DialogMouse, AControlTakesItsOwnInitialSize) {
         EXPECT_EQ(BoundsOf(Last()), C.Expected);
         Move(600, 600);
     }
-    Page->Clear();
-    UnregisterReportObject(TBareControl::ClassRef());
 }
 
 // A dialog control opens no editor after insertion.
@@ -387,12 +399,8 @@ class TPlainAddInView : public TfrView {
 // New objects take the default frame width, but for add-ins, which keep
 // their own; frame and fill colours go to all.
 TEST_F(Mouse, NewObjectsTakeTheDefaultFrameWidthButForAddIns) {
-    RegisterReportObject(TPlainAddInView::ClassRef(), nullptr, "Add-in");
     Integer AddIn = -1;
-    for (Integer i = 0; i < frAddInCount(); ++i)
-        if (frAddIn(i).ClassRef == TPlainAddInView::ClassRef()) AddIn = i;
-    ASSERT_GE(AddIn, 0);
-    Form->AddObjectButton(AddIn);
+    ASSERT_NO_FATAL_FAILURE(AddInTool(TPlainAddInView::ClassRef(), "Add-in", AddIn));
     frNewObjectDefaults.FrameWidth = 3.5;
     frNewObjectDefaults.FrameColor = 0x0000FF;
     frNewObjectDefaults.FillColor = 0x00FF00;
@@ -427,8 +435,6 @@ TEST_F(Mouse, NewObjectsTakeTheDefaultFrameWidthButForAddIns) {
         EXPECT_EQ(V->FrameColor, 0x0000FFu) << C.Tool;
         EXPECT_EQ(V->FillColor, 0x00FF00u) << C.Tool;
     }
-    Page->Clear();
-    UnregisterReportObject(TPlainAddInView::ClassRef());
 }
 
 // An add-in object that allows one of it per page.
@@ -439,12 +445,8 @@ public:
 };
 
 TEST_F(Mouse, AnAddInAllowedOncePerPageRefusesASecond) {
-    RegisterReportObject(TOnePerPageView::ClassRef(), nullptr, "One per page");
     Integer Index = -1;
-    for (Integer i = 0; i < frAddInCount(); ++i)
-        if (frAddIn(i).ClassRef == TOnePerPageView::ClassRef()) Index = i;
-    ASSERT_GE(Index, 0);
-    Form->AddObjectButton(Index); // the window was made before the registration
+    ASSERT_NO_FATAL_FAILURE(AddInTool(TOnePerPageView::ClassRef(), "One per page", Index));
     std::vector<AnsiString> Shown;
     auto Previous = SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
         Shown.push_back(R.Title + "|" + R.Text);
@@ -464,7 +466,6 @@ TEST_F(Mouse, AnAddInAllowedOncePerPageRefusesASecond) {
     EXPECT_EQ(Shown[0], "Error|You can't place two or more TOnePerPageView objects on one page.");
     EXPECT_EQ(UndoSteps(), 1);
     SetDialogResponder(Previous);
-    UnregisterReportObject(TOnePerPageView::ClassRef());
 }
 
 // ----------------------------------------------------------------- lines
@@ -725,7 +726,7 @@ class TfrCrossView : public TfrView {
 // A moved cross-tab object redraws the whole page; another object only the
 // region it left and the one it took.
 TEST_F(Mouse, AMovedCrossTabRedrawsTheWholePage) {
-    RegisterReportObject(TfrCrossView::ClassRef(), nullptr, "Cross-tab");
+    RegisterAddIn(TfrCrossView::ClassRef(), "Cross-tab");
     Form->GridAlign = false;
     Form->ShowContentsWhileMoving = 1;
     for (bool Cross : {false, true}) {
@@ -747,8 +748,6 @@ TEST_F(Mouse, AMovedCrossTabRedrawsTheWholePage) {
         EXPECT_EQ(Pixel(500, 400), Cross ? clWhite : clBlack);
         Form->SurfaceUndoLog.clear();
     }
-    Page->Clear();
-    UnregisterReportObject(TfrCrossView::ClassRef());
 }
 
 // An object that counts its Resized notifications.
@@ -766,7 +765,7 @@ public:
 // up; a move tells it nothing.
 TEST_F(Mouse, AResizedObjectHearsOfItOnceAtTheEnd) {
     // Registered: the undo step copies the object by its class.
-    RegisterReportObject(TSizeCountingView::ClassRef(), nullptr, "Counting");
+    RegisterAddIn(TSizeCountingView::ClassRef(), "Counting");
     Form->GridAlign = false;
     struct {
         TPoint From;
@@ -798,8 +797,6 @@ TEST_F(Mouse, AResizedObjectHearsOfItOnceAtTheEnd) {
         EXPECT_EQ(Rect(V->Left, V->Top, V->Left + V->Width, V->Top + V->Height), C.Bounds);
         Form->SurfaceUndoLog.clear();
     }
-    Page->Clear();
-    UnregisterReportObject(TSizeCountingView::ClassRef());
 }
 
 TEST_F(Mouse, DraggingPastTheVisibleEdgeScrollsOnlyWithThePlainLeftButton) {
@@ -1575,6 +1572,80 @@ TEST_F(Mouse, ALeftUpAfterARightClickMidDragIsIgnored) {
     // The tool still inserts.
     Drag(300, 300, {});
     EXPECT_EQ(Page->Objects.size(), 1u);
+}
+
+// The surface's pixels in a rectangle, edges included, row by row.
+std::vector<TColor> PixelsIn(TCanvas* C, TRect R) {
+    std::vector<TColor> P;
+    for (Integer Y = R.Top; Y <= R.Bottom; ++Y)
+        for (Integer X = R.Left; X <= R.Right; ++X)
+            P.push_back(C->GetPixel(X, Y));
+    return P;
+}
+
+// A right click in the middle of moving, resizing, scaling or splitting,
+// with only outlines shown while moving, ends the drag as its left up would:
+// no outline or splitter line stays on the page, the objects are drawn where
+// the drag put them (the page reads as a fresh paint of it), one undo step
+// takes them back, and the left up that follows changes nothing.
+TEST_F(Mouse, ARightClickMidDragLeavesTheObjectsDrawnWhereTheDragPutThem) {
+    Form->GridAlign = false;
+    Form->ShowContentsWhileMoving = 0;
+    struct {
+        const char* What;
+        TRect A, B; // B empty: A alone, selected
+        TPoint From, To;
+        TRect AAfter, BAfter;
+    } Cases[] = {
+        {"moving", Bounds(100, 100, 50, 20), {}, {110, 110}, {150, 130}, Bounds(140, 120, 50, 20), {}},
+        {"resizing", Bounds(100, 100, 50, 20), {}, {150, 120}, {180, 140}, Bounds(100, 100, 80, 40), {}},
+        {"splitting",
+         Bounds(100, 100, 50, 20),
+         Bounds(150, 100, 50, 20),
+         {150, 110},
+         {160, 110},
+         Bounds(100, 100, 60, 20),
+         Bounds(160, 100, 40, 20)},
+        {"scaling",
+         Bounds(100, 100, 50, 20),
+         Bounds(200, 100, 50, 20),
+         {250, 120},
+         {300, 120},
+         Bounds(100, 100, 67, 20),
+         Bounds(233, 100, 67, 20)},
+    };
+    const TRect Area = Rect(80, 80, 330, 170);
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.What);
+        Page->Clear();
+        Form->SurfaceUndoLog.clear();
+        MenusOpened = 0;
+        TfrView* A = Add(gtMemo, C.A.Left, C.A.Top, C.A.Width(), C.A.Height(), "A");
+        TfrView* B =
+            C.B.Width() == 0 ? nullptr : Add(gtMemo, C.B.Left, C.B.Top, C.B.Width(), C.B.Height(), "B");
+        if (B)
+            Select({A, B});
+        else
+            Select({A});
+        Surface->Draw(10000, nullptr);
+        Move(C.From.X, C.From.Y);
+        Down(C.From.X, C.From.Y);
+        Move(C.To.X, C.To.Y);
+        Down(C.To.X, C.To.Y, {}, mbRight);
+        EXPECT_FALSE(Surface->ButtonDown);
+        EXPECT_EQ(MenusOpened, 1);
+        Up(C.To.X, C.To.Y);
+        EXPECT_EQ(BoundsOf(A), C.AAfter);
+        if (B) EXPECT_EQ(BoundsOf(B), C.BAfter);
+        EXPECT_EQ(UndoSteps(), 1);
+        // What a fresh paint of the page shows: white under it, then drawn.
+        TCanvas* Canvas = Surface->GetCanvas();
+        const std::vector<TColor> Shown = PixelsIn(Canvas, Area);
+        Canvas->GetBrush()->SetColor(clWhite);
+        Canvas->FillRect(Area);
+        Surface->Draw(10000, nullptr);
+        EXPECT_TRUE(Shown == PixelsIn(Canvas, Area)) << "the page keeps what the drag drew";
+    }
 }
 
 // A right-button up does nothing, whatever the left button is doing.
