@@ -52,6 +52,23 @@ protected:
     }
     TfrView* Last() { return Page->Objects.back(); }
 
+    // The window made too small for the page (Window its size), so that a
+    // drag past the scroll box's visible edge scrolls; a text object of
+    // Object's bounds selected, drawn and held by the left button at At.
+    TfrView* HoldInASmallWindow(TSize Window, TRect Object, TPoint At) {
+        Form->GridAlign = false;
+        Form->ShowContentsWhileMoving = 0;
+        Form->SetBounds(0, 0, Window.cx, Window.cy);
+        Application->ProcessMessages();
+        Surface->Place();
+        TfrView* V = Add(gtMemo, Object.Left, Object.Top, Object.Width(), Object.Height());
+        Select({V});
+        Surface->Draw(10000, nullptr);
+        Move(At.X, At.Y);
+        Down(At.X, At.Y);
+        return V;
+    }
+
     // Registers an add-in class until the test ends; its index in the
     // registration list, or -1.
     Integer RegisterAddIn(TClass Class, const AnsiString& Name) {
@@ -800,21 +817,12 @@ TEST_F(Mouse, AResizedObjectHearsOfItOnceAtTheEnd) {
 }
 
 TEST_F(Mouse, DraggingPastTheVisibleEdgeScrollsOnlyWithThePlainLeftButton) {
-    Form->GridAlign = false;
-    Form->ShowContentsWhileMoving = 0;
     Form->UnlimitedHeight = true;
     // A low window, so that the rows read back lie on the screen.
-    Form->SetBounds(0, 0, Form->GetWidth(), 400);
-    Application->ProcessMessages();
-    Surface->Place();
+    TfrView* A = HoldInASmallWindow({Form->GetWidth(), 400}, Bounds(100, 200, 60, 30), {120, 225});
     TScrollBox* Box = Form->ScrollBox1;
     const Integer H = Box->GetClientHeight(), Top = Surface->GetTop();
     ASSERT_GT(Box->ContentSize().y, H + 100);
-    TfrView* A = Add(gtMemo, 100, 200, 60, 30);
-    Select({A});
-    Surface->Draw(10000, nullptr);
-    Move(120, 225);
-    Down(120, 225);
     // Ctrl held: no scroll.
     const Integer Below = H - Top + 40; // 40 pixels under the visible bottom
     Surface->MouseMove(TShiftState{ssLeft, ssCtrl}, 120, Below);
@@ -1888,19 +1896,10 @@ TEST_F(Mouse, AScaledOrMovedGroupIsRedrawnAtTheUp) {
 }
 
 TEST_F(Mouse, DraggingPastTheVisibleRightEdgeScrollsAcross) {
-    Form->GridAlign = false;
-    Form->ShowContentsWhileMoving = 0;
-    Form->SetBounds(0, 0, 400, Form->GetHeight());
-    Application->ProcessMessages();
-    Surface->Place();
+    TfrView* A = HoldInASmallWindow({400, Form->GetHeight()}, Bounds(100, 100, 60, 30), {120, 110});
     TScrollBox* Box = Form->ScrollBox1;
     const Integer W = Box->GetClientWidth(), Left = Surface->GetLeft();
     ASSERT_GT(Box->ContentSize().x, W + 100);
-    TfrView* A = Add(gtMemo, 100, 100, 60, 30);
-    Select({A});
-    Surface->Draw(10000, nullptr);
-    Move(120, 110);
-    Down(120, 110);
     const Integer Beyond = W - Left + 40; // 40 pixels right of the visible edge
     Surface->MouseMove(TShiftState{ssLeft, ssAlt}, Beyond, 110);
     EXPECT_EQ(Box->GetHorzPosition(), 0);
