@@ -1591,69 +1591,68 @@ std::vector<TColor> PixelsIn(TCanvas* C, TRect R) {
     return P;
 }
 
-// A right click in the middle of moving, resizing, scaling or splitting,
-// with only outlines shown while moving, ends the drag as its left up would:
-// no outline or splitter line stays on the page, the objects are drawn where
-// the drag put them (the page reads as a fresh paint of it), one undo step
-// takes them back, and the left up that follows changes nothing.
+// A right click in the middle of moving, resizing, scaling or splitting
+// ends the drag as its left up would: no outline or splitter line stays on
+// the page, the objects are drawn where the drag put them (the page reads as
+// a fresh paint of it), the drag's one undo step stays recorded, and the
+// left up that follows changes nothing. A click off the objects unselects
+// them only after the drag's outlines are gone.
 TEST_F(Mouse, ARightClickMidDragLeavesTheObjectsDrawnWhereTheDragPutThem) {
     Form->GridAlign = false;
-    Form->ShowContentsWhileMoving = 0;
     struct {
         const char* What;
         TRect A, B; // B empty: A alone, selected
+        Integer Restrictions; // A's
         TPoint From, To;
         TRect AAfter, BAfter;
+        Integer SelectedAfter;
     } Cases[] = {
-        {"moving", Bounds(100, 100, 50, 20), {}, {110, 110}, {150, 130}, Bounds(140, 120, 50, 20), {}},
-        {"resizing", Bounds(100, 100, 50, 20), {}, {150, 120}, {180, 140}, Bounds(100, 100, 80, 40), {}},
-        {"splitting",
-         Bounds(100, 100, 50, 20),
-         Bounds(150, 100, 50, 20),
-         {150, 110},
-         {160, 110},
-         Bounds(100, 100, 60, 20),
-         Bounds(160, 100, 40, 20)},
-        {"scaling",
-         Bounds(100, 100, 50, 20),
-         Bounds(200, 100, 50, 20),
-         {250, 120},
-         {300, 120},
-         Bounds(100, 100, 67, 20),
-         Bounds(233, 100, 67, 20)},
+        {"moving", Bounds(100, 100, 50, 20), {}, 0, {110, 110}, {150, 130}, Bounds(140, 120, 50, 20), {}, 1},
+        {"resizing", Bounds(100, 100, 50, 20), {}, 0, {150, 120}, {180, 140}, Bounds(100, 100, 80, 40), {}, 1},
+        // The object stays: the click lands off it and unselects it.
+        {"moving a fixed object", Bounds(100, 100, 50, 20), {}, frrfDontMove, {110, 110}, {250, 150},
+         Bounds(100, 100, 50, 20), {}, 0},
+        {"splitting", Bounds(100, 100, 50, 20), Bounds(150, 100, 50, 20), 0, {150, 110}, {160, 110},
+         Bounds(100, 100, 60, 20), Bounds(160, 100, 40, 20), 2},
+        {"scaling", Bounds(100, 100, 50, 20), Bounds(200, 100, 50, 20), 0, {250, 120}, {300, 120},
+         Bounds(100, 100, 67, 20), Bounds(233, 100, 67, 20), 2},
     };
     const TRect Area = Rect(80, 80, 330, 170);
-    for (const auto& C : Cases) {
-        SCOPED_TRACE(C.What);
-        Page->Clear();
-        Form->SurfaceUndoLog.clear();
-        MenusOpened = 0;
-        TfrView* A = Add(gtMemo, C.A.Left, C.A.Top, C.A.Width(), C.A.Height(), "A");
-        TfrView* B =
-            C.B.Width() == 0 ? nullptr : Add(gtMemo, C.B.Left, C.B.Top, C.B.Width(), C.B.Height(), "B");
-        if (B)
-            Select({A, B});
-        else
-            Select({A});
-        Surface->Draw(10000, nullptr);
-        Move(C.From.X, C.From.Y);
-        Down(C.From.X, C.From.Y);
-        Move(C.To.X, C.To.Y);
-        Down(C.To.X, C.To.Y, {}, mbRight);
-        EXPECT_FALSE(Surface->ButtonDown);
-        EXPECT_EQ(MenusOpened, 1);
-        Up(C.To.X, C.To.Y);
-        EXPECT_EQ(BoundsOf(A), C.AAfter);
-        if (B) EXPECT_EQ(BoundsOf(B), C.BAfter);
-        EXPECT_EQ(UndoSteps(), 1);
-        // What a fresh paint of the page shows: white under it, then drawn.
-        TCanvas* Canvas = Surface->GetCanvas();
-        const std::vector<TColor> Shown = PixelsIn(Canvas, Area);
-        Canvas->GetBrush()->SetColor(clWhite);
-        Canvas->FillRect(Area);
-        Surface->Draw(10000, nullptr);
-        EXPECT_TRUE(Shown == PixelsIn(Canvas, Area)) << "the page keeps what the drag drew";
-    }
+    for (Byte Contents : {0, 1})
+        for (const auto& C : Cases) {
+            SCOPED_TRACE(testing::Message() << C.What << (Contents ? ", contents shown" : ", outlines"));
+            Form->ShowContentsWhileMoving = Contents;
+            Page->Clear();
+            Form->SurfaceUndoLog.clear();
+            MenusOpened = 0;
+            TfrView* A = Add(gtMemo, C.A.Left, C.A.Top, C.A.Width(), C.A.Height(), "A");
+            A->Restrictions = Word(C.Restrictions);
+            TfrView* B =
+                C.B.Width() == 0 ? nullptr : Add(gtMemo, C.B.Left, C.B.Top, C.B.Width(), C.B.Height(), "B");
+            if (B)
+                Select({A, B});
+            else
+                Select({A});
+            Surface->Draw(10000, nullptr);
+            Move(C.From.X, C.From.Y);
+            Down(C.From.X, C.From.Y);
+            Move(C.To.X, C.To.Y);
+            Down(C.To.X, C.To.Y, {}, mbRight);
+            EXPECT_FALSE(Surface->ButtonDown);
+            EXPECT_EQ(MenusOpened, 1);
+            Up(C.To.X, C.To.Y);
+            EXPECT_EQ(BoundsOf(A), C.AAfter);
+            if (B) EXPECT_EQ(BoundsOf(B), C.BAfter);
+            EXPECT_EQ(SelectedCount, C.SelectedAfter);
+            EXPECT_EQ(UndoSteps(), 1);
+            // What a fresh paint of the page shows: white under it, then drawn.
+            TCanvas* Canvas = Surface->GetCanvas();
+            const std::vector<TColor> Shown = PixelsIn(Canvas, Area);
+            Canvas->GetBrush()->SetColor(clWhite);
+            Canvas->FillRect(Area);
+            Surface->Draw(10000, nullptr);
+            EXPECT_TRUE(Shown == PixelsIn(Canvas, Area)) << "the page keeps what the drag drew";
+        }
 }
 
 // A right-button up does nothing, whatever the left button is doing.
