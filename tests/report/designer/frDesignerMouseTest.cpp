@@ -52,6 +52,14 @@ protected:
     }
     TfrView* Last() { return Page->Objects.back(); }
 
+    // A drag left unfinished: a hover to (X, Y), the left button down and
+    // moves to To, the button still held.
+    void Hold(Integer X, Integer Y, TPoint To) {
+        Move(X, Y);
+        Down(X, Y);
+        Move(To.X, To.Y);
+    }
+
     // The window made too small for the page (Window its size), so that a
     // drag past the scroll box's visible edge scrolls; a text object of
     // Object's bounds selected, drawn and held by the left button at At.
@@ -604,9 +612,7 @@ TEST_F(Mouse, DraggingATopLeftHandlePastTheCornerFlipsTheObject) {
     Form->GridAlign = false;
     TfrView* M = Add(gtMemo, 100, 100, 96, 20);
     Select({M});
-    Move(100, 100);
-    Down(100, 100);
-    Move(200, 130);
+    Hold(100, 100, {200, 130});
     EXPECT_EQ(BoundsOf(M), Bounds(196, 120, 4, 10));
     EXPECT_EQ(Surface->ResizeCorner, 2);
     // The handle now follows the mouse as the bottom-right corner.
@@ -757,10 +763,7 @@ TEST_F(Mouse, AMovedCrossTabRedrawsTheWholePage) {
         Select({A});
         Surface->Draw(10000, nullptr);
         Surface->GetCanvas()->SetPixel(500, 400, clBlack); // a speck far from the object
-        Move(120, 110);
-        Down(120, 110);
-        Move(170, 110);
-        Up(170, 110);
+        Drag(120, 110, {{170, 110}});
         EXPECT_EQ(A->Left, 150);
         EXPECT_EQ(Pixel(500, 400), Cross ? clWhite : clBlack);
         Form->SurfaceUndoLog.clear();
@@ -1534,9 +1537,7 @@ Integer MarkedIn(TCanvas* C, TRect R) {
 TEST_F(Mouse, ARightButtonWhileDrawingALineErasesTheRubberLine) {
     Form->GridAlign = false;
     Form->PressTool(LineTool);
-    Move(100, 100);
-    Down(100, 100);
-    Move(200, 104);
+    Hold(100, 100, {200, 104});
     const TRect Around = Rect(95, 95, 205, 110);
     ASSERT_GT(MarkedIn(Surface->GetCanvas(), Around), 0) << "the rubber line is drawn";
     Down(200, 104, {}, mbRight);
@@ -1557,9 +1558,7 @@ TEST_F(Mouse, ARightButtonWhileDrawingALineErasesTheRubberLine) {
 TEST_F(Mouse, ALeftUpAfterARightClickMidDragIsIgnored) {
     Form->GridAlign = false;
     Form->PressTool(TextTool);
-    Move(100, 100);
-    Down(100, 100);
-    Move(200, 160);
+    Hold(100, 100, {200, 160});
     const TRect Dragged = Rect(100, 100, 200, 160);
     ASSERT_GT(MarkedOnOutline(Surface->GetCanvas(), Dragged), 0);
     Down(200, 160, {}, mbRight);
@@ -1634,9 +1633,7 @@ TEST_F(Mouse, ARightClickMidDragLeavesTheObjectsDrawnWhereTheDragPutThem) {
             else
                 Select({A});
             Surface->Draw(10000, nullptr);
-            Move(C.From.X, C.From.Y);
-            Down(C.From.X, C.From.Y);
-            Move(C.To.X, C.To.Y);
+            Hold(C.From.X, C.From.Y, C.To);
             Down(C.To.X, C.To.Y, {}, mbRight);
             EXPECT_FALSE(Surface->ButtonDown);
             EXPECT_EQ(MenusOpened, 1);
@@ -1673,9 +1670,7 @@ TEST_F(Mouse, ARightButtonUpDoesNothing) {
         SCOPED_TRACE(C.What);
         Select({});
         Form->PressTool(C.Tool);
-        Move(C.From.X, C.From.Y);
-        Down(C.From.X, C.From.Y);
-        Move(C.To.X, C.To.Y);
+        Hold(C.From.X, C.From.Y, C.To);
         const size_t Count = Page->Objects.size();
         const TRect Where = BoundsOf(A);
         const bool Banding = Surface->RubberBanding;
