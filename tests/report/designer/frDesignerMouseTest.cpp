@@ -1598,23 +1598,21 @@ std::vector<TColor> PixelsIn(TCanvas* C, TRect R) {
 // them only after the drag's outlines are gone.
 TEST_F(Mouse, ARightClickMidDragLeavesTheObjectsDrawnWhereTheDragPutThem) {
     Form->GridAlign = false;
+    // A lies at (100, 100), 50 x 20; B, when there is one, 50 x 20 beside it.
     struct {
         const char* What;
-        TRect A, B; // B empty: A alone, selected
+        Integer BLeft;        // 0: A alone
         Integer Restrictions; // A's
         TPoint From, To;
         TRect AAfter, BAfter;
         Integer SelectedAfter;
     } Cases[] = {
-        {"moving", Bounds(100, 100, 50, 20), {}, 0, {110, 110}, {150, 130}, Bounds(140, 120, 50, 20), {}, 1},
-        {"resizing", Bounds(100, 100, 50, 20), {}, 0, {150, 120}, {180, 140}, Bounds(100, 100, 80, 40), {}, 1},
+        {"moving", 0, 0, {110, 110}, {150, 130}, Bounds(140, 120, 50, 20), {}, 1},
+        {"resizing", 0, 0, {150, 120}, {180, 140}, Bounds(100, 100, 80, 40), {}, 1},
         // The object stays: the click lands off it and unselects it.
-        {"moving a fixed object", Bounds(100, 100, 50, 20), {}, frrfDontMove, {110, 110}, {250, 150},
-         Bounds(100, 100, 50, 20), {}, 0},
-        {"splitting", Bounds(100, 100, 50, 20), Bounds(150, 100, 50, 20), 0, {150, 110}, {160, 110},
-         Bounds(100, 100, 60, 20), Bounds(160, 100, 40, 20), 2},
-        {"scaling", Bounds(100, 100, 50, 20), Bounds(200, 100, 50, 20), 0, {250, 120}, {300, 120},
-         Bounds(100, 100, 67, 20), Bounds(233, 100, 67, 20), 2},
+        {"moving a fixed object", 0, frrfDontMove, {110, 110}, {250, 150}, Bounds(100, 100, 50, 20), {}, 0},
+        {"splitting", 150, 0, {150, 110}, {160, 110}, Bounds(100, 100, 60, 20), Bounds(160, 100, 40, 20), 2},
+        {"scaling", 200, 0, {250, 120}, {300, 120}, Bounds(100, 100, 67, 20), Bounds(233, 100, 67, 20), 2},
     };
     const TRect Area = Rect(80, 80, 330, 170);
     for (Byte Contents : {0, 1})
@@ -1624,10 +1622,9 @@ TEST_F(Mouse, ARightClickMidDragLeavesTheObjectsDrawnWhereTheDragPutThem) {
             Page->Clear();
             Form->SurfaceUndoLog.clear();
             MenusOpened = 0;
-            TfrView* A = Add(gtMemo, C.A.Left, C.A.Top, C.A.Width(), C.A.Height(), "A");
+            TfrView* A = Add(gtMemo, 100, 100, 50, 20, "A");
             A->Restrictions = Word(C.Restrictions);
-            TfrView* B =
-                C.B.Width() == 0 ? nullptr : Add(gtMemo, C.B.Left, C.B.Top, C.B.Width(), C.B.Height(), "B");
+            TfrView* B = C.BLeft ? Add(gtMemo, C.BLeft, 100, 50, 20, "B") : nullptr;
             if (B)
                 Select({A, B});
             else
