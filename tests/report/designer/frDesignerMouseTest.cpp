@@ -60,6 +60,17 @@ protected:
         Move(To.X, To.Y);
     }
 
+    // A right press at At while a drag shows something on the page: Shown
+    // counts its pixels, there before the press and gone after it, with the
+    // button up and the context menu opened.
+    void RightPressErases(TPoint At, const std::function<Integer()>& Shown) {
+        ASSERT_GT(Shown(), 0) << "the drag shows it";
+        Down(At.X, At.Y, {}, mbRight);
+        EXPECT_FALSE(Surface->ButtonDown);
+        EXPECT_EQ(Shown(), 0);
+        EXPECT_EQ(MenusOpened, 1);
+    }
+
     // The window made too small for the page (Window its size), so that a
     // drag past the scroll box's visible edge scrolls; a text object of
     // Object's bounds selected, drawn and held by the left button at At.
@@ -728,16 +739,12 @@ Integer MarkedOnOutline(TCanvas* C, TRect R) {
 
 TEST_F(Mouse, ARightButtonDuringARubberBandErasesItsFrame) {
     Form->GridAlign = false;
-    Move(300, 300);
-    Down(300, 300);
+    Hold(300, 300, {400, 380});
     ASSERT_TRUE(Surface->RubberBanding);
-    Move(400, 380);
     const TRect Frame = Rect(300, 300, 400, 380);
-    ASSERT_GT(MarkedOnOutline(Surface->GetCanvas(), Frame), 0) << "the frame is drawn";
-    Down(400, 380, {}, mbRight);
+    ASSERT_NO_FATAL_FAILURE(
+        RightPressErases({400, 380}, [&] { return MarkedOnOutline(Surface->GetCanvas(), Frame); }));
     EXPECT_FALSE(Surface->RubberBanding);
-    EXPECT_EQ(MarkedOnOutline(Surface->GetCanvas(), Frame), 0);
-    EXPECT_EQ(MenusOpened, 1);
 }
 
 // Stands in for the cross-tab object, which the surface knows by its class
@@ -1539,11 +1546,8 @@ TEST_F(Mouse, ARightButtonWhileDrawingALineErasesTheRubberLine) {
     Form->PressTool(LineTool);
     Hold(100, 100, {200, 104});
     const TRect Around = Rect(95, 95, 205, 110);
-    ASSERT_GT(MarkedIn(Surface->GetCanvas(), Around), 0) << "the rubber line is drawn";
-    Down(200, 104, {}, mbRight);
-    EXPECT_FALSE(Surface->ButtonDown);
-    EXPECT_EQ(MarkedIn(Surface->GetCanvas(), Around), 0);
-    EXPECT_EQ(MenusOpened, 1);
+    ASSERT_NO_FATAL_FAILURE(
+        RightPressErases({200, 104}, [&] { return MarkedIn(Surface->GetCanvas(), Around); }));
     // The left up that follows draws no line and leaves the page clean.
     Up(200, 104);
     EXPECT_TRUE(Page->Objects.empty());
