@@ -31,6 +31,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -51,6 +52,15 @@ protected:
             UnregisterReportObject(Class);
     }
     TfrView* Last() { return Page->Objects.back(); }
+
+    // The page cleared and two text objects put on it, both selected.
+    std::pair<TfrView*, TfrView*> SelectedPair(TRect First, TRect Second) {
+        Page->Clear();
+        TfrView* A = Add(gtMemo, First.Left, First.Top, First.Width(), First.Height());
+        TfrView* B = Add(gtMemo, Second.Left, Second.Top, Second.Width(), Second.Height());
+        Select({A, B});
+        return {A, B};
+    }
 
     // A drag left unfinished: a hover to (X, Y), the left button down and
     // moves to To, the button still held.
@@ -669,10 +679,7 @@ TEST_F(Mouse, ScalingAGroupKeepsItsRightEdgeExact) {
     EXPECT_EQ(B->Left + B->Width, 97);
     EXPECT_EQ(UndoSteps(), 1);
     // Twice as wide: both widths and the gap double.
-    Page->Clear();
-    TfrView* C = Add(gtMemo, 0, 0, 50, 20);
-    TfrView* D = Add(gtMemo, 60, 0, 40, 20);
-    Select({C, D});
+    const auto [C, D] = SelectedPair(Bounds(0, 0, 50, 20), Bounds(60, 0, 40, 20));
     Drag(100, 20, {{150, 20}, {200, 20}});
     EXPECT_EQ(BoundsOf(C), Bounds(0, 0, 100, 20));
     EXPECT_EQ(BoundsOf(D), Bounds(120, 0, 80, 20));
@@ -1095,10 +1102,7 @@ TEST_F(Mouse, SharedEdgesSplitFromEitherSideUnlessAWidthWouldVanish) {
         {61, 10, 50, 60},                    // the left object would be 0 wide
     };
     for (const auto& C : Cases) {
-        Page->Clear();
-        TfrView* L = Add(gtMemo, 10, 10, 50, 20);
-        TfrView* R = Add(gtMemo, 60, 10, 50, 20);
-        Select({L, R});
+        const auto [L, R] = SelectedPair(Bounds(10, 10, 50, 20), Bounds(60, 10, 50, 20));
         Move(C.GrabX, 15);
         EXPECT_EQ(Surface->GetCursor(), -14) << C.GrabX;
         Down(C.GrabX, 15);
@@ -1110,10 +1114,7 @@ TEST_F(Mouse, SharedEdgesSplitFromEitherSideUnlessAWidthWouldVanish) {
         EXPECT_EQ(L->Top, 10);
     }
     // Three pixels off the edge is a plain move.
-    Page->Clear();
-    TfrView* L = Add(gtMemo, 10, 10, 50, 20);
-    TfrView* R = Add(gtMemo, 60, 10, 50, 20);
-    Select({L, R});
+    SelectedPair(Bounds(10, 10, 50, 20), Bounds(60, 10, 50, 20));
     Move(63, 15);
     EXPECT_EQ(Surface->GetCursor(), 0);
 }
@@ -1791,10 +1792,7 @@ TEST_F(Mouse, AGroupFrameStopsAtItsOwnLeftAndTop) {
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(testing::Message() << C.To.X << "," << C.To.Y);
-        Page->Clear();
-        TfrView* A = Add(gtMemo, 0, 0, 50, 20);
-        TfrView* B = Add(gtMemo, 60, 0, 40, 20);
-        Select({A, B});
+        const auto [A, B] = SelectedPair(Bounds(0, 0, 50, 20), Bounds(60, 0, 40, 20));
         Move(100, 20);
         ASSERT_EQ(Surface->GetCursor(), -8);
         Down(100, 20);
@@ -1820,10 +1818,7 @@ TEST_F(Mouse, GroupScalingRoundsHalvesToEven) {
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.To);
-        Page->Clear();
-        TfrView* A = Add(gtMemo, 0, 0, 10, 20);
-        TfrView* B = Add(gtMemo, 10, 0, 10, 20);
-        Select({A, B});
+        const auto [A, B] = SelectedPair(Bounds(0, 0, 10, 20), Bounds(10, 0, 10, 20));
         Drag(20, 20, {{C.To, 20}});
         EXPECT_EQ(BoundsOf(A), C.A);
         EXPECT_EQ(BoundsOf(B), C.B);
