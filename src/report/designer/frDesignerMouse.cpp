@@ -176,6 +176,16 @@ void TfrDesignerPage::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
             FrameRectangle = SavedRect;
             if (IsReportPage()) DrawFrame();
         }
+    } else if (Button == mbRight && ButtonDown) {
+        // A move, resize, group scaling or split ends here as its left up
+        // would have ended it: the outlines or the splitter line are erased
+        // and the objects drawn where the drag has put them. Their change is
+        // already in the model and its undo step recorded at the first move,
+        // so keeping it (rather than putting them back) keeps Undo truthful.
+        // It must happen before the click below may change the selection.
+        ButtonDown = false;
+        if (!OwnerWindow->ShowContentsWhileMoving) DrawMarks(2);
+        FinishDrag();
     }
     RubberBanding = false;
     if (!ButtonDown) DrawMarks(1);

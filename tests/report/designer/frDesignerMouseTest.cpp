@@ -31,6 +31,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -43,7 +44,79 @@ TRect BoundsOf(const TfrView* V) {
 
 class Mouse : public DesignerSurface {
 protected:
+    void TearDown() override {
+        // Objects of a registered class go before their class does.
+        if (!Registered.empty()) Page->Clear();
+        DesignerSurface::TearDown();
+        for (TClass Class : Registered)
+            UnregisterReportObject(Class);
+    }
     TfrView* Last() { return Page->Objects.back(); }
+
+    // The page cleared and two text objects put on it, both selected.
+    std::pair<TfrView*, TfrView*> SelectedPair(TRect First, TRect Second) {
+        Page->Clear();
+        TfrView* A = Add(gtMemo, First.Left, First.Top, First.Width(), First.Height());
+        TfrView* B = Add(gtMemo, Second.Left, Second.Top, Second.Width(), Second.Height());
+        Select({A, B});
+        return {A, B};
+    }
+
+    // A drag left unfinished: a hover to (X, Y), the left button down and
+    // moves to To, the button still held.
+    void Hold(Integer X, Integer Y, TPoint To) {
+        Move(X, Y);
+        Down(X, Y);
+        Move(To.X, To.Y);
+    }
+
+    // A right press at At while a drag shows something on the page: Shown
+    // counts its pixels, there before the press and gone after it, with the
+    // button up and the context menu opened.
+    void RightPressErases(TPoint At, const std::function<Integer()>& Shown) {
+        ASSERT_GT(Shown(), 0) << "the drag shows it";
+        Down(At.X, At.Y, {}, mbRight);
+        EXPECT_FALSE(Surface->ButtonDown);
+        EXPECT_EQ(Shown(), 0);
+        EXPECT_EQ(MenusOpened, 1);
+    }
+
+    // The window made too small for the page (Window its size), so that a
+    // drag past the scroll box's visible edge scrolls; a text object of
+    // Object's bounds selected, drawn and held by the left button at At.
+    TfrView* HoldInASmallWindow(TSize Window, TRect Object, TPoint At) {
+        Form->GridAlign = false;
+        Form->ShowContentsWhileMoving = 0;
+        Form->SetBounds(0, 0, Window.cx, Window.cy);
+        Application->ProcessMessages();
+        Surface->Place();
+        TfrView* V = Add(gtMemo, Object.Left, Object.Top, Object.Width(), Object.Height());
+        Select({V});
+        Surface->Draw(10000, nullptr);
+        Move(At.X, At.Y);
+        Down(At.X, At.Y);
+        return V;
+    }
+
+    // Registers an add-in class until the test ends; its index in the
+    // registration list, or -1.
+    Integer RegisterAddIn(TClass Class, const AnsiString& Name) {
+        RegisterReportObject(Class, nullptr, Name);
+        Registered.push_back(Class);
+        for (Integer i = 0; i < frAddInCount(); ++i)
+            if (frAddIn(i).ClassRef == Class) return i;
+        return -1;
+    }
+    // Registers the class and gives the window, made before the
+    // registration, its button on the Objects bar.
+    void AddInTool(TClass Class, const AnsiString& Name, Integer& Index) {
+        Index = RegisterAddIn(Class, Name);
+        ASSERT_GE(Index, 0);
+        Form->AddObjectButton(Index);
+    }
+
+private:
+    std::vector<TClass> Registered;
 };
 
 // --------------------------------------------------------------- insertion
@@ -283,21 +356,12 @@ class DialogMouse : public Mouse {
 protected:
     void SetUp() override {
         Mouse::SetUp();
-        RegisterReportObject(TSizedControl::ClassRef(), nullptr, "Sized control");
-        for (Integer i = 0; i < frAddInCount(); ++i)
-            if (frAddIn(i).ClassRef == TSizedControl::ClassRef()) Index = i;
-        ASSERT_GE(Index, 0);
-        Form->AddObjectButton(Index);
+        ASSERT_NO_FATAL_FAILURE(AddInTool(TSizedControl::ClassRef(), "Sized control", Index));
         Page->PageType = ptDialog;
         Form->SetCurrentPage(0);
         Surface = Form->Surface;
         Form->GridAlign = false;
         TSizedControl::Edited = 0;
-    }
-    void TearDown() override {
-        Page->Clear();
-        Mouse::TearDown();
-        UnregisterReportObject(TSizedControl::ClassRef());
     }
     Integer Index = -1;
 };
@@ -311,12 +375,8 @@ class TBareControl : public TfrControl {
 // control its own initial size, where an object of no size on a report page
 // is made 36 x 36; a control keeps its own size whatever was dragged.
 TEST_F(DialogMouse, AControlTakesItsOwnInitialSize) {
-    RegisterReportObject(TBareControl::ClassRef(), nullptr, "Bare control");
     Integer Bare = -1;
-    for (Integer i = 0; i < frAddInCount(); ++i)
-        if (frAddIn(i).ClassRef == TBareControl::ClassRef()) Bare = i;
-    ASSERT_GE(Bare, 0);
-    Form->AddObjectButton(Bare);
+    ASSERT_NO_FATAL_FAILURE(AddInTool(TBareControl::ClassRef(), "Bare control", Bare));
     struct {
         Byte PageType;
         bool Sized;
@@ -356,8 +416,6 @@ TEST_F(DialogMouse, AControlTakesItsOwnInitialSize) {
         EXPECT_EQ(BoundsOf(Last()), C.Expected);
         Move(600, 600);
     }
-    Page->Clear();
-    UnregisterReportObject(TBareControl::ClassRef());
 }
 
 // A dialog control opens no editor after insertion.
@@ -387,12 +445,8 @@ class TPlainAddInView : public TfrView {
 // New objects take the default frame width, but for add-ins, which keep
 // their own; frame and fill colours go to all.
 TEST_F(Mouse, NewObjectsTakeTheDefaultFrameWidthButForAddIns) {
-    RegisterReportObject(TPlainAddInView::ClassRef(), nullptr, "Add-in");
     Integer AddIn = -1;
-    for (Integer i = 0; i < frAddInCount(); ++i)
-        if (frAddIn(i).ClassRef == TPlainAddInView::ClassRef()) AddIn = i;
-    ASSERT_GE(AddIn, 0);
-    Form->AddObjectButton(AddIn);
+    ASSERT_NO_FATAL_FAILURE(AddInTool(TPlainAddInView::ClassRef(), "Add-in", AddIn));
     frNewObjectDefaults.FrameWidth = 3.5;
     frNewObjectDefaults.FrameColor = 0x0000FF;
     frNewObjectDefaults.FillColor = 0x00FF00;
@@ -427,8 +481,6 @@ TEST_F(Mouse, NewObjectsTakeTheDefaultFrameWidthButForAddIns) {
         EXPECT_EQ(V->FrameColor, 0x0000FFu) << C.Tool;
         EXPECT_EQ(V->FillColor, 0x00FF00u) << C.Tool;
     }
-    Page->Clear();
-    UnregisterReportObject(TPlainAddInView::ClassRef());
 }
 
 // An add-in object that allows one of it per page.
@@ -439,12 +491,8 @@ public:
 };
 
 TEST_F(Mouse, AnAddInAllowedOncePerPageRefusesASecond) {
-    RegisterReportObject(TOnePerPageView::ClassRef(), nullptr, "One per page");
     Integer Index = -1;
-    for (Integer i = 0; i < frAddInCount(); ++i)
-        if (frAddIn(i).ClassRef == TOnePerPageView::ClassRef()) Index = i;
-    ASSERT_GE(Index, 0);
-    Form->AddObjectButton(Index); // the window was made before the registration
+    ASSERT_NO_FATAL_FAILURE(AddInTool(TOnePerPageView::ClassRef(), "One per page", Index));
     std::vector<AnsiString> Shown;
     auto Previous = SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
         Shown.push_back(R.Title + "|" + R.Text);
@@ -464,7 +512,6 @@ TEST_F(Mouse, AnAddInAllowedOncePerPageRefusesASecond) {
     EXPECT_EQ(Shown[0], "Error|You can't place two or more TOnePerPageView objects on one page.");
     EXPECT_EQ(UndoSteps(), 1);
     SetDialogResponder(Previous);
-    UnregisterReportObject(TOnePerPageView::ClassRef());
 }
 
 // ----------------------------------------------------------------- lines
@@ -586,9 +633,7 @@ TEST_F(Mouse, DraggingATopLeftHandlePastTheCornerFlipsTheObject) {
     Form->GridAlign = false;
     TfrView* M = Add(gtMemo, 100, 100, 96, 20);
     Select({M});
-    Move(100, 100);
-    Down(100, 100);
-    Move(200, 130);
+    Hold(100, 100, {200, 130});
     EXPECT_EQ(BoundsOf(M), Bounds(196, 120, 4, 10));
     EXPECT_EQ(Surface->ResizeCorner, 2);
     // The handle now follows the mouse as the bottom-right corner.
@@ -634,10 +679,7 @@ TEST_F(Mouse, ScalingAGroupKeepsItsRightEdgeExact) {
     EXPECT_EQ(B->Left + B->Width, 97);
     EXPECT_EQ(UndoSteps(), 1);
     // Twice as wide: both widths and the gap double.
-    Page->Clear();
-    TfrView* C = Add(gtMemo, 0, 0, 50, 20);
-    TfrView* D = Add(gtMemo, 60, 0, 40, 20);
-    Select({C, D});
+    const auto [C, D] = SelectedPair(Bounds(0, 0, 50, 20), Bounds(60, 0, 40, 20));
     Drag(100, 20, {{150, 20}, {200, 20}});
     EXPECT_EQ(BoundsOf(C), Bounds(0, 0, 100, 20));
     EXPECT_EQ(BoundsOf(D), Bounds(120, 0, 80, 20));
@@ -704,16 +746,12 @@ Integer MarkedOnOutline(TCanvas* C, TRect R) {
 
 TEST_F(Mouse, ARightButtonDuringARubberBandErasesItsFrame) {
     Form->GridAlign = false;
-    Move(300, 300);
-    Down(300, 300);
+    Hold(300, 300, {400, 380});
     ASSERT_TRUE(Surface->RubberBanding);
-    Move(400, 380);
     const TRect Frame = Rect(300, 300, 400, 380);
-    ASSERT_GT(MarkedOnOutline(Surface->GetCanvas(), Frame), 0) << "the frame is drawn";
-    Down(400, 380, {}, mbRight);
+    ASSERT_NO_FATAL_FAILURE(
+        RightPressErases({400, 380}, [&] { return MarkedOnOutline(Surface->GetCanvas(), Frame); }));
     EXPECT_FALSE(Surface->RubberBanding);
-    EXPECT_EQ(MarkedOnOutline(Surface->GetCanvas(), Frame), 0);
-    EXPECT_EQ(MenusOpened, 1);
 }
 
 // Stands in for the cross-tab object, which the surface knows by its class
@@ -725,7 +763,7 @@ class TfrCrossView : public TfrView {
 // A moved cross-tab object redraws the whole page; another object only the
 // region it left and the one it took.
 TEST_F(Mouse, AMovedCrossTabRedrawsTheWholePage) {
-    RegisterReportObject(TfrCrossView::ClassRef(), nullptr, "Cross-tab");
+    RegisterAddIn(TfrCrossView::ClassRef(), "Cross-tab");
     Form->GridAlign = false;
     Form->ShowContentsWhileMoving = 1;
     for (bool Cross : {false, true}) {
@@ -739,16 +777,11 @@ TEST_F(Mouse, AMovedCrossTabRedrawsTheWholePage) {
         Select({A});
         Surface->Draw(10000, nullptr);
         Surface->GetCanvas()->SetPixel(500, 400, clBlack); // a speck far from the object
-        Move(120, 110);
-        Down(120, 110);
-        Move(170, 110);
-        Up(170, 110);
+        Drag(120, 110, {{170, 110}});
         EXPECT_EQ(A->Left, 150);
         EXPECT_EQ(Pixel(500, 400), Cross ? clWhite : clBlack);
         Form->SurfaceUndoLog.clear();
     }
-    Page->Clear();
-    UnregisterReportObject(TfrCrossView::ClassRef());
 }
 
 // An object that counts its Resized notifications.
@@ -766,7 +799,7 @@ public:
 // up; a move tells it nothing.
 TEST_F(Mouse, AResizedObjectHearsOfItOnceAtTheEnd) {
     // Registered: the undo step copies the object by its class.
-    RegisterReportObject(TSizeCountingView::ClassRef(), nullptr, "Counting");
+    RegisterAddIn(TSizeCountingView::ClassRef(), "Counting");
     Form->GridAlign = false;
     struct {
         TPoint From;
@@ -798,26 +831,15 @@ TEST_F(Mouse, AResizedObjectHearsOfItOnceAtTheEnd) {
         EXPECT_EQ(Rect(V->Left, V->Top, V->Left + V->Width, V->Top + V->Height), C.Bounds);
         Form->SurfaceUndoLog.clear();
     }
-    Page->Clear();
-    UnregisterReportObject(TSizeCountingView::ClassRef());
 }
 
 TEST_F(Mouse, DraggingPastTheVisibleEdgeScrollsOnlyWithThePlainLeftButton) {
-    Form->GridAlign = false;
-    Form->ShowContentsWhileMoving = 0;
     Form->UnlimitedHeight = true;
     // A low window, so that the rows read back lie on the screen.
-    Form->SetBounds(0, 0, Form->GetWidth(), 400);
-    Application->ProcessMessages();
-    Surface->Place();
+    TfrView* A = HoldInASmallWindow({Form->GetWidth(), 400}, Bounds(100, 200, 60, 30), {120, 225});
     TScrollBox* Box = Form->ScrollBox1;
     const Integer H = Box->GetClientHeight(), Top = Surface->GetTop();
     ASSERT_GT(Box->ContentSize().y, H + 100);
-    TfrView* A = Add(gtMemo, 100, 200, 60, 30);
-    Select({A});
-    Surface->Draw(10000, nullptr);
-    Move(120, 225);
-    Down(120, 225);
     // Ctrl held: no scroll.
     const Integer Below = H - Top + 40; // 40 pixels under the visible bottom
     Surface->MouseMove(TShiftState{ssLeft, ssCtrl}, 120, Below);
@@ -1080,10 +1102,7 @@ TEST_F(Mouse, SharedEdgesSplitFromEitherSideUnlessAWidthWouldVanish) {
         {61, 10, 50, 60},                    // the left object would be 0 wide
     };
     for (const auto& C : Cases) {
-        Page->Clear();
-        TfrView* L = Add(gtMemo, 10, 10, 50, 20);
-        TfrView* R = Add(gtMemo, 60, 10, 50, 20);
-        Select({L, R});
+        const auto [L, R] = SelectedPair(Bounds(10, 10, 50, 20), Bounds(60, 10, 50, 20));
         Move(C.GrabX, 15);
         EXPECT_EQ(Surface->GetCursor(), -14) << C.GrabX;
         Down(C.GrabX, 15);
@@ -1095,10 +1114,7 @@ TEST_F(Mouse, SharedEdgesSplitFromEitherSideUnlessAWidthWouldVanish) {
         EXPECT_EQ(L->Top, 10);
     }
     // Three pixels off the edge is a plain move.
-    Page->Clear();
-    TfrView* L = Add(gtMemo, 10, 10, 50, 20);
-    TfrView* R = Add(gtMemo, 60, 10, 50, 20);
-    Select({L, R});
+    SelectedPair(Bounds(10, 10, 50, 20), Bounds(60, 10, 50, 20));
     Move(63, 15);
     EXPECT_EQ(Surface->GetCursor(), 0);
 }
@@ -1529,15 +1545,10 @@ Integer MarkedIn(TCanvas* C, TRect R) {
 TEST_F(Mouse, ARightButtonWhileDrawingALineErasesTheRubberLine) {
     Form->GridAlign = false;
     Form->PressTool(LineTool);
-    Move(100, 100);
-    Down(100, 100);
-    Move(200, 104);
+    Hold(100, 100, {200, 104});
     const TRect Around = Rect(95, 95, 205, 110);
-    ASSERT_GT(MarkedIn(Surface->GetCanvas(), Around), 0) << "the rubber line is drawn";
-    Down(200, 104, {}, mbRight);
-    EXPECT_FALSE(Surface->ButtonDown);
-    EXPECT_EQ(MarkedIn(Surface->GetCanvas(), Around), 0);
-    EXPECT_EQ(MenusOpened, 1);
+    ASSERT_NO_FATAL_FAILURE(
+        RightPressErases({200, 104}, [&] { return MarkedIn(Surface->GetCanvas(), Around); }));
     // The left up that follows draws no line and leaves the page clean.
     Up(200, 104);
     EXPECT_TRUE(Page->Objects.empty());
@@ -1552,9 +1563,7 @@ TEST_F(Mouse, ARightButtonWhileDrawingALineErasesTheRubberLine) {
 TEST_F(Mouse, ALeftUpAfterARightClickMidDragIsIgnored) {
     Form->GridAlign = false;
     Form->PressTool(TextTool);
-    Move(100, 100);
-    Down(100, 100);
-    Move(200, 160);
+    Hold(100, 100, {200, 160});
     const TRect Dragged = Rect(100, 100, 200, 160);
     ASSERT_GT(MarkedOnOutline(Surface->GetCanvas(), Dragged), 0);
     Down(200, 160, {}, mbRight);
@@ -1577,6 +1586,74 @@ TEST_F(Mouse, ALeftUpAfterARightClickMidDragIsIgnored) {
     EXPECT_EQ(Page->Objects.size(), 1u);
 }
 
+// The surface's pixels in a rectangle, edges included, row by row.
+std::vector<TColor> PixelsIn(TCanvas* C, TRect R) {
+    std::vector<TColor> P;
+    for (Integer Y = R.Top; Y <= R.Bottom; ++Y)
+        for (Integer X = R.Left; X <= R.Right; ++X)
+            P.push_back(C->GetPixel(X, Y));
+    return P;
+}
+
+// A right click in the middle of moving, resizing, scaling or splitting
+// ends the drag as its left up would: no outline or splitter line stays on
+// the page, the objects are drawn where the drag put them (the page reads as
+// a fresh paint of it), the drag's one undo step stays recorded, and the
+// left up that follows changes nothing. A click off the objects unselects
+// them only after the drag's outlines are gone.
+TEST_F(Mouse, ARightClickMidDragLeavesTheObjectsDrawnWhereTheDragPutThem) {
+    Form->GridAlign = false;
+    // A lies at (100, 100), 50 x 20; B, when there is one, 50 x 20 beside it.
+    struct {
+        const char* What;
+        Integer BLeft;        // 0: A alone
+        Integer Restrictions; // A's
+        TPoint From, To;
+        TRect AAfter, BAfter;
+        Integer SelectedAfter;
+    } Cases[] = {
+        {"moving", 0, 0, {110, 110}, {150, 130}, Bounds(140, 120, 50, 20), {}, 1},
+        {"resizing", 0, 0, {150, 120}, {180, 140}, Bounds(100, 100, 80, 40), {}, 1},
+        // The object stays: the click lands off it and unselects it.
+        {"moving a fixed object", 0, frrfDontMove, {110, 110}, {250, 150}, Bounds(100, 100, 50, 20), {}, 0},
+        {"splitting", 150, 0, {150, 110}, {160, 110}, Bounds(100, 100, 60, 20), Bounds(160, 100, 40, 20), 2},
+        {"scaling", 200, 0, {250, 120}, {300, 120}, Bounds(100, 100, 67, 20), Bounds(233, 100, 67, 20), 2},
+    };
+    const TRect Area = Rect(80, 80, 330, 170);
+    for (Byte Contents : {0, 1})
+        for (const auto& C : Cases) {
+            SCOPED_TRACE(testing::Message() << C.What << (Contents ? ", contents shown" : ", outlines"));
+            Form->ShowContentsWhileMoving = Contents;
+            Page->Clear();
+            Form->SurfaceUndoLog.clear();
+            MenusOpened = 0;
+            TfrView* A = Add(gtMemo, 100, 100, 50, 20, "A");
+            A->Restrictions = Word(C.Restrictions);
+            TfrView* B = C.BLeft ? Add(gtMemo, C.BLeft, 100, 50, 20, "B") : nullptr;
+            if (B)
+                Select({A, B});
+            else
+                Select({A});
+            Surface->Draw(10000, nullptr);
+            Hold(C.From.X, C.From.Y, C.To);
+            Down(C.To.X, C.To.Y, {}, mbRight);
+            EXPECT_FALSE(Surface->ButtonDown);
+            EXPECT_EQ(MenusOpened, 1);
+            Up(C.To.X, C.To.Y);
+            EXPECT_EQ(BoundsOf(A), C.AAfter);
+            if (B) EXPECT_EQ(BoundsOf(B), C.BAfter);
+            EXPECT_EQ(SelectedCount, C.SelectedAfter);
+            EXPECT_EQ(UndoSteps(), 1);
+            // What a fresh paint of the page shows: white under it, then drawn.
+            TCanvas* Canvas = Surface->GetCanvas();
+            const std::vector<TColor> Shown = PixelsIn(Canvas, Area);
+            Canvas->GetBrush()->SetColor(clWhite);
+            Canvas->FillRect(Area);
+            Surface->Draw(10000, nullptr);
+            EXPECT_TRUE(Shown == PixelsIn(Canvas, Area)) << "the page keeps what the drag drew";
+        }
+}
+
 // A right-button up does nothing, whatever the left button is doing.
 TEST_F(Mouse, ARightButtonUpDoesNothing) {
     Form->GridAlign = false;
@@ -1595,9 +1672,7 @@ TEST_F(Mouse, ARightButtonUpDoesNothing) {
         SCOPED_TRACE(C.What);
         Select({});
         Form->PressTool(C.Tool);
-        Move(C.From.X, C.From.Y);
-        Down(C.From.X, C.From.Y);
-        Move(C.To.X, C.To.Y);
+        Hold(C.From.X, C.From.Y, C.To);
         const size_t Count = Page->Objects.size();
         const TRect Where = BoundsOf(A);
         const bool Banding = Surface->RubberBanding;
@@ -1717,10 +1792,7 @@ TEST_F(Mouse, AGroupFrameStopsAtItsOwnLeftAndTop) {
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(testing::Message() << C.To.X << "," << C.To.Y);
-        Page->Clear();
-        TfrView* A = Add(gtMemo, 0, 0, 50, 20);
-        TfrView* B = Add(gtMemo, 60, 0, 40, 20);
-        Select({A, B});
+        const auto [A, B] = SelectedPair(Bounds(0, 0, 50, 20), Bounds(60, 0, 40, 20));
         Move(100, 20);
         ASSERT_EQ(Surface->GetCursor(), -8);
         Down(100, 20);
@@ -1746,10 +1818,7 @@ TEST_F(Mouse, GroupScalingRoundsHalvesToEven) {
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.To);
-        Page->Clear();
-        TfrView* A = Add(gtMemo, 0, 0, 10, 20);
-        TfrView* B = Add(gtMemo, 10, 0, 10, 20);
-        Select({A, B});
+        const auto [A, B] = SelectedPair(Bounds(0, 0, 10, 20), Bounds(10, 0, 10, 20));
         Drag(20, 20, {{C.To, 20}});
         EXPECT_EQ(BoundsOf(A), C.A);
         EXPECT_EQ(BoundsOf(B), C.B);
@@ -1817,19 +1886,10 @@ TEST_F(Mouse, AScaledOrMovedGroupIsRedrawnAtTheUp) {
 }
 
 TEST_F(Mouse, DraggingPastTheVisibleRightEdgeScrollsAcross) {
-    Form->GridAlign = false;
-    Form->ShowContentsWhileMoving = 0;
-    Form->SetBounds(0, 0, 400, Form->GetHeight());
-    Application->ProcessMessages();
-    Surface->Place();
+    TfrView* A = HoldInASmallWindow({400, Form->GetHeight()}, Bounds(100, 100, 60, 30), {120, 110});
     TScrollBox* Box = Form->ScrollBox1;
     const Integer W = Box->GetClientWidth(), Left = Surface->GetLeft();
     ASSERT_GT(Box->ContentSize().x, W + 100);
-    TfrView* A = Add(gtMemo, 100, 100, 60, 30);
-    Select({A});
-    Surface->Draw(10000, nullptr);
-    Move(120, 110);
-    Down(120, 110);
     const Integer Beyond = W - Left + 40; // 40 pixels right of the visible edge
     Surface->MouseMove(TShiftState{ssLeft, ssAlt}, Beyond, 110);
     EXPECT_EQ(Box->GetHorzPosition(), 0);
