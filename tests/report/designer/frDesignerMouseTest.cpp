@@ -1638,6 +1638,7 @@ TEST_F(Mouse, ARightClickMidDragLeavesTheObjectsDrawnWhereTheDragPutThem) {
             Hold(C.From.X, C.From.Y, C.To);
             Down(C.To.X, C.To.Y, {}, mbRight);
             EXPECT_FALSE(Surface->ButtonDown);
+            EXPECT_EQ(Surface->ResizeCorner, 0) << "the next resize would move this drag's corner";
             EXPECT_EQ(MenusOpened, 1);
             Up(C.To.X, C.To.Y);
             EXPECT_EQ(BoundsOf(A), C.AAfter);
