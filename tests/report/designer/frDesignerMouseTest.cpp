@@ -70,6 +70,18 @@ protected:
         Move(To.X, To.Y);
     }
 
+    // An insertion with Tool: pointing at From, pressed, moved along Path and
+    // let go at its end.
+    void InsertAlong(Integer Tool, TPoint From, const std::vector<TPoint>& Path) {
+        Form->PressTool(Tool);
+        Move(From.X, From.Y);
+        Down(From.X, From.Y);
+        for (const TPoint& P : Path)
+            Move(P.X, P.Y);
+        const TPoint End = Path.empty() ? From : Path.back();
+        Up(End.X, End.Y);
+    }
+
     // A right press at At while a drag shows something on the page: Shown
     // counts its pixels, there before the press and gone after it, with the
     // button up and the context menu opened.
@@ -138,15 +150,9 @@ TEST_F(Mouse, TextToolInsertsAtTheSnappedPointWithTheDefaultOrDraggedSize) {
     };
     for (const auto& C : Cases) {
         Form->GridSize = C.Grid;
-        Form->PressTool(TextTool);
-        Move(C.From.X, C.From.Y);
-        Down(C.From.X, C.From.Y);
-        for (const TPoint& P : C.Path)
-            Move(P.X, P.Y);
-        const TPoint End = C.Path.empty() ? C.From : C.Path.back();
         const size_t Before = Page->Objects.size();
         const Integer Undo = UndoSteps();
-        Up(End.X, End.Y);
+        InsertAlong(TextTool, C.From, C.Path);
         ASSERT_EQ(Page->Objects.size(), Before + 1);
         EXPECT_EQ(Last()->Kind, gtMemo);
         EXPECT_EQ(BoundsOf(Last()), C.Expected) << C.Grid << " " << C.From.X;
@@ -268,15 +274,9 @@ TEST_F(Mouse, PictureToolInsertsAtTheSnappedPointWithTheShownOrDraggedSize) {
         {{100, 100}, {{101, 200}}, Bounds(100, 100, 36, 36)},              // flat in x
     };
     for (const auto& C : Cases) {
-        Form->PressTool(gtPicture);
-        Move(C.From.X, C.From.Y);
-        Down(C.From.X, C.From.Y);
-        for (const TPoint& P : C.Path)
-            Move(P.X, P.Y);
-        const TPoint End = C.Path.empty() ? C.From : C.Path.back();
         const size_t Before = Page->Objects.size();
         const Integer Undo = UndoSteps();
-        Up(End.X, End.Y);
+        InsertAlong(gtPicture, C.From, C.Path);
         ASSERT_EQ(Page->Objects.size(), Before + 1);
         EXPECT_EQ(Last()->Kind, gtPicture);
         EXPECT_EQ(Last()->ClassName(), "TfrPictureView");
