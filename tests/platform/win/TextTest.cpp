@@ -261,9 +261,10 @@ TEST(TextFontTest, RealFontsMeasureAndDrawConsistently) {
     GetTextExtentPoint32A(DC, "Hello", 5, &S);
     int Widths[256];
     GetCharWidth32A(DC, 0, 255, Widths);
-    EXPECT_EQ(S.cx, Widths[static_cast<unsigned char>('H')] + Widths[static_cast<unsigned char>('e')] + 2 * Widths[static_cast<unsigned char>('l')] + Widths[static_cast<unsigned char>('o')]);
+    auto Width = [&Widths](char C) { return Widths[static_cast<unsigned char>(C)]; };
+    EXPECT_EQ(S.cx, Width('H') + Width('e') + 2 * Width('l') + Width('o'));
     EXPECT_GT(S.cx, 15);
-    EXPECT_GT(Widths[static_cast<unsigned char>('W')], Widths[static_cast<unsigned char>('i')]) << "a proportional face";
+    EXPECT_GT(Width('W'), Width('i')) << "a proportional face";
     SetBkMode(DC, TRANSPARENT);
     TextOutA(DC, 10, 10, "Hello", 5);
     int Dark = 0, Outside = 0;
@@ -407,8 +408,9 @@ TEST(TextFontTest, AFontMeasuresAfreshWhenTheMetricsChange) {
     GetTextExtentPoint32A(DC, "iiiiWWWW", 8, &Real);
     int Widths[256];
     GetCharWidth32A(DC, 0, 255, Widths);
-    EXPECT_EQ(Real.cx, 4 * Widths[static_cast<unsigned char>('i')] + 4 * Widths[static_cast<unsigned char>('W')]);
-    EXPECT_NE(Widths[static_cast<unsigned char>('i')], Widths[static_cast<unsigned char>('W')]) << "a proportional face";
+    auto Width = [&Widths](char C) { return Widths[static_cast<unsigned char>(C)]; };
+    EXPECT_EQ(Real.cx, 4 * Width('i') + 4 * Width('W'));
+    EXPECT_NE(Width('i'), Width('W')) << "a proportional face";
     SetFixedFontMetrics(true);
     GetTextExtentPoint32A(DC, "iiiiWWWW", 8, &FixedAgain);
     EXPECT_EQ(FixedAgain.cx, Fixed.cx);

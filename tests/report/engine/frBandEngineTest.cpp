@@ -1327,7 +1327,8 @@ TEST_F(BandEngine, ColumnHeadersAndFootersFrameEveryPageColumn) {
     AddBand(btColumnFooter, 50 + H, 20, "CF");
     AddMemo("cf", 5, 50 + H, 60, 18, "CF");
     Prepare();
-    EXPECT_EQ(Order(), Strings({"CH", "M1", "M2", "M3", "CF", "CH", "M4", "M5", "M6", "CF", "CH", "M7", "CF"}));
+    EXPECT_EQ(Order(),
+              Strings({"CH", "M1", "M2", "M3", "CF", "CH", "M4", "M5", "M6", "CF", "CH", "M7", "CF"}));
     const Integer Y = Page->TopMargin(),
                   Column = (Page->RightMargin() - Page->LeftMargin() - Page->ColumnGap) / 2 + Page->ColumnGap;
     struct TWhere {

@@ -522,7 +522,8 @@ TEST_F(DbfIdxFileBuild, CharacterTagsOfRandomTablesHoldWhatInsertingGives) {
         else
             for (int B = 1; B < 256; ++B)
                 if (Weights[B] == Weights[B - 1] || Weights[B] < Weights[B - 1]) Seen.insert("weighed");
-        if (Weights && Weights[static_cast<unsigned char>('a')] == Weights[static_cast<unsigned char>('A')]) Seen.insert("case-blind");
+        if (Weights && Weights[static_cast<unsigned char>('a')] == Weights[static_cast<unsigned char>('A')])
+            Seen.insert("case-blind");
         if (Round % 2)
             File->RebuildIndex(Built.get(), "");
         else {
