@@ -61,11 +61,12 @@ bench: deps-test
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELDRO_TESTS=OFF -DKELDRO_BENCH=ON
 	cmake --build build/bench -j $(JOBS)
 
-# Optimised as the test build's libraries are: a whole program start per
-# input (the window settings) ran at a few inputs a minute unoptimised.
+# Optimised as the test build's libraries are, and its libraries compiled
+# in batches as there: a whole program start per input (the window settings)
+# ran at a few inputs a minute unoptimised.
 fuzz: deps-test
 	cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELDRO_TESTS=OFF -DKELDRO_FUZZ=ON \
-	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DKELDRO_UNITY=ON
 	cmake --build build/fuzz -j $(JOBS)
 
 # Every fuzz target for FUZZ_SECONDS from its seeds (fuzz/seeds.txt); what
