@@ -1733,6 +1733,30 @@ TEST_F(Mouse, PressesThatLeaveNothingSelectedForgetTheGroup) {
     }
 }
 
+// The selection emptied under the pointer while it rests on the group's
+// corner handle (Delete) leaves that handle's cursor: the next press forgets
+// the group's bounds itself, so the drag scales nothing that is gone.
+TEST_F(Mouse, APressAfterTheGroupWasDeletedUnderItsHandleScalesNothing) {
+    Form->GridAlign = false;
+    TfrView* A = Add(gtMemo, 100, 100, 50, 20);
+    TfrView* B = Add(gtMemo, 200, 100, 50, 20);
+    TfrView* Kept = Add(gtMemo, 100, 300, 50, 20);
+    Select({A, B});
+    ASSERT_TRUE(SelectionBoundsValid);
+    Move(250, 120);
+    ASSERT_NE(Surface->GetCursor(), crDefault) << "the pointer rests on the group's corner";
+    Form->DeleteObjects();
+    ASSERT_EQ(SelectedCount, 0);
+    ASSERT_EQ(Page->Objects.size(), 1u);
+    Down(250, 120);
+    EXPECT_EQ(Surface->BottomRightIndex, -1);
+    EXPECT_FALSE(SelectionBoundsValid);
+    Move(300, 200);
+    Up(300, 200);
+    EXPECT_EQ(BoundsOf(Kept), Bounds(100, 300, 50, 20));
+    EXPECT_EQ(Page->Objects.size(), 1u);
+}
+
 TEST_F(Mouse, AnyMouseMoveEndsTheFieldsDragsFirstOver) {
     auto* List = new TListBox(Form);
     List->SetParent(Form);
