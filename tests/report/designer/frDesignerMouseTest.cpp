@@ -1738,10 +1738,8 @@ TEST_F(Mouse, PressesThatLeaveNothingSelectedForgetTheGroup) {
 // the group's bounds itself, so the drag scales nothing that is gone.
 TEST_F(Mouse, APressAfterTheGroupWasDeletedUnderItsHandleScalesNothing) {
     Form->GridAlign = false;
-    TfrView* A = Add(gtMemo, 100, 100, 50, 20);
-    TfrView* B = Add(gtMemo, 200, 100, 50, 20);
+    SelectedPair(Bounds(100, 100, 50, 20), Bounds(200, 100, 50, 20));
     TfrView* Kept = Add(gtMemo, 100, 300, 50, 20);
-    Select({A, B});
     ASSERT_TRUE(SelectionBoundsValid);
     Move(250, 120);
     ASSERT_NE(Surface->GetCursor(), crDefault) << "the pointer rests on the group's corner";
