@@ -205,6 +205,13 @@ HBRUSH SysBrushArg(int Index) {
     return reinterpret_cast<HBRUSH>(static_cast<std::uintptr_t>(Index + 1));
 }
 
+std::size_t CountDiffering(const std::vector<std::uint32_t>& A, const std::vector<std::uint32_t>& B) {
+    std::size_t Differ = 0;
+    for (std::size_t I = 0; I < A.size() && I < B.size(); ++I)
+        Differ += A[I] != B[I];
+    return Differ;
+}
+
 } // namespace
 
 TEST(GdiFastTest, FillRectMatchesTheGeneralPath) {
@@ -550,10 +557,7 @@ TEST(GdiFastTest, ThePlainRowLoopsGiveWhatTheWideOnesGive) {
                 const std::vector<std::uint32_t> Wide = Draw(G, Code, Fast, true),
                                                  Plain = Draw(G, Code, Fast, false);
                 ASSERT_EQ(Wide.size(), Plain.size());
-                std::size_t Differ = 0;
-                for (std::size_t I = 0; I < Wide.size(); ++I)
-                    Differ += Wide[I] != Plain[I];
-                EXPECT_EQ(Differ, 0u);
+                EXPECT_EQ(CountDiffering(Wide, Plain), 0u);
             }
 }
 
@@ -611,6 +615,22 @@ bool InsideClip(const TRuleClip& Clip, int X, int Y) {
     return In(Clip.Keep) && !In(Clip.Hole);
 }
 
+// Draw runs under one way of drawing (0: fast path and wide rows; 1: general
+// path, wide rows; 2: general path, plain loops) on DC with a solid brush of
+// Color and Clip applied; the brush and the ways are put back after.
+template <class Fn> void DrawByWay(HDC DC, int Way, COLORREF Color, const TRuleClip& Clip, Fn Draw) {
+    HBRUSH Brush = CreateSolidBrush(Color);
+    HGDIOBJ Old = SelectObject(DC, Brush);
+    ApplyClip(DC, Clip);
+    SetGdiFastPaths(Way == 0);
+    SetGdiWideRows(Way != 2);
+    Draw();
+    SetGdiWideRows(true);
+    SetGdiFastPaths(true);
+    SelectObject(DC, Old);
+    DeleteObject(Brush);
+}
+
 std::vector<std::uint32_t> Words(HBITMAP B) {
     const TSurface& S = *BitmapOf(B)->Surface;
     std::vector<std::uint32_t> Out;
@@ -656,25 +676,15 @@ TEST(GdiFastTest, StretchedBlitsMatchTheRuleAtEveryScaleAndEdge) {
                                  std::to_string(Way));
                     TScene S(TKind::TopDown, TKind::BottomUp);
                     const std::vector<std::uint32_t> Dst = Words(S.DstBitmap), Src = Words(S.SrcBitmap);
-                    HBRUSH Brush = CreateSolidBrush(RGB(120, 7, 77));
-                    HGDIOBJ OldBrush = SelectObject(S.Dst, Brush);
-                    ApplyClip(S.Dst, Clip);
-                    SetGdiFastPaths(Way == 0);
-                    SetGdiWideRows(Way != 2);
-                    EXPECT_TRUE(StretchBlt(S.Dst, G.X, G.Y, G.Width, G.Height, S.Src, G.SrcX, G.SrcY,
-                                           G.SrcWidth, G.SrcHeight, static_cast<DWORD>(Code) << 16));
-                    SetGdiWideRows(true);
-                    SetGdiFastPaths(true);
-                    SelectObject(S.Dst, OldBrush);
-                    DeleteObject(Brush);
+                    DrawByWay(S.Dst, Way, RGB(120, 7, 77), Clip, [&] {
+                        EXPECT_TRUE(StretchBlt(S.Dst, G.X, G.Y, G.Width, G.Height, S.Src, G.SrcX, G.SrcY,
+                                               G.SrcWidth, G.SrcHeight, static_cast<DWORD>(Code) << 16));
+                    });
                     const std::vector<std::uint32_t> Want =
                         ByTheRule(G, Code, ColorToPixel(RGB(120, 7, 77)), Dst, Src,
                                   [&Clip](int X, int Y) { return InsideClip(Clip, X, Y); });
                     const std::vector<std::uint32_t> Got = Words(S.DstBitmap);
-                    std::size_t Differ = 0;
-                    for (std::size_t I = 0; I < Got.size(); ++I)
-                        Differ += Got[I] != Want[I];
-                    EXPECT_EQ(Differ, 0u);
+                    EXPECT_EQ(CountDiffering(Got, Want), 0u);
                     EXPECT_EQ(Words(S.SrcBitmap), Src) << "the source changed";
                 }
 }
@@ -711,26 +721,16 @@ TEST(GdiFastTest, BlitsOntoTheSameSurfaceMatchTheRuleInEveryDirection) {
                                      std::to_string(static_cast<int>(Kind)));
                         TScene S(Kind, TKind::TopDown);
                         const std::vector<std::uint32_t> Before = Words(S.DstBitmap);
-                        HBRUSH Brush = CreateSolidBrush(RGB(3, 140, 250));
-                        HGDIOBJ OldBrush = SelectObject(S.Dst, Brush);
-                        ApplyClip(S.Dst, Clip);
-                        SetGdiFastPaths(Way == 0);
-                        SetGdiWideRows(Way != 2);
-                        EXPECT_TRUE(StretchBlt(S.Dst, G.X, G.Y, G.Width, G.Height, S.Dst, G.SrcX, G.SrcY,
-                                               G.SrcWidth, G.SrcHeight, static_cast<DWORD>(Code) << 16));
-                        SetGdiWideRows(true);
-                        SetGdiFastPaths(true);
-                        SelectObject(S.Dst, OldBrush);
-                        DeleteObject(Brush);
+                        DrawByWay(S.Dst, Way, RGB(3, 140, 250), Clip, [&] {
+                            EXPECT_TRUE(StretchBlt(S.Dst, G.X, G.Y, G.Width, G.Height, S.Dst, G.SrcX, G.SrcY,
+                                                   G.SrcWidth, G.SrcHeight, static_cast<DWORD>(Code) << 16));
+                        });
                         // The source seen through the destination DC's own visible area: all of the surface.
                         const std::vector<std::uint32_t> Want =
                             ByTheRule(G, Code, ColorToPixel(RGB(3, 140, 250)), Before, Before,
                                       [&Clip](int X, int Y) { return InsideClip(Clip, X, Y); });
                         const std::vector<std::uint32_t> Got = Words(S.DstBitmap);
-                        std::size_t Differ = 0;
-                        for (std::size_t I = 0; I < Got.size(); ++I)
-                            Differ += Got[I] != Want[I];
-                        EXPECT_EQ(Differ, 0u);
+                        EXPECT_EQ(CountDiffering(Got, Want), 0u);
                     }
 }
 
@@ -749,17 +749,10 @@ TEST(GdiFastTest, SolidPatternFillsMatchTheRuleForEveryRasterOperation) {
                                  std::to_string(Way));
                     TScene S(TKind::TopDown, TKind::TopDown);
                     const std::vector<std::uint32_t> Before = Words(S.DstBitmap);
-                    HBRUSH Solid = CreateSolidBrush(RGB(9, 200, 7));
-                    HGDIOBJ OldBrush = SelectObject(S.Dst, Solid);
-                    ApplyClip(S.Dst, Clip);
-                    SetGdiFastPaths(Way == 0);
-                    SetGdiWideRows(Way != 2);
-                    EXPECT_TRUE(
-                        PatBlt(S.Dst, B.Left, B.Top, B.Right, B.Bottom, static_cast<DWORD>(Code) << 16));
-                    SetGdiWideRows(true);
-                    SetGdiFastPaths(true);
-                    SelectObject(S.Dst, OldBrush);
-                    DeleteObject(Solid);
+                    DrawByWay(S.Dst, Way, RGB(9, 200, 7), Clip, [&] {
+                        EXPECT_TRUE(
+                            PatBlt(S.Dst, B.Left, B.Top, B.Right, B.Bottom, static_cast<DWORD>(Code) << 16));
+                    });
                     const TRect Area = Normalized({B.Left, B.Top, B.Left + B.Right, B.Top + B.Bottom});
                     std::vector<std::uint32_t> Want = Before;
                     for (int Y = 0; Y < H; ++Y)
@@ -771,10 +764,7 @@ TEST(GdiFastTest, SolidPatternFillsMatchTheRuleForEveryRasterOperation) {
                                     (Rop3(static_cast<BYTE>(Code), Brush, 0, D) & 0x00FFFFFFu);
                             }
                     const std::vector<std::uint32_t> Got = Words(S.DstBitmap);
-                    std::size_t Differ = 0;
-                    for (std::size_t I = 0; I < Got.size(); ++I)
-                        Differ += Got[I] != Want[I];
-                    EXPECT_EQ(Differ, 0u);
+                    EXPECT_EQ(CountDiffering(Got, Want), 0u);
                 }
 }
 
@@ -909,19 +899,13 @@ TEST(GdiFastTest, WholeFactorStretchesMatchTheGeneralPathAtEveryEdge) {
                         TSizedSurface Dst(DstW, DstH, 1, TAlpha::Mixed), Src(SrcW, SrcH, 2, Alpha);
                         const std::vector<std::uint32_t> Before = Words(Dst.Bitmap),
                                                          Source = Words(Src.Bitmap);
-                        HBRUSH Solid = CreateSolidBrush(RGB(120, 7, 77));
-                        HGDIOBJ OldBrush = SelectObject(Dst.DC, Solid);
-                        ApplyClip(Dst.DC, Clip);
-                        SetGdiFastPaths(Way == 0);
-                        SetGdiWideRows(Way != 2);
-                        const unsigned long Calls = GdiFastPathCalls();
-                        EXPECT_TRUE(StretchBlt(Dst.DC, G.X, G.Y, G.Width, G.Height, Src.DC, G.SrcX, G.SrcY,
-                                               G.SrcWidth, G.SrcHeight, static_cast<DWORD>(Op.Code) << 16));
-                        const bool TookFast = GdiFastPathCalls() != Calls;
-                        SetGdiWideRows(true);
-                        SetGdiFastPaths(true);
-                        SelectObject(Dst.DC, OldBrush);
-                        DeleteObject(Solid);
+                        bool TookFast = false;
+                        DrawByWay(Dst.DC, Way, RGB(120, 7, 77), Clip, [&] {
+                            const unsigned long Calls = GdiFastPathCalls();
+                            EXPECT_TRUE(StretchBlt(Dst.DC, G.X, G.Y, G.Width, G.Height, Src.DC, G.SrcX, G.SrcY,
+                                                   G.SrcWidth, G.SrcHeight, static_cast<DWORD>(Op.Code) << 16));
+                            TookFast = GdiFastPathCalls() != Calls;
+                        });
                         EXPECT_EQ(TookFast, Way == 0 && Op.Code == 0xCC && Clip.Hole.Right == 0);
                         EXPECT_EQ(Words(Src.Bitmap), Source) << "the source changed";
                         Results[Way] = Words(Dst.Bitmap);
