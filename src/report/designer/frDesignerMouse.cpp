@@ -346,7 +346,9 @@ void TfrDesignerPage::MouseMove(TShiftState Shift, int X, int Y) {
     DragInsert = false;
     const bool Align = Aligned(Shift);
     const Integer G = OwnerWindow->GridSize;
-    if (UndoPending && ButtonDown && !RubberBanding && FCursorKind != crPencil) {
+    // With nothing selected (the group deleted under a resting handle, the
+    // last object shift-clicked away) a drag changes nothing to undo.
+    if (UndoPending && ButtonDown && !RubberBanding && FCursorKind != crPencil && SelectedCount > 0) {
         Integer DX = X - PrevX, DY = Y - PrevY;
         if (GridStep(Align, G, DX, DY)) {
             // A band dragged alone takes the objects inside it along: they
@@ -746,8 +748,11 @@ void TfrDesignerPage::FinishDrag() {
         RedrawSelection();
         OwnerWindow->SelectionFollows();
     } else {
-        RedrawSelection();
+        // The bounds first: a move-restricted object left behind can change
+        // which object is the group's bottom-right one, and the handles the
+        // redraw puts on must be those the next press takes off.
         ComputeSelectionBounds();
+        RedrawSelection();
         OwnerWindow->InspectorRefresh();
         OwnerWindow->UpdateStatus();
     }

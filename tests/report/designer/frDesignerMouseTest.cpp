@@ -1655,6 +1655,49 @@ TEST_F(Mouse, ARightClickMidDragLeavesTheObjectsDrawnWhereTheDragPutThem) {
         }
 }
 
+// A group move that leaves a move-restricted object behind can change which
+// object is the group's bottom-right one. The handles drawn at the left up
+// are those of the group as it now lies, so the next press takes them off
+// again and leaves no mark behind.
+TEST_F(Mouse, AGroupMoveThatChangesTheBottomRightObjectLeavesNoStrayHandle) {
+    Form->GridAlign = false;
+    const TRect Area = Rect(20, 80, 280, 150);
+    TCanvas* Canvas = Surface->GetCanvas();
+    // Whether the page reads as a fresh paint of it (which it then is).
+    auto FreshlyPainted = [&] {
+        const std::vector<TColor> Shown = PixelsIn(Canvas, Area);
+        Canvas->GetBrush()->SetColor(clWhite);
+        Canvas->FillRect(Area);
+        Surface->Draw(10000, nullptr);
+        return Shown == PixelsIn(Canvas, Area);
+    };
+    for (Byte Contents : {0, 1})
+        for (bool AfterPress : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (Contents ? "contents shown" : "outlines")
+                                            << (AfterPress ? ", after the next press" : ", after the up"));
+            Form->ShowContentsWhileMoving = Contents;
+            Page->Clear();
+            TfrView* Fixed = Add(gtMemo, 100, 100, 50, 20, "Fixed");
+            Fixed->Restrictions = frrfDontMove;
+            TfrView* Moved = Add(gtMemo, 200, 100, 50, 20, "Moved");
+            Select({Fixed, Moved});
+            ASSERT_EQ(Surface->BottomRightIndex, 1);
+            Surface->Draw(10000, nullptr);
+            Hold(210, 110, {60, 110});
+            Up(60, 110);
+            ASSERT_EQ(BoundsOf(Moved), Bounds(50, 100, 50, 20));
+            ASSERT_EQ(BoundsOf(Fixed), Bounds(100, 100, 50, 20));
+            EXPECT_EQ(Surface->BottomRightIndex, 0);
+            if (AfterPress) {
+                // A press off the group takes its handles away with the selection.
+                Down(250, 140);
+                Up(250, 140);
+                EXPECT_EQ(SelectedCount, 0);
+            }
+            EXPECT_TRUE(FreshlyPainted());
+        }
+}
+
 // A right-button up does nothing, whatever the left button is doing.
 TEST_F(Mouse, ARightButtonUpDoesNothing) {
     Form->GridAlign = false;
@@ -1746,6 +1789,7 @@ TEST_F(Mouse, APressAfterTheGroupWasDeletedUnderItsHandleScalesNothing) {
     Form->DeleteObjects();
     ASSERT_EQ(SelectedCount, 0);
     ASSERT_EQ(Page->Objects.size(), 1u);
+    const Integer Steps = UndoSteps();
     Down(250, 120);
     EXPECT_EQ(Surface->BottomRightIndex, -1);
     EXPECT_FALSE(SelectionBoundsValid);
@@ -1753,6 +1797,7 @@ TEST_F(Mouse, APressAfterTheGroupWasDeletedUnderItsHandleScalesNothing) {
     Up(300, 200);
     EXPECT_EQ(BoundsOf(Kept), Bounds(100, 300, 50, 20));
     EXPECT_EQ(Page->Objects.size(), 1u);
+    EXPECT_EQ(UndoSteps(), Steps) << "a drag of nothing leaves nothing to undo";
 }
 
 TEST_F(Mouse, AnyMouseMoveEndsTheFieldsDragsFirstOver) {
