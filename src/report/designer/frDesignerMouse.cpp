@@ -246,6 +246,10 @@ void TfrDesignerPage::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
     if (SelectedCount == 0) {
         BottomRightIndex = -1;
         SelectionBoundsValid = false;
+    } else if (FCursorKind != crDefault && SelectionBoundsValid) {
+        // A tool's hover or a fields drag uses the frame while the group
+        // stays selected: scaling and splitting start from the group's own.
+        ComputeSelectionBounds();
     }
     PrevX = X;
     PrevY = Y;
@@ -632,10 +636,12 @@ void TfrDesignerPage::AutoScroll(TShiftState Shift, Integer X, Integer Y) {
         Draw(10000, nullptr);
         // The repaint took away what the drag had XORed onto the page;
         // drawn again, the next move's toggle erases it instead of adding it.
-        if (RubberBanding || FCursorKind == crPencil)
+        if (RubberBanding || FCursorKind == crPencil) {
             DrawFrame();
-        else if (!OwnerWindow->ShowContentsWhileMoving)
-            DrawMarks(2);
+        } else {
+            if (!OwnerWindow->ShowContentsWhileMoving) DrawMarks(2);
+            if (SelectionBoundsValid && ToolMode == 1 && FCursorKind == crHSplit) DrawSplitter();
+        }
     }
 }
 
@@ -647,11 +653,12 @@ void TfrDesignerPage::MouseUp(TMouseButton Button, TShiftState, int, int) {
     if (!OwnerWindow->ShowContentsWhileMoving && !RubberBanding && FCursorKind != crPencil) DrawMarks(2);
     if (FCursorKind == crCross) {
         ToolMode = 1;
-        if (IsReportPage()) {
-            DrawFrame();
-            if (FrameRectangle.Left == FrameRectangle.Right && FrameRectangle.Top == FrameRectangle.Bottom)
-                FrameRectangle = SavedRect;
-        }
+        // The dragged frame shows on every kind of page (only the hover's
+        // frame is kept off dialog pages), so it goes on every kind.
+        DrawFrame();
+        if (IsReportPage() && FrameRectangle.Left == FrameRectangle.Right &&
+            FrameRectangle.Top == FrameRectangle.Bottom)
+            FrameRectangle = SavedRect;
         const TRect F = Normalised(FrameRectangle);
         RubberBanding = false;
         InsertObject(F, false);
@@ -687,13 +694,16 @@ void TfrDesignerPage::FinishLine() {
         V->Height = -V->Height;
         if (V->Height > V->Width) V->Top = F.Bottom;
     }
+    V->Resized();
     UnselectAll();
     V->Selected = 1;
     SelectedCount = 1;
     V->FrameWidth = Single(frNewObjectDefaults.LineWidth);
     V->FrameColor = std::uint32_t(frNewObjectDefaults.FrameColor);
-    DrawObject(GetCanvas(), V);
-    DrawMarks(1);
+    // Drawn as a repaint draws it, clipped to its place with the page
+    // around it (the pen's end would fall outside it), handles and all.
+    TfrRegion Place(V->GetClipRgn(true));
+    Draw(10000, Place.H);
     OwnerWindow->SelectionFollows();
     OwnerWindow->SurfaceRecordUndo(UndoInsert);
 }

@@ -28,8 +28,7 @@ void TfrLineView::DefineProperties() {
     AddProperty("Stretched", frdtBoolean);
 }
 
-void TfrLineView::Draw(TCanvas* ACanvas) {
-    BeginDraw(ACanvas);
+void TfrLineView::TakeDirection() {
     if (Height < Width) {
         Height = 0;
         FrameTyp = frftTop;
@@ -37,6 +36,13 @@ void TfrLineView::Draw(TCanvas* ACanvas) {
         Width = 0;
         FrameTyp = frftLeft;
     }
+}
+
+void TfrLineView::Resized() { TakeDirection(); }
+
+void TfrLineView::Draw(TCanvas* ACanvas) {
+    BeginDraw(ACanvas);
+    TakeDirection();
     CalcGaps();
     ShowFrame();
     RestoreCoord();

@@ -17,11 +17,16 @@ public:
     // A line with Height < Width becomes horizontal (Height 0, top line),
     // any other vertical (Width 0, left line); the change stays.
     void Draw(TCanvas* ACanvas) override;
+    // Takes its direction at once, so that its region is the one it draws in.
+    void Resized() override;
     HRGN GetClipRgn(bool Enlarged) override;
     void SaveToFR3Stream(TStream* Stream) override;
     Integer CalcHeight() override { return Height; }
     Integer MinHeight() override { return 1; }
     Integer RemainHeight() override { return 0; } // a line is never split
+
+private:
+    void TakeDirection();
 };
 
 class TfrSubReportView : public TfrView {

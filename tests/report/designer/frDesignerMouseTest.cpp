@@ -42,6 +42,26 @@ TRect BoundsOf(const TfrView* V) {
     return Bounds(V->Left, V->Top, V->Width, V->Height);
 }
 
+// The surface's pixels in a rectangle, edges included, row by row.
+std::vector<TColor> PixelsIn(TCanvas* C, TRect R) {
+    std::vector<TColor> P;
+    for (Integer Y = R.Top; Y <= R.Bottom; ++Y)
+        for (Integer X = R.Left; X <= R.Right; ++X)
+            P.push_back(C->GetPixel(X, Y));
+    return P;
+}
+
+// Whether the page reads, within Area, as a fresh paint of it (filled with
+// Under, then drawn); afterwards it is that fresh paint.
+bool ReadsAsAFreshPaint(TfrDesignerPage* Surface, TRect Area, TColor Under = clWhite) {
+    TCanvas* Canvas = Surface->GetCanvas();
+    const std::vector<TColor> Shown = PixelsIn(Canvas, Area);
+    Canvas->GetBrush()->SetColor(Under);
+    Canvas->FillRect(Area);
+    Surface->Draw(10000, nullptr);
+    return Shown == PixelsIn(Canvas, Area);
+}
+
 class Mouse : public DesignerSurface {
 protected:
     void TearDown() override {
@@ -365,6 +385,23 @@ protected:
     }
     Integer Index = -1;
 };
+
+// The frame dragged out for a new control goes at the up on a dialog page
+// too, though no frame follows the pointer there before the press.
+TEST_F(DialogMouse, TheDraggedInsertionFrameGoesAtTheUp) {
+    Surface->Draw(10000, nullptr);
+    const TColor Page = Pixel(140, 100);
+    Form->PressTool(frAddInToolTag + Index);
+    Move(40, 30);
+    Down(40, 30);
+    Move(90, 80);
+    Move(140, 130);
+    Up(140, 130);
+    ASSERT_EQ(Last()->Kind, gtAddIn);
+    EXPECT_EQ(Pixel(140, 100), Page) << "the frame's right edge";
+    // The control paints nothing of its own: the page's colour lies under it.
+    EXPECT_TRUE(ReadsAsAFreshPaint(Surface, Rect(20, 20, 160, 150), Page));
+}
 
 // A dialog control with no size of its own.
 class TBareControl : public TfrControl {
@@ -1586,14 +1623,6 @@ TEST_F(Mouse, ALeftUpAfterARightClickMidDragIsIgnored) {
     EXPECT_EQ(Page->Objects.size(), 1u);
 }
 
-// The surface's pixels in a rectangle, edges included, row by row.
-std::vector<TColor> PixelsIn(TCanvas* C, TRect R) {
-    std::vector<TColor> P;
-    for (Integer Y = R.Top; Y <= R.Bottom; ++Y)
-        for (Integer X = R.Left; X <= R.Right; ++X)
-            P.push_back(C->GetPixel(X, Y));
-    return P;
-}
 
 // A right click in the middle of moving, resizing, scaling or splitting
 // ends the drag as its left up would: no outline or splitter line stays on
@@ -1645,13 +1674,7 @@ TEST_F(Mouse, ARightClickMidDragLeavesTheObjectsDrawnWhereTheDragPutThem) {
             if (B) EXPECT_EQ(BoundsOf(B), C.BAfter);
             EXPECT_EQ(SelectedCount, C.SelectedAfter);
             EXPECT_EQ(UndoSteps(), 1);
-            // What a fresh paint of the page shows: white under it, then drawn.
-            TCanvas* Canvas = Surface->GetCanvas();
-            const std::vector<TColor> Shown = PixelsIn(Canvas, Area);
-            Canvas->GetBrush()->SetColor(clWhite);
-            Canvas->FillRect(Area);
-            Surface->Draw(10000, nullptr);
-            EXPECT_TRUE(Shown == PixelsIn(Canvas, Area)) << "the page keeps what the drag drew";
+            EXPECT_TRUE(ReadsAsAFreshPaint(Surface, Area)) << "the page keeps what the drag drew";
         }
 }
 
@@ -1662,15 +1685,6 @@ TEST_F(Mouse, ARightClickMidDragLeavesTheObjectsDrawnWhereTheDragPutThem) {
 TEST_F(Mouse, AGroupMoveThatChangesTheBottomRightObjectLeavesNoStrayHandle) {
     Form->GridAlign = false;
     const TRect Area = Rect(20, 80, 280, 150);
-    TCanvas* Canvas = Surface->GetCanvas();
-    // Whether the page reads as a fresh paint of it (which it then is).
-    auto FreshlyPainted = [&] {
-        const std::vector<TColor> Shown = PixelsIn(Canvas, Area);
-        Canvas->GetBrush()->SetColor(clWhite);
-        Canvas->FillRect(Area);
-        Surface->Draw(10000, nullptr);
-        return Shown == PixelsIn(Canvas, Area);
-    };
     for (Byte Contents : {0, 1})
         for (bool AfterPress : {false, true}) {
             SCOPED_TRACE(testing::Message() << (Contents ? "contents shown" : "outlines")
@@ -1694,7 +1708,130 @@ TEST_F(Mouse, AGroupMoveThatChangesTheBottomRightObjectLeavesNoStrayHandle) {
                 Up(250, 140);
                 EXPECT_EQ(SelectedCount, 0);
             }
-            EXPECT_TRUE(FreshlyPainted());
+            EXPECT_TRUE(ReadsAsAFreshPaint(Surface, Area));
+        }
+}
+
+// A split dragged past the visible bottom scrolls the page; the repaint
+// takes the splitter line away, so it is drawn again, and the next move
+// moves it instead of leaving it behind.
+TEST_F(Mouse, ASplitDraggedPastTheVisibleBottomLeavesNoSplitterLine) {
+    Form->UnlimitedHeight = true;
+    Form->GridAlign = false;
+    Form->SetBounds(0, 0, Form->GetWidth(), 400);
+    Application->ProcessMessages();
+    Surface->Place();
+    TScrollBox* Box = Form->ScrollBox1;
+    for (Byte Contents : {0, 1}) {
+        SCOPED_TRACE(Contents ? "contents shown" : "outlines");
+        Form->ShowContentsWhileMoving = Contents;
+        Box->SetVertPosition(0);
+        Surface->Place();
+        Page->Clear();
+        TfrView* A = Add(gtMemo, 100, 200, 50, 30);
+        TfrView* B = Add(gtMemo, 150, 200, 50, 30);
+        Select({A, B});
+        Surface->Draw(10000, nullptr);
+        Move(150, 215);
+        ASSERT_EQ(Surface->GetCursor(), crHSplit);
+        Down(150, 215);
+        Move(260, 215);
+        const Integer Below = Box->GetClientHeight() - Surface->GetTop() + 40;
+        Move(260, Below);
+        ASSERT_EQ(Box->GetVertPosition(), 40);
+        Move(280, Below);
+        Up(280, Below);
+        EXPECT_EQ(Pixel(260, 215), clWhite) << "the splitter line where the scroll found it";
+        EXPECT_TRUE(ReadsAsAFreshPaint(Surface, Rect(230, 190, 300, 240)));
+    }
+}
+
+// A group scaled after the frame served something else in between (a
+// tool's hover, a fields drag over the page) scales from its own bounds.
+TEST_F(Mouse, AGroupScaledAfterTheFrameServedAHoverScalesFromItsOwnBounds) {
+    Form->GridAlign = false;
+    TfrView* A = Add(gtMemo, 100, 100, 50, 30);
+    TfrView* B = Add(gtMemo, 200, 100, 50, 30);
+    auto* List = new TListBox(Form);
+    List->SetParent(Form);
+    const struct {
+        const char* What;
+        std::function<void()> Between;
+    } Cases[] = {
+        {"a tool's hover",
+         [&] {
+             Form->PressTool(TextTool);
+             Move(400, 400);
+             Surface->MouseLeft();
+             Form->PressTool(SelectTool);
+         }},
+        {"a fields drag",
+         [&] {
+             bool Accept = false;
+             Surface->DragOver(List, 403, 405, dsDragEnter, Accept);
+             Surface->DragOver(List, 403, 405, dsDragLeave, Accept);
+         }},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.What);
+        A->Left = 100, A->Top = 100, A->Width = 50, A->Height = 30;
+        B->Left = 200, B->Top = 100, B->Width = 50, B->Height = 30;
+        Select({A, B});
+        Surface->Draw(10000, nullptr);
+        C.Between();
+        Move(250, 130);
+        ASSERT_NE(Surface->GetCursor(), crDefault);
+        Drag(250, 130, {{265, 130}});
+        // 150 wide becomes 165: a factor of 1.1 from the group's left edge.
+        EXPECT_EQ(BoundsOf(A), Bounds(100, 100, 55, 30));
+        EXPECT_EQ(BoundsOf(B), Bounds(210, 100, 55, 30));
+        Move(700, 900);
+    }
+}
+
+// A line drawn or resized reads as a fresh paint of the page: a new line is
+// drawn where a repaint would draw it, and a resized one takes its direction
+// before the page is redrawn, so the old line is painted over.
+TEST_F(Mouse, DrawnAndResizedLinesReadAsAFreshPaint) {
+    Form->GridAlign = false;
+    const TRect Area = Rect(150, 100, 400, 420);
+    struct {
+        const char* What;
+        bool Existing;
+        TPoint From;
+        std::vector<TPoint> Path;
+        TRect After;
+    } Cases[] = {
+        {"a new line", false, {200, 250}, {{300, 250}}, Bounds(200, 250, 100, 0)},
+        {"a new line drawn leftwards", false, {300, 250}, {{200, 250}}, Bounds(200, 250, 100, 0)},
+        {"an end dragged a little up", true, {300, 250}, {{350, 240}}, Bounds(200, 240, 150, 0)},
+        {"an end dragged until the line stands", true, {300, 250}, {{310, 400}}, Bounds(200, 250, 0, 150)},
+    };
+    for (Byte Contents : {0, 1})
+        for (const auto& C : Cases) {
+            SCOPED_TRACE(testing::Message() << C.What << (Contents ? ", contents shown" : ", outlines"));
+            Form->ShowContentsWhileMoving = Contents;
+            Page->Clear();
+            Select({});
+            if (C.Existing) {
+                Select({Add(gtLine, 200, 250, 100, 0)});
+                Form->PressTool(SelectTool);
+            } else {
+                Form->PressTool(LineTool);
+            }
+            Surface->Draw(10000, nullptr);
+            Move(C.From.X, C.From.Y);
+            Down(C.From.X, C.From.Y);
+            for (TPoint P : C.Path)
+                Move(P.X, P.Y);
+            Up(C.Path.back().X, C.Path.back().Y);
+            ASSERT_EQ(Page->Objects.size(), 1u);
+            EXPECT_EQ(BoundsOf(Page->Objects[0]), C.After);
+            EXPECT_TRUE(ReadsAsAFreshPaint(Surface, Area)) << "selected";
+            Form->PressTool(SelectTool);
+            Drag(390, 340, {});
+            EXPECT_EQ(SelectedCount, 0);
+            EXPECT_TRUE(ReadsAsAFreshPaint(Surface, Area)) << "unselected";
         }
 }
 
