@@ -38,7 +38,9 @@ void TfrLineView::TakeDirection() {
     }
 }
 
-void TfrLineView::Resized() { TakeDirection(); }
+void TfrLineView::Resized() {
+    TakeDirection();
+}
 
 void TfrLineView::Draw(TCanvas* ACanvas) {
     BeginDraw(ACanvas);

@@ -1623,7 +1623,6 @@ TEST_F(Mouse, ALeftUpAfterARightClickMidDragIsIgnored) {
     EXPECT_EQ(Page->Objects.size(), 1u);
 }
 
-
 // A right click in the middle of moving, resizing, scaling or splitting
 // ends the drag as its left up would: no outline or splitter line stays on
 // the page, the objects are drawn where the drag put them (the page reads as
