@@ -1110,6 +1110,21 @@ void TcxValueDefDBReader::BeginRecordReads(const std::vector<TCellStep>& Steps, 
     }
 }
 
+namespace {
+
+// A value of type T from Size stored bytes (the rest zero), as the field's
+// typed read gives it; the full width copied at a fixed size.
+template <class T> void CopyValue(Byte* Value, const char* From, std::size_t Size) {
+    T V = 0;
+    if (Size == sizeof V)
+        std::memcpy(&V, From, sizeof V);
+    else
+        std::memcpy(&V, From, Size);
+    std::memcpy(Value, &V, sizeof V);
+}
+
+} // namespace
+
 bool TcxValueDefDBReader::ReadRecordCells(Byte* Buffer) {
     if (FWhole.empty() || !FProvider || FProvider->GetWalk() != FWholeWalk) return false;
     const char* Record = FWholeWalk->GetRecordBytes();
@@ -1131,21 +1146,15 @@ bool TcxValueDefDBReader::ReadRecordCells(Byte* Buffer) {
                 // As the field reads it: up to the first zero byte.
                 FWholeStorage->CellTextForWrite(W.Def, Value).assign(From, strnlen(From, Size));
                 break;
-            case crInteger: {
-                Integer V = 0;
-                std::memcpy(&V, From, Size);
-                std::memcpy(Value, &V, sizeof V);
+            case crInteger:
+                CopyValue<Integer>(Value, From, Size);
                 break;
-            }
-            case crFloat: {
-                double V = 0;
-                std::memcpy(&V, From, Size);
-                std::memcpy(Value, &V, sizeof V);
+            case crFloat:
+                CopyValue<double>(Value, From, Size);
                 break;
-            }
             case crBoolean: {
                 Word V = 0;
-                std::memcpy(&V, From, Size);
+                std::memcpy(&V, From, Size == sizeof V ? sizeof V : Size);
                 Value[0] = V != 0 ? 1 : 0;
                 break;
             }
