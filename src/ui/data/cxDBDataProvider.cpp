@@ -1102,10 +1102,14 @@ void TcxValueDefDBReader::BeginRecordReads(const std::vector<TCellStep>& Steps, 
         const TDataSetWalk::TSlot Slot = FWholeWalk->SlotOf(S.DataSetField);
         if (Slot.Offset < 0) continue;
         // No more bytes than the typed read takes.
-        const Integer Most = S.Read == crInteger ? 4 : S.Read == crFloat ? 8 : S.Read == crBoolean ? 2 : Slot.Size;
+        const Integer Most = S.Read == crInteger   ? 4
+                             : S.Read == crFloat   ? 8
+                             : S.Read == crBoolean ? 2
+                                                   : Slot.Size;
         if (Slot.Size > Most) continue;
         FWholeStorage = Step.Def->GetOwner()->GetStorage();
-        FWhole.push_back({Step.Def, S.Link, Step.Offset, Slot.Offset, Slot.Size, Step.Def->GetValueSize(), S.Read});
+        FWhole.push_back(
+            {Step.Def, S.Link, Step.Offset, Slot.Offset, Slot.Size, Step.Def->GetValueSize(), S.Read});
         Taken[K] = 1;
     }
 }

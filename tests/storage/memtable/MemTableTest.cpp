@@ -845,10 +845,11 @@ TEST(MemTable, AWalksRecordBytesHoldWhatEachFieldReads) {
                            false);
         T->SetPerformance(C.Performance);
         T->Open();
-        AddRecord(T.get(), {Variant(1), Variant("ten chars!"), Variant(AnsiString(30, 'x')), Variant(0.1),
-                            Variant(true), Variant(-7), Variant(EncodeDate(2024, 2, 29)), Variant(Int64(1) << 40)});
-        AddRecord(T.get(), {Variant(-2147483647 - 1), Null(), Variant("short"), Null(), Variant(false), Null(),
-                            Null(), Variant(Int64(-1))});
+        AddRecord(T.get(),
+                  {Variant(1), Variant("ten chars!"), Variant(AnsiString(30, 'x')), Variant(0.1),
+                   Variant(true), Variant(-7), Variant(EncodeDate(2024, 2, 29)), Variant(Int64(1) << 40)});
+        AddRecord(T.get(), {Variant(-2147483647 - 1), Null(), Variant("short"), Null(), Variant(false),
+                            Null(), Null(), Variant(Int64(-1))});
         AddRecord(T.get(), {Null(), Variant(""), Null(), Variant(-1.5e300), Null(), Variant(32767),
                             Variant(EncodeDate(1899, 12, 30)), Null()});
         auto Other = MakeTable({{"IDX", ftInteger}});
@@ -866,7 +867,8 @@ TEST(MemTable, AWalksRecordBytesHoldWhatEachFieldReads) {
                 TField* F = T->GetField(I);
                 SCOPED_TRACE(F->GetFieldName() + " of record " + std::to_string(Records));
                 const TDataSetWalk::TSlot Slot = Walk->SlotOf(F);
-                const bool Through = std::find(C.NoSlot.begin(), C.NoSlot.end(), F->GetFieldName()) != C.NoSlot.end();
+                const bool Through =
+                    std::find(C.NoSlot.begin(), C.NoSlot.end(), F->GetFieldName()) != C.NoSlot.end();
                 ASSERT_EQ(Slot.Offset < 0, Through);
                 if (Through) continue;
                 ASSERT_GE(Slot.Size, 0);

@@ -899,14 +899,15 @@ struct TEveryKindTable {
         if (ABlocks) Table.SetPerformance(mtpfBalanced);
         Table.Open();
         const std::vector<std::vector<Variant>> Rows = {
-            {Variant(1), Variant("pear"), Variant("ab"), Variant(-2147483647 - 1), Variant(-32768), Variant(0.1),
-             Variant(true), Variant(EncodeDate(2024, 2, 29)), Variant(12.5), Variant(Int64(1) << 40)},
+            {Variant(1), Variant("pear"), Variant("ab"), Variant(-2147483647 - 1), Variant(-32768),
+             Variant(0.1), Variant(true), Variant(EncodeDate(2024, 2, 29)), Variant(12.5),
+             Variant(Int64(1) << 40)},
             {Variant(2), Null(), Null(), Variant(7), Null(), Variant(-1.5e300), Variant(false), Null(),
              Variant(-0.0001), Null()},
-            {Variant(3), Variant("twenty characters!!!"), Variant("abcdef"), Null(), Variant(32767), Null(), Null(),
-             Variant(EncodeDate(1899, 12, 30)), Null(), Variant(Int64(-1))},
-            {Variant(4), Variant(""), Variant(""), Variant(0), Variant(0), Variant(0.0), Variant(true), Null(),
-             Variant(0.0), Variant(Int64(0))},
+            {Variant(3), Variant("twenty characters!!!"), Variant("abcdef"), Null(), Variant(32767), Null(),
+             Null(), Variant(EncodeDate(1899, 12, 30)), Null(), Variant(Int64(-1))},
+            {Variant(4), Variant(""), Variant(""), Variant(0), Variant(0), Variant(0.0), Variant(true),
+             Null(), Variant(0.0), Variant(Int64(0))},
         };
         for (const auto& Row : Rows) {
             Table.Append();
@@ -921,8 +922,8 @@ struct TEveryKindTable {
     TDataSource Source;
 };
 
-const char* const EveryKind[] = {"IDX",     "NAME", "FIXED", "COUNT", "SMALL", "WEIGHT",
-                                 "CHECKED", "DAY",  "MONEY", "BIG"};
+const char* const EveryKind[] = {"IDX",    "NAME",    "FIXED", "COUNT", "SMALL",
+                                 "WEIGHT", "CHECKED", "DAY",   "MONEY", "BIG"};
 
 // Every value of every record a controller holds, with its variant type and
 // display text, one value a line.
@@ -931,7 +932,8 @@ std::vector<std::string> Held(TTestDBDataController& C) {
     for (Integer R = 0; R < C.GetRecordCount(); ++R)
         for (Integer I = 0; I < C.GetItemCount(); ++I) {
             const Variant V = C.GetValue(R, I);
-            std::string Line = std::to_string(R) + " " + EveryKind[I] + " " + std::to_string(VarType(V)) + " ";
+            std::string Line =
+                std::to_string(R) + " " + EveryKind[I] + " " + std::to_string(VarType(V)) + " ";
             if (VarIsNull(V))
                 Line += "?";
             else
@@ -1014,11 +1016,13 @@ TEST(DBDataControllerTest, AWholeRecordReadFillsTheCellsItTakesAsTheirOwnReadsDo
             auto Buffer = [&](Integer R) { return const_cast<Byte*>(Storage->GetRecordBuffer(R)); };
             ASSERT_TRUE(Reader->ReadRecordCells(Buffer(Whole)));
             for (const auto& S : Steps)
-                ASSERT_TRUE(Reader->ReadCellFrom(S.Source, S.Def, Buffer(ByCell) + S.Offset) || !Taken[&S - &Steps[0]]);
+                ASSERT_TRUE(Reader->ReadCellFrom(S.Source, S.Def, Buffer(ByCell) + S.Offset) ||
+                            !Taken[&S - &Steps[0]]);
             for (std::size_t K = 0; K < Steps.size(); ++K) {
                 if (!Taken[K]) continue;
                 SCOPED_TRACE(EveryKind[K]);
-                const Variant A = Storage->GetValue(Whole, Steps[K].Def), B = Storage->GetValue(ByCell, Steps[K].Def);
+                const Variant A = Storage->GetValue(Whole, Steps[K].Def),
+                              B = Storage->GetValue(ByCell, Steps[K].Def);
                 EXPECT_EQ(VarType(A), VarType(B));
                 EXPECT_EQ(VarIsNull(A) ? std::string("?") : std::string(VarToStr(A)),
                           VarIsNull(B) ? std::string("?") : std::string(VarToStr(B)));
@@ -1026,16 +1030,20 @@ TEST(DBDataControllerTest, AWholeRecordReadFillsTheCellsItTakesAsTheirOwnReadsDo
                 const Byte* CellB = Buffer(ByCell) + Steps[K].Offset;
                 EXPECT_EQ(CellA[0], CellB[0]);
                 if (Steps[K].Def->GetValueType() != StringType())
-                    EXPECT_EQ(std::memcmp(CellA, CellB, static_cast<std::size_t>(1 + Steps[K].Def->GetValueSize())), 0);
+                    EXPECT_EQ(
+                        std::memcmp(CellA, CellB, static_cast<std::size_t>(1 + Steps[K].Def->GetValueSize())),
+                        0);
             }
             // Another link: nothing written, the reads one by one are asked.
             TcxValueDef* Count = Steps[3].Def;
             TObject* Link = Count->GetLinkObject();
-            const std::vector<Byte> Before(Buffer(Whole), Buffer(Whole) + Storage->GetValueDefs()->GetRecordSize());
+            const std::vector<Byte> Before(Buffer(Whole),
+                                           Buffer(Whole) + Storage->GetValueDefs()->GetRecordSize());
             Count->SetLink(C.GetItemField(4));
             EXPECT_FALSE(Reader->ReadRecordCells(Buffer(Whole)));
-            EXPECT_EQ(std::vector<Byte>(Buffer(Whole), Buffer(Whole) + Storage->GetValueDefs()->GetRecordSize()),
-                      Before);
+            EXPECT_EQ(
+                std::vector<Byte>(Buffer(Whole), Buffer(Whole) + Storage->GetValueDefs()->GetRecordSize()),
+                Before);
             Count->SetLink(Link);
             Provider->Next();
             ++Records;

@@ -829,8 +829,8 @@ TEST(DataStorageWholeReadTest, AReadOfWholeRecordsHoldsWhatAReadOfEachValueHolds
                     TcxValueDef* D = Storage.GetValueDefs()->GetItem(I);
                     const Variant V = Storage.GetValue(Rec, D);
                     Held[Whole].push_back(std::to_string(Rec) + ":" + std::to_string(I) + " " +
-                                          (VarIsNull(V) ? std::string("?") : std::string(VarToStr(V))) + " [" +
-                                          Storage.GetDisplayText(Rec, D) + "]");
+                                          (VarIsNull(V) ? std::string("?") : std::string(VarToStr(V))) +
+                                          " [" + Storage.GetDisplayText(Rec, D) + "]");
                 }
         }
         EXPECT_EQ(Held[1], Held[0]);
