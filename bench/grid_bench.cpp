@@ -447,6 +447,57 @@ void ReadFloor(benchmark::State& State, bool AFresh) {
 void TableReadFloor(benchmark::State& State) {
     ReadFloor(State, false);
 }
+
+// The floor of a load that reads each record whole, as the view's load now
+// does where the table offers its records as bytes (so the field-by-field
+// floor above is no lower bound for it): the same walk, each value taken
+// from the record's bytes at the place the table gives for its field, into
+// arrays of one entry per value (the texts up to their first zero byte, as
+// the field reads them). The places are asked once, outside the loop, as a
+// load asks them once.
+void RecordReadFloor(benchmark::State& State) {
+    TApp App;
+    TBenchTable T(static_cast<Integer>(State.range(0)));
+    const auto N = static_cast<std::size_t>(State.range(0));
+    std::vector<Integer> Keys(N), Counts(N);
+    std::vector<AnsiString> Names(N);
+    std::vector<double> Weights(N);
+    std::vector<Byte> Checks(N);
+    std::size_t Read = 0;
+    for (auto _ : State) {
+        std::unique_ptr<TDataSetWalk> Walk = static_cast<IDataSetWalkSource&>(T.Table).CreateWalk();
+        if (!Walk) {
+            State.SkipWithError("no walk");
+            return;
+        }
+        TDataSetWalk::TSlot Slot[5];
+        const char* const Names5[5] = {"IDX", "NAME", "COUNT", "WEIGHT", "CHECKED"};
+        for (int F = 0; F < 5; ++F)
+            Slot[F] = Walk->SlotOf(T.Table.FieldByName(Names5[F]));
+        Read = 0;
+        for (; Read < N && Walk->Next(); ++Read) {
+            const char* R = Walk->GetRecordBytes();
+            const char* P = R + Slot[0].Offset;
+            if (*P) std::memcpy(&Keys[Read], P + 1, 4);
+            P = R + Slot[1].Offset;
+            if (*P) Names[Read].assign(P + 1, strnlen(P + 1, static_cast<std::size_t>(Slot[1].Size)));
+            P = R + Slot[2].Offset;
+            if (*P) std::memcpy(&Counts[Read], P + 1, 4);
+            P = R + Slot[3].Offset;
+            if (*P) std::memcpy(&Weights[Read], P + 1, 8);
+            P = R + Slot[4].Offset;
+            Checks[Read] = *P && (P[1] || P[2]);
+        }
+        benchmark::DoNotOptimize(Keys.data());
+        benchmark::DoNotOptimize(Names.data());
+        benchmark::DoNotOptimize(Counts.data());
+        benchmark::DoNotOptimize(Weights.data());
+        benchmark::DoNotOptimize(Checks.data());
+    }
+    if (Read != N) State.SkipWithError("wrong record count");
+    State.SetComplexityN(State.range(0));
+}
+BENCHMARK(RecordReadFloor)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(TableReadFloor)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 void TableReadFloorFreshMemory(benchmark::State& State) {
     ReadFloor(State, true);

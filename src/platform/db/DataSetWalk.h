@@ -22,6 +22,24 @@ public:
     // included; all of them before the first Next), where the data set
     // knows it without walking; -1 otherwise.
     virtual Integer GetCountHint() { return -1; }
+
+    // A whole-record read, for data sets that keep a record's values as
+    // bytes: where the record the walk stands on keeps Field's value, from
+    // GetRecordBytes(), a mark byte (non-zero: the value is present) then
+    // Size bytes, the first of what the field's GetData gives (the rest
+    // zero). Offset -1 where Field is read only through itself. Asked once
+    // a walk; it holds while the walk lasts.
+    struct TSlot {
+        Integer Offset = -1;
+        Integer Size = 0;
+    };
+    virtual TSlot SlotOf(TField* Field) {
+        (void)Field;
+        return {};
+    }
+    // The bytes of the record the walk stands on; nil where the fields
+    // must be read through themselves (they then read as GetData does).
+    virtual const char* GetRecordBytes() { return nullptr; }
 };
 
 // Held by the data sets that can walk (found by a cross cast).

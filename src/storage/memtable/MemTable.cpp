@@ -549,6 +549,23 @@ public:
         if (FTable->GetFilterActive()) return -1;
         return std::max(FTable->GetCurrentIndex()->GetCount() - FPos, 0);
     }
+    TSlot SlotOf(TField* Field) override {
+        // A value kept in a block of its own, or a field of another data
+        // set or outside the store, is read through the field.
+        TkbmCommon* C = FTable->GetCommon();
+        if (!Field || Field->GetDataSet() != FTable || !IsDataFieldOfStore(C, Field) ||
+            (C->GetFieldFlags(Field->GetFieldNo()) & kbmffIndirect))
+            return {};
+        const Integer Size = Field->GetDataSize();
+        return {C->GetFieldOffset(Field->GetFieldNo()),
+                std::clamp(std::min(C->GetFieldSize(Field->GetFieldNo()), Size), 0, std::max(Size, 0))};
+    }
+    const char* GetRecordBytes() override {
+        // As GetFieldData reads the record the walk stands on.
+        if (!FTable->GetCursorOpen()) return nullptr;
+        TkbmRecord* Rec = FTable->GetRecordOverride();
+        return Rec ? Rec->Data : nullptr;
+    }
     TBookmarkStr GetBookmarkStr() override {
         TkbmRecord* Rec = FTable->GetRecordOverride();
         if (!Rec) return TBookmarkStr();

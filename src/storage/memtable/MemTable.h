@@ -219,6 +219,12 @@ public:
     // The stored records from the active one on, read in place: offered in
     // browse state over plain data fields with no scroll event assigned.
     std::unique_ptr<TDataSetWalk> CreateWalk() override;
+    // Texts are kept as they are given, and a walk's whole-record read
+    // hands them on as stored: no table of this kind may translate them.
+    Integer Translate(const char* Src, char* Dest, bool ToOem) final {
+        return TDataSet::Translate(Src, Dest, ToOem);
+    }
+    bool GetCursorOpen() const { return FCursorOpen; }
     TStream* CreateBlobStream(TField* Field, TBlobStreamMode Mode) override;
     void CloseBlob(TField* Field) override;
     bool BookmarkValid(const TBookmark& Bookmark) override;

@@ -641,7 +641,7 @@ Integer TcxDBDataProvider::GetDataSetRecordIndex() {
 }
 
 TcxValueDefReader* TcxDBDataProvider::CreateValueDefReader() {
-    return new TcxValueDefDBReader();
+    return new TcxValueDefDBReader(this);
 }
 
 void TcxDBDataProvider::LoadGridModeBuffer() {
@@ -1086,6 +1086,92 @@ bool TcxValueDefDBReader::ReadCellFromSource(const TSource& S, TcxValueDef* Def,
         std::memset(Value, 0, static_cast<std::size_t>(Def->GetValueSize()));
     }
     Cell[0] = Present ? 1 : 0;
+    return true;
+}
+
+void TcxValueDefDBReader::BeginRecordReads(const std::vector<TCellStep>& Steps, std::vector<char>& Taken) {
+    FWhole.clear();
+    FWholeWalk = FProvider ? FProvider->GetWalk() : nullptr;
+    if (!FWholeWalk) return;
+    for (std::size_t K = 0; K < Steps.size(); ++K) {
+        const TCellStep& Step = Steps[K];
+        const TSource& S = SourceOf(Step.Def);
+        if (S.Skip || S.Read == crVariant) continue;
+        // Fixed-width texts are trimmed by their field: read through it.
+        if (S.Read == crText && static_cast<TStringField*>(S.DataSetField)->GetFixedChar()) continue;
+        const TDataSetWalk::TSlot Slot = FWholeWalk->SlotOf(S.DataSetField);
+        if (Slot.Offset < 0) continue;
+        // No more bytes than the typed read takes.
+        const Integer Most = S.Read == crInteger   ? 4
+                             : S.Read == crFloat   ? 8
+                             : S.Read == crBoolean ? 2
+                                                   : Slot.Size;
+        if (Slot.Size > Most) continue;
+        FWholeStorage = Step.Def->GetOwner()->GetStorage();
+        FWhole.push_back(
+            {Step.Def, S.Link, Step.Offset, Slot.Offset, Slot.Size, Step.Def->GetValueSize(), S.Read});
+        Taken[K] = 1;
+    }
+}
+
+namespace {
+
+// A value of type T from Size stored bytes (the rest zero), as the field's
+// typed read gives it; the full width copied at a fixed size.
+template <class T> void CopyValue(Byte* Value, const char* From, std::size_t Size) {
+    T V = 0;
+    if (Size == sizeof V)
+        std::memcpy(&V, From, sizeof V);
+    else
+        std::memcpy(&V, From, Size);
+    std::memcpy(Value, &V, sizeof V);
+}
+
+} // namespace
+
+bool TcxValueDefDBReader::ReadRecordCells(Byte* Buffer) {
+    if (FWhole.empty() || !FProvider || FProvider->GetWalk() != FWholeWalk) return false;
+    const char* Record = FWholeWalk->GetRecordBytes();
+    if (!Record) return false;
+    // A definition given another link reads another field: every cell is
+    // then read one by one, as ReadCellFrom finds its source again.
+    for (const TWholeCell& W : FWhole)
+        if (W.Def->GetLinkObject() != W.Link) return false;
+    for (const TWholeCell& W : FWhole) {
+        Byte* Cell = Buffer + W.Offset;
+        Byte* Value = Cell + 1;
+        const char* From = Record + W.From;
+        const bool Present = From[0] != 0;
+        if (Present) {
+            ++From;
+            const auto Size = static_cast<std::size_t>(W.Size);
+            switch (W.Read) {
+            case crText:
+                // As the field reads it: up to the first zero byte.
+                FWholeStorage->CellTextForWrite(W.Def, Value).assign(From, strnlen(From, Size));
+                break;
+            case crInteger:
+                CopyValue<Integer>(Value, From, Size);
+                break;
+            case crFloat:
+                CopyValue<double>(Value, From, Size);
+                break;
+            case crBoolean: {
+                Word V = 0;
+                std::memcpy(&V, From, Size == sizeof V ? sizeof V : Size);
+                Value[0] = V != 0 ? 1 : 0;
+                break;
+            }
+            case crVariant:
+                break;
+            }
+        } else {
+            // Null, as ReadCellFromSource leaves it.
+            if (Cell[0] || W.Read == crText) W.Def->GetValueType()->FreeCell(Value);
+            std::memset(Value, 0, static_cast<std::size_t>(W.ValueSize));
+        }
+        Cell[0] = Present ? 1 : 0;
+    }
     return true;
 }
 

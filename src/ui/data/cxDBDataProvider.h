@@ -85,6 +85,9 @@ public:
     void BeginReadAll() override;
     void EndReadAll() override;
     Integer GetReadAllCountHint() override;
+    // The walk a read of every record goes by, nil outside one or where the
+    // data set offers none.
+    TDataSetWalk* GetWalk() const { return FWalk.get(); }
     void Last() override;
     void MoveBy(Integer Distance) override;
     void Scroll(Integer Distance) override;
@@ -220,12 +223,17 @@ private:
 class TcxValueDefDBReader : public TcxValueDefReader {
     K_CLASS(TcxValueDefDBReader, TcxValueDefReader)
 public:
+    // With a provider, a read of every record reads whole records from its
+    // walk where the data set offers them as bytes.
+    explicit TcxValueDefDBReader(TcxDBDataProvider* AProvider = nullptr) : FProvider(AProvider) {}
     AnsiString GetDisplayText(TcxValueDef* Def) override;
     Variant GetValue(TcxValueDef* Def) override;
     bool SkipValueDef(TcxValueDef* Def) override;
     bool ReadCell(TcxValueDef* Def, Byte* Cell) override;
     Integer CellSourceOf(TcxValueDef* Def) override;
     bool ReadCellFrom(Integer Source, TcxValueDef* Def, Byte* Cell) override;
+    void BeginRecordReads(const std::vector<TCellStep>& Steps, std::vector<char>& Taken) override;
+    bool ReadRecordCells(Byte* Buffer) override;
 
 private:
     // How a field's value reaches a cell of its definition's value type
@@ -247,4 +255,20 @@ private:
     bool ReadCellFromSource(const TSource& S, TcxValueDef* Def, Byte* Cell);
     std::vector<TSource> FSources;
     std::size_t FLast = 0;
+    // A cell read from the walk's record bytes: Size bytes after the mark
+    // at From, into the cell at Offset of a record buffer.
+    struct TWholeCell {
+        TcxValueDef* Def;
+        // The definition's link when planned: another link, another field.
+        TObject* Link;
+        Integer Offset;
+        Integer From;
+        Integer Size;
+        Integer ValueSize;
+        TCellRead Read;
+    };
+    TcxDBDataProvider* FProvider;
+    TDataSetWalk* FWholeWalk = nullptr;
+    TcxDataStorage* FWholeStorage = nullptr;
+    std::vector<TWholeCell> FWhole;
 };

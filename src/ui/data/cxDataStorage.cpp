@@ -741,18 +741,34 @@ bool TcxDataStorage::LoadRecordInReadAll(Integer RecordIndex) {
     TcxValueDefReader* Reader = FReadAllReader;
     if (!FReadAllStepsMade) {
         FReadAllSteps.clear();
+        FReadAllRest.clear();
+        std::vector<TcxValueDefReader::TCellStep> Cells;
         for (Integer I = 0; I < FValueDefs->GetCount(); ++I) {
             TcxValueDef* D = FValueDefs->GetItem(I);
             if (!D->IsKept() || Reader->SkipValueDef(D)) continue;
             FReadAllSteps.push_back(
-                {D, D->GetOffset(), D->GetValueSize(), D->IsTextKept(), Reader->CellSourceOf(D)});
+                {D, D->GetOffset(), D->GetValueSize(), D->IsTextKept(), Reader->CellSourceOf(D), false});
+            Cells.push_back({D, D->GetOffset(), FReadAllSteps.back().Source});
+        }
+        std::vector<char> Taken(Cells.size(), 0);
+        Reader->BeginRecordReads(Cells, Taken);
+        FReadAllWhole = false;
+        for (std::size_t K = 0; K < FReadAllSteps.size(); ++K) {
+            TReadAllStep& S = FReadAllSteps[K];
+            S.Whole = Taken[K] != 0;
+            FReadAllWhole = FReadAllWhole || S.Whole;
+            if (!S.Whole || S.TextKept) FReadAllRest.push_back(S);
         }
         FReadAllStepsMade = true;
     }
     Byte* B = CheckBuffer(RecordIndex);
-    for (const TReadAllStep& S : FReadAllSteps) {
+    // The cells the reader takes whole come first: it reads them without
+    // calling out, so the order of the reads shows nowhere.
+    const bool Whole = FReadAllWhole && Reader->ReadRecordCells(B);
+    for (const TReadAllStep& S : Whole ? FReadAllRest : FReadAllSteps) {
         Byte* Cell = B + S.Offset;
-        if (!(S.Source >= 0 ? Reader->ReadCellFrom(S.Source, S.Def, Cell) : Reader->ReadCell(S.Def, Cell))) {
+        if (!(Whole && S.Whole) &&
+            !(S.Source >= 0 ? Reader->ReadCellFrom(S.Source, S.Def, Cell) : Reader->ReadCell(S.Def, Cell))) {
             SetValue(RecordIndex, S.Def, Reader->GetValue(S.Def));
             // A value read the long way may have had the fields rebuilt.
             if (!FReadAllStepsMade) return false;

@@ -144,6 +144,25 @@ public:
         (void)Source;
         return ReadCell(Def, Cell);
     }
+    // A read of every record in one call a record. BeginRecordReads is
+    // given the cells each record takes (Def's cell at Offset of a record
+    // buffer; Source from CellSourceOf), once a read and again whenever the
+    // definitions change, and sets Taken[i] for each cell it will fill
+    // itself; ReadRecordCells then fills those cells of one record's buffer
+    // as ReadCellFrom would, or writes nothing and says false where they
+    // must be read one by one this time.
+    struct TCellStep {
+        TcxValueDef* Def;
+        Integer Offset;
+        Integer Source;
+    };
+    virtual void BeginRecordReads(const std::vector<TCellStep>& Steps, std::vector<char>& Taken) {
+        (void)Steps, (void)Taken;
+    }
+    virtual bool ReadRecordCells(Byte* Buffer) {
+        (void)Buffer;
+        return false;
+    }
 };
 
 // Record buffers, with cheap deletion at decreasing positions: a batch that
@@ -353,8 +372,14 @@ private:
         bool TextKept;
         // The reader's number for Def's source (CellSourceOf).
         Integer Source;
+        // The reader fills the cell in its read of the whole record.
+        bool Whole;
     };
     TcxValueDefReader* FReadAllReader = nullptr;
     std::vector<TReadAllStep> FReadAllSteps;
+    // The steps left to take one by one after a read of the whole record
+    // (the cells it leaves and the display texts).
+    std::vector<TReadAllStep> FReadAllRest;
+    bool FReadAllWhole = false;
     bool FReadAllStepsMade = false;
 };

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -812,6 +813,78 @@ TEST(MemTable, AWalkReadsTheRecordsInTheCursorsOrderWithoutMovingIt) {
             T->GotoBookmark(Marks[I]);
             EXPECT_EQ(T->FieldByName("NAME")->GetAsString(), C.Walked[I]);
         }
+    }
+}
+
+// A walk offers each field kept in the record itself as bytes: the mark
+// says whether the value is present and the bytes are the first of what
+// the field's GetData gives (the rest zero), on every record walked; a
+// value kept in a block of its own, and a field of another table, are
+// read only through the field. Once the table closes, no record is read.
+TEST(MemTable, AWalksRecordBytesHoldWhatEachFieldReads) {
+    struct TCase {
+        const char* Name;
+        TkbmPerformance Performance;
+        // The fields read only through themselves.
+        std::vector<std::string> NoSlot;
+    };
+    const TCase Cases[] = {
+        {"every value in the record", mtpfFast, {}},
+        {"long texts in blocks of their own", mtpfBalanced, {"LONG"}},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        auto T = MakeTable({{"IDX", ftInteger},
+                            {"NAME", ftString, 10},
+                            {"LONG", ftString, 30},
+                            {"W", ftFloat},
+                            {"B", ftBoolean},
+                            {"S", ftSmallint},
+                            {"D", ftDate},
+                            {"BIG", ftLargeint}},
+                           false);
+        T->SetPerformance(C.Performance);
+        T->Open();
+        AddRecord(T.get(),
+                  {Variant(1), Variant("ten chars!"), Variant(AnsiString(30, 'x')), Variant(0.1),
+                   Variant(true), Variant(-7), Variant(EncodeDate(2024, 2, 29)), Variant(Int64(1) << 40)});
+        AddRecord(T.get(), {Variant(-2147483647 - 1), Null(), Variant("short"), Null(), Variant(false),
+                            Null(), Null(), Variant(Int64(-1))});
+        AddRecord(T.get(), {Null(), Variant(""), Null(), Variant(-1.5e300), Null(), Variant(32767),
+                            Variant(EncodeDate(1899, 12, 30)), Null()});
+        auto Other = MakeTable({{"IDX", ftInteger}});
+        T->First();
+        std::unique_ptr<TDataSetWalk> Walk = dynamic_cast<IDataSetWalkSource&>(*T).CreateWalk();
+        ASSERT_NE(Walk, nullptr);
+        EXPECT_LT(Walk->SlotOf(Other->FieldByName("IDX")).Offset, 0);
+        EXPECT_LT(Walk->SlotOf(nullptr).Offset, 0);
+        int Records = 0;
+        while (Walk->Next()) {
+            ++Records;
+            const char* R = Walk->GetRecordBytes();
+            ASSERT_NE(R, nullptr);
+            for (Integer I = 0; I < T->GetFieldCount(); ++I) {
+                TField* F = T->GetField(I);
+                SCOPED_TRACE(F->GetFieldName() + " of record " + std::to_string(Records));
+                const TDataSetWalk::TSlot Slot = Walk->SlotOf(F);
+                const bool Through =
+                    std::find(C.NoSlot.begin(), C.NoSlot.end(), F->GetFieldName()) != C.NoSlot.end();
+                ASSERT_EQ(Slot.Offset < 0, Through);
+                if (Through) continue;
+                ASSERT_GE(Slot.Size, 0);
+                ASSERT_LE(Slot.Size, F->GetDataSize());
+                std::vector<char> Read(static_cast<std::size_t>(F->GetDataSize()), '\0');
+                const bool Present = F->GetData(Read.data());
+                EXPECT_EQ(R[Slot.Offset] != 0, Present);
+                if (!Present) continue;
+                std::vector<char> Bytes(Read.size(), '\0');
+                std::memcpy(Bytes.data(), R + Slot.Offset + 1, static_cast<std::size_t>(Slot.Size));
+                EXPECT_EQ(Bytes, Read);
+            }
+        }
+        EXPECT_EQ(Records, 3);
+        T->Close();
+        EXPECT_EQ(Walk->GetRecordBytes(), nullptr);
     }
 }
 

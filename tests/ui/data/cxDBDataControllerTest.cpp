@@ -7,11 +7,16 @@
 #include "ui/data/cxDataFilter.h"
 
 #include "platform/rtl/Conversions.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/ScopeGuard.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -871,5 +876,178 @@ TEST(DBDataControllerTest, AReadersSourceNumberReadsItsOwnDefinitionsField) {
         ASSERT_NE(Cell, nullptr);
         ASSERT_TRUE(Reader->ReadCellFrom(K.Source, K.Def, Cell + K.Def->GetOffset()));
         EXPECT_EQ(VarToStr(C.GetDataStorage()->GetValue(R, K.Def)), K.Value);
+    }
+}
+
+namespace {
+
+// A memory table of every kind of field, each Null in some record; with
+// ABlocks its longer texts are kept in blocks of their own.
+struct TEveryKindTable {
+    explicit TEveryKindTable(bool ABlocks) {
+        TFieldDefs* F = Table.GetFieldDefs();
+        F->Add("IDX", ftInteger);
+        F->Add("NAME", ftString, 20);
+        F->Add("FIXED", ftFixedChar, 6);
+        F->Add("COUNT", ftInteger);
+        F->Add("SMALL", ftSmallint);
+        F->Add("WEIGHT", ftFloat);
+        F->Add("CHECKED", ftBoolean);
+        F->Add("DAY", ftDate);
+        F->Add("MONEY", ftCurrency);
+        F->Add("BIG", ftLargeint);
+        if (ABlocks) Table.SetPerformance(mtpfBalanced);
+        Table.Open();
+        const std::vector<std::vector<Variant>> Rows = {
+            {Variant(1), Variant("pear"), Variant("ab"), Variant(-2147483647 - 1), Variant(-32768),
+             Variant(0.1), Variant(true), Variant(EncodeDate(2024, 2, 29)), Variant(12.5),
+             Variant(Int64(1) << 40)},
+            {Variant(2), Null(), Null(), Variant(7), Null(), Variant(-1.5e300), Variant(false), Null(),
+             Variant(-0.0001), Null()},
+            {Variant(3), Variant("twenty characters!!!"), Variant("abcdef"), Null(), Variant(32767), Null(),
+             Null(), Variant(EncodeDate(1899, 12, 30)), Null(), Variant(Int64(-1))},
+            {Variant(4), Variant(""), Variant(""), Variant(0), Variant(0), Variant(0.0), Variant(true),
+             Null(), Variant(0.0), Variant(Int64(0))},
+        };
+        for (const auto& Row : Rows) {
+            Table.Append();
+            for (std::size_t I = 0; I < Row.size(); ++I)
+                if (!VarIsNull(Row[I])) Table.GetField(static_cast<Integer>(I))->SetValue(Row[I]);
+            Table.Post();
+        }
+        Table.First();
+        Source.SetDataSet(&Table);
+    }
+    TkbmMemTable Table;
+    TDataSource Source;
+};
+
+const char* const EveryKind[] = {"IDX",    "NAME",    "FIXED", "COUNT", "SMALL",
+                                 "WEIGHT", "CHECKED", "DAY",   "MONEY", "BIG"};
+
+// Every value of every record a controller holds, with its variant type and
+// display text, one value a line.
+std::vector<std::string> Held(TTestDBDataController& C) {
+    std::vector<std::string> Lines;
+    for (Integer R = 0; R < C.GetRecordCount(); ++R)
+        for (Integer I = 0; I < C.GetItemCount(); ++I) {
+            const Variant V = C.GetValue(R, I);
+            std::string Line =
+                std::to_string(R) + " " + EveryKind[I] + " " + std::to_string(VarType(V)) + " ";
+            if (VarIsNull(V))
+                Line += "?";
+            else
+                Line += VarToStr(V);
+            // Floats bit for bit.
+            if (VarType(V) == varDouble) {
+                const double D = V.AsDouble();
+                std::uint64_t Bits;
+                std::memcpy(&Bits, &D, sizeof Bits);
+                Line += " " + std::to_string(Bits);
+            }
+            Lines.push_back(Line + " [" + C.GetDisplayText(R, I) + "]");
+        }
+    return Lines;
+}
+
+} // namespace
+
+// A load that reads each record whole from the table's walk holds exactly
+// what a load that moves the cursor and reads field by field holds: every
+// kind of value, Nulls, empty and full-width texts, the fixed-width and
+// block-kept texts the walk leaves to their fields.
+TEST(DBDataControllerTest, AWholeRecordLoadHoldsWhatAFieldByFieldLoadHolds) {
+    for (bool Blocks : {false, true}) {
+        SCOPED_TRACE(Blocks ? "long texts in blocks" : "every value in the record");
+        std::vector<std::string> Loads[2];
+        for (int ByCursor = 0; ByCursor < 2; ++ByCursor) {
+            TEveryKindTable T(Blocks);
+            // A scroll event makes the table offer no walk: the cursor moves.
+            if (ByCursor) T.Table.AfterScroll = [](TDataSet*) {};
+            TTestDBDataController C;
+            for (const char* Field : EveryKind)
+                C.AddColumn(Field);
+            C.SetKeyFieldNames("IDX");
+            C.SetDataSource(&T.Source);
+            ASSERT_EQ(C.GetRecordCount(), 4);
+            Loads[ByCursor] = Held(C);
+        }
+        EXPECT_EQ(Loads[0], Loads[1]);
+    }
+}
+
+// A reader of every record takes whole the cells of the typed reads the
+// walk offers bytes for (integers, texts, floats, Booleans) and leaves the
+// rest; each cell it fills holds what the cell's own read puts there, Null
+// or value. A definition given another link mid-read makes it write
+// nothing and leave the record to the reads one by one.
+TEST(DBDataControllerTest, AWholeRecordReadFillsTheCellsItTakesAsTheirOwnReadsDo) {
+    for (bool Blocks : {false, true}) {
+        SCOPED_TRACE(Blocks ? "long texts in blocks" : "every value in the record");
+        TEveryKindTable T(Blocks);
+        TTestDBDataController C;
+        for (const char* Field : EveryKind)
+            C.AddColumn(Field);
+        C.SetDataSource(&T.Source);
+        T.Table.First();
+        auto* Provider = static_cast<TcxDBDataProvider*>(C.GetProvider());
+        TcxDataStorage* Storage = C.GetDataStorage();
+        std::unique_ptr<TcxValueDefReader> Reader(Provider->CreateValueDefReader());
+        Provider->BeginReadAll();
+        ScopeGuard End([Provider] { Provider->EndReadAll(); });
+        ASSERT_NE(Provider->GetWalk(), nullptr);
+        std::vector<TcxValueDefReader::TCellStep> Steps;
+        for (Integer I = 0; I < C.GetItemCount(); ++I) {
+            TcxValueDef* D = C.GetItemField(I)->GetValueDef();
+            Steps.push_back({D, D->GetOffset(), Reader->CellSourceOf(D)});
+        }
+        std::vector<char> Taken(Steps.size(), 0);
+        Reader->BeginRecordReads(Steps, Taken);
+        // IDX NAME FIXED COUNT SMALL WEIGHT CHECKED DAY MONEY BIG; a text
+        // kept in a block of its own is read through its field.
+        EXPECT_EQ(Taken, (std::vector<char>{1, !Blocks, 0, 1, 0, 1, 1, 0, 0, 0}));
+        Integer Records = 0;
+        while (!Provider->IsEOF()) {
+            SCOPED_TRACE(Records);
+            // One record filled whole, one cell by cell, from the same record.
+            const Integer Whole = Storage->AppendRecord(), ByCell = Storage->AppendRecord();
+            for (Integer R : {Whole, ByCell})
+                Storage->SetValue(R, Steps[0].Def, Null());
+            auto Buffer = [&](Integer R) { return const_cast<Byte*>(Storage->GetRecordBuffer(R)); };
+            ASSERT_TRUE(Reader->ReadRecordCells(Buffer(Whole)));
+            for (const auto& S : Steps)
+                ASSERT_TRUE(Reader->ReadCellFrom(S.Source, S.Def, Buffer(ByCell) + S.Offset) ||
+                            !Taken[&S - &Steps[0]]);
+            for (std::size_t K = 0; K < Steps.size(); ++K) {
+                if (!Taken[K]) continue;
+                SCOPED_TRACE(EveryKind[K]);
+                const Variant A = Storage->GetValue(Whole, Steps[K].Def),
+                              B = Storage->GetValue(ByCell, Steps[K].Def);
+                EXPECT_EQ(VarType(A), VarType(B));
+                EXPECT_EQ(VarIsNull(A) ? std::string("?") : std::string(VarToStr(A)),
+                          VarIsNull(B) ? std::string("?") : std::string(VarToStr(B)));
+                const Byte* CellA = Buffer(Whole) + Steps[K].Offset;
+                const Byte* CellB = Buffer(ByCell) + Steps[K].Offset;
+                EXPECT_EQ(CellA[0], CellB[0]);
+                if (Steps[K].Def->GetValueType() != StringType())
+                    EXPECT_EQ(
+                        std::memcmp(CellA, CellB, static_cast<std::size_t>(1 + Steps[K].Def->GetValueSize())),
+                        0);
+            }
+            // Another link: nothing written, the reads one by one are asked.
+            TcxValueDef* Count = Steps[3].Def;
+            TObject* Link = Count->GetLinkObject();
+            const std::vector<Byte> Before(Buffer(Whole),
+                                           Buffer(Whole) + Storage->GetValueDefs()->GetRecordSize());
+            Count->SetLink(C.GetItemField(4));
+            EXPECT_FALSE(Reader->ReadRecordCells(Buffer(Whole)));
+            EXPECT_EQ(
+                std::vector<Byte>(Buffer(Whole), Buffer(Whole) + Storage->GetValueDefs()->GetRecordSize()),
+                Before);
+            Count->SetLink(Link);
+            Provider->Next();
+            ++Records;
+        }
+        EXPECT_EQ(Records, 4);
     }
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <random>
@@ -718,5 +720,120 @@ TEST_F(DataStorageTest, RoomMadeForRecordsLeavesTheirValuesAndOrder) {
                           (VarIsNull(V) ? std::string("?") : std::string(VarToStr(V))));
         }
         EXPECT_EQ(Got, Want);
+    }
+}
+
+namespace {
+
+// Gives row Row: every integer definition Row * 10 + its place (Null in row
+// 2), every text definition "t" and the row (Null in row 1), display texts
+// "shown" and the row. With Whole it fills the integer cells in a read of
+// the whole record (refusing the rows in Refused), otherwise every value
+// comes through GetValue.
+struct TWholeReader : TcxValueDefReader {
+    TcxDataStorage* Storage = nullptr;
+    bool Whole = false;
+    std::vector<std::size_t> Refused;
+    std::size_t Row = 0;
+    int Plans = 0;
+    std::vector<TCellStep> Taken;
+    Variant Value(TcxValueDef* Def) const {
+        const Integer Place = Storage->GetValueDefs()->GetCount();
+        Integer I = 0;
+        while (I < Place && Storage->GetValueDefs()->GetItem(I) != Def)
+            ++I;
+        if (Def->GetValueType() == IntType())
+            return Row == 2 ? Null() : Variant(static_cast<Integer>(Row * 10) + I);
+        return Row == 1 ? Null() : Variant(AnsiString("t") + IntToStr(static_cast<Integer>(Row)));
+    }
+    Variant GetValue(TcxValueDef* Def) override { return Value(Def); }
+    AnsiString GetDisplayText(TcxValueDef*) override { return "shown" + IntToStr(static_cast<Integer>(Row)); }
+    void BeginRecordReads(const std::vector<TCellStep>& Steps, std::vector<char>& Take) override {
+        ++Plans;
+        Taken.clear();
+        if (!Whole) return;
+        for (std::size_t K = 0; K < Steps.size(); ++K)
+            if (Steps[K].Def->GetValueType() == IntType()) {
+                Take[K] = 1;
+                Taken.push_back(Steps[K]);
+            }
+    }
+    bool ReadRecordCells(Byte* Buffer) override {
+        if (std::find(Refused.begin(), Refused.end(), Row) != Refused.end()) return false;
+        for (const TCellStep& S : Taken) {
+            const Variant V = Value(S.Def);
+            Byte* Cell = Buffer + S.Offset;
+            Cell[0] = VarIsNull(V) ? 0 : 1;
+            const Integer I = VarIsNull(V) ? 0 : V.AsInteger();
+            std::memcpy(Cell + 1, &I, sizeof I);
+        }
+        return true;
+    }
+};
+
+} // namespace
+
+// A read of every record that takes cells whole holds what a read of each
+// value holds: when a definition comes mid-read (the cells are planned
+// again), when the reader refuses a record (read value by value) and with
+// display texts kept beside the cells it takes.
+TEST(DataStorageWholeReadTest, AReadOfWholeRecordsHoldsWhatAReadOfEachValueHolds) {
+    struct TCase {
+        const char* Name;
+        // Before the record of that row is loaded.
+        std::function<void(TcxDataStorage&, std::size_t)> BeforeRow;
+        std::vector<std::size_t> Refused;
+        bool KeepText;
+        int Plans; // of the read taking cells whole
+    };
+    const TCase Cases[] = {
+        {"as read", [](TcxDataStorage&, std::size_t) {}, {}, false, 1},
+        {"a definition added before the third record",
+         [](TcxDataStorage& S, std::size_t Row) {
+             if (Row == 2) S.GetValueDefs()->Add(IntType(), true, nullptr, false);
+         },
+         {},
+         false,
+         2},
+        {"a definition removed before the second record",
+         [](TcxDataStorage& S, std::size_t Row) {
+             if (Row == 1) delete S.GetValueDefs()->GetItem(0);
+         },
+         {},
+         false,
+         2},
+        {"records refused", [](TcxDataStorage&, std::size_t) {}, {0, 3}, false, 1},
+        {"display texts kept", [](TcxDataStorage&, std::size_t) {}, {1}, true, 1},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        std::vector<std::string> Held[2];
+        for (int Whole = 0; Whole < 2; ++Whole) {
+            TcxDataStorage Storage;
+            Storage.GetValueDefs()->Add(IntType(), true, nullptr, C.KeepText);
+            Storage.GetValueDefs()->Add(StrType(), true, nullptr, C.KeepText);
+            Storage.GetValueDefs()->Add(IntType(), true, nullptr, false);
+            TWholeReader R;
+            R.Storage = &Storage;
+            R.Whole = Whole != 0;
+            R.Refused = C.Refused;
+            Storage.BeginReadAll(&R);
+            for (R.Row = 0; R.Row < 5; ++R.Row) {
+                C.BeforeRow(Storage, R.Row);
+                Storage.LoadRecord(Storage.AppendRecord(), &R, true);
+            }
+            Storage.EndReadAll();
+            if (Whole) EXPECT_EQ(R.Plans, C.Plans);
+            for (Integer Rec = 0; Rec < Storage.GetRecordCount(); ++Rec)
+                for (Integer I = 0; I < Storage.GetValueDefs()->GetCount(); ++I) {
+                    TcxValueDef* D = Storage.GetValueDefs()->GetItem(I);
+                    const Variant V = Storage.GetValue(Rec, D);
+                    Held[Whole].push_back(std::to_string(Rec) + ":" + std::to_string(I) + " " +
+                                          (VarIsNull(V) ? std::string("?") : std::string(VarToStr(V))) +
+                                          " [" + Storage.GetDisplayText(Rec, D) + "]");
+                }
+        }
+        EXPECT_EQ(Held[1], Held[0]);
+        EXPECT_FALSE(Held[0].empty());
     }
 }
