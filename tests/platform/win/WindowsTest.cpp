@@ -1294,7 +1294,8 @@ TEST_F(TWinTest, AFrameDrawnTwiceOnTheScreenRestoresItWhileAnotherDCStaysOpen) {
         auto Pixels = [&] {
             std::vector<COLORREF> V;
             for (int Y = 0; Y < 80; ++Y)
-                for (int X = 0; X < 120; ++X) V.push_back(GetWindowPixel(W, X, Y));
+                for (int X = 0; X < 120; ++X)
+                    V.push_back(GetWindowPixel(W, X, Y));
             return V;
         };
         // Across the window's left edge: partly over the desktop.
@@ -1321,9 +1322,11 @@ TEST_F(TWinTest, AFrameDrawnTwiceOnTheScreenRestoresItWhileAnotherDCStaysOpen) {
             EXPECT_EQ(Pixels(), Before) << "drawn again, the frame leaves the window as it was";
             HDC Screen = GetDC(nullptr);
             for (int Y = Frame.top; Y < Frame.bottom; ++Y)
-                EXPECT_EQ(GetPixel(Screen, Frame.left, Y), GetSysColor(COLOR_DESKTOP)) << "the desktop at " << Y;
+                EXPECT_EQ(GetPixel(Screen, Frame.left, Y), GetSysColor(COLOR_DESKTOP))
+                    << "the desktop at " << Y;
             for (int X = Frame.left; X < 100; ++X)
-                EXPECT_EQ(GetPixel(Screen, X, Frame.top), GetSysColor(COLOR_DESKTOP)) << "the desktop at " << X;
+                EXPECT_EQ(GetPixel(Screen, X, Frame.top), GetSysColor(COLOR_DESKTOP))
+                    << "the desktop at " << X;
             EXPECT_EQ(GetPixel(Screen, 110, 110), P.Paint);
             ReleaseDC(nullptr, Screen);
         }
