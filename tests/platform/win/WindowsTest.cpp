@@ -1263,6 +1263,35 @@ TEST_F(TWinTest, TheScreenFollowsWindowsThatRepaintAndMove) {
     ReleaseDC(nullptr, Screen);
 }
 
+// A flood fill on the screen reads the windows as they are: the red square
+// of a window shown after a DC on the screen was taken and kept fills, up
+// to its edges, in the window's own pixels.
+TEST_F(TWinTest, AFloodFillOnTheScreenFillsTheWindowsPixels) {
+    const int ScreenW = GetSystemMetrics(SM_CXSCREEN), ScreenH = GetSystemMetrics(SM_CYSCREEN);
+    ScopeGuard RestoreScreen([&] { SetScreenSize(ScreenW, ScreenH); });
+    // A screen of another size starts from nothing composed.
+    SetScreenSize(ScreenW + 24, ScreenH);
+    HDC Held = GetDC(nullptr);
+    HWND W = Create("one", WS_POPUP | WS_VISIBLE, 100, 100, 80, 60);
+    Handle(W, RedSquarePainter());
+    UpdateWindow(W);
+    HDC Screen = GetDC(nullptr);
+    HBRUSH Blue = CreateSolidBrush(RGB(0, 0, 255));
+    HGDIOBJ Old = SelectObject(Screen, Blue);
+    EXPECT_TRUE(ExtFloodFill(Screen, 120, 120, RGB(255, 0, 0), FLOODFILLSURFACE));
+    SelectObject(Screen, Old);
+    DeleteObject(Blue);
+    ReleaseDC(nullptr, Screen);
+    const struct {
+        int X, Y;
+        COLORREF Expected;
+    } Cases[] = {{10, 10, RGB(0, 0, 255)}, {49, 39, RGB(0, 0, 255)}, {9, 10, RGB(255, 255, 255)},
+                 {50, 39, RGB(255, 255, 255)}};
+    for (const auto& C : Cases)
+        EXPECT_EQ(GetWindowPixel(W, C.X, C.Y), C.Expected) << C.X << ", " << C.Y;
+    ReleaseDC(nullptr, Held);
+}
+
 // A DC kept on the screen (as a canvas that measures text keeps one from
 // before any window shows) does not keep later takings from composing the
 // windows as they are: a dotted frame drawn twice over a window that has
