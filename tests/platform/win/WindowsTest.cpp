@@ -1285,7 +1285,9 @@ TEST_F(TWinTest, AFloodFillOnTheScreenFillsTheWindowsPixels) {
     const struct {
         int X, Y;
         COLORREF Expected;
-    } Cases[] = {{10, 10, RGB(0, 0, 255)}, {49, 39, RGB(0, 0, 255)}, {9, 10, RGB(255, 255, 255)},
+    } Cases[] = {{10, 10, RGB(0, 0, 255)},
+                 {49, 39, RGB(0, 0, 255)},
+                 {9, 10, RGB(255, 255, 255)},
                  {50, 39, RGB(255, 255, 255)}};
     for (const auto& C : Cases)
         EXPECT_EQ(GetWindowPixel(W, C.X, C.Y), C.Expected) << C.X << ", " << C.Y;
