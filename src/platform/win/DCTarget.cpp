@@ -11,6 +11,9 @@ bool GetDCTarget(HDC Handle, TDCTarget& Target) {
     Target.OffsetX = DC->Origin.X + DC->State.ViewportOrg.X - DC->State.WindowOrg.X;
     Target.OffsetY = DC->Origin.Y + DC->State.ViewportOrg.Y - DC->State.WindowOrg.Y;
     TRegionData Clip = DC->State.ClipRgn ? DC->VisRgn.Intersect(*DC->State.ClipRgn) : DC->VisRgn;
+    // The caller draws into the pixels directly: on the screen's DC they
+    // must hold the windows first, and what lands there is handed on.
+    NoteDrawn(*DC, Clip.GetBox());
     Target.Clip.clear();
     TRect Bounds{0, 0, DC->Target->Width, DC->Target->Height};
     for (TRect R : Clip.GetRects()) {

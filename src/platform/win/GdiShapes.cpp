@@ -392,6 +392,8 @@ BOOL ExtFloodFill(HDC Handle, int X, int Y, COLORREF Color, UINT Type) {
     if (DC->Bitmap) SyncForeignToSurface(*BitmapOf(DC->Bitmap));
     std::uint32_t Key = ColorToPixel(ResolveColor(Color)) & 0xFFFFFF;
     TRect Box = Clip.GetBox();
+    PrepareScreenForReading(*DC, TRect{Box.Left + DC->Origin.X, Box.Top + DC->Origin.Y,
+                                       Box.Right + DC->Origin.X, Box.Bottom + DC->Origin.Y});
     int W = Box.Width(), H = Box.Height();
     auto Pixel = [&](int PX, int PY) {
         return DC->Target->Row(PY + DC->Origin.Y)[PX + DC->Origin.X] & 0xFFFFFF;

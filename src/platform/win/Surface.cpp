@@ -26,6 +26,12 @@ void TSurface::TFreePixels::operator()(std::uint32_t* Pixels) const noexcept {
     std::free(Pixels);
 }
 
+TSurface::TPixels TSurface::NewZeroedPixels(std::size_t Count) {
+    void* Memory = std::calloc(Count, sizeof(std::uint32_t));
+    if (!Memory) throw std::bad_alloc();
+    return TPixels(static_cast<std::uint32_t*>(Memory));
+}
+
 TSurface::TPixels TSurface::NewPixels(std::size_t Count) {
     const std::size_t Bytes = Count * sizeof(std::uint32_t);
     void* Memory = nullptr;

@@ -27,10 +27,22 @@ struct TSurface {
 
     // Count pixels, left unset (std::bad_alloc when there is no room).
     static TPixels NewPixels(std::size_t Count);
+    static TPixels NewZeroedPixels(std::size_t Count);
 
     void Allocate(int W, int H, std::uint32_t Fill = 0) {
         AllocateUnset(W, H);
         std::fill_n(Bits, static_cast<std::size_t>(Width) * Height, Fill);
+    }
+    // Every pixel 0, from memory the system hands over already cleared
+    // where it can: pages never written cost nothing.
+    void AllocateZeroed(int W, int H) {
+        Width = W > 0 ? W : 0;
+        Height = H > 0 ? H : 0;
+        Stride = Width;
+        const std::size_t Count = static_cast<std::size_t>(Width) * Height;
+        Own = Count ? NewZeroedPixels(Count) : nullptr;
+        Bits = Own.get();
+        BottomUp = false;
     }
     // The pixels are left as the allocator gives them: only for a caller
     // that sets every one before anything reads them (a decoder), which

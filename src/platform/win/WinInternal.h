@@ -152,14 +152,19 @@ struct TDCObject : TGdiObject {
     // drawn since the page last went into the document, so that only that
     // part of the sheet is read back.
     TRect* Drawn = nullptr;
+    // Set on the screen's DC (with Drawn): called with the box (surface
+    // pixels) a drawing is about to change, before it reads or writes them.
+    void (*BeforeDrawing)(const TRect& Box) = nullptr;
 };
 
 // Drawing over Area (device coordinates) may change those pixels of DC's
-// surface: a printer DC widens its box of drawn pixels by them.
+// surface: a printer DC (and the screen's) widens its box of drawn pixels by
+// them. Called before the drawing touches them.
 inline void NoteDrawn(const TDCObject& DC, const TRect& Area) {
     if (!DC.Drawn || Area.Left >= Area.Right || Area.Top >= Area.Bottom) return;
     const TRect S{Area.Left + DC.Origin.X, Area.Top + DC.Origin.Y, Area.Right + DC.Origin.X,
                   Area.Bottom + DC.Origin.Y};
+    if (DC.BeforeDrawing) DC.BeforeDrawing(S);
     TRect& D = *DC.Drawn;
     if (D.Left >= D.Right || D.Top >= D.Bottom) {
         D = S;

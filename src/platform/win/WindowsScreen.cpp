@@ -6,6 +6,10 @@
 // pixel where no window is) when the DC is released or read: feedback drawn
 // on the screen, saved and restored around a drag, lands where the user
 // sees it, in the windows' own pixels.
+// Most uses of the screen's DC only measure text: its surfaces start as
+// cleared memory never touched, a row takes the desktop's colour when first
+// drawn on or composed, and the windows are composed into the target only
+// when the DC is first drawn on or read.
 #include "platform/win/Windows.h"
 
 #include "platform/win/Backend.h"
@@ -24,8 +28,16 @@ struct TScreenState {
     TSurface Own;    // what no window covers
     TSurface Target; // the DC's pixels
     TSurface Shadow; // the target as last composed or handed on
+    std::uint32_t Fill = 0;
+    // Rows of Target and Shadow that hold pixels (the others are all 0 in
+    // both and stand for the desktop); rows of Own likewise.
+    std::vector<char> Ready, OwnReady;
     // The box whose target pixels may come from windows.
     TRect Composed{0, 0, 0, 0};
+    // To compose before the DC is first drawn on or read.
+    TRect Pending{0, 0, 0, 0};
+    // What was drawn through the DC since it was taken.
+    TRect Drawn{0, 0, 0, 0};
     int OpenCount = 0;
     std::vector<HWND> Touched;
 };
@@ -69,11 +81,35 @@ std::vector<TShownWindow> ShownWindows() {
 void EnsureState() {
     const int W = GetSystemMetrics(SM_CXSCREEN), H = GetSystemMetrics(SM_CYSCREEN);
     if (State && (State->OpenCount > 0 || (State->Target.Width == W && State->Target.Height == H))) return;
-    const std::uint32_t Fill = ColorToPixel(GetSysColor(COLOR_DESKTOP));
     State = std::make_unique<TScreenState>();
-    State->Own.Allocate(W, H, Fill);
-    State->Target.Allocate(W, H, Fill);
-    State->Shadow.Allocate(W, H, Fill);
+    State->Fill = ColorToPixel(GetSysColor(COLOR_DESKTOP));
+    State->Own.AllocateZeroed(W, H);
+    State->Target.AllocateZeroed(W, H);
+    State->Shadow.AllocateZeroed(W, H);
+    State->Ready.assign(static_cast<std::size_t>(State->Target.Height), 0);
+    State->OwnReady.assign(static_cast<std::size_t>(State->Target.Height), 0);
+}
+
+// The rows Top to Bottom of Target and Shadow hold the desktop where they held nothing.
+void MakeRowsReady(int Top, int Bottom) {
+    Top = std::max(Top, 0);
+    Bottom = std::min(Bottom, State->Target.Height);
+    for (int Y = Top; Y < Bottom; ++Y) {
+        char& Ready = State->Ready[static_cast<std::size_t>(Y)];
+        if (Ready) continue;
+        std::fill_n(State->Target.Row(Y), State->Target.Width, State->Fill);
+        std::fill_n(State->Shadow.Row(Y), State->Shadow.Width, State->Fill);
+        Ready = 1;
+    }
+}
+
+std::uint32_t* OwnRow(int Y) {
+    char& Ready = State->OwnReady[static_cast<std::size_t>(Y)];
+    if (!Ready) {
+        std::fill_n(State->Own.Row(Y), State->Own.Width, State->Fill);
+        Ready = 1;
+    }
+    return State->Own.Row(Y);
 }
 
 void CopyRow(const TSurface& From, int FX, int FY, TSurface& To, int TX, int TY, int Count) {
@@ -89,6 +125,7 @@ void HandOn(const TRect& Area) {
     bool Listed = false;
     const std::size_t Bytes = static_cast<std::size_t>(Box.Width()) * sizeof(std::uint32_t);
     for (int Y = Box.Top; Y < Box.Bottom; ++Y) {
+        if (!State->Ready[static_cast<std::size_t>(Y)]) continue;
         std::uint32_t* Drawn = State->Target.Row(Y);
         std::uint32_t* Before = State->Shadow.Row(Y);
         if (std::memcmp(Drawn + Box.Left, Before + Box.Left, Bytes) == 0) continue;
@@ -100,7 +137,7 @@ void HandOn(const TRect& Area) {
                 return X >= S.Box.Left && X < S.Box.Right && Y >= S.Box.Top && Y < S.Box.Bottom;
             });
             if (Top == Windows.end()) {
-                State->Own.Row(Y)[X] = Drawn[X];
+                OwnRow(Y)[X] = Drawn[X];
                 continue;
             }
             const TPoint At = ScreenOrigin(Top->W);
@@ -116,8 +153,12 @@ void HandOn(const TRect& Area) {
 void Compose(const TRect& Area) {
     const TRect Box = Intersect(Area, WholeScreen());
     if (Box.Right <= Box.Left) return;
+    MakeRowsReady(Box.Top, Box.Bottom);
     HandOn(Box);
-    for (int Y = Box.Top; Y < Box.Bottom; ++Y) CopyRow(State->Own, Box.Left, Y, State->Target, Box.Left, Y, Box.Width());
+    for (int Y = Box.Top; Y < Box.Bottom; ++Y) {
+        OwnRow(Y);
+        CopyRow(State->Own, Box.Left, Y, State->Target, Box.Left, Y, Box.Width());
+    }
     const std::vector<TShownWindow> Windows = ShownWindows();
     for (auto It = Windows.rbegin(); It != Windows.rend(); ++It) {
         const TRect Part = Intersect(It->Box, Box);
@@ -136,19 +177,42 @@ void PresentTouched() {
     for (HWND H : Touched)
         if (Find(H)) PresentWindow(H);
 }
+
+// The windows as they are now, composed where they are and where they were
+// before (pixels a window has left show the screen's own again), before
+// the first drawing on or reading of the screen after a taking of its DC.
+void ComposePending() {
+    if (State->Pending.Right <= State->Pending.Left) return;
+    const TRect Box = State->Pending;
+    State->Pending = TRect{0, 0, 0, 0};
+    State->Composed = TRect{0, 0, 0, 0};
+    Compose(Box);
+}
+
+void ScreenBeforeDrawing(const TRect& Box) {
+    if (!State) return;
+    ComposePending();
+    MakeRowsReady(Box.Top, Box.Bottom);
+}
 } // namespace
 
 HDC WinImpl::ScreenDC() {
     EnsureState();
-    // Where windows were composed before and where they are now: pixels a
-    // window has left show the screen's own again.
+    // Every taking composes the windows as they are by then, also while
+    // another DC on the screen stays open (a canvas that measures text on it
+    // keeps one for its life): where windows were composed before and where
+    // they are now, so that pixels a window has left show the screen's own
+    // again.
     TRect Box{0, 0, 0, 0};
     for (const TShownWindow& S : ShownWindows()) Box = Union(Box, S.Box);
-    const TRect Before = State->Composed;
-    State->Composed = TRect{0, 0, 0, 0};
-    Compose(Union(Box, Before));
+    State->Pending = Union(State->Pending, Union(Box, State->Composed));
     ++State->OpenCount;
-    return GdiCreateWindowDC(nullptr, &State->Target, {0, 0}, TRegionData(WholeScreen()));
+    HDC DC = GdiCreateWindowDC(nullptr, &State->Target, {0, 0}, TRegionData(WholeScreen()));
+    if (TDCObject* D = GdiDC(DC)) {
+        D->Drawn = &State->Drawn;
+        D->BeforeDrawing = &ScreenBeforeDrawing;
+    }
+    return DC;
 }
 
 bool WinImpl::IsScreenDC(const TDCObject& DC) {
@@ -157,7 +221,12 @@ bool WinImpl::IsScreenDC(const TDCObject& DC) {
 
 int WinImpl::ReleaseScreenDC(HDC DC) {
     GdiFreeWindowDC(DC);
-    HandOn(WholeScreen());
+    // A DC only measured with hands nothing on; what any DC on the screen
+    // drew is handed on at once.
+    if (State->Drawn.Right > State->Drawn.Left) {
+        HandOn(WholeScreen());
+        State->Drawn = TRect{0, 0, 0, 0};
+    }
     if (State->OpenCount > 0) --State->OpenCount;
     PresentTouched();
     return 1;
@@ -165,6 +234,7 @@ int WinImpl::ReleaseScreenDC(HDC DC) {
 
 void WinImpl::PrepareScreenForReading(const TDCObject& DC, const TRect& Area) {
     if (!IsScreenDC(DC)) return;
+    ComposePending();
     // Only what is read is composed: a pixel read costs a pixel.
     Compose(Area);
 }

@@ -1,5 +1,9 @@
 #include "GdiPlusTestSupport.h"
 
+#include "platform/rtl/ScopeGuard.h"
+#include "platform/win/SysColors.h"
+#include "platform/win/Windows.h"
+
 #include <cmath>
 #include <string>
 #include <utility>
@@ -307,6 +311,32 @@ TEST_F(TGdiPlusGraphics, FollowsTheContextsWindowOriginAndClip) {
     EXPECT_EQ(Pixel(14, 15), 0u);
     EXPECT_EQ(Pixel(15, 15), 0xFFFFFFu) << "outside the context's clip";
     GdipDeleteBrush(Black);
+}
+
+// Drawn on the screen's DC, the shapes stay on the screen's pixels: the
+// screen takes its composed pixels before the drawing lands and keeps what
+// was drawn, also while a DC taken before stays open.
+TEST_F(TGdiPlusGraphics, FillsOnTheScreenStayOnIt) {
+    const int ScreenW = GetSystemMetrics(SM_CXSCREEN), ScreenH = GetSystemMetrics(SM_CYSCREEN);
+    ScopeGuard RestoreScreen([&] { SetScreenSize(ScreenW, ScreenH); });
+    // A screen of another size starts from nothing composed.
+    SetScreenSize(ScreenW + 16, ScreenH);
+    HDC Held = GetDC(nullptr);
+    HDC Screen = GetDC(nullptr);
+    GpGraphics* G = nullptr;
+    ASSERT_EQ(GdipCreateFromHDC(Screen, &G), GpStatus::Ok);
+    GpBrush* Black = nullptr;
+    GdipCreateSolidFill(0xFF000000, &Black);
+    EXPECT_EQ(GdipFillRectangle(G, Black, 10, 10, 10, 10), GpStatus::Ok);
+    GdipDeleteBrush(Black);
+    GdipDeleteGraphics(G);
+    ReleaseDC(nullptr, Screen);
+    Screen = GetDC(nullptr);
+    EXPECT_EQ(GetPixel(Screen, 15, 15), RGB(0, 0, 0));
+    EXPECT_EQ(GetPixel(Screen, 5, 15), GetSysColor(COLOR_DESKTOP));
+    EXPECT_EQ(GetPixel(Screen, 25, 15), GetSysColor(COLOR_DESKTOP));
+    ReleaseDC(nullptr, Screen);
+    ReleaseDC(nullptr, Held);
 }
 
 TEST_F(TGdiPlusGraphics, CallsAnswerStatusesInsteadOfFailing) {

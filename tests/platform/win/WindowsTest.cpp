@@ -2,6 +2,7 @@
 
 #include "platform/os/HidBackend.h"
 #include "platform/os/Kernel.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Thread.h"
 
 #include <algorithm>
@@ -1260,6 +1261,109 @@ TEST_F(TWinTest, TheScreenFollowsWindowsThatRepaintAndMove) {
     EXPECT_EQ(GetPixel(Screen, 115, 115), GetSysColor(COLOR_DESKTOP)) << "where the window was";
     EXPECT_EQ(GetPixel(Screen, 315, 315), RGB(255, 0, 0)) << "where it is now";
     ReleaseDC(nullptr, Screen);
+}
+
+// A flood fill on the screen reads the windows as they are: the red square
+// of a window shown after a DC on the screen was taken and kept fills, up
+// to its edges, in the window's own pixels.
+TEST_F(TWinTest, AFloodFillOnTheScreenFillsTheWindowsPixels) {
+    const int ScreenW = GetSystemMetrics(SM_CXSCREEN), ScreenH = GetSystemMetrics(SM_CYSCREEN);
+    ScopeGuard RestoreScreen([&] { SetScreenSize(ScreenW, ScreenH); });
+    // A screen of another size starts from nothing composed.
+    SetScreenSize(ScreenW + 24, ScreenH);
+    HDC Held = GetDC(nullptr);
+    HWND W = Create("one", WS_POPUP | WS_VISIBLE, 100, 100, 80, 60);
+    Handle(W, RedSquarePainter());
+    UpdateWindow(W);
+    HDC Screen = GetDC(nullptr);
+    HBRUSH Blue = CreateSolidBrush(RGB(0, 0, 255));
+    HGDIOBJ Old = SelectObject(Screen, Blue);
+    EXPECT_TRUE(ExtFloodFill(Screen, 120, 120, RGB(255, 0, 0), FLOODFILLSURFACE));
+    SelectObject(Screen, Old);
+    DeleteObject(Blue);
+    ReleaseDC(nullptr, Screen);
+    const struct {
+        int X, Y;
+        COLORREF Expected;
+    } Cases[] = {{10, 10, RGB(0, 0, 255)},
+                 {49, 39, RGB(0, 0, 255)},
+                 {9, 10, RGB(255, 255, 255)},
+                 {50, 39, RGB(255, 255, 255)}};
+    for (const auto& C : Cases)
+        EXPECT_EQ(GetWindowPixel(W, C.X, C.Y), C.Expected) << C.X << ", " << C.Y;
+    ReleaseDC(nullptr, Held);
+}
+
+// A DC kept on the screen (as a canvas that measures text keeps one from
+// before any window shows) does not keep later takings from composing the
+// windows as they are: a dotted frame drawn twice over a window that has
+// painted itself anew, each time through a DC of its own, leaves the
+// window's pixels and the desktop exactly as they were, whether the frame's
+// drawing composes the screen for the first time or it was composed before.
+TEST_F(TWinTest, AFrameDrawnTwiceOnTheScreenRestoresItWhileAnotherDCStaysOpen) {
+    const int ScreenW = GetSystemMetrics(SM_CXSCREEN), ScreenH = GetSystemMetrics(SM_CYSCREEN);
+    ScopeGuard RestoreScreen([&] { SetScreenSize(ScreenW, ScreenH); });
+    const struct {
+        bool ComposedBefore;
+        const char* What;
+    } Cases[] = {{false, "held from before the window shows"}, {true, "held and read after it shows"}};
+    int Round = 0;
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.What);
+        // A screen of another size starts from nothing composed.
+        SetScreenSize(ScreenW + 8 * ++Round, ScreenH);
+        HDC Held = C.ComposedBefore ? nullptr : GetDC(nullptr);
+        HWND W = Create("one", WS_POPUP | WS_VISIBLE, 100, 100, 120, 80);
+        Handle(W, RedSquarePainter());
+        UpdateWindow(W);
+        if (C.ComposedBefore) {
+            Held = GetDC(nullptr);
+            ASSERT_EQ(GetPixel(Held, 115, 115), RGB(255, 0, 0));
+        }
+        SIZE Extent{};
+        ASSERT_TRUE(GetTextExtentPoint32A(Held, "Discrimination", 14, &Extent));
+        auto Pixels = [&] {
+            std::vector<COLORREF> V;
+            for (int Y = 0; Y < 80; ++Y)
+                for (int X = 0; X < 120; ++X)
+                    V.push_back(GetWindowPixel(W, X, Y));
+            return V;
+        };
+        // Across the window's left edge: partly over the desktop.
+        const RECT Frame{90, 110, 160, 150};
+        auto DrawFrame = [&] {
+            HDC Screen = GetDC(nullptr);
+            ASSERT_TRUE(DrawFocusRect(Screen, &Frame));
+            ReleaseDC(nullptr, Screen);
+        };
+        // Each colour painted anew while the DC is held; the frame's
+        // checkerboard inverts the window's pixel at (10, 10).
+        const struct {
+            COLORREF Paint, Inverted;
+        } Paints[] = {{RGB(0, 0, 255), RGB(255, 255, 0)}, {RGB(0, 255, 0), RGB(255, 0, 255)}};
+        for (const auto& P : Paints) {
+            Handle(W, SolidPainter(P.Paint));
+            InvalidateRect(W, nullptr, TRUE);
+            UpdateWindow(W);
+            const std::vector<COLORREF> Before = Pixels();
+            ASSERT_EQ(Before.front(), P.Paint);
+            DrawFrame();
+            EXPECT_EQ(GetWindowPixel(W, 10, 10), P.Inverted) << "the frame lands in the window";
+            DrawFrame();
+            EXPECT_EQ(Pixels(), Before) << "drawn again, the frame leaves the window as it was";
+            HDC Screen = GetDC(nullptr);
+            for (int Y = Frame.top; Y < Frame.bottom; ++Y)
+                EXPECT_EQ(GetPixel(Screen, Frame.left, Y), GetSysColor(COLOR_DESKTOP))
+                    << "the desktop at " << Y;
+            for (int X = Frame.left; X < 100; ++X)
+                EXPECT_EQ(GetPixel(Screen, X, Frame.top), GetSysColor(COLOR_DESKTOP))
+                    << "the desktop at " << X;
+            EXPECT_EQ(GetPixel(Screen, 110, 110), P.Paint);
+            ReleaseDC(nullptr, Screen);
+        }
+        ReleaseDC(nullptr, Held);
+        DestroyWindow(W);
+    }
 }
 
 } // namespace
