@@ -246,9 +246,10 @@ void TfrDesignerPage::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
     if (SelectedCount == 0) {
         BottomRightIndex = -1;
         SelectionBoundsValid = false;
-    } else if (FCursorKind != crDefault && SelectionBoundsValid) {
+    } else if (Button == mbLeft && FCursorKind != crDefault && SelectionBoundsValid) {
         // A tool's hover or a fields drag uses the frame while the group
         // stays selected: scaling and splitting start from the group's own.
+        // A right press keeps it: it may be the hover's frame, still shown.
         ComputeSelectionBounds();
     }
     PrevX = X;
@@ -690,9 +691,11 @@ void TfrDesignerPage::FinishLine() {
         V->Width = -V->Width;
         if (V->Width > std::abs(V->Height)) V->Left = F.Right;
     }
+    // A line as high as it is wide stands (as the rubber line did), so one
+    // drawn upwards starts at the bottom of the frame.
     if (V->Height < 0) {
         V->Height = -V->Height;
-        if (V->Height > V->Width) V->Top = F.Bottom;
+        if (V->Height >= V->Width) V->Top = F.Bottom;
     }
     V->Resized();
     UnselectAll();

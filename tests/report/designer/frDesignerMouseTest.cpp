@@ -1788,6 +1788,28 @@ TEST_F(Mouse, AGroupScaledAfterTheFrameServedAHoverScalesFromItsOwnBounds) {
     }
 }
 
+// A right press while a tool's frame hovers beside a selected group leaves
+// the frame as it is: it goes with the pointer, and the next click inserts
+// an object of the tool's own size.
+TEST_F(Mouse, ARightPressWhileAToolHoversKeepsItsFrame) {
+    Form->GridAlign = false;
+    TfrView* A = Add(gtMemo, 100, 100, 50, 30);
+    TfrView* B = Add(gtMemo, 200, 100, 50, 30);
+    Select({A, B});
+    Surface->Draw(10000, nullptr);
+    Form->PressTool(TextTool);
+    Move(404, 204);
+    ASSERT_EQ(FrameRectangle, Bounds(404, 204, 96, 20));
+    Down(404, 204, {}, mbRight);
+    Up(404, 204);
+    EXPECT_EQ(FrameRectangle, Bounds(404, 204, 96, 20));
+    Move(420, 260);
+    Surface->MouseLeft();
+    EXPECT_TRUE(ReadsAsAFreshPaint(Surface, Rect(90, 90, 530, 300)));
+    Drag(300, 300, {});
+    EXPECT_EQ(BoundsOf(Last()), Bounds(300, 300, 96, 20));
+}
+
 // A line drawn or resized reads as a fresh paint of the page: a new line is
 // drawn where a repaint would draw it, and a resized one takes its direction
 // before the page is redrawn, so the old line is painted over.
@@ -1803,6 +1825,9 @@ TEST_F(Mouse, DrawnAndResizedLinesReadAsAFreshPaint) {
     } Cases[] = {
         {"a new line", false, {200, 250}, {{300, 250}}, Bounds(200, 250, 100, 0)},
         {"a new line drawn leftwards", false, {300, 250}, {{200, 250}}, Bounds(200, 250, 100, 0)},
+        // As high as wide: it stands where the rubber line stood.
+        {"a new line drawn up and right", false, {200, 250}, {{240, 210}}, Bounds(200, 210, 0, 40)},
+        {"a new line drawn up and left", false, {240, 250}, {{200, 210}}, Bounds(240, 210, 0, 40)},
         {"an end dragged a little up", true, {300, 250}, {{350, 240}}, Bounds(200, 240, 150, 0)},
         {"an end dragged until the line stands", true, {300, 250}, {{310, 400}}, Bounds(200, 250, 0, 150)},
     };
