@@ -35,27 +35,11 @@ struct TSurface {
     }
     // Every pixel 0, from memory the system hands over already cleared
     // where it can: pages never written cost nothing.
-    void AllocateZeroed(int W, int H) {
-        Width = W > 0 ? W : 0;
-        Height = H > 0 ? H : 0;
-        Stride = Width;
-        const std::size_t Count = static_cast<std::size_t>(Width) * Height;
-        Own = Count ? NewZeroedPixels(Count) : nullptr;
-        Bits = Own.get();
-        BottomUp = false;
-    }
+    void AllocateZeroed(int W, int H) { Adopt(W, H, NewZeroedPixels); }
     // The pixels are left as the allocator gives them: only for a caller
     // that sets every one before anything reads them (a decoder), which
     // saves a pass over a large picture.
-    void AllocateUnset(int W, int H) {
-        Width = W > 0 ? W : 0;
-        Height = H > 0 ? H : 0;
-        Stride = Width;
-        const std::size_t Count = static_cast<std::size_t>(Width) * Height;
-        Own = Count ? NewPixels(Count) : nullptr;
-        Bits = Own.get();
-        BottomUp = false;
-    }
+    void AllocateUnset(int W, int H) { Adopt(W, H, NewPixels); }
     // Keeps the pixels that fit the new size; new ones take Fill.
     void Resize(int W, int H, std::uint32_t Fill) {
         TSurface Old = std::move(*this);
@@ -74,6 +58,17 @@ struct TSurface {
         return Bits + static_cast<std::ptrdiff_t>(BottomUp ? Height - 1 - Y : Y) * Stride;
     }
     bool Inside(int X, int Y) const { return X >= 0 && Y >= 0 && X < Width && Y < Height; }
+
+private:
+    void Adopt(int W, int H, TPixels (*Make)(std::size_t)) {
+        Width = W > 0 ? W : 0;
+        Height = H > 0 ? H : 0;
+        Stride = Width;
+        const std::size_t Count = static_cast<std::size_t>(Width) * Height;
+        Own = Count ? Make(Count) : nullptr;
+        Bits = Own.get();
+        BottomUp = false;
+    }
 };
 
 // Rows of one-byte colour indexes into surface words through a table of

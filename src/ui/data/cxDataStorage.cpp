@@ -752,6 +752,20 @@ bool TcxDataStorage::LoadRecordInReadAll(Integer RecordIndex) {
         }
         std::vector<char> Taken(Cells.size(), 0);
         Reader->BeginRecordReads(Cells, Taken);
+        // Values are read in the definitions' order, each before its
+        // display text, and a read the long way or a display text may call
+        // out to a handler that looks at this record's other cells: only
+        // the cells taken whole before the first such step are read ahead.
+        std::size_t Ahead = 0;
+        while (Ahead < Cells.size() && Taken[Ahead] && !FReadAllSteps[Ahead].TextKept)
+            ++Ahead;
+        if (Ahead < Cells.size() && Taken[Ahead]) ++Ahead; // its text comes after its value
+        if (std::find(Taken.begin() + std::ptrdiff_t(Ahead), Taken.end(), 1) != Taken.end()) {
+            Cells.resize(Ahead);
+            Taken.assign(Ahead, 0);
+            Reader->BeginRecordReads(Cells, Taken);
+            Taken.resize(FReadAllSteps.size(), 0);
+        }
         FReadAllWhole = false;
         for (std::size_t K = 0; K < FReadAllSteps.size(); ++K) {
             TReadAllStep& S = FReadAllSteps[K];
@@ -763,7 +777,7 @@ bool TcxDataStorage::LoadRecordInReadAll(Integer RecordIndex) {
     }
     Byte* B = CheckBuffer(RecordIndex);
     // The cells the reader takes whole come first: it reads them without
-    // calling out, so the order of the reads shows nowhere.
+    // calling out, and no step before them calls out either.
     const bool Whole = FReadAllWhole && Reader->ReadRecordCells(B);
     for (const TReadAllStep& S : Whole ? FReadAllRest : FReadAllSteps) {
         Byte* Cell = B + S.Offset;

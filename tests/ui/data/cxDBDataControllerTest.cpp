@@ -976,6 +976,51 @@ TEST(DBDataControllerTest, AWholeRecordLoadHoldsWhatAFieldByFieldLoadHolds) {
     }
 }
 
+// A display-text handler called during a load sees the cells of the record
+// being loaded as a load in the definitions' order leaves them: the cells
+// after its own are not read yet, though the walk could give them whole.
+TEST(DBDataControllerTest, AHandlerDuringAWholeRecordLoadSeesOnlyTheCellsReadBeforeIt) {
+    std::vector<std::string> Seen[2];
+    for (int ByCursor = 0; ByCursor < 2; ++ByCursor) {
+        TkbmMemTable Table;
+        TFieldDefs* F = Table.GetFieldDefs();
+        F->Add("ID", ftInteger);
+        F->Add("S", ftString, 8);
+        F->Add("N", ftInteger);
+        Table.Open();
+        for (Integer I = 1; I <= 3; ++I) {
+            Table.Append();
+            Table.FieldByName("ID")->SetValue(Variant(I));
+            Table.FieldByName("S")->SetValue(Variant(AnsiString(1, char('a' + I))));
+            Table.FieldByName("N")->SetValue(Variant(I * 10));
+            Table.Post();
+        }
+        Table.First();
+        if (ByCursor) Table.AfterScroll = [](TDataSet*) {};
+        TDataSource Source;
+        Source.SetDataSet(&Table);
+        TTestDBDataController C;
+        for (const char* Field : {"ID", "S", "N"})
+            C.AddColumn(Field);
+        std::vector<std::string>& Out = Seen[ByCursor];
+        Table.FieldByName("ID")->OnGetText = [&C, &Out](TField* Field, AnsiString& Text, bool) {
+            Text = Field->GetAsString();
+            TcxDataStorage* S = C.GetDataStorage();
+            const Integer R = S->GetRecordCount() - 1;
+            for (Integer I = 1; I < C.GetItemCount(); ++I) {
+                const Variant V = S->GetValue(R, C.GetItemField(I)->GetValueDef());
+                Out.push_back(std::string(Text) + ":" +
+                              (VarIsNull(V) ? std::string("?") : std::string(VarToStr(V))));
+            }
+        };
+        C.SetDataSource(&Source);
+        ASSERT_EQ(C.GetRecordCount(), 3);
+        EXPECT_EQ(C.GetDisplayText(2, 1), "d");
+    }
+    EXPECT_EQ(Seen[0], Seen[1]);
+    EXPECT_EQ(Seen[0], (std::vector<std::string>{"1:?", "1:?", "2:?", "2:?", "3:?", "3:?"}));
+}
+
 // A reader of every record takes whole the cells of the typed reads the
 // walk offers bytes for (integers, texts, floats, Booleans) and leaves the
 // rest; each cell it fills holds what the cell's own read puts there, Null

@@ -784,26 +784,29 @@ TEST(DataStorageWholeReadTest, AReadOfWholeRecordsHoldsWhatAReadOfEachValueHolds
         std::function<void(TcxDataStorage&, std::size_t)> BeforeRow;
         std::vector<std::size_t> Refused;
         bool KeepText;
-        int Plans; // of the read taking cells whole
+        // Of the read taking cells whole: the text between the integers is
+        // read one by one, so each planning asks again for the cells before
+        // it alone.
+        int Plans;
     };
     const TCase Cases[] = {
-        {"as read", [](TcxDataStorage&, std::size_t) {}, {}, false, 1},
+        {"as read", [](TcxDataStorage&, std::size_t) {}, {}, false, 2},
         {"a definition added before the third record",
          [](TcxDataStorage& S, std::size_t Row) {
              if (Row == 2) S.GetValueDefs()->Add(IntType(), true, nullptr, false);
          },
          {},
          false,
-         2},
+         4},
         {"a definition removed before the second record",
          [](TcxDataStorage& S, std::size_t Row) {
              if (Row == 1) delete S.GetValueDefs()->GetItem(0);
          },
          {},
          false,
-         2},
-        {"records refused", [](TcxDataStorage&, std::size_t) {}, {0, 3}, false, 1},
-        {"display texts kept", [](TcxDataStorage&, std::size_t) {}, {1}, true, 1},
+         4},
+        {"records refused", [](TcxDataStorage&, std::size_t) {}, {0, 3}, false, 2},
+        {"display texts kept", [](TcxDataStorage&, std::size_t) {}, {1}, true, 2},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
