@@ -1726,10 +1726,7 @@ TEST_F(Mouse, ASplitDraggedPastTheVisibleBottomLeavesNoSplitterLine) {
         Form->ShowContentsWhileMoving = Contents;
         Box->SetVertPosition(0);
         Surface->Place();
-        Page->Clear();
-        TfrView* A = Add(gtMemo, 100, 200, 50, 30);
-        TfrView* B = Add(gtMemo, 150, 200, 50, 30);
-        Select({A, B});
+        SelectedPair(Bounds(100, 200, 50, 30), Bounds(150, 200, 50, 30));
         Surface->Draw(10000, nullptr);
         Move(150, 215);
         ASSERT_EQ(Surface->GetCursor(), crHSplit);
@@ -1793,9 +1790,7 @@ TEST_F(Mouse, AGroupScaledAfterTheFrameServedAHoverScalesFromItsOwnBounds) {
 // an object of the tool's own size.
 TEST_F(Mouse, ARightPressWhileAToolHoversKeepsItsFrame) {
     Form->GridAlign = false;
-    TfrView* A = Add(gtMemo, 100, 100, 50, 30);
-    TfrView* B = Add(gtMemo, 200, 100, 50, 30);
-    Select({A, B});
+    SelectedPair(Bounds(100, 100, 50, 30), Bounds(200, 100, 50, 30));
     Surface->Draw(10000, nullptr);
     Form->PressTool(TextTool);
     Move(404, 204);
