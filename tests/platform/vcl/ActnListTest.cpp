@@ -4,6 +4,7 @@
 // targets), the idle update pass, groups and auto-check, shortcuts through
 // the form's action lists, and the clean-up when either side is freed.
 #include "VclTestSupport.h"
+#include "ActionLinkCases.h"
 
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Menus.h"
@@ -161,14 +162,7 @@ TEST_F(TActionTest, EveryChangeOfTheActionBringsItsStateBack) {
 }
 
 TEST_F(TActionTest, TheLinkPassesAPropertyOnlyToControlsThatStillFollowIt) {
-    using TLinked = bool (TControlActionLink::*)();
-    struct TCase {
-        const char* Name;
-        TLinked IsLinked;
-        std::function<void(TControl*)> Diverge; // the control changes on its own
-        std::function<void(TAction*)> Change;
-        std::function<bool(TControl*)> Followed; // the control took the change
-    };
+    using TCase = TActionLinkCase<TControl, TControlActionLink>;
     const TCase Cases[] = {
         {"caption", &TControlActionLink::IsCaptionLinked, [](TControl* C) { C->SetCaption("Mine"); },
          [](TAction* A) { A->SetCaption("Store"); }, [](TControl* C) { return C->GetCaption() == "Store"; }},
@@ -189,7 +183,6 @@ TEST_F(TActionTest, TheLinkPassesAPropertyOnlyToControlsThatStillFollowIt) {
          [](TControl* C) { return C->OnClick == C->GetAction()->GetOnExecute(); }},
     };
     for (const TCase& C : Cases) {
-        SCOPED_TRACE(C.Name);
         auto* A = new TAction(F);
         A->SetCaption("Act");
         A->SetHint("Hint");
@@ -201,18 +194,7 @@ TEST_F(TActionTest, TheLinkPassesAPropertyOnlyToControlsThatStillFollowIt) {
         Follower->SetAction(A);
         Rebel->SetAction(A);
         Follower->Quiet = Rebel->Quiet = true;
-        EXPECT_TRUE((Rebel->GetActionLink()->*C.IsLinked)());
-        C.Diverge(Rebel);
-        EXPECT_TRUE((Follower->GetActionLink()->*C.IsLinked)());
-        EXPECT_FALSE((Rebel->GetActionLink()->*C.IsLinked)());
-        C.Change(A);
-        if (C.Followed) {
-            EXPECT_TRUE(C.Followed(Follower));
-            EXPECT_FALSE(C.Followed(Rebel));
-        } else {
-            // A flag the rebel already has: the follower took it.
-            EXPECT_TRUE((Follower->GetActionLink()->*C.IsLinked)());
-        }
+        ExpectOnlyTheFollowerTakesTheChange<TControl, TControlActionLink>(C, A, Follower, Rebel);
         Follower->Free();
         Rebel->Free();
         A->Free();

@@ -4,6 +4,7 @@
 // idle pass and a pop-up update the items' actions, and freeing either side
 // unlinks.
 #include "VclTestSupport.h"
+#include "ActionLinkCases.h"
 
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Menus.h"
@@ -104,14 +105,7 @@ TEST_F(TMenuActionTest, ALoadingActionOnlyFillsDefaults) {
 }
 
 TEST_F(TMenuActionTest, TheLinkPassesAPropertyOnlyToItemsThatStillFollowIt) {
-    using TLinked = bool (TMenuActionLink::*)();
-    struct TCase {
-        const char* Name;
-        TLinked IsLinked;
-        std::function<void(TMenuItem*)> Diverge; // the item changes on its own
-        std::function<void(TAction*)> Change;
-        std::function<bool(TMenuItem*)> Followed; // the item took the change
-    };
+    using TCase = TActionLinkCase<TMenuItem, TMenuActionLink>;
     const TCase Cases[] = {
         {"caption", &TMenuActionLink::IsCaptionLinked, [](TMenuItem* I) { I->SetCaption("Mine"); },
          [](TAction* A) { A->SetCaption("Store"); }, [](TMenuItem* I) { return I->GetCaption() == "Store"; }},
@@ -133,7 +127,6 @@ TEST_F(TMenuActionTest, TheLinkPassesAPropertyOnlyToItemsThatStillFollowIt) {
          [](TMenuItem* I) { return I->OnClick == I->GetAction()->GetOnExecute(); }},
     };
     for (const TCase& C : Cases) {
-        SCOPED_TRACE(C.Name);
         auto* A = new TAction(F);
         A->SetCaption("Act");
         A->SetHint("Hint");
@@ -147,18 +140,7 @@ TEST_F(TMenuActionTest, TheLinkPassesAPropertyOnlyToItemsThatStillFollowIt) {
         Follower->SetAction(A);
         Rebel->SetAction(A);
         Follower->Quiet = Rebel->Quiet = true;
-        EXPECT_TRUE((Rebel->GetActionLink()->*C.IsLinked)());
-        C.Diverge(Rebel);
-        EXPECT_TRUE((Follower->GetActionLink()->*C.IsLinked)());
-        EXPECT_FALSE((Rebel->GetActionLink()->*C.IsLinked)());
-        C.Change(A);
-        if (C.Followed) {
-            EXPECT_TRUE(C.Followed(Follower));
-            EXPECT_FALSE(C.Followed(Rebel));
-        } else {
-            // A flag the rebel already has: the follower took it.
-            EXPECT_TRUE((Follower->GetActionLink()->*C.IsLinked)());
-        }
+        ExpectOnlyTheFollowerTakesTheChange<TMenuItem, TMenuActionLink>(C, A, Follower, Rebel);
         Follower->Free();
         Rebel->Free();
         A->Free();

@@ -19,81 +19,13 @@
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/vcl/StdCtrls.h"
 // The display's headers define names like KeyPress: they come last.
-#include "../../platform/vcl/VclDemoX11Support.h"
+#include "ExportDialogX11Driver.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 namespace {
-
-#ifdef KELDRO_HAVE_XTEST
-TPsfrRTFExportDialog* OpenDialog() {
-    for (Integer I = 0; I < Screen->GetFormCount(); ++I)
-        if (auto* D = dynamic_cast<TPsfrRTFExportDialog*>(Screen->GetForms(I))) return D;
-    return nullptr;
-}
-
-// A point of the control in its form's client area.
-TPoint InForm(TControl* C, TForm* F, int X, int Y) {
-    const TPoint P = C->ClientToScreen(TPoint{X, Y});
-    const TPoint O = F->ClientToScreen(TPoint{0, 0});
-    return TPoint{P.X - O.X, P.Y - O.Y};
-}
-
-// The dialog is modal: a timer, which its loop runs, drives it one step at a
-// time, each once the last one has shown its effect on the display.
-class TDriver : protected TFormPixels {
-public:
-    int Step = 0, Ticks = 0;
-    std::uint32_t Before = 0, After = 0;
-
-    void Tick() {
-        TPsfrRTFExportDialog* D = OpenDialog();
-        if (++Ticks > 600) {
-            if (D) {
-                SaveWindowPng(D->GetHandle(), "/tmp/export-a-dialog.png");
-                D->SetModalResult(mrCancel);
-            }
-            Step = -1;
-            return;
-        }
-        if (!D || !IsOnDisplay(D->GetHandle()) || !Grab(D)) return;
-        TEdit* Q = D->edJPEGQuality;
-        const TPoint Probe = InForm(Q, D, Q->GetWidth() - 6, Q->GetHeight() / 2);
-        switch (Step) {
-        case 0: {
-            Before = At(Probe.X, Probe.Y);
-            if (Before != Rgb(clWindow)) return;
-            TCheckBox* Box = D->chkExportImages;
-            const TPoint Mark = InForm(Box, D, 7, Box->GetHeight() / 2);
-            if (ClickOnDisplay(D->GetHandle(), Mark.X, Mark.Y, 1)) Step = 1;
-            return;
-        }
-        case 1:
-            if (D->chkExportImages->GetChecked()) return;
-            After = At(Probe.X, Probe.Y);
-            if (After != Rgb(clInactiveBorder)) return;
-            if (const char* Shot = std::getenv("KELDRO_EXPORT_SNAPSHOT")) SaveWindowPng(D->GetHandle(), Shot);
-            {
-                TButton* Ok = D->btnOK;
-                const TPoint P = InForm(Ok, D, Ok->GetWidth() / 2, Ok->GetHeight() / 2);
-                if (ClickOnDisplay(D->GetHandle(), P.X, P.Y, 1)) Step = 2;
-            }
-            return;
-        default: return;
-        }
-    }
-};
-TDriver* Driver = nullptr;
-void Drive(HWND, UINT, UINT_PTR Id, DWORD) {
-    if (!Driver || Driver->Step >= 2 || Driver->Step < 0) {
-        KillTimer(nullptr, Id);
-        return;
-    }
-    Driver->Tick();
-}
-#endif
 
 class ReportExportX11Test : public TX11DemoTest {};
 
@@ -115,13 +47,16 @@ TEST_F(ReportExportX11Test, UntickImagesGreysTheQualityBoxAndSaves) {
     ASSERT_TRUE(Exports.RTFExport->ExportImages);
     const std::string Name = "/tmp/keldro-export-demo-" + std::to_string(::getpid()) + ".rtf";
     ScopeGuard Gone([&] { DeleteFileIfExists(Name.c_str()); });
-    TDriver D;
-    Driver = &D;
-    ScopeGuard NoDriver([] { Driver = nullptr; });
-    SetTimer(nullptr, 0, 50, &Drive);
+    using TDriver = TExportDialogDriver<TPsfrRTFExportDialog>;
+    TDriver D({[](TPsfrRTFExportDialog* Dialog) {
+                   TEdit* Q = Dialog->edJPEGQuality;
+                   return TDriver::InForm(Q, Dialog, Q->GetWidth() - 6, Q->GetHeight() / 2);
+               },
+               clWindow, clInactiveBorder, false, "KELDRO_EXPORT_SNAPSHOT"});
+    D.Start();
     ASSERT_TRUE(Exports.SaveRTF(Name.c_str())) << "step " << D.Step << " ticks " << D.Ticks << std::hex
                                                << " quality box " << D.Before << " then " << D.After;
-    EXPECT_EQ(D.Step, 2);
+    EXPECT_TRUE(D.Done());
     EXPECT_FALSE(Exports.RTFExport->ExportImages);
     const AnsiString Rtf = LoadFileText(Name.c_str());
     EXPECT_EQ(Rtf.find("\\pict"), AnsiString::npos);
