@@ -331,60 +331,50 @@ void TAdvCustomGlowButton::Paint() {
 
 // ------------------------------------------------------------- DrawButton
 
-void DrawButton(TCanvas* Canvas, const TRect& R, const TGlowDrawParams& P, TPoint& Measured) {
-    Integer Radius = P.Rounded ? 3 : 0;
-    TRect DD = P.DropDownPosition == dpRight ? TRect{R.Right - 14, R.Top, R.Right, R.Bottom}
-                                             : TRect{R.Left, R.Bottom - 14, R.Right, R.Bottom};
-    Integer W = R.Right - R.Left, H = R.Bottom - R.Top;
-    if (P.DropDownButton) {
-        if (P.DropDownPosition == dpRight)
-            W = DD.Left - R.Left;
-        else
-            H = DD.Top - R.Top;
-    }
-    TButtonLayout Layout = P.Notes && P.Notes->GetCount() > 0 ? blGlyphLeftAdjusted : P.Layout;
-    TGPGraphics G(Canvas->GetHandle());
+namespace {
 
-    bool DrawFace = !(P.NoFace && !P.DroppedDown);
-    if (DrawFace && !P.MeasureOnly) {
-        Integer Height = R.Bottom - R.Top, Half = Height / 2;
-        bool Split = P.DropDownButton && P.Lit && P.DropDownSplit;
-        if (!Split) {
-            DrawHalfFace(Canvas, &G, TRect{R.Left, R.Top + Half - 1, R.Right, R.Bottom}, P.ColorMirrorTo,
-                         P.ColorMirror, P.GradientMirror, false);
-            DrawHalfFace(Canvas, &G, TRect{R.Left, R.Top, R.Right, R.Bottom - Half}, P.Color, P.ColorTo,
-                         P.Gradient, true);
-        } else {
-            auto Dark = [](TColor C) { return DarkenColor(C, -10); };
-            bool ArrowHot = P.DropDownHotPart == 2;
-            TColor MC = ArrowHot ? P.Color : Dark(P.Color), MCT = ArrowHot ? P.ColorTo : Dark(P.ColorTo);
-            TColor MM = ArrowHot ? P.ColorMirror : Dark(P.ColorMirror);
-            TColor MMT = ArrowHot ? P.ColorMirrorTo : Dark(P.ColorMirrorTo);
-            TColor AC = ArrowHot ? Dark(P.Color) : P.Color, ACT = ArrowHot ? Dark(P.ColorTo) : P.ColorTo;
-            TColor AM = ArrowHot ? Dark(P.ColorMirror) : P.ColorMirror;
-            TColor AMT = ArrowHot ? Dark(P.ColorMirrorTo) : P.ColorMirrorTo;
-            if (P.DropDownPosition == dpRight) {
-                DrawHalfFace(Canvas, &G, TRect{R.Left, R.Top + Half - 1, R.Right - 12, R.Bottom}, MMT, MM,
-                             P.GradientMirror, false);
-                DrawHalfFace(Canvas, &G, TRect{R.Left, R.Top, R.Right - 12, R.Bottom - Half}, MC, MCT,
-                             P.Gradient, true);
-                DrawHalfFace(Canvas, &G, TRect{R.Right - 12, R.Top + Half - 1, R.Right, R.Bottom}, AMT, AM,
-                             P.GradientMirror, false);
-                DrawHalfFace(Canvas, &G, TRect{R.Right - 12, R.Top, R.Right, R.Bottom - Half}, AC, ACT,
-                             ggRadial, true);
-            } else {
-                Integer K = (Height - 12) / 2;
-                DrawHalfFace(Canvas, &G, TRect{R.Left, R.Top + K - 1, R.Right, R.Bottom - 12}, MMT, MM,
-                             P.GradientMirror, false);
-                DrawHalfFace(Canvas, &G, TRect{R.Left, R.Top, R.Right, R.Bottom - K - 12}, MC, MCT,
-                             P.Gradient, true);
-                DrawHalfFace(Canvas, &G, TRect{R.Left, R.Bottom - 12, R.Right, R.Bottom}, AC, ACT, ggRadial,
-                             true);
-            }
-        }
+// The face in two halves, the upper glowing; a lit split button draws its
+// arrow part apart, the part not hot darkened.
+void DrawFace(TCanvas* Canvas, TGPGraphics& G, const TRect& R, const TGlowDrawParams& P) {
+    const Integer Height = R.Bottom - R.Top, Half = Height / 2;
+    const bool Split = P.DropDownButton && P.Lit && P.DropDownSplit;
+    if (!Split) {
+        DrawHalfFace(Canvas, &G, TRect{R.Left, R.Top + Half - 1, R.Right, R.Bottom}, P.ColorMirrorTo,
+                     P.ColorMirror, P.GradientMirror, false);
+        DrawHalfFace(Canvas, &G, TRect{R.Left, R.Top, R.Right, R.Bottom - Half}, P.Color, P.ColorTo,
+                     P.Gradient, true);
+        return;
     }
-    G.SetSmoothingMode(SmoothingModeAntiAlias);
-    if (DrawFace && P.HasBorder && !P.MeasureOnly) {
+    auto Dark = [](TColor C) { return DarkenColor(C, -10); };
+    const bool ArrowHot = P.DropDownHotPart == 2;
+    const TColor MC = ArrowHot ? P.Color : Dark(P.Color), MCT = ArrowHot ? P.ColorTo : Dark(P.ColorTo);
+    const TColor MM = ArrowHot ? P.ColorMirror : Dark(P.ColorMirror);
+    const TColor MMT = ArrowHot ? P.ColorMirrorTo : Dark(P.ColorMirrorTo);
+    const TColor AC = ArrowHot ? Dark(P.Color) : P.Color, ACT = ArrowHot ? Dark(P.ColorTo) : P.ColorTo;
+    const TColor AM = ArrowHot ? Dark(P.ColorMirror) : P.ColorMirror;
+    const TColor AMT = ArrowHot ? Dark(P.ColorMirrorTo) : P.ColorMirrorTo;
+    if (P.DropDownPosition == dpRight) {
+        DrawHalfFace(Canvas, &G, TRect{R.Left, R.Top + Half - 1, R.Right - 12, R.Bottom}, MMT, MM,
+                     P.GradientMirror, false);
+        DrawHalfFace(Canvas, &G, TRect{R.Left, R.Top, R.Right - 12, R.Bottom - Half}, MC, MCT, P.Gradient,
+                     true);
+        DrawHalfFace(Canvas, &G, TRect{R.Right - 12, R.Top + Half - 1, R.Right, R.Bottom}, AMT, AM,
+                     P.GradientMirror, false);
+        DrawHalfFace(Canvas, &G, TRect{R.Right - 12, R.Top, R.Right, R.Bottom - Half}, AC, ACT, ggRadial,
+                     true);
+    } else {
+        const Integer K = (Height - 12) / 2;
+        DrawHalfFace(Canvas, &G, TRect{R.Left, R.Top + K - 1, R.Right, R.Bottom - 12}, MMT, MM,
+                     P.GradientMirror, false);
+        DrawHalfFace(Canvas, &G, TRect{R.Left, R.Top, R.Right, R.Bottom - K - 12}, MC, MCT, P.Gradient, true);
+        DrawHalfFace(Canvas, &G, TRect{R.Left, R.Bottom - 12, R.Right, R.Bottom}, AC, ACT, ggRadial, true);
+    }
+}
+
+// The border as the button's place in a group has it, and the focus frame.
+void DrawOutline(TGPGraphics& G, const TRect& R, const TGlowDrawParams& P, bool Face) {
+    const Integer Radius = P.Rounded ? 3 : 0;
+    if (Face && P.HasBorder) {
         switch (P.Position) {
         case bpStandalone:
             DrawRoundRect(&G, P.BorderColor, R.Left, R.Top, R.Right - 1, R.Bottom - 1, Radius);
@@ -402,211 +392,52 @@ void DrawButton(TCanvas* Canvas, const TRect& R, const TGlowDrawParams& P, TPoin
             break;
         }
     }
-    if (P.FocusBorder && !P.MeasureOnly) {
+    if (P.FocusBorder) {
         DrawRoundRect(&G, 0xE4AD89, R.Left + 1, R.Top + 1, R.Right - 3, R.Bottom - 3, Radius);
         DrawDottedRoundRect(&G, clGray, R.Left + 2, R.Top + 2, R.Right - 5, R.Bottom - 5, Radius);
     }
+}
 
-    // Image size: a tool bitmap of at least 2 x 2, else the picture, else the
-    // image-list image; an override replaces a bitmap's or picture's size.
-    bool Override = P.ImageSize.x > 0 && P.ImageSize.y > 0;
-    bool UseTool = P.ToolImage && !P.ToolImage->GetEmpty() && P.ToolImage->GetWidth() >= 2 &&
-                   P.ToolImage->GetHeight() >= 2;
-    bool UsePicture = !UseTool && P.Picture && !P.Picture->GetEmpty();
-    Integer D = 0, C = 0;
-    if (UseTool) {
-        D = P.ToolImage->GetWidth();
-        C = P.ToolImage->GetHeight();
-    } else if (UsePicture) {
+// Which image is drawn and its size D x C: a tool bitmap of at least 2 x 2,
+// else the picture, else the image-list image; an override replaces a
+// bitmap's or picture's size.
+struct TGlowImage {
+    bool Override, UseTool, UsePicture;
+    Integer D, C;
+};
+
+TGlowImage ImageOf(const TGlowDrawParams& P) {
+    TGlowImage I{};
+    I.Override = P.ImageSize.x > 0 && P.ImageSize.y > 0;
+    I.UseTool = P.ToolImage && !P.ToolImage->GetEmpty() && P.ToolImage->GetWidth() >= 2 &&
+                P.ToolImage->GetHeight() >= 2;
+    I.UsePicture = !I.UseTool && P.Picture && !P.Picture->GetEmpty();
+    if (I.UseTool) {
+        I.D = P.ToolImage->GetWidth();
+        I.C = P.ToolImage->GetHeight();
+    } else if (I.UsePicture) {
         P.Picture->ReadImageSize();
-        D = P.Picture->GetWidth();
-        C = P.Picture->GetHeight();
+        I.D = P.Picture->GetWidth();
+        I.C = P.Picture->GetHeight();
     } else if (P.Images && P.ImageIndex >= 0) {
-        D = P.Images->GetWidth();
-        C = P.Images->GetHeight();
+        I.D = P.Images->GetWidth();
+        I.C = P.Images->GetHeight();
     }
-    if (Override && (UseTool || UsePicture)) D = P.ImageSize.x, C = P.ImageSize.y;
+    if (I.Override && (I.UseTool || I.UsePicture)) I.D = P.ImageSize.x, I.C = P.ImageSize.y;
+    return I;
+}
 
-    // The 8-bit caption, else the wide one.
-    bool UseWide = P.Caption.empty();
-    AnsiString Caption = Breaks(P.Caption, Override);
-    WideString WideCaption = UseWide ? Breaks(P.WideCaption, Override) : WideString();
-    bool HasCaption = UseWide ? !WideCaption.empty() : !Caption.empty();
-    bool HasNotes = P.Notes && P.Notes->GetCount() > 0;
-    if (HasCaption) {
-        if (D > 0 && (Layout == blGlyphLeft || Layout == blGlyphRight || Layout == blGlyphLeftAdjusted ||
-                      Layout == blGlyphRightAdjusted))
-            D += P.Spacing;
-        if (C > 0 && (Layout == blGlyphTop || Layout == blGlyphTopAdjusted)) C += P.Spacing;
-    }
-    Measured = TPoint{D, C};
-
-    Integer IX = R.Left + std::max(0, (W - D) / 2), IY = R.Top + std::max(0, (H - C) / 2);
-    Integer TextBottom = R.Top + H / 2;
-    if (HasCaption) {
-        const bool Vertical = Layout == blGlyphTop || Layout == blGlyphBottom ||
-                              Layout == blGlyphTopAdjusted || Layout == blGlyphBottomAdjusted;
-        const bool Gdi = P.AntiAlias == aaNone || !InstalledOutlineFont(Canvas, P.Font);
-        HDC DC = Canvas->GetHandle();
-        auto DrawText8or16 = [&](TRect& Rect, UINT Flags) {
-            if (UseWide)
-                DrawTextW(DC, WideCaption.c_str(), static_cast<int>(WideCaption.size()), &Rect, Flags);
-            else
-                DrawTextA(DC, Caption.c_str(), static_cast<int>(Caption.size()), &Rect, Flags);
-        };
-        AnsiString NotesText = HasNotes ? AnsiString(P.Notes->GetText()) : AnsiString();
-
-        // Measure: the caption's box and the notes' size.
-        TGPRectF Box{};
-        REAL NotesW = 0, NotesH = 0;
-        std::unique_ptr<TGPFontFamily> Family, NotesFamily;
-        std::unique_ptr<TGPFont> Font, NotesFont;
-        std::unique_ptr<TGPStringFormat> Format;
-        REAL L = REAL(R.Left), M = REAL(R.Top), N = REAL(W), O = REAL(H);
-        if (P.MeasureOnly) N = O = 4096;
-        if (Gdi) {
-            Canvas->GetFont()->Assign(P.Font);
-            TRect Calc{0, 0, 4096, 0};
-            DrawText8or16(Calc, (P.WordWrap ? DT_WORDBREAK : DT_SINGLELINE) | DT_CALCRECT);
-            Integer TW = Calc.Right - Calc.Left, TH = Calc.Bottom - Calc.Top;
-            Box = MakeRect(REAL(Layout == blGlyphLeft ? (W - TW - D) / 2 : R.Left), M, REAL(TW), REAL(TH));
-            if (HasNotes) {
-                Canvas->GetFont()->Assign(P.NotesFont);
-                TRect NotesCalc{0, 0, 4096, 0};
-                DrawTextA(DC, NotesText.c_str(), static_cast<int>(NotesText.size()), &NotesCalc,
-                          DT_CALCRECT | DT_WORDBREAK);
-                NotesW = REAL(NotesCalc.Right - NotesCalc.Left),
-                NotesH = REAL(NotesCalc.Bottom - NotesCalc.Top);
-                Canvas->GetFont()->Assign(P.Font);
-            }
-            TextBottom = (H + TH) / 2;
-        } else {
-            Family = std::make_unique<TGPFontFamily>(AnsiToWide(P.Font->GetName()));
-            if (Family->GetLastStatus() == TGPStatus::FontFamilyNotFound ||
-                Family->GetLastStatus() == TGPStatus::FontStyleNotFound)
-                Family = std::make_unique<TGPFontFamily>(u"Arial");
-            Font = std::make_unique<TGPFont>(Family.get(), REAL(P.Font->GetSize()), GdipStyle(P.Font),
-                                             UnitPoint);
-            Format = std::make_unique<TGPStringFormat>(P.WordWrap ? 0 : StringFormatFlagsNoWrap);
-            Format->SetAlignment(Layout == blGlyphLeftAdjusted    ? StringAlignmentNear
-                                 : Layout == blGlyphRightAdjusted ? StringAlignmentFar
-                                                                  : StringAlignmentCenter);
-            Format->SetLineAlignment(Layout == blGlyphTopAdjusted      ? StringAlignmentNear
-                                     : Layout == blGlyphBottomAdjusted ? StringAlignmentFar
-                                                                       : StringAlignmentCenter);
-            Format->SetHotkeyPrefix(HotkeyPrefixShow);
-            Format->SetTrimming(P.Trimming);
-            if (P.AntiAlias == aaClearType) G.SetTextRenderingHint(TextRenderingHintClearTypeGridFit);
-            if (P.AntiAlias == aaAntiAlias) G.SetTextRenderingHint(TextRenderingHintAntiAlias);
-            G.MeasureString(UseWide ? WideCaption : AnsiToWide(Caption), -1, Font.get(), MakeRect(L, M, N, O),
-                            Format.get(), Box);
-            if (HasNotes) {
-                NotesFamily = std::make_unique<TGPFontFamily>(AnsiToWide(P.NotesFont->GetName()));
-                if (NotesFamily->GetLastStatus() == TGPStatus::FontFamilyNotFound ||
-                    NotesFamily->GetLastStatus() == TGPStatus::FontStyleNotFound)
-                    NotesFamily = std::make_unique<TGPFontFamily>(u"Arial");
-                NotesFont = std::make_unique<TGPFont>(NotesFamily.get(), REAL(P.NotesFont->GetSize()),
-                                                      GdipStyle(P.NotesFont), UnitPoint);
-                TGPRectF NotesBox{};
-                G.MeasureString(AnsiToWide(NotesText), -1, NotesFont.get(), MakeRect(L, M, N, O),
-                                Format.get(), NotesBox);
-                NotesW = NotesBox.Width, NotesH = NotesBox.Height;
-            }
-            TextBottom = Rnd(Box.Y + Box.Height);
-        }
-        const Integer Wb = Rnd(Box.Width), Hb = Rnd(Box.Height);
-        if (Vertical)
-            Measured = TPoint{std::max(Wb + P.Spacing, D + P.Spacing), Hb + C + P.Spacing};
-        else
-            Measured = TPoint{std::max(Rnd(NotesW), Wb) + D + P.Spacing,
-                              std::max(Hb + P.Spacing + Rnd(NotesH), C + P.Spacing)};
-        if (P.MeasureOnly) return;
-
-        TGlowCaptionPlace Place = PlaceGlowCaption(Layout, R, W, H, D, C, Box, P.Spacing, Gdi);
-        IX = Place.IX, IY = Place.IY;
-        L = Place.L, M = Place.M, N = Place.N, O = Place.O;
-        if (Gdi) {
-            Canvas->GetBrush()->SetStyle(bsClear);
-            Canvas->GetFont()->Assign(P.Font);
-            if (!P.Enabled) Canvas->GetFont()->SetColor(clGray);
-            TRect TR{Rnd(L), Rnd(M), Rnd(L) + Rnd(N), Rnd(M) + Rnd(O)};
-            UINT Flags = P.WordWrap ? DT_WORDBREAK : DT_SINGLELINE;
-            switch (Layout) {
-            case blGlyphLeft:
-            case blGlyphRight:
-            case blGlyphBottom:
-                Flags |= DT_CENTER | DT_VCENTER;
-                break;
-            case blGlyphTop:
-            case blGlyphTopAdjusted:
-                Flags |= DT_CENTER;
-                break;
-            case blGlyphLeftAdjusted:
-                TR.Left += 2;
-                if (HasNotes)
-                    TR.Top = (TR.Bottom - TR.Top - Hb - Rnd(NotesH)) / 2;
-                else
-                    Flags |= DT_VCENTER;
-                break;
-            case blGlyphRightAdjusted:
-                Flags |= DT_RIGHT | DT_VCENTER;
-                break;
-            case blGlyphBottomAdjusted:
-                Flags |= DT_CENTER | DT_BOTTOM;
-                break;
-            }
-            Integer TextHeight = Hb;
-            if (P.WordWrap) {
-                TRect Calc = TR;
-                DrawText8or16(Calc, Flags | DT_CALCRECT);
-                TextHeight = Calc.Bottom - Calc.Top;
-                if (Layout == blGlyphTop)
-                    TR.Top = IY + C;
-                else if (Layout == blGlyphBottomAdjusted)
-                    TR.Top = TR.Bottom - TextHeight;
-                else if (Layout != blGlyphTopAdjusted && !(Layout == blGlyphLeftAdjusted && HasNotes))
-                    TR.Top = (TR.Bottom - TR.Top - TextHeight) / 2;
-            }
-            DrawText8or16(TR, Flags);
-            if (HasNotes) {
-                Canvas->GetFont()->Assign(P.NotesFont);
-                TRect NR = TR;
-                NR.Top += TextHeight;
-                DrawTextA(DC, NotesText.c_str(), static_cast<int>(NotesText.size()), &NR,
-                          Flags & ~DT_VCENTER);
-            }
-        } else {
-            TGPSolidBrush Brush(ColorToARGB(P.Enabled ? P.Font->GetColor() : clGray));
-            TGPRectF TR = MakeRect(L - 1, M, N, O);
-            if (HasNotes) {
-                Format->SetLineAlignment(StringAlignmentNear);
-                TR.Y += (O - REAL(Hb) - REAL(Rnd(NotesH))) / 2;
-            }
-            if (UseWide)
-                G.DrawString(WideCaption, -1, Font.get(), TR, Format.get(), &Brush);
-            else
-                G.DrawString(Caption, -1, Font.get(), TR, Format.get(), &Brush);
-            if (HasNotes) {
-                TR.Y += REAL(Hb);
-                TGPSolidBrush NotesBrush(ColorToARGB(P.NotesFont->GetColor()));
-                G.DrawString(NotesText, -1, NotesFont.get(), TR, Format.get(), &NotesBrush);
-            }
-        }
-    } else if (P.MeasureOnly) {
-        return;
-    }
-
-    if (P.DropDownButton) (P.DropDownPosition == dpRight ? W : H) -= 8;
-    if (!HasCaption) IX = R.Left + std::max(0, (W - D) / 2), IY = R.Top + std::max(0, (H - C) / 2);
-    if (UseTool) {
-        if (Override) {
+void DrawImage(TCanvas* Canvas, TGPGraphics& G, const TGlowDrawParams& P, const TGlowImage& I, Integer IX,
+               Integer IY) {
+    if (I.UseTool) {
+        if (I.Override) {
             P.ToolImage->SetTransparent(true);
             Canvas->StretchDraw(TRect{IX, IY, IX + P.ImageSize.x, IY + P.ImageSize.y}, P.ToolImage);
         } else {
             Canvas->Draw(IX, IY, P.ToolImage);
         }
-    } else if (UsePicture) {
-        if (Override)
+    } else if (I.UsePicture) {
+        if (I.Override)
             DrawPictureStretched(&G, Canvas, TRect{IX, IY, IX + P.ImageSize.x, IY + P.ImageSize.y},
                                  P.Picture);
         else
@@ -618,24 +449,267 @@ void DrawButton(TCanvas* Canvas, const TRect& R, const TGlowDrawParams& P, TPoin
         else
             P.Images->Draw(Canvas, IX, IY, P.ImageIndex, P.ImageEnabled);
     }
+}
 
-    if (P.DropDownButton) {
-        Canvas->GetBrush()->SetStyle(bsClear);
-        if (P.Lit && P.DropDownSplit) {
-            Canvas->GetPen()->SetColor(P.BorderColor);
-            if (P.DropDownPosition == dpBottom) {
-                Canvas->MoveTo(DD.Left, DD.Top);
-                Canvas->LineTo(DD.Right, DD.Top);
-            } else {
-                Canvas->MoveTo(DD.Left, DD.Top);
-                Canvas->LineTo(DD.Left, DD.Bottom);
-            }
-        }
-        Integer AX = DD.Left + (DD.Right - DD.Left - 5) / 2;
-        Integer AY = P.DropDownPosition == dpBottom || !HasCaption ? DD.Top + 1 + (DD.Bottom - DD.Top - 3) / 2
-                                                                   : TextBottom - 8;
-        DrawArrow(Canvas, TPoint{AX, AY}, P.Enabled ? clBlack : clGray, clWhite, P.DownArrow);
+// The caption as drawn (the 8-bit one, else the wide one) and the notes
+// below it.
+struct TGlowText {
+    bool UseWide;
+    AnsiString Caption;
+    WideString WideCaption;
+    bool HasCaption, HasNotes;
+    AnsiString Notes;
+
+    TGlowText(const TGlowDrawParams& P, bool Override)
+        : UseWide(P.Caption.empty()), Caption(Breaks(P.Caption, Override)),
+          WideCaption(UseWide ? Breaks(P.WideCaption, Override) : WideString()),
+          HasCaption(UseWide ? !WideCaption.empty() : !Caption.empty()),
+          HasNotes(P.Notes && P.Notes->GetCount() > 0),
+          Notes(HasNotes ? AnsiString(P.Notes->GetText()) : AnsiString()) {}
+
+    void DrawCaption(HDC DC, TRect& Rect, UINT Flags) const {
+        if (UseWide)
+            DrawTextW(DC, WideCaption.c_str(), static_cast<int>(WideCaption.size()), &Rect, Flags);
+        else
+            DrawTextA(DC, Caption.c_str(), static_cast<int>(Caption.size()), &Rect, Flags);
     }
+};
+
+// The caption's box and the notes' size; for anti-aliased text also the
+// fonts and format the drawing then uses.
+struct TGlowTextSize {
+    TGPRectF Box{};
+    REAL NotesW = 0, NotesH = 0;
+    Integer TextBottom = 0;
+    std::unique_ptr<TGPFontFamily> Family, NotesFamily;
+    std::unique_ptr<TGPFont> Font, NotesFont;
+    std::unique_ptr<TGPStringFormat> Format;
+};
+
+std::unique_ptr<TGPFontFamily> FamilyOf(TFont* Font) {
+    auto Family = std::make_unique<TGPFontFamily>(AnsiToWide(Font->GetName()));
+    if (Family->GetLastStatus() == TGPStatus::FontFamilyNotFound ||
+        Family->GetLastStatus() == TGPStatus::FontStyleNotFound)
+        Family = std::make_unique<TGPFontFamily>(u"Arial");
+    return Family;
+}
+
+// Plain GDI text: its box stands at the content's top, centred for a glyph
+// on the left.
+TGlowTextSize MeasureGdiText(TCanvas* Canvas, HDC DC, const TGlowText& T, const TGlowDrawParams& P,
+                             TButtonLayout Layout, const TRect& R, Integer W, Integer H, Integer D) {
+    TGlowTextSize S;
+    Canvas->GetFont()->Assign(P.Font);
+    TRect Calc{0, 0, 4096, 0};
+    T.DrawCaption(DC, Calc, (P.WordWrap ? DT_WORDBREAK : DT_SINGLELINE) | DT_CALCRECT);
+    const Integer TW = Calc.Right - Calc.Left, TH = Calc.Bottom - Calc.Top;
+    S.Box =
+        MakeRect(REAL(Layout == blGlyphLeft ? (W - TW - D) / 2 : R.Left), REAL(R.Top), REAL(TW), REAL(TH));
+    if (T.HasNotes) {
+        Canvas->GetFont()->Assign(P.NotesFont);
+        TRect NotesCalc{0, 0, 4096, 0};
+        DrawTextA(DC, T.Notes.c_str(), static_cast<int>(T.Notes.size()), &NotesCalc,
+                  DT_CALCRECT | DT_WORDBREAK);
+        S.NotesW = REAL(NotesCalc.Right - NotesCalc.Left), S.NotesH = REAL(NotesCalc.Bottom - NotesCalc.Top);
+        Canvas->GetFont()->Assign(P.Font);
+    }
+    S.TextBottom = (H + TH) / 2;
+    return S;
+}
+
+// Anti-aliased text, measured in the rectangle Area with the format it is
+// drawn with.
+TGlowTextSize MeasureSmoothText(TGPGraphics& G, const TGlowText& T, const TGlowDrawParams& P,
+                                TButtonLayout Layout, const TGPRectF& Area) {
+    TGlowTextSize S;
+    S.Family = FamilyOf(P.Font);
+    S.Font = std::make_unique<TGPFont>(S.Family.get(), REAL(P.Font->GetSize()), GdipStyle(P.Font), UnitPoint);
+    S.Format = std::make_unique<TGPStringFormat>(P.WordWrap ? 0 : StringFormatFlagsNoWrap);
+    S.Format->SetAlignment(Layout == blGlyphLeftAdjusted    ? StringAlignmentNear
+                           : Layout == blGlyphRightAdjusted ? StringAlignmentFar
+                                                            : StringAlignmentCenter);
+    S.Format->SetLineAlignment(Layout == blGlyphTopAdjusted      ? StringAlignmentNear
+                               : Layout == blGlyphBottomAdjusted ? StringAlignmentFar
+                                                                 : StringAlignmentCenter);
+    S.Format->SetHotkeyPrefix(HotkeyPrefixShow);
+    S.Format->SetTrimming(P.Trimming);
+    if (P.AntiAlias == aaClearType) G.SetTextRenderingHint(TextRenderingHintClearTypeGridFit);
+    if (P.AntiAlias == aaAntiAlias) G.SetTextRenderingHint(TextRenderingHintAntiAlias);
+    G.MeasureString(T.UseWide ? T.WideCaption : AnsiToWide(T.Caption), -1, S.Font.get(), Area, S.Format.get(),
+                    S.Box);
+    if (T.HasNotes) {
+        S.NotesFamily = FamilyOf(P.NotesFont);
+        S.NotesFont = std::make_unique<TGPFont>(S.NotesFamily.get(), REAL(P.NotesFont->GetSize()),
+                                                GdipStyle(P.NotesFont), UnitPoint);
+        TGPRectF NotesBox{};
+        G.MeasureString(AnsiToWide(T.Notes), -1, S.NotesFont.get(), Area, S.Format.get(), NotesBox);
+        S.NotesW = NotesBox.Width, S.NotesH = NotesBox.Height;
+    }
+    S.TextBottom = Rnd(S.Box.Y + S.Box.Height);
+    return S;
+}
+
+// Plain GDI text in its place, aligned as the layout has it; wrapped text
+// is measured again to sit where its height puts it.
+void DrawGdiText(TCanvas* Canvas, HDC DC, const TGlowText& T, const TGlowDrawParams& P, TButtonLayout Layout,
+                 const TGlowCaptionPlace& Place, Integer C, Integer Hb, REAL NotesH) {
+    Canvas->GetBrush()->SetStyle(bsClear);
+    Canvas->GetFont()->Assign(P.Font);
+    if (!P.Enabled) Canvas->GetFont()->SetColor(clGray);
+    TRect TR{Rnd(Place.L), Rnd(Place.M), Rnd(Place.L) + Rnd(Place.N), Rnd(Place.M) + Rnd(Place.O)};
+    UINT Flags = P.WordWrap ? DT_WORDBREAK : DT_SINGLELINE;
+    switch (Layout) {
+    case blGlyphLeft:
+    case blGlyphRight:
+    case blGlyphBottom:
+        Flags |= DT_CENTER | DT_VCENTER;
+        break;
+    case blGlyphTop:
+    case blGlyphTopAdjusted:
+        Flags |= DT_CENTER;
+        break;
+    case blGlyphLeftAdjusted:
+        TR.Left += 2;
+        if (T.HasNotes)
+            TR.Top = (TR.Bottom - TR.Top - Hb - Rnd(NotesH)) / 2;
+        else
+            Flags |= DT_VCENTER;
+        break;
+    case blGlyphRightAdjusted:
+        Flags |= DT_RIGHT | DT_VCENTER;
+        break;
+    case blGlyphBottomAdjusted:
+        Flags |= DT_CENTER | DT_BOTTOM;
+        break;
+    }
+    Integer TextHeight = Hb;
+    if (P.WordWrap) {
+        TRect Calc = TR;
+        T.DrawCaption(DC, Calc, Flags | DT_CALCRECT);
+        TextHeight = Calc.Bottom - Calc.Top;
+        if (Layout == blGlyphTop)
+            TR.Top = Place.IY + C;
+        else if (Layout == blGlyphBottomAdjusted)
+            TR.Top = TR.Bottom - TextHeight;
+        else if (Layout != blGlyphTopAdjusted && !(Layout == blGlyphLeftAdjusted && T.HasNotes))
+            TR.Top = (TR.Bottom - TR.Top - TextHeight) / 2;
+    }
+    T.DrawCaption(DC, TR, Flags);
+    if (T.HasNotes) {
+        Canvas->GetFont()->Assign(P.NotesFont);
+        TRect NR = TR;
+        NR.Top += TextHeight;
+        DrawTextA(DC, T.Notes.c_str(), static_cast<int>(T.Notes.size()), &NR, Flags & ~DT_VCENTER);
+    }
+}
+
+void DrawSmoothText(TGPGraphics& G, const TGlowText& T, const TGlowDrawParams& P, TGlowTextSize& S,
+                    const TGlowCaptionPlace& Place, Integer Hb) {
+    TGPSolidBrush Brush(ColorToARGB(P.Enabled ? P.Font->GetColor() : clGray));
+    TGPRectF TR = MakeRect(Place.L - 1, Place.M, Place.N, Place.O);
+    if (T.HasNotes) {
+        S.Format->SetLineAlignment(StringAlignmentNear);
+        TR.Y += (Place.O - REAL(Hb) - REAL(Rnd(S.NotesH))) / 2;
+    }
+    if (T.UseWide)
+        G.DrawString(T.WideCaption, -1, S.Font.get(), TR, S.Format.get(), &Brush);
+    else
+        G.DrawString(T.Caption, -1, S.Font.get(), TR, S.Format.get(), &Brush);
+    if (T.HasNotes) {
+        TR.Y += REAL(Hb);
+        TGPSolidBrush NotesBrush(ColorToARGB(P.NotesFont->GetColor()));
+        G.DrawString(T.Notes, -1, S.NotesFont.get(), TR, S.Format.get(), &NotesBrush);
+    }
+}
+
+// The drop-down part: the split line of a lit split button and the arrow,
+// beside the caption's last line or centred in the part.
+void DrawDropDownPart(TCanvas* Canvas, const TGlowDrawParams& P, const TRect& DD, bool HasCaption,
+                      Integer TextBottom) {
+    Canvas->GetBrush()->SetStyle(bsClear);
+    if (P.Lit && P.DropDownSplit) {
+        Canvas->GetPen()->SetColor(P.BorderColor);
+        if (P.DropDownPosition == dpBottom) {
+            Canvas->MoveTo(DD.Left, DD.Top);
+            Canvas->LineTo(DD.Right, DD.Top);
+        } else {
+            Canvas->MoveTo(DD.Left, DD.Top);
+            Canvas->LineTo(DD.Left, DD.Bottom);
+        }
+    }
+    const Integer AX = DD.Left + (DD.Right - DD.Left - 5) / 2;
+    const Integer AY = P.DropDownPosition == dpBottom || !HasCaption
+                           ? DD.Top + 1 + (DD.Bottom - DD.Top - 3) / 2
+                           : TextBottom - 8;
+    DrawArrow(Canvas, TPoint{AX, AY}, P.Enabled ? clBlack : clGray, clWhite, P.DownArrow);
+}
+
+} // namespace
+
+void DrawButton(TCanvas* Canvas, const TRect& R, const TGlowDrawParams& P, TPoint& Measured) {
+    const TRect DD = P.DropDownPosition == dpRight ? TRect{R.Right - 14, R.Top, R.Right, R.Bottom}
+                                                   : TRect{R.Left, R.Bottom - 14, R.Right, R.Bottom};
+    Integer W = R.Right - R.Left, H = R.Bottom - R.Top;
+    if (P.DropDownButton) {
+        if (P.DropDownPosition == dpRight)
+            W = DD.Left - R.Left;
+        else
+            H = DD.Top - R.Top;
+    }
+    const TButtonLayout Layout = P.Notes && P.Notes->GetCount() > 0 ? blGlyphLeftAdjusted : P.Layout;
+    TGPGraphics G(Canvas->GetHandle());
+
+    const bool Face = !(P.NoFace && !P.DroppedDown);
+    if (Face && !P.MeasureOnly) DrawFace(Canvas, G, R, P);
+    G.SetSmoothingMode(SmoothingModeAntiAlias);
+    if (!P.MeasureOnly) DrawOutline(G, R, P, Face);
+
+    const TGlowImage Image = ImageOf(P);
+    const TGlowText Text(P, Image.Override);
+    Integer D = Image.D, C = Image.C;
+    if (Text.HasCaption) {
+        if (D > 0 && (Layout == blGlyphLeft || Layout == blGlyphRight || Layout == blGlyphLeftAdjusted ||
+                      Layout == blGlyphRightAdjusted))
+            D += P.Spacing;
+        if (C > 0 && (Layout == blGlyphTop || Layout == blGlyphTopAdjusted)) C += P.Spacing;
+    }
+    Measured = TPoint{D, C};
+
+    Integer IX = R.Left + std::max(0, (W - D) / 2), IY = R.Top + std::max(0, (H - C) / 2);
+    Integer TextBottom = R.Top + H / 2;
+    if (Text.HasCaption) {
+        const bool Vertical = Layout == blGlyphTop || Layout == blGlyphBottom ||
+                              Layout == blGlyphTopAdjusted || Layout == blGlyphBottomAdjusted;
+        const bool Gdi = P.AntiAlias == aaNone || !InstalledOutlineFont(Canvas, P.Font);
+        HDC DC = Canvas->GetHandle();
+        // Measured alone, the text may take all the room it wants.
+        const TGPRectF Area = MakeRect(REAL(R.Left), REAL(R.Top), REAL(P.MeasureOnly ? 4096 : W),
+                                       REAL(P.MeasureOnly ? 4096 : H));
+        TGlowTextSize Size = Gdi ? MeasureGdiText(Canvas, DC, Text, P, Layout, R, W, H, D)
+                                 : MeasureSmoothText(G, Text, P, Layout, Area);
+        TextBottom = Size.TextBottom;
+        const Integer Wb = Rnd(Size.Box.Width), Hb = Rnd(Size.Box.Height);
+        if (Vertical)
+            Measured = TPoint{std::max(Wb + P.Spacing, D + P.Spacing), Hb + C + P.Spacing};
+        else
+            Measured = TPoint{std::max(Rnd(Size.NotesW), Wb) + D + P.Spacing,
+                              std::max(Hb + P.Spacing + Rnd(Size.NotesH), C + P.Spacing)};
+        if (P.MeasureOnly) return;
+
+        const TGlowCaptionPlace Place = PlaceGlowCaption(Layout, R, W, H, D, C, Size.Box, P.Spacing, Gdi);
+        IX = Place.IX, IY = Place.IY;
+        if (Gdi)
+            DrawGdiText(Canvas, DC, Text, P, Layout, Place, C, Hb, Size.NotesH);
+        else
+            DrawSmoothText(G, Text, P, Size, Place, Hb);
+    } else if (P.MeasureOnly) {
+        return;
+    }
+
+    if (P.DropDownButton) (P.DropDownPosition == dpRight ? W : H) -= 8;
+    if (!Text.HasCaption) IX = R.Left + std::max(0, (W - D) / 2), IY = R.Top + std::max(0, (H - C) / 2);
+    DrawImage(Canvas, G, P, Image, IX, IY);
+    if (P.DropDownButton) DrawDropDownPart(Canvas, P, DD, Text.HasCaption, TextBottom);
 }
 
 TGlowCaptionPlace PlaceGlowCaption(TButtonLayout Layout, const TRect& R, Integer W, Integer H, Integer D,
