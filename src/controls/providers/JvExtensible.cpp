@@ -32,6 +32,9 @@ Integer TExtensibleInterfacedPersistent::_AddRef() {
 
 Integer TExtensibleInterfacedPersistent::_Release() {
     Integer Result = --FRefCount;
+    // A release with no reference held leaves the count out of balance: a
+    // later reference's release would free the object under its holder.
+    KELDRO_ASSERT(Result >= 0);
     if (Result == 0) Free();
     return Result;
 }

@@ -4,6 +4,7 @@
 // reference count to the object they are attached to.
 #pragma once
 
+#include "platform/rtl/Assert.h"
 #include "platform/rtl/AssertIndex.h"
 #include "platform/rtl/Interfaces.h"
 #include "platform/rtl/Persistent.h"
@@ -42,7 +43,12 @@ public:
     }
     void ClearImplementers();
     void SuspendRefCount() { ++FRefCount; }
-    void ResumeRefCount() { --FRefCount; }
+    void ResumeRefCount() {
+        // Resumed more often than suspended, the count would free the object
+        // under a holder of a reference.
+        KELDRO_ASSERT(FRefCount.load() > 0);
+        --FRefCount;
+    }
     Integer RefCount() const { return FRefCount.load(); }
     virtual bool IsStreamableExtension(TAggregatedPersistentEx* Extension);
     // Extensions: a collection of entries "ClassName" = the class, then the

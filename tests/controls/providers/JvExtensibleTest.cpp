@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 class IProbeA : public virtual IInterface {
@@ -116,6 +118,35 @@ TEST(ExtensibleTest, FreeingAReferencedObjectRaises) {
     Obj->_AddRef();
     EXPECT_THROW(Obj->Free(), EInvalidPointer);
     Obj->_Release();
+}
+
+// References come in pairs: a resume without its suspend, or a release with
+// no reference held, would let a later release free the object under its
+// holder.
+TEST(ExtensibleDeathTest, AnUnpairedReleaseStopsTheCheckedBuild) {
+#if defined(KELDRO_CHECKED)
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct TCase {
+        const char* What;
+        std::function<void(THost*)> Unpaired;
+        const char* Message;
+    };
+    const TCase Cases[] = {
+        {"resume", [](THost* H) { H->ResumeRefCount(); }, "invariant failed: FRefCount.load\\(\\) > 0"},
+        {"release", [](THost* H) { H->_Release(); }, "invariant failed: Result >= 0"},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        auto* Obj = new THost;
+        Obj->SuspendRefCount();
+        Obj->ResumeRefCount();
+        EXPECT_EQ(Obj->RefCount(), 0);
+        EXPECT_DEATH(Case.Unpaired(Obj), Case.Message);
+        Obj->Free();
+    }
+#else
+    GTEST_SKIP() << "invariant checks are off in this build";
+#endif
 }
 
 } // namespace
