@@ -56,7 +56,7 @@ TEST_F(ReportExportX11Test, UntickImagesGreysTheQualityBoxAndSaves) {
     D.Start();
     ASSERT_TRUE(Exports.SaveRTF(Name.c_str())) << "step " << D.Step << " ticks " << D.Ticks << std::hex
                                                << " quality box " << D.Before << " then " << D.After;
-    EXPECT_TRUE(D.Done());
+    EXPECT_TRUE(D.Done()) << "step " << D.Step;
     EXPECT_FALSE(Exports.RTFExport->ExportImages);
     const AnsiString Rtf = LoadFileText(Name.c_str());
     EXPECT_EQ(Rtf.find("\\pict"), AnsiString::npos);

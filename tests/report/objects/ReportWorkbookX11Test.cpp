@@ -56,7 +56,7 @@ TEST_F(ReportWorkbookX11Test, TickImagesLightsTheFormatBoxAndSaves) {
     D.Start();
     ASSERT_TRUE(Exports.SaveWorkbook(Name.c_str()))
         << "step " << D.Step << " ticks " << D.Ticks << std::hex << " format box " << D.Before << " then " << D.After;
-    EXPECT_TRUE(D.Done());
+    EXPECT_TRUE(D.Done()) << "step " << D.Step;
     EXPECT_TRUE(Exports.WorkbookExport->ExportImages);
     EXPECT_TRUE(Errors.empty()) << (Errors.empty() ? "" : Errors.front());
     const std::string File = LoadFileText(Name.c_str());
