@@ -5,6 +5,7 @@
 #include "report/designer/frDesign.h"
 #include "report/designer/frDesignerEntries.h"
 #include "report/designer/frDesignerPage.h"
+#include "report/designer/frInspector.h"
 
 #include "report/engine/frBandView.h"
 #include "report/engine/frControl.h"
@@ -1670,7 +1671,9 @@ TEST_F(Mouse, ARightClickMidDragLeavesTheObjectsDrawnWhereTheDragPutThem) {
             EXPECT_EQ(MenusOpened, 1);
             Up(C.To.X, C.To.Y);
             EXPECT_EQ(BoundsOf(A), C.AAfter);
-            if (B) EXPECT_EQ(BoundsOf(B), C.BAfter);
+            if (B) {
+                EXPECT_EQ(BoundsOf(B), C.BAfter);
+            }
             EXPECT_EQ(SelectedCount, C.SelectedAfter);
             EXPECT_EQ(UndoSteps(), 1);
             EXPECT_TRUE(ReadsAsAFreshPaint(Surface, Area)) << "the page keeps what the drag drew";

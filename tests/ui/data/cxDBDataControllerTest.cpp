@@ -1074,10 +1074,11 @@ TEST(DBDataControllerTest, AWholeRecordReadFillsTheCellsItTakesAsTheirOwnReadsDo
                 const Byte* CellA = Buffer(Whole) + Steps[K].Offset;
                 const Byte* CellB = Buffer(ByCell) + Steps[K].Offset;
                 EXPECT_EQ(CellA[0], CellB[0]);
-                if (Steps[K].Def->GetValueType() != StringType())
+                if (Steps[K].Def->GetValueType() != StringType()) {
                     EXPECT_EQ(
                         std::memcmp(CellA, CellB, static_cast<std::size_t>(1 + Steps[K].Def->GetValueSize())),
                         0);
+                }
             }
             // Another link: nothing written, the reads one by one are asked.
             TcxValueDef* Count = Steps[3].Def;

@@ -826,7 +826,9 @@ TEST(DataStorageWholeReadTest, AReadOfWholeRecordsHoldsWhatAReadOfEachValueHolds
                 Storage.LoadRecord(Storage.AppendRecord(), &R, true);
             }
             Storage.EndReadAll();
-            if (Whole) EXPECT_EQ(R.Plans, C.Plans);
+            if (Whole) {
+                EXPECT_EQ(R.Plans, C.Plans);
+            }
             for (Integer Rec = 0; Rec < Storage.GetRecordCount(); ++Rec)
                 for (Integer I = 0; I < Storage.GetValueDefs()->GetCount(); ++I) {
                     TcxValueDef* D = Storage.GetValueDefs()->GetItem(I);
