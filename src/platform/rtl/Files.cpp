@@ -3,6 +3,7 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/OSNames.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/Unicode.h"
@@ -106,13 +107,20 @@ std::string PathToOS(const AnsiString& Path) {
         P.erase(0, 2);
         if (P.empty()) P = ".";
     }
-    std::replace(P.begin(), P.end(), '\\', '/');
-    return AnsiToUtf8(P);
+    return SystemNameOf(P);
 }
 
 AnsiString PathFromOS(const std::string& OSPath) {
-    AnsiString P = Utf8ToAnsi(OSPath);
-    std::replace(P.begin(), P.end(), '/', '\\');
+    return TextOfSystemName(OSPath);
+}
+
+AnsiString ShownFileName(const AnsiString& Path) {
+    AnsiString P = Path;
+    if (HasDrive(P)) {
+        P.erase(0, 2);
+        if (P.empty()) P = ".";
+    }
+    std::replace(P.begin(), P.end(), '\\', '/');
     return P;
 }
 
@@ -523,8 +531,7 @@ AnsiString LoadFileText(const AnsiString& FileName) {
 namespace {
 
 [[noreturn]] void RaiseCreateError(const AnsiString& FileName, int Code) {
-    throw EFCreateError("Cannot create file \"%s\". %s",
-                        {Utf8ToAnsi(PathToOS(FileName)), std::strerror(Code)});
+    throw EFCreateError("Cannot create file \"%s\". %s", {ShownFileName(FileName), std::strerror(Code)});
 }
 
 bool WriteAllTo(int Fd, const AnsiString& Data) {
@@ -569,7 +576,7 @@ void SaveFileAtomically(const AnsiString& FileName, const AnsiString& Data) {
         try {
             TFileStream Probe(FileName, fmOpenWrite | fmShareDenyNone);
         } catch (const EFOpenError& E) {
-            const AnsiString Shown = Utf8ToAnsi(PathToOS(FileName));
+            const AnsiString Shown = ShownFileName(FileName);
             const AnsiString Prefix = "Cannot open file \"" + Shown + "\". ";
             AnsiString Reason = E.GetMessage();
             if (Reason.compare(0, Prefix.size(), Prefix) == 0) Reason.erase(0, Prefix.size());

@@ -11,7 +11,10 @@
 // A drive prefix ("C:") has no meaning on this system: the path functions
 // keep it as text (ExtractFileDrive returns it, ExtractFilePath keeps it),
 // and PathToOS drops it, so "C:\data\a.ini" names "/data/a.ini".
-// Names are 8-bit text in the ANSI code page here and UTF-8 on the system.
+// Names are 8-bit text in the ANSI code page here and bytes (UTF-8 as a rule)
+// on the system; a name the code page cannot hold travels in the carried
+// form of OSNames.h, so that every system name comes back whole:
+// PathToOS(PathFromOS(X)) == X.
 #pragma once
 
 #include "platform/rtl/Types.h"
@@ -25,6 +28,9 @@ constexpr char PathSep = ';';
 // The system's name for a path, and the caller's form of a system name.
 std::string PathToOS(const AnsiString& Path);
 AnsiString PathFromOS(const std::string& OSPath);
+// A path as the user's system writes it, for messages: "/"-separated, the
+// drive dropped, its carried characters kept for the text edges to show.
+AnsiString ShownFileName(const AnsiString& Path);
 
 // --- Paths (text only; nothing touches the disk) ---
 bool IsPathDelimiter(const AnsiString& S, Integer Index); // Index is 1-based

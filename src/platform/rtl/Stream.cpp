@@ -138,7 +138,7 @@ void TFileStream::Open(Word Mode, Cardinal Rights) {
     const int Code = errno;
     const char* Text = Code == EBUSY ? SharingViolationText : std::strerror(Code);
     // The user reads the path as the system writes it.
-    const AnsiString Shown = Utf8ToAnsi(PathToOS(FFileName));
+    const AnsiString Shown = ShownFileName(FFileName);
     if (Create) throw EFCreateError("Cannot create file \"%s\". %s", {Shown, Text});
     throw EFOpenError("Cannot open file \"%s\". %s", {Shown, Text});
 }

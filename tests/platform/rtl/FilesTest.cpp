@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <functional>
@@ -264,6 +266,76 @@ TEST(Files, FindFirstMasks) {
     EXPECT_EQ(FindFirst(Dir / "*.none", faAnyFile, F), 2);
     EXPECT_EQ(FindFirst(Dir / "nodir\\*", faAnyFile, F), 3);
     EXPECT_EQ(FindNext(F), 18); // nothing open
+}
+
+// Names holding what the code page lacks, a backslash, wildcards or bytes
+// that are not UTF-8: a search lists each as a name that opens, renames and
+// deletes that very entry, and folders so named take files, work as the
+// current directory and expand.
+TEST(Files, EveryNameTheSystemHoldsIsListedAndOpenedAsItself) {
+    TempDir Dir;
+    const std::vector<std::string> Names = {
+        "\xD0\x94\xD0\xBE\xD0\xBA\xD1\x83\xD0\xBC\xD0\xB5\xD0\xBD\xD1\x82\xD1\x8B", // Документы
+        "\xE5\x86\x99\xE7\x9C\x9F",                                                 // 写真
+        "u_p\xE2\x98\x83\xF0\x9F\x98\x80",                                          // u_p☃😀
+        "u_p?",
+        "bs\\q",
+        "a:b",
+        "st*r",
+        "x\xFFy",
+        " lead and trail ",
+        "caf\xC3\xA9",
+    };
+    for (const std::string& N : Names) {
+        std::FILE* F = std::fopen((Dir.OS() + "/" + N).c_str(), "wb");
+        ASSERT_NE(F, nullptr) << N;
+        std::fputs(N.c_str(), F);
+        std::fclose(F);
+    }
+    std::vector<std::string> Listed;
+    TSearchRec F;
+    ASSERT_EQ(FindFirst(Dir / "*", 0, F), 0);
+    do {
+        SCOPED_TRACE(PathToOS(F.Name));
+        Listed.push_back(PathToOS(F.Name));
+        const AnsiString Full = Dir / F.Name;
+        EXPECT_TRUE(FileExists(Full));
+        EXPECT_EQ(LoadFileText(Full), PathToOS(F.Name)) << "the entry's own content";
+        EXPECT_EQ(F.Size, static_cast<Int64>(PathToOS(F.Name).size()));
+        EXPECT_EQ(ExtractFileName(Full), F.Name);
+        EXPECT_EQ(ExtractFilePath(Full), Dir.Path() + "\\");
+    } while (FindNext(F) == 0);
+    FindClose(F);
+    std::sort(Listed.begin(), Listed.end());
+    std::vector<std::string> Sorted = Names;
+    std::sort(Sorted.begin(), Sorted.end());
+    EXPECT_EQ(Listed, Sorted);
+
+    // A wildcard in a name is the name's own character, not a pattern.
+    ASSERT_EQ(FindFirst(Dir / PathFromOS("u_p?"), 0, F), 0);
+    EXPECT_EQ(PathToOS(F.Name), "u_p?");
+    EXPECT_EQ(FindNext(F), 18);
+    FindClose(F);
+
+    const AnsiString Backslash = Dir / PathFromOS("bs\\q");
+    ASSERT_TRUE(RenameFile(Backslash, Dir / PathFromOS("bs\\r")));
+    EXPECT_TRUE(FileExists(Dir / PathFromOS("bs\\r")));
+    EXPECT_TRUE(DeleteFile(Dir / PathFromOS("bs\\r")));
+    EXPECT_EQ(DirEntries(Dir.OS()).size(), Names.size() - 1);
+
+    // A folder so named, made with its parents, as the current directory.
+    const std::string Folder = Names[0] + " " + Names[2];
+    const AnsiString Deep = Dir / (PathFromOS(Folder) + "\\" + PathFromOS("a\\..\\..\\x"));
+    ASSERT_TRUE(ForceDirectories(Deep));
+    EXPECT_TRUE(DirectoryExists(Deep));
+    SaveFileAtomically(Deep + "\\Keldro.ini", "[a]\r\nb=1\r\n");
+    EXPECT_EQ(DirEntries(Dir.OS() + "/" + Folder + "/a\\..\\..\\x"), std::vector<std::string>{"Keldro.ini"});
+    const AnsiString Was = GetCurrentDir();
+    ASSERT_TRUE(SetCurrentDir(Deep));
+    EXPECT_EQ(GetCurrentDir(), Deep);
+    EXPECT_EQ(ExpandFileName("Keldro.ini"), Deep + "\\Keldro.ini");
+    EXPECT_TRUE(FileExists("Keldro.ini"));
+    ASSERT_TRUE(SetCurrentDir(Was));
 }
 
 TEST(Files, FileNameMatches) {

@@ -1,0 +1,207 @@
+// Names of the file system inside code-page text (see OSNames.h).
+#include "platform/rtl/OSNames.h"
+
+#include "platform/rtl/Unicode.h"
+
+#include <vector>
+
+namespace {
+
+constexpr char32_t NameReplacement = 0xFFFD;
+
+// One UTF-8 character at S[I]: its code point and length, or NameReplacement
+// with length 1 where the bytes are not a well-formed character.
+char32_t DecodeNameChar(const unsigned char* S, std::size_t Length, std::size_t I, std::size_t& Used) {
+    const unsigned char B0 = S[I];
+    Used = 1;
+    if (B0 < 0x80) return B0;
+    int Count;
+    char32_t C;
+    unsigned char Lo = 0x80, Hi = 0xBF;
+    if (B0 >= 0xC2 && B0 <= 0xDF) {
+        Count = 1;
+        C = B0 & 0x1F;
+    } else if (B0 >= 0xE0 && B0 <= 0xEF) {
+        Count = 2;
+        C = B0 & 0x0F;
+        if (B0 == 0xE0) Lo = 0xA0; // no overlong forms
+        if (B0 == 0xED) Hi = 0x9F; // no surrogates
+    } else if (B0 >= 0xF0 && B0 <= 0xF4) {
+        Count = 3;
+        C = B0 & 0x07;
+        if (B0 == 0xF0) Lo = 0x90;
+        if (B0 == 0xF4) Hi = 0x8F; // nothing above U+10FFFF
+    } else {
+        return NameReplacement;
+    }
+    if (I + static_cast<std::size_t>(Count) >= Length) return NameReplacement;
+    for (int K = 1; K <= Count; ++K) {
+        const unsigned char B = S[I + static_cast<std::size_t>(K)];
+        if (B < Lo || B > Hi) return NameReplacement;
+        Lo = 0x80;
+        Hi = 0xBF;
+        C = (C << 6) | (B & 0x3F);
+    }
+    Used = static_cast<std::size_t>(Count) + 1;
+    return C;
+}
+
+// Bytes a name never shows as themselves in code-page text.
+bool IsCarriedByte(unsigned char B) {
+    return B < 0x20 || B == 0x7F || B == '\\' || B == ':' || B == '*' || B == '?';
+}
+
+// The code page's byte for C, where the code page holds C and gives it back
+// unchanged.
+bool CodePageByteOf(char32_t C, char& B) {
+    if (C > 0xFFFF || (C >= 0xD800 && C <= 0xDFFF)) return false;
+    const WideChar W = static_cast<WideChar>(C);
+    bool Defaulted = false;
+    const AnsiString A = WideToAnsi(&W, 1, '?', &Defaulted);
+    if (Defaulted || A.size() != 1 || IsCarriedByte(static_cast<unsigned char>(A[0])) || A[0] == '/')
+        return false;
+    const WideString Back = AnsiToWide(A);
+    if (Back.size() != 1 || Back[0] != W) return false;
+    B = A[0];
+    return true;
+}
+
+constexpr char NameHexDigits[] = "0123456789ABCDEF";
+
+void CarryByte(AnsiString& Out, unsigned char B) {
+    Out += NameEscape;
+    Out += NameHexDigits[B >> 4];
+    Out += NameHexDigits[B & 0x0F];
+}
+
+int NameHexValue(char C) {
+    if (C >= '0' && C <= '9') return C - '0';
+    if (C >= 'A' && C <= 'F') return C - 'A' + 10;
+    if (C >= 'a' && C <= 'f') return C - 'a' + 10;
+    return -1;
+}
+
+// The byte carried at Text[I], when an escape with two digits starts there.
+bool CarriedByteAt(const char* Text, std::size_t Length, std::size_t I, unsigned char& B) {
+    if (Text[I] != NameEscape || I + 2 >= Length) return false;
+    const int High = NameHexValue(Text[I + 1]), Low = NameHexValue(Text[I + 2]);
+    if (High < 0 || Low < 0) return false;
+    B = static_cast<unsigned char>(High * 16 + Low);
+    return true;
+}
+
+void AppendNameUtf16(WideString& Out, char32_t C) {
+    if (C < 0x10000) {
+        Out += static_cast<WideChar>(C);
+    } else {
+        C -= 0x10000;
+        Out += static_cast<WideChar>(0xD800 + (C >> 10));
+        Out += static_cast<WideChar>(0xDC00 + (C & 0x3FF));
+    }
+}
+
+} // namespace
+
+AnsiString TextOfSystemName(const std::string& Name) {
+    AnsiString Out;
+    Out.reserve(Name.size());
+    const auto* S = reinterpret_cast<const unsigned char*>(Name.data());
+    std::size_t I = 0;
+    while (I < Name.size()) {
+        const unsigned char B0 = S[I];
+        if (B0 == '/') {
+            Out += '\\';
+            ++I;
+            continue;
+        }
+        if (B0 < 0x80 && !IsCarriedByte(B0)) {
+            Out += static_cast<char>(B0);
+            ++I;
+            continue;
+        }
+        std::size_t Used;
+        const char32_t C = DecodeNameChar(S, Name.size(), I, Used);
+        char B;
+        if (C >= 0x80 && !(C == NameReplacement && Used == 1) && CodePageByteOf(C, B)) {
+            Out += B;
+        } else {
+            for (std::size_t K = 0; K < Used; ++K)
+                CarryByte(Out, S[I + K]);
+        }
+        I += Used;
+    }
+    return Out;
+}
+
+std::string SystemNameOf(const AnsiString& Text) {
+    std::string Out;
+    Out.reserve(Text.size());
+    AnsiString Plain; // a run of code-page characters, converted at once
+    auto Flush = [&] {
+        if (Plain.empty()) return;
+        Out += AnsiToUtf8(Plain);
+        Plain.clear();
+    };
+    for (std::size_t I = 0; I < Text.size(); ++I) {
+        unsigned char B;
+        if (Text[I] == '\\' || Text[I] == '/') {
+            Flush();
+            Out += '/';
+        } else if (CarriedByteAt(Text.data(), Text.size(), I, B)) {
+            Flush();
+            Out += static_cast<char>(B);
+            I += 2;
+        } else {
+            Plain += Text[I];
+        }
+    }
+    Flush();
+    return Out;
+}
+
+std::u32string ShownChars(const char* Text, std::size_t Length) {
+    std::u32string Out;
+    if (!Text) return Out;
+    Out.reserve(Length);
+    std::size_t I = 0;
+    while (I < Length) {
+        unsigned char B;
+        if (!CarriedByteAt(Text, Length, I, B)) {
+            // A run of code-page characters, up to the next escape.
+            std::size_t End = I + 1;
+            while (End < Length && Text[End] != NameEscape)
+                ++End;
+            for (WideChar W : AnsiToWide(Text + I, End - I))
+                Out += W;
+            I = End;
+            continue;
+        }
+        // A run of carried bytes: where each byte starts in the text.
+        std::string Bytes;
+        std::vector<std::size_t> Starts;
+        while (I < Length && CarriedByteAt(Text, Length, I, B)) {
+            Bytes += static_cast<char>(B);
+            Starts.push_back(Out.size());
+            Out.append(3, ShownNothing);
+            I += 3;
+        }
+        const auto* S = reinterpret_cast<const unsigned char*>(Bytes.data());
+        for (std::size_t K = 0; K < Bytes.size();) {
+            std::size_t Used;
+            Out[Starts[K]] = DecodeNameChar(S, Bytes.size(), K, Used);
+            K += Used;
+        }
+    }
+    return Out;
+}
+
+WideString ShownWide(const AnsiString& Text) {
+    WideString Out;
+    for (char32_t C : ShownChars(Text.data(), Text.size()))
+        if (C != ShownNothing) AppendNameUtf16(Out, C);
+    return Out;
+}
+
+std::string ShownUtf8(const AnsiString& Text) {
+    return WideToUtf8(ShownWide(Text));
+}
