@@ -1,11 +1,13 @@
 // Fonts and text: face-name mapping through fontconfig, metrics and glyph
 // advances from FreeType, glyphs rasterised by Cairo into a coverage mask
-// that is blended under the device context's clip. Text is 8-bit in code
-// page 1252 (A functions) or UTF-16 (W functions). With fixed metrics every
-// font measures by its height alone (see Gdi.h).
+// that is blended under the device context's clip. Text is 8-bit in the
+// ANSI code page, carried file-name characters shown as themselves (A
+// functions), or UTF-16 (W functions). With fixed metrics every font
+// measures by its height alone (see Gdi.h).
 #include "platform/win/Gdi.h"
 #include "platform/win/Metafile.h"
 
+#include "platform/rtl/OSNames.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Unicode.h"
 #include "platform/win/SysColors.h"
@@ -36,14 +38,13 @@ bool FixedMetrics = false;
 // remembered on a font object is used only while the count is unchanged.
 unsigned FontSetup = 1;
 
+// One character for each byte: a carried character of a file name at the
+// first byte of its run, nothing (ShownNothing, no width, no glyph) at the
+// others, so that byte positions of the text keep their meaning.
 std::u32string FromAnsi(const char* Text, int Count) {
-    std::u32string S;
-    if (!Text) return S;
+    if (!Text) return std::u32string();
     if (Count < 0) Count = static_cast<int>(std::strlen(Text));
-    S.reserve(Count);
-    for (int I = 0; I < Count; ++I)
-        S.push_back(Cp1252ToWide(static_cast<Byte>(Text[I])));
-    return S;
+    return ShownChars(Text, static_cast<std::size_t>(Count));
 }
 
 std::u32string FromWide(const char16_t* Text, int Count) {
@@ -68,6 +69,7 @@ std::u32string FromWide(const char16_t* Text, int Count) {
 std::u16string ToUtf16(const std::u32string& S) {
     std::u16string W;
     for (char32_t C : S) {
+        if (C == ShownNothing) continue;
         if (C >= 0x10000 && C <= 0x10FFFF) {
             W.push_back(static_cast<char16_t>(0xD800 + ((C - 0x10000) >> 10)));
             W.push_back(static_cast<char16_t>(0xDC00 + ((C - 0x10000) & 0x3FF)));
@@ -236,6 +238,7 @@ TFace& FaceFor(const LOGFONTA& F) {
 }
 
 int Advance(TFace& Face, char32_t C) {
+    if (C == ShownNothing) return 0;
     if (Face.Fixed) return Face.Metrics.AveCharWidth;
     auto It = Face.Advances.find(C);
     if (It != Face.Advances.end()) return It->second;
@@ -305,6 +308,7 @@ bool Justified(const TDCObject& DC) {
 }
 
 int CharWidth(const TDCObject& DC, TFace& Face, char32_t C) {
+    if (C == ShownNothing) return 0;
     return Advance(Face, C) + DC.State.CharExtra;
 }
 
@@ -354,7 +358,8 @@ std::vector<cairo_glyph_t> GlyphRun(TFace& Face, const std::u32string& S, const 
     std::vector<cairo_glyph_t> Glyphs;
     double GX = 0;
     for (std::size_t I = 0; I < S.size(); ++I) {
-        Glyphs.push_back({FT_Get_Char_Index(Face.Face, S[I]), GX, double(Face.Metrics.Ascent)});
+        if (S[I] != ShownNothing)
+            Glyphs.push_back({FT_Get_Char_Index(Face.Face, S[I]), GX, double(Face.Metrics.Ascent)});
         GX += Adv[I];
     }
     return Glyphs;
@@ -392,7 +397,8 @@ std::vector<std::uint8_t> GlyphCoverage(TDCObject& DC, const std::u32string& S, 
     if (Face.Fixed) {
         int CX = 0;
         for (std::size_t I = 0; I < S.size(); ++I) {
-            if (S[I] > U' ') Box(CX, 1, CX + std::max(1, M.AveCharWidth - 1), M.Ascent);
+            if (S[I] > U' ' && S[I] != ShownNothing)
+                Box(CX, 1, CX + std::max(1, M.AveCharWidth - 1), M.Ascent);
             CX += Adv[I];
         }
     } else if (!S.empty()) {
@@ -534,7 +540,8 @@ std::vector<std::vector<std::pair<double, double>>> GlyphOutlines(TDCObject& DC,
     if (Face.Fixed) {
         int CX = 0;
         for (std::size_t I = 0; I < S.size(); ++I) {
-            if (S[I] > U' ') Box(CX, 1, CX + std::max(1, M.AveCharWidth - 1), M.Ascent);
+            if (S[I] > U' ' && S[I] != ShownNothing)
+                Box(CX, 1, CX + std::max(1, M.AveCharWidth - 1), M.Ascent);
             CX += Adv[I];
         }
     } else if (!S.empty()) {

@@ -1,9 +1,12 @@
 #include "platform/win/Gdi.h"
 
+#include "platform/rtl/Files.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -286,6 +289,54 @@ TEST(TextFontTest, RealFontsMeasureAndDrawConsistently) {
     SelectObject(DC, OldB);
     DeleteObject(Sans);
     DeleteObject(Mono);
+    DeleteObject(B);
+    DeleteDC(DC);
+}
+
+// A file name's characters outside the code page, carried in 8-bit text,
+// draw and measure as the characters themselves; the bytes of a carried run
+// after its first take no room, so that positions in the text keep their
+// meaning for carets and selections.
+TEST(TextFontTest, CarriedFileNameCharactersDrawAsThemselves) {
+    SetFixedFontMetrics(false);
+    const AnsiString Carried = PathFromOS("\xD0\x94\xE2\x98\x83\xD0\xB6"); // "Д☃ж"
+    const std::u16string Wide = u"\u0414\u2603\u0436";
+    ASSERT_EQ(Carried.size(), 6u + 9u + 6u) << "each byte of the three characters carried";
+    HDC DC = CreateCompatibleDC(nullptr);
+    HBITMAP B = CreateCompatibleBitmap(nullptr, 120, 30);
+    HGDIOBJ OldB = SelectObject(DC, B);
+    HFONT Sans = CreateFont(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Tahoma");
+    HGDIOBJ OldF = SelectObject(DC, Sans);
+    SetBkMode(DC, TRANSPARENT);
+    auto Drawn = [&](const std::function<void()>& Draw) {
+        TRect All{0, 0, 120, 30};
+        FillRect(DC, &All, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        Draw();
+        std::vector<COLORREF> Pixels;
+        for (int Y = 0; Y < 30; ++Y)
+            for (int X = 0; X < 120; ++X)
+                Pixels.push_back(GetPixel(DC, X, Y));
+        return Pixels;
+    };
+    const auto ByBytes = Drawn([&] { TextOutA(DC, 4, 4, Carried.data(), static_cast<int>(Carried.size())); });
+    const auto ByChars = Drawn([&] { TextOutW(DC, 4, 4, reinterpret_cast<LPCWSTR>(Wide.data()), 3); });
+    EXPECT_EQ(ByBytes, ByChars);
+    EXPECT_NE(ByBytes, Drawn([] {})) << "something was drawn";
+    SIZE A{}, W{};
+    GetTextExtentPoint32A(DC, Carried.data(), static_cast<int>(Carried.size()), &A);
+    GetTextExtentPoint32W(DC, reinterpret_cast<LPCWSTR>(Wide.data()), 3, &W);
+    EXPECT_EQ(A.cx, W.cx);
+    std::vector<int> Dx(Carried.size());
+    GetTextExtentExPointA(DC, Carried.data(), static_cast<int>(Carried.size()), 1000, nullptr, Dx.data(),
+                          nullptr);
+    SIZE First{};
+    GetTextExtentPoint32W(DC, reinterpret_cast<LPCWSTR>(Wide.data()), 1, &First);
+    for (std::size_t I = 0; I < 6; ++I)
+        EXPECT_EQ(Dx[I], First.cx) << I;
+    EXPECT_EQ(Dx.back(), W.cx);
+    SelectObject(DC, OldF);
+    SelectObject(DC, OldB);
+    DeleteObject(Sans);
     DeleteObject(B);
     DeleteDC(DC);
 }
