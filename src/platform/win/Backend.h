@@ -48,14 +48,14 @@ public:
     // The display's own handle of a top-level window (the X window id); 0
     // when there is none.
     virtual unsigned long NativeHandle(HWND) const { return 0; }
-    // The clipboard: this process's contents changed (the display's
-    // clipboard now offers them); another program owns the display's
-    // clipboard; fetch its text (Windows-1252).
     // The cursor shown over the application's windows changed.
     virtual void CursorChanged(HCURSOR) {}
+    // The clipboard: this process's contents changed (the display's
+    // clipboard now offers them); another program owns the display's
+    // clipboard; fetch its text (UTF-16, as the other program gave it).
     virtual void ClipboardChanged() {}
     virtual bool ClipboardForeign() { return false; }
-    virtual bool FetchClipboardText(AnsiString& /*Text*/) { return false; }
+    virtual bool FetchClipboardText(WideString& /*Text*/) { return false; }
 };
 
 TWinBackend* GetWinBackend();

@@ -1,5 +1,6 @@
 #include "platform/win/Clipboard.h"
 
+#include "platform/os/CodePage.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Unicode.h"
 #include "platform/win/Backend.h"
@@ -68,21 +69,49 @@ BOOL CloseClipboard() {
 }
 
 namespace {
+// Text between UTF-16 and the ANSI code page as it is now; a character the
+// code page cannot hold becomes '?', as typed ones do.
+AnsiString ToActiveCodePage(const WideString& W) {
+    if (W.empty()) return {};
+    const UINT Page = GetACP();
+    const bool Utf8 = Page == CP_UTF8;
+    const DWORD Flags = Utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
+    const char* Default = Utf8 ? nullptr : "?";
+    const int Size = static_cast<int>(W.size());
+    const int Needed = WideCharToMultiByte(Page, Flags, W.data(), Size, nullptr, 0, Default, nullptr);
+    if (Needed <= 0) return AnsiString(W.size(), '?');
+    AnsiString Bytes(static_cast<std::size_t>(Needed), '\0');
+    WideCharToMultiByte(Page, Flags, W.data(), Size, Bytes.data(), Needed, Default, nullptr);
+    return Bytes;
+}
+WideString FromActiveCodePage(const AnsiString& A) {
+    if (A.empty()) return {};
+    const UINT Page = GetACP();
+    const int Size = static_cast<int>(A.size());
+    const int Needed = MultiByteToWideChar(Page, 0, A.data(), Size, nullptr, 0);
+    if (Needed <= 0) return {};
+    WideString W(static_cast<std::size_t>(Needed), u'\0');
+    MultiByteToWideChar(Page, 0, A.data(), Size, W.data(), Needed);
+    return W;
+}
+
 // When another program owns the display's clipboard, its text replaces
 // what this process held.
 void SyncFromDisplay() {
     TWinBackend* B = GetWinBackend();
     if (!B->ClipboardForeign()) return;
-    AnsiString Text;
     State.Formats.clear();
     if (State.Bitmap) DeleteObject(State.Bitmap);
     State.Bitmap = nullptr;
     State.Owner = nullptr;
-    if (!B->FetchClipboardText(Text)) return;
+    WideString W;
+    if (!B->FetchClipboardText(W)) return;
+    // The text in the ANSI code page as it is now; the UTF-16 form keeps
+    // what that code page cannot hold.
+    const AnsiString Text = ToActiveCodePage(W);
     std::vector<BYTE> T(Text.begin(), Text.end());
     T.push_back(0);
     State.Formats.push_back({CF_TEXT, T});
-    WideString W = AnsiToWide(Text);
     std::vector<BYTE> U((W.size() + 1) * 2, 0);
     for (size_t I = 0; I < W.size(); ++I) {
         U[2 * I] = static_cast<BYTE>(W[I] & 0xFF);
@@ -161,7 +190,7 @@ BOOL SetClipboardBytes(UINT Format, const void* Data, std::size_t Size) {
         std::size_t Len = 0;
         while (Len < Size && P[Len])
             ++Len;
-        WideString W = AnsiToWide(AnsiString(reinterpret_cast<const char*>(P), Len));
+        WideString W = FromActiveCodePage(AnsiString(reinterpret_cast<const char*>(P), Len));
         std::vector<BYTE> U((W.size() + 1) * 2, 0);
         std::memcpy(U.data(), W.data(), W.size() * 2);
         Put(CF_UNICODETEXT, std::move(U));
@@ -172,7 +201,7 @@ BOOL SetClipboardBytes(UINT Format, const void* Data, std::size_t Size) {
             if (!C) break;
             W.push_back(C);
         }
-        AnsiString A = WideToAnsi(W);
+        AnsiString A = ToActiveCodePage(W);
         std::vector<BYTE> T(A.begin(), A.end());
         T.push_back(0);
         Put(CF_TEXT, std::move(T));

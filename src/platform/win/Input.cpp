@@ -83,7 +83,7 @@ void PostMouse(UINT ClientMsg, int X, int Y, WPARAM Extra) {
         PostInput(M);
         return;
     }
-    if (!CaptureWnd && InDisabledWindow(Target)) return;
+
     LRESULT Hit = HTCLIENT;
     if (!CaptureWnd) Hit = SendMessageA(Target, WM_NCHITTEST, 0, PointToLParam(X, Y));
     if (!IsWindow(Target)) return;
@@ -186,7 +186,8 @@ void InjectAppFocus(bool Gained) {
         ActivateOther(nullptr);
 }
 
-void InjectKey(WORD Vk, bool Down) {
+namespace {
+void PostKey(WORD Vk, bool Down, LPARAM Extra) {
     InitOnce();
     bool WasDown = AsyncKeyState[Vk & 0xFF] & 0x80;
     if (Down)
@@ -202,5 +203,14 @@ void InjectKey(WORD Vk, bool Down) {
     if (Alt) L |= 1 << 29;
     if (Down ? WasDown : true) L |= 1 << 30;
     if (!Down) L |= static_cast<LPARAM>(1u << 31);
-    PostInput(MakeMsg(KeyboardTarget, Msg, Vk, static_cast<LPARAM>(static_cast<DWORD>(L))));
+    PostInput(MakeMsg(KeyboardTarget, Msg, Vk, static_cast<LPARAM>(static_cast<DWORD>(L)) | Extra));
+}
+} // namespace
+
+void InjectKey(WORD Vk, bool Down) {
+    PostKey(Vk, Down, 0);
+}
+
+void InjectKeyWithText(WORD Vk, const WideString& Text) {
+    PostKey(Vk, true, KeepKeyText(Text));
 }

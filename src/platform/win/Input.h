@@ -4,6 +4,7 @@
 // (hit test, activation, capture, double-click detection, hooks).
 #pragma once
 
+#include "platform/rtl/Types.h"
 #include "platform/win/WindowDefs.h"
 
 enum class TInjectedButton { Left, Right, Middle };
@@ -13,6 +14,11 @@ void InjectMouseMove(int X, int Y);
 void InjectMouseButton(TInjectedButton Button, bool Down, int X, int Y);
 void InjectMouseWheel(int Delta, int X, int Y);
 void InjectKey(WORD VirtKey, bool Down);
+// A key press of the display with the text its keyboard layout (or input
+// method) typed with it, UTF-16: TranslateMessage makes the character
+// messages from that text instead of from the virtual key. A press that
+// typed nothing (a dead key, Delete) has empty text.
+void InjectKeyWithText(WORD VirtKey, const WideString& Text);
 // The program lost (false) or got back (true) the display's focus: another
 // program took it. Losing it deactivates the active window (WM_ACTIVATEAPP
 // FALSE to the top-level windows); getting it back activates that window

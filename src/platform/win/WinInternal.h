@@ -551,6 +551,10 @@ extern TPoint CursorPos;
 extern TClickState LastClick;
 extern HWND TrackLeaveWnd;
 extern TCaret Caret;
+// What the display's layout typed with a key press waits here for
+// TranslateMessage; the key message carries the ticket in lParam's bits
+// 32..63 (the bits a key message leaves free). Returns those bits.
+LPARAM KeepKeyText(const WideString& Text);
 
 // Keyboard input waits in the queue under this target: it goes to whichever
 // window has the focus when it is taken out, so keys typed ahead follow a

@@ -2,11 +2,15 @@
 // tracking and the cursor.
 #include "platform/win/Windows.h"
 
+#include "platform/os/CodePage.h"
 #include "platform/win/Backend.h"
 #include "platform/win/Input.h"
+#include "platform/win/KeyText.h"
 #include "platform/win/WinInternal.h"
 
+#include <cstdint>
 #include <cstring>
+#include <deque>
 #include <utility>
 
 using namespace WinImpl;
@@ -23,7 +27,8 @@ int CursorCount = 0;
 } // namespace
 
 namespace {
-// The character a key gives on the US layout; 0 for none.
+// The character a key gives on the US layout, for keys that come without
+// the text a layout typed (injected ones); 0 for none.
 char CharForKey(WORD Vk, bool Shift, bool Ctrl, bool Caps) {
     if (Vk >= 'A' && Vk <= 'Z') {
         if (Ctrl) return static_cast<char>(Vk - 'A' + 1);
@@ -71,15 +76,64 @@ char CharForKey(WORD Vk, bool Shift, bool Ctrl, bool Caps) {
 }
 } // namespace
 
+namespace {
+// Texts of key presses not translated yet, oldest first. A key message that
+// is never translated (a shortcut took it) leaves its text behind; the
+// translation of a later one drops it, and the list keeps only the newest.
+struct TKeyText {
+    std::uint32_t Ticket;
+    WideString Text;
+};
+std::deque<TKeyText> KeyTexts;
+std::uint32_t LastTicket = 0;
+constexpr std::size_t KeptKeyTexts = 256;
+
+std::uint32_t TicketOf(LPARAM L) {
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(L) >> 32);
+}
+
+// The text kept for a ticket, taken out with every older one; false when it
+// is gone (translated already).
+bool TakeKeyText(std::uint32_t Ticket, WideString& Text) {
+    while (!KeyTexts.empty()) {
+        TKeyText Oldest = std::move(KeyTexts.front());
+        KeyTexts.pop_front();
+        if (Oldest.Ticket == Ticket) {
+            Text = std::move(Oldest.Text);
+            return true;
+        }
+    }
+    return false;
+}
+} // namespace
+
+LPARAM WinImpl::KeepKeyText(const WideString& Text) {
+    if (++LastTicket == 0) ++LastTicket;
+    KeyTexts.push_back({LastTicket, Text});
+    if (KeyTexts.size() > KeptKeyTexts) KeyTexts.pop_front();
+    return static_cast<LPARAM>(static_cast<std::uint64_t>(LastTicket) << 32);
+}
+
 BOOL TranslateMessage(const MSG* Msg) {
     if (!Msg || (Msg->message != WM_KEYDOWN && Msg->message != WM_SYSKEYDOWN)) return FALSE;
     bool Shift = KeyState[VK_SHIFT] & 0x80, Ctrl = KeyState[VK_CONTROL] & 0x80,
          Caps = KeyState[VK_CAPITAL] & 1;
     if (Msg->message == WM_SYSKEYDOWN) Ctrl = false;
-    char C = CharForKey(static_cast<WORD>(Msg->wParam), Shift, Ctrl, Caps);
-    if (!C) return FALSE;
-    PostInternal(MakeMsg(Msg->hwnd, Msg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR,
-                             static_cast<unsigned char>(C), Msg->lParam));
+    const WORD Vk = static_cast<WORD>(Msg->wParam);
+    AnsiString Chars;
+    if (const std::uint32_t Ticket = TicketOf(Msg->lParam)) {
+        // A key from the display: the characters its layout typed, in the
+        // ANSI code page as it is now.
+        WideString Text;
+        if (TakeKeyText(Ticket, Text)) Chars = KeyMessageChars(Vk, Text, Ctrl, GetACP());
+    } else if (char C = CharForKey(Vk, Shift, Ctrl, Caps)) {
+        Chars.assign(1, C);
+    }
+    if (Chars.empty()) return FALSE;
+    const LPARAM KeyData = static_cast<LPARAM>(static_cast<DWORD>(Msg->lParam));
+    for (char C : Chars)
+        PostInternal(MakeMsg(Msg->hwnd, Msg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR,
+                             static_cast<unsigned char>(C), KeyData));
     return TRUE;
 }
 

@@ -11,12 +11,13 @@
 #include "platform/rtl/Ticks.h"
 #include "platform/rtl/Unicode.h"
 #include "platform/win/Backend.h"
-#include "platform/win/Surface.h"
 #include "platform/win/Clipboard.h"
 #include "platform/win/Input.h"
+#include "platform/win/Surface.h"
 #include "platform/win/SysColors.h"
 #include "platform/win/WinInternal.h"
 #include "platform/win/Windows.h"
+#include "platform/win/X11Keyboard.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -33,7 +34,7 @@ namespace {
 
 class TX11Backend : public TWinBackend {
 public:
-    explicit TX11Backend(Display* D) : FDisplay(D) {
+    explicit TX11Backend(Display* D) : FDisplay(D), FKeyboard(D) {
         FScreen = DefaultScreen(D);
         FRoot = RootWindow(D, FScreen);
         FVisual = DefaultVisual(D, FScreen);
@@ -62,6 +63,7 @@ public:
         XSetIOErrorExitHandler(D, ConnectionLost, this);
     }
     ~TX11Backend() override {
+        FKeyboard.Close();
         if (FLost) {
             // Xlib only frees what it holds of a broken connection.
             XFreeGC(FDisplay, FGC);
@@ -90,6 +92,7 @@ public:
             XCreateWindow(FDisplay, FRoot, R.Left, R.Top, static_cast<unsigned>(std::max<LONG>(1, R.Width())),
                           static_cast<unsigned>(std::max<LONG>(1, R.Height())), 0, FDepth, InputOutput,
                           FVisual, CWBackPixel | CWOverrideRedirect | CWEventMask, &A);
+        if (const long Extra = FKeyboard.WindowCreated(X)) XSelectInput(FDisplay, X, A.event_mask | Extra);
         XSetWMProtocols(FDisplay, X, &FDeleteWindow, 1);
         {
             // The layer draws every frame itself (and moves and sizes
@@ -117,6 +120,7 @@ public:
         if (FLost) return;
         auto It = FWindows.find(Wnd);
         if (It == FWindows.end()) return;
+        FKeyboard.WindowDestroyed(It->second);
         XDestroyWindow(FDisplay, It->second);
         FHandles.erase(It->second);
         FSizes.erase(Wnd);
@@ -217,7 +221,7 @@ public:
         while (!FLost && XPending(FDisplay)) {
             XEvent E;
             XNextEvent(FDisplay, &E);
-            Handle(E);
+            Dispatch(E);
             Any = true;
         }
         return Any;
@@ -313,7 +317,7 @@ public:
         return Owner != 0 && Owner != FSelectionWindow;
     }
 
-    bool FetchClipboardText(AnsiString& Text) override {
+    bool FetchClipboardText(WideString& Text) override {
         if (FLost) return false;
         XDeleteProperty(FDisplay, FSelectionWindow, FTransfer);
         XConvertSelection(FDisplay, FClipboardAtom, FUtf8, FTransfer, FSelectionWindow, CurrentTime);
@@ -328,7 +332,7 @@ public:
                     if (E.xselection.property == 0) return false;
                     return ReadTransfer(Text);
                 }
-                Handle(E);
+                Dispatch(E);
             }
             pollfd P{ConnectionNumber(FDisplay), POLLIN, 0};
             poll(&P, 1, 10);
@@ -348,83 +352,6 @@ private:
     Window Find(HWND Wnd) const {
         auto It = FWindows.find(Wnd);
         return It == FWindows.end() ? 0 : It->second;
-    }
-
-    static WORD KeyToVk(KeySym K) {
-        if (K >= XK_a && K <= XK_z) return static_cast<WORD>('A' + (K - XK_a));
-        if (K >= XK_A && K <= XK_Z) return static_cast<WORD>('A' + (K - XK_A));
-        if (K >= XK_0 && K <= XK_9) return static_cast<WORD>('0' + (K - XK_0));
-        if (K >= XK_F1 && K <= XK_F12) return static_cast<WORD>(VK_F1 + (K - XK_F1));
-        if (K >= XK_KP_0 && K <= XK_KP_9) return static_cast<WORD>(VK_NUMPAD0 + (K - XK_KP_0));
-        switch (K) {
-        case XK_BackSpace:
-            return VK_BACK;
-        case XK_Tab:
-        case XK_ISO_Left_Tab:
-            return VK_TAB;
-        case XK_Return:
-        case XK_KP_Enter:
-            return VK_RETURN;
-        case XK_Escape:
-            return VK_ESCAPE;
-        case XK_space:
-            return VK_SPACE;
-        case XK_Prior:
-            return VK_PRIOR;
-        case XK_Next:
-            return VK_NEXT;
-        case XK_End:
-            return VK_END;
-        case XK_Home:
-            return VK_HOME;
-        case XK_Left:
-            return VK_LEFT;
-        case XK_Up:
-            return VK_UP;
-        case XK_Right:
-            return VK_RIGHT;
-        case XK_Down:
-            return VK_DOWN;
-        case XK_Insert:
-            return VK_INSERT;
-        case XK_Delete:
-            return VK_DELETE;
-        case XK_Shift_L:
-        case XK_Shift_R:
-            return VK_SHIFT;
-        case XK_Control_L:
-        case XK_Control_R:
-            return VK_CONTROL;
-        case XK_Alt_L:
-        case XK_Alt_R:
-            return VK_MENU;
-        case XK_Caps_Lock:
-            return VK_CAPITAL;
-        case XK_semicolon:
-            return 0xBA;
-        case XK_equal:
-            return 0xBB;
-        case XK_comma:
-            return 0xBC;
-        case XK_minus:
-            return 0xBD;
-        case XK_period:
-            return 0xBE;
-        case XK_slash:
-            return 0xBF;
-        case XK_grave:
-            return 0xC0;
-        case XK_bracketleft:
-            return 0xDB;
-        case XK_backslash:
-            return 0xDC;
-        case XK_bracketright:
-            return 0xDD;
-        case XK_apostrophe:
-            return 0xDE;
-        default:
-            return 0;
-        }
     }
 
     // The window is minimised as its minimise command would minimise it,
@@ -449,7 +376,9 @@ private:
         return State;
     }
 
-    bool ReadTransfer(AnsiString& Text) {
+    // The text another program handed over: UTF-8, or Latin-1 as the
+    // selections' plain STRING is.
+    bool ReadTransfer(WideString& Text) {
         Atom Type;
         int Format;
         unsigned long Count, After;
@@ -460,7 +389,13 @@ private:
             return false;
         std::string Bytes(reinterpret_cast<const char*>(Data), Format == 8 ? Count : 0);
         XFree(Data);
-        Text = Type == FUtf8 ? Utf8ToAnsi(Bytes) : Bytes;
+        if (Type == FUtf8) {
+            Text = Utf8ToWide(Bytes);
+        } else {
+            Text.clear();
+            for (unsigned char C : Bytes)
+                Text.push_back(C);
+        }
         return true;
     }
 
@@ -474,14 +409,28 @@ private:
         Reply.target = R.target;
         Reply.time = R.time;
         Reply.property = R.property ? R.property : R.target;
-        AnsiString Text;
-        bool HasText = GetClipboardText(Text);
+        // The text as the program put it: its UTF-16 form, which holds
+        // characters the ANSI code page lacks.
+        WideString Text;
+        std::vector<BYTE> Wide;
+        const bool HasText = GetClipboardBytes(CF_UNICODETEXT, Wide);
+        for (std::size_t I = 0; HasText && I + 1 < Wide.size(); I += 2) {
+            const auto C = static_cast<WideChar>(Wide[I] | (Wide[I + 1] << 8));
+            if (!C) break;
+            Text.push_back(C);
+        }
         if (R.target == FTargets) {
             Atom Offered[3] = {FTargets, FUtf8, XA_STRING};
             XChangeProperty(FDisplay, R.requestor, Reply.property, XA_ATOM, 32, PropModeReplace,
                             reinterpret_cast<unsigned char*>(Offered), HasText ? 3 : 1);
         } else if (HasText && (R.target == FUtf8 || R.target == XA_STRING)) {
-            std::string Out = R.target == FUtf8 ? AnsiToUtf8(Text) : Text;
+            std::string Out;
+            if (R.target == FUtf8) {
+                Out = WideToUtf8(Text);
+            } else {
+                for (WideChar C : Text)
+                    Out.push_back(C < 0x100 ? static_cast<char>(C) : '?');
+            }
             XChangeProperty(FDisplay, R.requestor, Reply.property, R.target, 8, PropModeReplace,
                             reinterpret_cast<const unsigned char*>(Out.data()), static_cast<int>(Out.size()));
         } else {
@@ -489,6 +438,17 @@ private:
         }
         XSendEvent(FDisplay, R.requestor, False, 0, reinterpret_cast<XEvent*>(&Reply));
         XFlush(FDisplay);
+    }
+
+    // An event as it comes from the display: the input method sees it
+    // first.
+    void Dispatch(XEvent& E) {
+        if (FKeyboard.Filter(E)) return;
+        if (E.type == MappingNotify) {
+            FKeyboard.MappingChanged(E);
+            return;
+        }
+        Handle(E);
     }
 
     void Handle(XEvent& E) {
@@ -547,11 +507,9 @@ private:
             InjectMouseMove(E.xmotion.x_root, E.xmotion.y_root);
             break;
         case KeyPress:
-        case KeyRelease: {
-            KeySym K = XLookupKeysym(&E.xkey, 0);
-            if (WORD Vk = KeyToVk(K)) InjectKey(Vk, E.type == KeyPress);
+        case KeyRelease:
+            FKeyboard.Key(E);
             break;
-        }
         case ConfigureNotify: {
             auto Size = FSizes.find(Wnd);
             if (Size != FSizes.end() &&
@@ -632,6 +590,7 @@ private:
     std::map<HWND, const TSurface*> FSurfaces;
     HWND FInConfigure = nullptr;
     bool FLost = false;
+    TX11Keyboard FKeyboard;
 };
 
 } // namespace

@@ -1,8 +1,12 @@
 // Runs only with a display (for example under xvfb-run); skipped otherwise.
 #include "WinTestSupport.h"
 
-#include "platform/win/Backend.h"
+#include "OutsideTool.h"
 #include "TestDisplay.h"
+#include "platform/os/CodePage.h"
+#include "platform/win/Backend.h"
+
+#include <unistd.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -424,5 +428,253 @@ TEST_F(X11Test, AnOwnedWindowStaysAboveItsOwnerOnTheDisplay) {
     EXPECT_EQ(Filtered({WM_LBUTTONDOWN, WM_LBUTTONUP}, nullptr, true),
               (std::vector<std::string>{"tool:WM_LBUTTONDOWN", "tool:WM_LBUTTONUP"}));
     EXPECT_TRUE(PumpUntil(ToolOnTop)) << "still drawn on top after its click";
+}
+namespace {
+
+// Chooses a keyboard layout on the test's display, as a user's desktop
+// does while the program runs.
+bool ChooseLayout(const char* Layout, std::string& Log) {
+    const char* Display = std::getenv("DISPLAY");
+    return RunCommand(std::string("/usr/bin/setxkbmap -display '") + (Display ? Display : "") + "' " + Layout,
+                      Log) == 0;
+}
+
+constexpr unsigned WithShift = 1, WithAltGr = 2;
+struct TStroke {
+    KeySym Key;
+    unsigned Mods = 0;
+};
+
+// Presses and releases each key through XTest, with Shift or AltGr held,
+// into the window holding the display's focus: the key is looked up on the
+// layout the display has now.
+bool TypeStrokes(const std::vector<TStroke>& Strokes, std::string& Missing) {
+    Display* D = XOpenDisplay(std::getenv("DISPLAY"));
+    if (!D) return false;
+    const KeyCode Shift = XKeysymToKeycode(D, XK_Shift_L), AltGr = XKeysymToKeycode(D, XK_ISO_Level3_Shift);
+    bool Ok = Shift != 0 && AltGr != 0;
+    for (const TStroke& S : Strokes) {
+        const KeyCode K = XKeysymToKeycode(D, S.Key);
+        if (!K) {
+            Missing += std::string(XKeysymToString(S.Key)) + " ";
+            Ok = false;
+            continue;
+        }
+        if (S.Mods & WithShift) XTestFakeKeyEvent(D, Shift, True, CurrentTime);
+        if (S.Mods & WithAltGr) XTestFakeKeyEvent(D, AltGr, True, CurrentTime);
+        XTestFakeKeyEvent(D, K, True, CurrentTime);
+        XTestFakeKeyEvent(D, K, False, CurrentTime);
+        if (S.Mods & WithAltGr) XTestFakeKeyEvent(D, AltGr, False, CurrentTime);
+        if (S.Mods & WithShift) XTestFakeKeyEvent(D, Shift, False, CurrentTime);
+    }
+    XSync(D, False);
+    XCloseDisplay(D);
+    return Ok;
+}
+
+// Gives the display's keyboard focus to the window once it is shown.
+bool FocusOnDisplay(HWND Wnd) {
+    Display* D = XOpenDisplay(std::getenv("DISPLAY"));
+    if (!D) return false;
+    const Window X = GetNativeWindowHandle(Wnd);
+    XWindowAttributes A;
+    const bool Viewable = X && XGetWindowAttributes(D, X, &A) && A.map_state == IsViewable;
+    if (Viewable) XSetInputFocus(D, X, RevertToParent, CurrentTime);
+    XSync(D, False);
+    XCloseDisplay(D);
+    return Viewable;
+}
+
+// Text in the ANSI code page as an ANSI window receives it: '?' for what
+// the code page lacks.
+std::string InCodePage(const std::u16string& Text) {
+    std::string Bytes(Text.size() * 2 + 1, '\0');
+    const int N =
+        WideCharToMultiByte(GetACP(), WC_NO_BEST_FIT_CHARS, Text.data(), static_cast<int>(Text.size()),
+                            Bytes.data(), static_cast<int>(Bytes.size()), "?", nullptr);
+    Bytes.resize(N > 0 ? static_cast<std::size_t>(N) : 0);
+    return Bytes;
+}
+
+} // namespace
+
+// Keys typed on the display give the characters the display's layout
+// gives: German and French letters, Shift and AltGr levels, dead keys and
+// Caps Lock, and a Cyrillic layout's letters as '?' in a code page without
+// them; each character arrives once, after the key message with the virtual
+// key its layout's symbols stand for. The layout chosen while the program
+// runs is followed.
+TEST_F(X11Test, KeysTypeWhatTheDisplaysLayoutTypes) {
+    if (::access("/usr/bin/setxkbmap", X_OK) != 0) OUTSIDE_TOOL_MISSING() << "no setxkbmap";
+    HWND W = Create("typing", WS_POPUP, 40, 30, 120, 80);
+    ShowWindow(W, SW_SHOW);
+    SetFocus(W);
+    ASSERT_TRUE(PumpUntil([&] { return FocusOnDisplay(W); }));
+    ASSERT_TRUE(PumpUntil([&] { return GetFocus() == W; }));
+    struct TCase {
+        const char* Layout;
+        std::vector<TStroke> Strokes;
+        std::u16string Typed;
+        std::vector<WORD> Keys; // the key message before each character; empty: not checked
+    };
+    const WORD Only = 0xDF; // a key that only types
+    const TCase Cases[] = {
+        {"de",
+         {{XK_m, WithShift},
+          {XK_udiaeresis},
+          {XK_udiaeresis, WithShift},
+          {XK_adiaeresis},
+          {XK_ssharp},
+          {XK_7, WithShift},
+          {XK_8, WithShift},
+          {XK_q, WithAltGr},
+          {XK_e, WithAltGr},
+          {XK_dead_acute},
+          {XK_e},
+          {XK_y},
+          {XK_z},
+          {XK_Caps_Lock},
+          {XK_odiaeresis},
+          {XK_Caps_Lock}},
+         u"MüÜäß/(@€éyzÖ",
+         {'M', Only, Only, Only, Only, '7', '8', 'Q', 'E', 'E', 'Y', 'Z', Only}},
+        {"fr",
+         {{XK_ampersand},
+          {XK_ampersand, WithShift},
+          {XK_eacute},
+          {XK_agrave},
+          {XK_dead_circumflex},
+          {XK_e},
+          {XK_agrave, WithAltGr},
+          {XK_q},
+          {XK_a}},
+         u"&1éàê@qa",
+         {'1', '1', '2', '0', 'E', '0', 'Q', 'A'}},
+        {"ru", {{XK_Cyrillic_ef}, {XK_Cyrillic_ka}}, u"фк", {}},
+        {"us", {{XK_a}, {XK_7, WithShift}}, u"a&", {'A', '7'}},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Layout);
+        std::string Log;
+        ASSERT_TRUE(ChooseLayout(C.Layout, Log)) << Log;
+        ClearLog();
+        std::vector<TStroke> Strokes = C.Strokes;
+        Strokes.push_back({XK_Return});
+        std::string Missing;
+        ASSERT_TRUE(TypeStrokes(Strokes, Missing)) << "not on the layout: " << Missing;
+        ASSERT_TRUE(PumpUntil([&] {
+            for (const TLogEntry& E : Entries())
+                if (E.Msg == WM_KEYUP && E.WParam == VK_RETURN) return true;
+            return false;
+        }));
+        std::string Chars;
+        std::vector<WORD> Keys;
+        WORD LastKey = 0;
+        for (const TLogEntry& E : Entries()) {
+            if (E.Msg == WM_KEYDOWN) LastKey = static_cast<WORD>(E.WParam);
+            if (E.Msg == WM_CHAR && E.WParam != '\r') {
+                Chars.push_back(static_cast<char>(E.WParam));
+                Keys.push_back(LastKey);
+            }
+        }
+        EXPECT_EQ(InCodePage(C.Typed), Chars);
+        if (!C.Keys.empty()) EXPECT_EQ(C.Keys, Keys);
+    }
+    if (GetACP() == 1252) {
+        // The code page's bytes, as they stand in its table.
+        EXPECT_EQ("M\xFC\xDC\xE4\xDF/(@\x80\xE9yz\xD6", InCodePage(Cases[0].Typed));
+        EXPECT_EQ("??", InCodePage(Cases[2].Typed));
+    }
+}
+
+// Text with letters the ANSI code page lacks travels through the display's
+// clipboard whole: another program reads what this one copied as UTF-8
+// (and as Latin-1 where it asks for plain text), and what another program
+// copied arrives whole in UTF-16 and in the code page with '?' for what it
+// lacks.
+TEST_F(X11Test, ClipboardTextKeepsLettersBeyondTheCodePage) {
+    const std::u16string Copied = u"Müller €ф";
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    ASSERT_TRUE(SetClipboardBytes(CF_UNICODETEXT, Copied.c_str(), (Copied.size() + 1) * 2));
+    CloseClipboard();
+    Display* Other = XOpenDisplay(std::getenv("DISPLAY"));
+    ASSERT_NE(Other, nullptr);
+    Window Requestor = XCreateSimpleWindow(Other, DefaultRootWindow(Other), 0, 0, 1, 1, 0, 0, 0);
+    const Atom Clipboard = XInternAtom(Other, "CLIPBOARD", False),
+               Utf8 = XInternAtom(Other, "UTF8_STRING", False), Prop = XInternAtom(Other, "TEST_PROP", False);
+    auto Read = [&](Atom Target, std::string& Got) {
+        XConvertSelection(Other, Clipboard, Target, Prop, Requestor, CurrentTime);
+        XFlush(Other);
+        bool Answered = false;
+        PumpUntil([&] {
+            while (!Answered && XPending(Other)) {
+                XEvent E;
+                XNextEvent(Other, &E);
+                if (E.type != SelectionNotify) continue;
+                Atom Type;
+                int Format;
+                unsigned long Count, After;
+                unsigned char* Data = nullptr;
+                XGetWindowProperty(Other, Requestor, Prop, 0, 1024, True, AnyPropertyType, &Type, &Format,
+                                   &Count, &After, &Data);
+                if (Data) {
+                    Got.assign(reinterpret_cast<char*>(Data), Count);
+                    XFree(Data);
+                }
+                Answered = true;
+            }
+            return Answered;
+        });
+        return Answered;
+    };
+    std::string Got;
+    ASSERT_TRUE(Read(Utf8, Got));
+    EXPECT_EQ("M\xC3\xBCller \xE2\x82\xAC\xD1\x84", Got);
+    Got.clear();
+    ASSERT_TRUE(Read(XA_STRING, Got));
+    EXPECT_EQ("M\xFCller ??", Got) << "Latin-1";
+
+    const char Offered[] = "Zo\xC3\xAB Bj\xC3\xB6rk \xE2\x82\xAC\xD1\x84";
+    std::atomic<bool> Stop{false};
+    XSetSelectionOwner(Other, Clipboard, Requestor, CurrentTime);
+    XSync(Other, False);
+    std::thread Owner([&] {
+        while (!Stop) {
+            while (XPending(Other)) {
+                XEvent E;
+                XNextEvent(Other, &E);
+                if (E.type != SelectionRequest) continue;
+                XSelectionRequestEvent& R = E.xselectionrequest;
+                XChangeProperty(Other, R.requestor, R.property, Utf8, 8, PropModeReplace,
+                                reinterpret_cast<const unsigned char*>(Offered), sizeof(Offered) - 1);
+                XEvent Reply{};
+                Reply.xselection.type = SelectionNotify;
+                Reply.xselection.requestor = R.requestor;
+                Reply.xselection.selection = R.selection;
+                Reply.xselection.target = R.target;
+                Reply.xselection.property = R.property;
+                Reply.xselection.time = R.time;
+                XSendEvent(Other, R.requestor, False, 0, &Reply);
+                XFlush(Other);
+            }
+            pollfd P{ConnectionNumber(Other), POLLIN, 0};
+            poll(&P, 1, 50);
+        }
+    });
+    AnsiString Text;
+    EXPECT_TRUE(GetClipboardText(Text));
+    EXPECT_EQ(InCodePage(u"Zoë Björk €ф"), Text);
+    if (GetACP() == 1252) EXPECT_EQ("Zo\xEB Bj\xF6rk \x80?", Text);
+    std::vector<BYTE> Wide;
+    EXPECT_TRUE(GetClipboardBytes(CF_UNICODETEXT, Wide));
+    const std::u16string Pasted = u"Zoë Björk €ф";
+    std::vector<BYTE> Expected((Pasted.size() + 1) * 2, 0);
+    std::memcpy(Expected.data(), Pasted.data(), Pasted.size() * 2);
+    EXPECT_EQ(Expected, Wide);
+    Stop = true;
+    Owner.join();
+    XDestroyWindow(Other, Requestor);
+    XCloseDisplay(Other);
 }
 #endif

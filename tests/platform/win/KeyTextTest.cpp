@@ -1,0 +1,209 @@
+// What a key of the display's layout becomes: its virtual key, the
+// character its symbol types, and the bytes of the character messages in the
+// ANSI code page; and the way the typed text reaches a window.
+#include "WinTestSupport.h"
+
+#include "platform/win/Input.h"
+#include "platform/win/KeyText.h"
+
+#include <X11/keysym.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr unsigned long NoSymbolForTest = 0;
+
+struct TVkCase {
+    const char* What;
+    unsigned long Level0, Level1, Latin, Resolved;
+    bool Types;
+    WORD Vk;
+};
+
+// The symbols of the keys as the layouts put them: unshifted and shifted
+// level of the active group, a Latin letter of another group, the symbol the
+// key's state chose.
+const TVkCase VkCases[] = {
+    {"US a", XK_a, XK_A, XK_a, XK_a, true, 'A'},
+    {"German z (where US has y)", XK_z, XK_Z, XK_z, XK_z, true, 'Z'},
+    {"German 7, shifted /", XK_7, XK_slash, NoSymbolForTest, XK_slash, true, '7'},
+    {"French & with 1 shifted", XK_ampersand, XK_1, NoSymbolForTest, XK_ampersand, true, '1'},
+    {"French é with 2 shifted", XK_eacute, XK_2, NoSymbolForTest, XK_eacute, true, '2'},
+    {"French - with 6 shifted", XK_minus, XK_6, NoSymbolForTest, XK_minus, true, '6'},
+    {"US /", XK_slash, XK_question, NoSymbolForTest, XK_slash, true, 0xBF},
+    {"German ü", XK_udiaeresis, XK_Udiaeresis, NoSymbolForTest, XK_udiaeresis, true, 0xDF},
+    {"German dead acute, typing nothing", XK_dead_acute, XK_dead_grave, NoSymbolForTest, XK_dead_acute, false,
+     0},
+    {"Russian ф, us second", XK_Cyrillic_ef, XK_Cyrillic_EF, XK_a, XK_Cyrillic_ef, true, 'A'},
+    {"AltGr", XK_ISO_Level3_Shift, NoSymbolForTest, NoSymbolForTest, XK_ISO_Level3_Shift, false, 0},
+    {"keypad 7, Num Lock on", XK_KP_Home, XK_KP_7, NoSymbolForTest, XK_KP_7, true, VK_NUMPAD0 + 7},
+    {"keypad 7, Num Lock off", XK_KP_Home, XK_KP_7, NoSymbolForTest, XK_KP_Home, false, VK_HOME},
+    {"keypad /", XK_KP_Divide, XK_KP_Divide, NoSymbolForTest, XK_KP_Divide, true, VK_DIVIDE},
+    {"Return", XK_Return, NoSymbolForTest, NoSymbolForTest, XK_Return, true, VK_RETURN},
+    {"Shift+Tab", XK_Tab, XK_ISO_Left_Tab, NoSymbolForTest, XK_ISO_Left_Tab, false, VK_TAB},
+    {"Left", XK_Left, NoSymbolForTest, NoSymbolForTest, XK_Left, false, VK_LEFT},
+    {"F5", XK_F5, NoSymbolForTest, NoSymbolForTest, XK_F5, false, VK_F5},
+    {"Delete", XK_Delete, NoSymbolForTest, NoSymbolForTest, XK_Delete, true, VK_DELETE},
+    {"left Shift", XK_Shift_L, NoSymbolForTest, NoSymbolForTest, XK_Shift_L, false, VK_SHIFT},
+    {"Caps Lock", XK_Caps_Lock, NoSymbolForTest, NoSymbolForTest, XK_Caps_Lock, false, VK_CAPITAL},
+};
+
+TEST(KeyText, TheVirtualKeyFollowsTheLayoutsSymbols) {
+    for (const TVkCase& C : VkCases) {
+        SCOPED_TRACE(C.What);
+        EXPECT_EQ(C.Vk, KeyVirtualKey(C.Level0, C.Level1, C.Latin, C.Resolved, C.Types));
+    }
+}
+
+TEST(KeyText, EachSymbolTypesItsCharacter) {
+    const struct {
+        unsigned long Sym;
+        char32_t Char;
+    } Cases[] = {
+        {XK_a, U'a'},
+        {XK_at, U'@'},
+        {XK_eacute, U'é'},
+        {XK_udiaeresis, U'ü'},
+        {XK_EuroSign, U'€'},
+        {XK_OE, U'Œ'},
+        {0x1000141, U'Ł'}, // a Unicode symbol
+        {0x101F600, U'\U0001F600'},
+        {XK_lstroke, U'ł'}, // Latin 2
+        {XK_Hstroke, U'Ħ'}, // Latin 3
+        {XK_kra, U'ĸ'},     // Latin 4
+        {XK_Cyrillic_ef, U'ф'},
+        {XK_Cyrillic_EF, U'Ф'},
+        {XK_Cyrillic_yu, U'ю'},
+        {XK_Cyrillic_HARDSIGN, U'Ъ'},
+        {XK_Cyrillic_io, U'ё'},
+        {XK_Ukrainian_i, U'і'},
+        {XK_Ukrainian_ghe_with_upturn, U'ґ'},
+        {XK_Greek_alpha, U'α'},
+        {XK_Greek_SIGMA, U'Σ'},
+        {XK_Greek_finalsmallsigma, U'ς'},
+        {XK_hebrew_aleph, U'א'},
+        {XK_Arabic_alef, U'ا'},
+        {XK_KP_5, U'5'},
+        {XK_KP_Decimal, U'.'},
+        {XK_dead_acute, 0},
+        {XK_F1, 0},
+        {XK_Shift_L, 0},
+        {XK_ISO_Level3_Shift, 0},
+        {XK_Serbian_dje, 0},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Sym);
+        EXPECT_EQ(static_cast<std::uint32_t>(C.Char), static_cast<std::uint32_t>(KeySymToChar(C.Sym)));
+    }
+}
+
+struct TCharsCase {
+    const char* What;
+    WORD Vk;
+    std::u16string Text;
+    bool Ctrl;
+    UINT CodePage;
+    std::string Chars;
+};
+
+const TCharsCase CharsCases[] = {
+    {"a", 'A', u"a", false, 1252, "a"},
+    {"Shift+a", 'A', u"A", false, 1252, "A"},
+    {"German ü", 0xDF, u"ü", false, 1252, "\xFC"},
+    {"German Shift+ü", 0xDF, u"Ü", false, 1252, "\xDC"},
+    {"German Shift+7", '7', u"/", false, 1252, "/"},
+    {"German Shift+8", '8', u"(", false, 1252, "("},
+    {"German AltGr+Q", 'Q', u"@", false, 1252, "@"},
+    {"German AltGr+E", 'E', u"€", false, 1252, "\x80"},
+    {"acute then e", 'E', u"é", false, 1252, "\xE9"},
+    {"a committed name", 0xDF, u"Zoë", false, 1252, "Zo\xEB"},
+    {"Cyrillic in 1252", 'A', u"ф", false, 1252, "?"},
+    {"Cyrillic in 1251", 'A', u"ф", false, 1251, "\xF4"},
+    {"euro in 1251", 'E', u"€", false, 1251, "\x88"},
+    {"ł in 1250", 'L', u"ł", false, 1250, "\xB3"},
+    {"no best fit for Ā", 'A', u"Ā", false, 1252, "?"},
+    {"a character beyond UTF-16's first plane", 0xDF, u"\U0001F600", false, 1252, "?"},
+    {"a dead key", 0xDF, u"", false, 1252, ""},
+    {"Ctrl+A", 'A', u"\x01", true, 1252, "\x01"},
+    {"German Ctrl+Z", 'Z', u"z", true, 1252, "\x1A"},
+    {"Ctrl+7", '7', u"7", true, 1252, ""},
+    {"Ctrl+Enter", VK_RETURN, u"\r", true, 1252, ""},
+    {"Enter", VK_RETURN, u"\r", false, 1252, "\r"},
+    {"Shift+Tab", VK_TAB, u"", false, 1252, "\t"},
+    {"Backspace", VK_BACK, u"\b", false, 1252, "\b"},
+    {"Escape", VK_ESCAPE, u"\x1B", false, 1252, "\x1B"},
+    {"Delete", VK_DELETE, u"\x7F", false, 1252, ""},
+    {"keypad 5", VK_NUMPAD0 + 5, u"5", false, 1252, "5"},
+};
+
+TEST(KeyText, TheCharacterMessagesCarryTheLayoutsTextInTheCodePage) {
+    for (const TCharsCase& C : CharsCases) {
+        SCOPED_TRACE(C.What);
+        EXPECT_EQ(C.Chars,
+                  KeyMessageChars(C.Vk, WideString(C.Text.begin(), C.Text.end()), C.Ctrl, C.CodePage));
+    }
+}
+
+// The text a display key typed reaches the focused window as its character
+// messages, once, after its key message; keys without text (injected ones)
+// keep their virtual key's US character.
+TEST_F(TWinTest, TextTypedWithAKeyArrivesAsItsCharacters) {
+    HWND W = Create("w", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50);
+    SetFocus(W);
+    const struct {
+        WORD Vk;
+        std::u16string Text;
+        std::vector<int> Chars;
+    } Cases[] = {
+        {0xDF, u"ü", {0xFC}},
+        {'7', u"/", {'/'}},
+        {'E', u"€", {0x80}},
+        {'A', u"ф", {'?'}},
+        {0xDF, u"Zoë", {'Z', 'o', 0xEB}},
+        {VK_DELETE, u"\x7F", {}},
+        {0xDF, u"", {}},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Vk);
+        ClearLog();
+        InjectKeyWithText(C.Vk, WideString(C.Text.begin(), C.Text.end()));
+        InjectKey(C.Vk, false);
+        PumpMessages();
+        std::vector<int> Chars;
+        bool KeyFirst = false;
+        for (const TLogEntry& E : Entries()) {
+            if (E.Msg == WM_KEYDOWN && E.WParam == C.Vk) KeyFirst = Chars.empty();
+            if (E.Msg == WM_CHAR) {
+                Chars.push_back(static_cast<int>(E.WParam));
+                EXPECT_EQ(E.LParam, static_cast<LPARAM>(static_cast<DWORD>(E.LParam)))
+                    << "the character message's key data is the key's";
+            }
+        }
+        EXPECT_TRUE(KeyFirst);
+        EXPECT_EQ(C.Chars, Chars);
+    }
+    // An injected key with no text types its US character.
+    ClearLog();
+    InjectKey('Q', true);
+    InjectKey('Q', false);
+    PumpMessages();
+    EXPECT_EQ(Filtered({WM_CHAR}), std::vector<std::string>{"WM_CHAR"});
+    // A key message translated a second time types nothing more.
+    InjectKeyWithText('E', u"é");
+    MSG M;
+    ASSERT_TRUE(PeekMessageA(&M, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE));
+    EXPECT_TRUE(TranslateMessage(&M));
+    EXPECT_FALSE(TranslateMessage(&M));
+    ClearLog();
+    PumpMessages();
+    std::vector<int> Chars;
+    for (const TLogEntry& E : Entries())
+        if (E.Msg == WM_CHAR) Chars.push_back(static_cast<int>(E.WParam));
+    EXPECT_EQ(Chars, std::vector<int>{0xE9});
+    InjectKey('E', false);
+    PumpMessages();
+}
+
+} // namespace
