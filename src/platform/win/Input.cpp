@@ -83,7 +83,7 @@ void PostMouse(UINT ClientMsg, int X, int Y, WPARAM Extra) {
         PostInput(M);
         return;
     }
-
+    if (!CaptureWnd && InDisabledWindow(Target)) return;
     LRESULT Hit = HTCLIENT;
     if (!CaptureWnd) Hit = SendMessageA(Target, WM_NCHITTEST, 0, PointToLParam(X, Y));
     if (!IsWindow(Target)) return;
