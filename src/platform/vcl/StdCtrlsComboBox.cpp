@@ -339,8 +339,9 @@ void TCustomComboBox::WndProc(TMessage& Message) {
         CNCommand(Message);
         return;
     case WM_GETDLGCODE:
-        // The arrows pick in the list, not move the dialog's focus.
-        Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS;
+        // The arrows pick in the list, not move the dialog's focus; while
+        // the list is open, Enter and Escape are the list's too.
+        Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS | (FDroppedDown ? DLGC_WANTALLKEYS : 0);
         return;
     case CB_SHOWDROPDOWN:
         SetDroppedDown(Message.WParam != 0);
@@ -450,7 +451,10 @@ void TCustomComboBox::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
 void TCustomComboBox::KeyDown(Word& Key, TShiftState Shift) {
     TCustomControl::KeyDown(Key, Shift);
     if (FStyle == csSimple) return;
-    if (Key == VK_F4 || ((Key == VK_DOWN || Key == VK_UP) && Shift.Contains(ssAlt))) {
+    if (FDroppedDown && FList != nullptr && (Key == VK_RETURN || Key == VK_ESCAPE)) {
+        ListPicked(Key == VK_RETURN ? FList->GetItemIndex() : -1);
+        Key = 0;
+    } else if (Key == VK_F4 || ((Key == VK_DOWN || Key == VK_UP) && Shift.Contains(ssAlt))) {
         SetDroppedDown(!FDroppedDown);
         Key = 0;
     } else if (!FDroppedDown && (Key == VK_DOWN || Key == VK_UP) && FItems->GetCount() > 0) {

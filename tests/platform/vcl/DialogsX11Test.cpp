@@ -365,6 +365,33 @@ TEST_F(DialogsX11Test, FileDialogsBrowseFilterAndConfirm) {
     RemoveDir(Dir);
 }
 
+// Escape in the open list of file types closes the list alone: the dialog
+// stays, with the type it had; the next Escape cancels the dialog. Enter in
+// the open list takes the type shown and leaves the dialog open.
+TEST_F(DialogsX11Test, EscapeInTheOpenTypeListClosesOnlyTheList) {
+    TSaveDialog S(nullptr);
+    S.SetInitialDir(GetTempDir());
+    S.SetFilter("Text files (*.txt)|*.txt|All files|*.*");
+    bool Ok = true;
+    Drive([&] { Ok = S.Execute(); }, {[](TCustomForm* F) {
+              auto* Types = Part<TComboBox>(F, "Filter");
+              ASSERT_NE(nullptr, Types);
+              F->SetActiveControl(Types);
+              for (KeySym Close : {XK_Escape, XK_Return}) {
+                  SCOPED_TRACE(Close == XK_Escape ? "Escape" : "Enter");
+                  ASSERT_TRUE(Type(F, {XK_F4}));
+                  ASSERT_TRUE(Types->GetDroppedDown());
+                  ASSERT_TRUE(Type(F, {Close}));
+                  EXPECT_FALSE(Types->GetDroppedDown());
+                  EXPECT_TRUE(F->GetFormState().Contains(fsModal)) << "the dialog stays";
+                  EXPECT_EQ(mrNone, F->GetModalResult());
+                  EXPECT_EQ(0, Types->GetItemIndex());
+              }
+              EXPECT_TRUE(Type(F, {XK_Escape}));
+          }});
+    EXPECT_FALSE(Ok);
+}
+
 // The program's look for the file dialog's window: its captions, the focus
 // in the file list, its size (never below the natural one) centred across
 // the whole monitor (the work area leaves out the panel along the bottom:

@@ -6,6 +6,7 @@
 // clash with their names.
 #include "../../../tools/vcl-demo/DemoForm.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/StoredBounds.h"
 
 #include "VclDemoX11Support.h"
 
@@ -139,4 +140,38 @@ TEST_F(VclDemoX11Test, ContextMenuRunsOnTheDisplay) {
     EXPECT_GT(Dark, 20) << "captions in black";
     EXPECT_EQ(Form->List->GetItems()->Get(0), "Aluminium");
     EXPECT_EQ(PopupMenuWindow(), nullptr);
+}
+
+// A client size read back from a settings file keeps the whole window, its
+// frame included, within the work area. On the display the layer draws a
+// frame round a sizeable form (the headless backend draws none), so this is
+// where the frame counts.
+TEST_F(VclDemoX11Test, AStoredClientSizeKeepsTheFramedWindowInTheWorkArea) {
+    auto* Form = new TForm(Application);
+    Form->SetBorderStyle(bsSizeable);
+    Form->SetBounds(10, 10, 300, 200);
+    Form->Show();
+    ASSERT_TRUE(PumpUntil([&] { return IsOnDisplay(Form->GetHandle()); }));
+    const Integer FrameW = Form->GetWidth() - Form->GetClientWidth();
+    const Integer FrameH = Form->GetHeight() - Form->GetClientHeight();
+    ASSERT_GT(FrameW, 0) << "a sizeable form has a frame on the display";
+    ASSERT_GT(FrameH, 0) << "a sizeable form has a frame on the display";
+    const TRect Area = Screen->GetWorkAreaRect();
+    struct TCase {
+        const char* What;
+        Integer Stored;
+        Integer Width, Height; // the whole window's, frame included
+    } Cases[] = {
+        {"far past the work area", 100000, Area.Width(), Area.Height()},
+        {"the work area's own size", std::max(Area.Width(), Area.Height()), Area.Width(), Area.Height()},
+        {"a size that fits", 250, 250 + FrameW, 250 + FrameH},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.What);
+        Form->SetClientWidth(FitStoredClientWidth(Form, C.Stored, 400, 100));
+        Form->SetClientHeight(FitStoredClientHeight(Form, C.Stored, 300, 100));
+        EXPECT_EQ(C.Width, Form->GetWidth());
+        EXPECT_EQ(C.Height, Form->GetHeight());
+    }
+    Form->Free();
 }
