@@ -1,0 +1,261 @@
+// Names typed on the display's keyboard with a German and then a French
+// layout chosen on the display (as a user's desktop chooses it while the
+// program runs): umlauts, Shift and AltGr symbols and a dead key go into the
+// preferences list's Name cell and the backup page's Name box as typed, and
+// a reader of its own finds them in "prefer.dbf" and "backup.dbf" in the
+// tables' code page after the close.
+#include "CoreTestSupport.h"
+#include "OutsideTool.h"
+#include "controls/JvImageButton.h"
+#include "controls/JvTransparentButton.h"
+#include "controls/pager/AdvOfficePager.h"
+#include "core/MainForm.h"
+#include "core/ProgramDirectory.h"
+#include "core/ProgramTables.h"
+#include "core/SavedCopyView.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/os/CodePage.h"
+#include "platform/rtl/ScopeGuard.h"
+#include "storage/memtable/MemTable.h"
+#include "ui/editors/cxDBEdit.h"
+#include "ui/foundation/cxPageControl.h"
+#include "ui/grid/cxGridDBTableView.h"
+#include "ui/grid/cxGridEditingController.h"
+#include "ui/grid/cxGridSite.h"
+#include "ui/grid/cxGridTableController.h"
+#include "ui/grid/cxGridTableDataCellViewInfo.h"
+#include "ui/grid/cxGridTableRows.h"
+#include "ui/grid/cxGridTableViewInfo.h"
+#include "ui/grid/cxNavigatorButton.h"
+#include "ui/grid/cxNavigatorControlButtons.h"
+#include "ui/grid/cxNavigatorViewInfo.h"
+// Xlib last: its macros would clash with the framework's names.
+#include "MainFormX11Support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr unsigned WithShift = 1, WithAltGr = 2, WithCtrl = 4;
+struct TStroke {
+    KeySym Key;
+    unsigned Mods = 0;
+};
+
+// Presses and releases each key through XTest, with its modifiers held, into
+// Wnd, which gets the display's focus first: each key is looked up on the
+// layout the display has now.
+bool TypeStrokes(HWND Wnd, const std::vector<TStroke>& Strokes) {
+    if (!TypeKeys(Wnd, {})) return false;
+    Display* D = XOpenDisplay(std::getenv("DISPLAY"));
+    if (!D) return false;
+    const KeyCode Shift = XKeysymToKeycode(D, XK_Shift_L), AltGr = XKeysymToKeycode(D, XK_ISO_Level3_Shift),
+                  Ctrl = XKeysymToKeycode(D, XK_Control_L);
+    bool Ok = true;
+    for (const TStroke& S : Strokes) {
+        const KeyCode K = XKeysymToKeycode(D, S.Key);
+        Ok = Ok && K != 0;
+        const std::pair<unsigned, KeyCode> Mods[] = {
+            {WithCtrl, Ctrl}, {WithShift, Shift}, {WithAltGr, AltGr}};
+        for (const auto& [Bit, Code] : Mods)
+            if (S.Mods & Bit) XTestFakeKeyEvent(D, Code, True, CurrentTime);
+        XTestFakeKeyEvent(D, K, True, CurrentTime);
+        XTestFakeKeyEvent(D, K, False, CurrentTime);
+        for (const auto& [Bit, Code] : Mods)
+            if (S.Mods & Bit) XTestFakeKeyEvent(D, Code, False, CurrentTime);
+    }
+    XSync(D, False);
+    XCloseDisplay(D);
+    return Ok;
+}
+
+bool ChooseLayout(const char* Layout, std::string& Log) {
+    const char* Display = std::getenv("DISPLAY");
+    return RunCommand(std::string("/usr/bin/setxkbmap -display '") + (Display ? Display : "") + "' " + Layout,
+                      Log) == 0;
+}
+
+// Text in the ANSI code page, as the program holds it.
+AnsiString InCodePage(const std::u16string& Text) {
+    std::string Bytes(Text.size() * 2 + 1, '\0');
+    const int N =
+        WideCharToMultiByte(GetACP(), WC_NO_BEST_FIT_CHARS, Text.data(), static_cast<int>(Text.size()),
+                            Bytes.data(), static_cast<int>(Bytes.size()), "?", nullptr);
+    Bytes.resize(N > 0 ? static_cast<std::size_t>(N) : 0);
+    return Bytes;
+}
+
+std::string Hex(const std::string& Utf8) {
+    static const char Digits[] = "0123456789abcdef";
+    std::string H;
+    for (unsigned char C : Utf8) {
+        H.push_back(Digits[C >> 4]);
+        H.push_back(Digits[C & 15]);
+    }
+    return H;
+}
+
+// The reader: the field of every record of a table, raw and decoded by the
+// table's own code page (its language driver); exits 0 when one record
+// holds the text (UTF-8, in hex) as that code page's bytes.
+const char Reader[] = R"(import sys, dbfread
+path, field, want = sys.argv[1], sys.argv[2], bytes.fromhex(sys.argv[3]).decode("utf-8")
+table = dbfread.DBF(path, raw=True, load=True, lowernames=True)
+print("code page", table.encoding)
+found = False
+for record in table.records:
+    raw = record[field].rstrip(b" ")
+    print(raw.hex(), raw.decode(table.encoding))
+    found = found or raw == want.encode(table.encoding)
+sys.exit(0 if found else 1)
+)";
+
+class MainFormTypingX11Test : public TMainFormX11Test {
+protected:
+    TPoint At(TControl* Control, int X, int Y) const {
+        return Form->ScreenToClient(Control->ClientToScreen(TPoint{X, Y}));
+    }
+    bool ClickOn(TControl* Control) const {
+        const TPoint P = At(Control, Control->GetWidth() / 2, Control->GetHeight() / 2);
+        return PointerOnDisplay(Form->GetHandle(), P.X, P.Y, 1);
+    }
+    bool ShowPage(TControl* Button, TcxTabSheet* Page) {
+        return ClickOn(Button) && Pump([&] { return Form->pcMain->GetActivePage() == Page; });
+    }
+    template <class T> T* Named(const char* Name) const {
+        return dynamic_cast<T*>(Form->FindComponent(Name));
+    }
+    static bool CellOf(TcxGridDBTableView* View, int Row, int Column, TRect& Cell) {
+        TcxGridRowsViewInfo* Rows = View->GetViewInfo()->GetRowsViewInfo();
+        if (Rows->GetCount() <= Row) return false;
+        Cell = static_cast<TcxGridDataRowViewInfo*>(Rows->GetItem(Row))->GetCellViewInfo(Column)->Bounds();
+        return true;
+    }
+    static bool NavigatorButtonBounds(TcxGridDBTableView* View, Integer Button, TRect& Bounds) {
+        TcxNavigatorViewInfo* Bar = View->GetViewInfo()->GetNavigatorViewInfo();
+        const Integer I =
+            Bar != nullptr ? Bar->IndexOfButton(View->GetNavigatorButtons()->GetButton(Button)) : -1;
+        if (I < 0) return false;
+        Bounds = Bar->GetItem(I).Bounds;
+        return Bounds.Width() > 0 && Bounds.Height() > 0;
+    }
+    // The reader's verdict on a table's field; its output in Output.
+    bool Stored(const char* Table, const char* Field, const std::string& Utf8, std::string& Output) {
+        const std::string Script = Dir.OS() + "/read_names.py";
+        std::ofstream(Script) << Reader;
+        return RunCommand("/usr/bin/python3 '" + Script + "' '" + Dir.OS() + "/" + Table + "' " + Field +
+                              " " + Hex(Utf8),
+                          Output) == 0;
+    }
+
+    TCoreTempDir Dir;
+    TProgramDirectoryScope Scope{Dir.Path()};
+};
+
+TEST_F(MainFormTypingX11Test, NamesTypedWithGermanAndFrenchLayoutsAreStoredAsTyped) {
+    if (::access("/usr/bin/setxkbmap", X_OK) != 0) OUTSIDE_TOOL_MISSING() << "no setxkbmap";
+    {
+        std::string Log;
+        if (RunCommand("/usr/bin/python3 -c 'import dbfread'", Log) != 0) OUTSIDE_TOOL_MISSING() << Log;
+    }
+    ASSERT_NO_FATAL_FAILURE(StartIn(Dir.OS()));
+    std::string Log;
+    ScopeGuard Back([&] { ChooseLayout("us", Log); });
+
+    // German: the preferences list's Name cell.
+    ASSERT_TRUE(ChooseLayout("de", Log)) << Log;
+    const std::u16string Preferences = u"Müller /(@é";
+    const std::vector<TStroke> German = {{XK_m, WithShift},
+                                         {XK_udiaeresis},
+                                         {XK_l},
+                                         {XK_l},
+                                         {XK_e},
+                                         {XK_r},
+                                         {XK_space},
+                                         {XK_7, WithShift},
+                                         {XK_8, WithShift},
+                                         {XK_q, WithAltGr},
+                                         {XK_dead_acute},
+                                         {XK_e},
+                                         {XK_Return}};
+    TProgramTables* T = Form->GetTables();
+    ASSERT_TRUE(ShowPage(Form->JvTransparentButton1, Form->tsPreferences));
+    ASSERT_TRUE(ClickOn(Named<TControl>("btnpreferencesSave")));
+    ASSERT_TRUE(Pump([&] { return T->T0am->GetRecordCount() == 1; }));
+    TcxGridDBTableView* View = Form->PreferencesCopies->GetView();
+    TcxGridTableController* Controller = View->GetController();
+    TRect Cell;
+    ASSERT_TRUE(Pump([&] { return CellOf(View, 0, 1, Cell); }));
+    TPoint P = At(View->GetSite(), Cell.Left + 4, (Cell.Top + Cell.Bottom) / 2);
+    ASSERT_TRUE(PointerOnDisplay(Form->GetHandle(), P.X, P.Y, 1));
+    ASSERT_TRUE(Pump([&] { return Controller->GetFocusedItem() == View->GetColumn(1); }));
+    ASSERT_TRUE(TypeKeys(View->GetSite()->GetHandle(), {XK_Escape, XK_Return}));
+    ASSERT_TRUE(Pump([&] { return Controller->IsEditing(); }));
+    TcxCustomEdit* Edit = Controller->GetEditingController()->GetEdit();
+    ASSERT_NE(nullptr, Edit);
+    ASSERT_TRUE(Pump([&] { return IsOnDisplay(Edit->GetHandle()); }));
+    ASSERT_TRUE(TypeStrokes(Edit->GetHandle(), German));
+    EXPECT_TRUE(Pump([&] { return !Controller->IsEditing(); }));
+    EXPECT_EQ(InCodePage(Preferences), T->T0am->FieldByName("ID")->GetAsString());
+    TRect Post;
+    ASSERT_TRUE(Pump([&] { return NavigatorButtonBounds(View, NBDI_POST, Post); }));
+    P = At(View->GetSite(), (Post.Left + Post.Right) / 2, (Post.Top + Post.Bottom) / 2);
+    ASSERT_TRUE(PointerOnDisplay(Form->GetHandle(), P.X, P.Y, 1));
+    EXPECT_TRUE(Pump([&] { return T->T0am->GetState() == dsBrowse; }));
+
+    // French, chosen while the program runs: the backup page's Name box,
+    // its old text selected with Ctrl+A first.
+    ASSERT_TRUE(ChooseLayout("fr", Log)) << Log;
+    const std::u16string Backup = u"Zoë Björk";
+    const std::vector<TStroke> French = {{XK_a, WithCtrl},
+                                         {XK_z, WithShift},
+                                         {XK_o},
+                                         {XK_dead_diaeresis, WithShift},
+                                         {XK_e},
+                                         {XK_space},
+                                         {XK_b, WithShift},
+                                         {XK_j},
+                                         {XK_dead_diaeresis, WithShift},
+                                         {XK_o},
+                                         {XK_r},
+                                         {XK_k}};
+    Form->btnBSaveAsNew->Click();
+    ASSERT_TRUE(ShowPage(Form->JvTransparentButton5, Form->tsBackup));
+    TAdvOfficePager* Pager = Form->AdvOfficePager1;
+    const TRect Tab = Pager->GetTabRect(0);
+    P = At(Pager, (Tab.Left + Tab.Right) / 2, (Tab.Top + Tab.Bottom) / 2);
+    ASSERT_TRUE(PointerOnDisplay(Form->GetHandle(), P.X, P.Y, 1));
+    ASSERT_TRUE(Pump([&] { return Pager->GetActivePageIndex() == 0; }));
+    auto* Name = Named<TcxDBTextEdit>("edQUserName");
+    ASSERT_NE(nullptr, Name);
+    ASSERT_TRUE(Pump([&] { return Name->GetShowing() && Name->HandleAllocated(); }));
+    ASSERT_TRUE(ClickOn(Name));
+    ASSERT_TRUE(Pump([&] {
+        const HWND F = GetFocus();
+        return F != nullptr && (F == Name->GetHandle() || IsChild(Name->GetHandle(), F));
+    }));
+    ASSERT_TRUE(TypeStrokes(GetFocus(), French));
+    EXPECT_TRUE(Pump([&] { return Name->GetText() == InCodePage(Backup); })) << Name->GetText();
+    ASSERT_TRUE(TypeStrokes(GetFocus(), {{XK_Tab}}));
+    // The record's edit is written as a move to another record would.
+    TDataSet* B = T->tbBm;
+    ASSERT_TRUE(Pump([&] { return B->FieldByName("USERNAME")->GetAsString() == InCodePage(Backup); }))
+        << B->FieldByName("USERNAME")->GetAsString();
+    if (B->GetState() == dsEdit || B->GetState() == dsInsert) B->Post();
+
+    ASSERT_TRUE(ClickOn(Form->btnExit));
+    ASSERT_TRUE(Pump([&] { return Application->GetTerminated(); }));
+    std::string Output;
+    EXPECT_TRUE(Stored("prefer.dbf", "id", "Müller /(@é", Output)) << Output;
+    Output.clear();
+    EXPECT_TRUE(Stored("backup.dbf", "username", "Zoë Björk", Output)) << Output;
+}
+
+} // namespace
