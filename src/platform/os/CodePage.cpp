@@ -401,11 +401,27 @@ bool ConvertBuffer(UINT From, UINT To, LPCSTR Source, LPSTR Destination, DWORD L
 
 } // namespace
 
+namespace {
+
+// The user's locale sets them (SetActiveCodePages) before the program's text
+// is made; they never change while text of the old page is held.
+std::atomic<UINT> ActiveAnsi{1252};
+std::atomic<UINT> ActiveOem{850};
+
+} // namespace
+
 UINT GetACP() {
-    return 1252;
+    return ActiveAnsi.load(std::memory_order_relaxed);
 }
 UINT GetOEMCP() {
-    return 850;
+    return ActiveOem.load(std::memory_order_relaxed);
+}
+
+bool SetActiveCodePages(UINT Ansi, UINT Oem) {
+    if (!IsSingleByteCodePage(Ansi) || !IsSingleByteCodePage(Oem)) return false;
+    ActiveAnsi.store(Ansi, std::memory_order_relaxed);
+    ActiveOem.store(Oem, std::memory_order_relaxed);
+    return true;
 }
 
 int MultiByteToWideChar(UINT CodePage, DWORD Flags, LPCSTR Source, int SourceLength, LPWSTR Destination,

@@ -1,14 +1,16 @@
-// Code pages: the machine's ANSI and OEM code pages, conversion between
-// 8-bit text and UTF-16, and the list of code pages the converter supports.
+// Code pages: the active ANSI and OEM code pages, conversion between 8-bit
+// text and UTF-16, and the list of code pages the converter supports.
 //
-// The machine's choice, fixed: ANSI 1252 (Windows Latin 1), OEM 850
-// (multilingual Latin 1). The OEM choice decides how the table engine
-// converts the text of its own tables: new tables get the language driver
-// of code page 850 (the one the machine's 1252 and locale 0x0409 pick), and
-// text between the OEM and the ANSI code page converts byte by byte through
-// OemToCharBuffA/CharToOemBuffA, of any length. With another OEM code page
-// those tables would convert through UTF-16 with the engine's 1024-character
-// limit, and longer texts (memos) would not convert at all.
+// The active pages are those of the user's locale (UserLocale.h): ANSI 1252
+// (Windows Latin 1) and OEM 850 (multilingual Latin 1) until the program
+// takes the user's locale, and for every user whose locale has no pages of
+// its own (C, POSIX, unknown), so tests and tools that never ask for the
+// user's locale always see 1252 and 850. The ANSI code page is the one of
+// every 8-bit text of the program: typed characters, texts shown, names,
+// and the tables' text after conversion. The table engine converts its
+// tables' text from their own code page: byte by byte through
+// OemToCharBuffA/CharToOemBuffA when it is the OEM page, through UTF-16
+// otherwise, of any length either way.
 //
 // Supported code pages (EnumSystemCodePagesA lists them all, installed and
 // supported alike): the single-byte ones 437, 737, 775, 850, 852, 855, 857,
@@ -36,8 +38,13 @@
 
 #include <vector>
 
+// The active ANSI and OEM code pages.
 UINT GetACP();
 UINT GetOEMCP();
+// Makes two code pages the active ones; false (nothing changes) unless both
+// are single-byte pages the converter has: the program's 8-bit text holds
+// one character per byte. The user's locale calls it (UserLocale.h).
+bool SetActiveCodePages(UINT Ansi, UINT Oem);
 
 // Source length -1: up to and including the terminating zero. Destination
 // length 0: returns the length needed. Returns the characters written, or 0

@@ -4,10 +4,13 @@
 #include "platform/os/CodePage.h"
 #include "platform/os/Collation.h"
 #include "platform/os/Kernel.h"
+#include "platform/os/LocaleFormats.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/rtl/Unicode.h"
 
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -64,26 +67,154 @@ const TLocaleDef Locales[] = {
 };
 
 constexpr LCID MachineLocale = 0x0409;
+// The user's locales (SetUserLocales); all the machine's until then.
+std::atomic<LCID> UserCType{MachineLocale};
+std::atomic<LCID> UserTime{MachineLocale};
+std::atomic<LCID> UserNumeric{MachineLocale};
+std::atomic<LCID> UserMonetary{MachineLocale};
+// Counts the changes of the user's locales, for the caches that hold an
+// answer for a default id.
+std::atomic<unsigned> UserGeneration{0};
 std::atomic<LCID> ThreadLocaleDefault{MachineLocale};
 thread_local LCID ThreadLocale = 0; // 0: not set, the default applies
 
-const TLocaleDef* FindLocale(LCID Locale) {
+// The id a default alias stands for; any other id as it is (low 16 bits).
+LCID Resolved(LCID Locale) {
     Locale &= 0xFFFF; // the sort id does not change the answers here
-    if (Locale == LOCALE_NEUTRAL || Locale == LOCALE_USER_DEFAULT || Locale == LOCALE_SYSTEM_DEFAULT ||
-        Locale == LOCALE_INVARIANT)
-        Locale = MachineLocale;
+    if (Locale == LOCALE_NEUTRAL || Locale == LOCALE_USER_DEFAULT || Locale == LOCALE_SYSTEM_DEFAULT)
+        return UserCType.load(std::memory_order_relaxed);
+    if (Locale == LOCALE_INVARIANT) return MachineLocale;
+    return Locale;
+}
+
+const TLocaleDef* FindLocale(LCID Locale) {
+    Locale = Resolved(Locale);
     for (const auto& Def : Locales)
         if (Def.Id == Locale) return &Def;
     return nullptr;
 }
 
-const char* const LongDays[7] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
-                                 "Friday", "Saturday", "Sunday"};
-const char* const ShortDays[7] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-const char* const LongMonths[12] = {"January", "February", "March",     "April",   "May",      "June",
-                                    "July",    "August",   "September", "October", "November", "December"};
-const char* const ShortMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+// Which of the user's locales answers an item.
+enum class TCategory { CType, Time, Numeric, Monetary };
+
+TCategory CategoryOf(LCTYPE Type) {
+    if (Type >= LOCALE_SDAYNAME1 && Type < LOCALE_SABBREVMONTHNAME1 + 12) return TCategory::Time;
+    switch (Type) {
+    case LOCALE_SDATE:
+    case LOCALE_STIME:
+    case LOCALE_SSHORTDATE:
+    case LOCALE_SLONGDATE:
+    case LOCALE_STIMEFORMAT:
+    case LOCALE_IDATE:
+    case LOCALE_ILDATE:
+    case LOCALE_ITIME:
+    case LOCALE_ITIMEMARKPOSN:
+    case LOCALE_ICENTURY:
+    case LOCALE_ITLZERO:
+    case LOCALE_IDAYLZERO:
+    case LOCALE_IMONLZERO:
+    case LOCALE_S1159:
+    case LOCALE_S2359:
+    case LOCALE_ICALENDARTYPE:
+    case LOCALE_IFIRSTDAYOFWEEK:
+    case LOCALE_IFIRSTWEEKOFYEAR:
+        return TCategory::Time;
+    case LOCALE_SLIST:
+    case LOCALE_IMEASURE:
+    case LOCALE_SDECIMAL:
+    case LOCALE_STHOUSAND:
+    case LOCALE_SGROUPING:
+    case LOCALE_IDIGITS:
+    case LOCALE_ILZERO:
+    case LOCALE_INEGNUMBER:
+    case LOCALE_SNATIVEDIGITS:
+    case LOCALE_SPOSITIVESIGN:
+    case LOCALE_SNEGATIVESIGN:
+        return TCategory::Numeric;
+    case LOCALE_SCURRENCY:
+    case LOCALE_SINTLSYMBOL:
+    case LOCALE_SMONDECIMALSEP:
+    case LOCALE_SMONTHOUSANDSEP:
+    case LOCALE_SMONGROUPING:
+    case LOCALE_ICURRDIGITS:
+    case LOCALE_IINTLCURRDIGITS:
+    case LOCALE_ICURRENCY:
+    case LOCALE_INEGCURR:
+        return TCategory::Monetary;
+    default:
+        return TCategory::CType;
+    }
+}
+
+// The user's locale answers with the user's settings of each kind (the
+// dates of one locale, the numbers of another), as a desktop's own
+// customisation would; LOCALE_NOUSEROVERRIDE asks for the locale's own.
+const TLocaleDef* AnsweringLocale(LCID Asked, LCTYPE Type, bool UserOverride) {
+    const TLocaleDef* Def = FindLocale(Asked);
+    if (!Def || !UserOverride) return Def;
+    const LCID Low = Asked & 0xFFFF;
+    const bool IsUser = Low == LOCALE_NEUTRAL || Low == LOCALE_USER_DEFAULT ||
+                        Low == UserCType.load(std::memory_order_relaxed);
+    if (!IsUser) return Def;
+    switch (CategoryOf(Type)) {
+    case TCategory::Time:
+        return FindLocale(UserTime.load(std::memory_order_relaxed));
+    case TCategory::Numeric:
+        return FindLocale(UserNumeric.load(std::memory_order_relaxed));
+    case TCategory::Monetary:
+        return FindLocale(UserMonetary.load(std::memory_order_relaxed));
+    case TCategory::CType:
+        break;
+    }
+    return Def;
+}
+
+// A UTF-8 text of the formats in the ANSI code page.
+AnsiString InAnsi(const char* Utf8, std::size_t Length) {
+    const WideString Wide = Utf8ToWide(Utf8, Length);
+    if (Wide.empty()) return AnsiString();
+    AnsiString Text(Wide.size() * 2, '\0');
+    const int Got =
+        WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<LPCWSTR>(Wide.data()), static_cast<int>(Wide.size()),
+                            Text.data(), static_cast<int>(Text.size()), nullptr, nullptr);
+    Text.resize(Got > 0 ? static_cast<std::size_t>(Got) : 0);
+    return Text;
+}
+
+AnsiString InAnsi(const char* Utf8) {
+    return InAnsi(Utf8, std::strlen(Utf8));
+}
+
+// Name Index (from 0) of a "|"-separated list.
+AnsiString NameAt(const char* Names, int Index) {
+    const char* P = Names;
+    for (int I = 0; I < Index && P; ++I) {
+        P = std::strchr(P, '|');
+        if (P) ++P;
+    }
+    if (!P) return AnsiString();
+    const char* End = std::strchr(P, '|');
+    return InAnsi(P, End ? static_cast<std::size_t>(End - P) : std::strlen(P));
+}
+
+// The first character of a format that is no letter, blank or quote: the
+// separator it writes.
+AnsiString SeparatorOf(const char* Format) {
+    for (const char* P = Format; *P; ++P)
+        if (!std::isalpha(static_cast<unsigned char>(*P)) && *P != ' ' && *P != '\'')
+            return AnsiString(1, *P);
+    return AnsiString();
+}
+
+// Order of a date format: 0 month-day-year, 1 day-month-year, 2 year-month-day.
+int DateOrder(const char* Format) {
+    const char* D = std::strchr(Format, 'd');
+    const char* M = std::strchr(Format, 'M');
+    const char* Y = std::strchr(Format, 'y');
+    if (Y && (!M || Y < M) && (!D || Y < D)) return 2;
+    if (D && M && D < M) return 1;
+    return 0;
+}
 
 // The item's text; false for an item not offered. Number says whether the
 // item is a number (for LOCALE_RETURN_NUMBER) and Base its text's base.
@@ -94,20 +225,23 @@ bool ItemText(const TLocaleDef& L, LCTYPE Type, AnsiString& Text, bool& Number, 
         Text = Format("%d", {static_cast<Integer>(Value)});
         Number = true;
     };
+    // Locales without formats of their own write as the machine's.
+    const TLocaleFormats* Own = LocaleFormatsOf(L.Id);
+    const TLocaleFormats& F = Own ? *Own : *LocaleFormatsOf(MachineLocale);
     if (Type >= LOCALE_SDAYNAME1 && Type < LOCALE_SDAYNAME1 + 7) {
-        Text = LongDays[Type - LOCALE_SDAYNAME1];
+        Text = NameAt(F.LongDays, static_cast<int>(Type - LOCALE_SDAYNAME1));
         return true;
     }
     if (Type >= LOCALE_SABBREVDAYNAME1 && Type < LOCALE_SABBREVDAYNAME1 + 7) {
-        Text = ShortDays[Type - LOCALE_SABBREVDAYNAME1];
+        Text = NameAt(F.ShortDays, static_cast<int>(Type - LOCALE_SABBREVDAYNAME1));
         return true;
     }
     if (Type >= LOCALE_SMONTHNAME1 && Type < LOCALE_SMONTHNAME1 + 12) {
-        Text = LongMonths[Type - LOCALE_SMONTHNAME1];
+        Text = NameAt(F.LongMonths, static_cast<int>(Type - LOCALE_SMONTHNAME1));
         return true;
     }
     if (Type >= LOCALE_SABBREVMONTHNAME1 && Type < LOCALE_SABBREVMONTHNAME1 + 12) {
-        Text = ShortMonths[Type - LOCALE_SABBREVMONTHNAME1];
+        Text = NameAt(F.ShortMonths, static_cast<int>(Type - LOCALE_SABBREVMONTHNAME1));
         return true;
     }
     switch (Type) {
@@ -132,7 +266,7 @@ bool ItemText(const TLocaleDef& L, LCTYPE Type, AnsiString& Text, bool& Number, 
         Text = L.EnglishCountry;
         return true;
     case LOCALE_IDEFAULTCODEPAGE:
-        Num(L.Id == MachineLocale ? GetOEMCP() : L.OemCodePage);
+        Num(L.OemCodePage);
         return true;
     case LOCALE_IDEFAULTANSICODEPAGE:
         Num(L.AnsiCodePage);
@@ -141,27 +275,29 @@ bool ItemText(const TLocaleDef& L, LCTYPE Type, AnsiString& Text, bool& Number, 
         Num(L.MacCodePage);
         return true;
     case LOCALE_SLIST:
-        Text = ",";
+        Text = InAnsi(F.List);
         return true;
     case LOCALE_IMEASURE:
-        Num(L.Id == 0x0409 ? 1 : 0);
+        Num(F.Measure);
         return true;
     case LOCALE_SDECIMAL:
     case LOCALE_SMONDECIMALSEP:
-        Text = ".";
+        Text = InAnsi(F.Decimal);
         return true;
     case LOCALE_STHOUSAND:
     case LOCALE_SMONTHOUSANDSEP:
-        Text = ",";
+        Text = InAnsi(F.Thousand);
         return true;
     case LOCALE_SGROUPING:
     case LOCALE_SMONGROUPING:
-        Text = "3;0";
+        Text = F.Grouping;
         return true;
     case LOCALE_IDIGITS:
+        Num(2);
+        return true;
     case LOCALE_ICURRDIGITS:
     case LOCALE_IINTLCURRDIGITS:
-        Num(2);
+        Num(F.CurrencyDigits);
         return true;
     case LOCALE_ILZERO:
     case LOCALE_INEGNUMBER:
@@ -173,43 +309,59 @@ bool ItemText(const TLocaleDef& L, LCTYPE Type, AnsiString& Text, bool& Number, 
         Text = "0123456789";
         return true;
     case LOCALE_SCURRENCY:
-        Text = "$";
+        Text = InAnsi(F.Currency);
         return true;
     case LOCALE_SINTLSYMBOL:
-        Text = "USD";
+        Text = F.IntlSymbol;
         return true;
     case LOCALE_ICURRENCY:
+        Num(F.CurrencyFormat);
+        return true;
     case LOCALE_INEGCURR:
+        Num(F.NegCurrFormat);
+        return true;
     case LOCALE_IDATE:
+        Num(DateOrder(F.ShortDate));
+        return true;
     case LOCALE_ILDATE:
+        Num(DateOrder(F.LongDate));
+        return true;
     case LOCALE_ITIME:
-    case LOCALE_ITIMEMARKPOSN:
+        Num(std::strchr(F.LongTime, 'H') ? 1 : 0);
+        return true;
     case LOCALE_ITLZERO:
+        Num(std::strstr(F.LongTime, "HH") || std::strstr(F.LongTime, "hh") ? 1 : 0);
+        return true;
     case LOCALE_IDAYLZERO:
+        Num(std::strstr(F.ShortDate, "dd") ? 1 : 0);
+        return true;
     case LOCALE_IMONLZERO:
+        Num(std::strstr(F.ShortDate, "MM") ? 1 : 0);
+        return true;
+    case LOCALE_ITIMEMARKPOSN:
     case LOCALE_IFIRSTWEEKOFYEAR:
         Num(0);
         return true;
     case LOCALE_SDATE:
-        Text = "/";
+        Text = SeparatorOf(F.ShortDate);
         return true;
     case LOCALE_STIME:
-        Text = ":";
+        Text = SeparatorOf(F.LongTime);
         return true;
     case LOCALE_SSHORTDATE:
-        Text = "M/d/yyyy";
+        Text = InAnsi(F.ShortDate);
         return true;
     case LOCALE_SLONGDATE:
-        Text = "dddd, MMMM d, yyyy";
+        Text = InAnsi(F.LongDate);
         return true;
     case LOCALE_STIMEFORMAT:
-        Text = "H:mm:ss";
+        Text = F.LongTime;
         return true;
     case LOCALE_S1159:
-        Text = "AM";
+        Text = InAnsi(F.AM);
         return true;
     case LOCALE_S2359:
-        Text = "PM";
+        Text = InAnsi(F.PM);
         return true;
     case LOCALE_IFIRSTDAYOFWEEK:
         Num(L.FirstDayOfWeek);
@@ -234,27 +386,42 @@ bool ItemText(const TLocaleDef& L, LCTYPE Type, AnsiString& Text, bool& Number, 
     }
 }
 
-// Case maps of the ANSI code page, built once.
+// Case maps of the ANSI code page, built the first time each page is the
+// active one and kept (another thread may still be mapping with them).
 struct TAnsiCase {
+    UINT CodePage;
     char Upper[256];
     char Lower[256];
 };
 
+std::atomic<const TAnsiCase*> LastCase{nullptr};
+
 const TAnsiCase& AnsiCase() {
-    static const TAnsiCase Maps = [] {
-        TAnsiCase M;
-        const UINT Acp = GetACP();
-        for (int B = 0; B < 256; ++B) {
-            WideChar W = SingleByteToWide(Acp, static_cast<Byte>(B));
-            Byte Up = static_cast<Byte>(B), Low = static_cast<Byte>(B);
-            if (!WideToSingleByte(Acp, WideUpperChar(W), Up)) Up = static_cast<Byte>(B);
-            if (!WideToSingleByte(Acp, WideLowerChar(W), Low)) Low = static_cast<Byte>(B);
-            M.Upper[B] = static_cast<char>(Up);
-            M.Lower[B] = static_cast<char>(Low);
+    const UINT Acp = GetACP();
+    const TAnsiCase* Last = LastCase.load(std::memory_order_acquire);
+    if (Last && Last->CodePage == Acp) return *Last;
+    static std::mutex Guard;
+    // Never freed: a static destructor may still map case.
+    static auto* Built = new std::vector<const TAnsiCase*>();
+    std::lock_guard<std::mutex> Lock(Guard);
+    for (const TAnsiCase* Maps : *Built)
+        if (Maps->CodePage == Acp) {
+            LastCase.store(Maps, std::memory_order_release);
+            return *Maps;
         }
-        return M;
-    }();
-    return Maps;
+    auto* M = new TAnsiCase;
+    M->CodePage = Acp;
+    for (int B = 0; B < 256; ++B) {
+        WideChar W = SingleByteToWide(Acp, static_cast<Byte>(B));
+        Byte Up = static_cast<Byte>(B), Low = static_cast<Byte>(B);
+        if (!WideToSingleByte(Acp, WideUpperChar(W), Up)) Up = static_cast<Byte>(B);
+        if (!WideToSingleByte(Acp, WideLowerChar(W), Low)) Low = static_cast<Byte>(B);
+        M->Upper[B] = static_cast<char>(Up);
+        M->Lower[B] = static_cast<char>(Low);
+    }
+    Built->push_back(M);
+    LastCase.store(M, std::memory_order_release);
+    return *M;
 }
 
 bool ToWideIn(UINT CodePage, const char* Text, int Count, WideString& Out) {
@@ -286,16 +453,34 @@ int Result(int Compare) {
 } // namespace
 
 LCID GetUserDefaultLCID() {
-    return MachineLocale;
+    return UserCType.load(std::memory_order_relaxed);
 }
 LCID GetSystemDefaultLCID() {
-    return MachineLocale;
+    return UserCType.load(std::memory_order_relaxed);
 }
 LANGID GetUserDefaultLangID() {
-    return static_cast<LANGID>(MachineLocale);
+    return static_cast<LANGID>(GetUserDefaultLCID());
 }
 LANGID GetSystemDefaultLangID() {
-    return static_cast<LANGID>(MachineLocale);
+    return static_cast<LANGID>(GetSystemDefaultLCID());
+}
+
+bool SetUserLocales(const TUserLocales& Locales) {
+    for (LCID Id : {Locales.CType, Locales.Time, Locales.Numeric, Locales.Monetary})
+        if (Id != (Id & 0xFFFF) || !LocaleFormatsOf(Id) || !FindLocale(Id)) return false;
+    const TLocaleDef* CType = FindLocale(Locales.CType);
+    if (!SetActiveCodePages(CType->AnsiCodePage, CType->OemCodePage)) return false;
+    UserCType.store(Locales.CType);
+    UserTime.store(Locales.Time);
+    UserNumeric.store(Locales.Numeric);
+    UserMonetary.store(Locales.Monetary);
+    ThreadLocaleDefault.store(Locales.CType);
+    UserGeneration.fetch_add(1);
+    return true;
+}
+
+TUserLocales GetUserLocales() {
+    return {UserCType.load(), UserTime.load(), UserNumeric.load(), UserMonetary.load()};
 }
 
 LCID GetThreadLocale() {
@@ -330,11 +515,13 @@ int GetLocaleInfoA(LCID Locale, LCTYPE LCType, LPSTR Data, int DataLength) {
         return 0;
     }
     const bool ReturnNumber = LCType & LOCALE_RETURN_NUMBER;
+    const bool UserOverride = !(LCType & LOCALE_NOUSEROVERRIDE);
     LCType &= ~(LOCALE_NOUSEROVERRIDE | LOCALE_USE_CP_ACP | LOCALE_RETURN_NUMBER);
+    Def = AnsweringLocale(Locale, LCType, UserOverride);
     AnsiString Text;
     bool Number = false;
     int Base = 10;
-    if (!ItemText(*Def, LCType, Text, Number, Base) || (ReturnNumber && !Number)) {
+    if (!Def || !ItemText(*Def, LCType, Text, Number, Base) || (ReturnNumber && !Number)) {
         SetLastError(ERROR_INVALID_FLAGS);
         return 0;
     }
@@ -399,13 +586,17 @@ int CompareStringA(LCID Locale, DWORD Flags, LPCSTR String1, int Count1, LPCSTR 
 }
 
 const TByteCollation* ByteCollationOf(LCID Locale) {
-    // The locales never change: the last answer stands while the locale does.
+    // The last answer stands while the locale asked and the user's locales
+    // (which the default ids stand for) do.
     thread_local LCID LastLocale = 0xFFFFFFFF;
+    thread_local unsigned LastGeneration = 0;
     thread_local const TByteCollation* Last = nullptr;
-    if (Locale != LastLocale) {
+    const unsigned Generation = UserGeneration.load(std::memory_order_relaxed);
+    if (Locale != LastLocale || Generation != LastGeneration) {
         const TLocaleDef* Def = FindLocale(Locale);
         Last = Def ? TByteCollation::For(Def->AnsiCodePage) : nullptr;
         LastLocale = Locale;
+        LastGeneration = Generation;
     }
     return Last;
 }

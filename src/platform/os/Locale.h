@@ -2,21 +2,29 @@
 // string comparison under the collation (Collation.h), case mapping and
 // character types of the ANSI code page.
 //
-// The machine's locale is English (United States), 1033 (0x0409), for the
-// user, the system and every thread. Known locales (EnumSystemLocalesA lists
+// The user's locale is English (United States), 1033 (0x0409), until the
+// program takes the user's regional settings (UserLocale.h), and stays so
+// in tests and tools that never do. Known locales (EnumSystemLocalesA lists
 // them): 0x0409 and the locales of the table engine's language drivers
 // (0x0401, 0x0402, 0x0404, 0x0405, 0x0406, 0x0407, 0x0408, 0x040A, 0x040B,
 // 0x040C, 0x040D, 0x040E, 0x040F, 0x0410, 0x0411, 0x0412, 0x0413, 0x0414,
 // 0x0415, 0x0416, 0x0419, 0x041B, 0x041D, 0x041E, 0x041F, 0x0804, 0x0809,
-// 0x0C04, 0x0C0A, 0x0C0C, 0x1004); 0, LOCALE_INVARIANT (0x7F),
-// LOCALE_USER_DEFAULT (1024) and LOCALE_SYSTEM_DEFAULT (2048) stand for
-// 1033. Only the low 16 bits of an id count (a sort id above them changes
-// nothing, so the language drivers' 0x21004 is 0x1004). Each has its own ANSI and OEM
-// code pages (the OEM one of 1033 is the machine's 850), first day of week
-// and names; the number, currency, date and time formats are the program's
-// fixed ones for all (the run-time layer's FormatSettings: "." and ",",
-// "$", "M/d/yyyy", "dddd, MMMM d, yyyy", "h:mm:ss tt", English month and
-// day names).
+// 0x0C04, 0x0C0A, 0x0C0C, 0x1004); 0, LOCALE_USER_DEFAULT (1024) and
+// LOCALE_SYSTEM_DEFAULT (2048) stand for the user's locale, LOCALE_INVARIANT
+// (0x7F) for 1033. Only the low 16 bits of an id count (a sort id above them
+// changes nothing, so the language drivers' 0x21004 is 0x1004). Each has its
+// own ANSI and OEM code pages (the OEM one of 1033 is the machine's 850),
+// first day of week and names. The number, currency, date and time formats
+// and the month and day names are the locale's own for the locales of
+// LocaleFormats.h, and the program's fixed ones (those of 1033: "." and ",",
+// "$", "M/d/yyyy", "dddd, MMMM d, yyyy", "H:mm:ss", English month and day
+// names) for the others. Texts come in the active ANSI code page.
+//
+// The user's locale answers, unless LOCALE_NOUSEROVERRIDE is given, each
+// item with the user's locale of its kind: dates, times, their names and
+// the first day of the week with the time locale, numbers with the numeric
+// one, currency with the monetary one, everything else with the character
+// locale (TUserLocales).
 #pragma once
 
 #include "platform/os/Forward.h"
@@ -30,6 +38,23 @@ LCID GetUserDefaultLCID();
 LCID GetSystemDefaultLCID();
 LANGID GetUserDefaultLangID();
 LANGID GetSystemDefaultLangID();
+// The user's locale of each kind of regional setting: the character
+// locale is the user's and the system's locale (its code pages, collation,
+// case and character types); the others give the formats of dates and
+// times, of numbers and of currency.
+struct TUserLocales {
+    LCID CType = 0x0409;
+    LCID Time = 0x0409;
+    LCID Numeric = 0x0409;
+    LCID Monetary = 0x0409;
+    bool operator==(const TUserLocales&) const = default;
+};
+// Makes them the user's locales (and the default of every thread's locale),
+// with the ANSI and OEM code pages of the character locale the active ones
+// (CodePage.h). False, changing nothing, unless each is a known locale with
+// formats of its own (LocaleFormats.h) whose code pages are single-byte.
+bool SetUserLocales(const TUserLocales& Locales);
+TUserLocales GetUserLocales();
 LCID GetThreadLocale();
 // Only known locales are accepted (else FALSE with ERROR_INVALID_PARAMETER).
 BOOL SetThreadLocale(LCID Locale);

@@ -6,6 +6,7 @@
 #include "platform/os/HidBackend.h"
 #include "platform/os/Locale.h"
 #include "platform/os/Sound.h"
+#include "platform/os/UserLocale.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Unicode.h"
 
@@ -25,7 +26,8 @@ WideString AnsiWide(const char* S, std::size_t Length) {
 int AnsiCompare(const char* S1, std::size_t Len1, const char* S2, std::size_t Len2, DWORD Flags) {
     // Field and section names are looked up by this comparison many times
     // a start: read the bytes directly where the code page allows.
-    if (const TByteCollation* Bytes = TByteCollation::For(GetACP())) return Bytes->Compare(S1, Len1, S2, Len2, Flags);
+    if (const TByteCollation* Bytes = TByteCollation::For(GetACP()))
+        return Bytes->Compare(S1, Len1, S2, Len2, Flags);
     WideString W1 = AnsiWide(S1, Len1), W2 = AnsiWide(S2, Len2);
     return WordSortCompare(W1.data(), W1.size(), W2.data(), W2.size(), Flags);
 }
@@ -73,11 +75,7 @@ void InitPlatformOS() {
     static std::once_flag Once;
     std::call_once(Once, [] {
         SetStringCollation(MakeCollation());
-        TAnsiCodePage Page;
-        Page.CodePage = static_cast<Word>(GetACP());
-        Page.ToWide = [](Byte B) { return SingleByteToWide(GetACP(), B); };
-        Page.FromWide = [](WideChar C, Byte& B) { return WideToSingleByte(GetACP(), C, B); };
-        SetAnsiCodePage(Page);
+        InstallActiveAnsiCodePage();
         const bool Headless = std::getenv("KELDRO_HEADLESS") != nullptr;
         if (Headless) {
             UseVirtualHidBackend();

@@ -7,8 +7,9 @@
 //   - the collation (Collation.h) as the run-time layer's string collation:
 //     AnsiCompareStr/AnsiCompareText/AnsiUpperCase/AnsiLowerCase and the Wide
 //     forms now sort and map case as CompareStringA/W and CharUpperBuff do;
-//   - the machine's ANSI code page (GetACP, 1252) as the run-time layer's
-//     ANSI code page;
+//   - the active ANSI code page (GetACP: 1252 until the program takes the
+//     user's locale, UserLocale.h, which this does not read) as the
+//     run-time layer's ANSI code page;
 //   - the HID backend: virtual devices when KELDRO_HEADLESS is set (tests),
 //     else Linux hidraw on /sys and /dev;
 //   - the sound sink: silent when KELDRO_HEADLESS is set, else the system
