@@ -2,6 +2,7 @@
 // made on first demand and reused for every later cell of that column.
 #pragma once
 
+#include "platform/rtl/AssertIndex.h"
 #include "platform/rtl/Object.h"
 
 #include <vector>
@@ -13,6 +14,13 @@ struct TcxCustomEditPropertiesMeta;
 class TcxInplaceEditList : public TObject {
     K_CLASS(TcxInplaceEditList, TObject)
 public:
+    // A pair of the list: the editor (owned) and the properties it was made
+    // for (not owned).
+    struct TItem {
+        TcxCustomEdit* Edit;
+        TcxCustomEditProperties* Properties;
+    };
+
     TcxInplaceEditList() = default;
     ~TcxInplaceEditList() override;
 
@@ -25,11 +33,11 @@ public:
     void RemoveEdit(TcxCustomEditProperties* AProperties);
     void RemoveAllEdits();
     int GetCount() const { return static_cast<int>(FItems.size()); }
+    const TItem& GetItem(int Index) const {
+        KELDRO_ASSERT_INDEX(Index, FItems.size());
+        return FItems[Index];
+    }
 
 private:
-    struct TItem {
-        TcxCustomEdit* Edit;
-        TcxCustomEditProperties* Properties;
-    };
     std::vector<TItem> FItems;
 };

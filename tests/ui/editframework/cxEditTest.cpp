@@ -422,6 +422,30 @@ TEST_F(TcxCustomEditTest, InplaceListReusesOneEditorPerProperties) {
     EXPECT_NE(List.GetEdit(&A), nullptr);
 }
 
+// The pairs are given in the order they were made; an editor made for a
+// properties class is recorded under its own properties object.
+TEST_F(TcxCustomEditTest, InplaceListGivesItsPairsByIndex) {
+    TcxInplaceEditList List;
+    TcxCustomEditProperties A(nullptr), B(nullptr);
+    TcxCustomEdit* EA = List.GetEdit(&A);
+    TcxCustomEdit* EB = List.GetEdit(&B);
+    TcxCustomEdit* EC = List.GetEditByPropertiesClass(TAnnouncingProperties::ClassRef());
+    ASSERT_EQ(List.GetCount(), 3);
+    struct TRow {
+        TcxCustomEdit* Edit;
+        TcxCustomEditProperties* Properties;
+    };
+    const TRow Rows[] = {{EA, &A}, {EB, &B}, {EC, EC->GetActiveProperties()}};
+    for (int I = 0; I < 3; ++I) {
+        EXPECT_EQ(List.GetItem(I).Edit, Rows[I].Edit) << I;
+        EXPECT_EQ(List.GetItem(I).Properties, Rows[I].Properties) << I;
+    }
+    List.RemoveEdit(&A);
+    ASSERT_EQ(List.GetCount(), 2);
+    EXPECT_EQ(List.GetItem(0).Edit, EB);
+    EXPECT_EQ(List.GetItem(1).Edit, EC);
+}
+
 TEST_F(TcxCustomEditTest, InplaceListDropsAPendingChange) {
     TcxInplaceEditList List;
     TAnnouncingProperties P(nullptr);
