@@ -16,6 +16,7 @@
 #include "ui/foundation/cxLookAndFeelPainter.h"
 #include "ui/foundation/cxMouseTracking.h"
 #include "ui/foundation/cxPainterAccess.h"
+#include "ui/foundation/cxPopupMenuSource.h"
 #include "ui/foundation/cxStandardLookAndFeelPainter.h"
 #include "ui/foundation/cxUltraFlatLookAndFeelPainter.h"
 #include "ui/foundation/cxWinXPLookAndFeelPainter.h"
@@ -313,9 +314,32 @@ void TcxCustomButton::SetDropDownMenu(TPopupMenu* Value) {
     if (Value) Value->FreeNotification(this);
 }
 
+void TcxCustomButton::SetPopupMenu(TComponent* Value) {
+    if (!IsPopupMenuComponent(Value)) Value = nullptr;
+    if (FPopupMenu == Value) return;
+    if (FPopupMenu) FPopupMenu->RemoveFreeNotification(this);
+    FPopupMenu = Value;
+    if (Value) Value->FreeNotification(this);
+}
+
 void TcxCustomButton::Notification(TComponent* AComponent, TOperation Operation) {
     TButton::Notification(AComponent, Operation);
-    if (Operation == opRemove && AComponent == FDropDownMenu) FDropDownMenu = nullptr;
+    if (Operation != opRemove) return;
+    if (AComponent == FDropDownMenu) FDropDownMenu = nullptr;
+    if (AComponent == FPopupMenu) FPopupMenu = nullptr;
+}
+
+TPopupMenu* TcxCustomButton::GetEffectivePopupMenu() {
+    return dynamic_cast<TPopupMenu*>(FPopupMenu);
+}
+
+void TcxCustomButton::DoContextPopup(TPoint MousePos, bool& Handled) {
+    TButton::DoContextPopup(MousePos, Handled);
+    if (Handled) return;
+    // From the keyboard the menu opens at the button's top-left corner.
+    const bool FromKeyboard = MousePos.X == -1 && MousePos.Y == -1;
+    const TPoint P = ClientToScreen(FromKeyboard ? TPoint{0, 0} : MousePos);
+    Handled = ShowPopupMenu(this, FPopupMenu, P.X, P.Y);
 }
 
 TcxButtonState TcxCustomButton::GetState() {

@@ -98,6 +98,11 @@ public:
     void SetMargin(Integer Value);
     TPopupMenu* GetDropDownMenu() const { return FDropDownMenu; }
     void SetDropDownMenu(TPopupMenu* Value);
+    // A pop-up menu or a component offering a menu; anything else is none.
+    TComponent* GetPopupMenu() const { return FPopupMenu; }
+    void SetPopupMenu(TComponent* Value);
+    // The menu's shortcuts reach the form when it is a pop-up menu.
+    TPopupMenu* GetEffectivePopupMenu() override;
 
     // The platform's button paints: standard kind, system paint on, no
     // glyph, and a standard (or natively themed) look-and-feel.
@@ -122,6 +127,8 @@ protected:
     void KeyDown(Word& Key, TShiftState Shift) override;
     void Click() override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
+    // Pops up PopupMenu when nothing else handled the request.
+    void DoContextPopup(TPoint MousePos, bool& Handled) override;
     // An action's image becomes the glyph while the button has none.
     void ActionChange(TObject* Sender, bool CheckDefaults) override;
     void CMMouseEnter(TMessage& M) override;
@@ -152,6 +159,7 @@ private:
     TButtonLayout FLayout = blGlyphLeft;
     Integer FSpacing = 4, FMargin = -1;
     TPopupMenu* FDropDownMenu = nullptr;
+    TComponent* FPopupMenu = nullptr;
     bool FHot = false, FMenuVisible = false, FMenuFromArrow = false, FIgnoreClick = false;
     // A drop-down request is posted and not yet handled.
     bool FMenuRequested = false;

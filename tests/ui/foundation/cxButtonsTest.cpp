@@ -10,8 +10,10 @@
 #include "platform/win/Windows.h"
 #include "ui/foundation/cxLookAndFeel.h"
 #include "ui/foundation/cxMouseTracking.h"
+#include "ui/foundation/cxPopupMenuSource.h"
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -204,6 +206,49 @@ TEST_F(TcxButtonTest, HotTrackingFollowsTheMouseAndEndsWithTheButton) {
     Button = nullptr;
     EXPECT_EQ(GetMouseTrackingCount(), Before);
     Pump();
+}
+
+class TButtonMenuSource : public TComponent, public IcxPopupMenuSource {
+    K_CLASS(TButtonMenuSource, TComponent)
+public:
+    using TComponent::TComponent;
+    HRESULT QueryInterface(const TGUID& IID, void** Obj) override { return QueryInterfaceOf(this, IID, Obj); }
+    Integer _AddRef() override { return -1; }
+    Integer _Release() override { return -1; }
+    void Popup(int X, int Y) override { Points.push_back(TPoint{X, Y}); }
+    std::vector<TPoint> Points;
+};
+
+// The context menu may come from any component offering one: from the
+// keyboard it opens at the button's top-left corner, from the mouse where
+// the mouse is, and not when the context-popup event handled the request.
+TEST_F(TcxButtonTest, PopupMenuMayBeAMenuSource) {
+    auto* Source = new TButtonMenuSource(Form);
+    Button->SetPopupMenu(Source);
+    ASSERT_EQ(Button->GetPopupMenu(), Source);
+    SendMessage(Button->GetHandle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Button->GetHandle()),
+                PointToLParam(-1, -1));
+    ASSERT_EQ(Source->Points.size(), 1u);
+    EXPECT_EQ(Source->Points[0], Button->ClientToScreen(TPoint{0, 0}));
+    const TPoint P = Button->ClientToScreen(TPoint{30, 12});
+    SendMessage(Button->GetHandle(), WM_CONTEXTMENU, 0, PointToLParam(P.X, P.Y));
+    ASSERT_EQ(Source->Points.size(), 2u);
+    EXPECT_EQ(Source->Points[1], P);
+    Button->OnContextPopup = [](TObject*, TPoint, bool& Handled) { Handled = true; };
+    SendMessage(Button->GetHandle(), WM_CONTEXTMENU, 0, PointToLParam(P.X, P.Y));
+    EXPECT_EQ(Source->Points.size(), 2u) << "a handled request pops nothing up";
+    delete Source;
+    EXPECT_EQ(Button->GetPopupMenu(), nullptr) << "a freed menu clears the property";
+}
+
+TEST_F(TcxButtonTest, PopupMenuTakesOnlyMenus) {
+    auto* Menu = new TPopupMenu(Form);
+    Button->SetPopupMenu(Menu);
+    EXPECT_EQ(Button->GetPopupMenu(), Menu);
+    EXPECT_EQ(Button->GetEffectivePopupMenu(), Menu) << "its shortcuts still reach the form";
+    Button->SetPopupMenu(new TComponent(Form));
+    EXPECT_EQ(Button->GetPopupMenu(), nullptr) << "a component that is no menu is none";
+    EXPECT_EQ(Button->GetEffectivePopupMenu(), nullptr);
 }
 
 // Only assigned colours are stored, Colors only when one is; the defaults
