@@ -1,7 +1,11 @@
 #include "core/Program.h"
 
 #include "core/MainForm.h"
+#include "corelib/JclUnitVersioning.h"
 #include "platform/os/PlatformOS.h"
+#include "platform/os/UserLocale.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Resources.h"
 #include "platform/vcl/CloseRequests.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/Backend.h"
@@ -9,14 +13,32 @@
 #include "report/designer/frDesign.h"
 #include "report/engine/frGlobals.h"
 #include "report/objects/frObjects.h"
+#include "storage/dbf/DbfLang.h"
+#include "support/JvControlUtils.h"
 
 #include <cstdio>
 #include <memory>
 
 int RunKeldro(const std::function<void(TfrmMain*)>& Started) {
     InitPlatformOS();
+    // The user's regional settings: formats, the code page of typed and
+    // shown text, and the language driver of tables made from now on.
+    UseEnvironmentLocale();
+    DbfGlobals()->FollowUserLocale();
     ChooseWinBackend();
     InitApplication();
+    // The support library's units start: each adds its version record, and
+    // the drag code gets its cursor slots. A version registry that cannot be
+    // set up (its mutex or its shared block) fails the start.
+    try {
+        InitializeSupportUnits(HInstance);
+    } catch (const Exception& E) {
+        ShutDownUnitVersionRegistry();
+        std::fprintf(stderr, "Keldro: cannot start: %s\n", E.GetMessage().c_str());
+        DoneApplication();
+        return 1;
+    }
+    InitializeControlUtils();
     // Before the window: a signal during the start is a close request too.
     TCloseRequests Outside;
     Application->Initialize();
@@ -57,6 +79,8 @@ int RunKeldro(const std::function<void(TfrmMain*)>& Started) {
     frDoneReportObjects();
     ReportGlobals.reset();
     frDoneDesigner();
+    // The support library's units end: the registry is emptied.
+    FinalizeSupportUnits(HInstance);
     DoneApplication();
     return Status;
 }

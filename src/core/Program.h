@@ -7,8 +7,9 @@
 // written.
 //
 // Returns the exit status: 0 once the window has closed; 1 without a display
-// (the window is created and closed at once), or when the display went away
-// and the close failed.
+// (the window is created and closed at once), when the display went away
+// and the close failed, or when the start failed (the support library's
+// version registry could not be set up: the reason goes to stderr).
 #pragma once
 
 #include <functional>

@@ -141,3 +141,14 @@ bool IsActiveWindowOfThisThread() {
         reinterpret_cast<LPARAM>(&Search));
     return Search.Found;
 }
+
+void InitializeControlUtils() {
+    try {
+        if (!Screen) return;
+        for (Integer Slot : {368, 370, 371})
+            Screen->SetCursors(Slot, Screen->GetCursors(crMultiDrag));
+        Screen->SetCursors(369, Screen->GetCursors(crDrag));
+    } catch (...) {
+        // Without its drag cursors the program still runs.
+    }
+}

@@ -74,3 +74,10 @@ COLORREF PaletteRelativeColor(TColor Color);
 bool IsApplicationMinimized();
 // The active window is one of the calling thread's windows.
 bool IsActiveWindowOfThisThread();
+
+// --- start-up ---
+
+// Screen cursor slots the drag code reads: 368, 370 and 371 take the stock
+// multi-drag cursor, 369 the stock drag cursor. Needs the screen; a failure
+// is ignored.
+void InitializeControlUtils();

@@ -6,6 +6,8 @@
 #include "core/Program.h"
 #include "core/ProgramDirectory.h"
 #include "core/hid/HidTestSupport.h"
+#include "corelib/JclUnitVersioning.h"
+#include "platform/rtl/Resources.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/Headless.h"
 #include "report/designer/frDesign.h"
@@ -79,4 +81,53 @@ TEST(ProgramStartup, ARunWithoutADisplayLeavesLaterWindowsToBePainted) {
         Form->Free();
         ResetWindowSystem();
     }
+}
+
+// The support library's units register their versions while the program
+// runs, and the registry is emptied at its end. The registry lives once per
+// process, so a process of its own checks it.
+TEST(ProgramStartup, TheVersionRegistryIsFilledWhileTheProgramRuns) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            int Records = -1;
+            {
+                InitHeadlessHid();
+                TNoDisplayScope NoDisplay;
+                TCoreTempDir Home;
+                TProgramDirectoryScope Scope(Home.Path());
+                RunKeldro([&](TfrmMain*) {
+                    TUnitVersioning* R = AcquireUnitVersionRegistry();
+                    if (R && R->GetModuleCount() == 1 && R->GetModule(0)->GetInstance() == HInstance)
+                        Records = R->GetModule(0)->GetCount();
+                });
+            }
+            if (Records != 28) std::exit(3);
+            std::exit(AcquireUnitVersionRegistry() ? 4 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// A registry whose mutex cannot be made fails the start: the reason is
+// told and no window is made.
+TEST(ProgramStartup, ARegistryThatCannotBeSetUpFailsTheStart) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            int Code = -1;
+            {
+                InitHeadlessHid();
+                TNoDisplayScope NoDisplay;
+                TCoreTempDir Home;
+                TProgramDirectoryScope Scope(Home.Path());
+                // Nobody may create files in /proc: no named mutex can be made.
+                setenv("XDG_RUNTIME_DIR", "/proc", 1);
+                setenv("TMPDIR", "/proc", 1);
+                bool Started = false;
+                Code = RunKeldro([&](TfrmMain*) { Started = true; });
+                if (Started) Code = 5;
+            }
+            std::exit(Code);
+        },
+        ::testing::ExitedWithCode(1), "Keldro: cannot start: .*Failed to create mutex");
 }

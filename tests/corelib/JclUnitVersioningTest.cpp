@@ -1,9 +1,14 @@
 #include "corelib/JclUnitVersioning.h"
 
+#include "corelib/JclErrors.h"
+#include "corelib/JclSharedMemory.h"
+#include "platform/os/Kernel.h"
 #include "platform/rtl/Resources.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -26,8 +31,6 @@ public:
 private:
     std::vector<HINSTANCE>* FLog;
 };
-
-} // namespace
 
 TEST(JclUnitVersioning, RecordsByModule) {
     TUnitVersioning R;
@@ -57,15 +60,79 @@ TEST(JclUnitVersioning, RemovingAModuleTellsTheProviders) {
     EXPECT_EQ((std::vector<HINSTANCE>{Module(0x30), Module(0x10)}), Told);
 }
 
+// The support library's units as they register, in start order.
+struct TUnitRow {
+    const char* Name;
+    const char* Dir;
+    const char* Revision;
+    const char* Date;
+};
+const TUnitRow UnitRows[28] = {
+    {"JclResources", "common", "3266", "2010-07-25"},
+    {"JclWin32", "windows", "3276", "2010-08-02"},
+    {"JclStringConversions", "common", "2921", "2009-08-09"},
+    {"JclIniFiles", "common", "2892", "2009-07-30"},
+    {"Jcl8087", "common", "2921", "2009-08-09"},
+    {"JclMath", "common", "3070", "2009-11-05"},
+    {"JclCharsets", "common", "2892", "2009-07-30"},
+    {"JclStreams", "common", "3160", "2010-02-02"},
+    {"JclLogic", "common", "2921", "2009-08-09"},
+    {"JclAnsiStrings", "common", "3321", "2010-09-01"},
+    {"JclRegistry", "windows", "3321", "2010-09-01"},
+    {"JclShell", "windows", "3179", "2010-02-05"},
+    {"Snmp", "windows", "3188", "2010-02-11"},
+    {"JclSysInfo", "common", "3213", "2010-03-22"},
+    {"JclUnicode", "common", "3256", "2010-05-28"},
+    {"JclWideStrings", "common", "3139", "2010-01-25"},
+    {"JclStrings", "common", "3321", "2010-09-01"},
+    {"JclSynch", "common", "2984", "2009-09-02"},
+    {"JclUnitVersioning", "common", "3188", "2010-02-11"},
+    {"JclBase", "common", "3336", "2010-09-10"},
+    {"JclConsole", "windows", "2993", "2009-09-12"},
+    {"JclSysUtils", "common", "3321", "2010-09-01"},
+    {"JclDateTime", "common", "2921", "2009-08-09"},
+    {"JclSecurity", "windows", "3097", "2009-12-21"},
+    {"JclFileUtils", "common", "3321", "2010-09-01"},
+    {"JclMime", "common", "2921", "2009-08-09"},
+    {"JclRTTI", "common", "3193", "2010-02-18"},
+    {"JclMapi", "windows", "3255", "2010-05-28"},
+};
+
+bool StartsWith(const char* S, const std::string& Prefix) {
+    return std::string(S).compare(0, Prefix.size(), Prefix) == 0;
+}
+
+TUnitVersioning* ReadRegistryAddress(void* Block) {
+    TUnitVersioning* R;
+    std::memcpy(&R, Block, sizeof R);
+    return R;
+}
+
+} // namespace
+
 // The whole life of the process's registry: start, use, end, and silence after.
 TEST(JclUnitVersioning, ProcessRegistryLifeCycle) {
+    const std::string Pid = std::to_string(GetCurrentProcessId());
     InitializeSupportUnits(HInstance);
     TUnitVersioning* R = AcquireUnitVersionRegistry();
     ASSERT_NE(nullptr, R);
     ASSERT_EQ(1, R->GetModuleCount());
+    EXPECT_EQ(HInstance, R->GetModule(0)->GetInstance());
     ASSERT_EQ(28, R->GetModule(0)->GetCount());
-    EXPECT_STREQ("$Revision: 3266 $", R->GetModule(0)->GetItem(0)->GetInfo()->RevisionTag);
-    EXPECT_STREQ("corelib\\source\\windows", R->GetModule(0)->GetItem(27)->GetInfo()->SourceDir);
+    for (int I = 0; I < 28; ++I) {
+        const TUnitRow& Row = UnitRows[I];
+        SCOPED_TRACE(Row.Name);
+        EXPECT_STREQ(Row.Name, SupportUnits[I].Name);
+        const TUnitVersionInfo* Info = R->GetModule(0)->GetItem(I)->GetInfo();
+        EXPECT_EQ(SupportUnits[I].Info, Info) << "registered in start order";
+        EXPECT_EQ(std::string("corelib\\source\\") + Row.Dir, Info->SourceDir);
+        EXPECT_EQ(std::string("$Revision: ") + Row.Revision + " $", Info->RevisionTag);
+        EXPECT_TRUE(StartsWith(Info->DateTag, std::string("$Date: ") + Row.Date + " ")) << Info->DateTag;
+        EXPECT_TRUE(StartsWith(Info->UrlTag, "$URL: ")) << Info->UrlTag;
+        EXPECT_NE(std::string::npos, std::string(Info->UrlTag).find(Row.Name)) << Info->UrlTag;
+        EXPECT_STREQ("", Info->ExtraInfo);
+        EXPECT_EQ(nullptr, Info->UserData);
+    }
     EXPECT_STREQ("$Date: 2010-09-10 00:00:00 +0000 (Fri, 10 Sep 2010) $",
                  R->GetModule(0)->GetItem(19)->GetInfo()->DateTag);
     // Registering again keeps one record each.
@@ -73,10 +140,21 @@ TEST(JclUnitVersioning, ProcessRegistryLifeCycle) {
     EXPECT_EQ(28, R->GetModule(0)->GetCount());
     AddUnitVersionRecord(Module(0x44), &InfoA);
     EXPECT_EQ(2, R->GetModuleCount());
-    // The block holds the registry's address.
+    // The block of the process's name (any case) holds the registry's address.
+    void* Block = nullptr;
+    EXPECT_EQ(183u, OpenSharedBlock(Block, "shmnpa_unitversioning_" + Pid, sizeof(void*), 0xF001F));
+    ASSERT_NE(nullptr, Block);
+    EXPECT_EQ(R, ReadRegistryAddress(Block));
     EXPECT_EQ(R, AcquireUnitVersionRegistry());
 
     FinalizeSupportUnits(HInstance);
+    // Shut down, the registry wrote nil into the block, which this view
+    // still holds; the mapping goes with the last close.
+    EXPECT_EQ(nullptr, ReadRegistryAddress(Block));
+    EXPECT_TRUE(CloseSharedBlock(Block));
+    void* Again = nullptr;
+    EXPECT_THROW(OpenSharedBlock(Again, "ShmNPA_UnitVersioning_" + Pid, 0, 0xF001F), ESharedMemError)
+        << "released: opening it empty would have to create it";
     EXPECT_EQ(nullptr, AcquireUnitVersionRegistry());
     EXPECT_NO_THROW(AddUnitVersionRecord(HInstance, &InfoA));
     EXPECT_NO_THROW(DropModuleUnitVersions(HInstance));

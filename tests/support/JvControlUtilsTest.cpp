@@ -1,8 +1,13 @@
 #include "support/JvControlUtils.h"
 
+#include "platform/os/PlatformOS.h"
+#include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/win/Gdi.h"
 
 #include <gtest/gtest.h>
+
+void ResetWindowSystem();
 
 namespace {
 
@@ -136,4 +141,33 @@ TEST(JvControlUtils, TransparentStretchKeepsTheBackgroundWhereTheSourceIsTranspa
 TEST(JvControlUtils, PaletteRelativeColor) {
     EXPECT_EQ(0x020000FFu, PaletteRelativeColor(clRed));
     EXPECT_EQ(0x02000000u | static_cast<COLORREF>(ColorToRGB(clBtnFace)), PaletteRelativeColor(clBtnFace));
+}
+
+// The drag code finds the stock drag cursors in slots 368 to 371.
+TEST(JvControlUtils, StartUpFillsTheDragCursorSlots) {
+    InitPlatformOS();
+    InitApplication();
+    auto MakeCursor = [] {
+        HBITMAP Mask = CreateBitmap(16, 32, 1, 1, nullptr);
+        ICONINFO Info{};
+        Info.fIcon = FALSE;
+        Info.hbmMask = Mask;
+        HCURSOR H = CreateIconIndirect(&Info);
+        DeleteObject(Mask);
+        return H;
+    };
+    // Cursors of their own, so that each slot shows which one it took.
+    const HCURSOR Drag = MakeCursor(), MultiDrag = MakeCursor();
+    Screen->SetCursors(crDrag, Drag);
+    Screen->SetCursors(crMultiDrag, MultiDrag);
+    InitializeControlUtils();
+    const struct {
+        Integer Slot;
+        HCURSOR Cursor;
+    } Slots[] = {{368, MultiDrag}, {369, Drag}, {370, MultiDrag}, {371, MultiDrag}};
+    for (const auto& S : Slots)
+        EXPECT_EQ(Screen->GetCursors(S.Slot), S.Cursor) << S.Slot;
+    for (Integer Slot : {368, 369, 370, 371, Integer(crDrag), Integer(crMultiDrag)})
+        Screen->SetCursors(Slot, nullptr);
+    ResetWindowSystem();
 }
