@@ -84,18 +84,33 @@ bool HasOpenerFor(const AnsiString& Target) {
 
 } // namespace
 
-bool IsShellOpenTarget(const AnsiString& Operation, const AnsiString& File) {
+AnsiString ShellOpenTarget(const AnsiString& Operation, const AnsiString& File) {
     AnsiString Verb;
     for (char C : Operation)
         Verb += (C >= 'A' && C <= 'Z') ? static_cast<char>(C - 'A' + 'a') : C;
-    if (Verb != "open") return false;
+    if (Verb != "open") return {};
+    // Blanks around a typed or pasted link are no part of it.
+    std::size_t First = 0, End = File.size();
+    while (First < End && static_cast<unsigned char>(File[First]) <= ' ')
+        ++First;
+    while (End > First && static_cast<unsigned char>(File[End - 1]) <= ' ')
+        --End;
+    AnsiString Target = File.substr(First, End - First);
     // Control characters have no place in a link; refusing them keeps the
     // opener from seeing anything but one plain argument.
-    for (char C : File)
-        if (static_cast<unsigned char>(C) < 0x20 || C == 0x7F) return false;
-    return (StartsWithNoCase(File, "http://") && File.size() > 7) ||
-           (StartsWithNoCase(File, "https://") && File.size() > 8) ||
-           (StartsWithNoCase(File, "mailto:") && File.size() > 7);
+    for (char C : Target)
+        if (static_cast<unsigned char>(C) < 0x20 || C == 0x7F) return {};
+    if ((StartsWithNoCase(Target, "http://") && Target.size() > 7) ||
+        (StartsWithNoCase(Target, "https://") && Target.size() > 8) ||
+        (StartsWithNoCase(Target, "mailto:") && Target.size() > 7))
+        return Target;
+    // A bare web address, as people write them.
+    if (StartsWithNoCase(Target, "www.") && Target.size() > 4) return "http://" + Target;
+    return {};
+}
+
+bool IsShellOpenTarget(const AnsiString& Operation, const AnsiString& File) {
+    return !ShellOpenTarget(Operation, File).empty();
 }
 
 int ShellSpawn(const std::vector<AnsiString>& Argv, bool Wait) {
@@ -140,12 +155,13 @@ HINSTANCE ShellExecuteA(HWND, LPCSTR Operation, LPCSTR File, LPCSTR Parameters, 
     if (Record) Record(Operation ? Operation : "", File ? File : "", ShowCmd);
     // The verb may be null for the default verb, which is "open".
     AnsiString Verb = Operation ? Operation : "open";
-    if (!File || (Parameters && *Parameters) || !IsShellOpenTarget(Verb, File)) {
+    const AnsiString Link = File ? ShellOpenTarget(Verb, File) : AnsiString();
+    if (Link.empty() || (Parameters && *Parameters)) {
         SetLastError(ERROR_NOT_SUPPORTED);
         return ShellResult(SE_ERR_NOASSOC);
     }
     // Links are ANSI text; the opener wants UTF-8.
-    AnsiString Target = AnsiToUtf8(File);
+    AnsiString Target = AnsiToUtf8(Link);
     TShellLauncher Custom;
     {
         std::lock_guard<std::mutex> Guard(LauncherLock);

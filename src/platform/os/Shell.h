@@ -1,7 +1,8 @@
 // Opening outside targets: ShellExecute with the verb "open" (any case) on an
-// http:// or https:// URL or a "mailto:" link starts the desktop's opener,
-// `xdg-open`, as a child process with the target as its one argument (no
-// shell reads it). Anything else is refused: other verbs, other targets
+// http:// or https:// URL, a bare "www." address (opened as http://) or a
+// "mailto:" link starts the desktop's opener, `xdg-open`, as a child process
+// with the target as its one argument (no shell reads it). Blanks around the
+// target are dropped. Anything else is refused: other verbs, other targets
 // (files, programs, other schemes), and parameters (which would be
 // arguments of a program). The child is reaped in the background; the call
 // does not wait for it.
@@ -24,6 +25,9 @@ inline HINSTANCE ShellExecute(HWND Window, LPCSTR Operation, LPCSTR File, LPCSTR
 
 // True when ShellExecute would open the target (the verb and target rule).
 bool IsShellOpenTarget(const AnsiString& Operation, const AnsiString& File);
+// What the opener would be given for the target (blanks dropped, a bare
+// "www." address as http://), or empty when it is refused.
+AnsiString ShellOpenTarget(const AnsiString& Operation, const AnsiString& File);
 
 // Starts Argv[0] (searched in PATH) with the arguments, without a shell;
 // returns the child's process id or -1. With Wait the call waits for the

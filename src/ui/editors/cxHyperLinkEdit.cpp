@@ -3,6 +3,8 @@
 #include "platform/os/Shell.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/ScopeGuard.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/Menus.h"
@@ -150,7 +152,19 @@ void TcxCustomHyperLinkEdit::DoStartClick() {
     GetDisplayText(Text);
     if (IsBlankText(Text)) return;
     // The text goes as it stands: the shell decides what it opens.
-    ShellExecute(nullptr, "OPEN", Text.c_str(), nullptr, nullptr, SW_SHOWMAXIMIZED);
+    const HINSTANCE Opened = ShellExecute(nullptr, "OPEN", Text.c_str(), nullptr, nullptr, SW_SHOWMAXIMIZED);
+    const INT_PTR Result = reinterpret_cast<INT_PTR>(Opened);
+    if (Result > 32) return;
+    // Otherwise nothing would show at all: the user is told why.
+    const AnsiString Link = Trim(Text);
+    if (Result == SE_ERR_NOASSOC)
+        MessageDlg("The link \"" + Link +
+                       "\" cannot be opened: only web addresses (http://, https:// or www.) and mail links "
+                       "(mailto:) open from here.",
+                   mtInformation, TMsgDlgButtons{mbOK}, 0);
+    else
+        MessageDlg("No program of the desktop opens the link \"" + Link + "\".", mtInformation,
+                   TMsgDlgButtons{mbOK}, 0);
 }
 
 void TcxCustomHyperLinkEdit::KeyDown(Word& Key, TShiftState Shift) {

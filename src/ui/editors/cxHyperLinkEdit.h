@@ -76,7 +76,8 @@ public:
         return static_cast<TcxCustomHyperLinkEditProperties*>(GetActiveProperties());
     }
 
-    // OnStartClick, else the shell opens the display text unless it is blank.
+    // OnStartClick, else the shell opens the display text unless it is blank;
+    // when nothing opens it the user is told so.
     virtual void DoStartClick();
 
     void AdjustInnerEditAppearance() override;

@@ -36,11 +36,56 @@ TEST(Shell, OnlyOpenOfWebAndMailLinks) {
         {"open", "http://", false},
         {"open", "https://example.com/\nrm", false},
         {"open", "", false},
+        {"open", "www.example.org", true},
+        {"open", "WWW.Example.org/detector", true},
+        {"open", "www.", false},
+        {"open", "wwwexample.org", false},
+        {"open", "  http://example.com  ", true},
+        {"open", " \t ", false},
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.File);
         EXPECT_EQ(IsShellOpenTarget(C.Verb, C.File), C.Opens);
     }
+}
+
+// The desktop gets the link without the blanks around it, and a bare web
+// address as the http address it stands for.
+TEST(Shell, TheOpenerGetsTheLinkAsTheDesktopOpensIt) {
+    struct TCase {
+        const char* File;
+        const char* Opened; // empty: refused
+    };
+    const TCase Cases[] = {
+        {"www.example.org", "http://www.example.org"},
+        {"Www.Example.org/a?b=1", "http://Www.Example.org/a?b=1"},
+        {"  www.example.org\t", "http://www.example.org"},
+        {" https://example.com/ ", "https://example.com/"},
+        {"\r\nmailto:info@example.com", "mailto:info@example.com"},
+        {"http://www.example.org", "http://www.example.org"},
+        {"  ", ""},
+        {"www.\x01x", ""},
+        {"example.org", ""},
+    };
+    std::vector<AnsiString> Started;
+    SetShellLauncher([&](const AnsiString& Target) {
+        Started.push_back(Target);
+        return true;
+    });
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.File);
+        EXPECT_EQ(ShellOpenTarget("open", C.File), C.Opened);
+        Started.clear();
+        const LONG_PTR Result = Code(ShellExecuteA(nullptr, "OPEN", C.File, nullptr, nullptr, SW_SHOWNORMAL));
+        if (*C.Opened) {
+            EXPECT_GT(Result, 32);
+            EXPECT_EQ(Started, std::vector<AnsiString>{C.Opened});
+        } else {
+            EXPECT_EQ(Result, SE_ERR_NOASSOC);
+            EXPECT_TRUE(Started.empty());
+        }
+    }
+    SetShellLauncher(nullptr);
 }
 
 TEST(Shell, ShellExecuteHandsTheTargetToTheOpener) {
@@ -90,10 +135,10 @@ TEST(Shell, TheRecorderSeesEveryCallAsItArrives) {
     EXPECT_EQ(Calls[0].Verb, "OPEN");
     EXPECT_EQ(Calls[0].File, "http://example.com");
     EXPECT_EQ(Calls[0].Show, ShowMaximized);
-    EXPECT_EQ(Calls[1].File, "  http://example.com") << "a refused target is recorded unchanged";
+    EXPECT_EQ(Calls[1].File, "  http://example.com") << "the target is recorded as it was given";
     EXPECT_EQ(Calls[2].Verb, "");
     EXPECT_EQ(Calls[2].File, "");
-    EXPECT_EQ(Started, 2) << "leading blanks are refused by the layer";
+    EXPECT_EQ(Started, 3) << "leading blanks are dropped for the desktop";
 }
 
 TEST(Shell, TheChildGetsTheTargetAsOneArgumentWithoutAShell) {

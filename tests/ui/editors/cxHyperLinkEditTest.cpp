@@ -1,11 +1,13 @@
 // The hyperlink edit: which gestures start the link, what reaches the shell
-// (the untrimmed text, or nothing for a blank one), OnStartClick in place of
-// the shell, and the link's colour and underline.
+// (the untrimmed text, or nothing for a blank one) and what the user is told
+// when nothing opens it, OnStartClick in place of the shell, and the link's
+// colour and underline.
 #include "ui/editors/cxHyperLinkEdit.h"
 
 #include "TextEditTestSupport.h"
 #include "platform/os/Shell.h"
 #include "platform/rtl/ScopeGuard.h"
+#include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Graphics.h"
 #include "ui/editframework/cxEditRegisteredProperties.h"
 #include "ui/editframework/cxInnerTextEdit.h"
@@ -111,22 +113,42 @@ TEST_F(HyperLinkEditTest, SingleClickOpensUnlessTheClickSelected) {
     EXPECT_EQ(Calls.size(), 1u) << "a drag that selects does not open";
 }
 
+// The shell gets the text untrimmed; the desktop gets the link without its
+// blanks, and a bare web address as http. A link nothing opens is told.
 TEST_F(HyperLinkEditTest, WhatReachesTheShell) {
     const struct {
         const char* Text;
+        bool DesktopOpens; // the desktop has a program for what it is given
         int Calls;
-        int Launched;
+        const char* Launched; // empty: nothing reached the desktop
+        const char* Told;     // empty: nothing was said
     } Cases[] = {
-        {"   ", 0, 0},
-        {"", 0, 0},
-        {"  http://example.com", 1, 0}, // the layer refuses the blanks
-        {"mailto:a@example.com", 1, 1},
+        {"   ", true, 0, "", ""},
+        {"", true, 0, "", ""},
+        {"  http://example.com ", true, 1, "http://example.com", ""},
+        {"mailto:a@example.com", true, 1, "mailto:a@example.com", ""},
+        {"www.example.org", true, 1, "http://www.example.org", ""},
+        {" example.org", true, 1, "",
+         "The link \"example.org\" cannot be opened: only web addresses (http://, https:// or www.) and mail "
+         "links (mailto:) open from here."},
+        {"www.example.org", false, 1, "http://www.example.org",
+         "No program of the desktop opens the link \"www.example.org\"."},
     };
+    std::vector<AnsiString> Told;
+    TDialogResponder Old = SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+        Told.push_back(R.Text);
+        A.Result = IDOK;
+        return true;
+    });
+    ScopeGuard Restore([&] { SetDialogResponder(std::move(Old)); });
     Focus();
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Text);
         Calls.clear();
         Launched.clear();
+        Told.clear();
+        SetShellLauncher(
+            [&](const AnsiString& Target) { return Launched.push_back(Target), C.DesktopOpens; });
         Edit->SetText(C.Text);
         Pump();
         Edit->DoStartClick();
@@ -134,7 +156,8 @@ TEST_F(HyperLinkEditTest, WhatReachesTheShell) {
         if (C.Calls) {
             EXPECT_EQ(Calls[0].File, C.Text) << "untrimmed";
         }
-        EXPECT_EQ(static_cast<int>(Launched.size()), C.Launched);
+        EXPECT_EQ(Launched, *C.Launched ? std::vector<AnsiString>{C.Launched} : std::vector<AnsiString>{});
+        EXPECT_EQ(Told, *C.Told ? std::vector<AnsiString>{C.Told} : std::vector<AnsiString>{});
     }
 }
 
