@@ -15,6 +15,9 @@ enum TAntiAlias { aaNone, aaClearType, aaAntiAlias };
 K_ENUM_INFO(TAntiAlias, aaNone, aaClearType, aaAntiAlias)
 
 using StringTrimming = GpStringTrimming;
+// The glow button's Trimming property.
+K_ENUM_INFO(StringTrimming, StringTrimmingNone, StringTrimmingCharacter, StringTrimmingWord,
+            StringTrimmingEllipsisCharacter, StringTrimmingEllipsisWord, StringTrimmingEllipsisPath)
 using TGPStatus = GpStatus;
 
 enum TImageFormat {

@@ -106,6 +106,7 @@ void TAdvCustomGlowButton::Published(TPublisher& P) {
     P.Prop("ShowDisabled", &B::GetShowDisabled, &B::SetShowDisabled).Default(true);
     P.Prop("Spacing", &B::GetSpacing, &B::SetSpacing).Default(2);
     P.Prop("Transparent", &B::GetTransparent, &B::SetTransparent).Default(false);
+    P.Prop("Trimming", &B::GetTrimming, &B::SetTrimming).Default(StringTrimmingNone);
     P.Prop("Version", &B::GetVersion, &B::SetVersion);
     P.Prop("WordWrap", &B::GetWordWrap, &B::SetWordWrap).Default(true);
     P.Prop("OnMouseEnter", &B::GetOnMouseEnter, &B::SetOnMouseEnter);

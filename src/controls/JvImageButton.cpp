@@ -590,6 +590,7 @@ void TJvImgBtn::Published(TPublisher& P) {
     P.Prop("Caption", &TControl::GetCaption, &TControl::SetCaption);
     P.Prop("Constraints", &TControl::GetConstraints, &TJvImgBtn::SetConstraints);
     P.Prop("Default", &TButton::GetDefault, &TButton::SetDefault).Default(false);
+    P.Prop("DragCursor", &TControl::GetDragCursor, &TControl::SetDragCursor).Default(crDrag);
     P.Prop("DragKind", &TControl::GetDragKind, &TControl::SetDragKind).Default(dkDrag);
     P.Prop("DragMode", &TControl::GetDragMode, &TControl::SetDragMode).Default(dmManual);
     P.Prop("Font", &TControl::GetFont, &TControl::SetFont).Stored(&TJvImgBtn::IsFontStored);

@@ -3,6 +3,7 @@
 #include "platform/rtl/Resources.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Menus.h"
 #include "platform/win/Windows.h"
 
 TJvCustomLED::TJvCustomLED(TComponent* AOwner) : TJvExGraphicControl(AOwner) {
@@ -120,4 +121,21 @@ void TJvLED::Published(TPublisher& P) {
     P.Prop("ColorOff", &T::GetColorOff, &T::SetColorOff).Default(clRed);
     P.Prop("Interval", &T::GetInterval, &T::SetInterval).Default(1000);
     P.Prop("Status", &T::GetStatus, &T::SetStatus).Default(true);
+    // The framework's properties and events the lamp publishes.
+    P.Prop("AutoSize", &TControl::GetAutoSize, &TControl::SetAutoSize).Default(false);
+    P.Prop("Constraints", &TControl::GetConstraints, nullptr);
+    P.Prop("DragCursor", &TControl::GetDragCursor, &TControl::SetDragCursor).Default(crDrag);
+    P.Prop("DragKind", &TControl::GetDragKind, &TControl::SetDragKind).Default(dkDrag);
+    P.Prop("DragMode", &TControl::GetDragMode, &TControl::SetDragMode).Default(dmManual);
+    P.Prop("PopupMenu", &TControl::GetPopupMenu, &TControl::SetPopupMenu);
+    P.Prop("OnContextPopup", &TControl::OnContextPopup, &TControl::OnContextPopup);
+    P.Prop("OnDragDrop", &TControl::OnDragDrop, &TControl::OnDragDrop);
+    P.Prop("OnDragOver", &TControl::OnDragOver, &TControl::OnDragOver);
+    P.Prop("OnEndDock", &TControl::OnEndDock, &TControl::OnEndDock);
+    P.Prop("OnEndDrag", &TControl::OnEndDrag, &TControl::OnEndDrag);
+    P.Prop("OnMouseDown", &TControl::OnMouseDown, &TControl::OnMouseDown);
+    P.Prop("OnMouseMove", &TControl::OnMouseMove, &TControl::OnMouseMove);
+    P.Prop("OnMouseUp", &TControl::OnMouseUp, &TControl::OnMouseUp);
+    P.Prop("OnStartDock", &TControl::OnStartDock, &TControl::OnStartDock);
+    P.Prop("OnStartDrag", &TControl::OnStartDrag, &TControl::OnStartDrag);
 }

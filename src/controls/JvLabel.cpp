@@ -7,6 +7,7 @@
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/ImgList.h"
+#include "platform/vcl/Menus.h"
 #include "platform/win/Windows.h"
 
 namespace {
@@ -390,6 +391,7 @@ void TJvCustomLabel::Published(TPublisher& P) {
     P.Prop("Alignment", &T::GetAlignment, &T::SetAlignment).Default(taLeftJustify);
     P.Prop("Angle", &T::GetAngle, &T::SetAngle).Default(0);
     P.Prop("AutoOpenURL", &T::GetAutoOpenURL, &T::SetAutoOpenURL).Default(true);
+    P.Prop("AutoSize", &TControl::GetAutoSize, &TControl::SetAutoSize).Default(true);
     P.Prop("FocusControl", &T::GetFocusControl, &T::SetFocusControl);
     P.Prop("FrameColor", &T::GetFrameColor, &T::SetFrameColor).Default(clNone);
     P.Prop("HotTrack", &T::GetHotTrack, &T::SetHotTrack).Default(false);
@@ -413,4 +415,31 @@ void TJvCustomLabel::Published(TPublisher& P) {
     P.Prop("Transparent", &T::GetTransparent, &T::SetTransparent).Default(false);
     P.Prop("URL", &T::GetURL, &T::SetURL);
     P.Prop("WordWrap", &T::GetWordWrap, &T::SetWordWrap).Default(false);
+    // The framework's and the extension base's properties and events the
+    // label publishes.
+    P.Prop("Action", &TControl::GetAction, &TControl::SetAction);
+    P.Prop("BiDiMode", &TControl::GetBiDiMode, &TControl::SetBiDiMode).Default(bdLeftToRight);
+    P.Prop("Caption", &TControl::GetCaption, &TControl::SetCaption);
+    P.Prop("Constraints", &TControl::GetConstraints, nullptr);
+    P.Prop("DragCursor", &TControl::GetDragCursor, &TControl::SetDragCursor).Default(crDrag);
+    P.Prop("DragKind", &TControl::GetDragKind, &TControl::SetDragKind).Default(dkDrag);
+    P.Prop("DragMode", &TControl::GetDragMode, &TControl::SetDragMode).Default(dmManual);
+    P.Prop("Font", &TControl::GetFont, &TControl::SetFont);
+    P.Prop("HintColor", &TJvExGraphicControl::GetHintColor, &TJvExGraphicControl::SetHintColor)
+        .Type(ColorTypeInfo())
+        .Default(clDefault);
+    P.Prop("ParentBiDiMode", &TControl::GetParentBiDiMode, &TControl::SetParentBiDiMode).Default(true);
+    P.Prop("PopupMenu", &TControl::GetPopupMenu, &TControl::SetPopupMenu);
+    P.Prop("OnContextPopup", &TControl::OnContextPopup, &TControl::OnContextPopup);
+    P.Prop("OnDragDrop", &TControl::OnDragDrop, &TControl::OnDragDrop);
+    P.Prop("OnDragOver", &TControl::OnDragOver, &TControl::OnDragOver);
+    P.Prop("OnEndDrag", &TControl::OnEndDrag, &TControl::OnEndDrag);
+    P.Prop("OnMouseDown", &TControl::OnMouseDown, &TControl::OnMouseDown);
+    P.Prop("OnMouseEnter", &TJvExGraphicControl::GetOnMouseEnter, &TJvExGraphicControl::SetOnMouseEnter);
+    P.Prop("OnMouseLeave", &TJvExGraphicControl::GetOnMouseLeave, &TJvExGraphicControl::SetOnMouseLeave);
+    P.Prop("OnMouseMove", &TControl::OnMouseMove, &TControl::OnMouseMove);
+    P.Prop("OnMouseUp", &TControl::OnMouseUp, &TControl::OnMouseUp);
+    P.Prop("OnParentColorChange", &TJvExGraphicControl::GetOnParentColorChange,
+           &TJvExGraphicControl::SetOnParentColorChange);
+    P.Prop("OnStartDrag", &TControl::OnStartDrag, &TControl::OnStartDrag);
 }

@@ -5,6 +5,7 @@
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/Menus.h"
 
 TJvCustomLinkLabel::TJvCustomLinkLabel(TComponent* AOwner)
     : TJvExGraphicControl(AOwner), FLinkCursor(crHandPoint) {
@@ -360,4 +361,17 @@ void TJvCustomLinkLabel::Published(TPublisher& P) {
     P.Prop("OnDynamicTagInit", &T::GetOnDynamicTagInit, &T::SetOnDynamicTagInit);
     P.Prop("OnCaptionChanged", &T::GetOnCaptionChanged, &T::SetOnCaptionChanged);
     P.Prop("OnLinkClick", &T::GetOnLinkClick, &T::SetOnLinkClick);
+    // The framework's properties and events the link label publishes.
+    P.Prop("Constraints", &TControl::GetConstraints, nullptr);
+    P.Prop("DragCursor", &TControl::GetDragCursor, &TControl::SetDragCursor).Default(crDrag);
+    P.Prop("DragMode", &TControl::GetDragMode, &TControl::SetDragMode).Default(dmManual);
+    P.Prop("Font", &TControl::GetFont, &TControl::SetFont);
+    P.Prop("PopupMenu", &TControl::GetPopupMenu, &TControl::SetPopupMenu);
+    P.Prop("OnDragDrop", &TControl::OnDragDrop, &TControl::OnDragDrop);
+    P.Prop("OnDragOver", &TControl::OnDragOver, &TControl::OnDragOver);
+    P.Prop("OnStartDrag", &TControl::OnStartDrag, &TControl::OnStartDrag);
+    P.Prop("OnEndDrag", &TControl::OnEndDrag, &TControl::OnEndDrag);
+    P.Prop("OnMouseUp", &TControl::OnMouseUp, &TControl::OnMouseUp);
+    P.Prop("OnMouseDown", &TControl::OnMouseDown, &TControl::OnMouseDown);
+    P.Prop("OnMouseMove", &TControl::OnMouseMove, &TControl::OnMouseMove);
 }

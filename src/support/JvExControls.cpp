@@ -35,6 +35,10 @@ void JvResolveHint(TControl* Control, TColor HintColor, THintWindowClass WindowC
 TJvExGraphicControl::TJvExGraphicControl(TComponent* AOwner)
     : TGraphicControl(AOwner), FHintColor(clDefault) {}
 
+void TJvExGraphicControl::Published(TPublisher& P) {
+    P.Prop("AboutJv", &TJvExGraphicControl::GetAboutJv, &TJvExGraphicControl::SetAboutJv).Stored(false);
+}
+
 LRESULT JvPerformWith(const std::function<void(TMessage&)>& WndProc, UINT Msg, WPARAM WParam, LPARAM LParam) {
     auto M = std::make_unique<TMessage>();
     M->Msg = Msg;

@@ -14,7 +14,9 @@
 
 #include <functional>
 
+// The design-time "about" entry: published, never stored, no effect.
 enum TJvAboutInfo { JvAbout };
+K_ENUM_INFO(TJvAboutInfo, JvAbout)
 
 // The message that asks whether a control refuses subclassing (0xB7D0); no
 // control of the program does.
@@ -98,6 +100,10 @@ class TJvExGraphicControl : public TGraphicControl {
     K_CLASS(TJvExGraphicControl, TGraphicControl)
 public:
     explicit TJvExGraphicControl(TComponent* AOwner = nullptr);
+    static void Published(TPublisher& P);
+
+    TJvAboutInfo GetAboutJv() const { return JvAbout; }
+    void SetAboutJv(TJvAboutInfo) {}
 
     TColor GetHintColor() const { return FHintColor; }
     void SetHintColor(TColor Value) { FHintColor = Value; }

@@ -42,6 +42,7 @@ LRESULT DlgCodesToBits(TJvDlgCodes Codes) {
 TJvExButton::TJvExButton(TComponent* AOwner) : TButton(AOwner), FHintColor(clDefault) {}
 
 void TJvExButton::Published(TPublisher& P) {
+    P.Prop("AboutJv", &TJvExButton::GetAboutJv, &TJvExButton::SetAboutJv).Stored(false);
     P.Prop("DotNetHighlighting", &TJvExButton::GetDotNetHighlighting, &TJvExButton::SetDotNetHighlighting)
         .Default(false);
 }

@@ -23,6 +23,9 @@ class TJvExButton : public TButton {
 public:
     explicit TJvExButton(TComponent* AOwner = nullptr);
 
+    TJvAboutInfo GetAboutJv() const { return JvAbout; }
+    void SetAboutJv(TJvAboutInfo) {}
+
     TColor GetHintColor() const { return FHintColor; }
     void SetHintColor(TColor Value) { FHintColor = Value; }
     bool GetMouseOver() const { return FMouseOver; }

@@ -5,11 +5,15 @@
 #include "controls/providers/TestProviderSupport.h"
 #include "platform/os/PlatformOS.h"
 #include "platform/os/Shell.h"
+#include "platform/rtl/Filer.h"
+#include "platform/rtl/Stream.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/VclInputSupport.h"
 #include "platform/win/Gdi.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -214,3 +218,47 @@ TEST_F(JvLabelTest, RemovedFocusControlIsForgotten) {
 }
 
 } // namespace
+
+// A form stream written elsewhere holds the label's text and the framework
+// properties it publishes; loading it gives the label that text.
+TEST_F(JvLabelTest, AFormStreamLoadsTheCaptionAndTheFrameworkProperties) {
+    TMemoryStream Stream;
+    {
+        TWriter W(&Stream);
+        W.WriteSignature();
+        W.WriteStr("TJvLabel");
+        W.WriteStr("lblDepth");
+        W.WritePropName("AutoSize");
+        W.WriteBoolean(false);
+        W.WritePropName("Caption");
+        W.WriteString("Depth 12 cm");
+        W.WritePropName("Font.Height");
+        W.WriteInteger(-16);
+        W.WritePropName("HintColor");
+        W.WriteIdent("clYellow");
+        W.WritePropName("DragMode");
+        W.WriteIdent("dmAutomatic");
+        W.WritePropName("ParentBiDiMode");
+        W.WriteBoolean(false);
+        W.WriteListEnd();
+        W.WriteListEnd();
+    }
+    Stream.SetPosition(0);
+    auto* L = new TJvLabel(Form);
+    ReadComponentFromStream(&Stream, L);
+    EXPECT_EQ(L->GetName(), "lblDepth");
+    EXPECT_EQ(L->GetCaption(), "Depth 12 cm");
+    EXPECT_FALSE(L->GetAutoSize());
+    EXPECT_EQ(L->GetFont()->GetHeight(), -16);
+    EXPECT_EQ(L->GetHintColor(), clYellow);
+    EXPECT_EQ(L->GetDragMode(), dmAutomatic);
+    EXPECT_FALSE(L->GetParentBiDiMode());
+    // And the label writes what it read.
+    TMemoryStream Again;
+    WriteComponentToStream(&Again, L);
+    Again.SetPosition(0);
+    auto Copy = std::make_unique<TJvLabel>(nullptr);
+    ReadComponentFromStream(&Again, Copy.get());
+    EXPECT_EQ(Copy->GetCaption(), "Depth 12 cm");
+    EXPECT_EQ(Copy->GetFont()->GetHeight(), -16);
+}

@@ -12,6 +12,7 @@
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Menus.h"
 
 using namespace AdvOfficePagerTypes;
 
@@ -62,6 +63,8 @@ void TAdvOfficePage::Published(TPublisher& P) {
     P.Prop("ShowClose", &A::GetShowClose, &A::SetShowClose).Default(true);
     P.Prop("ShowCheckBox", &A::GetShowCheckBox, &A::SetShowCheckBox).Default(false);
     P.Prop("Checked", &A::GetChecked, &A::SetChecked).Default(false);
+    // The place in the pager's list; the list order is what streams keep.
+    P.Prop("PageIndex", &A::GetPageIndex, &A::SetPageIndex).Stored(false);
     P.Prop("TabAppearance", &A::GetTabAppearance, &A::SetTabAppearance);
     P.Prop("UseTabAppearance", &A::GetUseTabAppearance, &A::SetUseTabAppearance).Default(false);
     P.Prop("PageAppearance", &A::GetPageAppearance, &A::SetPageAppearance);
@@ -74,6 +77,16 @@ void TAdvOfficePage::Published(TPublisher& P) {
     P.Prop("ShortCutHintPos", &A::GetShortCutHintPos, &A::SetShortCutHintPos).Default(shpTop);
     P.Prop("OnShow", &A::GetOnShow, &A::SetOnShow);
     P.Prop("OnHide", &A::GetOnHide, &A::SetOnHide);
+    // The framework's properties and events the page publishes.
+    P.Prop("PopupMenu", &TControl::GetPopupMenu, &TControl::SetPopupMenu);
+    P.Prop("OnContextPopup", &TControl::OnContextPopup, &TControl::OnContextPopup);
+    P.Prop("OnMouseDown", &TControl::OnMouseDown, &TControl::OnMouseDown);
+    P.Prop("OnMouseMove", &TControl::OnMouseMove, &TControl::OnMouseMove);
+    P.Prop("OnMouseUp", &TControl::OnMouseUp, &TControl::OnMouseUp);
+    P.Prop("OnDragOver", &TControl::OnDragOver, &TControl::OnDragOver);
+    P.Prop("OnDragDrop", &TControl::OnDragDrop, &TControl::OnDragDrop);
+    P.Prop("OnEndDrag", &TControl::OnEndDrag, &TControl::OnEndDrag);
+    P.Prop("OnStartDrag", &TControl::OnStartDrag, &TControl::OnStartDrag);
 }
 
 void TAdvOfficePage::InvalidatePager() {

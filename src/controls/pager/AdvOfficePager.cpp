@@ -136,6 +136,25 @@ void TAdvOfficePager::Published(TPublisher& P) {
     P.Prop("OnLastClick", &A::OnLastClick, &A::OnLastClick);
     P.Prop("OnPrevClick", &A::OnPrevClick, &A::OnPrevClick);
     P.Prop("OnNextClick", &A::OnNextClick, &A::OnNextClick);
+    // The framework's properties and events the pager publishes.
+    P.Prop("Constraints", &TControl::GetConstraints, nullptr);
+    P.Prop("DockSite", &TWinControl::GetDockSite, &TWinControl::SetDockSite).Default(false);
+    P.Prop("PopupMenu", &TControl::GetPopupMenu, &TControl::SetPopupMenu);
+    P.Prop("OnDragDrop", &TControl::OnDragDrop, &TControl::OnDragDrop);
+    P.Prop("OnDragOver", &TControl::OnDragOver, &TControl::OnDragOver);
+    P.Prop("OnEndDrag", &TControl::OnEndDrag, &TControl::OnEndDrag);
+    P.Prop("OnStartDrag", &TControl::OnStartDrag, &TControl::OnStartDrag);
+    P.Prop("OnDockDrop", &TWinControl::OnDockDrop, &TWinControl::OnDockDrop);
+    P.Prop("OnDockOver", &TWinControl::OnDockOver, &TWinControl::OnDockOver);
+    P.Prop("OnEndDock", &TControl::OnEndDock, &TControl::OnEndDock);
+    P.Prop("OnStartDock", &TControl::OnStartDock, &TControl::OnStartDock);
+    P.Prop("OnUnDock", &TWinControl::OnUnDock, &TWinControl::OnUnDock);
+    P.Prop("OnKeyDown", &TWinControl::OnKeyDown, &TWinControl::OnKeyDown);
+    P.Prop("OnKeyUp", &TWinControl::OnKeyUp, &TWinControl::OnKeyUp);
+    P.Prop("OnKeyPress", &TWinControl::OnKeyPress, &TWinControl::OnKeyPress);
+    P.Prop("OnMouseDown", &TControl::OnMouseDown, &TControl::OnMouseDown);
+    P.Prop("OnMouseMove", &TControl::OnMouseMove, &TControl::OnMouseMove);
+    P.Prop("OnMouseUp", &TControl::OnMouseUp, &TControl::OnMouseUp);
 }
 
 AnsiString TAdvOfficePager::GetVersion() const {

@@ -83,6 +83,7 @@ void TPageButtonSettings::Published(TPublisher& P) {
     P.Prop("ScrollButtonNextHint", &S::GetScrollButtonNextHint, &S::SetScrollButtonNextHint);
     P.Prop("ScrollButtonFirstHint", &S::GetScrollButtonFirstHint, &S::SetScrollButtonFirstHint);
     P.Prop("ScrollButtonLastHint", &S::GetScrollButtonLastHint, &S::SetScrollButtonLastHint);
+    P.Prop("OnChange", &S::GetOnChange, &S::SetOnChange);
 }
 
 void TPageButtonSettings::Assign(TPersistent* Source) {

@@ -75,8 +75,10 @@ void TAdvOfficePager::CMDockNotification(TMessage& M) {
 }
 
 void TAdvOfficePager::CMUnDockClient(TMessage& M) {
-    M.Result = 0;
     auto* Client = reinterpret_cast<TControl*>(M.LParam);
+    // The published OnUnDock may keep the control.
+    M.Result = DoUnDock(reinterpret_cast<TWinControl*>(M.WParam), Client) ? 0 : 1;
+    if (M.Result != 0) return;
     if (TAdvOfficePage* Page = HostingPage(Client)) {
         FUndockingPage = Page;
         Client->SetAlign(alNone);

@@ -2,6 +2,7 @@
 
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/rtl/TypInfo.h"
 
 namespace {
 
@@ -30,6 +31,11 @@ Cardinal FlagsFor(IJvDataItem* Item, Integer Depth) {
 
 TJvCustomDataConsumerViewList::TJvCustomDataConsumerViewList(TExtensibleInterfacedPersistent* AOwner)
     : TJvDataConsumerAggregatedObject(AOwner) {}
+
+void TJvCustomDataConsumerViewList::Published(TPublisher& P) {
+    using T = TJvCustomDataConsumerViewList;
+    P.Prop("LevelIndent", &T::ReadLevelIndent, &T::WriteLevelIndent).Default(16);
+}
 
 void TJvCustomDataConsumerViewList::WriteLevelIndent(Integer Value) {
     if (Value == FLevelIndent) return;

@@ -24,6 +24,7 @@ class TJvCustomDataConsumerViewList : public TJvDataConsumerAggregatedObject, pu
     K_CLASS(TJvCustomDataConsumerViewList, TJvDataConsumerAggregatedObject)
 public:
     explicit TJvCustomDataConsumerViewList(TExtensibleInterfacedPersistent* AOwner);
+    static void Published(TPublisher& P);
 
     Integer ReadInitialExpandDepth() override { return FExpandDepth; }
     void WriteInitialExpandDepth(Integer Value) override { FExpandDepth = Value; }

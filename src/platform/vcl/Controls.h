@@ -144,6 +144,8 @@ using TDragDropEvent = TMethodPtr<void(TObject* Sender, TObject* Source, int X, 
 class TDragDockObject;
 using TDockOverEvent =
     TMethodPtr<void(TObject* Sender, TDragDockObject* Source, int X, int Y, TDragState State, bool& Accept)>;
+using TDockDropEvent = TMethodPtr<void(TObject* Sender, TDragDockObject* Source, int X, int Y)>;
+using TUnDockEvent = TMethodPtr<void(TObject* Sender, TControl* Client, TWinControl* NewTarget, bool& Allow)>;
 using TEndDragEvent = TMethodPtr<void(TObject* Sender, TObject* Target, int X, int Y)>;
 
 // ------------------------------------------------------------------ hints
@@ -695,6 +697,14 @@ public:
     // and then asks OnDockOver. A drop the site accepts docks the control.
     virtual void DockOver(TDragDockObject* Source, int X, int Y, TDragState State, bool& Accept);
     TDockOverEvent OnDockOver;
+    // A dock drag's drop has docked its control here (X, Y: the drop in
+    // client coordinates); tells OnDockDrop.
+    virtual void DockDrop(TDragDockObject* Source, int X, int Y);
+    TDockDropEvent OnDockDrop;
+    // A docked control is to leave for NewTarget (null: to float): asks
+    // OnUnDock, whose cleared Allow keeps it here. CM_UNDOCKCLIENT asks this.
+    bool DoUnDock(TWinControl* NewTarget, TControl* Client);
+    TUnDockEvent OnUnDock;
 
     TNotifyEvent OnEnter, OnExit;
     TKeyEvent OnKeyDown, OnKeyUp;
@@ -784,7 +794,7 @@ protected:
     virtual void DoAddDockClient(TControl* Client, const TRect& ARect);
     virtual void DoRemoveDockClient(TControl* Client) { (void)Client; }
     virtual void CMDockClient(TMessage& M);
-    virtual void CMUnDockClient(TMessage& M) { M.Result = 0; }
+    virtual void CMUnDockClient(TMessage& M);
     virtual void CMDockNotification(TMessage& M) { (void)M; }
 
     HWND FHandle = nullptr;

@@ -36,6 +36,21 @@ void TWinControl::DockOver(TDragDockObject* Source, int X, int Y, TDragState Sta
     if (OnDockOver) OnDockOver(this, Source, X, Y, State, Accept);
 }
 
+void TWinControl::DockDrop(TDragDockObject* Source, int X, int Y) {
+    if (OnDockDrop) OnDockDrop(this, Source, X, Y);
+}
+
+bool TWinControl::DoUnDock(TWinControl* NewTarget, TControl* Client) {
+    bool Allow = true;
+    if (OnUnDock) OnUnDock(this, Client, NewTarget, Allow);
+    return Allow;
+}
+
+void TWinControl::CMUnDockClient(TMessage& M) {
+    M.Result =
+        DoUnDock(reinterpret_cast<TWinControl*>(M.WParam), reinterpret_cast<TControl*>(M.LParam)) ? 0 : 1;
+}
+
 void TWinControl::CMDockClient(TMessage& M) {
     M.Result = 0;
     auto* Info = reinterpret_cast<TDockClientInfo*>(M.LParam);

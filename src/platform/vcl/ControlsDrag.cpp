@@ -235,11 +235,12 @@ void DragDone(bool Drop) {
         SetCaptureControl(nullptr);
         Dock->FDropped = Drop && Accept && Site;
         Dock->FCancelling = !Drop;
+        TPoint TP = Site ? Site->ScreenToClient(Dock->FDragPos) : Dock->FDragPos;
         if (Dock->FDropped) {
-            if (auto* Control = dynamic_cast<TWinControl*>(Source)) Control->DockInto(Site, Dock->GetDockRect());
+            auto* Control = dynamic_cast<TWinControl*>(Source);
+            if (Control && Control->DockInto(Site, Dock->GetDockRect())) Site->DockDrop(Dock, TP.x, TP.y);
         } else if (Source)
             Source->DragCanceled();
-        TPoint TP = Site ? Site->ScreenToClient(Dock->FDragPos) : Dock->FDragPos;
         if (Source) Source->DoEndDrag(Dock->FDropped ? Site : nullptr, TP.x, TP.y);
         DragObject = nullptr;
         if (DragOwned) delete Dock;

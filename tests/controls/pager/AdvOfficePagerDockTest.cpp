@@ -65,6 +65,32 @@ TEST_F(PagerDockTest, APanelsPageTakesTheFirstLineOfItsText) {
 
 namespace {
 
+// The pager's published undock event may keep a docked control on its page.
+TEST_F(PagerDockTest, OnUnDockMayKeepTheControl) {
+    TAdvOfficePager* P = MakePager(1);
+    P->SetDockSite(true);
+    auto* Tool = new TPanel(Form);
+    Tool->SetParent(Form);
+    Tool->SetBounds(600, 240, 60, 40);
+    ASSERT_TRUE(Tool->ManualDock(P));
+    ASSERT_EQ(P->GetPageCount(), 2);
+    int Asked = 0;
+    bool Allow = false;
+    P->OnUnDock = TUnDockEvent([&](TObject*, TControl* Client, TWinControl*, bool& A) {
+        EXPECT_EQ(Client, Tool);
+        ++Asked;
+        A = Allow;
+    });
+    EXPECT_FALSE(Tool->ManualDock(nullptr));
+    EXPECT_EQ(P->GetPageCount(), 2) << "its page stays";
+    EXPECT_EQ(Tool->GetParent(), P->GetPage(1));
+    Allow = true;
+    EXPECT_TRUE(Tool->ManualDock(nullptr));
+    EXPECT_EQ(P->GetPageCount(), 1) << "its page goes with it";
+    EXPECT_EQ(Asked, 2);
+    Tool->Free();
+}
+
 TEST_F(PagerDockTest, DraggingAControlOntoThePagerDocksIt) {
     TAdvOfficePager* P = MakePager(1);
     P->SetDockSite(true);

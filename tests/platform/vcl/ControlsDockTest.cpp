@@ -117,6 +117,58 @@ TEST_F(TVclFormTest, ADockDragDocksIntoTheSiteThatAcceptsTheDrop) {
     EXPECT_EQ(Overs.back(), "move") << "the drop asks once more";
 }
 
+// The site hears the drop once its control is docked; the site a docked
+// control leaves is asked first and may keep it.
+TEST_F(TVclFormTest, ADockDropIsToldAndAnUndockAsked) {
+    auto* Site = new TPanel(Form);
+    Site->SetParent(Form);
+    Site->SetBounds(10, 10, 200, 150);
+    Site->SetDockSite(true);
+    auto* Tool = new TPanel(Form);
+    Tool->SetParent(Form);
+    Tool->SetBounds(250, 20, 60, 40);
+    Tool->SetDragKind(dkDock);
+    std::vector<std::string> Heard;
+    Site->OnDockDrop = TDockDropEvent([&](TObject* Sender, TDragDockObject* Source, int X, int Y) {
+        EXPECT_EQ(Sender, Site);
+        EXPECT_EQ(Source->GetControl(), Tool);
+        EXPECT_EQ(Tool->GetHostDockSite(), Site) << "told once docked";
+        Heard.push_back("drop " + std::to_string(X) + "," + std::to_string(Y));
+    });
+    bool Allow = false;
+    Site->OnUnDock = TUnDockEvent([&](TObject*, TControl* Client, TWinControl* NewTarget, bool& A) {
+        Heard.push_back(std::string("undock ") + (Client == Tool ? "tool" : "?") +
+                        (NewTarget ? " to a site" : ""));
+        A = Allow;
+    });
+    Form->Show();
+    Pump();
+    Tool->BeginDrag(true);
+    const TPoint Over = Site->ClientToScreen(TPoint{50, 40});
+    TestMouseMove(Over.x, Over.y);
+    Pump();
+    Tool->EndDrag(true);
+    ASSERT_EQ(Tool->GetHostDockSite(), Site);
+    EXPECT_EQ(Heard, (std::vector<std::string>{"drop 50,40"}));
+    Heard.clear();
+    EXPECT_FALSE(Tool->ManualDock(nullptr));
+    EXPECT_EQ(Tool->GetHostDockSite(), Site) << "kept";
+    Allow = true;
+    EXPECT_TRUE(Tool->ManualDock(nullptr));
+    EXPECT_EQ(Tool->GetHostDockSite(), nullptr);
+    EXPECT_EQ(Heard, (std::vector<std::string>{"undock tool", "undock tool"}));
+    // A refused drop tells nothing.
+    Heard.clear();
+    Site->OnDockOver = TDockOverEvent(
+        [](TObject*, TDragDockObject*, int, int, TDragState, bool& Accept) { Accept = false; });
+    Tool->SetParent(Form);
+    Tool->BeginDrag(true);
+    TestMouseMove(Over.x, Over.y);
+    Pump();
+    Tool->EndDrag(true);
+    EXPECT_TRUE(Heard.empty());
+}
+
 TEST_F(TVclFormTest, ADockDragThatNobodyAcceptsLeavesTheControl) {
     auto* Site = new TPanel(Form);
     Site->SetParent(Form);
