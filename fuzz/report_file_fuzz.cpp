@@ -3,12 +3,16 @@
 // "ReportForm" of a report stored in its form, 2 a template file ".frt"),
 // the rest is the data. Every reader ends (the stream is read forward), a
 // refused stream leaves one empty page, the pages read so far (classes
-// that are not linked) or the previous pages (a newer version), and what
-// was read writes back to a stream that reads and writes to the same bytes.
+// that are not linked) or the previous pages (a newer version), what was
+// read writes back to a stream that reads and writes to the same bytes, and
+// what was read prepares. For the build to end soon, the records a band's
+// source asks for are held to a few and scripts (the script targets' input)
+// are left out.
 #include "report/engine/frGlobals.h"
 #include "report/engine/frObjectRegistry.h"
 #include "report/engine/frPage.h"
 #include "report/engine/frReport.h"
+#include "report/engine/frView.h"
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Stream.h"
@@ -47,6 +51,23 @@ void Setup() {
 
 std::uint8_t* Bytes(TMemoryStream& S) {
     return static_cast<std::uint8_t*>(S.GetMemory());
+}
+
+// Prepares what was read, without any window.
+void Prepare(TfrReport& Report) {
+    auto* Pages = static_cast<TfrPages*>(Report.GetPages());
+    for (Integer I = 0; I < Pages->GetCount(); ++I) {
+        auto* Page = static_cast<TfrPage*>(Pages->GetPage(I));
+        Page->Script->Clear();
+        for (TfrView* V : Page->Objects) {
+            V->Script->Clear();
+            const AnsiString& Source = V->DisplayFormatText;
+            if (V->Kind == gtBand && !Source.empty() && Source[0] >= '1' && Source[0] <= '9')
+                V->DisplayFormatText = AnsiString(1, char('1' + Source.size() % 3));
+        }
+    }
+    Report.ShowProgress = false;
+    Report.PrepareReport();
 }
 
 } // namespace
@@ -109,5 +130,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, size_t Size) {
     if (Second.GetSize() != Third.GetSize() || Second.GetSize() < 8 ||
         std::memcmp(Bytes(Second), Bytes(Third), size_t(Second.GetSize() - 8)) != 0)
         std::abort();
+    Prepare(Report);
     return 0;
 }

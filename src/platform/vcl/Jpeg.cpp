@@ -4,8 +4,10 @@
 #include "platform/rtl/Stream.h"
 #include "platform/win/Gdi.h"
 
+#include <atomic>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -140,14 +142,53 @@ int ReadHeaderC(const Byte* Data, std::size_t Size, THeader* Out) {
 constexpr unsigned long long MaxJPEGPixels = 0x4000000ull;
 constexpr int MaxJPEGScans = 300;
 
+// The bytes of entropy-coded data in a JPEG stream: those that follow each
+// scan header up to the next marker other than a restart. Marker segments
+// (comments, application data, tables) and bytes between segments do not
+// count: they cost the decoder nothing and can be had for free.
+std::size_t CodedBytes(const Byte* D, std::size_t N) {
+    std::size_t I = 0, Coded = 0;
+    while (I + 1 < N) {
+        if (D[I] != 0xFF || D[I + 1] == 0xFF) { // bytes between segments, fill bytes
+            ++I;
+            continue;
+        }
+        const Byte Marker = D[I + 1];
+        I += 2;
+        if (Marker == JPEG_EOI) break;
+        // SOI, TEM, a stray restart or stuffed zero: no length follows.
+        if (Marker == 0xD8 || Marker == 0x01 || Marker == 0x00 || (Marker >= 0xD0 && Marker <= 0xD7))
+            continue;
+        if (I + 2 > N) break;
+        const std::size_t Length = (std::size_t(D[I]) << 8) | D[I + 1];
+        if (Length < 2) break;
+        I += Length;
+        if (Marker != 0xDA) continue;
+        while (I < N) {
+            if (D[I] == 0xFF && I + 1 < N) {
+                const Byte Next = D[I + 1];
+                if (Next != 0x00 && !(Next >= 0xD0 && Next <= 0xD7)) break;
+                I += 2;
+                Coded += 2;
+                continue;
+            }
+            ++I;
+            ++Coded;
+        }
+    }
+    return Coded;
+}
+
 // A few hundred bytes may stand for a large blank image, but not for any
-// size at all: above 4M pixels a header must come with a byte for every
-// 1024 pixels it claims (as the bitmap reader asks of run-length data), or
-// a half-kilobyte file would cost a gigabyte and seconds to decode.
+// size at all: above 4M pixels a header must come with a byte of coded
+// image data for every 1024 pixels it claims (as the bitmap reader asks of
+// run-length data), or a half-kilobyte file, or one padded out with a
+// comment, would cost a gigabyte and seconds to decode.
 constexpr unsigned long long ProportionFreePixels = 0x400000ull;
-bool OutOfProportion(unsigned long long Width, unsigned long long Height, std::size_t Size) {
+bool OutOfProportion(unsigned long long Width, unsigned long long Height, const Byte* Data,
+                     std::size_t Size) {
     const unsigned long long Pixels = Width * Height;
-    return Pixels > ProportionFreePixels && Pixels / 1024 > Size;
+    return Pixels > ProportionFreePixels && Pixels / 1024 > CodedBytes(Data, Size);
 }
 
 void CountScans(j_common_ptr Info) {
@@ -194,7 +235,7 @@ int DecodeC(const Byte* Data, std::size_t Size, const TDecodeParams* P, TDecoded
     SetSource(&Info, Src, Data, Size);
     jpeg_read_header(&Info, TRUE);
     if (static_cast<unsigned long long>(Info.image_width) * Info.image_height > MaxJPEGPixels ||
-        OutOfProportion(Info.image_width, Info.image_height, Size))
+        OutOfProportion(Info.image_width, Info.image_height, Data, Size))
         ERREXIT(&Info, JERR_IMAGE_TOO_BIG);
     std::memset(&Progress, 0, sizeof Progress);
     Progress.progress_monitor = CountScans;
@@ -320,15 +361,38 @@ int EncodeC(const TEncodeParams* P, Byte** OutData, std::size_t* OutSize) {
 [[noreturn]] void RaiseJpeg(int Code) {
     throw EJPEG("JPEG error #%d", {Code});
 }
+
+std::atomic<UInt64> PixelsHeld{0}, PixelsPeak{0};
+
+void CountDecoded(UInt64 Pixels) {
+    const UInt64 Now = PixelsHeld += Pixels;
+    UInt64 Peak = PixelsPeak.load();
+    while (Now > Peak && !PixelsPeak.compare_exchange_weak(Peak, Now)) {
+    }
+}
 } // namespace
 
+UInt64 TJPEGImage::DecodedPixelsHeld() {
+    return PixelsHeld.load();
+}
+
+UInt64 TJPEGImage::DecodedPixelsPeak() {
+    return PixelsPeak.load();
+}
+
+void TJPEGImage::ResetDecodedPixelsPeak() {
+    PixelsPeak.store(PixelsHeld.load());
+}
+
 TJPEGImage::~TJPEGImage() {
-    delete FBitmap;
+    FreeBitmap();
 }
 
 void TJPEGImage::FreeBitmap() {
     delete FBitmap;
     FBitmap = nullptr;
+    PixelsHeld -= FBitmapPixels;
+    FBitmapPixels = 0;
 }
 
 void TJPEGImage::DataChanged() {
@@ -402,18 +466,35 @@ void TJPEGImage::JPEGNeeded() {
     FGrayscaleData = FGrayscale;
 }
 
-void TJPEGImage::DIBNeeded() {
-    if (FBitmap || FData.empty()) return;
-    TDecodeParams P{1 << FScale, FGrayscale, FPixelFormat == jf8Bit, FPerformance == jpBestSpeed, FSmoothing};
+std::unique_ptr<TBitmap> TJPEGImage::Decode(int ScaleDenom) const {
+    TDecodeParams P{ScaleDenom, FGrayscale, FPixelFormat == jf8Bit, FPerformance == jpBestSpeed, FSmoothing};
     TDecoded D;
     if (int Code = DecodeC(FData.data(), FData.size(), &P, &D)) RaiseJpeg(Code);
-    ScopeGuard FreePixels([&] { std::free(D.Pixels); });
+    const UInt64 Pixels = UInt64(D.Width) * UInt64(D.Height);
+    // The codec's rows and the bitmap are both held until the copy is done.
+    CountDecoded(2 * Pixels);
+    ScopeGuard FreePixels([&] {
+        std::free(D.Pixels);
+        PixelsHeld -= Pixels;
+    });
+    bool Made = false;
+    ScopeGuard Uncount([&] {
+        if (!Made) PixelsHeld -= Pixels;
+    });
     auto B = std::make_unique<TBitmap>();
     B->SetSize(D.Width, D.Height);
     for (int Y = 0; Y < D.Height; ++Y)
         std::memcpy(B->GetScanLine(Y), D.Pixels + static_cast<std::size_t>(Y) * D.Width,
                     sizeof(std::uint32_t) * D.Width);
     B->SetPixelFormat(FPixelFormat == jf8Bit || FGrayscale || FGrayscaleData ? pf8bit : pf24bit);
+    Made = true; // counted until the caller frees it
+    return B;
+}
+
+void TJPEGImage::DIBNeeded() {
+    if (FBitmap || FData.empty()) return;
+    std::unique_ptr<TBitmap> B = Decode(1 << FScale);
+    FBitmapPixels = UInt64(B->GetWidth()) * UInt64(B->GetHeight());
     FBitmap = B.release();
 }
 
@@ -425,7 +506,25 @@ TBitmap* TJPEGImage::GetBitmap() {
 
 void TJPEGImage::Draw(TCanvas* ACanvas, const TRect& Rect) {
     if (GetEmpty()) return;
-    ACanvas->StretchDraw(Rect, GetBitmap());
+    if (FBitmap || FData.empty()) {
+        ACanvas->StretchDraw(Rect, GetBitmap());
+        return;
+    }
+    // The codec scales by 1/2, 1/4 and 1/8 as it decodes: the smallest of
+    // these that still covers the rectangle is decoded, for this drawing
+    // alone, so a page of large pictures holds one small one at a time.
+    const Integer DrawnWidth = std::abs(Rect.Right - Rect.Left),
+                  DrawnHeight = std::abs(Rect.Bottom - Rect.Top);
+    int Denom = 1 << FScale;
+    for (int D = 8; D > Denom; D /= 2)
+        if ((FWidth + D - 1) / D >= DrawnWidth && (FHeight + D - 1) / D >= DrawnHeight) {
+            Denom = D;
+            break;
+        }
+    std::unique_ptr<TBitmap> B = Decode(Denom);
+    const UInt64 Pixels = UInt64(B->GetWidth()) * UInt64(B->GetHeight());
+    ScopeGuard Uncount([&] { PixelsHeld -= Pixels; });
+    ACanvas->StretchDraw(Rect, B.get());
 }
 
 void TJPEGImage::Assign(TPersistent* Source) {

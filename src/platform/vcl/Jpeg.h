@@ -6,13 +6,17 @@
 // its warnings (a truncated scan, a bad marker inside entropy data) are
 // accepted and the image is decoded as far as it goes. Decoding refuses
 // data whose header claims more than 64M pixels, or more than 4M pixels and
-// over 1024 pixels for each byte of the data (JERR_IMAGE_TOO_BIG), and
-// stops a multi-scan file past a few hundred scans (JERR_BAD_PROGRESSION):
-// each would cost seconds of work and much memory on a few bytes of input.
+// over 1024 pixels for each byte of coded image data (comments and other
+// marker segments do not count) (JERR_IMAGE_TOO_BIG), and stops a
+// multi-scan file past a few hundred scans (JERR_BAD_PROGRESSION): each
+// would cost seconds of work and much memory on a few bytes of input.
+// Drawing decodes no larger than the rectangle needs (the codec's 1/2, 1/4
+// and 1/8 scales) and keeps nothing, unless the bitmap was asked for.
 #pragma once
 
 #include "platform/vcl/Graphics.h"
 
+#include <memory>
 #include <vector>
 
 K_EXCEPTION(EJPEG, EInvalidGraphic);
@@ -73,17 +77,27 @@ public:
 
     const std::vector<Byte>& GetData() const { return FData; }
 
+    // Pixels the JPEG images of the process hold decoded (kept bitmaps and
+    // decodes in progress), now and at most since the last reset: what
+    // drawing pictures costs, for measurements and tests.
+    static UInt64 DecodedPixelsHeld();
+    static UInt64 DecodedPixelsPeak();
+    static void ResetDecodedPixelsPeak();
+
 protected:
     void AssignTo(TPersistent* Dest) override;
 
 private:
     void ReadHeader();
+    // The data decoded at 1/ScaleDenom; counted as held until it is freed.
+    std::unique_ptr<TBitmap> Decode(int ScaleDenom) const;
     void FreeBitmap();
     void DataChanged();
     template <typename T> void SetDecodeOption(T& Field, T Value);
 
     std::vector<Byte> FData;
     TBitmap* FBitmap = nullptr;
+    UInt64 FBitmapPixels = 0; // of FBitmap, when decoded here
     Integer FWidth = 0;
     Integer FHeight = 0;
     bool FProgressive = false;

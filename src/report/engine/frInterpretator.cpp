@@ -4,9 +4,11 @@
 
 #include "report/engine/frFunctionSplitter.h"
 #include "report/engine/frGlobals.h"
+#include "report/engine/frScriptMemory.h"
 
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/StringList.h"
+#include "platform/rtl/Ticks.h"
 #include "platform/vcl/Forms.h"
 
 namespace {
@@ -47,8 +49,14 @@ void TfrInterpretator::DoScript(TStrings* PCode) {
     Integer Count = PCode->GetCount();
     Integer I = 0;
     unsigned Steps = 0;
+    // Messages are processed every ScriptPollInterval of the tick clock, as
+    // well as every ScriptStepsPerPoll steps: one step may take milliseconds
+    // (a long text copied, a call), so a Cancel must not wait for a count.
+    UInt64 LastPoll = GetTickCount64();
     while (I >= 0 && I < Count) {
-        if (++Steps % ScriptStepsPerPoll == 0) {
+        const UInt64 Now = GetTickCount64();
+        if (++Steps % ScriptStepsPerPoll == 0 || Now - LastPoll >= ScriptPollInterval) {
+            LastPoll = Now;
             if (ScriptStopPolled()) return;
             Count = PCode->GetCount();
             if (I >= Count) return;
@@ -89,6 +97,7 @@ void TfrInterpretator::DoScript(TStrings* PCode) {
             // Long texts are built a step at a time: the user may stop
             // between them, not only every ScriptStepsPerPoll steps.
             const bool Long = LongText(Value);
+            frScriptMemory::Assign(Name, Value);
             SetValue(Name, Value);
             if (Long && ScriptStopPolled()) return;
             Count = PCode->GetCount();

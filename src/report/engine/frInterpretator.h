@@ -20,11 +20,14 @@
 // those of the script as written: "Line L/C: message".
 //
 // A goto to a label the script does not define ends the script. DoScript
-// processes pending messages every ScriptStepsPerPoll steps, and after an
-// assignment of a text of PollValueSize characters or more, and ends when
+// processes pending messages every ScriptPollInterval milliseconds of the
+// tick clock and every ScriptStepsPerPoll steps, and after an assignment of
+// a text of PollValueSize characters or more, and ends when
 // ScriptStopRequested (frGlobals.h) answers true, so an endless loop or a
-// text that keeps doubling can be cancelled; it ends too right after a call
-// that stopped the report (STOPREPORT).
+// text that keeps doubling can be cancelled within a tenth of a second; it
+// ends too right after a call that stopped the report (STOPREPORT). What the
+// values assigned hold is charged to the build's script memory
+// (frScriptMemory.h).
 #pragma once
 
 #include "report/engine/frParser.h"
@@ -36,6 +39,7 @@ class TfrInterpretator : public TObject {
     K_CLASS(TfrInterpretator, TObject)
 public:
     static constexpr int ScriptStepsPerPoll = 4096;
+    static constexpr UInt64 ScriptPollInterval = 50; // milliseconds
     static constexpr size_t PollValueSize = 65536;
     // Statements (blocks, branches, loops) nested deeper than this are refused.
     static constexpr int MaxStatementNesting = 256;

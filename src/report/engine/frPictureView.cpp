@@ -13,6 +13,7 @@
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Stream.h"
 #include "platform/vcl/Graphics.h"
@@ -22,8 +23,15 @@
 #include "platform/vcl/Metafile.h"
 #include "platform/win/Gdi.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <memory>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 constexpr Integer TextPicture = 55228;
@@ -75,6 +83,31 @@ Byte BlobKind(Byte BlobType) {
     }
 }
 
+// The whole of a regular file, or null when Name is anything else or does
+// not open. A script names any path: a FIFO or a device named like a
+// picture would block the build for ever where no Cancel reaches it, so
+// nothing else is opened, and the file is opened without waiting (and
+// checked again once open, in case the name changed meanwhile).
+std::unique_ptr<TMemoryStream> ReadRegularFile(const AnsiString& Name) {
+    const std::string Path = PathToOS(Name);
+    struct stat St {};
+    if (Path.empty() || ::stat(Path.c_str(), &St) != 0 || !S_ISREG(St.st_mode)) return nullptr;
+    const int Fd = ::open(Path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (Fd < 0) return nullptr;
+    ScopeGuard Close([Fd] { ::close(Fd); });
+    if (::fstat(Fd, &St) != 0 || !S_ISREG(St.st_mode)) return nullptr;
+    auto Data = std::make_unique<TMemoryStream>();
+    THandleStream File(Fd);
+    char Buffer[65536];
+    for (;;) {
+        const LongInt Got = File.Read(Buffer, sizeof Buffer);
+        if (Got <= 0) break;
+        Data->WriteBuffer(Buffer, Got);
+    }
+    Data->SetPosition(0);
+    return Data;
+}
+
 Integer Div(Integer A, Integer B) {
     return A / B; // toward zero, as div
 }
@@ -109,7 +142,8 @@ void TfrPictureView::DefineProperties() {
     AddProperty("Stretched", frdtBoolean);
     AddProperty("Center", frdtBoolean);
     AddProperty("KeepAspect", frdtBoolean);
-    AddProperty("DataField", frdtOneObject | frdtHasEditor | frdtString, frHookedEditor(&TfrEditorHooks::DataField));
+    AddProperty("DataField", frdtOneObject | frdtHasEditor | frdtString,
+                frHookedEditor(&TfrEditorHooks::DataField));
     AddEnumProperty("BlobType", "btBMP;btJPG;btICO;btWMF", {0, 1, 2, 3});
 }
 
@@ -151,10 +185,18 @@ Variant TfrPictureView::DoMethod(const AnsiString& MethodName, const Variant& Pa
         FileName = VarToStr(Parser->CalcExpression(VarToStr(Par1)));
     else
         FileName = VarToStr(Par1);
-    if (!FileName.empty() && FileExists(FileName))
-        Picture->LoadFromFile(FileName);
-    else
+    std::unique_ptr<TMemoryStream> Data = FileName.empty() ? nullptr : ReadRegularFile(FileName);
+    if (!Data) {
         Picture->SetGraphic(nullptr);
+        return Variant(true);
+    }
+    AnsiString Ext = ExtractFileExt(FileName);
+    if (!Ext.empty()) Ext = Ext.substr(1);
+    TGraphicClass Class = TPicture::FindGraphicClass(Ext);
+    if (!Class) throw EInvalidGraphic("Unknown picture file extension (.%s)", {Ext});
+    std::unique_ptr<TGraphic> G(static_cast<TGraphic*>(Class->NewInstance()));
+    G->LoadFromStream(Data.get());
+    Picture->SetGraphic(G.get());
     return Variant(true);
 }
 
@@ -189,10 +231,16 @@ void TfrPictureView::DrawGraphic(TGraphic* G, const TRect& R) {
         return;
     }
     if (dynamic_cast<TIcon*>(G)) return; // icons are not printed
-    // Printers take pictures as device-independent bits.
-    TBitmap B(G->GetWidth(), G->GetHeight());
+    // Printers take pictures as device-independent bits, no more of them
+    // than the printed rectangle shows (a JPEG then decodes no larger).
+    const Integer BW = std::max<Integer>(1, std::min<Integer>(G->GetWidth(), std::abs(R.Right - R.Left)));
+    const Integer BH = std::max<Integer>(1, std::min<Integer>(G->GetHeight(), std::abs(R.Bottom - R.Top)));
+    TBitmap B(BW, BH);
     B.SetPixelFormat(pf24bit);
-    B.GetCanvas()->Draw(0, 0, G);
+    if (BW == G->GetWidth() && BH == G->GetHeight())
+        B.GetCanvas()->Draw(0, 0, G);
+    else
+        B.GetCanvas()->StretchDraw(TRect{0, 0, BW, BH}, G);
     auto* Bits = dynamic_cast<TBitmap*>(G);
     bool Mono = Bits && Bits->GetMonochrome();
     BITMAPINFO Info{};
@@ -215,7 +263,8 @@ void TfrPictureView::DrawGraphic(TGraphic* G, const TRect& R) {
     SetStretchBltMode(DC, OldMode);
 }
 
-void frDrawPlaceholder(TCanvas* Canvas, const TRect& Clip, Integer Left, Integer Top, const AnsiString& Text) {
+void frDrawPlaceholder(TCanvas* Canvas, const TRect& Clip, Integer Left, Integer Top,
+                       const AnsiString& Text) {
     TFont* F = Canvas->GetFont();
     F->SetName("Arial");
     F->SetSize(8);

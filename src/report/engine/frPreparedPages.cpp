@@ -9,6 +9,7 @@
 #include "report/engine/frPage.h"
 #include "report/engine/frPictureView.h"
 #include "report/engine/frReport.h"
+#include "report/engine/frView.h"
 
 #include "platform/os/Shell.h"
 #include "platform/rtl/Arith.h"
@@ -28,15 +29,6 @@
 namespace {
 
 const char* const ReadErrorText = "Stream read error";
-
-// A page is a few thousand report pixels; positions and sizes far beyond any
-// paper come only from a damaged file, and drawing them would walk lines of
-// billions of pixels.
-bool SaneBounds(const TfrView* V) {
-    constexpr Integer Limit = 1 << 14; // about 4.5 metres
-    auto In = [](Integer X) { return X > -Limit && X < Limit; };
-    return In(V->Left) && In(V->Top) && In(V->Width) && In(V->Height) && In(V->GapX) && In(V->GapY);
-}
 
 // The scratch page holding a record's objects: its paper applied through the
 // report printer, the record's margins.
@@ -92,7 +84,9 @@ namespace {
 void InstallPreparedPageHooks() {
     TfrPreparedPageHooks& Hooks = frPreparedPageHooks;
     if (Hooks.Count || Hooks.Unpack || Hooks.Pack) return;
-    Hooks.Count = [](TfrReport* Report) { return Report && Report->EMFPages ? Report->EMFPages->GetCount() : 0; };
+    Hooks.Count = [](TfrReport* Report) {
+        return Report && Report->EMFPages ? Report->EMFPages->GetCount() : 0;
+    };
     Hooks.Unpack = [](TfrReport* Report, Integer Index) {
         Report->EMFPages->UnpackPage(Index);
         return Report->EMFPages->GetPageInfo(Index).Page.get();
@@ -179,13 +173,13 @@ void TfrEMFPages::UnpackPage(Integer Index) {
         View->StreamMode = 1;
         View->LoadFromStream(S);
         View->StreamMode = 0;
-        if (!SaneBounds(View.get())) throw EReadError(ReadErrorText);
+        if (!frSaneBounds(View.get())) throw EReadError(ReadErrorText);
         if (auto* Memo = dynamic_cast<TfrMemoView*>(View.get()); Memo && (Memo->Flags & flAutoWidth) &&
                                                                  TfrGlobals::Instance() &&
                                                                  TfrGlobals::Instance()->ScratchBitmap)
             Memo->Draw(TfrGlobals::Instance()->ScratchBitmap->GetCanvas());
         // The width its text gave it is held to the same bounds.
-        if (!SaneBounds(View.get())) throw EReadError(ReadErrorText);
+        if (!frSaneBounds(View.get())) throw EReadError(ReadErrorText);
         View->ObjectPage = Info.Page.get();
         Info.Page->Objects.push_back(View.release());
     }

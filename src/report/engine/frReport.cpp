@@ -11,6 +11,7 @@
 #include "report/engine/frMemoView.h"
 #include "report/engine/frPage.h"
 #include "report/engine/frParser.h"
+#include "report/engine/frScriptMemory.h"
 #include "report/engine/frVariables.h"
 #include "report/engine/frView.h"
 
@@ -287,10 +288,13 @@ void TfrReport::DoInterpFunction(const AnsiString& AName, const Variant& P1, con
         Variant Index = Evaluate(P2);
         AnsiString Key =
             "Arr_" + Array + "_" + (VarIsStr(Index) ? VarToStr(Index) : IntToStr(Index.AsInteger()));
-        if (Set)
-            frLibraryValues()->SetVariable(Key, Evaluate(P3));
-        else
+        if (Set) {
+            const Variant Item = Evaluate(P3);
+            frScriptMemory::Assign(Key, Item);
+            frLibraryValues()->SetVariable(Key, Item);
+        } else {
             Value = frLibraryValues()->GetVariable(Key);
+        }
         return;
     }
     // A bare name is a method of the active object, as a bare property is.

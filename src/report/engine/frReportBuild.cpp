@@ -15,6 +15,7 @@
 #include "report/engine/frPreview.h"
 #include "report/engine/frPrinter.h"
 #include "report/engine/frProgress.h"
+#include "report/engine/frScriptMemory.h"
 
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
@@ -59,6 +60,7 @@ bool TfrReport::ShowBuildWindow(Integer Stage) {
 
 bool TfrReport::RunBuild() {
     StopRequested = false;
+    frScriptMemory::Reset();
     frBuild.FirstPass = false;
     FinalPass = true;
     PageIndex = 0;
@@ -232,7 +234,8 @@ bool TfrReport::PrepareReport() {
     return Result;
 }
 
-void TfrReport::PrintPreparedReport(const AnsiString& PageNumbers, Integer Copies, Integer Which, bool Collate) {
+void TfrReport::PrintPreparedReport(const AnsiString& PageNumbers, Integer Copies, Integer Which,
+                                    bool Collate) {
     Activate();
     StopRequested = false;
     PrintPageNumbers = PageNumbers;

@@ -223,6 +223,8 @@ void TfrPages::LoadFromStream(TStream* Stream) {
             if (frVersion >= 24) ReadEndOffset();
             try {
                 V->LoadFromStream(Stream);
+                // Geometry no page can hold is a damaged record.
+                if (!frSaneBounds(V)) Unreadable();
             } catch (...) {
                 V->SetPropValue("Name", V->Name);
                 throw;

@@ -7,6 +7,7 @@
 #include "report/engine/frGlobals.h"
 #include "report/engine/frObjectRegistry.h"
 #include "report/engine/frParser.h"
+#include "report/engine/frScriptMemory.h"
 
 #include "platform/rtl/Arith.h"
 #include "platform/rtl/Conversions.h"
@@ -142,7 +143,11 @@ Variant TfrObject::DoStringListMethod(TStrings* List, const AnsiString& MethodNa
     if (MethodName == "SETINDEXPROPERTY") {
         if (VarToStr(Par1) == Prefix) {
             Integer Index = Par2.AsInteger();
-            if (Index >= 0 && Index < List->GetCount()) List->Put(Index, VarToStr(Par3));
+            if (Index >= 0 && Index < List->GetCount()) {
+                const AnsiString Line = VarToStr(Par3);
+                frScriptMemory::ReplaceLine(List, List->Get(Index), Line);
+                List->Put(Index, Line);
+            }
         }
         return Variant();
     }
@@ -153,22 +158,34 @@ Variant TfrObject::DoStringListMethod(TStrings* List, const AnsiString& MethodNa
         }
         return Variant();
     }
+    // Lines scripts add are held against the build's script memory.
     if (MethodName == Prefix + ".ADD") {
-        List->Add(VarToStr(EvaluateArgument(Par1)));
+        const AnsiString Line = VarToStr(EvaluateArgument(Par1));
+        frScriptMemory::AddLine(List, Line);
+        List->Add(Line);
         return Variant();
     }
     if (MethodName == Prefix + ".CLEAR") {
         List->Clear();
+        frScriptMemory::ListReplaced(List);
         return Variant();
     }
     if (MethodName == Prefix + ".DELETE") {
         Integer Index = EvaluateArgument(Par1).AsInteger();
-        if (Index >= 0 && Index < List->GetCount()) List->Delete(Index);
+        if (Index >= 0 && Index < List->GetCount()) {
+            frScriptMemory::RemoveLine(List, List->Get(Index));
+            List->Delete(Index);
+        }
         return Variant();
     }
     if (MethodName == Prefix + ".INDEXOF")
         return Variant(int(List->IndexOf(VarToStr(EvaluateArgument(Par1)))));
     return Variant();
+}
+
+bool frSaneBounds(const TfrView* V) {
+    auto In = [](Integer X) { return X > -frGeometryLimit && X < frGeometryLimit; };
+    return In(V->Left) && In(V->Top) && In(V->Width) && In(V->Height) && In(V->GapX) && In(V->GapY);
 }
 
 void EnsurePropertiesDefined(TfrObject* Object) {
@@ -221,9 +238,10 @@ void TfrView::SetPropValue(const AnsiString& AName, const Variant& Value) {
         FillColor = std::uint32_t(Value.AsInteger());
     else if (N == "VISIBLE")
         Visible = Value.AsBoolean() ? 0xFFFF : 0;
-    else if (N == "MEMO" || N == "DATAFIELD")
+    else if (N == "MEMO" || N == "DATAFIELD") {
         Memo->SetText(VarToStr(Value));
-    else if (N == "GAPX")
+        frScriptMemory::ListReplaced(Memo);
+    } else if (N == "GAPX")
         GapX = Value.AsInteger();
     else if (N == "GAPY")
         GapY = Value.AsInteger();
@@ -515,7 +533,9 @@ TfrView* TfrView::FindBandUnder() const {
 }
 
 namespace {
-bool IsCrossBandType(Integer Type) { return Type >= 18 && Type <= 20; }
+bool IsCrossBandType(Integer Type) {
+    return Type >= 18 && Type <= 20;
+}
 } // namespace
 
 void TfrView::PlaceByBandAlign() {

@@ -257,6 +257,14 @@ public:
     Byte PrintPhase = 0;
 };
 
+// Positions and sizes a page can hold. A page is a few thousand report
+// pixels; anything at or beyond 2^14 (about 4.5 metres) comes only from a
+// damaged file, and would overflow sums such as Top + Height or walk lines
+// of billions of pixels when drawn. Templates and prepared pages refuse an
+// object outside these bounds as they read it.
+constexpr Integer frGeometryLimit = 1 << 14;
+bool frSaneBounds(const TfrView* V);
+
 // --- Items of the designer's context menu (DefinePopupMenu) -------------------
 // The objects a menu command changes: every selected object of the open
 // designer's page whose restrictions have none of the Forbidden bits; with no

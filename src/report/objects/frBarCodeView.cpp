@@ -4,12 +4,12 @@
 #include "report/objects/frBarCodeForm.h"
 #include "report/objects/frObjects.h"
 
+#include "report/engine/Interpretator.h"
 #include "report/engine/ReportStream.h"
 #include "report/engine/frDesigner.h"
 #include "report/engine/frGlobals.h"
 #include "report/engine/frLocale.h"
 #include "report/engine/frObjectRegistry.h"
-#include "report/engine/Interpretator.h"
 #include "report/engine/frParser.h"
 #include "report/engine/frXMLExport.h"
 
@@ -17,8 +17,8 @@
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Resources.h"
-#include "platform/rtl/Stream.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/Metafile.h"
@@ -57,7 +57,8 @@ TfrBarCodeView::~TfrBarCodeView() {
 void TfrBarCodeView::DefineProperties() {
     inherited::DefineProperties();
     AddProperty("Barcode", frdtHasEditor | frdtOneObject, [this](TObject*) { ShowEditor(); });
-    AddProperty("DataField", frdtHasEditor | frdtOneObject | frdtString, frHookedEditor(&TfrEditorHooks::DataField));
+    AddProperty("DataField", frdtHasEditor | frdtOneObject | frdtString,
+                frHookedEditor(&TfrEditorHooks::DataField));
 }
 
 void TfrBarCodeView::Draw(TCanvas* ACanvas) {
@@ -152,7 +153,8 @@ void TfrBarCodeView::Draw(TCanvas* ACanvas) {
         Height = Extent;
     CalcGaps();
     ShowBackground();
-    if (!DisableDrawing && Canvas) Canvas->StretchDraw(TRect{Left, Top, Left + Width, Top + Height}, &Picture);
+    if (!DisableDrawing && Canvas)
+        Canvas->StretchDraw(TRect{Left, Top, Left + Width, Top + Height}, &Picture);
     ShowFrame();
     RestoreCoord();
 }
@@ -189,6 +191,18 @@ void TfrBarCodeView::Print(TStream* Stream) {
     Tag = SavedTag;
 }
 
+namespace {
+// The object draws in quarter turns only; the file's double may hold
+// anything (a NaN or 1e303 failed every paint), so it is held to the
+// nearest of 0, 90, 180 and 270 as it is read.
+Double QuarterTurn(Double Angle) {
+    if (!std::isfinite(Angle)) return 0;
+    Double Turns = std::round(std::fmod(Angle, 360.0) / 90.0);
+    if (Turns < 0) Turns += 4;
+    return Turns >= 4 ? 0 : Turns * 90;
+}
+} // namespace
+
 void TfrBarCodeView::LoadFromStream(TStream* Stream) {
     inherited::LoadFromStream(Stream);
     Byte Block[BlockSize];
@@ -201,6 +215,7 @@ void TfrBarCodeView::LoadFromStream(TStream* Stream) {
     std::memcpy(Reserved.data(), Block + 5, 3);
     std::memcpy(&Zoom, Block + 8, 8);
     std::memcpy(&Angle, Block + 16, 8);
+    Angle = QuarterTurn(Angle);
     if (BarRecordVersion == 1) {
         Zoom /= 2;
         BarRecordVersion = 2;

@@ -8,6 +8,7 @@
 //   0 CheckSum 1 | 1 ShowText 1 | 2 reserved 1 | 3 BarType 1 (0..22) |
 //   4 BarRecordVersion 1 (2; a block of version 1 has its Zoom halved) |
 //   5 reserved 3 (carried as read) | 8 Zoom double | 16 Angle double
+//   (read as the nearest quarter turn: 0, 90, 180 or 270)
 // (little-endian IEEE doubles).
 #pragma once
 

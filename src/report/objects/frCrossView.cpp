@@ -281,7 +281,12 @@ void TfrCrossView::LoadFromStream(TStream* Stream) {
         HeaderWidth = ReadStreamInteger(Stream);
     }
     if (RecordRevision >= 2) {
-        Dictionary->SetText(ReadStreamString(Stream));
+        // Read as the exact inverse of the joining below: a text ending in a
+        // line break ends in an empty line, which a save writes back, so a
+        // template saves the same bytes however often it is loaded.
+        const AnsiString Text = ReadStreamString(Stream);
+        Dictionary->SetText(Text);
+        if (!Text.empty() && (Text.back() == '\n' || Text.back() == '\r')) Dictionary->Add("");
         MaxNameLen = ReadStreamInteger(Stream);
     }
     if (RecordRevision >= 3) DataCaption = ReadStreamString(Stream);

@@ -113,6 +113,22 @@ TEST(JpegBounds, HugeHeadersAndEndlessScansAreRefusedNormalFilesDecode) {
         {"progressive claiming 4096 x 4096 (short data)", WithSize(true, 4096, 4096), JERR_IMAGE_TOO_BIG},
         {"713 bytes claiming 8192 x 8192", FileBytes("tests/fixtures/vcl/oversized_header.jpg"),
          JERR_IMAGE_TOO_BIG},
+        // A comment of 65,536 bytes once bought 8192 x 8192: only coded
+        // image data counts against the size a header claims.
+        {"baseline claiming 8192 x 8192 padded by a comment",
+         FileBytes("tests/fixtures/seeds/graphic_load_fuzz/jpeg-comment-padding-baseline.jpg"),
+         JERR_IMAGE_TOO_BIG},
+        {"progressive claiming 8192 x 8192 padded by a comment",
+         FileBytes("tests/fixtures/seeds/graphic_load_fuzz/jpeg-comment-padding-progressive.jpg"),
+         JERR_IMAGE_TOO_BIG},
+        // Enough coded data for the size claimed, but more pixels than any
+        // picture may have: the header bound alone refuses these.
+        {"baseline claiming 8200 x 8200 with its coded data",
+         FileBytes("tests/fixtures/seeds/graphic_load_fuzz/jpeg-over-max-pixels-baseline.jpg"),
+         JERR_IMAGE_TOO_BIG},
+        {"progressive claiming 8200 x 8200 with its coded data",
+         FileBytes("tests/fixtures/seeds/graphic_load_fuzz/jpeg-over-max-pixels-progressive.jpg"),
+         JERR_IMAGE_TOO_BIG},
         {"progressive with scans repeated 5 times", WithScansRepeated(5), 0},
         {"progressive with scans repeated 200 times", WithScansRepeated(200), JERR_BAD_PROGRESSION},
     };
@@ -133,4 +149,52 @@ TEST(JpegBounds, TheClaimedSizeIsStillReportedAfterLoading) {
     EXPECT_EQ(J.GetWidth(), 60000);
     EXPECT_EQ(J.GetHeight(), 50000);
     EXPECT_THROW(J.DIBNeeded(), EJPEG);
+}
+
+// Drawing decodes at the smallest of the codec's scales (1, 1/2, 1/4, 1/8)
+// that still covers the rectangle, and keeps nothing: the decoded pixels
+// held come back to what they were. Decoding holds the codec's rows and the
+// bitmap at once, so the peak is twice the decoded size.
+TEST(JpegBounds, DrawingDecodesNoLargerThanDrawnAndKeepsNothing) {
+    TBitmap Source(1024, 768);
+    Source.GetCanvas()->GetBrush()->SetColor(RGB(30, 160, 60));
+    Source.GetCanvas()->FillRect(TRect{0, 0, 1024, 768});
+    TJPEGImage J;
+    J.Assign(&Source);
+    J.JPEGNeeded();
+    TMemoryStream S;
+    S.Write(J.GetData().data(), static_cast<LongInt>(J.GetData().size()));
+    const struct {
+        TRect Drawn;
+        UInt64 Decoded; // pixels
+    } Cases[] = {
+        {{0, 0, 100, 60}, 128 * 96},      {{0, 0, 128, 96}, 128 * 96},   {{0, 0, 129, 96}, 256 * 192},
+        {{0, 0, 200, 100}, 256 * 192},    {{0, 0, 300, 100}, 512 * 384}, {{0, 0, 600, 300}, 1024 * 768},
+        {{0, 0, 2048, 1536}, 1024 * 768},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(std::to_string(C.Drawn.Right - C.Drawn.Left) + " x " +
+                     std::to_string(C.Drawn.Bottom - C.Drawn.Top));
+        S.SetPosition(0);
+        TJPEGImage Loaded;
+        Loaded.LoadFromStream(&S);
+        TBitmap Sheet(64, 64);
+        const UInt64 Before = TJPEGImage::DecodedPixelsHeld();
+        TJPEGImage::ResetDecodedPixelsPeak();
+        Loaded.Draw(Sheet.GetCanvas(), C.Drawn);
+        EXPECT_EQ(TJPEGImage::DecodedPixelsPeak() - Before, 2 * C.Decoded);
+        EXPECT_EQ(TJPEGImage::DecodedPixelsHeld(), Before);
+        const COLORREF P = Sheet.GetCanvas()->GetPixel(20, 20);
+        EXPECT_GT(GetGValue(P), 120) << "the picture was drawn";
+        EXPECT_LT(GetRValue(P), 80);
+    }
+    // The bitmap asked for is the whole picture, and is kept until the data changes.
+    S.SetPosition(0);
+    TJPEGImage Loaded;
+    Loaded.LoadFromStream(&S);
+    const UInt64 Before = TJPEGImage::DecodedPixelsHeld();
+    EXPECT_EQ(Loaded.GetBitmap()->GetWidth(), 1024);
+    EXPECT_EQ(TJPEGImage::DecodedPixelsHeld() - Before, 1024u * 768u);
+    Loaded.SetScale(jsHalf);
+    EXPECT_EQ(TJPEGImage::DecodedPixelsHeld(), Before);
 }

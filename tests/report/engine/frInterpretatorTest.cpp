@@ -6,9 +6,13 @@
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/StringList.h"
+#include "platform/rtl/Ticks.h"
+#include "platform/vcl/Forms.h"
+#include "platform/win/Windows.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -292,6 +296,8 @@ TEST_F(ReportScript, AScriptEndsRightAfterACallThatStoppedTheReport) {
 // asked after an assignment of PollValueSize characters or more, however
 // few steps ran.
 TEST_F(ReportScript, ALongTextAssignedLetsTheUserStopTheScript) {
+    TManualTickClock Clock(0, false); // no poll falls due by time
+    TTickClockScope UseClock(&Clock);
     int Polls = 0;
     ScriptStopRequested = [&] { return ++Polls >= 1; };
     ScopeGuard Restore([] { ScriptStopRequested = nullptr; });
@@ -304,6 +310,68 @@ TEST_F(ReportScript, ALongTextAssignedLetsTheUserStopTheScript) {
     EXPECT_EQ(VarToStr(Value("s")).size(), size_t(1) << 16);
     EXPECT_TRUE(VarIsEmpty(Value("a"))) << "the script ended at the long text";
     EXPECT_EQ(size_t(TfrInterpretator::PollValueSize), size_t(1) << 16);
+}
+
+namespace {
+constexpr UINT CancelMessage = WM_USER + 41;
+
+// Stands for the progress window's Cancel: its message sets the flag the
+// script's stop hook reads.
+class TCancelTarget : public TForm {
+public:
+    TCancelTarget() : TForm(nullptr) {}
+    void WndProc(TMessage& Message) override {
+        if (Message.Msg == CancelMessage) {
+            Cancelled = true;
+            return;
+        }
+        TForm::WndProc(Message);
+    }
+    bool Cancelled = false;
+};
+
+// An interpreter whose every call takes StepCost milliseconds of the clock.
+struct TSlowCalls : TRecordingInterpretator {
+    TManualTickClock* Clock = nullptr;
+    UInt64 StepCost = 0;
+    int CallCount = 0;
+    void DoFunction(const AnsiString&, const Variant&, const Variant&, const Variant&,
+                    Variant& Value) override {
+        ++CallCount;
+        Clock->Advance(StepCost);
+        Value = 1;
+    }
+};
+} // namespace
+
+// A Cancel waits in the message queue until the script processes messages.
+// However long each step takes (a long text handed to a call, a slow
+// function), it is seen once a tenth of a second of the clock has passed,
+// not only after ScriptStepsPerPoll steps.
+TEST(ReportScriptCancel, ACancelReachesTheScriptWithinATenthOfASecond) {
+    InitApplication();
+    ScopeGuard Done([] { DoneApplication(); });
+    for (UInt64 StepCost : {1, 30, 99, 250}) {
+        SCOPED_TRACE(StepCost);
+        TManualTickClock Clock(5000, false);
+        TTickClockScope UseClock(&Clock);
+        TCancelTarget Target;
+        ScriptStopRequested = [&] { return Target.Cancelled; };
+        ScopeGuard Restore([] { ScriptStopRequested = nullptr; });
+        TSlowCalls I;
+        I.Clock = &Clock;
+        I.StepCost = StepCost;
+        TStringList Source, PCode, Errors;
+        FillStrings(&Source, {"while 1 = 1 do Work(s)"});
+        I.PrepareScript(&Source, &PCode, &Errors);
+        ASSERT_EQ(Errors.GetCount(), 0);
+        PostMessageA(Target.GetHandle(), CancelMessage, 0, 0);
+        I.DoScript(&PCode);
+        EXPECT_TRUE(Target.Cancelled);
+        // The step that passes the poll interval is the last one run.
+        EXPECT_LE(Clock.Now() - 5000, std::max<UInt64>(100, StepCost));
+        EXPECT_GE(I.CallCount, 1);
+    }
 }
 
 TEST_F(ReportScript, FindFunctionCalls) {

@@ -27,7 +27,12 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 using PictureView = ReportGlobals;
@@ -293,7 +298,7 @@ TEST_F(PictureView, InspectorRowsFollowTheViewRows) {
         const char* Name;
         Word Type;
     };
-    const TRow Rows[] = {{"Picture", 64}, {"Stretched", 8}, {"Center", 8},
+    const TRow Rows[] = {{"Picture", 64},   {"Stretched", 8},   {"Center", 8},
                          {"KeepAspect", 8}, {"DataField", 321}, {"BlobType", frdtEnum}};
     const Integer First = P.PropertyCount() - Integer(std::size(Rows));
     for (Integer I = 0; I < Integer(std::size(Rows)); ++I) {
@@ -363,6 +368,48 @@ TEST_F(PictureView, APictureItsDataCannotMakeDrawsAsAnEmptyOne) {
     DocMode = 0;
 }
 
+// The objects of one page drawn one after the other: each JPEG decodes at
+// the size it is drawn and keeps nothing, so the page holds one small
+// decoded picture at a time instead of all of them at full size.
+TEST_F(PictureView, APageOfJpegPicturesHoldsOneDecodedPictureAtATime) {
+    TBitmap Source(1024, 768);
+    Fill(Source, clBlue);
+    TJPEGImage Jpeg;
+    Jpeg.Assign(&Source);
+    Jpeg.JPEGNeeded();
+    TMemoryStream Data;
+    Data.Write(Jpeg.GetData().data(), static_cast<LongInt>(Jpeg.GetData().size()));
+    std::vector<std::unique_ptr<TfrPictureView>> Page;
+    for (int I = 0; I < 8; ++I) {
+        Data.SetPosition(0);
+        TJPEGImage Loaded;
+        Loaded.LoadFromStream(&Data);
+        auto P = std::make_unique<TfrPictureView>();
+        P->SetBounds(10 + 130 * (I % 4), 10 + 70 * (I / 4), 120, 60);
+        P->Flags = flStretched;
+        P->Picture->SetGraphic(&Loaded);
+        Page.push_back(std::move(P));
+    }
+    for (Byte OnPrinter : {0, 1}) {
+        SCOPED_TRACE(int(OnPrinter));
+        TBitmap Sheet(540, 160);
+        Fill(Sheet, clWhite);
+        const UInt64 Before = TJPEGImage::DecodedPixelsHeld();
+        TJPEGImage::ResetDecodedPixelsPeak();
+        for (auto& P : Page) {
+            P->OnPrinter = OnPrinter;
+            P->Draw(Sheet.GetCanvas());
+        }
+        // 120 x 60 is covered by the eighth scale, 128 x 96; decoding holds
+        // the codec's rows and the bitmap at once.
+        EXPECT_EQ(TJPEGImage::DecodedPixelsPeak() - Before, 2u * 128u * 96u);
+        EXPECT_EQ(TJPEGImage::DecodedPixelsHeld(), Before);
+        const COLORREF Last = Sheet.GetCanvas()->GetPixel(10 + 130 * 3 + 60, 10 + 70 + 30);
+        EXPECT_GT(GetBValue(Last), 200) << "the last picture was drawn";
+        EXPECT_LT(GetRValue(Last), 60);
+    }
+}
+
 TEST_F(PictureView, LoadFromFileEvaluatesItsArgumentAndPicksTheClassByExtension) {
     const AnsiString File = AnsiString(::testing::TempDir()) + "picture-load.bmp";
     TBitmap Source(4, 3);
@@ -379,6 +426,44 @@ TEST_F(PictureView, LoadFromFileEvaluatesItsArgumentAndPicksTheClassByExtension)
     P.DoMethod("LOADFROMFILE", Variant("''"), Variant(), Variant());
     EXPECT_EQ(P.Picture->GetGraphic(), nullptr);
     std::remove(File.c_str());
+}
+
+// A script names any path: a FIFO named like a picture once blocked the
+// build for ever. Only regular files are read; anything else leaves the
+// picture empty, as a missing file does. A writer stands ready at the FIFO
+// with a whole bitmap, so that a reader that opened it would load a picture
+// instead of waiting; the test lets the writer finish afterwards.
+TEST_F(PictureView, LoadFromFileReadsOnlyRegularFiles) {
+    const AnsiString Fifo = AnsiString(::testing::TempDir()) + "picture-fifo.bmp";
+    std::remove(Fifo.c_str());
+    ASSERT_EQ(::mkfifo(Fifo.c_str(), 0600), 0);
+    TBitmap Source(4, 3);
+    Fill(Source, clBlue);
+    TMemoryStream Bytes;
+    Source.SaveToStream(&Bytes);
+    std::thread Writer([&] {
+        const int Fd = ::open(Fifo.c_str(), O_WRONLY); // until a reader opens
+        if (Fd < 0) return;
+        (void)!::write(Fd, Bytes.GetMemory(), size_t(Bytes.GetSize()));
+        ::close(Fd);
+    });
+    TfrPictureView P;
+    TBitmap Old(2, 2);
+    P.Picture->SetGraphic(&Old);
+    P.DoMethod("LOADFROMFILE", Variant("'" + Fifo + "'"), Variant(), Variant());
+    const bool Emptied = P.Picture->GetGraphic() == nullptr;
+    const int Reader = ::open(Fifo.c_str(), O_RDONLY | O_NONBLOCK); // lets the writer through
+    Writer.join();
+    if (Reader >= 0) ::close(Reader);
+    std::remove(Fifo.c_str());
+    EXPECT_TRUE(Emptied);
+    // A directory named like a picture is not a file either.
+    const AnsiString Folder = AnsiString(::testing::TempDir()) + "picture-folder.bmp";
+    ::mkdir(Folder.c_str(), 0700);
+    P.Picture->SetGraphic(&Old);
+    P.DoMethod("LOADFROMFILE", Variant("'" + Folder + "'"), Variant(), Variant());
+    EXPECT_EQ(P.Picture->GetGraphic(), nullptr);
+    ::rmdir(Folder.c_str());
 }
 
 // A report kept in a static object outlives the library's own statics: its

@@ -452,6 +452,59 @@ TEST_F(ReportFile, ADamagedObjectRecordLosesOnlyThatObject) {
               "Error|The report is damaged: these objects could not be read and were left out:\rMemo2\r");
 }
 
+// Geometry no page can hold is a damaged record: a band 0x7FFFFFFF high
+// (the report_file_fuzz seed band-height-overflow.frf) overflowed the band
+// engine's Top + Height when the report was prepared. The object is left out
+// and named, and what is left prepares.
+TEST_F(ReportFile, GeometryNoPageCanHoldIsRefusedAsItIsRead) {
+    const struct {
+        const char* Property;
+        Integer Value;
+        bool Lost;
+    } Cases[] = {
+        {"Height", 0x7FFFFFFF, true},     {"Top", -0x7FFFFFFF - 1, true}, {"Width", 1 << 14, true},
+        {"Left", -(1 << 14), true},       {"GapX", 1 << 30, true},        {"GapY", -(1 << 30), true},
+        {"Height", (1 << 14) - 1, false}, {"Top", -(1 << 14) + 1, false},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(AnsiString(C.Property) + "=" + IntToStr(C.Value));
+        Asked.clear();
+        TfrReport Src;
+        BuildTemplate(Src);
+        Pages(Src)->GetPage(0)->Objects[0]->SetPropValue(C.Property, C.Value);
+        TMemoryStream S;
+        Load(S, Saved(Src));
+        TfrReport R;
+        R.ShowProgress = false;
+        R.LoadFromStream(&S);
+        ASSERT_EQ(Pages(R)->GetCount(), 1);
+        const auto& Objects = Pages(R)->GetPage(0)->Objects;
+        const bool BandKept = !Objects.empty() && Objects[0]->Name == "data";
+        EXPECT_EQ(BandKept, !C.Lost);
+        if (C.Lost)
+            EXPECT_EQ(Messages(), std::vector<AnsiString>{"Error|The report is damaged: these objects could "
+                                                          "not be read and were left out:\rdata\r"});
+        R.PrepareReport();
+    }
+    // The fuzz seed: its first byte picks the report stream form.
+    Asked.clear();
+    TFileStream F(AnsiString(KELDRO_SOURCE_DIR) +
+                      "/tests/fixtures/seeds/report_file_fuzz/band-height-overflow.frf",
+                  fmOpenRead);
+    F.SetPosition(1);
+    TMemoryStream S;
+    S.CopyFrom(&F, F.GetSize() - 1);
+    S.SetPosition(0);
+    TfrReport R;
+    R.ShowProgress = false;
+    R.LoadFromStream(&S);
+    ASSERT_EQ(Pages(R)->GetCount(), 1);
+    for (TfrView* V : Pages(R)->GetPage(0)->Objects)
+        EXPECT_NE(V->Name, "data");
+    EXPECT_EQ(Messages().size(), 1u);
+    R.PrepareReport();
+}
+
 // An add-in whose class is not registered: the entry is stepped over by its
 // end offset, the rest loads and the message names the class.
 TEST_F(ReportFile, AnUnregisteredAddInIsSkippedAndNamed) {

@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -81,19 +83,35 @@ TEST_F(BarCodeView, TextLiesAlongTheEdgeOfItsAngle) {
         const int Extent = Upright ? V.Height : V.Width;
         EXPECT_EQ(Extent, 67) << C.Angle;
         switch (C.Side) {
-        case 0: EXPECT_GT(Box.Bottom, Obj.Bottom - 14); break;
-        case 1: EXPECT_GT(Box.Right, Obj.Right - 14); break;
-        case 2: EXPECT_LT(Box.Top, Obj.Top + 14); break;
-        case 3: EXPECT_LT(Box.Left, Obj.Left + 14); break;
+        case 0:
+            EXPECT_GT(Box.Bottom, Obj.Bottom - 14);
+            break;
+        case 1:
+            EXPECT_GT(Box.Right, Obj.Right - 14);
+            break;
+        case 2:
+            EXPECT_LT(Box.Top, Obj.Top + 14);
+            break;
+        case 3:
+            EXPECT_LT(Box.Left, Obj.Left + 14);
+            break;
         }
         V.ShowText = 0;
         Box = DrawnBox(V);
         switch (C.Side) {
         // The bars reach the edge (their outline takes one pixel more).
-        case 0: EXPECT_GE(Box.Bottom, Obj.Bottom - 1); break;
-        case 1: EXPECT_GE(Box.Right, Obj.Right - 1); break;
-        case 2: EXPECT_LE(Box.Top, Obj.Top); break;
-        case 3: EXPECT_LE(Box.Left, Obj.Left); break;
+        case 0:
+            EXPECT_GE(Box.Bottom, Obj.Bottom - 1);
+            break;
+        case 1:
+            EXPECT_GE(Box.Right, Obj.Right - 1);
+            break;
+        case 2:
+            EXPECT_LE(Box.Top, Obj.Top);
+            break;
+        case 3:
+            EXPECT_LE(Box.Left, Obj.Left);
+            break;
         }
     }
 }
@@ -104,11 +122,9 @@ TEST_F(BarCodeView, CodesThatDrawTheSample) {
         Byte Type;
         const char* Drawn;
     } Cases[] = {
-        {"[Total]", bcCode39, "12345678"},
-        {"", bcCode39, "12345678"},
-        {"ABC", bcCodeEAN8, "12345670"},   // not a number on a numeric type: the sample
-        {"1234567", bcCodeEAN8, "12345670"},
-        {"ABC", bcCode39, "ABC"},
+        {"[Total]", bcCode39, "12345678"},   {"", bcCode39, "12345678"},
+        {"ABC", bcCodeEAN8, "12345670"}, // not a number on a numeric type: the sample
+        {"1234567", bcCodeEAN8, "12345670"}, {"ABC", bcCode39, "ABC"},
     };
     for (const Case& C : Cases) {
         TfrBarCodeView V;
@@ -192,6 +208,46 @@ TEST_F(BarCodeView, RecordBlockRoundTripsAndCarriesReservedBytes) {
     EXPECT_THROW(T.LoadFromStream(&Short), Exception);
 }
 
+// The angle of a record is any double; it is read as the quarter turn the
+// object draws, so that a NaN or a huge value cannot fail every paint
+// (the barcode_fuzz seeds record-angle-nan and record-angle-huge).
+TEST_F(BarCodeView, RecordAngleIsHeldToAQuarterTurn) {
+    constexpr double AnyTurn = -1; // the remainder of a huge value is some turn or other
+    const struct {
+        double Stored, Read;
+    } Cases[] = {
+        {0, 0},
+        {90, 90},
+        {180, 180},
+        {270, 270},
+        {-90, 270},
+        {450, 90},
+        {44, 0},
+        {46, 90},
+        {359, 0},
+        {1e303, AnyTurn},
+        {-1e303, AnyTurn},
+        {std::numeric_limits<double>::quiet_NaN(), 0},
+        {std::numeric_limits<double>::infinity(), 0},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Stored);
+        TfrBarCodeView V;
+        V.Angle = C.Stored;
+        TMemoryStream S;
+        V.SaveToStream(&S);
+        S.SetPosition(0);
+        TfrBarCodeView R;
+        R.LoadFromStream(&S);
+        if (C.Read == AnyTurn)
+            EXPECT_TRUE(R.Angle == 0 || R.Angle == 90 || R.Angle == 180 || R.Angle == 270) << R.Angle;
+        else
+            EXPECT_EQ(R.Angle, C.Read);
+        R.SetBounds(10, 10, 120, 60);
+        EXPECT_NO_THROW(DrawnBox(R));
+    }
+}
+
 TEST_F(BarCodeView, PrintEvaluatesTheExpression) {
     TfrBarCodeView V;
     V.Memo->SetText("[1234 * 10000 + 5678]");
@@ -236,7 +292,8 @@ TEST_F(BarCodeView, XmlElementCarriesTheCodeAndItsSettings) {
         {"A&B", bcCode39, 1, 1, 0, 1,
          " Text=\"A&#38;B\" BarType=\"3\" CalcCheckSum=\"1\" Rotation=\"0\" ShowText=\"1\" Zoom=\"1\""},
         {"400638133393", bcCodeEAN13, 0, 0, 90, 2.5,
-         " Text=\"400638133393\" BarType=\"14\" CalcCheckSum=\"0\" Rotation=\"90\" ShowText=\"0\" Zoom=\"2.5\""},
+         " Text=\"400638133393\" BarType=\"14\" CalcCheckSum=\"0\" Rotation=\"90\" ShowText=\"0\" "
+         "Zoom=\"2.5\""},
     };
     for (const Case& C : Cases) {
         TfrBarCodeView V;

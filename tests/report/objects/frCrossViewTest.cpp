@@ -611,6 +611,58 @@ TEST_F(CrossView, SeedRecordsRead) {
     }
 }
 
+// The dictionary is written as its lines joined by CR LF; reading must be
+// the exact inverse, or a text ending in a line break (the seed
+// dictionary-trailing-break.bin: a NUL and two line feeds) loses its last
+// empty line and a template changes every time it is saved.
+TEST_F(CrossView, DictionarySavesTheSameBytesAfterALoad) {
+    auto Saved = [](TfrCrossView& V) {
+        TMemoryStream S;
+        V.SaveToStream(&S);
+        return AnsiString(static_cast<const char*>(S.GetMemory()), size_t(S.GetSize()));
+    };
+    auto Reloaded = [&](const AnsiString& Bytes) {
+        TMemoryStream S;
+        S.WriteBuffer(Bytes.data(), LongInt(Bytes.size()));
+        S.SetPosition(0);
+        auto V = std::make_unique<TfrCrossView>();
+        V->LoadFromStream(&S);
+        return V;
+    };
+    const struct {
+        const char* Text;
+        Integer Lines;
+    } Cases[] = {{"A=1", 1}, {"A=1\r\n", 2}, {"A=1\n\n", 3}, {"\n", 2}, {"\r", 2}, {"", 0}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Text);
+        TfrCrossView Src;
+        Src.Name = "Cross1";
+        AnsiString Once = Saved(Src);
+        // The dictionary string sits before MaxNameLen (4 bytes) and the
+        // caption "Data" (2 + 4 + 1 bytes).
+        const size_t At = Once.size() - 11 - 3;
+        ASSERT_EQ(Once.substr(At), AnsiString("\0\0\0", 3) + Once.substr(At + 3));
+        AnsiString Text = C.Text;
+        Once = Once.substr(0, At) + char(Text.size()) + '\0' + Text + Once.substr(At + 2);
+        auto V = Reloaded(Once);
+        EXPECT_EQ(V->Dictionary->GetCount(), C.Lines);
+        const AnsiString First = Saved(*V);
+        EXPECT_EQ(Saved(*Reloaded(First)), First);
+    }
+    TFileStream F(AnsiString(KELDRO_SOURCE_DIR) +
+                      "/tests/fixtures/seeds/crosstab_record_fuzz/dictionary-trailing-break.bin",
+                  fmOpenRead);
+    TfrCrossView V;
+    V.LoadFromStream(&F);
+    ASSERT_EQ(V.Dictionary->GetCount(), 3);
+    EXPECT_EQ(V.Dictionary->Get(0), AnsiString("S=Name\0", 7));
+    EXPECT_EQ(V.Dictionary->Get(1), "");
+    EXPECT_EQ(V.Dictionary->Get(2), "");
+    const AnsiString First = Saved(V);
+    EXPECT_NE(First.find(AnsiString("S=Name\0\r\n\r\n\0", 12)), AnsiString::npos) << "ends in its line break";
+    EXPECT_EQ(Saved(*Reloaded(First)), First);
+}
+
 TEST_F(CrossView, DictionaryEditorStartsFromTheFieldNames) {
     TfrCrossView* V = AddCross("Cross1", "V+;W+max;");
     V->Memo->SetText("Sales\r\nR+;\r\nC;\r\nV+;W+max;");
