@@ -428,12 +428,16 @@ Integer CollateCompare(const TCollation* Collation, const char* Text1, Integer L
 // --- globals ---
 
 TDbfGlobals::TDbfGlobals() {
-    FDefaultOpenCodePage = static_cast<Integer>(GetACP());
-    FDefaultCreateLangId =
-        static_cast<Byte>(LanguageIdFor(static_cast<Integer>(GetACP()), GetUserDefaultLCID(), false));
+    FollowUserLocale();
     char Name[32] = {};
     DWORD Size = sizeof(Name);
     if (GetComputerNameA(Name, &Size)) FUserName = AnsiString(Name).substr(0, 15);
+}
+
+void TDbfGlobals::FollowUserLocale() {
+    FDefaultOpenCodePage = static_cast<Integer>(GetACP());
+    FDefaultCreateLangId =
+        static_cast<Byte>(LanguageIdFor(static_cast<Integer>(GetACP()), GetUserDefaultLCID(), false));
 }
 
 // Every code page the platform can convert counts as installed; asking

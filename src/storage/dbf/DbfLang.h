@@ -84,6 +84,12 @@ class TDbfGlobals : public TObject {
 public:
     TDbfGlobals();
 
+    // The open code page of tables without a driver and the language driver
+    // of new tables, from the active ANSI code page and the user's locale
+    // (made so at construction; the program calls it again once it has
+    // taken the user's locale). Tables that exist keep their own driver.
+    void FollowUserLocale();
+
     bool CodePageInstalled(Integer CodePage) const;
     // Every code page the platform converts, listed at the first call only:
     // listing probes them all, which start-up has no need to pay for.

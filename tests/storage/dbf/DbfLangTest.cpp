@@ -1,5 +1,7 @@
 #include "storage/dbf/DbfLang.h"
 #include "platform/os/CodePage.h"
+#include "platform/os/PlatformOS.h"
+#include "platform/os/UserLocale.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +43,32 @@ TEST(DbfLang, LanguageIdForCodePageAndLocale) {
     // The machine's choice for new tables: ANSI 1252, locale 0x0409.
     EXPECT_EQ(DbfGlobals()->GetDefaultCreateLangId(), 0x37);
     EXPECT_EQ(LangDriverEntry(0x37).CodePage, 850);
+}
+
+// New tables take the driver the table engine picks for the user's ANSI
+// code page and locale; tables without a driver open in the ANSI code page.
+TEST(DbfLang, NewTablesFollowTheUsersLocale) {
+    InitPlatformOS();
+    struct TCase {
+        LCID Locale;
+        Integer OpenCodePage;
+        Byte Driver;
+        Integer DriverCodePage;
+    };
+    const TCase Cases[] = {
+        {0x0407, 1252, 0x61, 1252}, {0x0419, 1251, 0xC9, 1251}, {0x0415, 1250, 0x23, 852},
+        {0x040C, 1252, 0x0E, 850},  {0x0809, 1252, 0x58, 1252}, {0x040A, 1252, 0x59, 1252},
+        {0x0410, 1252, 0x12, 850},  {0x0409, 1252, 0x37, 850},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Locale);
+        ASSERT_TRUE(UseUserLocales(TUserLocales{C.Locale, C.Locale, C.Locale, C.Locale}));
+        DbfGlobals()->FollowUserLocale();
+        EXPECT_EQ(DbfGlobals()->GetDefaultOpenCodePage(), C.OpenCodePage);
+        EXPECT_EQ(DbfGlobals()->GetDefaultCreateLangId(), C.Driver);
+        EXPECT_EQ(LangDriverEntry(C.Driver).CodePage, C.DriverCodePage);
+    }
+    RestoreDefaultFormatSettings();
 }
 
 TEST(DbfLang, DriverNamesAndCodePages) {
