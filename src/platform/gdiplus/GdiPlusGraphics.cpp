@@ -19,7 +19,74 @@ struct TGpSession::TImpl {
     cairo_surface_t* Surface = nullptr;
     std::vector<std::uint32_t> Copy; // bottom-up targets
     double OffsetX = 0, OffsetY = 0;
+    cairo_surface_t* ClipMask = nullptr; // A8, the target's size; a combined clip
 };
+
+namespace {
+
+// The coverage (0..255) of a region over a Width x Height target, drawn as
+// the single-region clip is (same offset, same antialiasing).
+std::vector<std::uint8_t> ClipRegionCoverage(const GpPath& Path, int Width, int Height, double OffsetX,
+                                             double OffsetY) {
+    cairo_surface_t* Mask = cairo_image_surface_create(CAIRO_FORMAT_A8, Width, Height);
+    cairo_t* Cr = cairo_create(Mask);
+    cairo_translate(Cr, OffsetX + 0.5, OffsetY + 0.5);
+    Path.Trace(Cr);
+    cairo_fill(Cr);
+    cairo_destroy(Cr);
+    cairo_surface_flush(Mask);
+    std::vector<std::uint8_t> Coverage(static_cast<std::size_t>(Width) * Height);
+    const unsigned char* Data = cairo_image_surface_get_data(Mask);
+    const int Stride = cairo_image_surface_get_stride(Mask);
+    for (int Y = 0; Y < Height; ++Y)
+        std::memcpy(&Coverage[static_cast<std::size_t>(Y) * Width],
+                    Data + static_cast<std::size_t>(Y) * Stride, static_cast<std::size_t>(Width));
+    cairo_surface_destroy(Mask);
+    return Coverage;
+}
+
+std::uint8_t CombineClip(GpCombineMode Mode, std::uint8_t Clip, std::uint8_t Region) {
+    switch (Mode) {
+    case CombineModeReplace:
+        return Region;
+    case CombineModeIntersect:
+        return std::min(Clip, Region);
+    case CombineModeUnion:
+        return std::max(Clip, Region);
+    case CombineModeXor:
+        return static_cast<std::uint8_t>(Clip > Region ? Clip - Region : Region - Clip);
+    case CombineModeExclude:
+        return std::min<std::uint8_t>(Clip, static_cast<std::uint8_t>(255 - Region));
+    case CombineModeComplement:
+        return std::min<std::uint8_t>(Region, static_cast<std::uint8_t>(255 - Clip));
+    }
+    return Clip;
+}
+
+} // namespace
+
+void TGpSession::MaskClip(const GpGraphics& G, int Width, int Height) {
+    // The clip starts as the whole plane.
+    std::vector<std::uint8_t> Clip(static_cast<std::size_t>(Width) * Height, 255);
+    for (const TGpClipStep& Step : G.Clip) {
+        const std::vector<std::uint8_t> Region =
+            ClipRegionCoverage(Step.Path, Width, Height, FImpl->OffsetX, FImpl->OffsetY);
+        for (std::size_t I = 0; I < Clip.size(); ++I)
+            Clip[I] = CombineClip(Step.Mode, Clip[I], Region[I]);
+    }
+    FImpl->ClipMask = cairo_image_surface_create(CAIRO_FORMAT_A8, Width, Height);
+    unsigned char* Data = cairo_image_surface_get_data(FImpl->ClipMask);
+    const int Stride = cairo_image_surface_get_stride(FImpl->ClipMask);
+    cairo_surface_flush(FImpl->ClipMask);
+    for (int Y = 0; Y < Height; ++Y)
+        std::memcpy(Data + static_cast<std::size_t>(Y) * Stride, &Clip[static_cast<std::size_t>(Y) * Width],
+                    static_cast<std::size_t>(Width));
+    cairo_surface_mark_dirty(FImpl->ClipMask);
+    // Group and mask meet in device space.
+    cairo_identity_matrix(FCr);
+    cairo_push_group(FCr);
+    cairo_translate(FCr, FImpl->OffsetX, FImpl->OffsetY);
+}
 
 TGpSession::TGpSession(const GpGraphics& G) {
     TDCTarget T;
@@ -46,11 +113,16 @@ TGpSession::TGpSession(const GpGraphics& G) {
     FImpl->OffsetX = T.OffsetX;
     FImpl->OffsetY = T.OffsetY;
     cairo_translate(FCr, T.OffsetX, T.OffsetY);
-    if (G.Clip) {
+    // One region taken into the whole plane clips as a path; a combination
+    // of several clips through its coverage.
+    if (G.Clip.size() == 1 &&
+        (G.Clip[0].Mode == CombineModeReplace || G.Clip[0].Mode == CombineModeIntersect)) {
         cairo_translate(FCr, 0.5, 0.5);
-        G.Clip->Trace(FCr);
+        G.Clip[0].Path.Trace(FCr);
         cairo_clip(FCr);
         cairo_translate(FCr, -0.5, -0.5);
+    } else if (!G.Clip.empty()) {
+        MaskClip(G, S.Width, S.Height);
     }
     cairo_set_antialias(FCr, G.Smoothing == SmoothingModeAntiAlias || G.Smoothing == SmoothingModeHighQuality
                                  ? CAIRO_ANTIALIAS_DEFAULT
@@ -59,6 +131,12 @@ TGpSession::TGpSession(const GpGraphics& G) {
 
 TGpSession::~TGpSession() {
     if (!FImpl) return;
+    if (FImpl->ClipMask) {
+        cairo_identity_matrix(FCr);
+        cairo_pop_group_to_source(FCr);
+        cairo_mask_surface(FCr, FImpl->ClipMask, 0, 0);
+        cairo_surface_destroy(FImpl->ClipMask);
+    }
     cairo_destroy(FCr);
     cairo_surface_flush(FImpl->Surface);
     cairo_surface_destroy(FImpl->Surface);
@@ -339,17 +417,16 @@ GpStatus GdipFillPath(GpGraphics* G, GpBrush* Brush, GpPath* Path) {
 }
 
 GpStatus GdipSetClipRegion(GpGraphics* G, GpRegion* Region, GpCombineMode Mode) {
-    if (!G || !Region) return GpStatus::InvalidParameter;
-    if (Mode == CombineModeReplace || (Mode == CombineModeIntersect && !G->Clip)) {
-        G->Clip = Region->Path;
-        return GpStatus::Ok;
-    }
-    return GpStatus::NotImplemented;
+    if (!G || !Region || Mode < CombineModeReplace || Mode > CombineModeComplement)
+        return GpStatus::InvalidParameter;
+    if (Mode == CombineModeReplace) G->Clip.clear();
+    G->Clip.push_back(TGpClipStep{Region->Path, Mode});
+    return GpStatus::Ok;
 }
 
 GpStatus GdipResetClip(GpGraphics* G) {
     if (!G) return GpStatus::InvalidParameter;
-    G->Clip.reset();
+    G->Clip.clear();
     return GpStatus::Ok;
 }
 

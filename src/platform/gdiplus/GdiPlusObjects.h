@@ -102,11 +102,19 @@ struct GpImageAttributes {
     ARGB KeyLow = 0, KeyHigh = 0;
 };
 
+// One region combined into a graphics' clip.
+struct TGpClipStep {
+    GpPath Path;
+    GpCombineMode Mode;
+};
+
 struct GpGraphics {
     HDC DC = nullptr;
     GpSmoothingMode Smoothing = SmoothingModeDefault;
     GpTextRenderingHint TextHint = TextRenderingHintSystemDefault;
-    std::optional<GpPath> Clip;
+    // The clip: the regions combined in order into the unlimited plane
+    // (none: no clip). A replace starts the list again.
+    std::vector<TGpClipStep> Clip;
 };
 
 // Whether the module has been started (creation calls need it).
@@ -130,6 +138,9 @@ public:
     void ForImages();
 
 private:
+    // A clip of several combined regions: drawing goes into a group that is
+    // laid onto the target through the clip's coverage mask.
+    void MaskClip(const GpGraphics& Graphics, int Width, int Height);
     struct TImpl;
     TImpl* FImpl = nullptr;
     cairo_t* FCr = nullptr;

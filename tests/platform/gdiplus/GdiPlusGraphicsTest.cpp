@@ -287,6 +287,79 @@ TEST_F(TGdiPlusGraphics, ClipRegionLimitsDrawingUntilReset) {
     GdipDeletePath(Path);
 }
 
+// Each way of combining a region into the clip, from no clip and after
+// others: A covers x 0..20, B 10..30, C 12..28 of a 40 x 20 canvas; the
+// table says which of the four columns (A only, A and B, B only, neither)
+// a fill of the whole canvas reaches.
+TEST_F(TGdiPlusGraphics, ClipRegionsCombineInEveryMode) {
+    Make(40, 20);
+    auto Rect = [](REAL X, REAL W) {
+        GpPath* Path = nullptr;
+        GdipCreatePath(FillModeAlternate, &Path);
+        GdipAddPathLine(Path, X, 0, X + W, 0);
+        GdipAddPathLine(Path, X + W, 20, X, 20);
+        GdipClosePathFigure(Path);
+        GpRegion* Region = nullptr;
+        GdipCreateRegionPath(Path, &Region);
+        GdipDeletePath(Path);
+        return Region;
+    };
+    GpRegion* const A = Rect(0, 20);
+    GpRegion* const B = Rect(10, 20);
+    GpRegion* const C = Rect(12, 16);
+    struct TCase {
+        const char* Name;
+        std::vector<std::pair<GpRegion*, GpCombineMode>> Steps;
+        const char* Reached; // the columns x = 5, 15, 25, 35: 'x' drawn, '.' not
+    };
+    const TCase Cases[] = {
+        {"replace", {{A, CombineModeReplace}}, "xx.."},
+        {"intersect", {{A, CombineModeReplace}, {B, CombineModeIntersect}}, ".x.."},
+        {"union", {{A, CombineModeReplace}, {B, CombineModeUnion}}, "xxx."},
+        {"xor", {{A, CombineModeReplace}, {B, CombineModeXor}}, "x.x."},
+        {"exclude", {{A, CombineModeReplace}, {B, CombineModeExclude}}, "x..."},
+        {"complement", {{A, CombineModeReplace}, {B, CombineModeComplement}}, "..x."},
+        {"intersect with no clip", {{B, CombineModeIntersect}}, ".xx."},
+        {"union with no clip", {{B, CombineModeUnion}}, "xxxx"},
+        {"xor with no clip", {{B, CombineModeXor}}, "x..x"},
+        {"exclude from no clip", {{B, CombineModeExclude}}, "x..x"},
+        {"complement of no clip", {{B, CombineModeComplement}}, "...."},
+        {"intersect after a union",
+         {{A, CombineModeReplace}, {B, CombineModeUnion}, {C, CombineModeIntersect}},
+         ".xx."},
+        {"intersect after an exclude", {{B, CombineModeExclude}, {C, CombineModeIntersect}}, "...."},
+        {"union after an exclude",
+         {{A, CombineModeReplace}, {B, CombineModeExclude}, {C, CombineModeUnion}},
+         "xxx."},
+        {"replace after others",
+         {{A, CombineModeReplace}, {B, CombineModeXor}, {B, CombineModeReplace}},
+         ".xx."},
+    };
+    GpBrush* Black = nullptr;
+    GdipCreateSolidFill(0xFF000000, &Black);
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        GdipResetClip(Graphics());
+        GdipFillRectangle(Graphics(), Black, 0, 0, 40, 20);
+        GpBrush* White = nullptr;
+        GdipCreateSolidFill(0xFFFFFFFF, &White);
+        GdipFillRectangle(Graphics(), White, 0, 0, 40, 20);
+        GdipDeleteBrush(White);
+        for (const auto& [Region, Mode] : Case.Steps)
+            ASSERT_EQ(GdipSetClipRegion(Graphics(), Region, Mode), GpStatus::Ok);
+        GdipFillRectangle(Graphics(), Black, 0, 0, 40, 20);
+        std::string Reached;
+        for (int X : {5, 15, 25, 35})
+            Reached += Pixel(X, 10) == 0 ? 'x' : Pixel(X, 10) == 0xFFFFFFu ? '.' : '?';
+        EXPECT_EQ(Reached, Case.Reached);
+    }
+    EXPECT_EQ(GdipSetClipRegion(Graphics(), A, static_cast<GpCombineMode>(6)), GpStatus::InvalidParameter);
+    GdipResetClip(Graphics());
+    GdipDeleteBrush(Black);
+    for (GpRegion* R : {A, B, C})
+        GdipDeleteRegion(R);
+}
+
 TEST_F(TGdiPlusGraphics, DrawsIntoBottomUpSectionsTheSameWay) {
     Make(20, 20, true);
     GpBrush* Black = nullptr;
