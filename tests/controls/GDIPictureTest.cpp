@@ -106,6 +106,37 @@ TEST(GDIPicture, PngStretchesToTheRectangleAndRecordsItsOwnSize) {
     EXPECT_EQ(B.GetCanvas()->GetPixel(20, 3) & 0xFFFFFF, 0xFFFFFF);
 }
 
+// Every format the drawing layer decodes measures to its own size and
+// draws stretched into the rectangle.
+TEST(GDIPicture, EachDecodedFormatMeasuresAndDraws) {
+    struct TCase {
+        const char* File;
+        int Width, Height;
+        TPoint Opaque; // a pixel of the image that is not white
+    };
+    const TCase Cases[] = {
+        {"blocks.jpg", 16, 8, {2, 2}},     {"grey.jpg", 8, 8, {1, 1}}, {"pal.gif", 6, 4, {0, 0}},
+        {"interlaced.gif", 16, 19, {0, 0}}, {"rgb.tif", 5, 3, {4, 0}},  {"mask4.ico", 8, 8, {1, 0}},
+        {"alpha32.ico", 6, 5, {0, 0}},     {"png.ico", 3, 3, {1, 1}},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.File);
+        TGDIPPicture P;
+        P.LoadFromFile(FixturePath(C.File));
+        EXPECT_EQ(P.GetWidth(), C.Width);
+        EXPECT_EQ(P.GetHeight(), C.Height);
+        TBitmap B;
+        B.SetWidth(2 * C.Width + 4);
+        B.SetHeight(2 * C.Height + 4);
+        B.GetCanvas()->GetBrush()->SetColor(clWhite);
+        B.GetCanvas()->FillRect(TRect{0, 0, B.GetWidth(), B.GetHeight()});
+        B.GetCanvas()->StretchDraw(TRect{2, 2, 2 + 2 * C.Width, 2 + 2 * C.Height}, &P);
+        EXPECT_NE(B.GetCanvas()->GetPixel(2 + 2 * C.Opaque.X, 2 + 2 * C.Opaque.Y) & 0xFFFFFF, 0xFFFFFFu);
+        EXPECT_EQ(B.GetCanvas()->GetPixel(2 + 2 * C.Width, 2 + 2 * C.Height) & 0xFFFFFF, 0xFFFFFFu)
+            << "nothing outside the rectangle";
+    }
+}
+
 TEST(GDIPicture, AssignedToItselfItKeepsItsBytes) {
     TGDIPPicture P;
     P.LoadFromFile(FixturePath("rgb.png"));

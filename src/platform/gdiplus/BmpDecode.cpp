@@ -31,6 +31,10 @@ std::uint32_t Field(std::uint32_t Value, std::uint32_t Mask) {
 
 } // namespace
 
+bool ImageSizeAllowed(std::int64_t Width, std::int64_t Height) {
+    return Width > 0 && Height > 0 && Width <= 32768 && Height <= 32768 && Width * Height <= (1 << 24);
+}
+
 bool DecodeBmp(const std::uint8_t* Data, std::size_t Size, TBmpPixels& Out) {
     if (!Data || Size < 26 || Data[0] != 'B' || Data[1] != 'M') return false;
     std::uint32_t Offset = Le(Data + 10, 4);
@@ -44,7 +48,7 @@ bool DecodeBmp(const std::uint8_t* Data, std::size_t Size, TBmpPixels& Out) {
     std::uint32_t Compression = Core ? 0 : Le(Data + 30, 4);
     bool TopDown = H < 0;
     if (TopDown) H = -H;
-    if (W <= 0 || H <= 0 || W > 32768 || H > 32768 || W * H > (1 << 24)) return false;
+    if (!ImageSizeAllowed(W, H)) return false;
     if (Bits != 1 && Bits != 4 && Bits != 8 && Bits != 16 && Bits != 24 && Bits != 32) return false;
     if (Compression != 0 && !(Compression == 3 && (Bits == 16 || Bits == 32))) return false;
 

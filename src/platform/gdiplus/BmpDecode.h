@@ -28,5 +28,9 @@ struct TBmpPixels {
     std::vector<std::uint32_t> Pixels; // top-down rows
 };
 
+// The size every decoder of the module keeps to: 1 to 32,768 pixels wide and
+// high and at most 16,777,216 pixels.
+bool ImageSizeAllowed(std::int64_t Width, std::int64_t Height);
+
 // False when the data is not a bitmap this decoder reads.
 bool DecodeBmp(const std::uint8_t* Data, std::size_t Size, TBmpPixels& Out);

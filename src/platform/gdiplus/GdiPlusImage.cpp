@@ -1,9 +1,11 @@
 // Images from streams, memory streams, image attributes and image drawing.
 // Streams are read whole from their current position; the format is told by
 // the leading bytes. Windows bitmaps decode here (BmpDecode.h), PNG through
-// Cairo; other formats are recognised but not decoded (UnknownImageFormat).
+// Cairo, JPEG, GIF, icons and TIFF through ImageDecoders.h; anything else,
+// and data a decoder refuses, is UnknownImageFormat.
 #include "platform/gdiplus/BmpDecode.h"
 #include "platform/gdiplus/GdiPlusObjects.h"
+#include "platform/gdiplus/ImageDecoders.h"
 
 #include <algorithm>
 #include <atomic>
@@ -87,16 +89,87 @@ bool StartsWith(const std::vector<std::uint8_t>& D, std::initializer_list<int> B
 }
 
 struct TPngReader {
-    const std::vector<std::uint8_t>* Data;
+    const std::uint8_t* Data;
+    std::size_t Size;
     std::size_t Pos = 0;
     static cairo_status_t Read(void* Closure, unsigned char* Out, unsigned int Length) {
         auto* R = static_cast<TPngReader*>(Closure);
-        if (R->Pos + Length > R->Data->size()) return CAIRO_STATUS_READ_ERROR;
-        std::memcpy(Out, R->Data->data() + R->Pos, Length);
+        if (Length > R->Size - R->Pos) return CAIRO_STATUS_READ_ERROR;
+        std::memcpy(Out, R->Data + R->Pos, Length);
         R->Pos += Length;
         return CAIRO_STATUS_SUCCESS;
     }
 };
+
+// A surface of decoded pixels; straight alpha becomes premultiplied.
+cairo_surface_t* SurfaceOfPixels(const TBmpPixels& Pixels) {
+    cairo_surface_t* Surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, Pixels.Width, Pixels.Height);
+    if (cairo_surface_status(Surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(Surface);
+        return nullptr;
+    }
+    cairo_surface_flush(Surface);
+    unsigned char* Bits = cairo_image_surface_get_data(Surface);
+    const int Stride = cairo_image_surface_get_stride(Surface);
+    for (int Y = 0; Y < Pixels.Height; ++Y) {
+        auto* Row = reinterpret_cast<std::uint32_t*>(Bits + static_cast<std::size_t>(Y) * Stride);
+        const std::uint32_t* In = &Pixels.Pixels[static_cast<std::size_t>(Y) * Pixels.Width];
+        for (int X = 0; X < Pixels.Width; ++X) {
+            const std::uint32_t P = In[X], A = P >> 24;
+            if (A == 0xFF) {
+                Row[X] = P;
+                continue;
+            }
+            auto Scale = [A](std::uint32_t C) { return (C * A + 127) / 255; };
+            Row[X] =
+                (A << 24) | (Scale((P >> 16) & 0xFF) << 16) | (Scale((P >> 8) & 0xFF) << 8) | Scale(P & 0xFF);
+        }
+    }
+    cairo_surface_mark_dirty(Surface);
+    return Surface;
+}
+
+cairo_surface_t* PngSurfaceOf(const std::uint8_t* Data, std::size_t Size) {
+    TPngReader Reader{Data, Size};
+    cairo_surface_t* Surface = cairo_image_surface_create_from_png_stream(&TPngReader::Read, &Reader);
+    if (cairo_surface_status(Surface) == CAIRO_STATUS_SUCCESS) return Surface;
+    cairo_surface_destroy(Surface);
+    return nullptr;
+}
+
+// The image of the bytes and its format, told by the leading bytes; null
+// when the format is unknown or the data cannot be decoded.
+cairo_surface_t* DecodeImageBytes(const std::vector<std::uint8_t>& Data, TGUID& Format) {
+    TBmpPixels Pixels;
+    if (StartsWith(Data, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A})) {
+        Format = ImageFormatPNG;
+        return PngSurfaceOf(Data.data(), Data.size());
+    }
+    if (StartsWith(Data, {'B', 'M'})) {
+        Format = ImageFormatBMP;
+        return DecodeBmp(Data.data(), Data.size(), Pixels) ? SurfaceOfPixels(Pixels) : nullptr;
+    }
+    if (StartsWith(Data, {0xFF, 0xD8, 0xFF})) {
+        Format = ImageFormatJPEG;
+        return DecodeJpeg(Data.data(), Data.size(), Pixels) ? SurfaceOfPixels(Pixels) : nullptr;
+    }
+    if (StartsWith(Data, {'G', 'I', 'F', '8'})) {
+        Format = ImageFormatGIF;
+        return DecodeGif(Data.data(), Data.size(), Pixels) ? SurfaceOfPixels(Pixels) : nullptr;
+    }
+    if (StartsWith(Data, {'I', 'I', 42, 0}) || StartsWith(Data, {'M', 'M', 0, 42})) {
+        Format = ImageFormatTIFF;
+        return DecodeTiff(Data.data(), Data.size(), Pixels) ? SurfaceOfPixels(Pixels) : nullptr;
+    }
+    if (StartsWith(Data, {0, 0, 1, 0}) || StartsWith(Data, {0, 0, 2, 0})) {
+        Format = ImageFormatIcon;
+        const std::uint8_t* Png = nullptr;
+        std::size_t PngSize = 0;
+        if (!DecodeIcon(Data.data(), Data.size(), Pixels, Png, PngSize)) return nullptr;
+        return Png ? PngSurfaceOf(Png, PngSize) : SurfaceOfPixels(Pixels);
+    }
+    return nullptr;
+}
 
 GpStatus Load(IStream* Stream, GpImage** Image) {
     if (!Image) return GpStatus::InvalidParameter;
@@ -104,41 +177,15 @@ GpStatus Load(IStream* Stream, GpImage** Image) {
     if (!Stream) return GpStatus::InvalidParameter;
     if (!GpStarted()) return GpStatus::GdiplusNotInitialized;
     std::vector<std::uint8_t> Data;
+    cairo_surface_t* Surface = nullptr;
+    TGUID Format{};
     try {
         Data = ReadAll(Stream);
+        Surface = DecodeImageBytes(Data, Format);
     } catch (const std::bad_alloc&) {
         return GpStatus::OutOfMemory;
     }
-    cairo_surface_t* Surface = nullptr;
-    TGUID Format{};
-    if (StartsWith(Data, {'B', 'M'})) {
-        TBmpPixels Bmp;
-        if (!DecodeBmp(Data.data(), Data.size(), Bmp)) return GpStatus::UnknownImageFormat;
-        Surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, Bmp.Width, Bmp.Height);
-        if (cairo_surface_status(Surface) != CAIRO_STATUS_SUCCESS) {
-            cairo_surface_destroy(Surface);
-            return GpStatus::OutOfMemory;
-        }
-        cairo_surface_flush(Surface);
-        unsigned char* Bits = cairo_image_surface_get_data(Surface);
-        int Stride = cairo_image_surface_get_stride(Surface);
-        for (int Y = 0; Y < Bmp.Height; ++Y)
-            std::memcpy(Bits + static_cast<std::size_t>(Y) * Stride,
-                        &Bmp.Pixels[static_cast<std::size_t>(Y) * Bmp.Width],
-                        static_cast<std::size_t>(Bmp.Width) * 4);
-        cairo_surface_mark_dirty(Surface);
-        Format = ImageFormatBMP;
-    } else if (StartsWith(Data, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A})) {
-        TPngReader Reader{&Data};
-        Surface = cairo_image_surface_create_from_png_stream(&TPngReader::Read, &Reader);
-        if (cairo_surface_status(Surface) != CAIRO_STATUS_SUCCESS) {
-            cairo_surface_destroy(Surface);
-            return GpStatus::UnknownImageFormat;
-        }
-        Format = ImageFormatPNG;
-    } else {
-        return GpStatus::UnknownImageFormat;
-    }
+    if (!Surface) return GpStatus::UnknownImageFormat;
     *Image = new (std::nothrow) GpImage();
     if (!*Image) {
         cairo_surface_destroy(Surface);

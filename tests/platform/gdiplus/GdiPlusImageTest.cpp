@@ -1,5 +1,6 @@
 #include "GdiPlusTestSupport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <sstream>
@@ -49,7 +50,16 @@ INSTANTIATE_TEST_SUITE_P(Files, TGdiPlusImageFormat,
                                            TFormatCase{"rgb24.bmp", ImageFormatBMP, "PC bitmap"},
                                            TFormatCase{"mono.bmp", ImageFormatBMP, "PC bitmap"},
                                            TFormatCase{"pal8.bmp", ImageFormatBMP, "PC bitmap"},
-                                           TFormatCase{"rgb565.bmp", ImageFormatBMP, "PC bitmap"}));
+                                           TFormatCase{"rgb565.bmp", ImageFormatBMP, "PC bitmap"},
+                                           TFormatCase{"blocks.jpg", ImageFormatJPEG, "JPEG image"},
+                                           TFormatCase{"grey.jpg", ImageFormatJPEG, "JPEG image"},
+                                           TFormatCase{"pal.gif", ImageFormatGIF, "GIF image"},
+                                           TFormatCase{"interlaced.gif", ImageFormatGIF, "GIF image"},
+                                           TFormatCase{"rgb.tif", ImageFormatTIFF, "TIFF image"},
+                                           TFormatCase{"rgba-lzw.tif", ImageFormatTIFF, "TIFF image"},
+                                           TFormatCase{"mask4.ico", ImageFormatIcon, "icon resource"},
+                                           TFormatCase{"alpha32.ico", ImageFormatIcon, "icon resource"},
+                                           TFormatCase{"png.ico", ImageFormatIcon, "icon resource"}));
 
 // Every pixel as an independent decoder reads it.
 struct TDecodeCase {
@@ -88,8 +98,9 @@ TEST_P(TGdiPlusImageDecode, AgreesWithAnIndependentDecoderPixelForPixel) {
             unsigned A = Expected >> 24;
             ASSERT_EQ(Got >> 24, A) << X << "," << Y;
             if (A == 0) continue;
-            // Partly transparent pixels are kept premultiplied: one step off.
-            int Slack = A == 255 ? GetParam().FieldSlack : 1;
+            // Partly transparent pixels are kept premultiplied: the straight
+            // colour read back is good to half a premultiplied step, and one.
+            int Slack = A == 255 ? GetParam().FieldSlack : 1 + 128 / int(A);
             for (int Shift : {16, 8, 0})
                 ASSERT_NEAR(int((Got >> Shift) & 0xFF), int((Expected >> Shift) & 0xFF), Slack)
                     << Name << " " << X << "," << Y;
@@ -101,7 +112,48 @@ INSTANTIATE_TEST_SUITE_P(Files, TGdiPlusImageDecode,
                          ::testing::Values(TDecodeCase{"rgb.png", 0}, TDecodeCase{"rgba.png", 0},
                                            TDecodeCase{"pal.png", 0}, TDecodeCase{"rgb24.bmp", 0},
                                            TDecodeCase{"mono.bmp", 0}, TDecodeCase{"pal8.bmp", 0},
-                                           TDecodeCase{"rgb565.bmp", 1}));
+                                           TDecodeCase{"rgb565.bmp", 1}, TDecodeCase{"blocks.jpg", 1},
+                                           TDecodeCase{"grey.jpg", 1}, TDecodeCase{"pal.gif", 0},
+                                           TDecodeCase{"interlaced.gif", 0}, TDecodeCase{"rgb.tif", 0},
+                                           TDecodeCase{"rgba-lzw.tif", 0}, TDecodeCase{"mask4.ico", 0},
+                                           TDecodeCase{"alpha32.ico", 0}, TDecodeCase{"png.ico", 0}));
+
+// Each format draws its own pixels where it is put: opaque ones as they
+// are, transparent ones leave the canvas as it was.
+class TGdiPlusImageDraw : public TGpCanvas, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TGdiPlusImageDraw, DrawsItsPixelsAtNaturalSize) {
+    Make(40, 30);
+    GpImage* Image = LoadImageBytes(ReadFixture(GetParam()));
+    ASSERT_NE(Image, nullptr);
+    UINT W = 0, H = 0;
+    GdipGetImageWidth(Image, &W);
+    GdipGetImageHeight(Image, &H);
+    ASSERT_GT(W, 0u);
+    ASSERT_GT(H, 0u);
+    ASSERT_EQ(GdipDrawImageI(Graphics(), Image, 2, 3), GpStatus::Ok);
+    int Opaque = 0, Clear = 0;
+    for (UINT Y = 0; Y < H; ++Y)
+        for (UINT X = 0; X < W; ++X) {
+            ARGB P = 0;
+            GdipBitmapGetPixel(Image, static_cast<Integer>(X), static_cast<Integer>(Y), &P);
+            if (P >> 24 == 0xFF) {
+                ++Opaque;
+                EXPECT_EQ(Pixel(2 + int(X), 3 + int(Y)), P & 0xFFFFFF) << X << "," << Y;
+            } else if (P >> 24 == 0) {
+                ++Clear;
+                EXPECT_EQ(Pixel(2 + int(X), 3 + int(Y)), 0xFFFFFFu) << X << "," << Y;
+            }
+        }
+    EXPECT_GT(Opaque, 0);
+    EXPECT_EQ(Pixel(2 + int(W), 3), 0xFFFFFFu) << "nothing beside it";
+    EXPECT_EQ(Pixel(2, 3 + int(H)), 0xFFFFFFu) << "nothing below it";
+    GdipDisposeImage(Image);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, TGdiPlusImageDraw,
+                         ::testing::Values("blocks.jpg", "grey.jpg", "pal.gif", "interlaced.gif", "rgb.tif",
+                                           "rgba-lzw.tif", "mask4.ico", "alpha32.ico", "png.ico"));
 
 TEST_F(TGdiPlusImage, RefusesWhatItCannotDecode) {
     GpStatus S;
@@ -113,6 +165,39 @@ TEST_F(TGdiPlusImage, RefusesWhatItCannotDecode) {
     Png.resize(Png.size() / 2);
     EXPECT_EQ(LoadImageBytes(Png, &S), nullptr);
     EXPECT_EQ(S, GpStatus::UnknownImageFormat);
+    // Damaged and hostile files of the other formats.
+    auto Cut = [](const char* Name, std::size_t Keep) {
+        std::vector<std::uint8_t> D = ReadFixture(Name);
+        D.resize(std::min(D.size(), Keep));
+        return D;
+    };
+    const struct {
+        const char* Name;
+        std::vector<std::uint8_t> Data;
+    } Cases[] = {
+        {"a JPEG cut inside its header", Cut("blocks.jpg", 20)},
+        {"a JPEG marker alone", {0xFF, 0xD8, 0xFF}},
+        {"a GIF screen wider than allowed", {'G',  'I', 'F', '8', '9', 'a',  0x40, 0x9C, 1, 0, 0, 0, 0,
+                                             0x2C, 0,   0,   0,   0,   0x40, 0x9C, 1,    0, 0, 2, 0}},
+        {"a GIF frame past its end", {'G', 'I', 'F', '8', '9', 'a', 4, 0, 4, 0, 0, 0, 0, 0x2C, 0, 0}},
+        {"a GIF without a frame", {'G', 'I', 'F', '8', '7', 'a', 4, 0, 4, 0, 0, 0, 0, 0x3B}},
+        {"a GIF with a code size out of range",
+         {'G', 'I', 'F', '8', '7', 'a', 1, 0, 1, 0, 0, 0, 0, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 12, 0}},
+        {"an icon of no images", {0, 0, 1, 0, 0, 0}},
+        {"an icon pointing past its end",
+         {0, 0, 1, 0, 1, 0, 8, 8, 0, 0, 1, 0, 4, 0, 0xFF, 0, 0, 0, 22, 0, 0, 0}},
+        {"an icon cut inside its image", Cut("mask4.ico", 60)},
+        {"a TIFF header alone", {'I', 'I', 42, 0, 8, 0, 0, 0}},
+        {"a TIFF cut inside its directory", Cut("rgb.tif", 12)},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        GpStatus Status = GpStatus::Ok;
+        GpImage* Image = LoadImageBytes(C.Data, &Status);
+        EXPECT_EQ(Image, nullptr);
+        EXPECT_EQ(Status, GpStatus::UnknownImageFormat);
+        if (Image) GdipDisposeImage(Image);
+    }
 }
 
 TEST_F(TGdiPlusImage, DrawsAtNaturalSizeAndStretched) {
