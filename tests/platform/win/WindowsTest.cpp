@@ -339,6 +339,34 @@ TEST_F(TWinTest, ClickAndDoubleClickMessageOrder) {
     PumpMessages();
 }
 
+// A form behind a modal dialog is disabled: a press over one of its
+// controls reaches nothing and activates nothing, whether the form was
+// disabled before the press arrived or only while it waited in the queue.
+TEST_F(TWinTest, APressOverADisabledFormsChildReachesNothing) {
+    for (bool DisabledAfterQueued : {false, true}) {
+        SCOPED_TRACE(DisabledAfterQueued ? "disabled while queued" : "disabled before");
+        HWND Form = Create("form", WS_POPUP | WS_VISIBLE, 100, 100, 200, 100);
+        HWND Child = Create("child", WS_CHILD | WS_VISIBLE, 10, 10, 50, 20, Form);
+        HWND Dialog = Create("dialog", WS_POPUP | WS_VISIBLE, 400, 100, 100, 100);
+        SetActiveWindow(Dialog);
+        if (!DisabledAfterQueued) EnableWindow(Form, FALSE);
+        PumpMessages();
+        ClearLog();
+        InjectMouseButton(TInjectedButton::Left, true, 115, 115);
+        if (DisabledAfterQueued) EnableWindow(Form, FALSE);
+        InjectMouseButton(TInjectedButton::Left, false, 115, 115);
+        PumpMessages();
+        EXPECT_EQ(Filtered({WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK}, Child), Strings{});
+        EXPECT_EQ(Filtered({WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK}, Form), Strings{});
+        if (!DisabledAfterQueued) {
+            EXPECT_EQ(Filtered({WM_MOUSEACTIVATE, WM_ACTIVATE}, Form), Strings{});
+            EXPECT_EQ(GetActiveWindow(), Dialog);
+        }
+        DestroyWindow(Dialog);
+        DestroyWindow(Form);
+    }
+}
+
 TEST_F(TWinTest, DoubleClicksNeedTheClassStyle) {
     WNDCLASSA C{};
     C.lpfnWndProc = &TWinTest::RecordingProc;

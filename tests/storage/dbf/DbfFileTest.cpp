@@ -866,6 +866,9 @@ TEST(DbfFile, AWritableOpenCutsOffATornAppend) {
         {"exclusive, torn", pfExclusiveOpen, " th", " one  two \x1A"},
         {"shared, torn", pfReadWriteOpen, " th", " one  two \x1A"},
         {"read-only, torn", pfReadOnly, " th", " one  two  th"},
+        // A crash that grew the file by zeros before the record reached it.
+        {"exclusive, torn by zeros", pfExclusiveOpen, std::string(3, '\0'), " one  two \x1A"},
+        {"shared, torn by zeros", pfReadWriteOpen, std::string(3, '\0'), " one  two \x1A"},
         {"exclusive, end mark then junk", pfExclusiveOpen, "\x1Ajk", " one  two \x1Ajk"},
         {"exclusive, no end mark", pfExclusiveOpen, "", " one  two "},
     };

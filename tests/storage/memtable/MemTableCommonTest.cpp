@@ -128,21 +128,61 @@ TEST(MemTableCommon, RecordPoolKeepsValuesThroughDeletesAndGivesBlocksBack) {
             ++Kept;
         }
         EXPECT_EQ(Kept, T->GetRecordCount());
-        // New records fill the freed room and read back right.
+        const TkbmRecordPool* Pool = Store->GetRecordPool();
+        const std::size_t BlocksBefore = Pool ? Pool->GetBlockCount() : 0;
+        // New records fill the freed room and read back right; fewer than
+        // were deleted need no new block, though every freed slot sat in a
+        // block that was full before.
         for (int I = N; I < N + 500; ++I)
             AddRecord(T.get(), {Variant(I), Variant(AnsiString("n") + std::to_string(I))});
+        if (Pool) EXPECT_EQ(Pool->GetBlockCount(), BlocksBefore);
         ASSERT_TRUE(T->Locate("ID", Variant(N + 499), {}));
         EXPECT_EQ(T->FieldByName("TEXT")->GetAsString(), AnsiString("n") + std::to_string(N + 499));
         T->First();
         while (!T->IsEmpty())
             T->Delete();
-        if (const TkbmRecordPool* Pool = Store->GetRecordPool()) {
+        if (Pool) {
             EXPECT_EQ(Pool->GetLiveCount(), 0u);
             EXPECT_EQ(Pool->GetBlockCount(), 0u);
         }
         AddRecord(T.get(), {Variant(7), Variant(AnsiString("again"))});
         T->First();
         EXPECT_EQ(T->FieldByName("TEXT")->GetAsString(), "again");
+    }
+}
+
+// A block that was full takes records again once one of its records goes:
+// edits and deletes followed by as many new records need no new block,
+// however the freed slots lie.
+TEST(MemTableCommon, RecordPoolReusesRoomFreedInFullBlocks) {
+    for (std::size_t Size : {std::size_t(24), std::size_t(200)}) {
+        SCOPED_TRACE(Size);
+        TkbmRecordPool Pool(Size);
+        std::vector<void*> Recs;
+        // Three blocks filled to the last slot.
+        for (;;) {
+            void* R = Pool.Alloc();
+            ASSERT_NE(R, nullptr);
+            if (Pool.GetBlockCount() == 4) {
+                TkbmRecordPool::Free(R);
+                break;
+            }
+            Recs.push_back(R);
+        }
+        ASSERT_EQ(Pool.GetBlockCount(), 3u);
+        std::size_t Freed = 0;
+        for (std::size_t I = 0; I < Recs.size(); I += 3) {
+            TkbmRecordPool::Free(Recs[I]);
+            Recs[I] = nullptr;
+            ++Freed;
+        }
+        for (std::size_t I = 0; I < Freed; ++I)
+            Recs.push_back(Pool.Alloc());
+        EXPECT_EQ(Pool.GetBlockCount(), 3u);
+        EXPECT_EQ(Pool.GetLiveCount(), Recs.size() - Freed);
+        for (void* R : Recs)
+            if (R) TkbmRecordPool::Free(R);
+        EXPECT_EQ(Pool.GetLiveCount(), 0u);
     }
 }
 

@@ -12,6 +12,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -771,6 +772,31 @@ struct TWholeReader : TcxValueDefReader {
     }
 };
 
+// Each definition answers a value of its own, whatever its place: the
+// record's row times ten plus the definition's tag. A handler may run once,
+// at one row, on the value or the text of one definition.
+struct TTaggedReader : TcxValueDefReader {
+    TcxDataStorage* Storage = nullptr;
+    std::map<const TcxValueDef*, int> Tag;
+    std::size_t Row = 0;
+    std::size_t HandlerRow = 0;
+    const TcxValueDef* HandlerDef = nullptr;
+    bool OnText = false;
+    std::function<void()> Handler;
+    void Fire(TcxValueDef* Def, bool Text) {
+        if (Handler && Row == HandlerRow && Def == HandlerDef && Text == OnText)
+            std::exchange(Handler, nullptr)();
+    }
+    Variant GetValue(TcxValueDef* Def) override {
+        Fire(Def, false);
+        return Variant(static_cast<Integer>(Row) * 10 + Tag.at(Def));
+    }
+    AnsiString GetDisplayText(TcxValueDef* Def) override {
+        Fire(Def, true);
+        return "shown" + IntToStr(static_cast<Integer>(Row) * 10 + Tag.at(Def));
+    }
+};
+
 } // namespace
 
 // A read of every record that takes cells whole holds what a read of each
@@ -840,5 +866,66 @@ TEST(DataStorageWholeReadTest, AReadOfWholeRecordsHoldsWhatAReadOfEachValueHolds
         }
         EXPECT_EQ(Held[1], Held[0]);
         EXPECT_FALSE(Held[0].empty());
+    }
+}
+
+// A handler asked for a value or a display text in the middle of a load may
+// add or remove a column: the load must not go on over the steps planned
+// for the old columns (a removed definition would be read after it was
+// freed, an added one shifts every cell). Every record then holds the value
+// of every column that was there when it was read.
+TEST(DataStorageWholeReadTest, AHandlerThatChangesTheColumnsMidRecordLeavesEveryRecordWhole) {
+    struct TCase {
+        const char* Name;
+        bool OnText;
+        bool Remove; // else a column is added
+    };
+    const TCase Cases[] = {
+        {"a column added while a value is read", false, false},
+        {"a column removed while a value is read", false, true},
+        {"a column added while a text is read", true, false},
+        {"a column removed while a text is read", true, true},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TcxDataStorage Storage;
+        TTaggedReader R;
+        R.Storage = &Storage;
+        TcxValueDef* A = Storage.GetValueDefs()->Add(IntType(), true, nullptr, true);
+        TcxValueDef* B = Storage.GetValueDefs()->Add(IntType(), true, nullptr, true);
+        TcxValueDef* D = Storage.GetValueDefs()->Add(IntType(), true, nullptr, true);
+        R.Tag = {{A, 1}, {B, 2}, {D, 3}};
+        TcxValueDef* Added = nullptr;
+        R.HandlerRow = 2;
+        R.HandlerDef = A;
+        R.OnText = C.OnText;
+        R.Handler = [&] {
+            if (C.Remove) {
+                R.Tag.erase(B);
+                delete B;
+                B = nullptr;
+            } else {
+                Added = Storage.GetValueDefs()->Add(IntType(), true, nullptr, true);
+                R.Tag[Added] = 4;
+            }
+        };
+        Storage.BeginReadAll(&R);
+        for (R.Row = 0; R.Row < 5; ++R.Row)
+            Storage.LoadRecord(Storage.AppendRecord(), &R, true);
+        Storage.EndReadAll();
+        EXPECT_FALSE(R.Handler); // it ran
+        for (Integer Rec = 0; Rec < 5; ++Rec)
+            for (Integer I = 0; I < Storage.GetValueDefs()->GetCount(); ++I) {
+                TcxValueDef* Def = Storage.GetValueDefs()->GetItem(I);
+                SCOPED_TRACE(std::to_string(Rec) + ":" + std::to_string(R.Tag.at(Def)));
+                const Variant V = Storage.GetValue(Rec, Def);
+                if (Def == Added && Rec < 2) {
+                    EXPECT_TRUE(VarIsNull(V)); // not there when those were read
+                    continue;
+                }
+                ASSERT_FALSE(VarIsNull(V));
+                EXPECT_EQ(V.AsInteger(), Rec * 10 + R.Tag.at(Def));
+                EXPECT_EQ(Storage.GetDisplayText(Rec, Def), "shown" + IntToStr(Rec * 10 + R.Tag.at(Def)));
+            }
     }
 }
