@@ -582,7 +582,10 @@ void TfrmPattern::BuildComponents() {
     gridPreview->OnDrawCell = TDrawCellEvent(this, &TfrmPattern::gridPreviewDrawCell);
 
     // Every editor of the record, and the list, show the main window's
-    // archive.
+    // archive. The list reads the whole archive as it binds, which drops an
+    // edit still pending on the current record: one left by another window
+    // is posted first.
+    PostArchiveEdit();
     TDataSource* Archive = FMain->GetTables()->dsP;
     for (Integer I = 0; I < GetComponentCount(); ++I)
         if (auto* Edit = dynamic_cast<TcxCustomEdit*>(GetComponent(I)))
@@ -642,6 +645,11 @@ TDataSet* TfrmPattern::Archive() const {
     return FMain->GetTables()->tbPm;
 }
 
+void TfrmPattern::PostArchiveEdit() {
+    TDataSet* T = Archive();
+    if (T->GetState() == dsEdit || T->GetState() == dsInsert) T->CheckBrowseMode();
+}
+
 void TfrmPattern::PlayClickSound() {
     if (FMain->GetSoundOn()) FMain->PlaySound(SoundClick);
 }
@@ -680,6 +688,9 @@ void TfrmPattern::FormCreate(TObject*) {
 }
 
 void TfrmPattern::FormClose(TObject*, TCloseAction&) {
+    // What was typed into the record's details belongs to the record, however
+    // the window closes: the next list to read the archive would drop it.
+    PostArchiveEdit();
     FMain->GetTransfers()->EditorClosed();
     if (FSettings) {
         FSettings->WriteInteger(SettingsSection, "ClientHeight", GetClientHeight() + FHiddenHeight);

@@ -151,6 +151,8 @@ private:
     // Not the control's click: the sound a button plays when the switch is on.
     void PlayClickSound();
     TDataSet* Archive() const;
+    // Posts an edit pending on the current archive record.
+    void PostArchiveEdit();
 
     TfrmMain* FMain;
     std::unique_ptr<TIniFile> FSettings;

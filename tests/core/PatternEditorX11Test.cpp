@@ -4,6 +4,7 @@
 // in the selected reject colour inside the red outline; "Accept Changes and
 // Close Editor" writes them into the slot.
 #include "CoreTestSupport.h"
+#include "OutsideTool.h"
 #include "PatternEditorSupport.h"
 #include "controls/JvImageButton.h"
 #include "controls/JvTransparentButton.h"
@@ -232,6 +233,106 @@ TEST_F(PatternEditorX11Test, SaveAsClickedAppendsARecordOfThePattern) {
         EXPECT_EQ(Before + 1, Archive->FieldByName("IDX")->GetAsInteger());
         EXPECT_EQ(PatternToText(StripedPattern(20 + Before)), Archive->FieldByName("PATTERN")->GetAsString());
     }
+}
+
+// Details typed on a record the editor has just saved stay with it: the
+// road taken with the display's pointer and keys from the modes page's
+// editor (Save As, Show Details, two targets ticked, a location typed, Show
+// Pattern, Accept) to the patterns page's editor opened on the same record
+// (Accept), then the program closed and its pattern archive read by a
+// reader of its own.
+TEST_F(PatternEditorX11Test, DetailsTypedOnANewRecordOutliveTheNextEditor) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    TMessagesSeen Messages;
+    TkbmMemTable* Archive = Form->GetTables()->tbPm;
+    auto ShowPage = [&](TControl* Button, TcxTabSheet* Page) {
+        const TPoint P = Centre(Form, Button);
+        return ClickOnDisplay(Form->GetHandle(), P.X, P.Y, 1) &&
+               Pump([&] { return Form->pcMain->GetActivePage() == Page; });
+    };
+    auto Click = [](TfrmPattern* E, TControl* Control) {
+        const TPoint P = Centre(E, Control);
+        return ClickOnDisplay(E->GetHandle(), P.X, P.Y, 1);
+    };
+    // A click on a check box's mark, and the field it posts.
+    auto Tick = [&](TfrmPattern* E, const char* Name, const char* Field) {
+        auto* Box = PageComponent<TcxDBCheckBox>(E, Name);
+        if (Box == nullptr) return false;
+        const TPoint Mark = At(E, Box, 7, Box->GetHeight() / 2);
+        return ClickOnDisplay(E->GetHandle(), Mark.X, Mark.Y, 1) &&
+               Pump([&] { return !Archive->FieldByName(Field)->GetIsNull(); });
+    };
+    auto Location = [](TfrmPattern* E) { return PageComponent<TcxDBTextEdit>(E, "edLocation"); };
+
+    // The modes page's editor saves the pattern as a new record and fills
+    // in its details.
+    ASSERT_TRUE(ShowPage(Form->JvTransparentButton2, Form->tsModes));
+    bool Ran = false;
+    WhenPatternEditorRuns(Form, [&](TfrmPattern* E) {
+        Ran = true;
+        ASSERT_TRUE(Pump([&] { return IsOnDisplay(E->GetHandle()); }));
+        ASSERT_TRUE(Click(E, E->btnSaveAs));
+        ASSERT_TRUE(Pump([&] { return Archive->GetRecordCount() == 1 && Archive->GetState() == dsBrowse; }));
+        ASSERT_TRUE(Click(E, E->btnShowDetails));
+        ASSERT_TRUE(Pump([&] { return E->pcPattern->GetActivePage() == E->tsDetails; }));
+        ASSERT_TRUE(Pump([&] { return IsOnDisplay(Location(E)->GetHandle()); }));
+        ASSERT_TRUE(Tick(E, "cbFoils", "FOIL"));
+        ASSERT_TRUE(Tick(E, "cbGoldCoins", "AUCOINS"));
+        ASSERT_TRUE(Click(E, Location(E)));
+        ASSERT_TRUE(Pump([&] { return Location(E)->IsEditFocused(); }));
+        ASSERT_TRUE(TypeKeys(Location(E)->GetHandle(), {XK_D, XK_u, XK_n, XK_e, XK_s}));
+        ASSERT_TRUE(Pump([&] { return Location(E)->GetText() == "Dunes"; }));
+        ASSERT_TRUE(Click(E, E->btnShowPattern));
+        ASSERT_TRUE(Pump([&] { return E->pcPattern->GetActivePage() == E->tsPattern; }));
+        ASSERT_TRUE(Click(E, E->btnAcceptAndClose));
+        ASSERT_TRUE(Pump([&] { return E->GetModalResult() != mrNone; }));
+    });
+    const TPoint Edit = Centre(Form, PageComponent<TControl>(Form, "btnModeEditPattern"));
+    ASSERT_TRUE(ClickOnDisplay(Form->GetHandle(), Edit.X, Edit.Y, 1));
+    ASSERT_TRUE(Pump([&] { return Ran && ModalPatternEditor() == nullptr; }));
+    ASSERT_EQ(1, Archive->GetRecordCount());
+    EXPECT_EQ("Dunes", Archive->FieldByName("LOCATION")->GetAsString());
+
+    // The patterns page's editor, opened by a double click on SmartFind on
+    // the same record, shows the details and keeps them when accepted.
+    ASSERT_TRUE(ShowPage(Form->JvTransparentButton3, Form->tsPatterns));
+    Ran = false;
+    WhenPatternEditorRuns(Form, [&](TfrmPattern* E) {
+        Ran = true;
+        ASSERT_TRUE(Pump([&] { return IsOnDisplay(E->GetHandle()); }));
+        ASSERT_TRUE(Click(E, E->btnShowDetails));
+        ASSERT_TRUE(Pump([&] { return E->pcPattern->GetActivePage() == E->tsDetails; }));
+        EXPECT_TRUE(Pump([&] { return Location(E)->GetText() == "Dunes"; }));
+        EXPECT_TRUE(PageComponent<TcxDBCheckBox>(E, "cbFoils")->GetChecked());
+        EXPECT_TRUE(PageComponent<TcxDBCheckBox>(E, "cbGoldCoins")->GetChecked());
+        ASSERT_TRUE(Click(E, E->btnShowPattern));
+        ASSERT_TRUE(Pump([&] { return E->pcPattern->GetActivePage() == E->tsPattern; }));
+        ASSERT_TRUE(Click(E, E->btnAcceptAndClose));
+        ASSERT_TRUE(Pump([&] { return E->GetModalResult() != mrNone; }));
+    });
+    const TPoint SmartFind = Centre(Form, Form->gridPSmartfind);
+    ASSERT_TRUE(ClickOnDisplay(Form->GetHandle(), SmartFind.X, SmartFind.Y, 1) &&
+                ClickOnDisplay(Form->GetHandle(), SmartFind.X, SmartFind.Y, 1));
+    ASSERT_TRUE(Pump([&] { return Ran && ModalPatternEditor() == nullptr; }));
+    EXPECT_EQ("Dunes", Archive->FieldByName("LOCATION")->GetAsString());
+    EXPECT_TRUE(Archive->FieldByName("FOIL")->GetAsBoolean());
+    EXPECT_TRUE(Archive->FieldByName("AUCOINS")->GetAsBoolean());
+    EXPECT_TRUE(Messages.Texts.empty()) << Messages.Texts.front();
+
+    // Closed, and the archive as another reader finds it.
+    const TPoint Exit = Centre(Form, Form->btnExit);
+    ASSERT_TRUE(ClickOnDisplay(Form->GetHandle(), Exit.X, Exit.Y, 1));
+    ASSERT_TRUE(Pump([&] { return Application->GetTerminated(); }));
+    Form->Free();
+    Form = nullptr;
+    std::string Out;
+    ASSERT_EQ(0, RunCommand("/usr/bin/python3 -c 'import dbfread, sys\n"
+                            "for r in dbfread.DBF(sys.argv[1] + \"/patterns.dbf\", lowernames=True):\n"
+                            "    print(r[\"location\"], r[\"foil\"], r[\"aucoins\"])' '" +
+                                Dir.OS() + "'",
+                            Out))
+        << Out;
+    EXPECT_EQ("Dunes True True\n", Out);
 }
 
 } // namespace
