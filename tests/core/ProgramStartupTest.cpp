@@ -7,8 +7,10 @@
 #include "core/ProgramDirectory.h"
 #include "core/hid/HidTestSupport.h"
 #include "corelib/JclUnitVersioning.h"
+#include "platform/os/PlatformOS.h"
 #include "platform/rtl/Resources.h"
 #include "platform/vcl/Forms.h"
+#include "platform/win/Gdi.h"
 #include "platform/win/Headless.h"
 #include "report/designer/frDesign.h"
 #include "report/engine/frGlobals.h"
@@ -19,6 +21,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 void ResetWindowSystem();
 
@@ -81,6 +84,36 @@ TEST(ProgramStartup, ARunWithoutADisplayLeavesLaterWindowsToBePainted) {
         Form->Free();
         ResetWindowSystem();
     }
+}
+
+// The drag code finds the screen's drag and multi-drag cursors in slots 368
+// to 371 once the program has started.
+TEST(ProgramStartup, TheDragCursorSlotsAreSetAtStart) {
+    InitHeadlessHid();
+    TNoDisplayScope NoDisplay;
+    TCoreTempDir Home;
+    TProgramDirectoryScope Scope(Home.Path());
+    InitPlatformOS();
+    InitApplication();
+    auto MakeCursor = [] {
+        HBITMAP Mask = CreateBitmap(16, 32, 1, 1, nullptr);
+        ICONINFO Info{};
+        Info.fIcon = FALSE;
+        Info.hbmMask = Mask;
+        HCURSOR H = CreateIconIndirect(&Info);
+        DeleteObject(Mask);
+        return H;
+    };
+    // Cursors of their own, so that each slot shows which one it took.
+    const HCURSOR Drag = MakeCursor(), MultiDrag = MakeCursor();
+    Screen->SetCursors(crDrag, Drag);
+    Screen->SetCursors(crMultiDrag, MultiDrag);
+    std::vector<HCURSOR> Slots;
+    RunKeldro([&](TfrmMain*) {
+        for (Integer Slot : {368, 369, 370, 371})
+            Slots.push_back(Screen->GetCursors(Slot));
+    });
+    EXPECT_EQ(Slots, (std::vector<HCURSOR>{MultiDrag, Drag, MultiDrag, MultiDrag}));
 }
 
 // The support library's units register their versions while the program
