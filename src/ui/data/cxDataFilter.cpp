@@ -163,6 +163,9 @@ void TcxDataFilterValueList::Load(Integer AItemIndex) {
         TcxCustomDataField* Field = Controller->GetItemField(AItemIndex);
         const Integer Count = Controller->GetRecordCount();
         std::vector<TcxFilterValueItem> Entries;
+        // Added in one batch, also when a value read fails part way: the
+        // list keeps what was read before the failure.
+        ScopeGuard AddRead([&] { AddValues(Entries); });
         for (Integer R = 0; R < Count; ++R) {
             Variant V = Controller->GetFilterDataValue(R, Field);
             if (Criteria->IsNullValue(V))
@@ -171,7 +174,6 @@ void TcxDataFilterValueList::Load(Integer AItemIndex) {
                 Entries.push_back(
                     TcxFilterValueItem{fviValue, V, Controller->GetFilterValueListText(R, AItemIndex)});
         }
-        AddValues(Entries);
     }
     if (Blanks) {
         Add(fviBlanks, Null(), cxFilterLoadString(cxSFilterBoxBlanksCaption));

@@ -182,4 +182,36 @@ TEST(DataFilterValueList, EventMayChangeTheList) {
     EXPECT_EQ(Texts(*L), (std::vector<std::string>{"(All)", "(Custom...)", "hook 1", "1", "2"}));
 }
 
+// A value that cannot be read passes its error to the caller; the list
+// keeps the entries of the records read before it, in order and once each.
+class TFailingFilterDataController : public TFilterDataController {
+public:
+    Integer FailAt = -1;
+    Variant GetFilterDataValue(Integer RecordIndex, TcxCustomDataField* Field) override {
+        if (RecordIndex == FailAt) throw Exception("unreadable");
+        return TFilterDataController::GetFilterDataValue(RecordIndex, Field);
+    }
+};
+
+TEST(DataFilterValueList, AFailedReadKeepsTheEntriesReadBeforeIt) {
+    struct TCase {
+        Integer FailAt;
+        std::vector<std::string> Expected;
+    };
+    const TCase Cases[] = {
+        {0, {"(All)", "(Custom...)"}},
+        {3, {"(All)", "(Custom...)", "a", "b"}},
+        {4, {"(All)", "(Custom...)", "a", "b", "c"}},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.FailAt);
+        TFailingFilterDataController C;
+        C.Fill({{"b", 0}, {"a", 0}, {"b", 0}, {"c", 0}, {"d", 0}});
+        C.FailAt = Case.FailAt;
+        std::unique_ptr<TcxFilterValueList> L(C.GetFilter()->CreateValueList());
+        EXPECT_THROW(static_cast<TcxDataFilterValueList*>(L.get())->Load(0), Exception);
+        EXPECT_EQ(Texts(*L), Case.Expected);
+    }
+}
+
 } // namespace
