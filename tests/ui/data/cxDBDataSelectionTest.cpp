@@ -148,6 +148,29 @@ TEST(DBDataSelectionTest, DeletedRecordsLeaveTheSelection) {
     EXPECT_EQ(G.C.GetSelectedCount(), 0);
 }
 
+// A deleted record takes the anchor with it when it was the anchor; a
+// range is then no longer selected from a record that is gone. Deleting
+// another selected record keeps the anchor.
+TEST(DBDataSelectionTest, DeletingTheAnchorRecordClearsTheAnchor) {
+    struct TCase {
+        const char* Name;
+        int Deleted; // IDX
+        bool AnchorKept;
+    };
+    for (const TCase& C : {TCase{"the anchor", 4, false}, TCase{"another selected record", 6, true}}) {
+        SCOPED_TRACE(C.Name);
+        TGridMode G(10, 10);
+        G.C.SelectAll();
+        G.C.SetSelectionAnchor(G.RowOf(4));
+        ASSERT_TRUE(G.C.IsSelectionAnchorExist());
+        G.T.Table.First();
+        G.T.Table.MoveBy(C.Deleted - 1);
+        G.T.Table.Delete();
+        EXPECT_EQ(G.C.IsSelectionAnchorExist(), C.AnchorKept);
+        EXPECT_EQ(G.C.GetDBSelection()->GetAnchorBookmark().empty(), !C.AnchorKept);
+    }
+}
+
 TEST(DBDataSelectionTest, BookmarksOnlyInGridMode) {
     TGridMode G(5, 5);
     G.C.SetMultiSelect(false);
