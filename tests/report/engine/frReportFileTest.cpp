@@ -481,9 +481,9 @@ TEST_F(ReportFile, GeometryNoPageCanHoldIsRefusedAsItIsRead) {
         const auto& Objects = Pages(R)->GetPage(0)->Objects;
         const bool BandKept = !Objects.empty() && Objects[0]->Name == "data";
         EXPECT_EQ(BandKept, !C.Lost);
-        if (C.Lost)
-            EXPECT_EQ(Messages(), std::vector<AnsiString>{"Error|The report is damaged: these objects could "
-                                                          "not be read and were left out:\rdata\r"});
+        const std::vector<AnsiString> Told{"Error|The report is damaged: these objects could not be read and "
+                                           "were left out:\rdata\r"};
+        EXPECT_EQ(Messages(), C.Lost ? Told : std::vector<AnsiString>{});
         R.PrepareReport();
     }
     // The fuzz seed: its first byte picks the report stream form.
