@@ -52,6 +52,8 @@ bool KeepDamagedTable(const AnsiString& Directory, TTableDamage& Damage, bool Mo
     const AnsiString Dbf = InDir(Directory, Base + ".dbf"), Dbt = InDir(Directory, Base + ".dbt");
     const AnsiString KeptDbf = InDir(Directory, Kept + ".dbf"), KeptDbt = InDir(Directory, Kept + ".dbt");
     const bool Memo = FileExists(Dbt);
+    // Memos that could not be read because there is no memo file at all.
+    Damage.MemoMissing = !Memo;
     // Only a file is kept aside: a folder of that name is not the table's.
     if (!FileExists(Dbf)) return false;
     if (Move) {
@@ -157,6 +159,13 @@ AnsiString MemoOf(const AnsiString& TableFileName) {
     return ChangeFileExt(TableFileName, ".dbt");
 }
 
+// A reason is set inside brackets that the sentence's own full stop closes.
+AnsiString WithoutFullStop(AnsiString S) {
+    while (!S.empty() && S.back() == '.')
+        S.pop_back();
+    return S;
+}
+
 AnsiString KeptText(const TTableDamage& D) {
     AnsiString S = "\"" + D.KeptAs + "\"";
     if (D.HasMemo) S += " and \"" + MemoOf(D.KeptAs) + "\"";
@@ -170,7 +179,8 @@ AnsiString DamageMessage(const std::vector<TTableDamage>& Damage) {
     for (const TTableDamage& D : Damage) {
         if (!Text.empty()) Text += "\n\n";
         if (!D.Reason.empty()) {
-            Text += "The table \"" + D.FileName + "\" is damaged and cannot be read (" + D.Reason + ").";
+            Text += "The table \"" + D.FileName + "\" is damaged and cannot be read (" +
+                    WithoutFullStop(D.Reason) + ").";
             if (!D.KeptAs.empty())
                 Text += "\nIt is kept unchanged as " + KeptText(D) +
                         "; an empty table takes its place and is saved when Keldro closes.";
@@ -191,7 +201,12 @@ AnsiString DamageMessage(const std::vector<TTableDamage>& Damage) {
                     (D.OutOfRange == 1 ? "it is" : "they are") +
                     "; a saved copy holding one is refused when it is loaded.";
         }
-        if (D.ShortMemos > 0) {
+        if (D.ShortMemos > 0 && D.MemoMissing) {
+            if (!What.empty()) What += "\n";
+            What += "The memo file \"" + MemoOf(D.FileName) +
+                    "\" is missing: " + Plural(D.ShortMemos, "memo", "memos") + " of \"" + D.FileName +
+                    "\" (descriptions, pictures, patterns) " + (D.ShortMemos == 1 ? "is" : "are") + " lost.";
+        } else if (D.ShortMemos > 0) {
             if (!What.empty()) What += "\n";
             What += "The memo file \"" + MemoOf(D.FileName) +
                     "\" is cut short: " + Plural(D.ShortMemos, "memo", "memos") + " of \"" + D.FileName +

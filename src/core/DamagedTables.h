@@ -33,6 +33,7 @@ struct TTableDamage {
     Integer BadValues = 0;  // values that could not be taken and are left empty
     Integer OutOfRange = 0; // values outside their range, kept as they are
     Integer ShortMemos = 0; // memos the memo file could not give whole
+    bool MemoMissing = false; // there was no memo file when it was kept aside
 };
 
 // The first "Base.damaged[N]" of Directory (no trailing separator) with
@@ -40,9 +41,9 @@ struct TTableDamage {
 AnsiString FreeDamagedBase(const AnsiString& Directory, const AnsiString& Base);
 
 // Keeps the table TableFileName ("prefer.dbf") of Directory and its memo
-// file aside: renamed when Move, copied otherwise. Fills KeptAs and HasMemo;
-// false (and KeptAs empty) when it could not be done, in which case nothing
-// was changed.
+// file aside: renamed when Move, copied otherwise. Fills KeptAs, HasMemo and
+// MemoMissing; false (and KeptAs empty) when it could not be done, in which
+// case nothing was changed.
 bool KeepDamagedTable(const AnsiString& Directory, TTableDamage& Damage, bool Move);
 
 // Whether the open table's header agrees with its fields: a record is the

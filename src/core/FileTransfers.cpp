@@ -75,6 +75,11 @@ void WriteFileBytes(const AnsiString& FileName, const std::vector<Byte>& Bytes) 
     throw EInOutError(Format("\"%s\" is not %s file", {ShownPath(FileName), What}), 0);
 }
 
+// A whole file of the right kind whose values the detector would not take.
+[[noreturn]] void RefuseRange(const AnsiString& FileName) {
+    throw EInOutError(Format("\"%s\" holds a value out of range", {ShownPath(FileName)}), 0);
+}
+
 } // namespace
 
 const TDeviceFileKind UniversalSettingsFileKind = {"glb", "E-Trac Universal Settings files (*.glb)|*.glb"};
@@ -117,7 +122,7 @@ void TFileTransfers::ImportMode(Integer Mode, const AnsiString& FileName) {
     const std::vector<Byte> B = ReadBytes(FileName, ModeFileSize + 1);
     if (!IsModeFile(B)) Refuse(FileName, "a mode");
     const TModeFileContent C = ParseModeFile(B);
-    if (!ModeInRange(C.Values)) Refuse(FileName, "a mode");
+    if (!ModeInRange(C.Values)) RefuseRange(FileName);
     TDataSet* T = FTables->Live(Mode);
     EditAndPost(T, [&] {
         AssignMode(T, LiveModeNames(), C.Values);

@@ -12,6 +12,7 @@
 #include "platform/db/Field.h"
 #include "platform/rtl/Files.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Forms.h"
 #include "storage/dbf/Dbf.h"
 #include "storage/memtable/MemTable.h"
 
@@ -24,6 +25,8 @@
 #include <functional>
 #include <random>
 #include <strings.h>
+
+void ResetWindowSystem();
 
 namespace {
 
@@ -128,7 +131,7 @@ void PutInFirstRecord(std::vector<Byte>& Table, const char* Field, const std::st
     std::memcpy(&Table[Header + Offset + Size - Text.size()], Text.data(), Text.size());
 }
 
-enum class TDamage { Truncated, GarbageHeader, JunkValue, MemoCut };
+enum class TDamage { Truncated, GarbageHeader, JunkValue, MemoCut, MemoMissing };
 
 struct TCase {
     const char* What;
@@ -199,9 +202,15 @@ TEST_P(DamagedTablesTest, TheWindowOpensTheUserIsToldAndTheFileIsKeptAside) {
     case TDamage::MemoCut:
         Memo.resize(600);
         break;
+    case TDamage::MemoMissing:
+        break;
     }
     WriteFileBytes(Dbf, Table);
-    WriteFileBytes(Dbt, Memo);
+    const bool MemoGone = C.Damage == TDamage::MemoMissing;
+    if (MemoGone)
+        ASSERT_TRUE(DeleteFile(Dbt));
+    else
+        WriteFileBytes(Dbt, Memo);
 
     const std::size_t Damaged = static_cast<std::size_t>(
         std::find(std::begin(AllTables), std::end(AllTables), C.Table) - std::begin(AllTables));
@@ -214,8 +223,11 @@ TEST_P(DamagedTablesTest, TheWindowOpensTheUserIsToldAndTheFileIsKeptAside) {
     const AnsiString& Text = S.Messages[0];
     const bool Whole = C.Damage == TDamage::Truncated || C.Damage == TDamage::GarbageHeader;
     const bool Kept = C.Damage == TDamage::JunkValue && C.Table != TStoredTable::Patterns;
-    const AnsiString Named = C.Damage == TDamage::MemoCut ? Base + ".dbt" : Base + ".dbf";
+    const bool MemoNamed = C.Damage == TDamage::MemoCut || MemoGone;
+    const AnsiString Named = MemoNamed ? Base + ".dbt" : Base + ".dbf";
     EXPECT_NE(AnsiString::npos, Text.find("\"" + Named + "\"")) << Text;
+    if (MemoNamed)
+        EXPECT_NE(AnsiString::npos, Text.find(MemoGone ? "\" is missing: " : "\" is cut short: ")) << Text;
     EXPECT_EQ(AnsiString::npos, Text.find('\\')) << "paths as the system writes them: " << Text;
     if (Kept) {
         EXPECT_NE(AnsiString::npos, Text.find("outside the allowed range and is kept as it is")) << Text;
@@ -229,9 +241,12 @@ TEST_P(DamagedTablesTest, TheWindowOpensTheUserIsToldAndTheFileIsKeptAside) {
     }
     EXPECT_NE(AnsiString::npos, Text.find("\"" + Base + ".damaged.dbf\"")) << Text;
 
-    // The damaged pair is kept as it was.
+    // The damaged pair is kept as it was (a missing memo file stays missing).
     EXPECT_EQ(Table, ReadFileBytes(Dir / (Base + ".damaged.dbf")));
-    EXPECT_EQ(Memo, ReadFileBytes(Dir / (Base + ".damaged.dbt")));
+    if (MemoGone)
+        EXPECT_FALSE(fs::exists(fs::path(Dir.OS()) / (std::string(Base) + ".damaged.dbt")));
+    else
+        EXPECT_EQ(Memo, ReadFileBytes(Dir / (Base + ".damaged.dbt")));
 
     // The other tables loaded whole; the damaged one as far as it reads.
     for (std::size_t K = 0; K < 5; ++K) {
@@ -264,13 +279,14 @@ std::vector<TCase> Cases() {
             V.push_back({"32 random bytes over the header", T, TDamage::GarbageHeader, Seed});
         V.push_back({"a junk value", T, TDamage::JunkValue});
         V.push_back({"the memo file cut to 600 bytes", T, TDamage::MemoCut});
+        V.push_back({"the memo file missing", T, TDamage::MemoMissing});
     }
     return V;
 }
 
 std::string CaseName(const ::testing::TestParamInfo<TCase>& I) {
     const TCase& C = I.param;
-    const char* D[] = {"Truncated", "GarbageHeader", "JunkValue", "MemoCut"};
+    const char* D[] = {"Truncated", "GarbageHeader", "JunkValue", "MemoCut", "MemoMissing"};
     return std::string(BaseName(C.Table)) + "_" + D[static_cast<int>(C.Damage)] +
            (C.Seed != 0 ? std::to_string(C.Seed) : std::string());
 }
@@ -291,6 +307,71 @@ TEST(DamagedTables, ASecondDamageTakesTheNextFreeName) {
     }
 }
 
+// A name is free only when neither file of the pair is there: a file left
+// over alone, either of the two, is not overwritten by the next damaged
+// table or its memo.
+TEST(DamagedTables, AFileLeftOverAloneTakesItsNameOutOfUse) {
+    for (const char* Leftover : {"prefer.damaged.dbt", "prefer.damaged.dbf"}) {
+        SCOPED_TRACE(Leftover);
+        TCoreTempDir Dir;
+        StartProgram(Dir);
+        ASSERT_TRUE(FileExists(Dir / "prefer.dbt"));
+        const std::vector<Byte> Memo = ReadFileBytes(Dir / "prefer.dbt");
+        const std::vector<Byte> Old(64, 0x5A);
+        WriteFileBytes(Dir / Leftover, Old);
+        WriteFileBytes(Dir / "prefer.dbf", std::vector<Byte>(100, 0x41));
+        const TStart S = StartProgram(Dir);
+        ASSERT_EQ(1u, S.Messages.size());
+        EXPECT_NE(AnsiString::npos, S.Messages[0].find("\"prefer.damaged2.dbf\" and \"prefer.damaged2.dbt\""))
+            << S.Messages[0];
+        EXPECT_EQ(Old, ReadFileBytes(Dir / Leftover));
+        EXPECT_EQ(std::vector<Byte>(100, 0x41), ReadFileBytes(Dir / "prefer.damaged2.dbf"));
+        EXPECT_EQ(Memo, ReadFileBytes(Dir / "prefer.damaged2.dbt"));
+    }
+}
+
+// A value at either end of its column's range is in range; one past either
+// end is counted, once for its row.
+TEST(DamagedTables, ValuesAtTheEndsOfTheirRangeAreInRange) {
+    InitApplication();
+    {
+        TTestTables Tables;
+        struct TCase {
+            const char* What;
+            Integer Past;   // how far past each end the values lie
+            Integer PerRow; // what each row counts
+        };
+        const TCase Cases[] = {{"at the ends", 0, 0}, {"one past each end", 1, 1}};
+        std::size_t Ranged = 0;
+        for (TStoredTable T : AllTables) {
+            SCOPED_TRACE(BaseName(T));
+            TkbmMemTable* M = Tables->Mirror(T);
+            const std::vector<TTableColumn>& Layout = StoredLayout(T);
+            for (const TCase& C : Cases) {
+                SCOPED_TRACE(C.What);
+                M->EmptyTable();
+                Integer Rows = 0;
+                for (const TTableColumn& Column : Layout) {
+                    if (Column.Min == 0 && Column.Max == 0) continue;
+                    TField* F = M->FindField(Column.Name);
+                    ASSERT_NE(nullptr, F) << Column.Name;
+                    for (Integer V : {Column.Min - C.Past, Column.Max + C.Past}) {
+                        M->Append();
+                        F->SetAsInteger(V);
+                        M->Post();
+                        ++Rows;
+                    }
+                }
+                if (C.Past == 0) Ranged += static_cast<std::size_t>(Rows / 2);
+                EXPECT_EQ(Rows * C.PerRow, CountOutOfRange(M, Layout));
+            }
+            M->EmptyTable();
+        }
+        EXPECT_GT(Ranged, 10u) << "the tables have ranged columns to try";
+    }
+    ResetWindowSystem();
+}
+
 TEST(DamagedTables, TheMessageSaysWhatHappensToEachFile) {
     TTableDamage Unreadable;
     Unreadable.FileName = "prefer.dbf";
@@ -305,18 +386,27 @@ TEST(DamagedTables, TheMessageSaysWhatHappensToEachFile) {
     Memos.BadValues = 1;
     Memos.KeptAs = "backup.damaged.dbf";
     Memos.HasMemo = true;
-    EXPECT_EQ("The table \"prefer.dbf\" is damaged and cannot be read (Invalid DBF file.).\n"
+    TTableDamage NoMemoFile;
+    NoMemoFile.FileName = "modes.dbf";
+    NoMemoFile.ShortMemos = 3;
+    NoMemoFile.MemoMissing = true;
+    NoMemoFile.KeptAs = "modes.damaged.dbf";
+    EXPECT_EQ("The table \"prefer.dbf\" is damaged and cannot be read (Invalid DBF file).\n"
               "It is kept unchanged as \"prefer.damaged.dbf\" and \"prefer.damaged.dbt\"; an empty table "
               "takes its place and is saved when Keldro closes.\n\n"
-              "The table \"prefer.dbf\" is damaged and cannot be read (Invalid DBF file.).\n"
+              "The table \"prefer.dbf\" is damaged and cannot be read (Invalid DBF file).\n"
               "It could not be moved aside, so it stays as it is: its list stays empty and is not saved "
               "when Keldro closes.\n\n"
               "1 value in \"backup.dbf\" could not be read and is left empty.\n"
               "The memo file \"backup.dbt\" is cut short: 4 memos of \"backup.dbf\" (descriptions, "
               "pictures, patterns) are lost or incomplete.\n"
               "The files as they were are kept unchanged as \"backup.damaged.dbf\" and "
-              "\"backup.damaged.dbt\"; the table is saved anew when Keldro closes.",
-              DamageMessage({Unreadable, Stuck, Memos}));
+              "\"backup.damaged.dbt\"; the table is saved anew when Keldro closes.\n\n"
+              "The memo file \"modes.dbt\" is missing: 3 memos of \"modes.dbf\" (descriptions, pictures, "
+              "patterns) are lost.\n"
+              "The files as they were are kept unchanged as \"modes.damaged.dbf\"; the table is saved anew "
+              "when Keldro closes.",
+              DamageMessage({Unreadable, Stuck, Memos, NoMemoFile}));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "core/ModeFile.h"
 #include "core/PatternFile.h"
 #include "core/PatternSlots.h"
+#include "core/ProgramDirectory.h"
 #include "core/ProgramTables.h"
 #include "core/UniversalSettingsFile.h"
 #include "platform/db/Field.h"
@@ -178,17 +179,38 @@ TEST_F(FileTransfersTest, RefusedModeFilesChangeNothing) {
                   {{"empty", 0, 0, 0},
                    {"28 bytes", 28, 0, 0},
                    {"301 bytes", 301, 0, 0},
-                   {"303 bytes", 303, 0, 0},
+                   {"one byte past the layout, the rest as it was", 303, 999, 0},
                    {"a wrong sum", 302, 298, 0x12},
                    {"a pattern byte changed", 302, 100, 0x5A},
                    {"the gain changed", 302, 16, 12}},
                   Import);
-    // Out-of-range values under a right sum.
+    // Out-of-range values under a right sum: the file is a mode file, and
+    // the user is told what is wrong with it.
     for (const TModeValues& Bad : {TModeValues{0, {}, {}, {}, 12, 13, {}, {}, {}, {}},
                                    TModeValues{31, {}, {}, {}, 12, 13, {}, {}, {}, {}},
+                                   TModeValues{99, {}, {}, {}, 12, 13, {}, {}, {}, {}},
                                    TModeValues{11, {}, {}, {}, 31, 13, {}, {}, {}, {}},
-                                   TModeValues{11, {}, {}, {}, 12, 0, {}, {}, {}, {}}})
+                                   TModeValues{11, {}, {}, {}, 12, 0, {}, {}, {}, {}}}) {
         ExpectRefused(BuildModeFile(Bad, StripedPattern(5)), {{"out of range", 302, 999, 0}}, Import);
+        try {
+            Import(Dir / "bad");
+            ADD_FAILURE() << "taken";
+        } catch (const EInOutError& E) {
+            EXPECT_EQ("\"" + ShownPath(Dir / "bad") + "\" holds a value out of range", E.GetMessage());
+        }
+    }
+    // A file that is not whole is still told so.
+    {
+        std::vector<Byte> Spoiled = BuildModeFile(V, AllRejectPattern());
+        Spoiled[298] ^= 0x12;
+        WriteFileBytes(Dir / "bad", Spoiled);
+        try {
+            Import(Dir / "bad");
+            ADD_FAILURE() << "taken";
+        } catch (const EInOutError& E) {
+            EXPECT_EQ("\"" + ShownPath(Dir / "bad") + "\" is not a mode file", E.GetMessage());
+        }
+    }
     // Noise, and a huge file of 0xFF of which only the start is read.
     std::vector<Byte> Noise(4096);
     for (std::size_t I = 0; I < Noise.size(); ++I)
@@ -235,7 +257,7 @@ TEST_F(FileTransfersTest, PatternFileSumsAndRefusedImports) {
                   {{"empty", 0, 0, 0},
                    {"20 bytes", 20, 0, 0},
                    {"273 bytes", 273, 0, 0},
-                   {"275 bytes", 275, 0, 0},
+                   {"one byte past the layout, the rest as it was", 275, 999, 0},
                    {"a wrong sum", 274, 270, 0x00},
                    {"a pattern byte changed", 274, 16, 0x00}},
                   [&](const AnsiString& Name) { Files->ImportPattern(4, Name); });
