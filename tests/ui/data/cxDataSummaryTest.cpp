@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 
 namespace {
@@ -366,4 +367,111 @@ TEST(DataSummaryTest, AfterSummaryWaitsForLoadingAndSkipsPatterns) {
     C.GetSummary()->Recalculate(false);
     EXPECT_EQ(Calls, 0);
     C.SetMasterRelation(nullptr, -1);
+}
+
+// A summary copied onto another controller's takes its three collections,
+// options and events; each item keeps its format, kind, position and text
+// event and links the item of its new controller that stands where the
+// source's did, so the copy sums its own records.
+TEST(DataSummaryTest, ACopiedSummaryTakesEverySettingOntoItsOwnControllersItems) {
+    // Items known by an ID both controllers share, as a grid's columns are.
+    std::map<const TObject*, Integer> Ids;
+    struct TIdController : TTestDataController {
+        std::map<const TObject*, Integer>* Ids = nullptr;
+        Integer GetItemID(TObject* Item) override {
+            auto It = Ids->find(Item);
+            return It == Ids->end() ? -1 : It->second;
+        }
+    };
+    struct TSide {
+        TSide(std::map<const TObject*, Integer>& Ids, const std::vector<double>& Values) {
+            C.Ids = &Ids;
+            C.AddColumn(StringType());
+            C.AddColumn(FloatType());
+            for (Integer I = 0; I < 2; ++I)
+                Ids[C.GetItem(I)] = 100 + I;
+            C.SetRecordCount(static_cast<Integer>(Values.size()));
+            for (std::size_t R = 0; R < Values.size(); ++R) {
+                C.SetValue(static_cast<Integer>(R), 0, Variant("x"));
+                C.SetValue(static_cast<Integer>(R), 1, Variant(Values[R]));
+            }
+        }
+        TcxDataSummaryItem* AddFooter(TcxSummaryKind Kind) {
+            TcxDataSummaryItem* S = C.GetSummary()->GetFooterSummaryItems()->Add();
+            S->SetItemLink(C.GetItem(1));
+            S->SetKind(Kind);
+            return S;
+        }
+        TIdController C;
+    };
+    TSide From(Ids, {1, 2});
+    TSide To(Ids, {10, 20, 30});
+    TcxDataSummaryItem* Sum = From.AddFooter(skSum);
+    Sum->SetFormat("S=0.0");
+    int Texts = 0, Summaries = 0, Afters = 0;
+    Sum->OnGetText = [&](TcxDataSummaryItem*, const Variant&, bool, AnsiString& Text) {
+        ++Texts;
+        Text += "!";
+    };
+    From.C.GetSummary()->GetFooterSummaryItems()->OnSummary =
+        [&](TcxDataSummaryItems*, const TcxSummaryEventArguments&, TcxSummaryEventOutArguments&) { ++Summaries; };
+    From.C.GetSummary()->OnAfterSummary = [&](TcxDataSummary*) { ++Afters; };
+    TcxDataSummaryItem* Count = From.C.GetSummary()->GetDefaultGroupSummaryItems()->Add();
+    Count->SetItemLink(From.C.GetItem(1));
+    Count->SetKind(skCount);
+    Count->SetPosition(spFooter);
+    From.C.GetSummary()->SetOptions(TcxSummaryOptions{soNullIgnore});
+
+    To.C.GetSummary()->Assign(From.C.GetSummary());
+
+    TcxDataSummary* S = To.C.GetSummary();
+    ASSERT_EQ(S->GetFooterSummaryItems()->GetCount(), 1);
+    TcxDataSummaryItem* Copy = S->GetFooterSummaryItems()->Items(0);
+    EXPECT_EQ(Copy->GetItemLink(), To.C.GetItem(1));
+    EXPECT_EQ(Copy->GetKind(), skSum);
+    EXPECT_EQ(Copy->GetFormat(), "S=0.0");
+    ASSERT_EQ(S->GetDefaultGroupSummaryItems()->GetCount(), 1);
+    TcxDataSummaryItem* CountCopy = S->GetDefaultGroupSummaryItems()->Items(0);
+    EXPECT_EQ(CountCopy->GetItemLink(), To.C.GetItem(1));
+    EXPECT_EQ(CountCopy->GetKind(), skCount);
+    EXPECT_EQ(CountCopy->GetPosition(), spFooter);
+    EXPECT_EQ(S->GetOptions(), TcxSummaryOptions{soNullIgnore});
+    Texts = Summaries = Afters = 0;
+    S->Recalculate(false);
+    EXPECT_EQ(S->GetFooterSummaryText(0), "S=60.0!");
+    EXPECT_GT(Texts, 0);
+    EXPECT_EQ(Summaries, 3) << "once a record of the copy's own";
+    EXPECT_EQ(Afters, 1);
+}
+
+// While the after-summary event runs, a recalculation it asks for is
+// ignored: the event fires once a calculation.
+TEST(DataSummaryTest, ARecalculationAskedForInsideTheAfterSummaryEventIsIgnored) {
+    TSummaryFixture F({{"a", 1}, {"b", 2}});
+    F.AddFooter(skSum);
+    int Calls = 0;
+    F.C.GetSummary()->OnAfterSummary = [&](TcxDataSummary* S) {
+        // Bounded, so that a broken guard fails here rather than overflows.
+        if (++Calls < 5) S->Recalculate(false);
+    };
+    F.C.GetSummary()->Recalculate(false);
+    EXPECT_EQ(Calls, 1);
+    EXPECT_EQ(F.C.GetSummary()->GetFooterSummaryText(0), "3.00");
+}
+
+// The footer sums every record that passed the filters, whether its group
+// is expanded or not.
+TEST(DataSummaryTest, TheFooterCountsTheRecordsOfCollapsedGroups) {
+    TSummaryFixture F({{"a", 1}, {"b", 2}, {"a", 4}, {"c", 8}});
+    F.AddFooter(skSum);
+    F.C.ChangeGroupIndex(0, 0);
+    for (bool Expanded : {false, true}) {
+        SCOPED_TRACE(Expanded ? "expanded" : "collapsed");
+        if (Expanded)
+            F.C.FullExpand();
+        else
+            F.C.FullCollapse();
+        EXPECT_EQ(F.C.GetRowCount(), Expanded ? 7 : 3);
+        EXPECT_EQ(F.C.GetSummary()->GetFooterSummaryText(0), "15.00");
+    }
 }
