@@ -82,6 +82,9 @@ void TTableRewrite::Rewrite(TkbmCustomMemTable* Source, const std::vector<TTable
         Fresh->SetTableName(FBase + ".new.dbf");
         Fresh->SetOpenMode(omAutoCreate);
         Fresh->SetExclusive(true);
+        // The table keeps its language driver whatever the user's locale
+        // now picks for new tables: its text stays in its own code page.
+        if (Table != nullptr) Fresh->SetLanguageId(Table->GetLanguageId());
         DefineFields(Fresh.get(), Layout);
         try {
             Fresh->Open();

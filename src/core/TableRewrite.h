@@ -34,7 +34,8 @@ public:
     void Recover() const;
     // Replaces the table by the records of Source (fields matched by name)
     // in the given layout. Table, when given, is the open data set on the
-    // file; it is closed before the files are replaced. Raises an error
+    // file; it is closed before the files are replaced, and the new table
+    // takes its language driver. Raises an error
     // naming the file when a step fails; the old table then stays.
     void Rewrite(TkbmCustomMemTable* Source, const std::vector<TTableColumn>& Layout, TDbf* Table) const;
 

@@ -82,6 +82,11 @@ public:
     AnsiString GetVersion() const;
     void SetVersion(const AnsiString& Value) { (void)Value; }
     TDbfFile* GetDbfFile() const { return FDbfFile; }
+    // The table's language driver: the open table's, kept after it closes,
+    // and the one a table created by this data set gets (0: the engine's
+    // driver for new tables, TDbfGlobals).
+    Byte GetLanguageId() const { return FLanguageId; }
+    void SetLanguageId(Byte Value) { FLanguageId = Value; }
     // FieldDefs is stored only when this is set and there are definitions;
     // a change of the definitions sets it.
     bool GetStoreDefs() const { return FStoreDefs; }
