@@ -149,6 +149,9 @@ TfrPrintForm::TfrPrintForm(TComponent* AOwner) : TForm(AOwner) {
             C->MoveTo(Row, Y);
             C->LineTo(7 - Row, Y);
         }
+        // The white around the arrow is the button's face: left to the
+        // corner pixel, the up arrow's own black would be taken for it.
+        Arrow.SetTransparentColor(clWhite);
         Button->SetGlyph(&Arrow);
     }
     this->PB1 = Put<TPaintBox>(this, ::PB1);
@@ -184,6 +187,7 @@ TfrPrintForm::TfrPrintForm(TComponent* AOwner) : TForm(AOwner) {
     OnDeactivate = [this](TObject*) { FormDeactivate(); };
     frSpeedButton1->OnClick = [this](TObject*) { frSpeedButton1Click(); };
     frSpeedButton2->OnClick = [this](TObject*) { frSpeedButton2Click(); };
+    this->E1->OnChange = [this](TObject*) { E1Change(); };
     this->E2->OnEnter = [this](TObject*) { E2Click(); };
     this->RB3->OnClick = [this](TObject*) { RB3Click(); };
     this->Label3->OnClick = this->Label3->OnDblClick = [this](TObject*) { Label3Click(); };
@@ -191,6 +195,7 @@ TfrPrintForm::TfrPrintForm(TComponent* AOwner) : TForm(AOwner) {
     this->PB1->OnPaint = [this](TObject*) { PB1Paint(); };
     SetActiveControl(this->E1);
     FormCreate();
+    E1Change();
 }
 
 void TfrPrintForm::FormCreate() {
@@ -250,6 +255,11 @@ void TfrPrintForm::frSpeedButton1Click() {
 void TfrPrintForm::frSpeedButton2Click() {
     const Integer N = StrToInt(E1->GetText()) - 1;
     E1->SetText(IntToStr(N < 1 ? 1 : N));
+}
+
+void TfrPrintForm::E1Change() {
+    // There are no fewer than one copy to go down to.
+    frSpeedButton2->SetEnabled(StrToIntDef(E1->GetText(), 2) > 1);
 }
 
 void TfrPrintForm::E2Click() {

@@ -35,6 +35,8 @@ public:
     void PropButtonClick();
     void frSpeedButton1Click();
     void frSpeedButton2Click();
+    // The down arrow is enabled only above one copy.
+    void E1Change();
     void E2Click();
     void RB3Click();
     void Label3Click();

@@ -17,11 +17,13 @@
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Stream.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/PrintDialogs.h"
 #include "platform/vcl/Printers.h"
 #include "platform/win/Backend.h"
 #include "platform/win/WinSpool.h"
+#include "platform/win/Windows.h"
 
 #include <gtest/gtest.h>
 
@@ -473,6 +475,65 @@ TEST_F(frPrint, ThePrintDialogOffersTheSystemPrintersAndItsTexts) {
     EXPECT_TRUE(F->RB3->GetChecked());
     F->Label3Click();
     EXPECT_FALSE(F->CollateCB->GetChecked());
+}
+
+// The copies' arrows as they are shown: the up arrow always drawn in black
+// like the down arrow (the same shape turned over), the down arrow drawn
+// disabled at one copy, where it cannot count down; clicks on them count
+// and the look follows.
+TEST_F(frPrint, TheCopiesArrowsLookAsTheyAct) {
+    std::unique_ptr<TfrPrintForm> F(new TfrPrintForm(nullptr));
+    F->Show();
+    // The black pixels shown inside a button.
+    auto Black = [&](TControl* Button) {
+        F->Repaint();
+        Application->ProcessMessages();
+        std::vector<std::uint32_t> Pixels;
+        int W = 0, H = 0;
+        if (!ReadWindowPixels(F->GetHandle(), Pixels, W, H)) return -1;
+        RECT R{};
+        GetWindowRect(F->GetHandle(), &R);
+        int N = 0;
+        for (int Y = 0; Y < Button->GetHeight(); ++Y)
+            for (int X = 0; X < Button->GetWidth(); ++X) {
+                const TPoint P = Button->ClientToScreen(TPoint{X, Y});
+                const int PX = P.x - R.left, PY = P.y - R.top;
+                if (PX >= 0 && PY >= 0 && PX < W && PY < H &&
+                    (Pixels[static_cast<std::size_t>(PY) * W + PX] & 0xFFFFFF) == 0)
+                    ++N;
+            }
+        return N;
+    };
+    F->E1->SetText("3");
+    const int Enabled = Black(F->frSpeedButton2);
+    EXPECT_EQ(Enabled, Black(F->frSpeedButton1)) << "both arrows drawn alike";
+    for (const char* Count : {"1", "2"}) {
+        SCOPED_TRACE(Count);
+        F->E1->SetText(Count);
+        EXPECT_EQ(Enabled, Black(F->frSpeedButton1)) << "the up arrow drawn enabled";
+    }
+    F->E1->SetText("1");
+    EXPECT_FALSE(F->frSpeedButton2->GetEnabled());
+    EXPECT_LE(Black(F->frSpeedButton2) + 10, Enabled) << "the down arrow drawn disabled";
+
+    // Clicks of the mouse on the arrows.
+    auto ClickOn = [&](TControl* Button) {
+        const TPoint P = F->Panel1->ScreenToClient(
+            Button->ClientToScreen(TPoint{Button->GetWidth() / 2, Button->GetHeight() / 2}));
+        SendMessageA(F->Panel1->GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(P.x, P.y));
+        SendMessageA(F->Panel1->GetHandle(), WM_LBUTTONUP, 0, MAKELPARAM(P.x, P.y));
+        Application->ProcessMessages();
+    };
+    ClickOn(F->frSpeedButton1);
+    EXPECT_EQ("2", F->E1->GetText());
+    EXPECT_TRUE(F->frSpeedButton2->GetEnabled());
+    EXPECT_EQ(Enabled, Black(F->frSpeedButton2));
+    ClickOn(F->frSpeedButton2);
+    EXPECT_EQ("1", F->E1->GetText());
+    EXPECT_FALSE(F->frSpeedButton2->GetEnabled());
+    ClickOn(F->frSpeedButton2);
+    EXPECT_EQ("1", F->E1->GetText());
+    F->Hide();
 }
 
 TEST_F(frPrint, ChoosingAPrinterTakesEffectAtOnceAndCancelRestoresIt) {
