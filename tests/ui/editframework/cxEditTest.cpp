@@ -82,6 +82,35 @@ public:
 TAnnouncingEdit::TAnnouncingEdit(TComponent* AOwner)
     : TcxCustomEdit(AOwner, TAnnouncingProperties::ClassRef()) {}
 
+// Properties whose assignment fails while Refuse is set.
+class TRefusingProperties : public TcxCustomEditProperties {
+    K_CLASS(TRefusingProperties, TcxCustomEditProperties)
+public:
+    using TcxCustomEditProperties::TcxCustomEditProperties;
+    static inline bool Refuse = false;
+    const TComponentMeta* GetContainerClass() override;
+    void Assign(TPersistent* Source) override {
+        if (Refuse) throw Exception("refused");
+        TcxCustomEditProperties::Assign(Source);
+    }
+};
+
+class TRefusingEdit : public TcxCustomEdit {
+    K_CLASS(TRefusingEdit, TcxCustomEdit)
+public:
+    explicit TRefusingEdit(TComponent* AOwner = nullptr) : TcxCustomEdit(AOwner, TRefusingProperties::ClassRef()) {}
+    // A change of its properties is a change of the editor, announced
+    // unless its change events are locked.
+    void PropertiesChanged(TObject* Sender) override {
+        TcxCustomEdit::PropertiesChanged(Sender);
+        DoChange();
+    }
+};
+
+const TComponentMeta* TRefusingProperties::GetContainerClass() {
+    return TRefusingEdit::ClassRef();
+}
+
 struct TEvents {
     int Changes = 0, ValueChanges = 0;
     void Attach(TcxCustomEditProperties* P) {
@@ -444,6 +473,41 @@ TEST_F(TcxCustomEditTest, InplaceListGivesItsPairsByIndex) {
     ASSERT_EQ(List.GetCount(), 2);
     EXPECT_EQ(List.GetItem(0).Edit, EB);
     EXPECT_EQ(List.GetItem(1).Edit, EC);
+}
+
+// An assignment that fails leaves the editor listed under its properties
+// and its change events unlocked: a later change is announced.
+TEST_F(TcxCustomEditTest, InplaceListUnlocksTheEventsWhenTheAssignmentFails) {
+    TcxInplaceEditList List;
+    TRefusingProperties P(nullptr);
+    TRefusingProperties::Refuse = true;
+    EXPECT_THROW(List.GetEdit(&P), Exception);
+    TRefusingProperties::Refuse = false;
+    TcxCustomEdit* E = List.FindEdit(&P);
+    ASSERT_NE(E, nullptr);
+    int Changes = 0;
+    E->GetActiveProperties()->OnChange = [&](TObject*) { ++Changes; };
+    E->GetActiveProperties()->SetAutoSelect(!E->GetActiveProperties()->GetAutoSelect());
+    EXPECT_EQ(Changes, 1);
+}
+
+// An editor for a properties class is one whose properties are of exactly
+// that class: an editor of a descendant's properties does not serve, and a
+// new one is made and recorded under its own properties object.
+TEST_F(TcxCustomEditTest, InplaceListMatchesAPropertiesClassExactly) {
+    TcxInplaceEditList List;
+    TAnnouncingProperties Derived(nullptr);
+    TcxCustomEdit* ED = List.GetEdit(&Derived);
+    TcxCustomEdit* E = List.GetEditByPropertiesClass(TcxCustomEditProperties::ClassRef());
+    ASSERT_NE(E, nullptr);
+    EXPECT_NE(E, ED);
+    EXPECT_EQ(E->GetActiveProperties()->ClassType(), TcxCustomEditProperties::ClassRef());
+    ASSERT_EQ(List.GetCount(), 2);
+    EXPECT_EQ(List.GetItem(1).Properties, E->GetActiveProperties());
+    EXPECT_EQ(List.GetEdit(E->GetActiveProperties()), E);
+    EXPECT_EQ(List.GetEditByPropertiesClass(TcxCustomEditProperties::ClassRef()), E);
+    EXPECT_EQ(List.GetEditByPropertiesClass(TAnnouncingProperties::ClassRef()), ED);
+    EXPECT_EQ(List.GetCount(), 2);
 }
 
 TEST_F(TcxCustomEditTest, InplaceListDropsAPendingChange) {
