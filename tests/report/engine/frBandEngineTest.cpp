@@ -289,9 +289,7 @@ TEST_F(BandEngine, ThePrintFormsTemplateFillsTwoPageColumnsThenANewPage) {
 // Page columns as the page dialog may store them: a count and a gap whose
 // product leaves the page's integers are built without overflow.
 TEST_F(BandEngine, HugeColumnCountsAndGapsAreBuilt) {
-    const struct {
-        Integer Columns, Gap;
-    } Cases[] = {{100000, 100000}, {2147483647, 36}, {3, -2000000000}};
+    const struct { Integer Columns, Gap; } Cases[] = {{100000, 100000}, {2147483647, 36}, {3, -2000000000}};
     for (const auto& C : Cases) {
         SCOPED_TRACE(std::to_string(C.Columns) + " x " + std::to_string(C.Gap));
         Page->Columns = C.Columns;
@@ -912,6 +910,48 @@ TEST_F(BandEngine, PageScriptsAreCompiledBeforeTheyRun) {
     Prepare();
     EXPECT_EQ(Order(), Strings({"A=5", "second"}));
     EXPECT_EQ(PageCount(), 2);
+}
+
+// A page's script runs from a compiled copy and keeps its source: a page
+// built three times (once per record of a multiple report) counts 1, 2, 3,
+// a two-pass build counts 2 in its final pass, and while the pages are
+// built the page's script is still the text it was given.
+TEST_F(BandEngine, APageScriptCountsEveryBuildOfItsPageAndKeepsItsSource) {
+    const AnsiString Source = "begin\r\n  Builds := Builds + 1\r\nend";
+    struct TCase {
+        const char* Name;
+        bool Multiple, TwoPass;
+        std::vector<AnsiString> Shown;
+    } Cases[] = {
+        {"three pages", true, false, Strings({"1", "2", "3"})},
+        {"two passes", false, true, Strings({"2"})},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        frLibraryValues()->Clear();
+        frLibraryValues()->SetVariable("Builds", 0);
+        Report->Dataset = C.Multiple ? AddSubset("Each", [] { return 3; }) : nullptr;
+        Report->ReportType = C.Multiple ? rtMultiple : rtSimple;
+        Report->TwoPass = C.TwoPass;
+        Page->Clear();
+        Page->Script->SetText(Source);
+        AddBand(btReportTitle, 0, 20, "Title");
+        AddMemo("Count", 0, 0, 100, 18, "[Builds]");
+        struct TWatch {
+            std::vector<AnsiString> Scripts;
+            void BeforePrint(TStringList*, TfrView* V) {
+                if (auto* P = dynamic_cast<TfrPage*>(V->ObjectPage)) Scripts.push_back(P->Script->GetText());
+            }
+        } Watch;
+        Report->OnBeforePrint = TEnterRectEvent(&Watch, &TWatch::BeforePrint);
+        Prepare();
+        Report->OnBeforePrint = TEnterRectEvent();
+        EXPECT_EQ(TextsOf("Count"), C.Shown);
+        ASSERT_FALSE(Watch.Scripts.empty());
+        for (const AnsiString& S : Watch.Scripts)
+            EXPECT_EQ(S, Source + "\r\n") << "the page's script during the build";
+        EXPECT_EQ(Page->Script->GetText(), Source + "\r\n");
+    }
 }
 
 // A script that does not compile is no build error: the p-code compiled
