@@ -2,6 +2,7 @@
 
 #include "report/objects/PsfrRTFExportDialog.h"
 
+#include "report/engine/ReportUnits.h"
 #include "report/engine/frGlobals.h"
 #include "report/engine/frLocale.h"
 #include "report/engine/frObjectRegistry.h"
@@ -14,8 +15,8 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/ScopeGuard.h"
-#include "platform/rtl/Stream.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
@@ -23,6 +24,7 @@
 #include <cctype>
 #include <map>
 #include <new>
+#include <utility>
 
 Int64 TPsfrRTFExport::PageStreamLimit = 0;
 
@@ -214,8 +216,8 @@ void TPsfrRTFExport::OnData(Integer X, Integer Y, TfrView* View) {
     Guarded([&] { TPsfrExportFilter::OnData(X, Y, View); });
 }
 
-void TPsfrRTFExport::OnText(const TRect& DrawRect, Integer X, Integer Y, const AnsiString& Text, Integer FrameTyp,
-                            TfrView* View) {
+void TPsfrRTFExport::OnText(const TRect& DrawRect, Integer X, Integer Y, const AnsiString& Text,
+                            Integer FrameTyp, TfrView* View) {
     Guarded([&] { TPsfrExportFilter::OnText(DrawRect, X, Y, Text, FrameTyp, View); });
 }
 
@@ -241,7 +243,8 @@ void TPsfrRTFExport::OnEndDoc() {
     Stream->WriteBuffer(Header.data(), LongInt(Header.size()));
     if (SpillFile) {
         SpillFile->Stream->SetPosition(0);
-        if (SpillFile->Stream->GetSize() > 0) Stream->CopyFrom(SpillFile->Stream.get(), SpillFile->Stream->GetSize());
+        if (SpillFile->Stream->GetSize() > 0)
+            Stream->CopyFrom(SpillFile->Stream.get(), SpillFile->Stream->GetSize());
         SpillFile.reset();
     }
     if (PageStream) {
@@ -270,7 +273,9 @@ AnsiString TPsfrRTFExport::HeaderText() {
         if (E.find("\\red") != AnsiString::npos) {
             H += E;
         } else {
-            const auto Part = [&](size_t At) { return IntToStr(Integer(std::strtol(E.substr(At, 2).c_str(), nullptr, 16))); };
+            const auto Part = [&](size_t At) {
+                return IntToStr(Integer(std::strtol(E.substr(At, 2).c_str(), nullptr, 16)));
+            };
             H += "\\red" + Part(0) + "\\green" + Part(2) + "\\blue" + Part(4) + ";";
         }
     }
@@ -293,9 +298,23 @@ AnsiString TPsfrRTFExport::HeaderText() {
     if (Report && Report->EMFPages && Report->EMFPages->GetCount() > 0) {
         const TfrPageInfo& LastPage = Report->EMFPages->GetPageInfo(Report->EMFPages->GetCount() - 1);
         const TRect& M = LastPage.pgMargins;
-        H += "\\paperw" + RoundToText(ToTwips(PageWidth)) + "\\paperh" + RoundToText(ToTwips(PageHeight));
-        H += "\\margl" + RoundToText(Extended(M.Left) * 15) + "\\margr" + RoundToText(Extended(M.Right) * 15) +
-             "\\margt" + RoundToText(Extended(M.Top) * 15) + "\\margb" + RoundToText(Extended(M.Bottom) * 15);
+        // The paper is the page's own size (tenths of a millimetre), as the
+        // sheet it prints on: A4 is A4 to every reader. Report pixels put
+        // through the screen's conversion would give a sheet some 5 % small.
+        Extended PaperW = ToTwips(PageWidth), PaperH = ToTwips(PageHeight);
+        if (LastPage.pgWidth > 0 && LastPage.pgHeight > 0) {
+            Integer W = LastPage.pgWidth, H2 = LastPage.pgHeight;
+            const TfrPageMetrics& Sheet = LastPage.PrnInfo;
+            if (Sheet.PageWidth > 0 && Sheet.PageHeight > 0 &&
+                (Sheet.PageWidth > Sheet.PageHeight) != (W > H2))
+                std::swap(W, H2);
+            PaperW = Extended(W) * 1440 / frTenthsMmPerInch;
+            PaperH = Extended(H2) * 1440 / frTenthsMmPerInch;
+        }
+        H += "\\paperw" + RoundToText(PaperW) + "\\paperh" + RoundToText(PaperH);
+        H += "\\margl" + RoundToText(Extended(M.Left) * 15) + "\\margr" +
+             RoundToText(Extended(M.Right) * 15) + "\\margt" + RoundToText(Extended(M.Top) * 15) + "\\margb" +
+             RoundToText(Extended(M.Bottom) * 15);
         if (Report->EMFPages->GetPageInfo(0).pgOr == Landscape) H += "\\landscape";
     }
     H += "\\headery0\\footery0" + CRLF;
@@ -318,20 +337,22 @@ Integer TPsfrRTFExport::ColorIndex(std::uint32_t Color) {
 
 void TPsfrRTFExport::WriteRichTextBox(TPsfrDataRec* Rec) {
     if (!Rec->RichStream) return;
-    const Extended X = ToTwips(Rec->X), Y = ToTwips(Rec->Y), W = ToTwips(Rec->Width), H = ToTwips(Rec->Height);
+    const Extended X = ToTwips(Rec->X), Y = ToTwips(Rec->Y), W = ToTwips(Rec->Width),
+                   H = ToTwips(Rec->Height);
     AnsiString S(size_t(Rec->RichStream->GetSize()), '\0');
     Rec->RichStream->SetPosition(0);
     if (!S.empty()) Rec->RichStream->ReadBuffer(S.data(), LongInt(S.size()));
-    WritePageText("{\\lang1024 {\\*\\do\\dobxpage\\dobypage\\dptxbx{\\dptxbxtext\\dpx" + RoundToText(X) + "\\dpy" +
-                  RoundToText(Y) + "\\dpxsize" + RoundToText(W + 1) + "\\dpysize" + RoundToText(H + 1) +
-                  "\\dplinehollow");
-    WritePageText("{" + SpliceRichText(std::move(S), FontList.get(), ColorList.get(), RichFontTable) + "}}}}" + CRLF);
+    WritePageText("{\\lang1024 {\\*\\do\\dobxpage\\dobypage\\dptxbx{\\dptxbxtext\\dpx" + RoundToText(X) +
+                  "\\dpy" + RoundToText(Y) + "\\dpxsize" + RoundToText(W + 1) + "\\dpysize" +
+                  RoundToText(H + 1) + "\\dplinehollow");
+    WritePageText("{" + SpliceRichText(std::move(S), FontList.get(), ColorList.get(), RichFontTable) +
+                  "}}}}" + CRLF);
 }
 
 void TPsfrRTFExport::WritePicture(TPsfrDataRec* Rec) {
     const AnsiString& C = Rec->ClassName;
-    if (!ExportImages || C == "TfrCheckBoxView" || (C == "TfrMemoView" && !Rec->Rotated) || C == "TfrLineView" ||
-        C == "TfrRichView" || Rec->PictureWidth <= 0 || !Rec->Picture)
+    if (!ExportImages || C == "TfrCheckBoxView" || (C == "TfrMemoView" && !Rec->Rotated) ||
+        C == "TfrLineView" || C == "TfrRichView" || Rec->PictureWidth <= 0 || !Rec->Picture)
         return;
     // The picture goes with its text: a page holds no more than one at a time.
     const std::unique_ptr<TBitmap> Picture = std::move(Rec->Picture);
@@ -343,7 +364,8 @@ void TPsfrRTFExport::WritePicture(TPsfrDataRec* Rec) {
         Picture->SaveToStream(Data.get());
         const auto* Bytes = static_cast<const Byte*>(Data->GetMemory());
         const std::uint32_t Size =
-            Data->GetSize() >= 6 ? std::uint32_t(Bytes[2] | Bytes[3] << 8 | Bytes[4] << 16 | Bytes[5] << 24) : 0;
+            Data->GetSize() >= 6 ? std::uint32_t(Bytes[2] | Bytes[3] << 8 | Bytes[4] << 16 | Bytes[5] << 24)
+                                 : 0;
         E = Size / 2 + 7;
         TypeWord = "\\wmetafile8";
     } else {
@@ -351,8 +373,8 @@ void TPsfrRTFExport::WritePicture(TPsfrDataRec* Rec) {
         TypeWord = "\\jpegblip";
     }
     const Extended X = ToTwips(Rec->X), Y = ToTwips(Rec->Y);
-    WritePageText("\\par\\pard\\pvpg\\phpg\\posx" + RoundToText(X) + "\\posy" + RoundToText(Y) + "{\\pict" + TypeWord +
-                  "\\picscalex" + "100" + "\\picscaley" + "100" + "\\picbmp\\picbpp4" + CRLF);
+    WritePageText("\\par\\pard\\pvpg\\phpg\\posx" + RoundToText(X) + "\\posy" + RoundToText(Y) + "{\\pict" +
+                  TypeWord + "\\picscalex" + "100" + "\\picscaley" + "100" + "\\picbmp\\picbpp4" + CRLF);
     const auto* Bytes = static_cast<const Byte*>(Data->GetMemory());
     const size_t Size = size_t(Data->GetSize());
     if (GraphicDataInBinary && ExportImageFormat != PsFR_E::ifBMP) {
@@ -366,8 +388,8 @@ void TPsfrRTFExport::WritePicture(TPsfrDataRec* Rec) {
         const AnsiString HH = ReverseHexBytes(Hh, 4), WW = ReverseHexBytes(Ww, 4);
         WritePageText("010009000003" + ReverseHexBytes(E + 36, 8) + "0000" + ReverseHexBytes(E, 8) + "0000" +
                       "050000000b0200000000" + "050000000c02" + HH + WW + "05000000090200000000" +
-                      "050000000102ffffff00" + "0400000007010300" + ReverseHexBytes(E, 8) + "430f" + "2000cc00" +
-                      "0000" + HH + WW + "00000000" + HH + WW + "00000000" + CRLF);
+                      "050000000102ffffff00" + "0400000007010300" + ReverseHexBytes(E, 8) + "430f" +
+                      "2000cc00" + "0000" + HH + WW + "00000000" + HH + WW + "00000000" + CRLF);
         WritePageText(Size > 14 ? HexText(Bytes + 14, Size - 14) : AnsiString());
         WritePageText("030000000000");
     } else {
@@ -378,22 +400,26 @@ void TPsfrRTFExport::WritePicture(TPsfrDataRec* Rec) {
 
 void TPsfrRTFExport::WriteFrame(TPsfrDataRec* Rec) {
     const AnsiString& C = Rec->ClassName;
-    if (!ExportFrames || !(C == "TfrCheckBoxView" || C == "TfrLineView" || (C == "TfrMemoView" && !Rec->Rotated)))
+    if (!ExportFrames ||
+        !(C == "TfrCheckBoxView" || C == "TfrLineView" || (C == "TfrMemoView" && !Rec->Rotated)))
         return;
-    const Extended X = ToTwips(Rec->X), Y = ToTwips(Rec->Y), W = ToTwips(Rec->Width), H = ToTwips(Rec->Height);
+    const Extended X = ToTwips(Rec->X), Y = ToTwips(Rec->Y), W = ToTwips(Rec->Width),
+                   H = ToTwips(Rec->Height);
     const Extended X2 = X + W, Y2 = Y + H;
-    const AnsiString L = ComponentsText(Rec->FrameColor, "\\dplinecor", "\\dplinecog", "\\dplinecob") + "\\dplinew" +
-                         RoundToText(ToTwips(Rec->FrameWidth));
+    const AnsiString L = ComponentsText(Rec->FrameColor, "\\dplinecor", "\\dplinecog", "\\dplinecob") +
+                         "\\dplinew" + RoundToText(ToTwips(Rec->FrameWidth));
     const bool Filled = Rec->FillColor != psNoFill;
-    const AnsiString F = !Filled ? AnsiString("\\dpfillpat0")
-                                 : ComponentsText(Rec->FillColor, "\\dpfillfgcr", "\\dpfillfgcg", "\\dpfillfgcb") +
-                                       ComponentsText(Rec->FillColor, "\\dpfillbgcr", "\\dpfillbgcg", "\\dpfillbgcb") +
-                                       "\\dpfillpat1";
-    const AnsiString R = CRLF + "{\\*\\do\\dobxpage\\dobypage\\dprect\\dpx" + RoundToText(X) + "\\dpy" + RoundToText(Y) +
-                         "\\dpxsize" + RoundToText(W + 1) + "\\dpysize" + RoundToText(H + 1);
+    const AnsiString F =
+        !Filled ? AnsiString("\\dpfillpat0")
+                : ComponentsText(Rec->FillColor, "\\dpfillfgcr", "\\dpfillfgcg", "\\dpfillfgcb") +
+                      ComponentsText(Rec->FillColor, "\\dpfillbgcr", "\\dpfillbgcg", "\\dpfillbgcb") +
+                      "\\dpfillpat1";
+    const AnsiString R = CRLF + "{\\*\\do\\dobxpage\\dobypage\\dprect\\dpx" + RoundToText(X) + "\\dpy" +
+                         RoundToText(Y) + "\\dpxsize" + RoundToText(W + 1) + "\\dpysize" + RoundToText(H + 1);
     AnsiString Text;
     const bool AllSides = Rec->FrameTyp == 15;
-    if (AllSides || Filled) Text += R + (AllSides ? "\\dplinesolid" + L : AnsiString("\\dplinehollow")) + F + "}" + CRLF;
+    if (AllSides || Filled)
+        Text += R + (AllSides ? "\\dplinesolid" + L : AnsiString("\\dplinehollow")) + F + "}" + CRLF;
     if (!AllSides) {
         struct Side {
             Byte Bit;
@@ -402,9 +428,10 @@ void TPsfrRTFExport::WriteFrame(TPsfrDataRec* Rec) {
         const Side Sides[4] = {{8, X, Y, W, 0}, {1, X2, Y, 0, H}, {2, X, Y2, W, 0}, {4, X, Y, 0, H}};
         for (const Side& S : Sides)
             if (Rec->FrameTyp & S.Bit)
-                Text += "{\\*\\do\\dobxpage\\dobypage\\dpline\\dpptx0\\dppty0\\dpptx" + RoundToText(S.DX) + "\\dppty" +
-                        RoundToText(S.DY) + "\\dpx" + RoundToText(S.X) + "\\dpy" + RoundToText(S.Y) + "\\dpxsize" +
-                        RoundToText(S.DX + 1) + "\\dpysize" + RoundToText(S.DY + 1) + "\\dplinesolid" + L + "}" + CRLF;
+                Text += "{\\*\\do\\dobxpage\\dobypage\\dpline\\dpptx0\\dppty0\\dpptx" + RoundToText(S.DX) +
+                        "\\dppty" + RoundToText(S.DY) + "\\dpx" + RoundToText(S.X) + "\\dpy" +
+                        RoundToText(S.Y) + "\\dpxsize" + RoundToText(S.DX + 1) + "\\dpysize" +
+                        RoundToText(S.DY + 1) + "\\dplinesolid" + L + "}" + CRLF;
     }
     if (Text.empty()) Text = R + "\\dplinehollow }" + CRLF;
     WritePageText("{\\lang1024 " + Text + "}");
@@ -437,8 +464,15 @@ void TPsfrRTFExport::WriteText(TPsfrDataRec* Rec, std::uint32_t Beneath) {
     const AnsiString& C = Rec->ClassName;
     if (!(C == "TfrCheckBoxView" || (C == "TfrMemoView" && !Rec->Rotated && !Rec->Text.empty()))) return;
     const Byte A = Rec->AlignCode;
-    const char* Horizontal = (A & psalLeft) ? "\\ql" : (A & psalRight) ? "\\qr" : (A & psalCenter) ? "\\qc" : (A & psalJustify) ? "\\qj" : "";
-    const char* Vertical = (A & psalTop) ? "\\vertalt" : (A & psalBottom) ? "\\vertalb" : (A & psalMiddle) ? "\\vertalc" : "";
+    const char* Horizontal = (A & psalLeft)      ? "\\ql"
+                             : (A & psalRight)   ? "\\qr"
+                             : (A & psalCenter)  ? "\\qc"
+                             : (A & psalJustify) ? "\\qj"
+                                                 : "";
+    const char* Vertical = (A & psalTop)      ? "\\vertalt"
+                           : (A & psalBottom) ? "\\vertalb"
+                           : (A & psalMiddle) ? "\\vertalc"
+                                              : "";
     const Integer FontNumber = FontIndex(Rec->Font);
     const Integer ColorNumber = ColorIndex(Rec->Font.Color);
     const Byte St = Rec->Font.Style;
@@ -455,7 +489,8 @@ void TPsfrRTFExport::WriteText(TPsfrDataRec* Rec, std::uint32_t Beneath) {
     if (!Rec->Text.empty()) {
         const AnsiString Escaped = EscapeRTFText(Rec->Text);
         Out.reserve(Escaped.size() + 192);
-        const Extended X = ToTwips(Rec->X), Y = ToTwips(Rec->Y), W = ToTwips(Rec->Width), H = ToTwips(Rec->Height);
+        const Extended X = ToTwips(Rec->X), Y = ToTwips(Rec->Y), W = ToTwips(Rec->Width),
+                       H = ToTwips(Rec->Height);
         Out += "\\par\\pard\\pvpg\\phpg\\absw";
         Out += RoundToText(W);
         if (!Rec->Stretched) {

@@ -8,12 +8,12 @@
 #include "ReportObjectsSupport.h"
 #include "report-demo/ReportExportDemo.h"
 #include "report/engine/ReportBuildSupport.h"
+#include "report/engine/frLineView.h"
 #include "report/objects/PsfrRTFExportDialog.h"
 #include "report/objects/frCheckBoxView.h"
 #include "report/objects/frObjects.h"
-#include "report/engine/frLineView.h"
-#include "report/objects/frRoundRectView.h"
 #include "report/objects/frRichView.h"
+#include "report/objects/frRoundRectView.h"
 
 #include "report/engine/frObjectRegistry.h"
 #include "report/engine/frPictureView.h"
@@ -48,8 +48,8 @@ protected:
         ReportBuild::TearDown();
     }
 
-    // N prepared pages of A4 (794 x 1123 report pixels) with margins
-    // 10, 20, 30, 40, as the records' pages.
+    // N prepared pages of A4 (210 x 297 mm, sheets of 794 x 1123 report pixels)
+    // with margins 10, 20, 30, 40, as the records' pages.
     void PreparePages(Integer N, Byte Orientation = 0) {
         for (Integer I = 0; I < N; ++I) {
             Report->EMFPages->Insert(I, Page);
@@ -80,7 +80,8 @@ protected:
 
     // The creation time varies: the group is checked and then left out.
     static AnsiString WithoutCreationTime(const AnsiString& S) {
-        static const std::regex Time(R"(\{\\creatim\\yr\d{4}\\mo\d{1,2}\\dy\d{1,2}\\hr\d{1,2}\\min\d{1,2}\})");
+        static const std::regex Time(
+            R"(\{\\creatim\\yr\d{4}\\mo\d{1,2}\\dy\d{1,2}\\hr\d{1,2}\\min\d{1,2}\})");
         EXPECT_TRUE(std::regex_search(S, Time));
         return std::regex_replace(S, Time, "{\\creatim}", std::regex_constants::format_first_only);
     }
@@ -131,9 +132,13 @@ AnsiString Hex(const void* Data, size_t Size) {
 // The rich text: a record's junk, three fonts (0, 1, 12) and eleven colours.
 AnsiString RichSource() {
     AnsiString Colours;
-    for (int I = 1; I <= 11; ++I) Colours += "\\red" + IntToStr(I) + "\\green0\\blue0;";
-    return "junk{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil Arial;}{\\f1\\fnil Courier;}{\\f12\\fnil Symbol;}}\r\n"
-           "{\\colortbl ;" + Colours + "}\r\n"
+    for (int I = 1; I <= 11; ++I)
+        Colours += "\\red" + IntToStr(I) + "\\green0\\blue0;";
+    return "junk{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil Arial;}{\\f1\\fnil Courier;}{\\f12\\fnil "
+           "Symbol;}}\r\n"
+           "{\\colortbl ;" +
+           Colours +
+           "}\r\n"
            "\\viewkind4\\uc1\\pard\\lang1049\\f12\\fs20 a\\f1 b\\cf1 c\\cf11 d\\f0\\par\r\n}";
 }
 
@@ -178,7 +183,8 @@ void PageTwo(TPsfrRTFExport& F) {
 
 AnsiString ExpectedDocument() {
     AnsiString Colours;
-    for (int I = 1; I <= 11; ++I) Colours += "\\red" + IntToStr(I) + "\\green0\\blue0;";
+    for (int I = 1; I <= 11; ++I)
+        Colours += "\\red" + IntToStr(I) + "\\green0\\blue0;";
     auto Jpeg = TPsfrExportFilter::GraphicToJPEGStream(TwoPixels().get(), 100);
     const AnsiString L1 = "\\dplinesolid\\dplinecor255\\dplinecog0\\dplinecob0\\dplinew15";
     AnsiString E;
@@ -189,28 +195,37 @@ AnsiString ExpectedDocument() {
          Colours +
          "}"
          "{\\info{\\title Order}{\\author Keldro}{\\keywords }{\\doccomm Report export}{\\creatim}}"
-         "\\viewkind1\\paperw11910\\paperh16845\\margl150\\margr450\\margt300\\margb600\\headery0\\footery0" +
+         "\\viewkind1\\paperw11906\\paperh16838\\margl150\\margr450\\margt300\\margb600\\headery0\\footery0" +
          CRLF;
     // Page 1.
     E += "{" + CRLF;
     E += "{\\lang1024 "
-         "{\\*\\do\\dobxpage\\dobypage\\dpline\\dpptx0\\dppty0\\dpptx0\\dppty270\\dpx1650\\dpy300\\dpxsize1\\dpysize271" +
+         "{\\*"
+         "\\do\\dobxpage\\dobypage\\dpline\\dpptx0\\dppty0\\dpptx0\\dppty270\\dpx1650\\dpy300\\dpxsize1\\dpys"
+         "ize271" +
          L1 + "}" + CRLF +
-         "{\\*\\do\\dobxpage\\dobypage\\dpline\\dpptx0\\dppty0\\dpptx0\\dppty270\\dpx150\\dpy300\\dpxsize1\\dpysize271" +
+         "{\\*"
+         "\\do\\dobxpage\\dobypage\\dpline\\dpptx0\\dppty0\\dpptx0\\dppty270\\dpx150\\dpy300\\dpxsize1\\dpysi"
+         "ze271" +
          L1 + "}" + CRLF + "}";
-    E += "\\par\\pard\\pvpg\\phpg\\absw1500\\absh-270\\posy300\\posx150\\f0\\cf1\\fs20 \\b\\vertalt\\ql Hi \\{x\\} \\b0" + CRLF;
+    E += "\\par\\pard\\pvpg\\phpg\\absw1500\\absh-270\\posy300\\posx150\\f0\\cf1\\fs20 \\b\\vertalt\\ql Hi "
+         "\\{x\\} \\b0" +
+         CRLF;
     E += "{\\lang1024 " + CRLF +
          "{\\*\\do\\dobxpage\\dobypage\\dprect\\dpx0\\dpy600\\dpxsize1501\\dpysize451"
          "\\dplinesolid\\dplinecor0\\dplinecog0\\dplinecob0\\dplinew30"
-         "\\dpfillfgcr0\\dpfillfgcg255\\dpfillfgcb255\\dpfillbgcr0\\dpfillbgcg255\\dpfillbgcb255\\dpfillpat1}" +
+         "\\dpfillfgcr0\\dpfillfgcg255\\dpfillfgcb255\\dpfillbgcr0\\dpfillbgcg255\\dpfillbgcb255\\dpfillpat1"
+         "}" +
          CRLF + "}";
     // On its own fill: shaded, each of its two lines half its height.
     E += "\\par\\pard\\pvpg\\phpg\\absw1500\\posy600\\posx0\\cbpat3\\sl-225\\slmult0\\f1\\cf2\\fs24 \\i "
          "\\ul\\vertalc\\qc A\\\\B" +
          CRLF + "\\par C \\i0 \\ul0" + CRLF;
-    E += "{\\lang1024 " + CRLF + "{\\*\\do\\dobxpage\\dobypage\\dprect\\dpx3000\\dpy0\\dpxsize301\\dpysize301\\dplinehollow }" +
+    E += "{\\lang1024 " + CRLF +
+         "{\\*\\do\\dobxpage\\dobypage\\dprect\\dpx3000\\dpy0\\dpxsize301\\dpysize301\\dplinehollow }" +
          CRLF + "}";
-    E += "\\par\\pard\\pvpg\\phpg\\absw300\\absh-300\\posy0\\posx3000\\f2\\cf1\\fs30\\vertalt\\qc \xFC" + CRLF;
+    E +=
+        "\\par\\pard\\pvpg\\phpg\\absw300\\absh-300\\posy0\\posx3000\\f2\\cf1\\fs30\\vertalt\\qc \xFC" + CRLF;
     E += "\\par\\pard\\page}" + CRLF;
     // Page 2.
     E += "{" + CRLF;
@@ -219,8 +234,9 @@ AnsiString ExpectedDocument() {
          "\\dplinehollow"
          "{{\r\n\\viewkind1\\uc1\\pard\\f5\\fs20 a\\f4 b\\cf4 c\\cf14 d\\f3\\par\r\n}}}}}" +
          CRLF;
-    E += "\\par\\pard\\pvpg\\phpg\\posx300\\posy3000{\\pict\\jpegblip\\picscalex100\\picscaley100\\picbmp\\picbpp4" + CRLF +
-         Hex(Jpeg->GetMemory(), size_t(Jpeg->GetSize())) + "}";
+    E += "\\par\\pard\\pvpg\\phpg\\posx300\\posy3000{"
+         "\\pict\\jpegblip\\picscalex100\\picscaley100\\picbmp\\picbpp4" +
+         CRLF + Hex(Jpeg->GetMemory(), size_t(Jpeg->GetSize())) + "}";
     E += "\\par}" + CRLF;
     E += "}";
     return E;
@@ -285,8 +301,8 @@ TEST_F(PsfrRTFExportTest, PicturesInBinaryAndAsBitmapMetafile) {
         const AnsiString Got = Run(F, {Picture});
         auto Jpeg = TPsfrExportFilter::GraphicToJPEGStream(TwoPixels().get(), 100);
         const AnsiString Raw(static_cast<const char*>(Jpeg->GetMemory()), size_t(Jpeg->GetSize()));
-        const AnsiString Body = "{" + CRLF + Head + "\\jpegblip" + Words + "\\bin" + IntToStr(Integer(Raw.size())) + " " +
-                                Raw + "}" + "\\par}" + CRLF + "}";
+        const AnsiString Body = "{" + CRLF + Head + "\\jpegblip" + Words + "\\bin" +
+                                IntToStr(Integer(Raw.size())) + " " + Raw + "}" + "\\par}" + CRLF + "}";
         EXPECT_EQ(Got.substr(Got.size() - Body.size()), Body);
     }
     for (bool Binary : {false, true}) {
@@ -300,13 +316,28 @@ TEST_F(PsfrRTFExportTest, PicturesInBinaryAndAsBitmapMetafile) {
         ASSERT_EQ(Bmp.GetSize(), 62);
         const auto* B = static_cast<const Byte*>(Bmp.GetMemory());
         const AnsiString Body = "{" + CRLF + Head + "\\wmetafile8" + Words +
-                                "010009000003" "4A000000" "0000" "26000000" "0000"
+                                "010009000003"
+                                "4A000000"
+                                "0000"
+                                "26000000"
+                                "0000"
                                 "050000000b0200000000"
-                                "050000000c02" "0100" "0200"
+                                "050000000c02"
+                                "0100"
+                                "0200"
                                 "05000000090200000000"
                                 "050000000102ffffff00"
                                 "0400000007010300"
-                                "26000000" "430f" "2000cc00" "0000" "0100" "0200" "00000000" "0100" "0200" "00000000" +
+                                "26000000"
+                                "430f"
+                                "2000cc00"
+                                "0000"
+                                "0100"
+                                "0200"
+                                "00000000"
+                                "0100"
+                                "0200"
+                                "00000000" +
                                 CRLF + Hex(B + 14, 48) + "030000000000" + "}" + "\\par}" + CRLF + "}";
         EXPECT_EQ(Got.substr(Got.size() - Body.size()), Body) << Binary;
     }
@@ -329,7 +360,8 @@ TEST_F(PsfrRTFExportTest, InformationAndFontNamesAreEscaped) {
                                    M->Font = Font("Odd}Face", 8, 0, 0);
                                    G.Objects.push_back(std::move(M));
                                }});
-    EXPECT_NE(Got.find("{\\info{\\title a\\}b}{\\subject \\{s\\}}{\\author c\\\\d}{\\keywords k}"), AnsiString::npos);
+    EXPECT_NE(Got.find("{\\info{\\title a\\}b}{\\subject \\{s\\}}{\\author c\\\\d}{\\keywords k}"),
+              AnsiString::npos);
     EXPECT_NE(Got.find("{\\f0\\fnil\\fcharset0 Odd\\}Face;}"), AnsiString::npos);
     // The first page lies on its side.
     EXPECT_NE(Got.find("\\margb600\\landscape\\headery0"), AnsiString::npos);
@@ -354,6 +386,34 @@ TEST_F(PsfrRTFExportTest, EmptyTitleTakesTheReports) {
     EXPECT_NE(Got.find("{\\info{\\title Cards}{\\author }{\\keywords }"), AnsiString::npos);
 }
 
+// The document's paper is the page's paper: A4 is 11906 x 16838 twips
+// (210 x 297 mm) upright and turned; a page that names no paper size keeps
+// its sheet in report pixels (15 twips each).
+TEST_F(PsfrRTFExportTest, ThePaperIsThePagesPaper) {
+    struct Case {
+        Integer PaperW, PaperH, SheetW, SheetH;
+        const char* Expected;
+    } Cases[] = {
+        {2100, 2970, 758, 1071, "\\paperw11906\\paperh16838\\"},
+        {2970, 2100, 1071, 758, "\\paperw16838\\paperh11906\\"},
+        {2100, 2970, 1071, 758, "\\paperw16838\\paperh11906\\"}, // the sheet says which way it lies
+        {0, 0, 758, 1071, "\\paperw11370\\paperh16065\\"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Expected);
+        Report->EMFPages->Clear();
+        PreparePages(1);
+        TfrPageInfo& P = Report->EMFPages->GetPageInfo(0);
+        P.pgWidth = C.PaperW;
+        P.pgHeight = C.PaperH;
+        P.PrnInfo.PageWidth = C.SheetW;
+        P.PrnInfo.PageHeight = C.SheetH;
+        TPsfrRTFExport F;
+        const AnsiString Got = Run(F, {[](TPsfrRTFExport&) {}});
+        EXPECT_NE(Got.find(C.Expected), AnsiString::npos) << Got.substr(0, 400);
+    }
+}
+
 TEST_F(PsfrRTFExportTest, AReportWithoutPagesIsStillWellFormed) {
     TPsfrRTFExport F;
     PrintSettings(F);
@@ -372,10 +432,11 @@ TEST_F(PsfrRTFExportTest, RichTextRenumberingByWholeWords) {
     };
     const TCase Cases[] = {
         {"single digits as written",
-         "{\\rtf1{\\fonttbl{\\f0\\fnil A;}{\\f1\\fnil B;}}{\\colortbl ;\\red1\\green2\\blue3;}\\f1 x\\cf1 y}", 2, 1,
-         "{\\f3 x\\cf2 y}", "{\\f2\\fnil A;}{\\f3\\fnil B;}"},
-        {"\\f1 does not hit \\f12", "{\\rtf1{\\fonttbl{\\f0\\fnil A;}{\\f1\\fnil B;}{\\f12\\fnil C;}}\\f12 x\\f1 y}", 0,
-         0, "{\\rtf1{\\fonttbl{\\f0\\fnil A;}{\\f1\\fnil B;}{\\f2\\fnil C;}}\\f2 x\\f1 y}",
+         "{\\rtf1{\\fonttbl{\\f0\\fnil A;}{\\f1\\fnil B;}}{\\colortbl ;\\red1\\green2\\blue3;}\\f1 x\\cf1 y}",
+         2, 1, "{\\f3 x\\cf2 y}", "{\\f2\\fnil A;}{\\f3\\fnil B;}"},
+        {"\\f1 does not hit \\f12",
+         "{\\rtf1{\\fonttbl{\\f0\\fnil A;}{\\f1\\fnil B;}{\\f12\\fnil C;}}\\f12 x\\f1 y}", 0, 0,
+         "{\\rtf1{\\fonttbl{\\f0\\fnil A;}{\\f1\\fnil B;}{\\f2\\fnil C;}}\\f2 x\\f1 y}",
          "{\\f0\\fnil A;}{\\f1\\fnil B;}{\\f2\\fnil C;}"},
         {"escaped backslash is text", "{\\rtf1{\\fonttbl{\\f0\\fnil A;}}\\\\f0 \\f0}", 5, 0,
          "{\\rtf1{\\fonttbl{\\f5\\fnil A;}}\\\\f0 \\f5}", "{\\f5\\fnil A;}"},
@@ -383,8 +444,10 @@ TEST_F(PsfrRTFExportTest, RichTextRenumberingByWholeWords) {
     };
     for (const TCase& C : Cases) {
         TStringList Fonts, Colors;
-        for (Integer I = 0; I < C.FontsBefore; ++I) Fonts.Add("0 F" + IntToStr(I));
-        for (Integer I = 0; I < C.ColorsBefore; ++I) Colors.Add("000000");
+        for (Integer I = 0; I < C.FontsBefore; ++I)
+            Fonts.Add("0 F" + IntToStr(I));
+        for (Integer I = 0; I < C.ColorsBefore; ++I)
+            Colors.Add("000000");
         AnsiString Table;
         EXPECT_EQ(SpliceRichText(C.In, &Fonts, &Colors, Table), C.Out) << C.What;
         EXPECT_EQ(Table, C.Fonts) << C.What;
@@ -396,10 +459,10 @@ TEST_F(PsfrRTFExportTest, TextEscaping) {
         const char *In, *Out;
     };
     for (const TCase& C : std::initializer_list<TCase>{{"a\\b{c}d", "a\\\\b\\{c\\}d"},
-                                                      {"one\r\ntwo\r\n", "one\r\n\\par two"},
-                                                      {"x\x01y", "xy"},
-                                                      {"\xE9t\xE9", "\xE9t\xE9"},
-                                                      {"\r\n", ""}})
+                                                       {"one\r\ntwo\r\n", "one\r\n\\par two"},
+                                                       {"x\x01y", "xy"},
+                                                       {"\xE9t\xE9", "\xE9t\xE9"},
+                                                       {"\r\n", ""}})
         EXPECT_EQ(EscapeRTFText(C.In), C.Out) << C.In;
     EXPECT_EQ(RoundToText(2.5L), "2");
     EXPECT_EQ(RoundToText(3.5L), "4");
@@ -469,10 +532,13 @@ TEST_F(PsfrRTFExportTest, FramesBySidesAndFill) {
     PreparePages(1);
     // A line object 10 x 20 screen units at (2, 4): X 30, Y 60, W 150, H 300.
     const AnsiString L = "\\dplinesolid\\dplinecor0\\dplinecog0\\dplinecob0\\dplinew15";
-    const AnsiString Fill = "\\dpfillfgcr1\\dpfillfgcg2\\dpfillfgcb3\\dpfillbgcr1\\dpfillbgcg2\\dpfillbgcb3\\dpfillpat1";
-    const AnsiString Rect = CRLF + "{\\*\\do\\dobxpage\\dobypage\\dprect\\dpx30\\dpy60\\dpxsize151\\dpysize301";
+    const AnsiString Fill =
+        "\\dpfillfgcr1\\dpfillfgcg2\\dpfillfgcb3\\dpfillbgcr1\\dpfillbgcg2\\dpfillbgcb3\\dpfillpat1";
+    const AnsiString Rect =
+        CRLF + "{\\*\\do\\dobxpage\\dobypage\\dprect\\dpx30\\dpy60\\dpxsize151\\dpysize301";
     const auto Side = [&](const char* Points, const char* At, const char* Size) {
-        return AnsiString("{\\*\\do\\dobxpage\\dobypage\\dpline\\dpptx0\\dppty0") + Points + At + Size + L + "}" + CRLF;
+        return AnsiString("{\\*\\do\\dobxpage\\dobypage\\dpline\\dpptx0\\dppty0") + Points + At + Size + L +
+               "}" + CRLF;
     };
     const AnsiString Top = Side("\\dpptx150\\dppty0", "\\dpx30\\dpy60", "\\dpxsize151\\dpysize1");
     const AnsiString Right = Side("\\dpptx0\\dppty300", "\\dpx180\\dpy60", "\\dpxsize1\\dpysize301");
@@ -515,7 +581,8 @@ TEST_F(PsfrRTFExportTest, FramesBySidesAndFill) {
     const COLORREF Face = ColorToRGB(clBtnFace);
     ASSERT_NE(Face & 0xFF, 0x0Fu);
     EXPECT_NE(Got.find("\\dplinecor" + IntToStr(Integer(Face & 0xFF)) + "\\dplinecog" +
-                       IntToStr(Integer((Face >> 8) & 0xFF)) + "\\dplinecob" + IntToStr(Integer((Face >> 16) & 0xFF))),
+                       IntToStr(Integer((Face >> 8) & 0xFF)) + "\\dplinecob" +
+                       IntToStr(Integer((Face >> 16) & 0xFF))),
               AnsiString::npos);
 }
 
@@ -606,7 +673,8 @@ std::set<AnsiString> SpillFiles() {
     std::set<AnsiString> Names;
     TSearchRec Found;
     if (FindFirst(GetTempDir() + "PsFR*.tmp", faAnyFile, Found) == 0) {
-        do Names.insert(Found.Name);
+        do
+            Names.insert(Found.Name);
         while (FindNext(Found) == 0);
     }
     FindClose(Found);
@@ -658,8 +726,9 @@ TEST_F(PsfrRTFExportTest, EveryKindOfObjectThroughTheReport) {
     Box->CheckStyle = csCross;
     AddIn("TfrCheckBoxView", "Unticked", 280, 12, 20, 20)->Memo->Add("0");
     auto* Rich = static_cast<TfrRichView*>(AddIn("TfrRichView", "Rich", 20, 140, 200, 60));
-    Rich->RichEdit->LoadRtf("{\\rtf1\\ansi{\\fonttbl{\\f0\\fnil Arial;}}{\\colortbl ;\\red255\\green0\\blue0;}"
-                            "\\f0\\cf1 Rich words\\par}");
+    Rich->RichEdit->LoadRtf(
+        "{\\rtf1\\ansi{\\fonttbl{\\f0\\fnil Arial;}}{\\colortbl ;\\red255\\green0\\blue0;}"
+        "\\f0\\cf1 Rich words\\par}");
     AddIn("TfrRoundRectView", "Round", 250, 140, 60, 40);
     Place(CreateReportObject(4, ""), "Line", 20, 220, 200, 1);
     Place(CreateReportObject(1, ""), "Picture", 250, 200, 30, 20);
@@ -683,7 +752,8 @@ TEST_F(PsfrRTFExportTest, EveryKindOfObjectThroughTheReport) {
         EXPECT_NE(Got.find("Rich words"), AnsiString::npos) << Format;
         EXPECT_NE(Got.find("\\red255\\green0\\blue0;"), AnsiString::npos) << Format;
         size_t Pictures = 0;
-        for (size_t At = Got.find("{\\pict"); At != AnsiString::npos; At = Got.find("{\\pict", At + 1)) ++Pictures;
+        for (size_t At = Got.find("{\\pict"); At != AnsiString::npos; At = Got.find("{\\pict", At + 1))
+            ++Pictures;
         EXPECT_EQ(Pictures, 3u) << Format;
         EXPECT_EQ(Got.find(" Up"), AnsiString::npos) << Format;
         // Braces balance over the whole file.
