@@ -27,6 +27,10 @@ constexpr Integer FirstColorIndex = 8; // the palette's first changeable entry
 constexpr Integer PaletteSize = 56;
 constexpr Integer FirstCellXF = 16; // 15 style XFs and the default cell XF
 constexpr size_t MaxLabel = 255;
+constexpr Word BIFF_BLANK = 0x0201;
+// A cell's text starts a few pixels in from the cell's left edge: a text
+// that ends this close to the cell's right edge runs on into the next.
+constexpr Extended RunOnPadding = 0.05;
 
 Integer BlankCount(TPsTextSpacing S) {
     return S == lsActual ? 0 : static_cast<Integer>(S) - 1;
@@ -263,6 +267,14 @@ void TPsfrEXCELExport::WriteCell(Integer Row, Integer Column, Integer XFIndex, B
     }
 }
 
+void TPsfrEXCELExport::WriteBlank(Integer Row, Integer Column, Integer XFIndex) {
+    TPsBIFFRecord R(BIFF_BLANK);
+    R.U16(static_cast<unsigned>(Row % ExcelRowsPerSheet))
+        .U16(static_cast<unsigned>(Column))
+        .U16(static_cast<unsigned>(XFIndex))
+        .WriteTo(BandRecords(Row / ExcelRowsPerSheet));
+}
+
 void TPsfrEXCELExport::OnEndPage() {
     ObjectPass();
     for (const auto& Rec : Texts)
@@ -275,8 +287,8 @@ void TPsfrEXCELExport::OnEndPage() {
         // Written by the open that creates the file: opened a second time
         // and emptied, the file would be written out to the disk at once,
         // only to be deleted at the document's end.
-        const AnsiString Name = CreateTempFile(GetTempDir(), "Sheet" + IntToStr(PageIndex), Records->GetMemory(),
-                                               size_t(Records->GetSize()));
+        const AnsiString Name = CreateTempFile(GetTempDir(), "Sheet" + IntToStr(PageIndex),
+                                               Records->GetMemory(), size_t(Records->GetSize()));
         FDoc->SheetList.push_back({Band, Name, Records->GetSize()});
     }
     FDoc->PageRecords.clear();
@@ -379,6 +391,23 @@ void TPsfrEXCELExport::CellPass() {
         }
         const Integer XF = AddCellFormat(First->FontIndex, Kind, First->Fill) + FirstCellXF;
         WriteCell(C.Row, C.Column, XF, Kind, Text, First->Value);
+        if (First->Fill == psNoFill) continue;
+        // A text wider than its cell runs on over the empty cells to its
+        // right: they take its fill, so that it stays readable on them (a
+        // white title on a dark band would run on white).
+        Extended Left = First->X, Right = First->X;
+        for (std::uint32_t I = C.First; I != NoText; I = Next[I]) {
+            Left = std::min(Left, Texts[I].X);
+            Right = std::max(Right, Texts[I].X + ColumnPosition(Texts[I].Width));
+        }
+        const Int64 Last = std::min<Int64>(
+            ExcelMaxColumn,
+            static_cast<Int64>(std::ceil(static_cast<double>(C.Column + (Right - Left) + RunOnPadding))) - 1);
+        for (Int64 Column = C.Column + 1; Column <= Last; ++Column) {
+            const std::uint64_t Key = std::uint64_t(std::uint32_t(C.Row)) << 32 | std::uint32_t(Column);
+            if (Where.count(Key)) break; // a text of its own stops the run
+            WriteBlank(C.Row, static_cast<Integer>(Column), XF);
+        }
     }
 }
 

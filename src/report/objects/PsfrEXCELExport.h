@@ -22,11 +22,14 @@
 //   BOUNDSHEET (0x0085) per sheet: offset of its BOF, 0 (16 bits), name
 //     length (1 byte), name
 //   EOF (0x000A)
-//   per sheet: BOF (type 0x0010), DIMENSIONS (0x0200, ten zero bytes), its
-//   records, on the first sheet WINDOW2 (0x023E: 0x06B6, 0, 0, 0 (32
+//   per sheet: BOF (type 0x0010), COLINFO (0x007D: columns 0 to 255, the
+//   grid's column width in 256ths of the default font's digit width, XF 15,
+//   options 0 (16 bits), 0 (1 byte)), DIMENSIONS (0x0200, ten zero bytes),
+//   its records, on the first sheet WINDOW2 (0x023E: 0x06B6, 0, 0, 0 (32
 //   bits)), EOF
 // Cells: LABEL (0x0204): row, column, XF, length (16 bits each), bytes;
-// NUMBER (0x0203): row, column, XF, 64-bit real.
+// NUMBER (0x0203): row, column, XF, 64-bit real; BLANK (0x0201): row,
+// column, XF, for the empty cells a filled text runs on over.
 #pragma once
 
 #include "report/objects/PsfrExportFilter.h"
@@ -83,10 +86,10 @@ struct TPsExcelTextDetails {
     AnsiString Text;
     Extended Width = 0;
     TPsfrFontInfo Font;
-    Byte NumberKind = 0; // 0 text, 1 integer, 2 real
-    Extended Value = 0;  // the number, for kinds 1 and 2
+    Byte NumberKind = 0;           // 0 text, 1 integer, 2 real
+    Extended Value = 0;            // the number, for kinds 1 and 2
     std::uint32_t Fill = psNoFill; // the fill the text stands on
-    Integer FontIndex = 0; // the font's position in the workbook's list
+    Integer FontIndex = 0;         // the font's position in the workbook's list
 };
 
 struct TPsCellXFAttrib {
@@ -132,6 +135,9 @@ public:
     // 0 text, 1 integer, 2 real, by the locale's separators; Value gets the
     // number.
     Byte NumberKindOf(const AnsiString& Text, Extended& Value) const;
+    // The width of every column (the grid's Width), in 256ths of the
+    // default font's digit width.
+    unsigned ColumnWidthValue() const;
 
 private:
     struct TSheetFile {
@@ -179,6 +185,8 @@ private:
     void CellPass();
     void WriteCell(Integer Row, Integer Column, Integer XFIndex, Byte Kind, const AnsiString& Text,
                    Extended Value);
+    // An empty cell that shows its format (a fill).
+    void WriteBlank(Integer Row, Integer Column, Integer XFIndex);
     void WritePicture(TMetafile* Metafile, TpsfrExcelImageFormat Format, Extended X, Extended Y, Extended W,
                       Extended H);
     void WriteLine(TColor Color, TPenStyle Style, Extended X1, Extended Y1, Extended X2, Extended Y2);

@@ -5,6 +5,7 @@
 #include "report/objects/PsExcelOLEStream.h"
 
 #include "platform/os/CodePage.h"
+#include "platform/rtl/Arith.h"
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/ScopeGuard.h"
@@ -26,10 +27,14 @@ constexpr Word BIFF_PALETTE = 0x0092;
 constexpr Word BIFF_BOUNDSHEET = 0x0085;
 constexpr Word BIFF_DIMENSIONS = 0x0200;
 constexpr Word BIFF_WINDOW2 = 0x023E;
+constexpr Word BIFF_COLINFO = 0x007D;
 constexpr Integer PaletteSize = 56;
-// A sheet's own records around its page files: BOF 12, DIMENSIONS 14, EOF 4;
-// WINDOW2 14 on the first sheet.
-constexpr Int64 SheetFrameSize = 30;
+// A sheet's own records around its page files: BOF 12, COLINFO 15,
+// DIMENSIONS 14, EOF 4; WINDOW2 14 on the first sheet.
+constexpr Int64 SheetFrameSize = 45;
+// The default font's (Arial 10) digit width, in points: column widths count
+// 256ths of it.
+constexpr double DigitWidthPoints = 5.56;
 constexpr Int64 Window2Size = 14;
 
 void WriteBOF(TStream* Out, unsigned Type) {
@@ -65,6 +70,11 @@ void WriteXF(TStream* Out, Integer Font, Integer Format, unsigned Kind, unsigned
 }
 
 } // namespace
+
+unsigned TPsfrEXCELExport::ColumnWidthValue() const {
+    const double Points = FGrid->GetWidth() / 25400.0 * 72;
+    return static_cast<unsigned>(std::clamp<Int64>(Round(Points / DigitWidthPoints * 256), 1, 0xFFFF));
+}
 
 void TPsfrEXCELExport::OnEndDoc() {
     TPsfrExportFilter::OnEndDoc();
@@ -166,6 +176,16 @@ void TPsfrEXCELExport::WriteWorkbook(TStream* Out) {
 
     for (size_t I = 0; I < Sheets.size(); ++I) {
         WriteBOF(Out, 0x0010);
+        // Every column is as wide as a column of the positional grid, so
+        // that the sheet keeps the page's proportions.
+        TPsBIFFRecord(BIFF_COLINFO)
+            .U16(0)
+            .U16(ExcelMaxColumn)
+            .U16(ColumnWidthValue())
+            .U16(15)
+            .U16(0)
+            .U8(0)
+            .WriteTo(Out);
         TPsBIFFRecord(BIFF_DIMENSIONS).Zeros(10).WriteTo(Out);
         // Each page file holds the size it was written with, which the
         // sheet offsets above already count.

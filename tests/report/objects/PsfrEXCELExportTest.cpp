@@ -16,8 +16,8 @@
 #include "report/objects/PsfrEXCELExportDialog.h"
 
 #include "platform/rtl/Component.h"
-#include "platform/rtl/Files.h"
 #include "platform/rtl/Filer.h"
+#include "platform/rtl/Files.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Stream.h"
 #include "platform/vcl/Dialogs.h"
@@ -32,6 +32,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -42,6 +43,7 @@ struct TextAt {
     AnsiString Text;
     std::uint32_t Color = 0;
     Byte Style = 0;
+    Integer Width = 0, Height = 0; // the text's extent, screen pixels
 };
 
 struct Cell {
@@ -86,6 +88,8 @@ protected:
                 Rec->Font.Color = T.Color;
                 Rec->Font.Style = T.Style;
                 Rec->Font.Charset = 1;
+                Rec->Width = T.Width;
+                Rec->Height = T.Height;
                 Filter->Texts.push_back(std::move(Rec));
             }
             if (AddObjects) AddObjects(Integer(P));
@@ -269,11 +273,13 @@ TEST_F(WorkbookExport, OneSheetOrOnePerPage) {
         ASSERT_EQ(Book.Sheets.size(), PerPage ? 3u : 1u);
         for (size_t I = 0; I < Book.Sheets.size(); ++I)
             EXPECT_EQ(Book.Sheets[I].Name, "Sheet" + std::to_string(I + 1));
-        // BOF, DIMENSIONS, the page records, WINDOW2 on the first sheet
-        // only, EOF.
+        // BOF, COLINFO, DIMENSIONS, the page records, WINDOW2 on the first
+        // sheet only, EOF.
         for (size_t I = 0; I < Book.Sheets.size(); ++I) {
-            const auto& R = Book.Sheets[I].Records;
-            ASSERT_GE(R.size(), 3u);
+            std::vector<TBIFFRecord> R = Book.Sheets[I].Records;
+            ASSERT_GE(R.size(), 4u);
+            EXPECT_EQ(R[1].Id, 0x007Du);
+            R.erase(R.begin() + 1);
             EXPECT_EQ(R[0].Body, std::string("\x00\x05\x10\x00\x6B\x12\xCC\x07", 8));
             EXPECT_EQ(R[1].Id, 0x0200u);
             EXPECT_EQ(R[1].Body, std::string(10, '\0'));
@@ -411,6 +417,101 @@ TEST_F(WorkbookExport, TextsOnAFillGetThatFillAsTheirCells) {
                 << Text;
         }
         EXPECT_EQ(FillOf("Plain").substr(6), std::string("\x20\0\xC0\x20\0\0\0\0\0\0", 10));
+    }
+}
+
+// A filled object under part of a text only: the cell takes the fill under
+// the text's centre, not the one under its top-left corner.
+TEST_F(WorkbookExport, ATextStraddlingTwoFillsTakesTheOneUnderItsCentre) {
+    constexpr std::uint32_t Left = 0x0000FF, Right = 0x00FF00;
+    Book = ReadWorkbook(Run({{{50, 2, "Straddling", 0, 0, 100, 16}}}, 1600, [&](Integer) {
+        for (const auto& [X, W, Fill] : {std::tuple{0.0, 90.0, Left}, std::tuple{90.0, 210.0, Right}}) {
+            auto R = std::make_unique<TPsfrDataRec>();
+            R->ClassName = "TfrMemoView";
+            R->X = X;
+            R->Width = W;
+            R->Height = 40;
+            R->FillColor = psNoFill;
+            R->BackColor = Fill;
+            Filter->Objects.push_back(std::move(R));
+        }
+    }));
+    const auto Cells = CellsOf(Book.Sheets.at(0));
+    ASSERT_EQ(Cells.size(), 1u);
+    const std::uint32_t Area = LE32(Book.All(0x00E0).at(Cells[0].XF).Body, 8);
+    const std::string Palette = Book.All(0x0092).at(0).Body;
+    const unsigned Index = Area & 0x7F;
+    ASSERT_GE(Index, 8u);
+    EXPECT_EQ(Palette.substr(2 + 4 * (Index - 8), 3), std::string("\0\xFF\0", 3)) << "the right-hand fill";
+}
+
+// A filled text wider than its cell runs on over the empty cells to its
+// right: each takes the text's format (its fill) as a blank cell, up to the
+// cell its right end lies in, and no further than the next text's cell. A
+// text without fill writes no blank cells.
+TEST_F(WorkbookExport, AFilledTextRunsOnOverBlankCellsOfItsFill) {
+    struct Case {
+        const char* Name;
+        std::vector<TextAt> Texts;
+        std::uint32_t Fill;
+        std::vector<unsigned> Blanks; // columns of row 0
+    };
+    constexpr std::uint32_t Dark = 0x3A4A2E, None = psNoFill;
+    const Case Cases[] = {
+        // 150 units from column 1: 2.34 columns, to the middle of column 3.
+        {"runs on", {{64, 0, "My Backup #001", 0xFFFFFF, 0, 150, 16}}, Dark, {2, 3}},
+        {"stopped by a text",
+         {{64, 0, "My Backup #001", 0xFFFFFF, 0, 150, 16}, {192, 0, "x", 0, 0, 8, 16}},
+         Dark,
+         {2}},
+        {"fits its cell", {{64, 0, "Short", 0xFFFFFF, 0, 50, 16}}, Dark, {}},
+        {"no fill", {{64, 0, "My Backup #001", 0, 0, 150, 16}}, None, {}},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Filter = std::make_unique<TPsfrEXCELExport>();
+        Book = ReadWorkbook(Run({C.Texts}, 1600, [&](Integer) {
+            auto R = std::make_unique<TPsfrDataRec>();
+            R->ClassName = "TfrMemoView";
+            R->Width = 700;
+            R->Height = 40;
+            R->FillColor = psNoFill;
+            R->BackColor = C.Fill;
+            Filter->Objects.push_back(std::move(R));
+        }));
+        const auto Cells = CellsOf(Book.Sheets.at(0));
+        ASSERT_FALSE(Cells.empty());
+        std::vector<unsigned> Blanks;
+        for (const TBIFFRecord& R : Book.Sheets.at(0).Records)
+            if (R.Id == 0x0201) {
+                ASSERT_EQ(R.Body.size(), 6u);
+                EXPECT_EQ(LE16(R.Body, 0), 0u);
+                EXPECT_EQ(LE16(R.Body, 4), Cells[0].XF) << "the text's own format";
+                Blanks.push_back(LE16(R.Body, 2));
+            }
+        EXPECT_EQ(Blanks, C.Blanks);
+    }
+}
+
+// Every column of every sheet is one grid column wide: 48 points of the
+// default grid, in 256ths of Arial 10's digit width (5.56 points).
+TEST_F(WorkbookExport, ColumnsTakeTheGridsWidth) {
+    for (const auto& [Grid, Width] : {std::pair{16934, 2210u}, std::pair{33868, 4420u}}) {
+        Filter = std::make_unique<TPsfrEXCELExport>();
+        Filter->GetPositionalGridDimensions()->SetWidth(Grid);
+        Filter->SetOneSheetPerPage(true);
+        Book = ReadWorkbook(Run({{{0, 0, "a"}}, {{0, 0, "b"}}}));
+        ASSERT_EQ(Book.Sheets.size(), 2u);
+        for (const auto& Sheet : Book.Sheets) {
+            const auto It = std::find_if(Sheet.Records.begin(), Sheet.Records.end(),
+                                         [](const TBIFFRecord& R) { return R.Id == 0x007D; });
+            ASSERT_NE(It, Sheet.Records.end()) << Grid;
+            ASSERT_EQ(It->Body.size(), 11u);
+            EXPECT_EQ(LE16(It->Body, 0), 0u);
+            EXPECT_EQ(LE16(It->Body, 2), 255u);
+            EXPECT_EQ(LE16(It->Body, 4), Width) << Grid;
+            EXPECT_EQ(LE16(It->Body, 6), 15u);
+        }
     }
 }
 
@@ -629,9 +730,11 @@ TEST_F(WorkbookExport, PicturesBecomeDrawingObjects) {
     ASSERT_EQ(Book.Sheets.size(), 2u);
     for (size_t S = 0; S < 2; ++S) {
         SCOPED_TRACE(S);
-        const auto& R = Book.Sheets[S].Records;
-        // BOF, DIMENSIONS, OBJ, IMDATA, CONTINUE x 2, the cell...
-        ASSERT_GE(R.size(), 7u);
+        // BOF, COLINFO, DIMENSIONS, OBJ, IMDATA, CONTINUE x 2, the cell...
+        std::vector<TBIFFRecord> R = Book.Sheets[S].Records;
+        ASSERT_GE(R.size(), 8u);
+        EXPECT_EQ(R[1].Id, 0x007Du);
+        R.erase(R.begin() + 1);
         EXPECT_EQ(R[2].Id, 0x005Du);
         EXPECT_EQ(LE32(R[2].Body, 0), S + 1) << "the counter runs across pages";
         EXPECT_EQ(LE16(R[2].Body, 6), S + 1);
@@ -654,8 +757,10 @@ TEST_F(WorkbookExport, MetafilePicture) {
     Filter->ExportImages = true;
     Book = ReadWorkbook(
         Run({{}}, 1600, [this](Integer) { Filter->Objects.push_back(PictureRecord(0, 0, 30, 20)); }));
-    const auto& R = Book.Sheets.at(0).Records;
-    ASSERT_GE(R.size(), 4u);
+    std::vector<TBIFFRecord> R = Book.Sheets.at(0).Records;
+    ASSERT_GE(R.size(), 5u);
+    EXPECT_EQ(R[1].Id, 0x007Du) << "the column widths";
+    R.erase(R.begin() + 1);
     EXPECT_EQ(LE16(R[2].Body, 44), 2u);
     ASSERT_EQ(R[3].Id, 0x007Fu);
     EXPECT_EQ(LE16(R[3].Body, 0), 2u);
