@@ -6,6 +6,8 @@
 // Only the symbols' numbers: this header brings no other Xlib names.
 #include <X11/keysym.h>
 
+#include <cstring>
+
 namespace {
 
 // The key of a layout's own letters and symbols that no other virtual key
@@ -162,13 +164,41 @@ WORD KeySymToVk(unsigned long K) {
     }
 }
 
+WORD KeyPositionVk(const char* Name) {
+    if (!Name || std::strlen(Name) != 4 || Name[0] != 'A' || Name[2] < '0' || Name[2] > '1' ||
+        Name[3] < '0' || Name[3] > '9')
+        return 0;
+    const int Column = (Name[2] - '0') * 10 + (Name[3] - '0');
+    if (Column < 1) return 0;
+    // The rows from the digits down, as a US keyboard has them.
+    const char* Row = nullptr;
+    switch (Name[1]) {
+    case 'E':
+        Row = "1234567890";
+        break;
+    case 'D':
+        Row = "QWERTYUIOP";
+        break;
+    case 'C':
+        Row = "ASDFGHJKL";
+        break;
+    case 'B':
+        Row = "ZXCVBNM";
+        break;
+    default:
+        return 0;
+    }
+    return Column <= static_cast<int>(std::strlen(Row)) ? static_cast<WORD>(Row[Column - 1]) : 0;
+}
+
 WORD KeyVirtualKey(unsigned long Level0, unsigned long Level1, unsigned long Latin, unsigned long Resolved,
-                   bool Types) {
+                   WORD Position, bool Types) {
     if (IsKeypad(Level0) || IsKeypad(Resolved))
         if (WORD Vk = KeySymToVk(Resolved)) return Vk;
     if (Level1 >= XK_0 && Level1 <= XK_9) return static_cast<WORD>('0' + (Level1 - XK_0));
     if (WORD Vk = KeySymToVk(Level0)) return Vk;
     if ((Latin >= XK_a && Latin <= XK_z) || (Latin >= XK_A && Latin <= XK_Z)) return KeySymToVk(Latin);
+    if (Position && KeySymToChar(Level0) >= 0x100) return Position;
     return Types ? VkTypingOnly : 0;
 }
 

@@ -13,14 +13,22 @@
 // levels such as AltGr).
 WORD KeySymToVk(unsigned long KeySym);
 
+// The letter or digit key at a place of the keyboard by the place's
+// four-letter name (row and column: "AC01" is where the letter A sits on a
+// US keyboard); 0 for other places.
+WORD KeyPositionVk(const char* Name);
+
 // The virtual key of a key from the symbols its layout puts on it: Level0
 // and Level1 of the active group (unshifted and shifted), Latin the first
 // Latin letter any other group has there (0: none), Resolved the symbol the
-// key's state chose (keypad keys follow Num Lock by it). A digit on the
-// shifted level gives the digit's key (layouts with symbols on the digit
-// row's unshifted level); a key that only types text gets VK_OEM_8.
+// key's state chose (keypad keys follow Num Lock by it), Position the key of
+// its place (KeyPositionVk). A digit on the shifted level gives the digit's
+// key (layouts with symbols on the digit row's unshifted level); a letter of
+// another alphabet, with no Latin group, gives the key of its place, so
+// that shortcuts work on every layout; a key that only types text gets
+// VK_OEM_8.
 WORD KeyVirtualKey(unsigned long Level0, unsigned long Level1, unsigned long Latin, unsigned long Resolved,
-                   bool Types);
+                   WORD Position, bool Types);
 
 // The character a key symbol types: the Latin-1 and Unicode symbols, the
 // legacy symbols of the ISO 8859 alphabets (Latin 2 to 4, Cyrillic, Greek,

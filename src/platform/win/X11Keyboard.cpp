@@ -55,6 +55,25 @@ struct TX11Keyboard::TState {
     // makes of a sequence comes back as a press of key code 0 and goes out
     // as a stroke of this key.
     WORD FilteredVk = 0;
+    // Each key code's place on the keyboard ("AC01"), as the server names
+    // it.
+    std::map<unsigned, std::string> Places;
+
+    void ReadPlaces() {
+        Places.clear();
+        XkbDescPtr Keyboard = XkbGetMap(D, 0, XkbUseCoreKbd);
+        if (!Keyboard) return;
+        if (XkbGetNames(D, XkbKeyNamesMask, Keyboard) == Success && Keyboard->names && Keyboard->names->keys)
+            for (unsigned Code = Keyboard->min_key_code; Code <= Keyboard->max_key_code; ++Code) {
+                const char* Name = Keyboard->names->keys[Code].name;
+                Places[Code] = std::string(Name, strnlen(Name, XkbKeyNameLength));
+            }
+        XkbFreeKeyboard(Keyboard, 0, True);
+    }
+    WORD PlaceVk(unsigned Code) const {
+        auto It = Places.find(Code);
+        return It == Places.end() ? 0 : KeyPositionVk(It->second.c_str());
+    }
 
     XIC ContextOf(Window W) const {
         auto It = Contexts.find(W);
@@ -91,7 +110,7 @@ struct TX11Keyboard::TState {
         KeySym Resolved = NoSymbol;
         if (!XkbLookupKeySym(D, static_cast<KeyCode>(K.keycode), K.state, &Consumed, &Resolved))
             Resolved = NoSymbol;
-        return KeyVirtualKey(Level0, Level1, Latin, Resolved, Types);
+        return KeyVirtualKey(Level0, Level1, Latin, Resolved, PlaceVk(K.keycode), Types);
     }
 };
 
@@ -100,6 +119,7 @@ TX11Keyboard::TX11Keyboard(Display* D) : F(std::make_unique<TState>()) {
     // Key releases only when a key is let go, not between the repeats of a
     // key held down: the repeats arrive as presses of a key already down.
     XkbSetDetectableAutoRepeat(D, True, nullptr);
+    F->ReadPlaces();
     // Input methods and compose sequences follow the character type of the
     // locale the method is opened in: the user's where it is a UTF-8 one
     // Xlib supports (their compose sequences), else C.UTF-8, whose
@@ -218,7 +238,7 @@ void TX11Keyboard::Key(XEvent& E) {
         // What the input method made of a sequence (or committed of its
         // own): a stroke of the key that ended it.
         const WORD Vk =
-            F->FilteredVk ? F->FilteredVk : KeyVirtualKey(NoSymbol, NoSymbol, NoSymbol, Sym, true);
+            F->FilteredVk ? F->FilteredVk : KeyVirtualKey(NoSymbol, NoSymbol, NoSymbol, Sym, 0, true);
         F->FilteredVk = 0;
         if (Text.empty()) return;
         InjectKeyWithText(Vk, Text);
@@ -232,5 +252,7 @@ void TX11Keyboard::Key(XEvent& E) {
 }
 
 void TX11Keyboard::MappingChanged(XEvent& E) {
-    if (E.type == MappingNotify) XRefreshKeyboardMapping(&E.xmapping);
+    if (E.type != MappingNotify) return;
+    XRefreshKeyboardMapping(&E.xmapping);
+    if (E.xmapping.request == MappingKeyboard) F->ReadPlaces();
 }

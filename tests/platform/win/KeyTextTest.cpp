@@ -18,42 +18,68 @@ constexpr unsigned long NoSymbolForTest = 0;
 struct TVkCase {
     const char* What;
     unsigned long Level0, Level1, Latin, Resolved;
+    const char* Place;
     bool Types;
     WORD Vk;
 };
 
 // The symbols of the keys as the layouts put them: unshifted and shifted
 // level of the active group, a Latin letter of another group, the symbol the
-// key's state chose.
+// key's state chose; and the key's place on the keyboard.
 const TVkCase VkCases[] = {
-    {"US a", XK_a, XK_A, XK_a, XK_a, true, 'A'},
-    {"German z (where US has y)", XK_z, XK_Z, XK_z, XK_z, true, 'Z'},
-    {"German 7, shifted /", XK_7, XK_slash, NoSymbolForTest, XK_slash, true, '7'},
-    {"French & with 1 shifted", XK_ampersand, XK_1, NoSymbolForTest, XK_ampersand, true, '1'},
-    {"French é with 2 shifted", XK_eacute, XK_2, NoSymbolForTest, XK_eacute, true, '2'},
-    {"French - with 6 shifted", XK_minus, XK_6, NoSymbolForTest, XK_minus, true, '6'},
-    {"US /", XK_slash, XK_question, NoSymbolForTest, XK_slash, true, 0xBF},
-    {"German ü", XK_udiaeresis, XK_Udiaeresis, NoSymbolForTest, XK_udiaeresis, true, 0xDF},
-    {"German dead acute, typing nothing", XK_dead_acute, XK_dead_grave, NoSymbolForTest, XK_dead_acute, false,
-     0},
-    {"Russian ф, us second", XK_Cyrillic_ef, XK_Cyrillic_EF, XK_a, XK_Cyrillic_ef, true, 'A'},
-    {"AltGr", XK_ISO_Level3_Shift, NoSymbolForTest, NoSymbolForTest, XK_ISO_Level3_Shift, false, 0},
-    {"keypad 7, Num Lock on", XK_KP_Home, XK_KP_7, NoSymbolForTest, XK_KP_7, true, VK_NUMPAD0 + 7},
-    {"keypad 7, Num Lock off", XK_KP_Home, XK_KP_7, NoSymbolForTest, XK_KP_Home, false, VK_HOME},
-    {"keypad /", XK_KP_Divide, XK_KP_Divide, NoSymbolForTest, XK_KP_Divide, true, VK_DIVIDE},
-    {"Return", XK_Return, NoSymbolForTest, NoSymbolForTest, XK_Return, true, VK_RETURN},
-    {"Shift+Tab", XK_Tab, XK_ISO_Left_Tab, NoSymbolForTest, XK_ISO_Left_Tab, false, VK_TAB},
-    {"Left", XK_Left, NoSymbolForTest, NoSymbolForTest, XK_Left, false, VK_LEFT},
-    {"F5", XK_F5, NoSymbolForTest, NoSymbolForTest, XK_F5, false, VK_F5},
-    {"Delete", XK_Delete, NoSymbolForTest, NoSymbolForTest, XK_Delete, true, VK_DELETE},
-    {"left Shift", XK_Shift_L, NoSymbolForTest, NoSymbolForTest, XK_Shift_L, false, VK_SHIFT},
-    {"Caps Lock", XK_Caps_Lock, NoSymbolForTest, NoSymbolForTest, XK_Caps_Lock, false, VK_CAPITAL},
+    {"US a", XK_a, XK_A, XK_a, XK_a, nullptr, true, 'A'},
+    {"German z (where US has y)", XK_z, XK_Z, XK_z, XK_z, nullptr, true, 'Z'},
+    {"German 7, shifted /", XK_7, XK_slash, NoSymbolForTest, XK_slash, nullptr, true, '7'},
+    {"French & with 1 shifted", XK_ampersand, XK_1, NoSymbolForTest, XK_ampersand, nullptr, true, '1'},
+    {"French é with 2 shifted", XK_eacute, XK_2, NoSymbolForTest, XK_eacute, nullptr, true, '2'},
+    {"French - with 6 shifted", XK_minus, XK_6, NoSymbolForTest, XK_minus, nullptr, true, '6'},
+    {"US /", XK_slash, XK_question, NoSymbolForTest, XK_slash, nullptr, true, 0xBF},
+    {"German ü", XK_udiaeresis, XK_Udiaeresis, NoSymbolForTest, XK_udiaeresis, nullptr, true, 0xDF},
+    {"German dead acute, typing nothing", XK_dead_acute, XK_dead_grave, NoSymbolForTest, XK_dead_acute,
+     nullptr, false, 0},
+    {"Russian ф, us second", XK_Cyrillic_ef, XK_Cyrillic_EF, XK_a, XK_Cyrillic_ef, nullptr, true, 'A'},
+    {"AltGr", XK_ISO_Level3_Shift, NoSymbolForTest, NoSymbolForTest, XK_ISO_Level3_Shift, nullptr, false, 0},
+    {"keypad 7, Num Lock on", XK_KP_Home, XK_KP_7, NoSymbolForTest, XK_KP_7, nullptr, true, VK_NUMPAD0 + 7},
+    {"keypad 7, Num Lock off", XK_KP_Home, XK_KP_7, NoSymbolForTest, XK_KP_Home, nullptr, false, VK_HOME},
+    {"keypad /", XK_KP_Divide, XK_KP_Divide, NoSymbolForTest, XK_KP_Divide, nullptr, true, VK_DIVIDE},
+    {"Return", XK_Return, NoSymbolForTest, NoSymbolForTest, XK_Return, nullptr, true, VK_RETURN},
+    {"Shift+Tab", XK_Tab, XK_ISO_Left_Tab, NoSymbolForTest, XK_ISO_Left_Tab, nullptr, false, VK_TAB},
+    {"Left", XK_Left, NoSymbolForTest, NoSymbolForTest, XK_Left, nullptr, false, VK_LEFT},
+    {"F5", XK_F5, NoSymbolForTest, NoSymbolForTest, XK_F5, nullptr, false, VK_F5},
+    {"Delete", XK_Delete, NoSymbolForTest, NoSymbolForTest, XK_Delete, nullptr, true, VK_DELETE},
+    {"left Shift", XK_Shift_L, NoSymbolForTest, NoSymbolForTest, XK_Shift_L, nullptr, false, VK_SHIFT},
+    {"Caps Lock", XK_Caps_Lock, NoSymbolForTest, NoSymbolForTest, XK_Caps_Lock, nullptr, false, VK_CAPITAL},
+    {"Russian ф, no Latin group", XK_Cyrillic_ef, XK_Cyrillic_EF, NoSymbolForTest, XK_Cyrillic_ef, "AC01",
+     true, 'A'},
+    {"Russian к, no Latin group", XK_Cyrillic_ka, XK_Cyrillic_KA, NoSymbolForTest, XK_Cyrillic_ka, "AD04",
+     true, 'R'},
+    {"Greek ς", XK_Greek_finalsmallsigma, XK_Greek_SIGMA, NoSymbolForTest, XK_Greek_finalsmallsigma, "AD02",
+     true, 'W'},
+    {"German ü where US has [", XK_udiaeresis, XK_Udiaeresis, NoSymbolForTest, XK_udiaeresis, "AD11", true,
+     0xDF},
+    {"German ß where US has -", XK_ssharp, XK_question, NoSymbolForTest, XK_ssharp, "AE11", true, 0xDF},
+    {"German y where US has z", XK_y, XK_Y, XK_y, XK_y, "AB01", true, 'Y'},
 };
 
 TEST(KeyText, TheVirtualKeyFollowsTheLayoutsSymbols) {
     for (const TVkCase& C : VkCases) {
         SCOPED_TRACE(C.What);
-        EXPECT_EQ(C.Vk, KeyVirtualKey(C.Level0, C.Level1, C.Latin, C.Resolved, C.Types));
+        EXPECT_EQ(C.Vk,
+                  KeyVirtualKey(C.Level0, C.Level1, C.Latin, C.Resolved, KeyPositionVk(C.Place), C.Types));
+    }
+}
+
+TEST(KeyText, APlaceOfTheKeyboardHasItsUSLetterOrDigit) {
+    const struct {
+        const char* Place;
+        WORD Vk;
+    } Cases[] = {{"AE01", '1'}, {"AE09", '9'}, {"AE10", '0'}, {"AE11", 0},   {"AD01", 'Q'},
+                 {"AD10", 'P'}, {"AD11", 0},   {"AC01", 'A'}, {"AC09", 'L'}, {"AC10", 0},
+                 {"AB01", 'Z'}, {"AB07", 'M'}, {"AB08", 0},   {"AC00", 0},   {"AA01", 0},
+                 {"TLDE", 0},   {"LSGT", 0},   {"AC1", 0},    {"", 0},       {nullptr, 0}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Place ? C.Place : "none");
+        EXPECT_EQ(C.Vk, KeyPositionVk(C.Place));
     }
 }
 

@@ -502,7 +502,8 @@ std::string InCodePage(const std::u16string& Text) {
 // gives: German and French letters, Shift and AltGr levels, dead keys and
 // Caps Lock, and a Cyrillic layout's letters as '?' in a code page without
 // them; each character arrives once, after the key message with the virtual
-// key its layout's symbols stand for. The layout chosen while the program
+// key its layout's symbols stand for (a Cyrillic letter's the key of its
+// place, for shortcuts). The layout chosen while the program
 // runs is followed.
 TEST_F(X11Test, KeysTypeWhatTheDisplaysLayoutTypes) {
     if (::access("/usr/bin/setxkbmap", X_OK) != 0) OUTSIDE_TOOL_MISSING() << "no setxkbmap";
@@ -550,7 +551,7 @@ TEST_F(X11Test, KeysTypeWhatTheDisplaysLayoutTypes) {
           {XK_a}},
          u"&1éàê@qa",
          {'1', '1', '2', '0', 'E', '0', 'Q', 'A'}},
-        {"ru", {{XK_Cyrillic_ef}, {XK_Cyrillic_ka}}, u"фк", {}},
+        {"ru", {{XK_Cyrillic_ef}, {XK_Cyrillic_ka}}, u"фк", {'A', 'R'}},
         {"us", {{XK_a}, {XK_7, WithShift}}, u"a&", {'A', '7'}},
     };
     for (const TCase& C : Cases) {
