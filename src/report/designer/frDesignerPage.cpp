@@ -51,6 +51,14 @@ TBitmap* LoadMark(const char* Name) {
     return B;
 }
 
+// An object that paints every pixel of its region while designing: a band
+// (its pattern) and a text or picture with a fill. Anything else may let
+// what lies beneath it show through.
+bool PaintsItsRegion(const TfrView* V) {
+    if (IsBand(V)) return true;
+    return (V->Kind == gtMemo || V->Kind == gtPicture) && V->FillColor != clNoColor;
+}
+
 AnsiString UnitText(Integer Pixels, Byte Units) {
     if (Units == 0) return IntToStr(Pixels);
     Extended V = Pixels * 5.0 / 18.0;
@@ -298,48 +306,87 @@ void TfrDesignerPage::Draw(Integer LastIndex, HRGN Region) {
         OwnU.H = U = CreateRectRgnIndirect(&Clip);
     }
     SetTextCharacterExtra(DC, 0);
-    // What an object may paint is what the objects above it leave free.
-    // Only objects near it can take anything from it (an object paints
-    // within its enlarged rectangle), so each clip is built from those
-    // alone rather than from one region of the whole page.
+    // Only objects near one another can take anything from each other (an
+    // object paints within its enlarged rectangle), so each clip is built
+    // from those alone rather than from one region of the whole page.
     const auto& L = Objects();
     const size_t Count = L.size();
     std::vector<TfrRegion> Own;
     std::vector<TRect> Near(Count);
+    std::vector<bool> Opaque(Count);
     Own.reserve(Count);
     for (size_t i = 0; i < Count; ++i) {
         Own.emplace_back(L[i]->GetClipRgn(false));
         TfrRegion Wide(L[i]->GetClipRgn(true));
         GetRgnBox(Wide.H, &Near[i]);
+        Opaque[i] = PaintsItsRegion(L[i]);
     }
     auto Overlap = [](const TRect& A, const TRect& B) {
         return A.Left < B.Right && B.Left < A.Right && A.Top < B.Bottom && B.Top < A.Bottom;
     };
+    // A selected object is drawn wherever it lies, and so is all that lies
+    // over it there.
+    TfrRegion Area(CreateRectRgn(0, 0, 0, 0));
+    CombineRgn(Area.H, U, nullptr, RGN_COPY);
+    for (size_t i = 0; i < Count && Integer(i) <= LastIndex; ++i)
+        if (L[i]->Selected) {
+            TfrRegion Box(CreateRectRgnIndirect(&Near[i]));
+            CombineRgn(Area.H, Area.H, Box.H, RGN_OR);
+        }
+    TRect AreaBox;
+    GetRgnBox(Area.H, &AreaBox);
     TfrRegion Clip(CreateRectRgn(0, 0, 0, 0));
-    for (Integer i = Integer(Count) - 1; i >= 0; --i) {
-        if (i > LastIndex) continue;
-        TfrView* V = L[size_t(i)];
-        if (!V->Selected && CombineRgn(Clip.H, Own[size_t(i)].H, U, RGN_AND) == NULLREGION) continue;
-        const TRect& Box = Near[size_t(i)];
+    // Clip := what object i may paint: its enlarged rectangle within the
+    // area, less what the objects above it cover (every object above a
+    // band; only the opaque ones above anything else). False when nothing
+    // of the object is in the area.
+    auto ClipFor = [&](size_t i) {
+        if (CombineRgn(Clip.H, Own[i].H, Area.H, RGN_AND) == NULLREGION) return false;
+        const TRect& Box = Near[i];
         SetRectRgn(Clip.H, Box.Left, Box.Top, Box.Right, Box.Bottom);
-        for (size_t j = size_t(i) + 1; j < Count; ++j)
-            if (Overlap(Near[j], Box)) CombineRgn(Clip.H, Clip.H, Own[j].H, RGN_DIFF);
-        if (!V->Selected) CombineRgn(Clip.H, Clip.H, U, RGN_AND);
-        SelectClipRgn(DC, Clip.H);
-        DrawObject(C, V);
+        const bool Band = IsBand(L[i]);
+        for (size_t j = i + 1; j < Count; ++j)
+            if ((Band || Opaque[j]) && Overlap(Near[j], Box)) CombineRgn(Clip.H, Clip.H, Own[j].H, RGN_DIFF);
+        return CombineRgn(Clip.H, Clip.H, Area.H, RGN_AND) != NULLREGION;
+    };
+    // Opaque objects from the top down; those past the last index are not
+    // drawn, but what they show stays painted.
+    TfrRegion Painted(CreateRectRgn(0, 0, 0, 0));
+    for (Integer i = Integer(Count) - 1; i >= 0; --i) {
+        if (!Opaque[size_t(i)] || !ClipFor(size_t(i))) continue;
+        if (i <= LastIndex) {
+            SelectClipRgn(DC, Clip.H);
+            DrawObject(C, L[size_t(i)]);
+        }
+        CombineRgn(Clip.H, Clip.H, Own[size_t(i)].H, RGN_AND);
+        CombineRgn(Painted.H, Painted.H, Clip.H, RGN_OR);
     }
-    // The background goes where no object lies within the repainted area.
-    TRect UBox;
-    GetRgnBox(U, &UBox);
-    std::vector<HRGN> Covering;
-    for (size_t j = 0; j < Count; ++j)
-        if (Overlap(Near[j], UBox)) Covering.push_back(Own[j].H);
-    TfrRegion Free(UnionOfRegions(Covering, 0, Covering.size()));
-    CombineRgn(Free.H, U, Free.H, RGN_DIFF);
-    SetRectRgn(Clip.H, 0, 0, GetWidth(), GetHeight());
-    CombineRgn(Free.H, Free.H, Clip.H, RGN_AND);
     SelectClipRgn(DC, nullptr);
+    // The background: with the grid where no object lies, plain where only
+    // objects without fill lie (they show the page beneath them).
+    std::vector<HRGN> Covering, Clear;
+    for (size_t j = 0; j < Count; ++j)
+        if (Overlap(Near[j], AreaBox)) {
+            Covering.push_back(Own[j].H);
+            if (!Opaque[j]) Clear.push_back(Own[j].H);
+        }
+    TfrRegion Sheet(CreateRectRgn(0, 0, GetWidth(), GetHeight()));
+    TfrRegion Free(UnionOfRegions(Covering, 0, Covering.size()));
+    TfrRegion Plain(UnionOfRegions(Clear, 0, Clear.size()));
+    CombineRgn(Plain.H, Plain.H, Area.H, RGN_AND);
+    CombineRgn(Plain.H, Plain.H, Painted.H, RGN_DIFF);
+    CombineRgn(Plain.H, Plain.H, Sheet.H, RGN_AND);
+    CombineRgn(Free.H, Area.H, Free.H, RGN_DIFF);
+    CombineRgn(Free.H, Free.H, Sheet.H, RGN_AND);
     DrawBackground(C, Free.H);
+    FillPlain(C, Plain.H);
+    // Objects without fill from the bottom up, each over what lies beneath.
+    for (size_t i = 0; i < Count; ++i) {
+        if (Opaque[i] || !ClipFor(i)) continue;
+        SelectClipRgn(DC, Clip.H);
+        DrawObject(C, L[i]);
+    }
+    SelectClipRgn(DC, nullptr);
     if (P->PageType == ptReport) DrawMargins(C);
     if (!ButtonDown) DrawMarks(1);
 }
@@ -379,6 +426,15 @@ void TfrDesignerPage::DrawBackground(TCanvas* C, HRGN Free) {
             for (Integer X = std::max<LONG>(0, Box.Left + (18 - Box.Left % 18) % 18); X < Box.Right; X += 18)
                 if (PtInRegion(Free, X, Y)) SetPixel(DC, X, Y, 0);
     }
+}
+
+void TfrDesignerPage::FillPlain(TCanvas* C, HRGN Where) {
+    TfrPage* P = CurPage();
+    TBrush* B = C->GetBrush();
+    B->SetBitmap(nullptr);
+    B->SetStyle(bsSolid);
+    B->SetColor(P->PageType == ptDialog ? TColor(P->Color) : clWhite);
+    FillRgn(C->GetHandle(), Where, B->GetHandle());
 }
 
 void TfrDesignerPage::DrawMargins(TCanvas* C) {

@@ -3,10 +3,14 @@
 // surface's client origin is the page's top-left corner; coordinates are
 // report pixels of the page.
 //
-// Drawing order: objects later in the page's list lie above earlier ones, so
-// the surface draws from the top down, each object clipped to what the
-// objects above it leave free, and paints the background last into what no
-// object covers (no flicker: the erase message does nothing).
+// Drawing order: objects later in the page's list lie above earlier ones.
+// Objects that paint all of their region (bands, filled texts and pictures)
+// are drawn from the top down, each clipped to what the opaque objects above
+// it leave free (a band to what every object above it leaves free), so that
+// no pixel is painted twice; the background follows, into what they left;
+// then the objects without fill are drawn from the bottom up over what lies
+// beneath them, as the printed page shows them (no flicker: the erase
+// message does nothing).
 #pragma once
 
 #include "report/designer/Forward.h"
@@ -81,6 +85,8 @@ public:
     void Place();
     // Everything up to LastIndex of the page's list, Region (or the canvas's
     // clip rectangle when null) bounding what unselected objects repaint.
+    // Objects without fill above LastIndex are drawn again too: what lies
+    // beneath them may have been painted over.
     void Draw(Integer LastIndex, HRGN Region);
     // 0 draws the selected objects, 1 toggles their handles, 2 their outlines.
     void DrawMarks(Byte Kind);
@@ -144,6 +150,8 @@ private:
     std::vector<TfrView*>& Objects() const;
     bool IsReportPage() const;
     void DrawObject(TCanvas* C, TfrView* View);
+    // The page's colour, without the grid, within Where.
+    void FillPlain(TCanvas* C, HRGN Where);
     void DrawMargins(TCanvas* C);
     void DrawHandles(TCanvas* C, TfrView* View, bool Single, bool Marked);
     void DrawOutline(TCanvas* C, const TRect& R);

@@ -376,8 +376,10 @@ void TfrView::ShowBackground() {
     Brush->SetStyle(bsSolid);
     Brush->SetColor(TColor(FillColor == clNoColor ? 0xFFFFFF : FillColor));
     SetBkMode(Canvas->GetHandle(), OPAQUE);
+    // Without a fill the object shows what lies beneath it, on the designer's
+    // page as on paper: a white text on a dark box stays readable.
+    if (FillColor == clNoColor) return;
     if (DocMode == 1) {
-        if (FillColor == clNoColor) return;
         Integer R = RoundInt(Double(SavedBounds.Left + SavedBounds.Width) * ScaleX + OffsetX);
         Integer B = RoundInt(Double(SavedBounds.Top + SavedBounds.Height) * ScaleY + OffsetY);
         Canvas->FillRect(TRect{Left, Top, R, B});

@@ -41,6 +41,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -238,7 +239,8 @@ TEST_F(DesignerX11Test, AScriptedSessionInsertsMovesResizesUndoesEditsAndSaves) 
         for (int I = 1; I <= 4; ++I) {
             TPoint M = OnSurface(From.X + (To.X - From.X) * I / 4, From.Y + (To.Y - From.Y) * I / 4);
             ASSERT_TRUE(PointerOnDisplay(W, M.X, M.Y));
-            for (int K = 0; K < 5; ++K) Application->ProcessMessages(), GetWinBackend()->Pump(10);
+            for (int K = 0; K < 5; ++K)
+                Application->ProcessMessages(), GetWinBackend()->Pump(10);
         }
         TPoint B = OnSurface(To.X, To.Y);
         ASSERT_TRUE(ReleaseOnDisplay(W, B.X, B.Y));
@@ -260,7 +262,8 @@ TEST_F(DesignerX11Test, AScriptedSessionInsertsMovesResizesUndoesEditsAndSaves) 
         return At(In.X, In.Y) == 0x000000u && At(Out.X, Out.Y) == 0x000000u;
     };
     const bool Handles = PumpUntil([&] {
-        return Grab(F) && HandleAt(440, 340) && HandleAt(576, 380) && HandleAt(576, 340) && HandleAt(440, 380);
+        return Grab(F) && HandleAt(440, 340) && HandleAt(576, 380) && HandleAt(576, 340) &&
+               HandleAt(440, 380);
     });
     if (const char* Shot = std::getenv("KELDRO_DESIGNER_PNG")) SaveWindowPng(F->GetHandle(), Shot);
     EXPECT_TRUE(Handles) << "handles at the four corners";
@@ -296,8 +299,10 @@ TEST_F(DesignerX11Test, AScriptedSessionInsertsMovesResizesUndoesEditsAndSaves) 
     ASSERT_TRUE(PumpUntil([&] { return Insp->GetItemIndex() == Row && Insp->Edit1->GetVisible(); }));
     Insp->Edit1->SetFocus();
     std::vector<KeySym> Keys{XK_End};
-    for (int I = 0; I < 8; ++I) Keys.push_back(XK_BackSpace);
-    for (KeySym K : {XK_2, XK_0, XK_0, XK_Return}) Keys.push_back(K);
+    for (int I = 0; I < 8; ++I)
+        Keys.push_back(XK_BackSpace);
+    for (KeySym K : {XK_2, XK_0, XK_0, XK_Return})
+        Keys.push_back(K);
     ASSERT_TRUE(TypeKeys(Insp->GetHandle(), Keys));
     EXPECT_TRUE(PumpUntil([&] { return Memo->Left == 200; })) << "Left is " << Memo->Left;
 
@@ -394,7 +399,8 @@ TEST_F(DesignerX11Test, ANewBandIsInsertedThroughItsDialog) {
     ASSERT_TRUE(PumpUntil([&] { return F->OB3->GetDown(); })) << "the band tool is pressed";
     const TPoint P = InForm(F, F->SurfaceControl(), 301, 401);
     ASSERT_TRUE(PointerOnDisplay(W, P.X, P.Y, 1));
-    ASSERT_TRUE(PumpUntil([&] { return Played && MasterBands() == Before + 1; })) << "a master data band inserted";
+    ASSERT_TRUE(PumpUntil([&] { return Played && MasterBands() == Before + 1; }))
+        << "a master data band inserted";
     TfrBandView* Inserted = nullptr;
     for (TfrView* V : F->Page->Objects)
         if (std::find(Old.begin(), Old.end(), V) == Old.end()) Inserted = dynamic_cast<TfrBandView*>(V);
@@ -441,13 +447,15 @@ TEST_F(DesignerX11Test, ADataSetDraggedOntoTheDictionaryTreeJoinsIt) {
     ASSERT_TRUE(ClickOnDisplay(W, From.X, From.Y, 1));
     ASSERT_TRUE(PumpUntil([&] { return D->AllTablesLB->GetSelected(Index); }));
     auto Settle = [] {
-        for (int K = 0; K < 20; ++K) Application->ProcessMessages(), GetWinBackend()->Pump(10);
+        for (int K = 0; K < 20; ++K)
+            Application->ProcessMessages(), GetWinBackend()->Pump(10);
     };
     ASSERT_TRUE(PressOnDisplay(W, From.X, From.Y));
     Settle();
     for (int I = 1; I <= 6; ++I) {
         ASSERT_TRUE(PointerOnDisplay(W, From.X + (To.X - From.X) * I / 6, From.Y + (To.Y - From.Y) * I / 6));
-        for (int K = 0; K < 5; ++K) Application->ProcessMessages(), GetWinBackend()->Pump(10);
+        for (int K = 0; K < 5; ++K)
+            Application->ProcessMessages(), GetWinBackend()->Pump(10);
     }
     ASSERT_TRUE(ReleaseOnDisplay(W, To.X, To.Y));
     TTreeNode* Root = D->FieldAliasesTree->GetItems()->GetFirstNode();
@@ -474,7 +482,8 @@ TEST_F(DesignerX11Test, ADataSetDraggedOntoTheDictionaryTreeJoinsIt) {
     ASSERT_NE(OkButton, nullptr);
     const TPoint Ok = At(OkButton, OkButton->GetWidth() / 2, OkButton->GetHeight() / 2);
     ASSERT_TRUE(ClickOnDisplay(W, Ok.X, Ok.Y, 1));
-    EXPECT_TRUE(PumpUntil([&] { return Demo.Report->Dictionary->FieldAliases->IndexOf("frmFinds.tbFinds") >= 0; }));
+    EXPECT_TRUE(
+        PumpUntil([&] { return Demo.Report->Dictionary->FieldAliases->IndexOf("frmFinds.tbFinds") >= 0; }));
     D->Free();
     delete Finds;
 #endif
@@ -505,7 +514,8 @@ TEST_F(DesignerX11Test, RedFromTheColourGridFillsTheSelection) {
     const Integer Red = 10; // the eleventh of the sixteen colours
     TControl* Cell = Picker->ColorButtons[size_t(Red)];
     const TPoint Click = InForm(F, Cell, 11, 11);
-    ASSERT_TRUE(PumpUntil([&] { return Grab(F) && At(Click.X, Click.Y) == 0xFF0000u; })) << "the red cell shows red";
+    ASSERT_TRUE(PumpUntil([&] { return Grab(F) && At(Click.X, Click.Y) == 0xFF0000u; }))
+        << "the red cell shows red";
     ASSERT_TRUE(PointerOnDisplay(W, Click.X, Click.Y, 1));
     ASSERT_TRUE(PumpUntil([&] { return !Picker->GetVisible() && Memo->FillColor == 0x0000FFu; }))
         << "the fill is " << std::hex << Memo->FillColor;
@@ -875,6 +885,74 @@ TEST_F(DesignerX11Test, TheProgramsTemplateIsEditedByHandSavedReopenedAndSavedTo
     EXPECT_EQ(F->GetCaption(), "Designer - again.frf");
     Demo.Report->Activate();
 #endif
+}
+
+// The program's card template on the designer's page: its header is a dark
+// box, and the backup's name and date over it are white texts without
+// fill. On the display they read white on the header's colour, as on the
+// printed card, and stay so once the header is selected and redrawn.
+TEST_F(DesignerX11Test, TheCardsTitleReadsWhiteOnItsDarkHeader) {
+    TDesignerDemo Demo;
+    TfrDesignerForm* F = Demo.Window.get();
+    F->SetBounds(0, 0, 1000, 1000);
+    PutInspectorAside(F);
+    {
+        TResourceStream Stream(HInstance, "PRINTTEMPLATE", RT_RCDATA);
+        Demo.Report->StoreInDFM = true;
+        F->Page = nullptr;
+        Demo.Report->ReadBinaryData(&Stream);
+        Demo.Report->Loaded();
+    }
+    Demo.Report->Activate();
+    // As the Open command takes a report in: the new page, nothing selected.
+    F->SetCurrentPage(0);
+    F->UnselectAll();
+    F->SelectionFollows();
+    ASSERT_TRUE(PumpUntil([&] { return IsOnDisplay(F->GetHandle()); }));
+    TfrDesignerPage* S = F->Surface;
+    auto Find = [&](const char* Name) -> TfrView* {
+        for (TfrView* V : F->Page->Objects)
+            if (V->Name == Name) return V;
+        return nullptr;
+    };
+    TfrView* Header = Find("Header");
+    ASSERT_NE(Header, nullptr);
+    const std::uint32_t Dark = Rgb(TColor(Header->FillColor));
+    // White and dark pixels inside a text's rectangle (a pixel in from its
+    // edges), read from the display.
+    auto Inks = [&](TfrView* V) {
+        std::pair<int, int> N{0, 0};
+        for (int Y = V->Top + 1; Y < V->Top + V->Height - 1; ++Y)
+            for (int X = V->Left + 1; X < V->Left + V->Width - 1; ++X) {
+                const TPoint P = InForm(F, S, X, Y);
+                N.first += At(P.X, P.Y) == 0xFFFFFFu;
+                N.second += At(P.X, P.Y) == Dark;
+            }
+        return N;
+    };
+    for (const char* Name : {"BackupName", "BackupDate"}) {
+        TfrView* Text = Find(Name);
+        ASSERT_NE(Text, nullptr) << Name;
+        ASSERT_EQ(Text->FillColor, clNoColor) << Name;
+        const int Area = (Text->Width - 2) * (Text->Height - 2);
+        for (bool Selected : {false, true}) {
+            if (Selected) {
+                // Clicked on the header beside the texts: selected and drawn
+                // again up to itself.
+                F->SelectObject("Header");
+                ASSERT_TRUE(Header->Selected);
+            }
+            bool Read = PumpUntil([&] {
+                if (!Grab(F)) return false;
+                const auto [White, Fill] = Inks(Text);
+                return White > 30 && Fill > Area / 2;
+            });
+            if (const char* Shot = std::getenv("KELDRO_CARD_PNG")) SaveWindowPng(F->GetHandle(), Shot);
+            const auto [White, Fill] = Inks(Text);
+            EXPECT_TRUE(Read) << Name << (Selected ? ", header selected" : "") << ": " << White
+                              << " white and " << Fill << " dark of " << Area << " pixels";
+        }
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "report/designer/frDesign.h"
 
 #include "report/engine/frBandView.h"
+#include "report/engine/frMemoView.h"
 #include "report/engine/frObjectRegistry.h"
 #include "report/engine/frView.h"
 
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -215,7 +217,8 @@ TEST_F(OnThePage, SnapToGridTruncatesOnlyWithAlignment) {
     EXPECT_EQ(X, 15);
 }
 
-// An object that notes each time it is drawn, with the canvas's clip box.
+// An object that notes each time it is drawn, with the canvas's clip box;
+// filled unless said otherwise, so that it covers what lies beneath it.
 struct TDrawNote {
     AnsiString Name;
     TRect Clip;
@@ -226,7 +229,10 @@ std::vector<TDrawNote> Notes;
 
 class TRecordingView : public TfrView {
 public:
-    TRecordingView() { Kind = gtMemo; }
+    explicit TRecordingView(std::uint32_t Fill = 0xFFFFFF) {
+        Kind = gtMemo;
+        FillColor = Fill;
+    }
     void Draw(TCanvas* C) override {
         TRect Box;
         HRGN R = CreateRectRgn(0, 0, 0, 0);
@@ -286,6 +292,80 @@ TEST_F(OnThePage, DrawsFromTheTopDownEachObjectOnlyWhereNothingCoversIt) {
     DeleteObject(U);
     EXPECT_EQ(Under->Name, "Under");
     Notes.clear();
+}
+
+// Objects without fill are drawn after what lies beneath them, bottom up,
+// each clipped only by the filled objects above it; they are drawn again
+// when what lies beneath them is, even past the last index.
+TEST_F(OnThePage, ObjectsWithoutFillAreDrawnOverWhatLiesBeneath) {
+    auto Put = [this](const char* Name, Integer X, Integer Y, Integer W, Integer H, std::uint32_t Fill) {
+        auto* V = new TRecordingView(Fill);
+        V->Name = Name;
+        V->SetBounds(X, Y, W, H);
+        Page->Objects.push_back(V);
+        return V;
+    };
+    TfrView* Box = Put("Box", 0, 0, 200, 60, 0x2E4A3A);
+    Put("Title", 20, 10, 100, 30, clNoColor);
+    Put("Cover", 100, 0, 50, 60, 0xFFFFFF);
+    Put("Frame", 0, 0, 300, 300, clNoColor);
+    Notes.clear();
+    Surface->Draw(10000, nullptr);
+    ASSERT_EQ(Notes.size(), 4u);
+    EXPECT_EQ(Notes[0].Name, "Cover");
+    EXPECT_EQ(Notes[1].Name, "Box");
+    EXPECT_EQ(Notes[2].Name, "Title");
+    EXPECT_EQ(Notes[3].Name, "Frame");
+    // The box is not clipped by the title nor the frame lying over it, only
+    // by the filled cover; the title is clipped by the cover too.
+    EXPECT_TRUE(Notes[1].Sees(50, 20));
+    EXPECT_FALSE(Notes[1].Sees(110, 20));
+    EXPECT_TRUE(Notes[2].Sees(50, 20));
+    EXPECT_FALSE(Notes[2].Sees(110, 20));
+    EXPECT_TRUE(Notes[3].Sees(250, 250));
+    // The box redrawn alone (a change to it): the title and the frame over
+    // it are drawn again after it.
+    Select({Box});
+    Notes.clear();
+    Surface->Draw(0, nullptr);
+    ASSERT_EQ(Notes.size(), 3u);
+    EXPECT_EQ(Notes[0].Name, "Box");
+    EXPECT_EQ(Notes[1].Name, "Title");
+    EXPECT_EQ(Notes[2].Name, "Frame");
+    Notes.clear();
+}
+
+// A white text without fill on a dark box reads white on dark in the
+// designer, as on paper: the box's fill goes on under the text's rectangle
+// and the text's own pixels are white there; the page stays white where
+// only an unfilled object lies, with no grid beneath it.
+TEST_F(OnThePage, AWhiteTextWithoutFillShowsOnTheDarkBoxBeneathIt) {
+    Form->GridShow = true;
+    Form->GridSize = 4;
+    Page->UseMargins = 0;
+    const TColor Dark = TColor(0x2E4A3A);
+    TfrView* Box = Add(gtMemo, 40, 40, 300, 40);
+    Box->FillColor = Dark;
+    auto* Title = static_cast<TfrMemoView*>(Add(gtMemo, 60, 40, 200, 40));
+    Title->Memo->Add("My Backup #001");
+    Title->GetFont()->SetColor(clWhite);
+    Title->GetFont()->SetSize(14);
+    Title->GetFont()->SetStyle(TFontStyles{fsBold});
+    Add(gtMemo, 400, 40, 100, 100);
+    for (bool Selected : {false, true}) {
+        Select(Selected ? std::initializer_list<TfrView*>{Box} : std::initializer_list<TfrView*>{});
+        Surface->Draw(Selected ? 0 : 10000, nullptr);
+        Integer White = 0, Fill = 0;
+        for (Integer Y = Title->Top + 2; Y < Title->Top + Title->Height - 2; ++Y)
+            for (Integer X = Title->Left + 2; X < Title->Left + Title->Width - 2; ++X) {
+                const TColor C = Pixel(X, Y);
+                White += C == clWhite;
+                Fill += C == Dark;
+            }
+        EXPECT_GT(White, 20) << "the title's letters, selected: " << Selected;
+        EXPECT_GT(Fill, 2000) << "the box's fill under the title, selected: " << Selected;
+        EXPECT_EQ(Pixel(420, 120), clWhite) << "no grid under an unfilled object";
+    }
 }
 
 TEST_F(OnThePage, OccludedPixelsAreNotPaintedOver) {
