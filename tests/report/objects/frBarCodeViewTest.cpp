@@ -5,6 +5,7 @@
 #include "report/engine/frGlobals.h"
 #include "report/engine/frObjectRegistry.h"
 
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/Forms.h"
@@ -147,6 +148,72 @@ TEST_F(BarCodeView, RejectedCodeDrawsBackgroundAndFrameOnly) {
     EXPECT_EQ(V.Width, 100); // not resized
     // Only the frame is dark.
     EXPECT_EQ(Box, (TRect{10, 10, 110, 60}));
+}
+
+// A filled object covers all it stands on, its symbol drawn on the fill;
+// without a fill the symbol's bars stand on white and only the text beneath
+// them lies on what was there.
+TEST_F(BarCodeView, TheSymbolStandsOnItsFillOrOnWhite) {
+    const COLORREF Under = RGB(0, 255, 0);
+    struct TCase {
+        const char* Name;
+        std::uint32_t Fill;
+        COLORREF Expected;
+        bool WholeObject; // else the bars' half
+    };
+    for (const TCase& C : {TCase{"red fill", RGB(255, 0, 0), RGB(255, 0, 0), true},
+                           TCase{"yellow fill", RGB(255, 255, 0), RGB(255, 255, 0), true},
+                           TCase{"no fill", clNoColor, RGB(255, 255, 255), false}}) {
+        SCOPED_TRACE(C.Name);
+        TfrBarCodeView V;
+        V.FillColor = C.Fill;
+        V.SetBounds(20, 20, 100, 60);
+        TBitmap Bmp;
+        Bmp.SetSize(300, 200);
+        Bmp.GetCanvas()->GetBrush()->SetColor(Under);
+        Bmp.GetCanvas()->FillRect(TRect{0, 0, 300, 200});
+        V.Draw(Bmp.GetCanvas());
+        int Filled = 0, Uncovered = 0, White = 0;
+        const int Bottom = C.WholeObject ? V.Top + V.Height - 1 : V.Top + V.Height / 2;
+        for (int Y = V.Top + 1; Y < Bottom; ++Y)
+            for (int X = V.Left + 1; X < V.Left + V.Width - 1; ++X) {
+                const COLORREF P = Bmp.PixelAt(X, Y) & 0xFFFFFF;
+                Filled += P == C.Expected;
+                Uncovered += P == Under;
+                White += P == 0xFFFFFF;
+            }
+        EXPECT_GT(Filled, 0);
+        EXPECT_EQ(Uncovered, 0);
+        if (C.Expected != 0xFFFFFF) EXPECT_EQ(White, 0) << "the symbol is drawn on the fill";
+    }
+}
+
+// An object its script hides prints nothing; one that prints expands its
+// Tag for the page and keeps its own Tag as it was.
+TEST_F(BarCodeView, AHiddenObjectPrintsNothingAndThePrintedTagIsExpandedForThePageOnly) {
+    TfrBarCodeView Hidden;
+    Hidden.Visible = false;
+    TMemoryStream Nothing;
+    Hidden.Print(&Nothing);
+    EXPECT_EQ(Nothing.GetSize(), 0) << "a hidden object printed";
+
+    auto SavedFormat = frFormatReference;
+    ScopeGuard Restore([&] { frFormatReference = SavedFormat; });
+    frFormatReference = [](const AnsiString& Reference, AnsiString& Text) { Text = "<" + Reference + ">"; };
+    TfrBarCodeView V;
+    V.SetBounds(0, 0, 100, 60);
+    V.Tag = "t[1 + 2]";
+    TMemoryStream S;
+    V.StreamMode = 1;
+    V.Print(&S);
+    EXPECT_EQ(V.Tag, "t[1 + 2]") << "the object's own Tag changed";
+    S.SetPosition(0);
+    ReadStreamByte(&S);
+    ReadStreamString(&S);
+    TfrBarCodeView P;
+    P.StreamMode = 1;
+    P.LoadFromStream(&S);
+    EXPECT_EQ(P.Tag, "t<1 + 2>");
 }
 
 TEST_F(BarCodeView, FailedExpressionPrintsAsNothing) {
