@@ -246,15 +246,10 @@ protected:
                 return B->FieldByName("IDX")->GetAsInteger() == Row + 1 &&
                        B->FieldByName("PRINT")->GetAsBoolean();
             };
-            // A click focuses the record; the box toggles on a click in the
-            // focused cell at the latest.
+            // One click focuses the record and toggles its box, whichever
+            // record was current before.
             ASSERT_TRUE(PointerOnDisplay(W, P.X, P.Y, 1));
-            int Steps = 0;
-            Pump([&] { return Toggled() || ++Steps > 100; });
-            if (!Toggled()) {
-                ASSERT_TRUE(PointerOnDisplay(W, P.X, P.Y, 1));
-                ASSERT_TRUE(Pump(Toggled));
-            }
+            ASSERT_TRUE(Pump(Toggled)) << "one click toggles the box";
             B->CheckBrowseMode();
         }
     }

@@ -16,6 +16,7 @@
 #include "ui/editframework/cxEditDefaultValuesProvider.h"
 #include "ui/editframework/cxEditPaintUtils.h"
 #include "ui/editframework/cxEditRegisteredProperties.h"
+#include "ui/editframework/cxEditUtils.h"
 #include "ui/editframework/cxTextEditPaintUtils.h"
 #include "ui/editors/cxEditPublished.h"
 #include "ui/editors/cxExtEditUtils.h"
@@ -534,6 +535,21 @@ void TcxCustomCheckBox::Toggle() {
     }
     if (GetProperties()->ImmediatePost && GetModified() && !IsDesigning() && ValidateEdit(true))
         WriteEditValue(false);
+}
+
+void TcxCustomCheckBox::ActivateByMouse(TShiftState Shift, int X, int Y, TcxCustomEditData*& AEditData) {
+    TcxCustomEdit::ActivateByMouse(Shift, X, Y, AEditData);
+    // A press whose button was already up again when the box opened in the
+    // cell was a whole click: its release went to the cell, which had the
+    // mouse then, so the box takes it here and the one click toggles it.
+    if (!Shift.Contains(ssLeft) || (GetAsyncKeyState(VK_LBUTTON) & 0x8000) || !HandleAllocated()) return;
+    TPoint P{X, Y};
+    if (GetParent()) P = ScreenToClient(GetParent()->ClientToScreen(P));
+    TShiftState Up = Shift;
+    Up.Exclude(ssLeft);
+    SendMessage(
+        GetHandle(), WM_LBUTTONUP, ShiftStateToMouseKeys(Up),
+        MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(P.X)), static_cast<WORD>(static_cast<SHORT>(P.Y))));
 }
 
 void TcxCustomCheckBox::InternalSetEditValue(const Variant& Value, bool AValidateEditValue) {

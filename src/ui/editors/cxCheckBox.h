@@ -244,6 +244,7 @@ public:
     void Clear() override { SetChecked(false); }
     void ConvertDisplayToEditValue(const Variant& DisplayValue, Variant& AEditValue, bool AFocused) override;
     void GetDisplayText(AnsiString& Text) override;
+    void ActivateByMouse(TShiftState Shift, int X, int Y, TcxCustomEditData*& AEditData) override;
 
     // The action's Checked, taken without Click or change events.
     void SetCheckedFromAction(bool Value);
