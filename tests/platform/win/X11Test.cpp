@@ -4,6 +4,7 @@
 #include "OutsideTool.h"
 #include "TestDisplay.h"
 #include "platform/os/CodePage.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/win/Backend.h"
 
 #include <unistd.h>
@@ -499,12 +500,12 @@ std::string InCodePage(const std::u16string& Text) {
 } // namespace
 
 // Keys typed on the display give the characters the display's layout
-// gives: German and French letters, Shift and AltGr levels, dead keys and
-// Caps Lock, and a Cyrillic layout's letters as '?' in a code page without
-// them; each character arrives once, after the key message with the virtual
-// key its layout's symbols stand for (a Cyrillic letter's the key of its
-// place, for shortcuts). The layout chosen while the program
-// runs is followed.
+// gives: German and French letters, Shift and AltGr levels, dead keys,
+// compose sequences and Caps Lock, and a Cyrillic layout's letters as '?'
+// in a code page without them; each character arrives once, after the key
+// message with the virtual key its layout's symbols stand for (a Cyrillic
+// letter's the key of its place, for shortcuts). The layout chosen while
+// the program runs is followed.
 TEST_F(X11Test, KeysTypeWhatTheDisplaysLayoutTypes) {
     if (::access("/usr/bin/setxkbmap", X_OK) != 0) OUTSIDE_TOOL_MISSING() << "no setxkbmap";
     HWND W = Create("typing", WS_POPUP, 40, 30, 120, 80);
@@ -552,8 +553,25 @@ TEST_F(X11Test, KeysTypeWhatTheDisplaysLayoutTypes) {
          u"&1éàê@qa",
          {'1', '1', '2', '0', 'E', '0', 'Q', 'A'}},
         {"ru", {{XK_Cyrillic_ef}, {XK_Cyrillic_ka}}, u"фк", {'A', 'R'}},
-        {"us", {{XK_a}, {XK_7, WithShift}}, u"a&", {'A', '7'}},
+        {"us -option compose:ralt",
+         {{XK_Multi_key},
+          {XK_o},
+          {XK_e},
+          {XK_Multi_key},
+          {XK_c},
+          {XK_equal},
+          {XK_Multi_key},
+          {XK_quotedbl, WithShift},
+          {XK_a}},
+         u"œ€ä",
+         {'E', 0xBB, 'A'}},
+        {"us -option ''", {{XK_a}, {XK_7, WithShift}}, u"a&", {'A', '7'}},
     };
+    // The display's own layout back, however the cases end.
+    ScopeGuard Back([] {
+        std::string Log;
+        ChooseLayout("us -option ''", Log);
+    });
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Layout);
         std::string Log;
