@@ -149,6 +149,7 @@ const TCharsCase CharsCases[] = {
     {"Cyrillic in 1251", 'A', u"ф", false, 1251, "\xF4"},
     {"euro in 1251", 'E', u"€", false, 1251, "\x88"},
     {"ł in 1250", 'L', u"ł", false, 1250, "\xB3"},
+    {"あ in 932, lead and trail byte", 0xDF, u"あ", false, 932, "\x82\xA0"},
     {"no best fit for Ā", 'A', u"Ā", false, 1252, "?"},
     {"a character beyond UTF-16's first plane", 0xDF, u"\U0001F600", false, 1252, "?"},
     {"a dead key", 0xDF, u"", false, 1252, ""},
