@@ -66,7 +66,13 @@ TEST(UserLocaleNames, TheClosestLocaleWithFormats) {
         {"C.utf8", 0x0409},
         {"", 0x0409},
         {"xx_YY.UTF-8", 0x0409},
-        {"cs_CZ.UTF-8", 0x0409}, // a known locale without formats of its own
+        {"cs_CZ.UTF-8", 0x0405},
+        {"nl_NL.UTF-8", 0x0413},
+        {"nl_BE.UTF-8", 0x0413},
+        {"pt_BR.UTF-8", 0x0416},
+        {"pt_PT.UTF-8", 0x0416},
+        {"sv_SE.UTF-8", 0x041D},
+        {"hu_HU.UTF-8", 0x0409}, // a known locale without formats of its own
         {"_DE", 0x0409},
         {nullptr, 0x0409},
     };
@@ -166,6 +172,24 @@ TEST_F(UserLocaleTest, DatesNumbersAndCurrencyOfEachLocale) {
          "1\xA0"
          "234,50 z\xB3",
          "0"},
+        {0x0405, 1250, 852, "15.12.2026", "\xFAter\xFD 15. prosinec 2026", "9:05:03",
+         "1\xA0"
+         "234,50",
+         "1\xA0"
+         "234,50 K\xE8",
+         "0"},
+        {0x0413, 1252, 850, "15-12-2026", "dinsdag 15 december 2026", "09:05:03", "1.234,50", "\x80 1.234,50",
+         "0"},
+        {0x0416, 1252, 850, "15/12/2026",
+         "ter\xE7"
+         "a-feira, 15 de dezembro de 2026",
+         "09:05:03", "1.234,50", "R$ 1.234,50", "6"},
+        {0x041D, 1252, 850, "2026-12-15", "den 15 december 2026", "09:05:03",
+         "1\xA0"
+         "234,50",
+         "1\xA0"
+         "234,50 kr",
+         "0"},
         {0x0419, 1251, 866, "15.12.2026", "15 \xE4\xE5\xEA\xE0\xE1\xF0\xFC 2026 \xE3.", "9:05:03",
          "1\xA0"
          "234,50",
@@ -263,7 +287,7 @@ TEST_F(UserLocaleTest, TypedLettersFollowTheCharacterLocale) {
 
 TEST_F(UserLocaleTest, LocalesWithoutFormatsOrSingleBytePagesAreRefused) {
     ASSERT_TRUE(UseUserLocales(All(0x0407)));
-    for (LCID Refused : {0x0405u, 0x0411u, 0x4242u, 0x10407u}) {
+    for (LCID Refused : {0x040Eu, 0x0411u, 0x4242u, 0x10407u}) {
         SCOPED_TRACE(Refused);
         EXPECT_FALSE(UseUserLocales(All(Refused)));
         EXPECT_FALSE(UseUserLocales(TUserLocales{0x0407, Refused, 0x0407, 0x0407}));
