@@ -1,7 +1,6 @@
 #include "core/ProgramDirectory.h"
 
 #include "platform/rtl/Files.h"
-#include "platform/rtl/Unicode.h"
 
 #include <optional>
 
@@ -18,7 +17,7 @@ AnsiString ProgramDirectory() {
 }
 
 AnsiString ShownPath(const AnsiString& Path) {
-    return Utf8ToAnsi(PathToOS(Path));
+    return ShownFileName(Path);
 }
 
 TProgramDirectoryScope::TProgramDirectoryScope(const AnsiString& Directory)

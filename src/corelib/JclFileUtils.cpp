@@ -76,7 +76,8 @@ bool RegularFileExists(const AnsiString& FileName) {
 
 AnsiString GetModuleFileNameText(HINSTANCE Module) {
     (void)Module;
-    return ParamStr(0).substr(0, 260);
+    // Whole: a name outside the code page takes more bytes than characters.
+    return ParamStr(0);
 }
 
 AnsiString GetTempPathText() {

@@ -20,9 +20,12 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/os/VirtualHid.h"
+#include "platform/rtl/OSNames.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Grids.h"
+#include "platform/vcl/StdCtrls.h"
 #include "storage/memtable/MemTable.h"
 #include "ui/data/cxDataFilter.h"
 #include "ui/editors/cxDBEdit.h"
@@ -48,7 +51,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -840,4 +850,179 @@ TEST_F(MainFormPagesX11Test, NoTrackShowsThroughTheThumbs) {
                         << X - R.Left << "," << R.Bottom - Half + K - R.Top;
         }
     }
+}
+
+namespace {
+
+// A run of the program's file dialogs driven on the display: each step runs
+// once, on the next modal window that shows, and ends when its clicks have
+// been handled. A window still open when the loop comes back to it is
+// cancelled, so that a broken dialog cannot hang the run.
+using TDialogStep = std::function<void(TCustomForm* Window)>;
+
+TCustomForm* ModalWindow() {
+    for (Integer I = Screen->GetFormCount() - 1; I >= 0; --I)
+        if (Screen->GetForms(I)->GetFormState().Contains(fsModal)) return Screen->GetForms(I);
+    return nullptr;
+}
+
+void DriveDialogs(const std::function<void()>& Start, std::vector<TDialogStep> Steps) {
+    std::size_t Next = 0;
+    TCustomForm* Last = nullptr;
+    bool Running = false;
+    auto* T = new TTimer(Application);
+    T->SetInterval(30);
+    T->SetOnTimer([&](TObject*) {
+        if (Running) return;
+        TCustomForm* F = ModalWindow();
+        if (F == nullptr || Next >= Steps.size() || !IsOnDisplay(F->GetHandle())) return;
+        if (F == Last) {
+            ADD_FAILURE() << "the window \"" << F->GetCaption() << "\" stayed open after its step";
+            F->SetModalResult(mrCancel);
+            return;
+        }
+        Last = F;
+        Running = true;
+        ScopeGuard Done([&] { Running = false; });
+        Steps[Next++](F);
+    });
+    Start();
+    T->Free();
+    EXPECT_EQ(Next, Steps.size()) << "every expected window showed";
+}
+
+// Runs the loop inside a dialog until Done, at most about a minute.
+template <class F> bool WaitInDialog(F Done) {
+    for (int I = 0; I < 6000 && !Done(); ++I) {
+        GetWinBackend()->Pump(10);
+        Application->ProcessMessages();
+    }
+    return Done();
+}
+
+// The file dialog's parts.
+struct TFileDialogParts {
+    explicit TFileDialogParts(TCustomForm* F)
+        : Window(F), Folder(dynamic_cast<TEdit*>(F->FindComponent("Folder"))),
+          Files(dynamic_cast<TListBox*>(F->FindComponent("Files"))),
+          Name(dynamic_cast<TEdit*>(F->FindComponent("FileName"))),
+          Ok(dynamic_cast<TButton*>(F->FindComponent("OK"))) {}
+    bool Found() const { return Folder && Files && Name && Ok; }
+    // The list's entries as the user reads them.
+    std::vector<std::string> Shown() const {
+        std::vector<std::string> R;
+        for (Integer I = 0; I < Files->GetItems()->GetCount(); ++I)
+            R.push_back(ShownUtf8(Files->GetItems()->Get(I)));
+        return R;
+    }
+    // Clicks the entry the user reads as Entry (twice for a double click).
+    bool ClickEntry(const std::string& Entry, int Clicks) const {
+        const std::vector<std::string> S = Shown();
+        const auto It = std::find(S.begin(), S.end(), Entry);
+        if (It == S.end()) return false;
+        const TRect R = Files->ItemRect(static_cast<Integer>(It - S.begin()));
+        const TPoint P =
+            Window->ScreenToClient(Files->ClientToScreen(TPoint{R.Left + 8, (R.Top + R.Bottom) / 2}));
+        for (int K = 0; K < Clicks; ++K)
+            if (!PointerOnDisplay(Window->GetHandle(), P.X, P.Y, 1)) return false;
+        return true;
+    }
+    // Opens the folder entry the user reads as "[Entry]" and waits for it.
+    bool OpenFolder(const std::string& Entry) const {
+        const std::string Before = ShownUtf8(Folder->GetText());
+        return ClickEntry("[" + Entry + "]", 2) &&
+               WaitInDialog([&] { return ShownUtf8(Folder->GetText()) == Before + "/" + Entry; });
+    }
+    bool ClickOk() const {
+        const TPoint P =
+            Window->ScreenToClient(Ok->ClientToScreen(TPoint{Ok->GetWidth() / 2, Ok->GetHeight() / 2}));
+        return PointerOnDisplay(Window->GetHandle(), P.X, P.Y, 1);
+    }
+    TCustomForm* Window;
+    TEdit* Folder;
+    TListBox* Files;
+    TEdit* Name;
+    TButton* Ok;
+};
+
+} // namespace
+
+// A mode exported through the save dialog into folders named outside the
+// code page, over a file whose name is outside it too, and imported back
+// through the open dialog: every step with the display's pointer. The list
+// shows each name as the system holds it, and the file picked is the file
+// written and read.
+TEST_F(MainFormPagesX11Test, AModeGoesOutAndComesBackThroughFoldersNamedOutsideTheCodePage) {
+    namespace fs = std::filesystem;
+    const std::string Documents = "\xD0\x94\xD0\xBE\xD0\xBA\xD1\x83\xD0\xBC\xD0\xB5\xD0\xBD\xD1\x82\xD1\x8B";
+    const std::string Photos = "\xE5\x86\x99\xE7\x9C\x9F \xF0\x9F\x98\x80";
+    // A space leads the name: a name picked in the list is the name, whole.
+    const std::string File = " u_p\xE2\x98\x83 \xD1\x84\xD0\xB0\xD0\xB9\xD0\xBB.mode";
+    const fs::path Inner = fs::path(Dir.OS()) / Documents / Photos;
+    fs::create_directories(Inner);
+    std::ofstream(Inner / File, std::ios::binary).flush();
+    std::ofstream(Inner / "u_p? ????.mode", std::ios::binary) << "the lossy name's file";
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Form->SaveDialog->SetInitialDir(Dir.Path());
+    Form->OpenDialog->SetInitialDir(Dir.Path());
+    ASSERT_TRUE(ShowPage(Form->JvTransparentButton2, Form->tsModes));
+    TDataSet* T0 = Form->GetTables()->Live(0);
+    TPatternArrays& Patterns = Form->GetPatterns();
+    T0->Edit();
+    AssignMode(T0, LiveModeNames(), DistinctModeSettings(1));
+    T0->Post();
+    Patterns.CurrentModePattern = StripedPattern(5);
+    const TModeValues Exported = ReadMode(T0, LiveModeNames());
+
+    // Into the folders, the file picked in the list, replaced when asked.
+    auto Pick = [&](TCustomForm* F) {
+        const TFileDialogParts D(F);
+        ASSERT_TRUE(D.Found());
+        ASSERT_TRUE(D.OpenFolder(Documents)) << ShownUtf8(D.Folder->GetText());
+        ASSERT_TRUE(D.OpenFolder(Photos)) << ShownUtf8(D.Folder->GetText());
+        const std::vector<std::string> Shown = D.Shown();
+        EXPECT_EQ(std::set<std::string>(Shown.begin(), Shown.end()),
+                  (std::set<std::string>{"[..]", File, "u_p? ????.mode"}));
+        ASSERT_TRUE(D.ClickEntry(File, 1));
+        ASSERT_TRUE(WaitInDialog([&] { return ShownUtf8(D.Name->GetText()) == File; }))
+            << "[" << ShownUtf8(D.Name->GetText()) << "]";
+        ASSERT_TRUE(D.ClickOk());
+        EXPECT_TRUE(WaitInDialog([&] { return F->GetModalResult() == mrOk; })) << "the name was taken";
+    };
+    auto Replace = [](TCustomForm* F) {
+        auto* Yes = dynamic_cast<TButton*>(F->FindComponent("Yes"));
+        ASSERT_NE(nullptr, Yes) << F->GetCaption();
+        const TPoint P =
+            F->ScreenToClient(Yes->ClientToScreen(TPoint{Yes->GetWidth() / 2, Yes->GetHeight() / 2}));
+        ASSERT_TRUE(PointerOnDisplay(F->GetHandle(), P.X, P.Y, 1));
+        EXPECT_TRUE(WaitInDialog([&] { return F->GetModalResult() != mrNone; }));
+    };
+    // The dialogs are the layer's own windows on the display.
+    TDialogResponder Previous = SetDialogResponder(nullptr);
+    ScopeGuard Restore([&] { SetDialogResponder(std::move(Previous)); });
+    DriveDialogs(
+        [&] {
+            ASSERT_TRUE(ClickOn(Form->btnModesExport));
+            ASSERT_TRUE(Pump([&] { return fs::file_size(Inner / File) > 0; }));
+        },
+        {Pick, Replace});
+    EXPECT_GT(fs::file_size(Inner / File), 0u) << "the export wrote the file picked";
+
+    // Other values, then the file read back through the open dialog.
+    T0->Edit();
+    AssignMode(T0, LiveModeNames(), DistinctModeSettings(3));
+    T0->Post();
+    Patterns.CurrentModePattern = StripedPattern(6);
+    DriveDialogs(
+        [&] {
+            ASSERT_TRUE(ClickOn(Form->btnModesImport));
+            ASSERT_TRUE(Pump([&] { return ReadMode(T0, LiveModeNames()) == Exported; }));
+        },
+        {Pick});
+    EXPECT_EQ(Exported, ReadMode(T0, LiveModeNames()));
+    EXPECT_EQ(StripedPattern(5), Patterns.CurrentModePattern);
+    std::set<std::string> Left;
+    for (const auto& E : fs::directory_iterator(Inner))
+        Left.insert(E.path().filename().string());
+    EXPECT_EQ(Left, (std::set<std::string>{File, "u_p? ????.mode"}));
 }

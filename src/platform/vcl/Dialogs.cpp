@@ -23,7 +23,7 @@
 namespace {
 // A path as the user's system writes it ("/"-separated).
 AnsiString ShownPath(const AnsiString& Path) {
-    return Utf8ToAnsi(PathToOS(Path));
+    return ShownFileName(Path);
 }
 
 TDialogResponder& Responder() {
@@ -619,11 +619,15 @@ public:
         FTypes->OnChange = [this](TObject*) { Browse(FDir); };
         FList->OnClick = [this](TObject*) {
             Integer I = FList->GetItemIndex();
-            if (I >= 0 && !IsFolderEntry(I)) FNameEdit->SetText(FList->GetItems()->Get(I));
+            if (I >= 0 && !IsFolderEntry(I)) {
+                FPicked = FList->GetItems()->Get(I);
+                FNameEdit->SetText(FPicked);
+            }
         };
-        FList->OnDblClick = [this](TObject*) { Accept(FListEntry()); };
+        FList->OnDblClick = [this](TObject*) { Accept(FListEntry(), true); };
         static_cast<TButton*>(F->FindComponent("OK"))->OnClick = [this](TObject*) {
-            Accept(FNameEdit->GetText());
+            const AnsiString Name = FNameEdit->GetText();
+            Accept(Name, !FPicked.empty() && Name == FPicked);
         };
         // The controls follow the window's edges when it is sized.
         FDirEdit->SetAnchors({akLeft, akTop, akRight});
@@ -707,14 +711,18 @@ private:
         for (const AnsiString& N : Files)
             FList->GetItems()->Add(N);
         FList->GetItems()->EndUpdate();
+        // Nothing is picked in a folder just opened: the row of the entry
+        // opened holds another entry now, and a click on it picks that one.
+        FList->SetItemIndex(-1);
         FFolderCount = static_cast<Integer>(Folders.size());
     }
 
     // A name typed or picked: a folder is opened, a file ends the dialog
     // (one in a folder that exists, and for an open dialog one that exists,
-    // when asked to).
-    void Accept(const AnsiString& Typed) {
-        AnsiString Name = Trim(Typed);
+    // when asked to). A name picked from the list is taken as it is: spaces
+    // at its ends belong to it.
+    void Accept(const AnsiString& Typed, bool Picked = false) {
+        AnsiString Name = Picked ? Typed : Trim(Typed);
         if (Name.empty()) return;
         bool Absolute = Name[0] == '/' || Name[0] == PathDelim || (Name.size() > 1 && Name[1] == DriveDelim);
         AnsiString Full = Absolute ? Name : IncludeTrailingPathDelimiter(FDir) + Name;
@@ -758,6 +766,7 @@ private:
     TListBox* FList = nullptr;
     TComboBox* FTypes = nullptr;
     AnsiString FDir;
+    AnsiString FPicked; // the file last picked in the list
     AnsiString FChosen;
     Integer FFolderCount = 0;
 };
