@@ -29,6 +29,9 @@ public:
     void LoadFromFile(const AnsiString& FileName) override;
     void LoadFromStream(TStream* Stream) override;
     void SaveToStream(TStream* Stream) override;
+    // The picture has no clipboard form of its own: both do nothing.
+    void LoadFromClipboardFormat(UINT) override {}
+    void SaveToClipboardFormat() override {}
     // An RT_RCDATA resource of the module; a missing one changes nothing.
     void LoadFromResourceName(HINSTANCE Instance, const AnsiString& Name);
     // Measures the image: false when there is nothing to measure.

@@ -299,11 +299,7 @@ void TJvCustomLabel::UpdateHoverState() {
                 FindDragTarget(Mouse->GetCursorPos(), true) == static_cast<TControl*>(this) &&
                 IsActiveWindowOfThisThread();
     if (Over != GetMouseOver()) {
-        // The base keeps the state; entering or leaving through it sets it.
-        if (Over)
-            TJvExGraphicControl::MouseEnter(this);
-        else
-            TJvExGraphicControl::MouseLeave(this);
+        SetMouseOverState(Over);
         Invalidate();
     }
 }
@@ -312,6 +308,7 @@ void TJvCustomLabel::MouseEnter(TControl* AControl) {
     if (IsDesigning() || GetMouseOver() || !GetEnabled() || !IsActiveWindowOfThisThread()) return;
     bool Pressed = IsPressed();
     bool NeedRepaint = !GetTransparent() && (ThemesEnabled || (FHotTrack && !Pressed && !FLeftButtonDown));
+    UpdateHoverState();
     TJvExGraphicControl::MouseEnter(AControl);
     if (NeedRepaint) Invalidate();
 }
@@ -320,6 +317,7 @@ void TJvCustomLabel::MouseLeave(TControl* AControl) {
     if (IsDesigning() || !GetMouseOver() || !GetEnabled()) return;
     bool Pressed = IsPressed();
     bool NeedRepaint = !GetTransparent() && (ThemesEnabled || (FHotTrack && (FLeftButtonDown || !Pressed)));
+    UpdateHoverState();
     TJvExGraphicControl::MouseLeave(AControl);
     if (NeedRepaint) Invalidate();
 }

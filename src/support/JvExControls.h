@@ -146,6 +146,9 @@ protected:
     virtual bool HandleHintShow(THintInfo& HintInfo);
     virtual void MouseEnter(TControl* AControl);
     virtual void MouseLeave(TControl* AControl);
+    // The hover state alone, announcing nothing: a control that finds the
+    // mouse over it by looking is not entered by it.
+    void SetMouseOverState(bool Value) { FMouseOver = Value; }
 
 private:
     TColor FHintColor;

@@ -194,6 +194,35 @@ TEST_F(JvLabelTest, ClickOpensTheURL) {
     EXPECT_EQ((std::vector<AnsiString>{"https://example.org/"}), Opened);
 }
 
+// Only the mouse entering and leaving is announced: a label that finds its
+// hover state changed by looking (disabled under the mouse, enabled again)
+// changes it silently, and entering fires the event once.
+TEST_F(JvLabelTest, HoverIsAnnouncedOnlyByTheMouseEnteringAndLeaving) {
+    auto L = NewLabel("hover");
+    int Enters = 0, Leaves = 0;
+    L->SetOnMouseEnter(TNotifyEvent([&](TObject*) { ++Enters; }));
+    L->SetOnMouseLeave(TNotifyEvent([&](TObject*) { ++Leaves; }));
+    const TPoint Over = Form->ClientToScreen(TPoint{20, 15});
+    TestMouseMove(Over.X, Over.Y);
+    TestPumpMessages();
+    ASSERT_TRUE(L->GetMouseOver());
+    EXPECT_EQ(Enters, 1);
+    L->SetEnabled(false);
+    TestPumpMessages();
+    EXPECT_FALSE(L->GetMouseOver());
+    EXPECT_EQ(Leaves, 0);
+    L->SetEnabled(true);
+    TestPumpMessages();
+    EXPECT_TRUE(L->GetMouseOver());
+    EXPECT_EQ(Enters, 1);
+    const TPoint Away = Form->ClientToScreen(TPoint{300, 150});
+    TestMouseMove(Away.X, Away.Y);
+    TestPumpMessages();
+    EXPECT_FALSE(L->GetMouseOver());
+    EXPECT_EQ(Leaves, 1);
+    EXPECT_EQ(Enters, 1);
+}
+
 TEST_F(JvLabelTest, HotTrackOptionsAssignInOneUpdate) {
     TJvHotTrackOptions A(nullptr), B(nullptr);
     B.SetEnabled(true);
