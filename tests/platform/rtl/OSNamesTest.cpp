@@ -152,7 +152,9 @@ TEST_P(OSNamesTest, EveryNameComesBackWhole) {
         std::string Slashes = Name;
         for (char& C : Slashes)
             if (C == '/') C = '\\';
-        if (IsValidUtf8(Name.data(), Name.size())) ASSERT_EQ(ShownUtf8(Text), Slashes) << "round " << Round;
+        if (IsValidUtf8(Name.data(), Name.size())) {
+            ASSERT_EQ(ShownUtf8(Text), Slashes) << "round " << Round;
+        }
         ASSERT_EQ(ShownChars(Text.data(), Text.size()).size(), Text.size());
     }
 }
