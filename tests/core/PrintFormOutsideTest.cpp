@@ -269,8 +269,9 @@ TEST_F(PrintFormOutside, TheExcelExportReadsInXlrdWithTheCardsValuesInCells) {
     ASSERT_NO_FATAL_FAILURE(Open());
     const std::string Xls = SaveAs("cards.xls", "*.xls");
     ASSERT_TRUE(fs::exists(Xls)) << "the preview's Save wrote no Excel file";
-    // One line per cell: row, column, value, fill pattern, and the RGB of
-    // the fill's and of the font's palette colour.
+    // One line per cell, empty ones that show a fill too: row, column,
+    // value, fill pattern, and the RGB of the fill's and of the font's
+    // palette colour.
     const std::string Script =
         "import xlrd,sys\n"
         "b=xlrd.open_workbook(sys.argv[1],formatting_info=True)\n"
@@ -281,7 +282,7 @@ TEST_F(PrintFormOutside, TheExcelExportReadsInXlrdWithTheCardsValuesInCells) {
         "      x=s.cell(r,c)\n"
         "      if x.ctype==0: continue\n"
         "      xf=b.xf_list[x.xf_index]\n"
-        "      v=x.value if x.ctype==1 else '%g'%x.value\n"
+        "      v=x.value if x.ctype in (1,6) else '%g'%x.value\n"
         "      print('%d\\t%d\\t%s\\t%d\\t%s\\t%s'%(r,c,v,xf.background.fill_pattern,"
         "rgb(xf.background.pattern_colour_index),rgb(b.font_list[xf.font_index].colour_index)))\n";
     std::string Out;
@@ -361,6 +362,14 @@ TEST_F(PrintFormOutside, TheExcelExportReadsInXlrdWithTheCardsValuesInCells) {
         EXPECT_EQ(1, Title->Pattern) << M.Backup << " stands on a solid fill";
         EXPECT_EQ("ffffff", Title->Font);
         EXPECT_EQ("2e4a3a", Title->Fill) << "the header's colour";
+        // Wider than its cell, it runs on over an empty cell of that fill.
+        const auto Next = std::find_if(Cells.begin(), Cells.end(), [&](const TCell& C) {
+            return C.Row == Title->Row && C.Column == Title->Column + 1;
+        });
+        ASSERT_NE(Cells.end(), Next) << M.Backup << " runs on over no cell";
+        EXPECT_EQ("", Next->Text);
+        EXPECT_EQ(1, Next->Pattern);
+        EXPECT_EQ("2e4a3a", Next->Fill) << M.Backup << " runs on over the header's colour";
     }
 }
 
