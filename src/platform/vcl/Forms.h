@@ -404,7 +404,10 @@ public:
     TControl* DoMouseIdle();
     // Posted-message window of the application (never shown).
     HWND GetHandle();
-    void UpdateFormatSettings() {}
+    // Whether a change of the regional settings reaches the program's
+    // formats (on by default).
+    bool GetUpdateFormatSettings() const { return FUpdateFormatSettings; }
+    void SetUpdateFormatSettings(bool Value) { FUpdateFormatSettings = Value; }
 
     TIdleEvent OnIdle;
     TMessageEvent OnMessage;
@@ -441,6 +444,7 @@ private:
     TCustomForm* FMainForm = nullptr;
     bool FTerminate = false;
     bool FShowMainForm = true;
+    bool FUpdateFormatSettings = true;
     bool FActive = true;
     bool FRunning = false;
     AnsiString FTitle;

@@ -1,11 +1,13 @@
 #include "ui/editframework/cxFormats.h"
 
 #include "platform/os/Locale.h"
+#include "platform/os/UserLocale.h"
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/WindowDefs.h"
+#include "platform/win/Windows.h"
 #include "ui/editframework/cxDateUtils.h"
 
 #include <algorithm>
@@ -120,7 +122,16 @@ void TcxFormatController::StopWatching() {
     FWatching = false;
 }
 
+namespace {
+
+bool FollowsRegionalChanges() {
+    return !Application || Application->GetUpdateFormatSettings();
+}
+
+} // namespace
+
 void TcxFormatController::FormatSettingsChanged(TObject*) {
+    if (!FollowsRegionalChanges()) return;
     GetFormats();
     NotifyListeners();
 }
@@ -128,10 +139,16 @@ void TcxFormatController::FormatSettingsChanged(TObject*) {
 void TcxFormatController::WndProc(TMessage& Message) {
     if (Message.Msg == WM_WININICHANGE && Message.WParam == 0 && Message.LParam != 0 &&
         std::strcmp(reinterpret_cast<const char*>(Message.LParam), "intl") == 0) {
-        GetFormats();
-        NotifyListeners();
+        if (FollowsRegionalChanges()) {
+            // The platform's own settings first: the formats derive from them.
+            FormatSettings = UserFormatSettings();
+            GetFormats();
+            NotifyListeners();
+        }
+        Message.Result = 0;
+        return;
     }
-    Message.Result = 0;
+    Message.Result = DefWindowProcA(nullptr, Message.Msg, Message.WParam, Message.LParam);
 }
 
 void TcxFormatController::MainWndProc(TMessage& Message) {
@@ -193,12 +210,19 @@ void TcxFormatController::GetEditDateFormat(bool ForMask, AnsiString& Format) {
         else Format += C;
     }
     if (!ForMask) return;
-    for (size_t I = 0; I < Format.size(); ++I) {
-        if (Format[I] != 'M') continue;
+    // The first run of month letters longer than three is cut to three.
+    for (size_t I = 0; I < Format.size();) {
+        if (Format[I] != 'M') {
+            ++I;
+            continue;
+        }
         size_t E = I;
         while (E < Format.size() && Format[E] == 'M') ++E;
-        if (E - I > 3) Format.erase(I + 3, E - I - 3);
-        break;
+        if (E - I > 3) {
+            Format.erase(I + 3, E - I - 3);
+            break;
+        }
+        I = E;
     }
 }
 

@@ -2,8 +2,11 @@
 #include "ui/editframework/cxTextEditProperties.h"
 
 #include "platform/os/Locale.h"
+#include "platform/os/UserLocale.h"
+#include "platform/vcl/Forms.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/win/WindowDefs.h"
+#include "platform/win/Windows.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +85,8 @@ TEST_F(cxFormatsTest, DateFormatsAndMasks) {
         {"ddd d MMMM", "ddd dd MMMM", "ddd dd MMM", "!lll 99 lll;1; "},
         {"gg yy/MM/dd", "gg yy/MM/dd", "gg yy/MM/dd", ""},
         {"eee.M.d", "eee.MM.dd", "eee.MM.dd", "!99.99.99;1; "},
+        // Only the first run longer than three letters is cut, wherever it is.
+        {"MM/dd MMMM", "MM/dd MMMM", "MM/dd MMM", "!99/99 lll;1; "},
     };
     for (const auto& T : Cases) {
         ShortDateFormat = T.Short;
@@ -205,4 +210,53 @@ TEST(cxFormatsExitTest, PropertiesFreedAfterTheControllerAtExit) {
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// The settings-change broadcast makes the platform read its regional
+// settings again before the formats are derived from them; while the
+// application's switch is off, neither the broadcast nor a change of the
+// platform's settings reaches the formats or the listeners; any other
+// message is the default window procedure's.
+TEST_F(cxFormatsTest, TheBroadcastRereadsThePlatformsSettingsWhileTheSwitchIsOn) {
+    InitApplication();
+    ASSERT_NE(Application, nullptr);
+    TcxFormatController C;
+    TCountingListener A;
+    C.AddListener(&A);
+    struct TRestore {
+        ~TRestore() {
+            Application->SetUpdateFormatSettings(true);
+            SetUserLocales(TUserLocales{});
+            RestoreDefaultFormatSettings();
+        }
+    } Restore;
+    const TUserLocales German{0x0407, 0x0407, 0x0407, 0x0407};
+    TMessage Msg;
+    Msg.Msg = WM_WININICHANGE;
+    Msg.LParam = reinterpret_cast<LPARAM>("intl");
+
+    Application->SetUpdateFormatSettings(false);
+    ASSERT_TRUE(SetUserLocales(German));
+    ASSERT_TRUE(SetThreadLocale(0x0407));
+    C.WndProc(Msg);
+    NotifyFormatSettingsChanged();
+    EXPECT_EQ(A.Calls, 0);
+    EXPECT_EQ(C.EditDateFormat(), "MM/dd/yyyy");
+
+    Application->SetUpdateFormatSettings(true);
+    C.WndProc(Msg);
+    EXPECT_EQ(Msg.Result, 0);
+    EXPECT_EQ(A.Calls, 1);
+    EXPECT_EQ(C.EditDateFormat(), "dd/MM/yyyy"); // "/" stands for the separator
+    EXPECT_EQ(FormatSettings.DateSeparator, '.');
+    EXPECT_NE(C.CurrencyFormat().find("\x80"), AnsiString::npos) << C.CurrencyFormat();
+    EXPECT_EQ(C.FirstWeekDay(), 1);
+
+    TMessage Other;
+    Other.Msg = WM_USER + 7;
+    Other.Result = 12345;
+    C.WndProc(Other);
+    EXPECT_EQ(Other.Result, DefWindowProcA(nullptr, WM_USER + 7, 0, 0));
+    EXPECT_EQ(A.Calls, 1);
+    C.RemoveListener(&A);
 }
