@@ -543,7 +543,11 @@ void TcxContainer::ContainerStyleChanged(TObject*) {
     }
     FInternalUpdate = true;
     ScopeGuard Clear([this] { FInternalUpdate = false; });
+    // A font the style does not own came from the parent: taking it again
+    // must not cut the control loose from the parent's later fonts.
+    const bool KeepParentFont = FParentFont && !FStyle->IsValueAssigned(csvFont);
     GetFont()->Assign(FStyle->GetFont());
+    if (KeepParentFont) FParentFont = true;
 }
 
 void TcxContainer::NotifyColorChanged() {

@@ -3,6 +3,7 @@
 #include "ControlTestSupport.h"
 #include "TestThemeSupport.h"
 
+#include "platform/vcl/Menus.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Headless.h"
 #include "platform/win/Windows.h"
@@ -270,6 +271,21 @@ TEST_F(TcxContainerTest, TheInnerControlsScrollBarIsMirrored) {
     EXPECT_EQ(V->GetPageSize(), 10);
     EXPECT_EQ(V->GetPosition(), 20);
     EXPECT_TRUE(V->GetEnabled());
+
+    // A page larger than the range's end is cut back to it before the bar takes it.
+    struct Case {
+        int Max, Page, Expected;
+    };
+    for (const Case C : {Case{9, 10, 9}, Case{20, 10, 10}, Case{4, 5, 4}}) {
+        SI.nMax = C.Max;
+        SI.nPage = C.Page;
+        SI.nPos = 0;
+        SetScrollInfo(Inner->GetHandle(), SB_VERT, &SI, TRUE);
+        Mirroring->UpdateInnerScrollBars();
+        ASSERT_TRUE(V->GetVisible());
+        EXPECT_EQ(V->GetPageSize(), C.Expected) << C.Max << " / " << C.Page;
+        EXPECT_EQ(V->GetMax(), C.Max);
+    }
 }
 
 // The inner control takes the container's place in the tab order only
@@ -311,6 +327,126 @@ TEST_F(TcxContainerTest, DragModeDragKindAndCursorReachTheInnerControl) {
     EXPECT_EQ(Inner->GetDragKind(), dkDock);
     EXPECT_EQ(Inner->GetCursor(), crHandPoint);
     EXPECT_EQ(Container->GetDragKind(), dkDock);
+}
+
+TEST_F(TcxContainerTest, ColourAndFontPassBothWaysBetweenStyleAndControl) {
+    auto* Inner = new TInner(Container);
+    Container->Host(Inner);
+    TcxContainerStyle* Style = Container->GetStyle();
+    struct Case {
+        bool FromStyle;
+        TColor Color;
+        int Size;
+    };
+    const Case Cases[] = {{true, clYellow, 13}, {false, clAqua, 15}, {true, clLime, 9}};
+    for (const Case& C : Cases) {
+        if (C.FromStyle) {
+            Style->SetColor(C.Color);
+            Style->GetFont()->SetSize(C.Size);
+        } else {
+            Container->SetColor(C.Color);
+            Container->GetFont()->SetSize(C.Size);
+        }
+        const char* Way = C.FromStyle ? "style to control" : "control to style";
+        EXPECT_EQ(Container->GetColor(), C.Color) << Way;
+        EXPECT_EQ(Style->GetColor(), C.Color) << Way;
+        EXPECT_TRUE(Style->IsValueAssigned(csvColor)) << Way;
+        EXPECT_EQ(Inner->GetColor(), C.Color) << Way;
+        EXPECT_EQ(Container->GetFont()->GetSize(), C.Size) << Way;
+        EXPECT_EQ(Style->GetFont()->GetSize(), C.Size) << Way;
+        EXPECT_EQ(Inner->GetFont()->GetSize(), C.Size) << Way;
+        EXPECT_EQ(Style->IsValueAssigned(csvFont), C.FromStyle)
+            << Way << ": the control's own font stays unassigned";
+    }
+}
+
+TEST_F(TcxContainerTest, ParentColourAndFontReachTheStyleUnassigned) {
+    TcxContainerStyle* Style = Container->GetStyle();
+    struct Case {
+        bool Parent;
+        TColor Color;
+        int Size;
+    };
+    const Case Cases[] = {{true, clLime, 17}, {false, clRed, 19}, {true, clFuchsia, 11}};
+    for (const Case& C : Cases) {
+        const int SizeBefore = Container->GetFont()->GetSize();
+        Container->SetParentColor(C.Parent);
+        Container->SetParentFont(C.Parent);
+        Form->SetColor(C.Color);
+        Form->GetFont()->SetSize(C.Size);
+        EXPECT_EQ(Container->GetColor() == C.Color, C.Parent) << C.Color;
+        EXPECT_EQ(Container->GetParentFont(), C.Parent) << "a parent's colour leaves the parent font on";
+        EXPECT_EQ(Style->GetColor(), Container->GetColor()) << C.Color;
+        EXPECT_EQ(Container->GetFont()->GetSize(), C.Parent ? C.Size : SizeBefore) << C.Size;
+        EXPECT_EQ(Style->GetFont()->GetSize(), Container->GetFont()->GetSize()) << C.Size;
+        // Neither the parent's values nor the ones the control kept are the style's own.
+        EXPECT_FALSE(Style->IsValueAssigned(csvColor)) << C.Color;
+        EXPECT_FALSE(Style->IsValueAssigned(csvFont)) << C.Size;
+    }
+}
+
+TEST_F(TcxContainerTest, TheFrameShowsTheArrowAndNoContextMenu) {
+    auto* Inner = new TInner(Container);
+    Container->Host(Inner);
+    Container->SetCursor(crHandPoint);
+    auto* Menu = new TPopupMenu(Form);
+    Container->SetPopupMenu(Menu);
+    int Popups = 0;
+    const TPopupMenuRunner Was = SetPopupMenuRunner([&](TPopupMenu*, TPoint) -> TMenuItem* {
+        ++Popups;
+        return nullptr;
+    });
+    const HWND Wnd = Container->GetHandle();
+    struct Case {
+        int X, Y;
+        bool OnFrame;
+    };
+    const Case Cases[] = {{1, 10, true}, {50, 1, true}, {98, 12, true}, {50, 12, false}, {3, 3, false}};
+    for (const Case& C : Cases) {
+        MoveTo(Container, C.X, C.Y);
+        ::SetCursor(nullptr);
+        const LRESULT R =
+            SendMessage(Wnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(Wnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        EXPECT_EQ(R, 1) << C.X << "," << C.Y;
+        EXPECT_EQ(GetCursor(), Screen->GetCursors(C.OnFrame ? crArrow : crHandPoint)) << C.X << "," << C.Y;
+        const TPoint S = At(Container, C.X, C.Y);
+        const int Before = Popups;
+        SendMessage(Wnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Wnd), MAKELPARAM(S.X, S.Y));
+        EXPECT_EQ(Popups - Before, C.OnFrame ? 0 : 1) << C.X << "," << C.Y;
+    }
+    SendMessage(Wnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Wnd), MAKELPARAM(-1, -1));
+    EXPECT_EQ(Popups, 3) << "the keyboard's menu is never held back";
+    SetPopupMenuRunner(Was);
+}
+
+TEST_F(TcxContainerTest, FlatFramePixels) {
+    Container->GetStyle()->SetBorderStyle(cbsFlat);
+    struct Case {
+        bool Hot;
+        int X, Y;
+        TColor Color;
+    };
+    // Idle: a sunken outer edge with a face-coloured ring inside; under the
+    // mouse the ring becomes the dark and light inner edge.
+    const Case Cases[] = {
+        {false, 0, 10, clBtnShadow},     {false, 50, 0, clBtnShadow},    {false, 99, 10, clBtnHighlight},
+        {false, 50, 23, clBtnHighlight}, {false, 1, 10, clBtnFace},      {false, 50, 1, clBtnFace},
+        {false, 98, 10, clBtnFace},      {false, 50, 22, clBtnFace},     {false, 2, 10, clWindow},
+        {true, 0, 10, clBtnShadow},      {true, 99, 10, clBtnHighlight}, {true, 1, 10, cl3DDkShadow},
+        {true, 50, 1, cl3DDkShadow},     {true, 98, 10, cl3DLight},      {true, 50, 22, cl3DLight},
+        {true, 2, 10, clWindow},
+    };
+    const HWND Wnd = Container->GetHandle();
+    for (const Case& C : Cases) {
+        if (C.Hot)
+            MoveTo(Container, 50, 12);
+        else
+            MoveTo(Form, 390, 290);
+        Pump();
+        ASSERT_EQ(Container->GetViewInfo()->BorderStyle, C.Hot ? cbs3D : cbsFlat);
+        EXPECT_EQ(TestWindowPixel(Wnd, C.X, C.Y), ColorToRGB(C.Color))
+            << C.X << "," << C.Y << " hot " << C.Hot;
+    }
 }
 
 TEST(cxContainerRoutines, SmallRoutines) {
