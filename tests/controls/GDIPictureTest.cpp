@@ -154,6 +154,20 @@ TEST(GDIPicture, AssignedToItselfItKeepsItsBytes) {
     EXPECT_EQ(P.GetWidth(), 5);
 }
 
+// The picture has no clipboard form: both calls leave it as it was and
+// raise nothing.
+TEST(GDIPicture, ClipboardFormatsChangeNothing) {
+    TGDIPPicture P;
+    P.LoadFromFile(FixturePath("rgb.png"));
+    TEvents E;
+    Watch(P, E);
+    EXPECT_NO_THROW(P.LoadFromClipboardFormat(CF_BITMAP));
+    EXPECT_NO_THROW(P.SaveToClipboardFormat());
+    EXPECT_FALSE(P.GetEmpty());
+    EXPECT_EQ(P.GetWidth(), 5);
+    EXPECT_TRUE(E.Log.empty());
+}
+
 // A picture read from a form has no size until it is measured or drawn.
 struct TFormPicture : TGDIPPicture {
     using TGDIPPicture::ReadData;
