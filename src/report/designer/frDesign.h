@@ -20,6 +20,7 @@
 #include "platform/rtl/Object.h"
 #include "platform/win/Windows.h"
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -337,6 +338,17 @@ public:
     void ClearRedo();
     // Undo and Redo are available exactly while their buffers hold entries.
     void UndoCommandsUpdate();
+    // Runs a command of the tool bars or menus. One that leaves every object
+    // of the page as it was (left alignment of a left-aligned text, the
+    // front object brought to the front) is no change: an unmodified report
+    // stays unmodified and the step it recorded goes.
+    void RunCommand(const std::function<void()>& Command);
+    // The inspector at the top right corner of the work area, where it
+    // opens when no place of its own is stored; it keeps to that corner as
+    // the window is sized until the user moves it.
+    void PlaceInspector();
+    bool InspectorFollows = false;
+    TRect InspectorPlacedAt{0, 0, 0, 0};
 
     // ---- Commands (the commands area; frDesignerCommands.cpp)
     // The selection kind: 1 a band, 2 a text object, 4 another object, 8

@@ -1,6 +1,7 @@
 // The designer window: its form as tables, creation, localisation, showing,
 // resizing, closing and destruction.
 #include "report/designer/frDesign.h"
+#include "report/designer/frDesignerSettings.h"
 #include "report/designer/frDesignerEntries.h"
 
 #include "report/engine/frComboBox.h"
@@ -781,10 +782,16 @@ void TfrDesignerForm::DoShow() {
     LinePanel->Hide();
     InspectorRefresh();
     UpdateStatus();
-    // 8. Stored settings, layout, the editors' hooks.
+    // 8. Stored settings, layout, the editors' hooks. A first start has no
+    // place stored for the inspector: it opens beside the work area, not
+    // over the menu bar at the screen's corner.
+    const bool InspectorStored = frInspectorPlaceStored();
     SettingsRead();
     FormResize();
     SurfacePlace();
+    InspectorFollows = !InspectorStored;
+    InspectorPlacedAt = TRect{0, 0, 0, 0};
+    PlaceInspector();
     EditorHooksInstall();
     TfrReportDesigner::DoShow();
     // 9. The program's handler.
@@ -808,6 +815,7 @@ void TfrDesignerForm::FormResize() {
                       Panel7->GetHeight());
     Panel7->BringToFront();
     Panel7->Show();
+    PlaceInspector();
 }
 
 bool TfrDesignerForm::CloseAllowed() {

@@ -788,11 +788,11 @@ void TfrDesignerForm::CommandsBind() {
     Bind({N27, N5}, [this] { DeleteCommand(); });
     Bind({SelAllB, N28, N16}, [this] { SelectAllCommand(); });
     Bind({N36, N6}, [this] { EditCommand(); });
-    Bind({ZB1, N32}, [this] { OrderCommand(true); });
-    Bind({ZB2, N33}, [this] { OrderCommand(false); });
+    Bind({ZB1, N32}, [this] { RunCommand([this] { OrderCommand(true); }); });
+    Bind({ZB2, N33}, [this] { RunCommand([this] { OrderCommand(false); }); });
     Bind({GB1}, [this] { SetGridShown(GB1->GetDown()); });
     Bind({GB2}, [this] { GridAlign = GB2->GetDown(); });
-    Bind({GB3}, [this] { FitToGridCommand(); });
+    Bind({GB3}, [this] { RunCommand([this] { FitToGridCommand(); }); });
     if (Popup1) Popup1->OnPopup = [this](TObject*) { PrepareObjectMenu(); };
     Bind({N14}, [this] {
         if (frCallEntry(frDesignerEntries.DesignerOptions, this)) RedrawPage();

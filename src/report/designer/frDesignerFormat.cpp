@@ -34,7 +34,8 @@ constexpr int GlyphW = 32, GlyphH = 16, BarLeft = 1, BarRight = 14, BarTop = 13,
 
 constexpr const char* FontSizes[] = {"5",  "6",  "7",  "8",  "9",  "10", "11", "12", "14", "16",
                                      "18", "20", "22", "24", "26", "28", "36", "48", "72"};
-constexpr const char* FrameWidths[] = {"0,1", "0,5", "1", "1,5", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
+constexpr const char* FrameWidths[] = {"0,1", "0,5", "1", "1,5", "2", "3", "4",
+                                       "5",   "6",   "7", "8",   "9", "10"};
 
 // The report style code's bits of bold, italic and underline.
 constexpr Word StyleBold = 2, StyleItalic = 1, StyleUnderline = 4;
@@ -68,7 +69,8 @@ void SetStyleBit(TfrMemoView* M, Word Bit, bool On) {
 }
 
 void SetDefaultStyleBit(Word Bit, bool On) {
-    frNewObjectDefaults.FontStyle = On ? (frNewObjectDefaults.FontStyle | Bit) : (frNewObjectDefaults.FontStyle & ~Bit);
+    frNewObjectDefaults.FontStyle =
+        On ? (frNewObjectDefaults.FontStyle | Bit) : (frNewObjectDefaults.FontStyle & ~Bit);
 }
 
 bool IsDown(TfrSpeedButton* B) {
@@ -118,8 +120,9 @@ void TextChange(TfrDesignerForm* F, TfrMemoView* M, Integer Tag, Integer FontSiz
         M->Alignment = IsDown(F->AlB4) ? (M->Alignment | frtaVertical) : (M->Alignment & ~frtaVertical);
         break;
     case 15:
-        M->Alignment = (M->Alignment & ~(frtaMiddle | frtaDown)) |
-                       (IsDown(F->AlB5) ? frtaMiddle : IsDown(F->AlB7) ? frtaDown : 0);
+        M->Alignment = (M->Alignment & ~(frtaMiddle | frtaDown)) | (IsDown(F->AlB5)   ? frtaMiddle
+                                                                    : IsDown(F->AlB7) ? frtaDown
+                                                                                      : 0);
         break;
     case 17:
         M->GetFont()->SetColor(Color);
@@ -262,7 +265,8 @@ void frSetColorGlyph(TfrDesignerForm* F, TfrSpeedButton* Button, Integer Color) 
         for (int X = 0; X < GlyphW; ++X)
             if (C->GetPixel(X, Y) == StripRed) C->SetPixel(X, Y, Shown);
     if (None)
-        for (int X = BarLeft; X <= BarRight; ++X) C->SetPixel(X, BarTop, ColorToRGB(clBtnFace));
+        for (int X = BarLeft; X <= BarRight; ++X)
+            C->SetPixel(X, BarTop, ColorToRGB(clBtnFace));
     Button->SetNumGlyphs(2);
     Button->SetGlyph(&Glyph);
 }
@@ -289,7 +293,9 @@ void frColorButtonDown(TfrDesignerForm* F, TfrSpeedButton* Button) {
     Picker->SetBounds(At.X, At.Y, Picker->GetWidth(), Picker->GetHeight());
     if (auto* Selector = dynamic_cast<TColorSelector*>(Picker)) {
         Selector->SetColor(std::uint32_t(frGlyphColor(Button)));
-        Selector->OnColorSelected = [F, Selector](TObject*) { frColorChosen(F, Integer(Selector->GetColor())); };
+        Selector->OnColorSelected = [F, Selector](TObject*) {
+            frColorChosen(F, Integer(Selector->GetColor()));
+        };
     }
     Picker->Show();
     Picker->BringToFront();
@@ -380,7 +386,8 @@ void frToolBarsFollow(TfrDesignerForm* F) {
             SetDown(Horizontal[M->Alignment & 3], true);
         }
     } else if (SelectedCount > 1) {
-        for (TfrSpeedButton* B : {F->FrB1, F->FrB2, F->FrB3, F->FrB4, F->FnB1, F->FnB2, F->FnB3, F->AlB4, F->AlB5})
+        for (TfrSpeedButton* B :
+             {F->FrB1, F->FrB2, F->FrB3, F->FrB4, F->FnB1, F->FnB2, F->FnB3, F->AlB4, F->AlB5})
             SetDown(B, false);
         frSetColorGlyph(F, F->ClB1, 0);
         SetComboText(F->C4, "1");
@@ -419,8 +426,9 @@ void frHighlightCommand(TfrDesignerForm* F) {
 std::vector<TfrView*> frOrderedBy(const std::vector<TfrView*>& Objects, bool ByY) {
     // Reversed first, so that the stable sort puts the later of equals first.
     std::vector<TfrView*> R(Objects.rbegin(), Objects.rend());
-    std::stable_sort(R.begin(), R.end(),
-                     [ByY](const TfrView* A, const TfrView* B) { return ByY ? A->Top < B->Top : A->Left < B->Left; });
+    std::stable_sort(R.begin(), R.end(), [ByY](const TfrView* A, const TfrView* B) {
+        return ByY ? A->Top < B->Top : A->Left < B->Left;
+    });
     return R;
 }
 
@@ -536,10 +544,11 @@ void frAlignCommand(TfrDesignerForm* F, Integer Index) {
 void frBindFormatTools(TfrDesignerForm* F) {
     if (!F || !F->FrB1) return;
     auto Run = [F](TfrSpeedButton* B) {
-        if (B) B->OnClick = [F, B](TObject*) { frRunFormatTool(F, B->GetTag()); };
+        if (B) B->OnClick = [F, B](TObject*) { F->RunCommand([F, B] { frRunFormatTool(F, B->GetTag()); }); };
     };
-    for (TfrSpeedButton* B : {F->FnB1, F->FnB2, F->FnB3, F->AlB1, F->AlB2, F->AlB3, F->AlB8, F->AlB4, F->AlB5,
-                              F->AlB6, F->AlB7, F->FrB1, F->FrB2, F->FrB3, F->FrB4, F->FrB5, F->FrB6, F->HlB1})
+    for (TfrSpeedButton* B :
+         {F->FnB1, F->FnB2, F->FnB3, F->AlB1, F->AlB2, F->AlB3, F->AlB8, F->AlB4, F->AlB5, F->AlB6, F->AlB7,
+          F->FrB1, F->FrB2, F->FrB3, F->FrB4, F->FrB5, F->FrB6, F->HlB1})
         Run(B);
     for (TfrSpeedButton* B : {F->ClB1, F->ClB2, F->ClB3})
         if (B) B->OnClick = [F, B](TObject*) { frColorButtonDown(F, B); };
@@ -549,20 +558,26 @@ void frBindFormatTools(TfrDesignerForm* F) {
         if (B)
             B->OnClick = [F, B](TObject*) {
                 if (F->LinePanel) F->LinePanel->Hide();
-                frRunFormatTool(F, B->GetTag());
+                F->RunCommand([F, B] { frRunFormatTool(F, B->GetTag()); });
             };
     TfrSpeedButton* Palette[] = {F->Align1, F->Align2, F->Align3, F->Align4, F->Align5,
                                  F->Align6, F->Align7, F->Align8, F->Align9, F->Align10};
     for (Integer I = 0; I < 10; ++I)
-        if (Palette[I]) Palette[I]->OnClick = [F, I](TObject*) { frAlignCommand(F, I + 1); };
+        if (Palette[I])
+            Palette[I]->OnClick = [F, I](TObject*) { F->RunCommand([F, I] { frAlignCommand(F, I + 1); }); };
     if (F->C3 && F->C3->GetItems()->GetCount() == 0)
-        for (const char* S : FontSizes) F->C3->GetItems()->Add(S);
+        for (const char* S : FontSizes)
+            F->C3->GetItems()->Add(S);
     if (F->C4 && F->C4->GetItems()->GetCount() == 0)
-        for (const char* S : FrameWidths) F->C4->GetItems()->Add(S);
+        for (const char* S : FrameWidths)
+            F->C4->GetItems()->Add(S);
     // Choosing from a list is the click of the combo.
-    if (F->C2) F->C2->OnSelect = [F](TObject*) { frRunFormatTool(F, F->C2->GetTag()); };
-    if (F->C3) F->C3->OnSelect = [F](TObject*) { frRunFormatTool(F, F->C3->GetTag()); };
-    if (F->C4) F->C4->OnSelect = [F](TObject*) { frRunFormatTool(F, F->C4->GetTag()); };
+    if (F->C2)
+        F->C2->OnSelect = [F](TObject*) { F->RunCommand([F] { frRunFormatTool(F, F->C2->GetTag()); }); };
+    if (F->C3)
+        F->C3->OnSelect = [F](TObject*) { F->RunCommand([F] { frRunFormatTool(F, F->C3->GetTag()); }); };
+    if (F->C4)
+        F->C4->OnSelect = [F](TObject*) { F->RunCommand([F] { frRunFormatTool(F, F->C4->GetTag()); }); };
     if (F->C2)
         F->C2->OnDblClick = [F](TObject*) {
             if (TfrView* V = F->TopSelectedObject()) F->EditFontHook(V);

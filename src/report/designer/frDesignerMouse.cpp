@@ -355,7 +355,9 @@ void TfrDesignerPage::MouseMove(TShiftState Shift, int X, int Y) {
     // last object shift-clicked away) a drag changes nothing to undo.
     if (UndoPending && ButtonDown && !RubberBanding && FCursorKind != crPencil && SelectedCount > 0) {
         Integer DX = X - PrevX, DY = Y - PrevY;
-        if (GridStep(Align, G, DX, DY)) {
+        // A step that moves nothing (the pointer back where it went down)
+        // records nothing: a click that selects is no change.
+        if (GridStep(Align, G, DX, DY) && (DX || DY)) {
             // A band dragged alone takes the objects inside it along: they
             // join the selection before the step is recorded, so that Undo
             // puts them back too.

@@ -15,15 +15,18 @@
 #include "platform/vcl/Forms.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <initializer_list>
 
 namespace {
 
 constexpr Integer UnitsNameText = 55330; // + units
 constexpr Integer ExtraToolsMinSize = 26;
+constexpr Integer NotStored = INT32_MIN;
 
 // A byte option: a stored value outside Low..High keeps the default.
-Byte ReadByte(TRegIniFile& Ini, const char* Section, const char* Ident, Byte Default, Integer Low, Integer High) {
+Byte ReadByte(TRegIniFile& Ini, const char* Section, const char* Ident, Byte Default, Integer Low,
+              Integer High) {
     const Integer V = Ini.ReadInteger(Section, Ident, Default);
     return V >= Low && V <= High ? Byte(V) : Default;
 }
@@ -87,17 +90,23 @@ void frWriteDesignerOptions(const TfrDesignerOptions& O) {
 
 double frPixelsToUnits(double Pixels, Byte Units) {
     switch (Units) {
-    case 1: return Pixels * 5 / 18;
-    case 2: return Pixels * 5 / 18 / 25.4;
-    default: return Pixels;
+    case 1:
+        return Pixels * 5 / 18;
+    case 2:
+        return Pixels * 5 / 18 / 25.4;
+    default:
+        return Pixels;
     }
 }
 
 double frUnitsToPixels(double Value, Byte Units) {
     switch (Units) {
-    case 1: return Value / 5 * 18;
-    case 2: return Value * 25.4 / 5 * 18;
-    default: return Value;
+    case 1:
+        return Value / 5 * 18;
+    case 2:
+        return Value * 25.4 / 5 * 18;
+    default:
+        return Value;
     }
 }
 
@@ -125,7 +134,8 @@ void TfrDesignerForm::SetGridAlignValue(bool Value) {
 
 void TfrDesignerForm::SetUnitsValue(Byte Value) {
     Units = Value;
-    if (StatusBar1) StatusBar1->SetPanelText(0, Value <= 2 ? LoadReportString(UnitsNameText + Value) : AnsiString());
+    if (StatusBar1)
+        StatusBar1->SetPanelText(0, Value <= 2 ? LoadReportString(UnitsNameText + Value) : AnsiString());
     InspectorRefresh();
     UpdateStatus();
 }
@@ -176,13 +186,33 @@ void TfrDesignerForm::SettingsRead() {
     for (TfrToolBar* Bar : {Panel1, Panel2, Panel3, Panel4, Panel5, Panel6})
         if (Bar) RestoreToolBarPosition(Bar);
     if (Panel6) {
-        Panel6->SetBounds(Panel6->GetLeft(), Panel6->GetTop(), std::max(Panel6->GetWidth(), ExtraToolsMinSize),
+        Panel6->SetBounds(Panel6->GetLeft(), Panel6->GetTop(),
+                          std::max(Panel6->GetWidth(), ExtraToolsMinSize),
                           std::max(Panel6->GetHeight(), ExtraToolsMinSize));
         if (Panel6->GetControlCount() < 2) Panel6->SetVisibleState(false);
     }
     for (TfrDock* Dock : {frDock1, frDock2, frDock3, frDock4})
         if (Dock) Dock->AdjustBounds();
     RestoreFormPosition(this);
+}
+
+bool frInspectorPlaceStored() {
+    TRegIniFile Ini(ReportRegistryKey);
+    return Ini.ReadInteger(frInspectorSection, "XPosition", NotStored) != NotStored;
+}
+
+void TfrDesignerForm::PlaceInspector() {
+    if (!InspectorFollows || !Inspector || !ScrollBox1) return;
+    // Not yet placed, or where it was placed last.
+    const bool Placed = InspectorPlacedAt.Right != InspectorPlacedAt.Left;
+    if (Placed && Inspector->GetBoundsRect() != InspectorPlacedAt) {
+        InspectorFollows = false; // moved by the user: it stays where it was put
+        return;
+    }
+    const TPoint Corner = ScrollBox1->ClientToScreen(TPoint{ScrollBox1->GetClientWidth(), 0});
+    Inspector->SetBounds(std::max<Integer>(0, Corner.x - Inspector->GetWidth()), Corner.y,
+                         Inspector->GetWidth(), Inspector->GetHeight());
+    InspectorPlacedAt = Inspector->GetBoundsRect();
 }
 
 void TfrDesignerForm::SettingsWrite() {

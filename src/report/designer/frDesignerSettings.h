@@ -44,14 +44,16 @@ struct TfrDesignerOptions {
 // The options stored below the library's registry key; missing or unreadable
 // entries, and values no option takes (units other than 0..2, a page position
 // other than 3..5, a moving mode other than 0 and 1), give the defaults; a
-// grid size of 0 or below gives 4 and a split position under 20 gives 20. The DB fields window's visibility is read only
-// with FirstInstance (else it stays false).
+// grid size of 0 or below gives 4 and a split position under 20 gives 20. The DB fields window's visibility
+// is read only with FirstInstance (else it stays false).
 TfrDesignerOptions frReadDesignerOptions(bool FirstInstance);
 // Writes the options in the designer's order: GridShow, GridAlign, GridSize,
 // Units, GrayButtons, EditAfterInsert, Selection, PagePosition, BandTitles;
 // the inspector's isVisible and SplitPos; the fields window's isVisible;
 // LocalizedPropNames, UnlimitedHeight, DisableUndo, SyntaxHighlight.
 void frWriteDesignerOptions(const TfrDesignerOptions& Options);
+// Whether the inspector's place was stored (it has been closed once).
+bool frInspectorPlaceStored();
 
 // A text setting: a value stored as another type (a number, bytes) is no
 // text and gives Default, as a missing one does.

@@ -6,9 +6,12 @@
 #include "report/engine/frSpeedButton.h"
 #include "report/engine/frView.h"
 
+#include "platform/rtl/Stream.h"
+
 #include "platform/vcl/Menus.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 UndoRecord::UndoRecord() = default;
@@ -179,6 +182,42 @@ void TfrDesignerForm::AddUndoEntry(TfrUndoBufferKind Buffer, Byte Action,
     History.AddUndoEntry(Buffer, Action, CurrentPageIndex, Pairs);
     UndoCommandsUpdate();
     SetModified(true);
+}
+
+namespace {
+
+// The page's objects as they stand: their order and their design records.
+std::string PageImage(TfrPage* Page) {
+    std::string Image;
+    if (!Page) return Image;
+    TMemoryStream M;
+    for (TfrView* V : Page->Objects) {
+        const Integer ID = V->ID;
+        M.WriteBuffer(&ID, sizeof ID);
+        const Byte Mode = V->StreamMode;
+        V->StreamMode = 0;
+        V->SaveToStream(&M);
+        V->StreamMode = Mode;
+    }
+    return std::string(static_cast<const char*>(M.GetMemory()), size_t(M.GetSize()));
+}
+
+} // namespace
+
+void TfrDesignerForm::RunCommand(const std::function<void()>& Command) {
+    if (GetModified() || !Page) {
+        Command();
+        return;
+    }
+    TfrPage* Before = Page;
+    const Integer Steps = History.UndoLength;
+    const std::string Image = PageImage(Page);
+    Command();
+    if (!GetModified() || Page != Before || PageImage(Page) != Image) return;
+    while (History.UndoLength > Steps)
+        History.UndoBuffer[size_t(--History.UndoLength)] = UndoEntry();
+    UndoCommandsUpdate();
+    SetModified(false);
 }
 
 void TfrDesignerForm::PerformUndo(TfrUndoBufferKind Buffer) {

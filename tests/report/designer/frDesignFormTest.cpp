@@ -3,6 +3,7 @@
 // expression wrap, the caption and the status bar.
 #include "report/designer/frDesign.h"
 #include "report/designer/frDesignerEntries.h"
+#include "report/designer/frDesignerSettings.h"
 #include "report/designer/frPageForm.h"
 
 #include "platform/vcl/VclInputSupport.h"
@@ -15,8 +16,10 @@
 #include "report/engine/frReport.h"
 #include "report/engine/frSpeedButton.h"
 #include "report/engine/frView.h"
+#include "report/engine/frWindowPositions.h"
 
 #include "platform/rtl/Conversions.h"
+#include "platform/rtl/Registry.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Dialogs.h"
@@ -88,6 +91,41 @@ protected:
     TDialogResponder Previous;
 };
 
+// With no place stored, the inspector opens at the top right corner of the
+// work area, clear of the menu bar and the tool bars; a place it was left
+// at is where it opens the next time.
+TEST_F(DesignerWindow, TheInspectorOpensBesideTheWorkArea) {
+    // The DB fields window would stack the inspector below itself.
+    TfrDesignerOptions Options;
+    Options.FieldsWindowVisible = false;
+    frWriteDesignerOptions(Options);
+    Open(true);
+    Form->SetBounds(40, 30, 900, 700);
+    Form.reset();
+    // The designer's own place is stored now, the inspector's too: only the
+    // inspector's is forgotten.
+    {
+        TRegIniFile Ini(ReportRegistryKey);
+        Ini.EraseSection(frInspectorSection);
+    }
+    Open(true);
+    TForm* Insp = Form->InspectorWindow();
+    ASSERT_NE(Insp, nullptr);
+    ASSERT_TRUE(Insp->GetVisible());
+    const TPoint TopLeft = Form->ScrollBox1->ClientToScreen(TPoint{0, 0});
+    const TPoint TopRight = Form->ScrollBox1->ClientToScreen(TPoint{Form->ScrollBox1->GetClientWidth(), 0});
+    EXPECT_EQ(Insp->GetTop(), TopLeft.y);
+    EXPECT_EQ(Insp->GetLeft() + Insp->GetWidth(), TopRight.x);
+    EXPECT_GT(Insp->GetLeft(), TopLeft.x);
+    EXPECT_GT(Insp->GetTop(), Form->frDock1->ClientToScreen(TPoint{0, Form->frDock1->GetHeight()}).y - 1)
+        << "below the tool bars";
+    Insp->SetBounds(123, 60, Insp->GetWidth(), Insp->GetHeight());
+    Form.reset();
+    Open(true);
+    EXPECT_EQ(Form->InspectorWindow()->GetLeft(), 123);
+    EXPECT_EQ(Form->InspectorWindow()->GetTop(), 60);
+}
+
 TEST_F(DesignerWindow, ANewReportIsUntitled) {
     Open(true);
     EXPECT_EQ(Form->GetCaption(), "Designer - Untitled");
@@ -100,15 +138,16 @@ TEST_F(DesignerWindow, APreparedPageDesignerHasNoFilePageOrReportCommands) {
         SCOPED_TRACE(WithComponent ? "hidden with a designer component" : "disabled without one");
         if (WithComponent) Component = std::make_unique<TfrDesigner>();
         Open(false);
-        for (TControl* C : std::initializer_list<TControl*>{Form->FileBtn1, Form->FileBtn2, Form->FileBtn4, Form->OB3,
-                                                            Form->OB5, Form->PgB1, Form->PgB2, Form->PgB3, Form->PgB4}) {
+        for (TControl* C :
+             std::initializer_list<TControl*>{Form->FileBtn1, Form->FileBtn2, Form->FileBtn4, Form->OB3,
+                                              Form->OB5, Form->PgB1, Form->PgB2, Form->PgB3, Form->PgB4}) {
             if (WithComponent)
                 EXPECT_FALSE(C->GetVisible()) << C->GetName();
             else
                 EXPECT_FALSE(C->GetEnabled()) << C->GetName();
         }
-        for (TMenuItem* I : {Form->N23, Form->N19, Form->N39, Form->N29, Form->N41, Form->N30, Form->N43, Form->N25,
-                             Form->N44, Form->N15, Form->N45, Form->N42, Form->N8})
+        for (TMenuItem* I : {Form->N23, Form->N19, Form->N39, Form->N29, Form->N41, Form->N30, Form->N43,
+                             Form->N25, Form->N44, Form->N15, Form->N45, Form->N42, Form->N8})
             EXPECT_FALSE(I->GetEnabled()) << I->GetName();
         EXPECT_TRUE(Form->N20->GetEnabled() || !Form->GetModified());
         EXPECT_TRUE(Form->N17->GetEnabled());
@@ -122,7 +161,8 @@ TEST_F(DesignerWindow, APreparedPageDesignerHasNoFilePageOrReportCommands) {
 
 TEST_F(DesignerWindow, TheFirstInstanceHasEveryCommand) {
     Open(true);
-    for (TControl* C : std::initializer_list<TControl*>{Form->FileBtn1, Form->FileBtn2, Form->PgB1, Form->OB3})
+    for (TControl* C :
+         std::initializer_list<TControl*>{Form->FileBtn1, Form->FileBtn2, Form->PgB1, Form->OB3})
         EXPECT_TRUE(C->GetEnabled() && C->GetVisible()) << C->GetName();
     EXPECT_FALSE(Form->FileBtn3->GetEnabled()) << "nothing to save yet";
     Form->SetModified(true);
@@ -221,9 +261,9 @@ TEST_F(DesignerWindow, SelectObject) {
         Integer Page;
         const char* Selected;
     } Cases[] = {
-        {"Memo2", 0, "Memo2"}, {"Page3", 2, ""},  {"Page1", 0, ""},   {"Page9", 0, ""}, {"Page0", 0, ""},
-        {"PageX", 0, ""},      {"Page", 0, ""},   {"page2", 0, ""},   {"Missing", 0, ""}, {"Page-1", 0, ""},
-        {"Page 2", 1, ""},
+        {"Memo2", 0, "Memo2"}, {"Page3", 2, ""},  {"Page1", 0, ""},  {"Page9", 0, ""},
+        {"Page0", 0, ""},      {"PageX", 0, ""},  {"Page", 0, ""},   {"page2", 0, ""},
+        {"Missing", 0, ""},    {"Page-1", 0, ""}, {"Page 2", 1, ""},
     };
     Open(true);
     for (const TCase& C : Cases) {
@@ -332,9 +372,7 @@ TEST_F(DesignerWindow, MovingAPageKeepsTheSubReportTargets) {
 TEST_F(DesignerWindow, ATabDraggedByThePointerMovesItsPage) {
     AddPages(2); // pages 0..2
     Open(true);
-    const struct {
-        Integer From, To;
-    } Cases[] = {{0, 2}, {2, 1}, {1, 1}};
+    const struct { Integer From, To; } Cases[] = {{0, 2}, {2, 1}, {1, 1}};
     for (const auto& C : Cases) {
         SCOPED_TRACE(std::to_string(C.From) + " -> " + std::to_string(C.To));
         std::vector<TfrPage*> Order;
@@ -461,9 +499,10 @@ TEST_F(DesignerWindow, LayoutTagsAndTexts) {
         Integer Tag;
         const char* Hint;
     } Cases[] = {
-        {Form->FileBtn1, 40, "New report"}, {Form->PgB4, 70, "Add dialog form"}, {Form->ExitB, 58, "Close designer"},
-        {Form->OB1, -1, "Select object"},   {Form->OB6, 4, "Draw lines"},        {Form->Align10, 60, "Align bottoms"},
-        {Form->FnB3, 18, "Underline"},      {Form->StB1, 0, "Line style"},
+        {Form->FileBtn1, 40, "New report"},  {Form->PgB4, 70, "Add dialog form"},
+        {Form->ExitB, 58, "Close designer"}, {Form->OB1, -1, "Select object"},
+        {Form->OB6, 4, "Draw lines"},        {Form->Align10, 60, "Align bottoms"},
+        {Form->FnB3, 18, "Underline"},       {Form->StB1, 0, "Line style"},
     };
     for (const TCase& C : Cases) {
         EXPECT_EQ(C.Button->GetTag(), C.Tag) << C.Button->GetName();
@@ -552,8 +591,9 @@ TEST_F(DesignerWindow, TheHelpToolShowsTheContextOfTheClickedControl) {
         TControl* Control;
         Integer Context; // 0: no help asked
     } Cases[] = {
-        {"OB3", Form->OB3, 432},         {"OB6", Form->OB6, 434}, {"OB1", Form->OB1, 429},
-        {"FileBtn1", Form->FileBtn1, 440}, {"ExitB", Form->ExitB, 458}, {"HelpBtn", Form->HelpBtn, 0},
+        {"OB3", Form->OB3, 432},     {"OB6", Form->OB6, 434},
+        {"OB1", Form->OB1, 429},     {"FileBtn1", Form->FileBtn1, 440},
+        {"ExitB", Form->ExitB, 458}, {"HelpBtn", Form->HelpBtn, 0},
         {"none", nullptr, 0},
     };
     for (const TCase& C : Cases) {
@@ -592,7 +632,8 @@ TEST_F(DesignerWindow, OwnerDrawnMenuItemsAreMeasuredByTheirWidestItem) {
     Form->WidestItem = Form->WidestShortCut = 0;
     Integer W = 0, H = 0;
     Form->MeasureMenuItem(Form->N20, C, W, H); // Save, Ctrl+S
-    const Integer Save = C->TextWidth("Save") + 31, Key = C->TextWidth(ShortCutToText(Form->N20->GetShortCut())) + 15;
+    const Integer Save = C->TextWidth("Save") + 31,
+                  Key = C->TextWidth(ShortCutToText(Form->N20->GetShortCut())) + 15;
     EXPECT_EQ(H, 19);
     EXPECT_EQ(W, Save + Key);
     EXPECT_EQ(Form->MenuWidths->GetValue("FileMenu"), IntToStr(Save));
@@ -610,9 +651,9 @@ TEST_F(DesignerWindow, OwnerDrawnMenuItemsAreMeasuredByTheirWidestItem) {
 // hides that bar.
 TEST_F(DesignerWindow, TheToolbarsMenuShowsAndHidesTheBars) {
     Open(true);
-    const std::pair<TMenuItem*, TfrToolBar*> Bars[] = {{Form->Pan1, Form->Panel1}, {Form->Pan2, Form->Panel2},
-                                                      {Form->Pan3, Form->Panel3}, {Form->Pan4, Form->Panel4},
-                                                      {Form->Pan6, Form->Panel5}, {Form->Pan7, Form->Panel6}};
+    const std::pair<TMenuItem*, TfrToolBar*> Bars[] = {
+        {Form->Pan1, Form->Panel1}, {Form->Pan2, Form->Panel2}, {Form->Pan3, Form->Panel3},
+        {Form->Pan4, Form->Panel4}, {Form->Pan6, Form->Panel5}, {Form->Pan7, Form->Panel6}};
     for (auto [Item, Bar] : Bars) {
         SCOPED_TRACE(Item->GetName());
         Form->UpdateToolbarMenu();

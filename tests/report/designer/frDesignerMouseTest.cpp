@@ -2356,3 +2356,56 @@ TEST_F(Mouse, ANewBandRedrawsWhatLiesOnItAndOtherObjectsShowTheirHandles) {
 }
 
 } // namespace
+namespace {
+
+// A click that selects is no change, also with a pointer that comes back to
+// where it went down while grid alignment is off; nor is a tool-bar command
+// that leaves every object as it was (a left-aligned text aligned left, an
+// object on the grid fitted to it, the only object brought to the front).
+// A command that changes an object still marks the report and records its
+// step.
+TEST_F(Mouse, ASelectionOrACommandThatChangesNothingIsNoChange) {
+    Add(gtMemo, 100, 100, 96, 20, "Memo1");
+    struct TCase {
+        const char* Name;
+        std::function<void()> Act;
+        bool Changes;
+    } Cases[] = {
+        {"a click",
+         [&] {
+             Down(110, 110);
+             Up(110, 110);
+         },
+         false},
+        {"a click moving nowhere, unaligned",
+         [&] {
+             Form->GridAlign = false;
+             Down(110, 110);
+             Move(110, 110);
+             Up(110, 110);
+             Form->GridAlign = true;
+         },
+         false},
+        {"left alignment of a left-aligned text", [&] { Form->AlB1->Click(); }, false},
+        {"fit to grid on the grid", [&] { Form->GB3->Click(); }, false},
+        {"the only object to the front", [&] { Form->ZB1->Click(); }, false},
+        {"bold",
+         [&] {
+             Form->SelectObject("Memo1");
+             Form->FnB1->SetDown(true); // pressed, as a click on the toggle leaves it
+             Form->FnB1->Click();
+         },
+         true},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Form->SetModified(false);
+        const Integer Steps = Form->History.UndoLength;
+        C.Act();
+        EXPECT_EQ(Form->GetModified(), C.Changes);
+        EXPECT_EQ(Form->History.UndoLength, Steps + (C.Changes ? 1 : 0));
+        EXPECT_EQ(Form->UndoB->GetEnabled() || Form->History.UndoLength == 0, true);
+    }
+}
+
+} // namespace
