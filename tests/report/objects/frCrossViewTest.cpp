@@ -612,7 +612,7 @@ TEST_F(CrossView, SeedRecordsRead) {
 }
 
 // The dictionary is written as its lines joined by CR LF; reading must be
-// the exact inverse, or a text ending in a line break (the seed
+// the exact inverse, or a text ending in a line break (the fuzz input
 // dictionary-trailing-break.bin: a NUL and two line feeds) loses its last
 // empty line and a template changes every time it is saved.
 TEST_F(CrossView, DictionarySavesTheSameBytesAfterALoad) {
