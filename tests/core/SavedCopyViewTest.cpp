@@ -3,17 +3,22 @@
 // the custom-draw event alone.
 #include "core/SavedCopyView.h"
 
+#include "CoreTestSupport.h"
+#include "core/ProgramTables.h"
+
 #include "core/EventLog.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldDefs.h"
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ScopeGuard.h"
+#include "platform/rtl/Variant.h"
+#include "platform/vcl/Clipbrd.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/Headless.h"
 #include "platform/win/Input.h"
-#include "platform/rtl/Variant.h"
 #include "storage/memtable/MemTable.h"
 #include "ui/data/cxDataControllerInfo.h"
 #include "ui/editors/cxBlobEdit.h"
@@ -29,7 +34,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -336,6 +343,112 @@ TEST_F(SavedCopyViewTest, TheKeyboardEditsDeletesWithoutAskingAndSearches) {
     EXPECT_TRUE(Asked.empty()) << "no confirmation is asked";
     EXPECT_EQ(RowNames(V), (std::vector<AnsiString>{"Coinss", "Relics"}));
     EXPECT_EQ(Table->GetRecordCount(), 2);
+    SetDialogResponder(Previous);
+}
+
+// What is typed into a cell is what the copy can hold: a name takes no
+// more characters than its field does, and a date that is not one is
+// refused with a message that says so, the copy keeping its date.
+TEST_F(SavedCopyViewTest, ACellTakesOnlyWhatItsFieldCanHold) {
+    TTestTables Program;
+    struct TCase {
+        const char* What;
+        TDataSource* Source;
+        TDataSet* Data;
+    } Cases[] = {{"a table of its own", Source, Table},
+                 {"the program's preferences copies", Program->dsT0a, Program->T0am}};
+    std::vector<AnsiString> Told;
+    const TDialogResponder Previous = SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+        if (R.Kind != dkMessageBox) return false;
+        Told.push_back(R.Text);
+        A = TDialogAnswer(IDOK);
+        return true;
+    });
+    auto Type = [](const std::string& Text) {
+        for (char Ch : Text) {
+            const WORD Key =
+                Ch == '/' ? VK_DIVIDE : static_cast<WORD>(std::toupper(static_cast<unsigned char>(Ch)));
+            InjectKeyWithText(Key, WideString(1, static_cast<char16_t>(Ch)));
+            InjectKey(Key, false);
+        }
+        PumpMessages();
+    };
+    for (const TCase& K : Cases) {
+        SCOPED_TRACE(K.What);
+        Told.clear();
+        K.Data->Append();
+        K.Data->FieldByName("IDX")->SetAsInteger(1);
+        K.Data->FieldByName("DATE")->SetAsDateTime(45000);
+        K.Data->FieldByName("ID")->SetAsString("My preferences #1");
+        K.Data->Post();
+        auto* Window = new TForm(nullptr);
+        ScopeGuard FreeWindow([Window] { Window->Free(); });
+        Window->SetBounds(0, 0, 500, 400);
+        auto* V = new TSavedCopyView(Window, &Log, {"gridPreferences", "ViewPreferences", "ID"}, K.Source);
+        V->GetGrid()->SetBounds(10, 10, 400, 200);
+        V->GetGrid()->SetParent(Window);
+        Window->Show();
+        PumpMessages();
+        TcxGridDBTableView* View = V->GetView();
+        TcxGridTableController* C = View->GetController();
+        V->GetGrid()->SetFocus();
+        PumpMessages();
+        // Enter opens the editor with the cell's text selected; typing
+        // replaces it.
+        auto Edit = [&](Integer Column) {
+            C->SetFocusedItem(View->GetColumn(Column));
+            View->GetDataController()->ChangeFocusedRowIndex(0);
+            PumpMessages();
+            Key(VK_RETURN);
+            return C->IsEditing() && C->GetEditingController()->GetEdit() != nullptr;
+        };
+
+        // 72 characters typed, or pasted, into a name of 40: the editor
+        // takes what the field holds, so what it shows is what is stored.
+        for (const char Letter : {'n', 'p'}) {
+            ASSERT_TRUE(Edit(1));
+            if (Letter == 'p') {
+                Clipboard()->SetAsText(AnsiString(72, Letter));
+                Key('V', true);
+            } else
+                Type(std::string(72, Letter));
+            EXPECT_EQ(AnsiString(40, Letter), C->GetEditingController()->GetEdit()->GetText())
+                << "the editor stops at 40";
+            Key(VK_RETURN);
+            K.Data->CheckBrowseMode();
+            EXPECT_EQ(AnsiString(40, Letter), K.Data->FieldByName("ID")->GetAsString());
+        }
+        EXPECT_TRUE(Told.empty());
+
+        // The date's mask takes "31/31/2026" key by key as the date it
+        // shows, and Enter stores what is shown.
+        ASSERT_TRUE(Edit(0));
+        Type("31/31/2026");
+        AnsiString Shown;
+        C->GetEditingController()->GetEdit()->GetDisplayText(Shown);
+        Key(VK_RETURN);
+        EXPECT_FALSE(C->IsEditing());
+        K.Data->CheckBrowseMode();
+        EXPECT_EQ(Shown, K.Data->FieldByName("DATE")->GetAsString());
+        EXPECT_EQ(EncodeDate(3120, 3, 1), K.Data->FieldByName("DATE")->GetAsDateTime());
+        EXPECT_TRUE(Told.empty());
+
+        // A date left unfinished is not one: the user is told, and the text
+        // stays in the editor to be mended; Esc gives the copy its date back.
+        const TDateTime Before = K.Data->FieldByName("DATE")->GetAsDateTime();
+        ASSERT_TRUE(Edit(0));
+        Type("2/3/");
+        Key(VK_RETURN);
+        ASSERT_EQ(1u, Told.size()) << "the user is told";
+        EXPECT_EQ("Invalid Date.", Told[0]) << "the date editor's own words";
+        ASSERT_TRUE(C->IsEditing()) << "the text stays to be mended";
+        C->GetEditingController()->GetEdit()->GetDisplayText(Shown);
+        EXPECT_EQ(AnsiString("2/3/"), Shown.substr(0, 4));
+        Key(VK_ESCAPE);
+        Key(VK_ESCAPE);
+        K.Data->CheckBrowseMode();
+        EXPECT_EQ(Before, K.Data->FieldByName("DATE")->GetAsDateTime());
+    }
     SetDialogResponder(Previous);
 }
 

@@ -404,11 +404,10 @@ void TcxCustomMaskEdit::DoEditKeyPress(char& Key) {
         Key = 0;
         return;
     }
-    if (static_cast<unsigned char>(Key) >= 32 && !IsValidChar(Key)) {
-        Key = 0;
-        return;
-    }
-    if (Key == 13 || FSendingOwnKey) return;
+    // Also asks leave to edit, which puts an in-place editor's record into
+    // editing: without it a typed value would never reach the record.
+    ValidateKeyPress(Key);
+    if (Key == 0 || Key == 13 || FSendingOwnKey) return;
     if (Key == 3 || Key == 22 || Key == 24) {
         TcxCustomTextEdit::DoEditKeyPress(Key);
         return;
