@@ -14,6 +14,7 @@
 #include "core/DetectorLink.h"
 #include "core/EventLog.h"
 #include "core/MainForm.h"
+#include "core/PendingEdits.h"
 #include "core/ProgramDirectory.h"
 #include "core/ProgramTables.h"
 #include "core/TableRewrite.h"
@@ -291,6 +292,12 @@ void TfrmMain::FormClose(TObject*, TCloseAction&) {
     // A creation that stopped before the program directory was known has
     // nothing to write back, and nowhere to write it.
     if (FProgramDirectory.empty()) return;
+    // A value still in the box being typed into, or in the record being
+    // edited, is written with its table, as if the focus had left it first.
+    std::vector<TPendingTable> Pending;
+    for (TStoredTable T : MirrorOrder)
+        Pending.push_back({FTables->Mirror(T), StoredFileName(T)});
+    TellNotPosted(PostPendingEdits(Pending));
     const AnsiString IniName = FProgramDirectory + "\\" + SettingsFileName;
     RewriteStoredTables();
 

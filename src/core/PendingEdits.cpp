@@ -1,0 +1,42 @@
+#include "core/PendingEdits.h"
+
+#include "platform/db/DataSet.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/vcl/Dialogs.h"
+
+#include <cstdio>
+
+std::vector<AnsiString> PostPendingEdits(const std::vector<TPendingTable>& Tables) {
+    std::vector<AnsiString> NotPosted;
+    for (const TPendingTable& T : Tables) {
+        TDataSet* D = T.DataSet;
+        if (D == nullptr || !D->GetActive()) continue;
+        const TDataSetState State = D->GetState();
+        if (State != dsEdit && State != dsInsert) continue;
+        try {
+            // The boxes bound to the record hand their values over first.
+            D->CheckBrowseMode();
+        } catch (const Exception& E) {
+            NotPosted.push_back(T.Name + ": " + E.GetMessage());
+            // Left editing, the record would hold the whole table back.
+            try {
+                D->Cancel();
+            } catch (const Exception&) {
+            }
+        }
+    }
+    return NotPosted;
+}
+
+void TellNotPosted(const std::vector<AnsiString>& NotPosted) {
+    if (NotPosted.empty()) return;
+    AnsiString Text = "Keldro could not keep a value that was still being typed; the rest of its table is "
+                      "saved as usual:\n";
+    for (const AnsiString& Line : NotPosted)
+        Text += "\n" + Line;
+    try {
+        MessageDlg(Text, mtWarning, TMsgDlgButtons{mbOK}, 0);
+    } catch (const EUnansweredDialog&) {
+        std::fprintf(stderr, "%s\n", Text.c_str());
+    }
+}

@@ -1,0 +1,164 @@
+// A value typed into a box of the main window and not yet posted when the
+// window closes is written with its table, whichever way the close comes: the
+// window's close button, the menu's Exit or a close asked from outside (as
+// SIGTERM asks it). A reader of its own finds it in the table afterwards. A
+// pending edit that cannot be posted is told and given up; the other tables
+// are written all the same.
+#include "CoreTestSupport.h"
+#include "controls/JvImageButton.h"
+#include "controls/JvTransparentButton.h"
+#include "core/MainForm.h"
+#include "core/ProgramDirectory.h"
+#include "core/ProgramTables.h"
+#include "core/hid/HidTestSupport.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/os/VirtualHid.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Forms.h"
+#include "platform/win/Windows.h"
+#include "storage/memtable/MemTable.h"
+#include "ui/editors/cxDBEdit.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+void ResetWindowSystem();
+
+namespace {
+
+// The backup table's records and the preference table's names, as an outside
+// reader sees them.
+constexpr const char* ReadBackupAndPreferences = R"PY(
+import sys, os, dbfread
+d = sys.argv[1]
+print([r["USERCNTRY"] for r in dbfread.DBF(os.path.join(d, "backup.dbf"), load=True).records])
+print([r["ID"] for r in dbfread.DBF(os.path.join(d, "prefer.dbf"), load=True).records])
+)PY";
+
+void PumpPending() {
+    for (int I = 0; I < 5; ++I)
+        Application->ProcessMessages();
+}
+
+struct TCloseRoad {
+    const char* Name;
+    std::function<void(TfrmMain*)> Close;
+};
+
+const TCloseRoad CloseRoads[] = {
+    {"the window's close button",
+     [](TfrmMain* F) { SendMessageA(F->GetHandle(), WM_SYSCOMMAND, SC_CLOSE, 0); }},
+    {"the menu's Exit", [](TfrmMain* F) { F->btnExit->Click(); }},
+    // What SIGTERM, SIGINT and SIGHUP ask for.
+    {"a close asked from outside",
+     [](TfrmMain*) {
+         Application->RequestClose(false);
+         Application->HandleMessage();
+     }},
+};
+
+class PendingEditsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InitHeadlessHid();
+        // A fresh application: an earlier close ended the last one, and an
+        // ended application serves no close request.
+        DoneApplication();
+        InitApplication();
+    }
+    void TearDown() override {
+        if (Form != nullptr) Form->Free();
+        // The main window's close ended the application and posted its
+        // quit: the tests after this one get an application of their own
+        // and no quit in their loops.
+        MSG Quit;
+        PeekMessageA(&Quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+        DoneApplication();
+        InitApplication();
+        UnplugAllVirtualHidDevices();
+        ResetWindowSystem();
+    }
+
+    // The program started in Dir with one backup record whose Country box
+    // holds Country, typed as the keyboard delivers it and not yet posted.
+    void StartAndTypeCountry(const char* Country) {
+        Scope = std::make_unique<TProgramDirectoryScope>(Dir.Path());
+        // As the entry creates it: the application's main window.
+        Application->CreateForm(Form);
+        Form->Show();
+        Form->TabButtonClick(Form->JvTransparentButton5);
+        PumpPending();
+        Form->btnBSaveAsNew->Click();
+        PumpPending();
+        TDataSet* B = Form->GetTables()->tbBm;
+        ASSERT_EQ(1, B->GetRecordCount());
+        auto* Box = dynamic_cast<TcxDBTextEdit*>(Form->FindComponent("edQUserCountry"));
+        ASSERT_NE(nullptr, Box);
+        Box->SetFocus();
+        PumpPending();
+        const HWND Inner = Box->GetInnerEdit()->GetControl()->GetHandle();
+        for (const char* C = Country; *C; ++C)
+            SendMessageA(Inner, WM_CHAR, static_cast<Byte>(*C), 0);
+        PumpPending();
+        ASSERT_EQ(Country, Box->GetText());
+        // Still pending: nothing moved the focus nor the record.
+        ASSERT_EQ(dsEdit, B->GetState());
+    }
+
+    std::string ReadBack() {
+        std::string Out;
+        EXPECT_EQ(0, RunSystemPython(ReadBackupAndPreferences, {Dir.OS()}, Out)) << Out;
+        return Out;
+    }
+
+    TCoreTempDir Dir;
+    std::unique_ptr<TProgramDirectoryScope> Scope;
+    TfrmMain* Form = nullptr;
+};
+
+class PendingEditsCloseTest : public PendingEditsTest, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(PendingEditsCloseTest, AValueStillBeingTypedIsWrittenWithItsTable) {
+    const TCloseRoad& Road = CloseRoads[GetParam()];
+    SCOPED_TRACE(Road.Name);
+    ASSERT_NO_FATAL_FAILURE(StartAndTypeCountry("Chile"));
+    Road.Close(Form);
+    PumpPending();
+    EXPECT_EQ("['Chile']\n[]\n", ReadBack());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryClose, PendingEditsCloseTest,
+                         ::testing::Range<std::size_t>(0, std::size(CloseRoads)));
+
+TEST_F(PendingEditsTest, AnEditThatCannotBePostedIsToldAndTheOtherTablesAreWritten) {
+    ASSERT_NO_FATAL_FAILURE(StartAndTypeCountry("Chile"));
+    TDataSet* B = Form->GetTables()->tbBm;
+    B->BeforePost = TDataSetNotifyEvent([](TDataSet*) { throw Exception("the record is refused"); });
+    // A preference named and not yet posted, as a grid cell being edited
+    // leaves it.
+    TDataSet* P = Form->GetTables()->T0am;
+    P->Append();
+    P->FieldByName("ID")->SetAsString("Beach");
+    std::vector<AnsiString> Told;
+    TDialogResponder Old = SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+        Told.push_back(R.Text);
+        A.Result = IDOK;
+        return true;
+    });
+    SendMessageA(Form->GetHandle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    SetDialogResponder(std::move(Old));
+    EXPECT_EQ(dsBrowse, B->GetState());
+    ASSERT_EQ(1u, Told.size());
+    EXPECT_NE(AnsiString::npos, Told[0].find("backup.dbf: the record is refused")) << Told[0];
+    // The backup record stays as it was last posted; the preference is kept.
+    EXPECT_EQ("['']\n['Beach']\n", ReadBack());
+}
+
+} // namespace
