@@ -34,12 +34,22 @@ void OpenBackupTable(TProgramTables& Tables, const AnsiString& Directory) {
         ResetBackupDefs(B);
         throw;
     }
-    B->Open();
+    try {
+        B->Open();
+    } catch (const Exception&) {
+        // A table that reads well but cannot be opened for writing (a
+        // protected file or folder) is read and not saved.
+        if (!FileExists(Directory + "\\backup.dbf")) throw;
+        B->Close();
+        B->SetReadOnly(true);
+        B->Open();
+    }
     // An old file opens without complaint; it is the missing fields of the
     // current layout that make it unusable.
     for (const TTableColumn& C : StoredLayout(TStoredTable::Backup))
         if (B->FindField(C.Name) == nullptr) {
             B->Close();
+            B->SetReadOnly(false);
             ResetBackupDefs(B);
             throw EOldBackupLayout("Table \"" + B->GetFullFileName() + "\" lacks the field \"" + C.Name +
                                    "\"");

@@ -9,6 +9,7 @@
 #include "platform/os/WinError.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Ticks.h"
 
 #include <algorithm>
@@ -67,6 +68,7 @@ bool TDetectorLink::StartDownload(const TDetectorCommand& Command, Byte Selector
     CheckCommandTimeout();
     if (!FRunningCommand.empty()) return false;
     FRunningCommand = Command.Name;
+    ++FCommandSerial;
     FCommandStart = GetTickCount();
     ClearBuffer();
     ClearRBuff();
@@ -149,8 +151,11 @@ void TDetectorLink::Dispatch() {
         auto It = FParsers.find(Name);
         try {
             if (It != FParsers.end() && It->second) {
+                FParsing = true;
+                ScopeGuard Parsed([this] { FParsing = false; });
                 It->second();
                 ++FRepliesTaken;
+                FTakenSerial = FCommandSerial;
             } else {
                 FRunningCommand.clear();
             }
@@ -202,7 +207,11 @@ void TDetectorLink::USBDeviceDataError(TJvHidDevice* HidDev, Cardinal Error) {
 void TDetectorLink::AbandonCommand(const AnsiString& Reason) {
     if (FRunningCommand.empty()) return;
     if (FLog != nullptr) FLog->LogEvent(" COMMAND ABANDONED> " + FRunningCommand + " (" + Reason + ")");
+    const AnsiString Command = FRunningCommand;
     FRunningCommand.clear();
+    FAbandonedSerial = FCommandSerial;
+    FAbandonReason = Reason;
+    if (FOnAbandoned) FOnAbandoned(Command, Reason);
 }
 
 void TDetectorLink::CheckCommandTimeout() {

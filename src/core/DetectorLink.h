@@ -37,6 +37,7 @@ public:
     using TParser = std::function<void()>;
     using TIndicator = std::function<void(const AnsiString& Caption)>;
     using TSoundPlayer = std::function<void(const AnsiString& Name)>;
+    using TAbandonEvent = std::function<void(const AnsiString& Command, const AnsiString& Reason)>;
 
     // Log is the main window's event log (not owned).
     explicit TDetectorLink(TEventLog* Log);
@@ -60,6 +61,15 @@ public:
     // Replies taken in whole by their parser since start (a reply refused
     // for a value out of range does not count).
     Integer GetRepliesTaken() const { return FRepliesTaken; }
+    // Each download started takes the next serial (from 1). The serial of
+    // the last download whose reply its parser took, and of the last one
+    // abandoned with the reason it was.
+    Integer GetCommandSerial() const { return FCommandSerial; }
+    Integer GetTakenSerial() const { return FTakenSerial; }
+    Integer GetAbandonedSerial() const { return FAbandonedSerial; }
+    const AnsiString& GetAbandonReason() const { return FAbandonReason; }
+    // While a reply's parser runs.
+    bool IsParsing() const { return FParsing; }
     TJvHidDevice* GetClaimedDevice() const { return FClaimedDevice; }
     void SetClaimedDevice(TJvHidDevice* Device) { FClaimedDevice = Device; }
     bool GetSoundOn() const { return FSoundOn; }
@@ -72,6 +82,8 @@ public:
     void SetOnReadIndicator(TIndicator Hook) { FOnReadIndicator = std::move(Hook); }
     // Plays a sound by name (the window's PlaySound); the link tests the switch.
     void SetSoundPlayer(TSoundPlayer Player) { FPlaySound = std::move(Player); }
+    // Told after a download was abandoned (its command name and the reason).
+    void SetOnAbandoned(TAbandonEvent Hook) { FOnAbandoned = std::move(Hook); }
 
     // --- write path ---
     void ClearBuffer();
@@ -110,6 +122,11 @@ private:
     Integer FReadCounter = 0;
     Integer FFailedWrites = 0;
     Integer FRepliesTaken = 0;
+    Integer FCommandSerial = 0;
+    Integer FTakenSerial = 0;
+    Integer FAbandonedSerial = 0;
+    AnsiString FAbandonReason;
+    bool FParsing = false;
     Integer FExpected = 0;
     Integer FReceived = 0;
     AnsiString FRunningCommand;
@@ -119,6 +136,7 @@ private:
     std::map<AnsiString, TParser> FParsers;
     TIndicator FOnWriteIndicator, FOnReadIndicator;
     TSoundPlayer FPlaySound;
+    TAbandonEvent FOnAbandoned;
 };
 
 // Two upper-case hexadecimal digits.

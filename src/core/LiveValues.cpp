@@ -17,7 +17,7 @@ void SetInt(TDataSet* D, const AnsiString& Name, const std::optional<Integer>& V
         D->FieldByName(Name)->SetAsInteger(*V);
         return;
     }
-    if (SkippedValueSink) SkippedValueSink(Name, *V);
+    if (SkippedValueSink) SkippedValueSink(D, Name, *V);
 }
 void SetBool(TDataSet* D, const AnsiString& Name, const std::optional<bool>& V) {
     if (V) D->FieldByName(Name)->SetAsBoolean(*V);

@@ -75,10 +75,10 @@ bool ModeInRange(const TModeValues& Values);
 // Edit, Change, Post; Cancel when anything raises (then the error goes on).
 void EditAndPost(TDataSet* DataSet, const std::function<void()>& Change);
 
-// Told of every value the Assign functions skip (its field name and the
-// value); the main window writes them to its log. One owner at a time: the
-// last to set it; clearing by another owner leaves it.
-using TSkippedValueSink = std::function<void(const AnsiString& FieldName, Integer Value)>;
+// Told of every value the Assign functions skip (the data set, its field
+// name and the value); the main window writes them to its log. One owner at
+// a time: the last to set it; clearing by another owner leaves it.
+using TSkippedValueSink = std::function<void(TDataSet* DataSet, const AnsiString& FieldName, Integer Value)>;
 void SetSkippedValueSink(const void* Owner, TSkippedValueSink Sink);
 void ClearSkippedValueSink(const void* Owner);
 

@@ -66,12 +66,15 @@ TfrmMain::TfrmMain(TComponent* AOwner) : TForm(AOwner) {
         if (log != nullptr) log->GetLines()->Add(Line);
     });
     // A value out of its field's range is left out of the record; the log
-    // keeps what was left out.
-    SetSkippedValueSink(this, [this](const AnsiString& FieldName, Integer Value) {
+    // keeps what was left out, and the user is told of what a reply brought.
+    SetSkippedValueSink(this, [this](TDataSet* DataSet, const AnsiString& FieldName, Integer Value) {
         if (FEventLog != nullptr)
             FEventLog->LogEvent(" VALUE SKIPPED> " + FieldName + " = " + IntToStr(Value) +
                                 " is out of range");
+        if (FLink != nullptr && FLink->IsParsing()) NoteReply(SkippedValueNote(DataSet, FieldName, Value));
     });
+    FLink->SetOnAbandoned(
+        [this](const AnsiString& Command, const AnsiString& Reason) { NoteAbandoned(Command, Reason); });
     // Waits of the batch transfers keep the window alive.
     SetDelayPump([] {
         if (Application != nullptr) Application->ProcessMessages();

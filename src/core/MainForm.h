@@ -37,6 +37,7 @@ class TFileTransfers;
 class TNamedCopies;
 class TProgramTables;
 class TTransferBatches;
+struct TBatchOutcome;
 class TJvHidDevice;
 class TJvHidDeviceController;
 class TcxStyle;
@@ -602,8 +603,10 @@ private:
     void OpenBackup(std::vector<TTableDamage>& Damage);
     void SetAsideDamaged(TStoredTable T, const AnsiString& Reason, std::vector<TTableDamage>& Damage);
     void LoadMirrors(std::vector<TTableDamage>& Damage);
-    void TellDamage(const std::vector<TTableDamage>& Damage);
-    void RewriteStoredTables();
+    // A warning of the start or the close; on the terminal without a display.
+    void TellWarning(const AnsiString& Text);
+    // Writes back every loaded mirror; the tables not saved, each with why.
+    std::vector<AnsiString> RewriteStoredTables();
     // Glyph and hint of btnSound for the switch's state On.
     void ShowSoundSwitch(bool On);
 
@@ -615,8 +618,17 @@ private:
     // detector's slots: a slot's own action would race it.
     bool SlotActionsWait();
     // Tells which parts of a batch reached the detector, or came from it,
-    // before it went.
-    void ShowCutOff(bool Upload, const std::vector<AnsiString>& Done, const std::vector<AnsiString>& Missing);
+    // when any did not, and what its replies brought that was not taken.
+    void ShowBatchOutcome(const TBatchOutcome& Outcome);
+    // What a reply brought that was not taken, told once the reply (or, in
+    // a batch, the batch) has ended: a value out of range, a download given
+    // up on.
+    AnsiString SkippedValueNote(TDataSet* DataSet, const AnsiString& FieldName, Integer Value) const;
+    void NoteAbandoned(const AnsiString& Command, const AnsiString& Reason);
+    void NoteReply(const AnsiString& Note);
+    void ShowReplyNotes();
+    std::vector<AnsiString> FReplyNotes;
+    TTimer* FReplyNoticeTimer = nullptr;
     // Click, hourglass while Body runs, then "done" (when the switch is on).
     template <class F> void Busy(F&& Body);
 

@@ -13,6 +13,7 @@
 #include "core/DamagedTables.h"
 #include "core/DetectorLink.h"
 #include "core/EventLog.h"
+#include "core/FilesFolder.h"
 #include "core/MainForm.h"
 #include "core/PendingEdits.h"
 #include "core/ProgramDirectory.h"
@@ -39,6 +40,7 @@
 #include "ui/grid/cxGridDBTableView.h"
 
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -93,7 +95,9 @@ void TfrmMain::StoreGridLayouts(const AnsiString& IniFileName) {
 
 void TfrmMain::FormCreate(TObject*) {
     ShowStartPage();
-    FProgramDirectory = ProgramDirectory();
+    const AnsiString OwnDirectory = ProgramDirectory();
+    const TFilesFolder Folder = ChooseFilesFolder(OwnDirectory);
+    FProgramDirectory = Folder.Directory;
     const AnsiString IniName = FProgramDirectory + "\\" + SettingsFileName;
     storageMain->SetFileName(IniName);
     // The list is empty here; a detector already plugged in is claimed by
@@ -125,7 +129,16 @@ void TfrmMain::FormCreate(TObject*) {
         OpenStoredTable(T, Damage);
     OpenBackup(Damage);
     LoadMirrors(Damage);
-    if (!Damage.empty()) TellDamage(Damage);
+    AnsiString Told;
+    if (Folder.Moved) {
+        FEventLog->LogEvent(" Files kept in " + ShownPath(FProgramDirectory) + ": " +
+                            ShownPath(OwnDirectory) + " cannot be written");
+        Told = FilesFolderMessage(OwnDirectory, Folder);
+    }
+    if (!Damage.empty())
+        Told += AnsiString(Told.empty() ? "" : "\n\n") + "Keldro's tables in " +
+                ShownPath(FProgramDirectory) + ":\n\n" + DamageMessage(Damage);
+    if (!Told.empty()) TellWarning(Told);
 }
 
 namespace {
@@ -153,13 +166,26 @@ void CheckLayout(TDbf* D, TStoredTable T) {
 }
 
 // Opens D in Directory with the fields of its layout, or raises; the file
-// is judged read-only first.
-void OpenWithLayout(TDbf* D, TStoredTable T, const AnsiString& Directory) {
+// is judged read-only first. A table that reads well but cannot be opened
+// for writing (a protected file or folder) is opened read-only: it is not
+// damaged, only not saved at close. True when it could be opened for writing.
+bool OpenWithLayout(TDbf* D, TStoredTable T, const AnsiString& Directory) {
     D->Close();
     D->SetFilePath(Directory + "\\");
-    ProbeReadOnly(D, Directory + "\\" + StoredFileName(T), [T](TDbf* Probed) { CheckLayout(Probed, T); });
-    D->Open();
+    const AnsiString FileName = Directory + "\\" + StoredFileName(T);
+    ProbeReadOnly(D, FileName, [T](TDbf* Probed) { CheckLayout(Probed, T); });
+    try {
+        D->Open();
+    } catch (const Exception&) {
+        if (!FileExists(FileName)) throw;
+        D->Close();
+        D->SetReadOnly(true);
+        D->Open();
+        CheckLayout(D, T);
+        return false;
+    }
     CheckLayout(D, T);
+    return true;
 }
 
 } // namespace
@@ -215,9 +241,7 @@ void TfrmMain::OpenBackup(std::vector<TTableDamage>& Damage) {
     }
 }
 
-void TfrmMain::TellDamage(const std::vector<TTableDamage>& Damage) {
-    const AnsiString Text =
-        "Keldro's tables in " + ShownPath(FProgramDirectory) + ":\n\n" + DamageMessage(Damage);
+void TfrmMain::TellWarning(const AnsiString& Text) {
     try {
         MessageDlg(Text, mtWarning, TMsgDlgButtons{mbOK}, 0);
     } catch (const EUnansweredDialog&) {
@@ -270,7 +294,8 @@ void TfrmMain::LoadMirrors(std::vector<TTableDamage>& Damage) {
         FTables->T0amAfterDelete(FTables->Mirror(T));
 }
 
-void TfrmMain::RewriteStoredTables() {
+std::vector<AnsiString> TfrmMain::RewriteStoredTables() {
+    std::vector<AnsiString> NotSaved;
     for (TStoredTable T : MirrorOrder)
         FTables->Mirror(T)->DisableControls();
     // Controls come back whatever happens.
@@ -283,9 +308,22 @@ void TfrmMain::RewriteStoredTables() {
         // it back would empty the table.
         if (!FMirrorLoaded[K]) continue;
         const TStoredTable T = MirrorOrder[K];
-        TTableRewrite(FProgramDirectory, StoredFileName(T))
-            .Rewrite(FTables->Mirror(T), StoredLayout(T), FTables->Stored(T));
+        // A table opened read-only cannot take the changes; one that fails
+        // to be written stays as it was (the rewrite replaces it whole or
+        // not at all): either way the close goes on.
+        if (FTables->Stored(T)->GetReadOnly()) {
+            NotSaved.push_back(AnsiString(StoredFileName(T)) + " (it cannot be written)");
+            continue;
+        }
+        try {
+            TTableRewrite(FProgramDirectory, StoredFileName(T))
+                .Rewrite(FTables->Mirror(T), StoredLayout(T), FTables->Stored(T));
+        } catch (const Exception& E) {
+            FEventLog->LogEvent(" Table " + AnsiString(StoredFileName(T)) + " not saved: " + E.GetMessage());
+            NotSaved.push_back(AnsiString(StoredFileName(T)) + " (" + E.GetMessage() + ")");
+        }
     }
+    return NotSaved;
 }
 
 void TfrmMain::FormClose(TObject*, TCloseAction&) {
@@ -299,7 +337,17 @@ void TfrmMain::FormClose(TObject*, TCloseAction&) {
         Pending.push_back({FTables->Mirror(T), StoredFileName(T)});
     TellNotPosted(PostPendingEdits(Pending));
     const AnsiString IniName = FProgramDirectory + "\\" + SettingsFileName;
-    RewriteStoredTables();
+    // Nothing that cannot be written holds the close up: what was not saved
+    // is told once, and the close ends.
+    std::vector<AnsiString> NotSaved = RewriteStoredTables();
+    AnsiString SettingsError;
+    const auto Saving = [&](const std::function<void()>& Step) {
+        try {
+            Step();
+        } catch (const Exception& E) {
+            if (SettingsError.empty()) SettingsError = E.GetMessage();
+        }
+    };
 
     if (timerConnection->GetEnabled() && FLink->GetClaimedDevice() != nullptr) {
         TJvHidDevice* Device = FLink->GetClaimedDevice();
@@ -312,19 +360,35 @@ void TfrmMain::FormClose(TObject*, TCloseAction&) {
 
     if (storageMain != nullptr) {
         storageMain->BeginUpdate();
-        FreeAndNil(storageMain);
+        Saving([this] { FreeAndNil(storageMain); });
+        storageMain = nullptr;
     }
     FreeAndNil(fsMain);
 
     if (FSettings) {
-        FSettings->WriteInteger(SettingsSection, "ClientHeight", GetClientHeight());
-        FSettings->WriteInteger(SettingsSection, "ClientWidth", GetClientWidth());
-        FSettings->WriteBool(SettingsSection, "sound", GetSoundOn());
-        FSettings->WriteBool(SettingsSection, "readonly", cbReadOnly->GetChecked());
+        Saving([this] {
+            FSettings->WriteInteger(SettingsSection, "ClientHeight", GetClientHeight());
+            FSettings->WriteInteger(SettingsSection, "ClientWidth", GetClientWidth());
+            FSettings->WriteBool(SettingsSection, "sound", GetSoundOn());
+            FSettings->WriteBool(SettingsSection, "readonly", cbReadOnly->GetChecked());
+        });
+        Saving([this] { FSettings.reset(); });
         FSettings.reset();
     }
 
     FEventLog->LogEvent(" Application Keldro closed");
-    FEventLog->SaveLogFile(FProgramDirectory + "\\" + LogFileName);
-    StoreGridLayouts(IniName);
+    // A log that cannot be written loses its lines, nothing more.
+    try {
+        FEventLog->SaveLogFile(FProgramDirectory + "\\" + LogFileName);
+    } catch (const Exception& E) {
+        NotSaved.push_back(AnsiString(LogFileName) + " (" + E.GetMessage() + ")");
+    }
+    Saving([&] { StoreGridLayouts(IniName); });
+    if (!SettingsError.empty()) NotSaved.push_back(AnsiString(SettingsFileName) + " (" + SettingsError + ")");
+    if (NotSaved.empty()) return;
+    AnsiString Text = "Keldro could not save everything in " + ShownPath(FProgramDirectory) + ":\n";
+    for (const AnsiString& Item : NotSaved)
+        Text += "\n" + Item;
+    Text += "\n\nWhat these held before this run is kept; the changes of this run are lost.";
+    TellWarning(Text);
 }

@@ -4,14 +4,19 @@
 #include "core/MainForm.h"
 
 #include "controls/JvImageButton.h"
+#include "core/DetectorCommand.h"
 #include "core/DetectorLink.h"
 #include "core/FileTransfers.h"
 #include "core/HourGlass.h"
+#include "core/LiveValues.h"
 #include "core/NamedCopies.h"
+#include "core/PatternSlots.h"
 #include "core/ProgramTables.h"
 #include "core/Sounds.h"
 #include "core/TransferBatches.h"
 #include "core/Transfers.h"
+#include "platform/db/DataSet.h"
+#include "platform/rtl/Conversions.h"
 #include "platform/rtl/Filer.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Dialogs.h"
@@ -24,10 +29,11 @@ void TfrmMain::BuildTransfers() {
     FTransfers = std::make_unique<TDetectorTransfers>(FLink, FTables.get(), &FPatterns);
     FBatches = std::make_unique<TTransferBatches>(FTransfers.get(), FLink, &FPatterns);
     FBatches->OnPlaySound = [this](const AnsiString& Name) { PlaySound(Name); };
-    FBatches->OnCutOff = [this](bool Upload, const std::vector<AnsiString>& Done,
-                                const std::vector<AnsiString>& Missing) {
-        ShowCutOff(Upload, Done, Missing);
-    };
+    FBatches->OnEnded = [this](const TBatchOutcome& Outcome) { ShowBatchOutcome(Outcome); };
+    FReplyNoticeTimer = new TTimer(this);
+    FReplyNoticeTimer->SetEnabled(false);
+    FReplyNoticeTimer->SetInterval(1);
+    FReplyNoticeTimer->SetOnTimer(TNotifyEvent([this](TObject*) { ShowReplyNotes(); }));
     FBatches->OnFinished = [this] {
         if (!FCloseAfterBatch) return;
         FCloseAfterBatch = false;
@@ -73,24 +79,113 @@ AnsiString JoinParts(const std::vector<AnsiString>& Parts) {
     return Text;
 }
 
+AnsiString JoinLines(const std::vector<AnsiString>& Lines) {
+    AnsiString Text;
+    for (const AnsiString& L : Lines)
+        Text += "\n" + L;
+    return Text;
+}
+
+// The values the pages show, by their live field names.
+const char* ValueCaption(const AnsiString& FieldName) {
+    namespace F = LiveField;
+    static const std::pair<const char*, const char*> Captions[] = {
+        {F::Contrast, "Contrast"},
+        {F::SensitivityManualLevel, "Manual Level"},
+        {F::SensitivityAutoLevel, "Auto Level"},
+        {F::AudioThresholdLevel, "Threshold Level"},
+        {F::AudioVolumeLimit, "Volume Limit"},
+        {F::AudioThresholdPitch, "Threshold Pitch"},
+        {F::NoiseCancel, "Noise Cancel"},
+        {F::AudioVolumeGain, "Volume Gain"},
+        {F::AudioToneIdVariability, "Tone ID Variability"},
+        {F::AudioToneIdLimits, "Tone ID Limits"},
+    };
+    for (const auto& [Name, Caption] : Captions)
+        if (FieldName == Name) return Caption;
+    return nullptr;
+}
+
+// What the download asked for, as the user reads it.
+AnsiString DownloadWhat(const AnsiString& Command) {
+    if (Command == CmdDownloadPreferences.Name) return "the preferences";
+    if (Command == CmdDownloadUniversalSettings.Name) return "the universal settings";
+    if (Command == CmdDownloadModes.Name) return "the mode";
+    return "the pattern";
+}
+
 } // namespace
 
-void TfrmMain::ShowCutOff(bool Upload, const std::vector<AnsiString>& Done,
-                          const std::vector<AnsiString>& Missing) {
-    if (Upload) {
-        MessageDlg("The detector was disconnected during the upload: it was only partly written.\n\n"
-                   "Written: " +
-                       JoinParts(Done) + ".\nNot written: " + JoinParts(Missing) +
-                       ".\n\nConnect the detector and upload again.",
-                   mtWarning, TMsgDlgButtons{mbOK}, 0);
-        return;
+AnsiString TfrmMain::SkippedValueNote(TDataSet* DataSet, const AnsiString& FieldName, Integer Value) const {
+    const char* Caption = ValueCaption(FieldName);
+    AnsiString Name = Caption != nullptr ? AnsiString(Caption) : FieldName;
+    // A mode's value names its mode; t0 holds the Current Mode's.
+    bool ModeField = false;
+    for (const TTableColumn& C : ModeLiveLayout())
+        ModeField = ModeField || C.Name == FieldName;
+    for (Integer Mode = 0; Mode < LiveModeCount && ModeField; ++Mode)
+        if (DataSet == FTables->Live(Mode)) Name += AnsiString(" of ") + LiveModeText(Mode);
+    AnsiString Range;
+    for (const TTableColumn& C : LiveLayout())
+        if (C.Name == FieldName && (C.Min != 0 || C.Max != 0))
+            Range = " (" + IntToStr(C.Min) + " to " + IntToStr(C.Max) + ")";
+    return Name + ": the detector's value " + IntToStr(Value) + " is out of range" + Range +
+           "; it was not taken and the value stays as it was.";
+}
+
+void TfrmMain::NoteAbandoned(const AnsiString& Command, const AnsiString& Reason) {
+    // A batch names its parts given up on itself; an unplug or an upload
+    // the user started is no news to the user.
+    if (FBatches != nullptr && FBatches->IsRunning()) return;
+    if (Reason == "no complete reply")
+        NoteReply("The detector did not answer the download of " + DownloadWhat(Command) +
+                  " completely in time: nothing was changed.");
+    else if (Reason == "reply not accepted")
+        NoteReply("The detector's answer to the download of " + DownloadWhat(Command) +
+                  " could not be taken: nothing was changed.");
+}
+
+void TfrmMain::NoteReply(const AnsiString& Note) {
+    FReplyNotes.push_back(Note);
+    // Told from the loop, not from inside the reply's handling; a batch
+    // tells them with its outcome.
+    if (FReplyNoticeTimer != nullptr && (FBatches == nullptr || !FBatches->IsRunning()))
+        FReplyNoticeTimer->SetEnabled(true);
+}
+
+void TfrmMain::ShowReplyNotes() {
+    FReplyNoticeTimer->SetEnabled(false);
+    if (FBatches != nullptr && FBatches->IsRunning()) return;
+    const std::vector<AnsiString> Notes = std::move(FReplyNotes);
+    FReplyNotes.clear();
+    if (Notes.empty()) return;
+    MessageDlg("Not everything the detector sent was taken:\n" + JoinLines(Notes), mtWarning,
+               TMsgDlgButtons{mbOK}, 0);
+}
+
+void TfrmMain::ShowBatchOutcome(const TBatchOutcome& Outcome) {
+    const std::vector<AnsiString> Notes = std::move(FReplyNotes);
+    FReplyNotes.clear();
+    if (Outcome.Missing.empty() && Notes.empty()) return;
+    AnsiString Text;
+    if (!Outcome.Missing.empty() && Outcome.Upload) {
+        Text = (Outcome.DetectorGone ? "The detector was disconnected during the upload"
+                                     : AnsiString("Not every part of the upload could be sent")) +
+               ": it was only partly written.\n\nWritten: " + JoinParts(Outcome.Done) +
+               ".\nNot written: " + JoinParts(Outcome.Missing) + ".\n\n" +
+               (Outcome.DetectorGone ? "Connect the detector and upload again." : "Upload again.");
+    } else if (!Outcome.Missing.empty()) {
+        // What was not read keeps the values it had before the download.
+        Text = (Outcome.DetectorGone ? "The detector was disconnected during the download"
+                                     : AnsiString("The detector did not answer every request in time")) +
+               ": it was only partly read.\n\nRead: " + JoinParts(Outcome.Done) +
+               ".\nNot read (unchanged): " + JoinParts(Outcome.Missing) + ".\n\n" +
+               (Outcome.DetectorGone ? "Connect the detector and download again." : "Download again.");
     }
-    // What was not read keeps the values it had before the download.
-    MessageDlg("The detector was disconnected during the download: it was only partly read.\n\n"
-               "Read: " +
-                   JoinParts(Done) + ".\nNot read (unchanged): " + JoinParts(Missing) +
-                   ".\n\nConnect the detector and download again.",
-               mtWarning, TMsgDlgButtons{mbOK}, 0);
+    if (!Notes.empty())
+        Text += (Text.empty() ? AnsiString() : AnsiString("\n\n")) +
+                "Not everything the detector sent was taken:\n" + JoinLines(Notes);
+    MessageDlg(Text, mtWarning, TMsgDlgButtons{mbOK}, 0);
 }
 
 template <class F> void TfrmMain::Busy(F&& Body) {

@@ -654,13 +654,25 @@ void TfrmPattern::PlayClickSound() {
     if (FMain->GetSoundOn()) FMain->PlaySound(SoundClick);
 }
 
+namespace {
+
+// Where the main window keeps its files (its own folder, or the user's data
+// folder when that cannot be written); a window that never started has none
+// yet.
+AnsiString SettingsDirectory(const TfrmMain* Main) {
+    const AnsiString& Files = Main->GetProgramDirectory();
+    return Files.empty() ? ProgramDirectory() : Files;
+}
+
+} // namespace
+
 void TfrmPattern::FormCreate(TObject*) {
     // The exchanges follow the connection as it is now, for the whole run.
     const bool Connected = FMain->timerConnection != nullptr && FMain->timerConnection->GetEnabled();
     btnPatternDownload->SetEnabled(Connected);
     btnPatternUpload->SetEnabled(Connected && FMain->cbReadOnly != nullptr && !FMain->cbReadOnly->GetChecked());
 
-    const AnsiString IniName = ProgramDirectory() + "\\" + SettingsFileName;
+    const AnsiString IniName = SettingsDirectory(FMain) + "\\" + SettingsFileName;
     FSettings = std::make_unique<TIniFile>(IniName);
     // The file can hold anything: sizes are held to the screen.
     SetClientHeight(
@@ -700,7 +712,7 @@ void TfrmPattern::FormClose(TObject*, TCloseAction&) {
     // The store writes back only what changed through it, so the keys just
     // written stay.
     if (FMain->storageMain != nullptr) FMain->storageMain->SetFileName("..\\Keldro.ini");
-    const AnsiString IniName = ProgramDirectory() + "\\" + SettingsFileName;
+    const AnsiString IniName = SettingsDirectory(FMain) + "\\" + SettingsFileName;
     for (TcxGridDBTableView* V : GridViews(this))
         V->StoreLayoutToIni(IniName, false, "", TcxGridLayoutOptions{gloFilter});
 }

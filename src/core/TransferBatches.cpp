@@ -28,6 +28,7 @@ TTransferBatches::TTransferBatches(TDetectorTransfers* Transfers, TDetectorLink*
 template <class F> bool TTransferBatches::Run(bool Mute, F&& Body) {
     if (FRunning) return false;
     FRunning = true;
+    FOutcome = TBatchOutcome();
     const bool SoundOn = FLink->GetSoundOn();
     if (Mute) FLink->SetSoundOn(false);
     {
@@ -38,14 +39,10 @@ template <class F> bool TTransferBatches::Run(bool Mute, F&& Body) {
         });
         Body();
     }
-    if (!FCutOffMissing.empty()) {
-        const std::vector<AnsiString> Done = std::move(FCutOffDone), Missing = std::move(FCutOffMissing);
-        FCutOffDone.clear();
-        FCutOffMissing.clear();
-        if (OnCutOff) OnCutOff(FCutOffUpload, Done, Missing);
-    } else if (SoundOn && OnPlaySound) {
-        OnPlaySound(SoundDone);
-    }
+    const TBatchOutcome Outcome = std::move(FOutcome);
+    FOutcome = TBatchOutcome();
+    if (Outcome.Missing.empty() && SoundOn && OnPlaySound) OnPlaySound(SoundDone);
+    if (OnEnded) OnEnded(Outcome);
     if (OnFinished) OnFinished();
     return true;
 }
@@ -60,56 +57,65 @@ bool TTransferBatches::DetectorPresent() const {
     return Device != nullptr && Device->GetPluggedIn();
 }
 
+void TTransferBatches::AwaitIdle() {
+    while (!FLink->GetRunningCommand().empty()) {
+        FLink->CheckCommandTimeout();
+        if (FLink->GetRunningCommand().empty()) break;
+        DelayPumping(1);
+    }
+}
+
+namespace {
+
+// Why the link gave a download up, as the part's note ("" for an unplug,
+// which the outcome tells as a whole).
+AnsiString GivenUpNote(const AnsiString& Reason) {
+    return Reason == "device gone" ? AnsiString() : " (" + Reason + ")";
+}
+
+} // namespace
+
 void TTransferBatches::SendParts(const std::vector<TPart>& Parts, bool Upload) {
-    // Without a detector at the start nothing is cut off: the requests go
-    // nowhere, as single requests do.
+    // Without a detector at the start nothing is cut off and no reply is
+    // awaited: the requests go nowhere, as single requests do.
     const bool Connected = DetectorPresent();
-    // An upload's part is done once sent whole; a download's once its reply
-    // was taken. Only one download runs at a time, so a reply taken before
-    // the next request goes out belongs to the last one sent.
+    const auto Gone = [&] { return Connected && !DetectorPresent(); };
     std::vector<bool> Done(Parts.size(), false);
-    std::size_t Awaited = Parts.size();
-    Integer RepliesBefore = 0;
-    const auto TakeReply = [&](Integer Replies) {
-        if (Awaited < Parts.size() && Replies != RepliesBefore) Done[Awaited] = true;
-    };
-    bool CutOff = false;
+    std::vector<AnsiString> Notes(Parts.size());
+    bool WriteFailed = false;
     for (std::size_t Next = 0; Next < Parts.size(); ++Next) {
         const TPart& P = Parts[Next];
-        if (Connected && !DetectorPresent()) {
-            CutOff = true;
-            break;
-        }
+        if (Gone()) break;
         if (P.Before) P.Before();
-        if (Connected && !DetectorPresent()) {
-            CutOff = true;
-            break;
-        }
+        // A download the user asked for inside a wait has its time first.
+        if (!Upload && Connected) AwaitIdle();
+        // The detector may have gone inside those waits.
+        if (Gone()) break;
         const Integer Failed = FLink->GetFailedWrites();
-        const Integer Replies = FLink->GetRepliesTaken();
         const bool Sent = P.Send();
+        const Integer Serial = FLink->GetCommandSerial();
         // A slice that did not reach the device: it is leaving (the unplug
         // is handled inside the next wait at the latest).
-        if (Sent && Connected && FLink->GetFailedWrites() != Failed) {
-            CutOff = true;
+        if (Connected && FLink->GetFailedWrites() != Failed) {
+            WriteFailed = true;
             break;
         }
         if (Sent && Upload) Done[Next] = true;
-        if (Sent && !Upload) {
-            TakeReply(Replies);
-            Awaited = Next;
-            RepliesBefore = Replies;
-        }
         DelayPumping(P.Wait);
+        if (!Sent || Upload || !Connected) continue;
+        AwaitIdle();
+        Done[Next] = FLink->GetTakenSerial() == Serial;
+        if (!Done[Next] && FLink->GetAbandonedSerial() == Serial)
+            Notes[Next] = GivenUpNote(FLink->GetAbandonReason());
     }
-    TakeReply(FLink->GetRepliesTaken());
-    if (!CutOff) return;
-    // Told once the batch has ended (cursor and sounds restored).
-    FCutOffUpload = Upload;
-    FCutOffDone.clear();
-    FCutOffMissing.clear();
-    for (std::size_t I = 0; I < Parts.size(); ++I)
-        (Done[I] ? FCutOffDone : FCutOffMissing).push_back(Parts[I].Name);
+    FOutcome.Upload = Upload;
+    FOutcome.DetectorGone = WriteFailed || Gone();
+    for (std::size_t I = 0; I < Parts.size(); ++I) {
+        if (Done[I])
+            FOutcome.Done.push_back(Parts[I].Name);
+        else
+            FOutcome.Missing.push_back(Parts[I].Name + Notes[I]);
+    }
 }
 
 namespace {

@@ -12,9 +12,13 @@
 // The batches name the slot of each request themselves and leave the
 // page's selected slot alone: what the user marked stays what the slot
 // buttons work on. A batch stops at the first part that could not be
-// written whole, and once the detector is gone; a batch cut off so tells
-// which parts reached the detector (an upload) or came from it whole (a
-// download).
+// written whole, and once the detector is gone.
+//
+// A download is given the time the link gives any request: the next part
+// is asked for only once the reply was taken or the link gave it up
+// (CommandTimeout), so a slow detector is read whole and a silent one costs
+// only its own part. Every batch ends by telling which parts reached the
+// detector (an upload) or came from it whole (a download) and which did not.
 #pragma once
 
 #include "platform/rtl/Types.h"
@@ -23,6 +27,18 @@
 #include <vector>
 
 class TDetectorLink;
+
+struct TBatchOutcome {
+    bool Upload = false;
+    // The detector went away during the batch.
+    bool DetectorGone = false;
+    // For an upload the parts that reached the detector whole, for a
+    // download the parts whose reply was taken, in order.
+    std::vector<AnsiString> Done;
+    // The others, in order; a download's part given up on names why
+    // ("My Mode 3 (no complete reply)").
+    std::vector<AnsiString> Missing;
+};
 class TDetectorTransfers;
 class TPatternArrays;
 
@@ -39,12 +55,9 @@ public:
     std::function<void(const AnsiString& Name)> OnPlaySound;
     // A batch has ended (the window closes now if that was asked meanwhile).
     std::function<void()> OnFinished;
-    // A batch stopped because the detector went away. For an upload Done
-    // holds the parts that reached it whole, for a download the parts whose
-    // reply was taken, in order; Missing holds the others.
-    std::function<void(bool Upload, const std::vector<AnsiString>& Done,
-                       const std::vector<AnsiString>& Missing)>
-        OnCutOff;
+    // A batch has run (cursor and sound restored), before OnFinished; the
+    // "done" sound has played when nothing was missing.
+    std::function<void(const TBatchOutcome& Outcome)> OnEnded;
 
     bool IsRunning() const { return FRunning; }
 
@@ -67,6 +80,9 @@ private:
     // Sends the parts with their waits; stops once the detector is gone.
     void SendParts(const std::vector<TPart>& Parts, bool Upload);
     bool DetectorPresent() const;
+    // Waits while a download runs, until its reply is taken or the link
+    // gives it up.
+    void AwaitIdle();
     void ShowMode(Integer Mode);
 
     TDetectorTransfers* FTransfers;
@@ -74,6 +90,5 @@ private:
     TPatternArrays* FPatterns;
     bool FRunning = false;
     Integer FShownMode = 0;
-    bool FCutOffUpload = false;
-    std::vector<AnsiString> FCutOffDone, FCutOffMissing;
+    TBatchOutcome FOutcome;
 };

@@ -8,15 +8,17 @@
 #include "core/PatternSlots.h"
 #include "core/ProgramTables.h"
 #include "core/Sounds.h"
+#include "detector-emulator/DetectorModel.h"
 #include "platform/os/Sound.h"
 #include "platform/rtl/Component.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Stream.h"
-#include "detector-emulator/DetectorModel.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -153,4 +155,43 @@ TNoDisplayScope::TNoDisplayScope() {
 
 TNoDisplayScope::~TNoDisplayScope() {
     if (FHad) ::setenv("DISPLAY", FDisplay.c_str(), 1);
+}
+
+namespace {
+
+// The calling thread's capability sets, read and set.
+bool ThreadCapabilities(__user_cap_data_struct (&Data)[2]) {
+    __user_cap_header_struct Header{_LINUX_CAPABILITY_VERSION_3, 0};
+    return ::syscall(SYS_capget, &Header, Data) == 0;
+}
+
+bool SetThreadCapabilities(__user_cap_data_struct (&Data)[2]) {
+    __user_cap_header_struct Header{_LINUX_CAPABILITY_VERSION_3, 0};
+    return ::syscall(SYS_capset, &Header, Data) == 0;
+}
+
+// All below 32: they live in the first word.
+constexpr unsigned FileRights = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER);
+
+} // namespace
+
+TFileRightsDropped::TFileRightsDropped() {
+    __user_cap_data_struct Data[2]{};
+    if (!ThreadCapabilities(Data)) return;
+    Data[0].effective &= ~FileRights;
+    FDropped = SetThreadCapabilities(Data);
+}
+
+TFileRightsDropped::~TFileRightsDropped() {
+    __user_cap_data_struct Data[2]{};
+    if (!FDropped || !ThreadCapabilities(Data)) return;
+    Data[0].effective |= Data[0].permitted & FileRights;
+    SetThreadCapabilities(Data);
+}
+
+bool TFileRightsDropped::Works() {
+    if (::geteuid() != 0) return false;
+    TFileRightsDropped Drop;
+    __user_cap_data_struct Data[2]{};
+    return Drop.FDropped && ThreadCapabilities(Data) && (Data[0].effective & FileRights) == 0;
 }

@@ -100,3 +100,21 @@ private:
     TComponent* FOwner;
     std::unique_ptr<TProgramTables> FTables;
 };
+
+// While it lives, the calling thread is held to the file permissions as
+// their owner is (root without the capabilities that pass over them), so
+// that a folder or file without write permission cannot be written by it
+// even when the tests run as root. The window does all its file work on
+// the thread that makes it. Works() tells whether the capabilities could
+// be dropped (the tests run as root).
+class TFileRightsDropped {
+public:
+    TFileRightsDropped();
+    ~TFileRightsDropped();
+    TFileRightsDropped(const TFileRightsDropped&) = delete;
+    TFileRightsDropped& operator=(const TFileRightsDropped&) = delete;
+    static bool Works();
+
+private:
+    bool FDropped = false;
+};

@@ -365,3 +365,48 @@ TEST_F(MainFormDetectorX11Test, AnUnplugIsNotLoggedAsAReadError) {
 }
 
 } // namespace
+
+// The whole-detector download from a detector that answers every request
+// only after 400 ms, and from one that is as slow and never answers the
+// request for My Mode 2: every part is asked for, each once the one before
+// was answered or given up on; what came is taken, and a warning names the
+// part that did not come (with why) and the parts that did.
+TEST_F(MainFormDetectorX11Test, ASlowOrSilentDetectorIsAskedForEverythingAndToldWhatDidNotCome) {
+    ASSERT_NO_FATAL_FAILURE(StartConnected());
+    ASSERT_TRUE(ShowPage(Form->JvTransparentButton5, Form->tsBackup));
+    constexpr std::size_t GainOffset = 12;
+    const auto Gain = [&](Integer Mode) {
+        return Form->GetTables()->t[Mode]->FieldByName(LiveField::AudioVolumeGain)->GetAsInteger();
+    };
+    Detector.SetReplyDelay(400);
+    OnWait = [&] { Detector.SendDueReplies(); };
+    for (bool Silent : {false, true}) {
+        SCOPED_TRACE(Silent ? "silent on My Mode 2" : "slow");
+        const Byte Value = Silent ? 9 : 8;
+        for (const char* Mode : {"My Mode 1", "My Mode 2", "My Mode 3", "Current Mode"})
+            Detector.GetModel().SetModeByte(ModeSelector(Mode), GainOffset, Value);
+        const Integer Mode2Before = Gain(2);
+        if (Silent) Detector.IgnoreNextRequestTo(ModeSelector("My Mode 2"));
+        const std::size_t Before = Detector.GetRequests().size();
+        std::string Warning, Where;
+        std::vector<std::pair<const char*, TStep>> Steps = {
+            {"Download", [&] { return ClickOn(Form->btnBDownload); }}};
+        if (Silent) Steps.push_back({"the warning", AnswerBox("Warning", Warning)});
+        Steps.push_back(
+            {"the end", [&] { return !Form->GetBatches()->IsRunning() && Screen->GetActiveForm() == Form; }});
+        EXPECT_TRUE(Walk(Steps, Where)) << "stopped at " << Where;
+
+        EXPECT_EQ(Before + 19, Detector.GetRequests().size()) << "every part asked for";
+        for (Integer Mode : {0, 1, 3})
+            EXPECT_EQ(Value, Gain(Mode)) << Mode;
+        EXPECT_EQ(Silent ? Mode2Before : Value, Gain(2));
+        if (!Silent) continue;
+        EXPECT_NE(std::string::npos, Warning.find("did not answer every request in time")) << Warning;
+        EXPECT_NE(std::string::npos,
+                  Warning.find("Read: preferences, universal settings, My Mode 1, My Mode 3, "))
+            << Warning;
+        EXPECT_NE(std::string::npos, Warning.find("Not read (unchanged): My Mode 2 (no complete reply)."))
+            << Warning;
+    }
+    OnWait = nullptr;
+}

@@ -28,7 +28,9 @@
 #include "detector-emulator/DetectorEmulator.h"
 #include "platform/db/Field.h"
 #include "platform/os/VirtualHid.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Grids.h"
+#include "platform/vcl/StdCtrls.h"
 #include "storage/memtable/MemTable.h"
 #include "ui/editframework/cxEdit.h"
 #include "ui/editors/cxCheckBox.h"
@@ -46,7 +48,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -308,3 +313,67 @@ TEST_F(MainFormJourneyX11Test, DownloadEditUploadSaveCloseAndStartAgain) {
 }
 
 } // namespace
+
+// The program in a folder its user cannot write: the start says, in a box
+// answered with the pointer, that the files are kept in the user's data
+// folder; the window works there, and the close writes the tables, the
+// settings and the log there, as outside readers see them.
+TEST_F(MainFormJourneyX11Test, AProgramFolderItCannotWriteTellsOnceWhereItsFilesAreKept) {
+    if (!TFileRightsDropped::Works()) GTEST_SKIP() << "needs root, to drop the rights over files";
+    ASSERT_NO_FATAL_FAILURE(StartIn(Dir.OS()));
+    ASSERT_NO_FATAL_FAILURE(Close());
+    TCoreTempDir Home;
+    for (const auto& E : std::filesystem::directory_iterator(Dir.OS()))
+        ::chmod(E.path().c_str(), 0444);
+    ::chmod(Dir.OS().c_str(), 0555);
+    ::chmod(Home.OS().c_str(), 0755);
+    const char* OldXdg = std::getenv("XDG_DATA_HOME");
+    const std::string Saved = OldXdg != nullptr ? OldXdg : "";
+    ::setenv("XDG_DATA_HOME", Home.OS().c_str(), 1);
+
+    // The box comes while the window is made: a timer of the application
+    // reads it and clicks its OK.
+    std::string Told;
+    auto* Answer = new TTimer(nullptr);
+    Answer->SetInterval(20);
+    Answer->SetOnTimer(TNotifyEvent([&](TObject*) {
+        TCustomForm* D = Screen->GetActiveForm();
+        if (D == nullptr || D->GetCaption() != "Warning" || !D->GetFormState().Contains(fsModal) ||
+            !IsOnDisplay(D->GetHandle()))
+            return;
+        auto* Message = dynamic_cast<TLabel*>(D->FindComponent("Message"));
+        auto* Ok = dynamic_cast<TControl*>(D->FindComponent("OK"));
+        if (Message != nullptr && Ok != nullptr && Told.empty()) {
+            Told = Message->GetCaption();
+            ClickOn(D, Ok);
+        }
+    }));
+    Answer->SetEnabled(true);
+    {
+        TFileRightsDropped Drop;
+        ASSERT_NO_FATAL_FAILURE(Start());
+        Answer->SetEnabled(false);
+        EXPECT_NE(std::string::npos,
+                  Told.find("cannot be written, so Keldro keeps its tables, settings and log in " +
+                            Home.OS() + "/keldro"))
+            << Told;
+        ASSERT_TRUE(ClickOn(Form->btnExit));
+        ASSERT_TRUE(Pump([&] { return Application->GetTerminated(); }));
+    }
+    Answer->Free();
+    if (OldXdg != nullptr)
+        ::setenv("XDG_DATA_HOME", Saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
+    std::string Out;
+    const int Code = RunSystemPython(
+        "import sys, os, dbfread\n"
+        "d = sys.argv[1]\n"
+        "for t in ('prefer', 'uniset', 'modes', 'patterns', 'backup'):\n"
+        "    dbfread.DBF(os.path.join(d, t + '.dbf'), load=True)\n"
+        "log = open(os.path.join(d, 'Keldro.log'), encoding='cp1252').read()\n"
+        "print(log.count(' Application Keldro started'), log.count(' Application Keldro closed'))\n",
+        {Home.OS() + "/keldro"}, Out);
+    if (Code != 0 && Out.find("dbfread") != std::string::npos) OUTSIDE_TOOL_MISSING() << Out;
+    EXPECT_EQ("1 1\n", Out);
+}

@@ -384,8 +384,8 @@ TEST_F(MainFormPatternsTest, APageSwitchLeavesNoSlotAndNoSlotButton) {
 }
 
 // Download All fills every slot through the page's button, a late reply in
-// its own slot; afterwards the slot the user marked is still the selected
-// and marked one.
+// its own slot, the next slot asked for once it came; afterwards the slot
+// the user marked is still the selected and marked one.
 TEST_F(MainFormPatternsTest, DownloadAllFillsTheSlotsAndKeepsTheMarkedSlot) {
     for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
         Model().SetSlotPattern(PatternSlotSelector(Slot), PackedBytes(StripedPattern(Slot)));
@@ -408,11 +408,9 @@ TEST_F(MainFormPatternsTest, DownloadAllFillsTheSlotsAndKeepsTheMarkedSlot) {
     F()->btnPDownloadAll->Click();
     S->OnWaitStep = nullptr;
     EXPECT_NE(0u, HeldSince);
+    // Slot 6 is asked for once slot 5's late reply came.
     for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
-        if (Slot != 6) {
-            EXPECT_EQ(StripedPattern(Slot), Patterns().Slot(Slot)) << Slot;
-        }
-    EXPECT_EQ(TPatternGrid(), Patterns().Slot(6)) << "refused while slot 5's reply was late";
+        EXPECT_EQ(StripedPattern(Slot), Patterns().Slot(Slot)) << Slot;
     EXPECT_EQ(2, Patterns().SelectedPatternSlot);
     for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
         EXPECT_EQ(Slot == 2 ? Red : Unmarked, PanelColor(Slot)) << Slot;

@@ -163,3 +163,46 @@ TEST_F(MainFormTransfersTest, AnUnwritableExportTargetIsNamed) {
         }
     }
 }
+
+// A single download whose reply brings a value out of range, or whose reply
+// never comes whole: once the reply (or the link's time-out) is over, the
+// user is told which value was not taken and why, once.
+TEST_F(MainFormTransfersTest, ADownloadNotTakenWholeIsTold) {
+    ASSERT_TRUE(S->Connected);
+    struct TCase {
+        const char* What;
+        std::function<void()> Fault;
+        void (TfrmMain::*Click)(TObject*);
+        const char* Told;
+    };
+    const TCase Cases[] = {
+        {"contrast out of range", [&] { S->Detector.GetModel().SetPreferencesByte(13, 99); },
+         &TfrmMain::btnPreferencesDownloadClick,
+         "Contrast: the detector's value 99 is out of range (1 to 30); it was not taken and the value stays "
+         "as "
+         "it was."},
+        {"no reply", [&] { S->Detector.IgnoreNextRequestTo(0x00); },
+         &TfrmMain::btnUniversalSettingsDownloadClick,
+         "The detector did not answer the download of the universal settings completely in time: nothing was "
+         "changed."},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.What);
+        Asked.clear();
+        const Integer Contrast = Live(0)->FieldByName("_contrast")->GetAsInteger();
+        C.Fault();
+        (S->Form->*C.Click)(nullptr);
+        // The link's time-out passes on the test's clock.
+        ASSERT_TRUE(PumpUntil([&] {
+            S->Clock.Advance(20);
+            return !Asked.empty();
+        }));
+        EXPECT_EQ("Not everything the detector sent was taken:\n\n" + AnsiString(C.Told), Asked[0].Text);
+        EXPECT_EQ(Contrast, Live(0)->FieldByName("_contrast")->GetAsInteger());
+        for (int I = 0; I < 300; ++I) {
+            S->Clock.Advance(20);
+            PumpTestMessages();
+        }
+        EXPECT_EQ(1u, Asked.size()) << "told once";
+    }
+}

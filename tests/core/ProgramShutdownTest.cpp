@@ -13,6 +13,7 @@
 #include "core/hid/HidTestSupport.h"
 #include "detector-emulator/DetectorEmulator.h"
 #include "platform/os/VirtualHid.h"
+#include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 
@@ -31,7 +32,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -144,6 +147,67 @@ TEST_F(ProgramShutdownTest, ASigtermDuringTheStartClosesOnceTheLoopRuns) {
     ASSERT_GE(Child, 0);
     EXPECT_EQ(0, WaitForExit(Child));
     EXPECT_EQ(AfterOneClose, WhatTheCloseWrote());
+}
+
+// A SIGTERM that comes while the start's warning box is up (a damaged
+// table; a program folder its user cannot write) ends the box as Escape
+// would and closes the program, which writes its log and ends with status 0.
+TEST_F(ProgramShutdownTest, ASigtermWhileTheStartsWarningIsUpClosesTheProgram) {
+    struct TCase {
+        const char* What;
+        bool Protected; // the program's folder cannot be written
+    };
+    for (const TCase& C : {TCase{"damaged table", false}, TCase{"folder that cannot be written", true}}) {
+        SCOPED_TRACE(C.What);
+        if (C.Protected && !TFileRightsDropped::Works()) continue;
+        TCoreTempDir Own;
+        std::ofstream(fs::path(Own.OS()) / "Keldro.ini", std::ios::binary) << "[frmMain]\r\nsound=0\r\n";
+        if (!C.Protected) std::ofstream(fs::path(Own.OS()) / "prefer.dbf", std::ios::binary) << "not a table";
+        TCoreTempDir Data;
+        const std::string Xdg = "XDG_DATA_HOME=" + Data.OS();
+        if (C.Protected) {
+            ::chmod((Own.OS() + "/Keldro.ini").c_str(), 0444);
+            ::chmod(Own.OS().c_str(), 0555);
+        }
+        const std::string DisplayVariable = "DISPLAY=" + Server.Name();
+        const pid_t Child = ::fork();
+        if (Child == 0) {
+            int Code = 99;
+            try {
+                InitHeadlessHid();
+                ::putenv(const_cast<char*>(DisplayVariable.c_str()));
+                ::putenv(const_cast<char*>(Xdg.c_str()));
+                ::unsetenv("KELDRO_HEADLESS");
+                // Held to the permissions (this thread does the window's
+                // file work).
+                std::optional<TFileRightsDropped> Drop;
+                if (C.Protected) Drop.emplace();
+                TProgramDirectoryScope Scope(Own.Path());
+                int Boxes = 0;
+                // The signal arrives, then the box is shown on the display.
+                SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+                    if (R.Kind != dkMessageBox) return false;
+                    ++Boxes;
+                    SetDialogResponder(nullptr);
+                    std::raise(SIGTERM);
+                    A.Result = MessageBoxText(R.Text, R.Title, R.Flags);
+                    return true;
+                });
+                Code = RunKeldro(nullptr);
+                if (Code == 0 && Boxes != 1) Code = 80 + Boxes;
+            } catch (...) {
+                Code = 99;
+            }
+            ::_exit(Code);
+        }
+        ASSERT_GE(Child, 0);
+        EXPECT_EQ(0, WaitForExit(Child)) << "8x: x boxes at the start instead of 1";
+        const std::string Folder = C.Protected ? Data.OS() + "/keldro" : Own.OS();
+        std::ifstream Log(fs::path(Folder) / "Keldro.log", std::ios::binary);
+        const std::string Text(std::istreambuf_iterator<char>(Log), {});
+        EXPECT_NE(std::string::npos, Text.find(" Application Keldro closed")) << Folder;
+        ::chmod(Own.OS().c_str(), 0755);
+    }
 }
 
 // A run ended by its window's close leaves nothing pending behind it: a

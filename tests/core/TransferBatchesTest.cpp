@@ -6,6 +6,7 @@
 #include "CoreTestSupport.h"
 #include "MainFormSession.h"
 #include "core/DeviceRecords.h"
+#include "core/EventLog.h"
 #include "core/LiveValues.h"
 #include "core/PatternSlots.h"
 #include "core/ProgramTables.h"
@@ -13,6 +14,8 @@
 #include "platform/db/Field.h"
 #include "platform/rtl/Exceptions.h"
 #include "storage/memtable/MemTable.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -34,11 +37,11 @@ TEST_F(TransferBatchesTest, DownloadAllFillsTheTwelveSlots) {
     EXPECT_FALSE(Batches()->IsRunning());
 }
 
-TEST_F(TransferBatchesTest, ALateReplyLandsInItsOwnSlot) {
+TEST_F(TransferBatchesTest, ALateReplyLandsInItsOwnSlotAndTheNextSlotWaitsForIt) {
     for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
         Model().SetSlotPattern(PatternSlotSelector(Slot), PackedBytes(StripedPattern(Slot)));
     // Slot 3's reply comes 450 ms after its request, past the batch's wait:
-    // meanwhile slot 4's request is refused (a download is running).
+    // slot 4 is asked for once it came.
     S->Detector.HoldNextReplyTo(0x2A);
     UInt64 HeldSince = 0;
     S->OnWaitStep = [&] {
@@ -49,16 +52,89 @@ TEST_F(TransferBatchesTest, ALateReplyLandsInItsOwnSlot) {
             S->Settle();
         }
     };
+    TScriptedDialogs Dialogs;
     S->Form->btnPDownloadAllClick(nullptr);
     EXPECT_NE(0u, HeldSince);
-    EXPECT_EQ(StripedPattern(3), Patterns().Slot(3));
-    EXPECT_EQ(TPatternGrid(), Patterns().Slot(4));
-    for (Integer Slot : {1, 2, 5, 6, 7, 8, 9, 10, 11, 12})
+    for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
         EXPECT_EQ(StripedPattern(Slot), Patterns().Slot(Slot)) << Slot;
-    // Slot 4 was never asked for.
-    const auto Requests = S->Detector.GetRequests();
-    EXPECT_TRUE(std::none_of(Requests.begin(), Requests.end(),
-                             [](const TDetectorRequest& R) { return R.Selector == 0x2B; }));
+    EXPECT_EQ(12u, S->Detector.GetRequests().size());
+    EXPECT_TRUE(Dialogs.Asked.empty()) << Dialogs.Asked.front().Text;
+}
+
+namespace {
+
+// The whole-detector download's parts, as its message names them.
+std::vector<AnsiString> WholeDownloadParts() {
+    std::vector<AnsiString> Parts = {"preferences", "universal settings", "My Mode 1",   "My Mode 2",
+                                     "My Mode 3",   "My Mode 4",          "Current Mode"};
+    for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
+        Parts.push_back(AnsiString(PatternSlotText(Slot)) + (Slot > 8 ? " pattern" : ""));
+    return Parts;
+}
+
+AnsiString Joined(const std::vector<AnsiString>& Parts) {
+    AnsiString Text;
+    for (std::size_t I = 0; I < Parts.size(); ++I)
+        Text += (I == 0 ? "" : ", ") + Parts[I];
+    return Text;
+}
+
+} // namespace
+
+// A detector that takes 400 ms for every reply, one that never answers the
+// request for My Mode 2, and one that does both: every request is asked for
+// (each after the one before was answered or given up on after the link's
+// time-out), every value that came is taken, and what did not come is named
+// to the user.
+TEST_F(TransferBatchesTest, ASlowOrSilentDetectorIsAskedForEverythingAndWhatDidNotComeIsNamed) {
+    struct TCase {
+        const char* What;
+        Cardinal Delay;
+        bool SilentOnMyMode2;
+    };
+    for (const TCase& C : {TCase{"slow", 400, false}, TCase{"silent on one", 0, true},
+                           TCase{"slow and silent on one", 400, true}}) {
+        SCOPED_TRACE(C.What);
+        SeedDistinctModes(Model());
+        for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
+            Model().SetSlotPattern(PatternSlotSelector(Slot), PackedBytes(StripedPattern(Slot)));
+        for (Integer Mode = 0; Mode < LiveModeCount; ++Mode)
+            EditAndPost(Live(Mode), [&] { AssignMode(Live(Mode), LiveModeNames(), DefaultMode(24)); });
+        for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
+            Patterns().Slot(Slot) = TPatternGrid();
+        S->Detector.SetReplyDelay(C.Delay);
+        if (C.SilentOnMyMode2) S->Detector.IgnoreNextRequestTo(0x07);
+        S->OnWaitStep = [&] { S->Detector.SendDueReplies(); };
+        const std::size_t Before = S->Detector.GetRequests().size();
+        TScriptedDialogs Dialogs;
+        S->Form->btnBDownloadClick(nullptr);
+        S->OnWaitStep = nullptr;
+        S->Detector.SetReplyDelay(0);
+
+        EXPECT_EQ(19u, S->Detector.GetRequests().size() - Before) << "every part asked for";
+        for (Integer Mode = 0; Mode < LiveModeCount; ++Mode) {
+            SCOPED_TRACE(Mode);
+            const TModeValues Expected =
+                C.SilentOnMyMode2 && Mode == 2 ? DefaultMode(24) : DistinctModeSettings(Mode);
+            EXPECT_EQ(Expected, ReadMode(Live(Mode), LiveModeNames()));
+        }
+        for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
+            EXPECT_EQ(StripedPattern(Slot), Patterns().Slot(Slot)) << Slot;
+        if (!C.SilentOnMyMode2) {
+            EXPECT_TRUE(Dialogs.Asked.empty()) << Dialogs.Asked.front().Text;
+            continue;
+        }
+        ASSERT_EQ(1u, Dialogs.Asked.size());
+        const AnsiString& Text = Dialogs.Asked[0].Text;
+        std::vector<AnsiString> Read = WholeDownloadParts();
+        Read.erase(Read.begin() + 3);
+        EXPECT_NE(AnsiString::npos,
+                  Text.find("did not answer every request in time: it was only partly read"))
+            << Text;
+        EXPECT_NE(AnsiString::npos, Text.find("Read: " + Joined(Read) + ".\n")) << Text;
+        EXPECT_NE(AnsiString::npos, Text.find("Not read (unchanged): My Mode 2 (no complete reply)."))
+            << Text;
+    }
 }
 
 TEST_F(TransferBatchesTest, UploadAllSendsEverySlot) {
@@ -201,5 +277,45 @@ TEST_F(TransferBatchesTest, WholeDetectorBatchesWaitTheirTimes) {
             Gaps.push_back(Times[I] - Times[I - 1]);
         EXPECT_EQ(C.Gaps, Gaps);
         EXPECT_GE(S->Detector.GetRequests().size() - Before, 19u);
+    }
+}
+
+// The whole-detector upload with the detector pulled out where the window
+// has not seen it go yet: at the last step of the wait after the
+// preferences (the universal settings' write then fails), and inside the
+// wait before My Mode 1 is sent. Neither part counts as written, nothing is
+// sent after it, and the message names what reached the detector.
+TEST_F(TransferBatchesTest, AnUploadCutOffUnseenStopsAtTheFailedPart) {
+    struct TCase {
+        const char* What;
+        std::size_t Reached; // requests that reached the detector
+        UInt64 After;        // ms after the last of them that it is pulled out
+        const char* Written;
+    };
+    for (const TCase& C : {TCase{"last step of a wait", 1, 99, "preferences"},
+                           TCase{"mode switch wait", 2, 150, "preferences, universal settings"}}) {
+        SCOPED_TRACE(C.What);
+        TearDown();
+        SetUp();
+        UInt64 Seen = 0;
+        S->OnWaitStep = [&] {
+            if (!S->Detector.IsPlugged() || S->Detector.GetRequests().size() != C.Reached) return;
+            if (Seen == 0) Seen = S->Clock.Now();
+            if (S->Clock.Now() - Seen >= C.After) S->Detector.Unplug();
+        };
+        TScriptedDialogs Dialogs;
+        S->Form->btnBUploadClick(nullptr);
+        S->OnWaitStep = nullptr;
+        EXPECT_EQ(C.Reached, S->Detector.GetRequests().size());
+        ASSERT_EQ(1u, Dialogs.Asked.size());
+        const AnsiString& Text = Dialogs.Asked[0].Text;
+        EXPECT_NE(AnsiString::npos, Text.find("disconnected during the upload")) << Text;
+        EXPECT_NE(AnsiString::npos, Text.find("Written: " + AnsiString(C.Written) + ".\n")) << Text;
+        // Nothing more was tried: no request after the last one written.
+        int Commands = 0;
+        for (const AnsiString& L : S->Form->GetEventLog()->GetLines())
+            Commands += L.find(" COMMAND> ") != AnsiString::npos;
+        EXPECT_EQ(static_cast<int>(C.Reached) + (C.Reached == 1 ? 1 : 0), Commands)
+            << "the failed part is the only request after the last one written";
     }
 }

@@ -53,11 +53,20 @@ TEST_F(TransfersTest, UniversalSettingsDownloadFillsTheLiveValues) {
 }
 
 TEST_F(TransfersTest, OutOfRangeReplyValuesAreSkippedAndTheRecordIsPosted) {
+    TScriptedDialogs Dialogs;
     Model().SetUniversalByte(3, 99); // manual level
     Model().SetUniversalByte(7, 0);  // threshold level
     Model().SetUniversalByte(10, 9); // noise cancel: fine
     ASSERT_TRUE(Transfers()->DownloadUniversalSettings());
     ASSERT_TRUE(Done());
+    // The user is told of them once the reply was taken, once per reply.
+    const auto Told = [&](std::size_t Boxes) {
+        return PumpUntil([&] {
+            S->Clock.Advance(1);
+            return Dialogs.Asked.size() == Boxes;
+        });
+    };
+    ASSERT_TRUE(Told(1));
     EXPECT_EQ((TUniversalValues{false, 22, 0, 30, 30, 15, 9}), ReadUniversal(Live(0), LiveUniversalNames));
     EXPECT_EQ(dsBrowse, Live(0)->GetState());
     Model().SetPreferencesByte(13, 0); // contrast 0
@@ -65,6 +74,7 @@ TEST_F(TransfersTest, OutOfRangeReplyValuesAreSkippedAndTheRecordIsPosted) {
     Model().SetPreferencesByte(11, 7); // show mode info: neither 0 nor 1
     ASSERT_TRUE(Transfers()->DownloadPreferences());
     ASSERT_TRUE(Done());
+    ASSERT_TRUE(Told(2));
     EXPECT_EQ((TPreferenceValues{15, true, true, false, false}),
               ReadPreferences(Live(0), LivePreferenceNames));
     EXPECT_EQ(dsBrowse, Live(0)->GetState());
@@ -77,6 +87,13 @@ TEST_F(TransfersTest, OutOfRangeReplyValuesAreSkippedAndTheRecordIsPosted) {
                                        " VALUE SKIPPED> _audio_treshold_level = 0 is out of range",
                                        " VALUE SKIPPED> _contrast = 0 is out of range"}),
               Skipped);
+    ASSERT_EQ(2u, Dialogs.Asked.size());
+    EXPECT_NE(AnsiString::npos,
+              Dialogs.Asked[0].Text.find("Manual Level: the detector's value 99 is out of range"));
+    EXPECT_NE(AnsiString::npos,
+              Dialogs.Asked[0].Text.find("Threshold Level: the detector's value 0 is out of range"));
+    EXPECT_NE(AnsiString::npos,
+              Dialogs.Asked[1].Text.find("Contrast: the detector's value 0 is out of range"));
 }
 
 TEST_F(TransfersTest, PreferencesAndUniversalSettingsUpload) {

@@ -1,6 +1,7 @@
 #include "detector-emulator/DetectorEmulator.h"
 
 #include "platform/os/WinError.h"
+#include "platform/rtl/Ticks.h"
 
 TDetectorEmulator::TDetectorEmulator(const TDetectorEmulatorSetup& Setup) {
     TVirtualHidSetup S;
@@ -68,6 +69,31 @@ void TDetectorEmulator::HoldNextReplyTo(std::uint8_t Selector) {
     FHoldSelector = Selector;
 }
 
+void TDetectorEmulator::SetReplyDelay(Cardinal Milliseconds) {
+    std::lock_guard<std::mutex> Guard(FLock);
+    FReplyDelay = Milliseconds;
+}
+
+std::size_t TDetectorEmulator::SendDueReplies() {
+    std::vector<TDetectorBytes> Due;
+    {
+        std::lock_guard<std::mutex> Guard(FLock);
+        const UInt64 Now = GetTickCount64();
+        std::size_t N = 0;
+        while (N < FDelayed.size() && FDelayed[N].Due <= Now)
+            Due.push_back(std::move(FDelayed[N++].Report));
+        FDelayed.erase(FDelayed.begin(), FDelayed.begin() + static_cast<std::ptrdiff_t>(N));
+    }
+    for (const auto& Report : Due)
+        Send(Report);
+    return Due.size();
+}
+
+void TDetectorEmulator::IgnoreNextRequestTo(std::uint8_t Selector) {
+    std::lock_guard<std::mutex> Guard(FLock);
+    FIgnoreSelector = Selector;
+}
+
 void TDetectorEmulator::DropNextReplyReport(int Index) {
     std::lock_guard<std::mutex> Guard(FLock);
     FDropIndex = Index;
@@ -110,12 +136,22 @@ void TDetectorEmulator::OnWrite(const TVirtualHidDevice::TReport& Report) {
             if (static_cast<std::size_t>(FDropIndex) < Reply.size()) Reply.erase(Reply.begin() + FDropIndex);
             FDropIndex = -1;
         }
+        if (FIgnoreSelector >= 0 && FModel.GetRequests().back().Selector == FIgnoreSelector) {
+            FIgnoreSelector = -1;
+            return;
+        }
         Hold = FHold;
         if (FHoldSelector >= 0 && FModel.GetRequests().back().Selector == FHoldSelector) {
             Hold = true;
             FHoldSelector = -1;
         }
         if (Hold) FHeld.insert(FHeld.end(), Reply.begin(), Reply.end());
+        if (!Hold && FReplyDelay > 0) {
+            const UInt64 Due = GetTickCount64() + FReplyDelay;
+            for (auto& R : Reply)
+                FDelayed.push_back({Due, std::move(R)});
+            return;
+        }
     }
     if (!Hold)
         for (const auto& R : Reply)

@@ -52,6 +52,17 @@ public:
     // Keeps back the reply to the next request for Selector (a late reply:
     // ReleaseHeldReplies sends it); the other replies go out as usual.
     void HoldNextReplyTo(std::uint8_t Selector);
+    // A slow detector: every reply is kept back until the tick clock
+    // (platform/rtl Ticks.h) has moved Milliseconds past its request, and is
+    // sent by the first SendDueReplies after that (tests call it from their
+    // wait steps, so that the delay passes in the clock's own time). 0: at
+    // once.
+    void SetReplyDelay(Cardinal Milliseconds);
+    // Sends the kept-back replies whose delay has passed, in order; the
+    // number of reports sent.
+    std::size_t SendDueReplies();
+    // Never answers the next request for Selector (a silent detector).
+    void IgnoreNextRequestTo(std::uint8_t Selector);
     // Leaves out report Index (0-based) of the next reply.
     void DropNextReplyReport(int Index);
     // Appends Count extra reports (copies of the reply's last one) to the next reply.
@@ -77,4 +88,11 @@ private:
     int FDropIndex = -1;
     int FHoldSelector = -1;
     int FExtraReports = 0;
+    int FIgnoreSelector = -1;
+    Cardinal FReplyDelay = 0;
+    struct TDelayed {
+        UInt64 Due;
+        TDetectorBytes Report;
+    };
+    std::vector<TDelayed> FDelayed;
 };
