@@ -21,6 +21,7 @@
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "storage/memtable/MemTable.h"
 
 void TfrmMain::BuildTransfers() {
     // The tables open when the window's loading ends; the live records are
