@@ -187,6 +187,8 @@ TEST_F(PatternEditorTest, RangeButtonsChangeTheSelectionRectangleAndTheArea) {
 TEST_F(PatternEditorTest, TheAutomaticToolsActOncePerFocusChange) {
     Open();
     ASSERT_TRUE(Editor->gridPattern->HandleAllocated());
+    // The focused cell's place shows before the focus first moves.
+    EXPECT_EQ("01-01", Editor->lblPos->GetText());
     // Reject: a click rejects the cell and shows its row and column.
     Editor->cbAutoReject->SetChecked(true);
     ClickCell(12, 5);
