@@ -2,6 +2,8 @@
 // assigning bindings, and a bound track bar writing its field at once.
 #include "ui/editors/cxDBEdit.h"
 #include "BoundEditTestSupport.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/vcl/Clipbrd.h"
 #include "platform/vcl/Messages.h"
 #include "ui/editframework/cxEditRegisteredProperties.h"
 #include "ui/editors/cxEditFieldDataLink.h"
@@ -44,6 +46,45 @@ TEST_F(DBEditors, AssigningADataBindingKeepsEachEditorsOwn) {
     EXPECT_NE(Edit->GetDataBinding(), Second->GetDataBinding());
     EXPECT_EQ(Own->GetDataField(), "NAME");
     EXPECT_EQ(Text(), "first");
+}
+
+// What is typed or pasted into a bound editor is what its field holds: a
+// text stops at the field's size, and a date typed through the date's mask
+// reaches its field when the focus leaves.
+TEST_F(DBEditors, ABoundEditorTakesWhatItsFieldHolds) {
+    TBoundTable Data;
+    Edit->GetDataBinding()->SetDataSource(&Data.Source);
+    Edit->GetDataBinding()->SetDataField("NAME");
+    auto* Day = new TcxDBDateEdit(Form);
+    Day->AfterConstruction();
+    Day->SetParent(Form);
+    Day->SetBounds(10, 40, 120, 21);
+    Day->GetDataBinding()->SetDataSource(&Data.Source);
+    Day->GetDataBinding()->SetDataField("DAY");
+    Pump();
+    for (const char Letter : {'t', 'p'}) {
+        SCOPED_TRACE(Letter);
+        Focus();
+        Edit->SelectAll();
+        if (Letter == 'p') {
+            Clipboard()->SetAsText(AnsiString(30, Letter));
+            SendMessage(Inner, WM_PASTE, 0, 0);
+        } else
+            Type(std::string(30, Letter).c_str());
+        EXPECT_EQ(Text(), AnsiString(20, Letter)) << "the editor stops at the field's size";
+        Day->SetFocus();
+        Pump();
+        Data.Table.CheckBrowseMode();
+        EXPECT_EQ(Data.F("NAME")->GetAsString(), AnsiString(20, Letter));
+    }
+    Day->SelectAll();
+    const HWND DayInner = Day->GetInnerEditControl()->GetHandle();
+    for (const char C : std::string("2/3/2026"))
+        SendMessage(DayInner, WM_CHAR, static_cast<BYTE>(C), 0);
+    Pump();
+    Focus();
+    Data.Table.CheckBrowseMode();
+    EXPECT_EQ(Data.F("DAY")->GetAsDateTime(), EncodeDate(2026, 2, 3));
 }
 
 // A bound editor that shows scroll bars, as a memo does.
