@@ -29,6 +29,7 @@
 #include "platform/win/Windows.h"
 #include "storage/memtable/MemTable.h"
 #include "support/JvAppIniStorage.h"
+#include "ui/editframework/cxEditProperties.h"
 #include "ui/editors/cxCheckBox.h"
 #include "ui/editors/cxComboBox.h"
 #include "ui/editors/cxDBEdit.h"
@@ -882,6 +883,13 @@ void TfrmPattern::ViewPatternsDataControllerDataChanged(TcxCustomDataController*
         const bool Any = ViewPatterns != nullptr && ViewPatterns->GetDataController()->GetRecordCount() > 0;
         btnLoad->SetEnabled(Any);
         btnSave->SetEnabled(Any);
+        // The archive takes no record from here but by "Save As": typed into
+        // an empty archive, text would make an unlisted record and be lost,
+        // so the record's editors wait for a record.
+        for (Integer I = 0; I < GetComponentCount(); ++I)
+            if (auto* Edit = dynamic_cast<TcxCustomEdit*>(GetComponent(I)))
+                if (dynamic_cast<TcxDBEditDataBinding*>(Edit->GetDataBinding()) != nullptr)
+                    Edit->GetProperties()->SetReadOnly(!Any);
     });
 }
 

@@ -1203,3 +1203,39 @@ TEST_F(PatternEditorTest, TheFrameButtonsShowTheirGlyphs) {
     Editor->btnMaximize->Click();
     EXPECT_TRUE(Matches(Editor->btnMaximize, "maximize"));
 }
+
+// The archive takes records only by "Save As": over an empty archive the
+// record's editors take no typing (it would make an unlisted record and lose
+// the text); once a record exists, what is typed lands on it.
+TEST_F(PatternEditorTest, TheRecordsEditorsWaitForARecord) {
+    F()->GetTables()->tbPm->EmptyTable();
+    TfrmPattern* E = Open();
+    const auto Type = [&](const char* Name, const char* Text) {
+        auto* Box = dynamic_cast<TcxCustomEdit*>(E->FindComponent(Name));
+        ASSERT_NE(nullptr, Box) << Name;
+        Box->SetFocus();
+        Settled();
+        const HWND W = GetFocus();
+        for (const char* C = Text; *C; ++C)
+            SendMessageA(W, WM_CHAR, static_cast<Byte>(*C), 0);
+        Settled();
+    };
+    for (const char* Name : {"edName", "edAuthor"})
+        ASSERT_NO_FATAL_FAILURE(Type(Name, "Alpha"));
+    E->btnShowDetails->Click();
+    Settled();
+    ASSERT_NO_FATAL_FAILURE(Type("edAuthorD", "Alpha"));
+    EXPECT_EQ(dsBrowse, Archive()->GetState());
+    EXPECT_EQ(0, Archive()->GetRecordCount());
+
+    E->btnSaveAs->Click();
+    Settled();
+    ASSERT_EQ(1, Archive()->GetRecordCount());
+    ASSERT_NO_FATAL_FAILURE(Type("edAuthorD", "Bob"));
+    E->Close();
+    Settled();
+    EXPECT_EQ(dsBrowse, Archive()->GetState());
+    ASSERT_EQ(1, Archive()->GetRecordCount());
+    EXPECT_NE(AnsiString::npos, Archive()->FieldByName("AUTHOR")->GetAsString().find("Bob"))
+        << Archive()->FieldByName("AUTHOR")->GetAsString();
+}
