@@ -14,6 +14,7 @@
 #include "platform/vcl/ImgList.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/Messages.h"
+#include "platform/win/Input.h"
 #include "platform/win/Windows.h"
 
 int PumpMessages();
@@ -134,6 +135,94 @@ TEST_F(AdvGlowButtonTest, DownFollowsStyleAndGroup) {
     Second->SetAllowAllUp(true);
     Second->SetDown(false);
     EXPECT_FALSE(Second->GetDown());
+}
+
+TEST_F(AdvGlowButtonTest, OneButtonOfAGroupIsDown) {
+    // Three buttons: two share group 1, the third is alone in group 2.
+    TAdvGlowButton* Buttons[3] = {Button(10, 10), Button(120, 10), Button(10, 60)};
+    const int Groups[3] = {1, 1, 2};
+    for (int I = 0; I < 3; ++I)
+        Buttons[I]->SetGroupIndex(Groups[I]);
+    struct TCase {
+        int Pressed;
+        bool Down[3];
+    };
+    const TCase Cases[] = {{0, {true, false, false}},
+                           {2, {true, false, true}},
+                           {1, {false, true, true}},
+                           {0, {true, false, true}}};
+    for (const TCase& C : Cases) {
+        Buttons[C.Pressed]->SetDown(true);
+        for (int I = 0; I < 3; ++I)
+            EXPECT_EQ(Buttons[I]->GetDown(), C.Down[I]) << "pressed " << C.Pressed << " button " << I;
+    }
+}
+
+TEST_F(AdvGlowButtonTest, EnterClicksTheDefaultAndEscapeTheCancelButton) {
+    struct TCase {
+        bool Default, Cancel;
+        WORD Key;
+        int Clicks;
+    };
+    const TCase Cases[] = {
+        {true, false, VK_RETURN, 1},  {false, false, VK_RETURN, 0}, {false, true, VK_ESCAPE, 1},
+        {false, false, VK_ESCAPE, 0}, {true, false, VK_ESCAPE, 0},  {false, true, VK_RETURN, 0},
+        {true, true, VK_SPACE, 0},
+    };
+    for (const TCase& C : Cases) {
+        TRecorder R;
+        TAdvGlowButton* B = Button();
+        B->SetDefault(C.Default);
+        B->SetCancel(C.Cancel);
+        B->HandleNeeded();
+        B->OnClick = TNotifyEvent(&R, &TRecorder::Click);
+        const LRESULT Result = B->Perform(CM_DIALOGKEY, C.Key, 0);
+        EXPECT_EQ(R.Clicks, C.Clicks) << C.Default << C.Cancel << " key " << C.Key;
+        EXPECT_EQ(Result, C.Clicks) << "handled only when it clicked";
+        B->Free();
+    }
+}
+
+TEST_F(AdvGlowButtonTest, AltAndTheAcceleratorClickOrDropDown) {
+    auto* Menu = new TPopupMenu(Form);
+    const TPopupMenuRunner Was =
+        SetPopupMenuRunner([](TPopupMenu*, TPoint) -> TMenuItem* { return nullptr; });
+    struct TCase {
+        bool Alt;
+        char Char;
+        const char* Caption;
+        bool WithMenu;
+        int Clicks, DropDowns;
+    };
+    const TCase Cases[] = {
+        {true, 'b', "&Backup", false, 1, 0},  {true, 'B', "&Backup", false, 1, 0},
+        {false, 'b', "&Backup", false, 0, 0}, {true, 'a', "&Backup", false, 0, 0},
+        {true, 'k', "Bac&kup", false, 1, 0},  {true, 'b', "Backup", false, 0, 0},
+        {true, 'd', "&Down", true, 0, 1},
+    };
+    for (const TCase& C : Cases) {
+        TRecorder R;
+        TAdvGlowButton* B = Button();
+        B->SetCaption(C.Caption);
+        if (C.WithMenu) B->SetDropDownMenu(Menu);
+        B->OnClick = TNotifyEvent(&R, &TRecorder::Click);
+        B->SetOnDropDown(TNotifyEvent(&R, &TRecorder::DropDown));
+        // The Alt key reaches the key state through a focused window.
+        Form->Show();
+        B->SetTabStop(true);
+        B->SetFocus();
+        PumpMessages();
+        if (C.Alt) InjectKey(VK_MENU, true);
+        PumpMessages();
+        const LRESULT Result = B->Perform(CM_DIALOGCHAR, static_cast<WPARAM>(C.Char), 0);
+        if (C.Alt) InjectKey(VK_MENU, false);
+        PumpMessages();
+        EXPECT_EQ(R.Clicks, C.Clicks) << C.Caption << " " << C.Char << " alt " << C.Alt;
+        EXPECT_EQ(R.DropDowns, C.DropDowns) << C.Caption << " " << C.Char;
+        EXPECT_EQ(Result, C.Clicks + C.DropDowns) << C.Caption << " " << C.Char;
+        B->Free();
+    }
+    SetPopupMenuRunner(Was);
 }
 
 TEST_F(AdvGlowButtonTest, SplitPressOpensTheMenuPartOnlyOverTheArrow) {
@@ -642,17 +731,16 @@ TEST_F(AdvGlowButtonPaintTest, TransparentButtonShowsTheParentsGraphicControls) 
     EXPECT_EQ(Pixel(B, 3, 3), 0x0000FFu);
 }
 
-
 TEST_F(AdvGlowButtonTest, PublishesWhatFormsStream) {
     TAdvGlowButton* B = Button();
     for (const char* Name :
-         {"Align",      "Action",      "Anchors",     "Caption",        "Constraints", "Font",
-          "DragMode",   "DragKind",    "ParentFont",  "PopupMenu",      "ParentShowHint", "ShowHint",
-          "TabOrder",   "TabStop",     "Visible",     "Enabled",        "OnClick",     "OnDragDrop",
-          "OnDragOver", "OnExit",      "OnEnter",     "OnStartDrag",    "OnStartDock", "OnEndDock", "OnMouseDown", "OnMouseUp",
-          "OnMouseMove", "OnKeyDown",  "OnKeyUp",     "OnKeyPress",     "AntiAlias",   "Appearance",
-          "Down",       "GroupIndex",  "Layout",      "DropDownMenu",   "Version",     "OnMouseEnter",
-          "OnDropDown", "OfficeHint"})
+         {"Align",       "Action",       "Anchors",     "Caption",     "Constraints",    "Font",
+          "DragMode",    "DragKind",     "ParentFont",  "PopupMenu",   "ParentShowHint", "ShowHint",
+          "TabOrder",    "TabStop",      "Visible",     "Enabled",     "OnClick",        "OnDragDrop",
+          "OnDragOver",  "OnExit",       "OnEnter",     "OnStartDrag", "OnStartDock",    "OnEndDock",
+          "OnMouseDown", "OnMouseUp",    "OnMouseMove", "OnKeyDown",   "OnKeyUp",        "OnKeyPress",
+          "AntiAlias",   "Appearance",   "Down",        "GroupIndex",  "Layout",         "DropDownMenu",
+          "Version",     "OnMouseEnter", "OnDropDown",  "OfficeHint"})
         EXPECT_TRUE(IsPublishedProp(B, Name)) << Name;
     PPropInfo Font = GetPropInfo(B, "Font");
     ASSERT_NE(Font, nullptr);
