@@ -578,13 +578,14 @@ void TfrDesignerPage::DrawPositionBox() {
         }
         C->TextOut(20, 1, PositionText(R.Left, R.Top, U));
         C->TextOut(110, 1, PositionText(R.Width(), R.Height(), U));
-        auto* Pic =
-            !ShowFrame && One && One->Kind == gtPicture ? dynamic_cast<TfrPictureView*>(One) : nullptr;
+        // A single picture's scale follows the size shown, also while a
+        // frame is dragged to resize it.
+        auto* Pic = One && One->Kind == gtPicture ? dynamic_cast<TfrPictureView*>(One) : nullptr;
         TGraphic* G = Pic ? Pic->Picture->GetGraphic() : nullptr;
         if (G && !G->GetEmpty() && G->GetWidth() > 0 && G->GetHeight() > 0)
             C->TextOut(170, 1,
-                       "% " + IntToStr(One->Width * 100 / G->GetWidth()) + "," +
-                           IntToStr(One->Height * 100 / G->GetHeight()));
+                       "% " + IntToStr(R.Width() * 100 / G->GetWidth()) + "," +
+                           IntToStr(R.Height() * 100 / G->GetHeight()));
     } else if (SelectedCount > 1 && SelectionBoundsValid) {
         C->TextOut(20, 1, PositionText(SelectionTopLeft.x, SelectionTopLeft.y, U));
         C->TextOut(170, 1, GroupScaleText(FrameRectangle, SavedRect));
