@@ -41,6 +41,9 @@
 //     stable radix sort (no two keys compared), plus the same layout and
 //     paint of the view, a true lower bound (aim: at most 3x). A
 //     comparison sort of the same keys runs beside it; it is no floor;
+//   - the first click on a column not sorted before, beside its floor: the
+//     keys made from the column's texts, radix sorted, the same layout and
+//     paint, a true lower bound;
 //   - grouping by the Boolean column and back, beside the same floor;
 //   - one keystroke of incremental search: a match on the next row, and a
 //     text that matches nothing, which looks at every record and wraps;
@@ -737,6 +740,59 @@ void RadixSortFloor(benchmark::State& State) {
     State.SetComplexityN(State.range(0));
 }
 BENCHMARK(RadixSortFloor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// The first click on a column that was not sorted: the controller has no
+// keys of it yet. Each round takes the order off untimed, then clicks.
+void TableViewFirstSortClick(benchmark::State& State) {
+    TApp App;
+    TTableBench B(static_cast<Integer>(State.range(0)));
+    B.Show();
+    for (auto _ : State) {
+        State.PauseTiming();
+        B.View->GetColumn(0)->SetSortOrder(soNone);
+        B.LayoutAndPaint(800, 600);
+        State.ResumeTiming();
+        B.View->GetColumn(0)->SetSortOrder(soAscending);
+        B.LayoutAndPaint(800, 600);
+    }
+    State.SetComplexityN(State.range(0));
+}
+BENCHMARK(TableViewFirstSortClick)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// The floor of a first click, a true lower bound: the column's collation
+// keys made from its texts (no sort can skip reading every value once),
+// the record numbers radix sorted by them, then the same layout and paint.
+void FirstSortClickFloor(benchmark::State& State) {
+    TApp App;
+    const auto N = static_cast<Integer>(State.range(0));
+    TTableBench B(N);
+    B.Show();
+    TcxCustomDataController* D = B.View->GetDataController();
+    const DWORD Flags = D->GetOptions().Contains(dcoCaseInsensitive) ? NORM_IGNORECASE : 0;
+    std::vector<AnsiString> Texts;
+    for (Integer I = 0; I < N; ++I)
+        Texts.push_back(AnsiString("Name ") + IntToStr(I));
+    std::vector<unsigned char> Bytes;
+    std::vector<std::size_t> Starts;
+    std::vector<Integer> Order(static_cast<std::size_t>(N));
+    std::string Key;
+    for (auto _ : State) {
+        Bytes.clear();
+        Starts.assign(1, 0);
+        for (const AnsiString& S : Texts) {
+            Key.clear();
+            TByteCollation::For(GetACP())->AppendSortKey(S.data(), S.size(), Flags, Key);
+            Bytes.insert(Bytes.end(), Key.begin(), Key.end());
+            Starts.push_back(Bytes.size());
+        }
+        std::iota(Order.begin(), Order.end(), 0);
+        RadixSortByKeys(Order, Bytes, Starts, false);
+        benchmark::DoNotOptimize(Order.data());
+        B.LayoutAndPaint(800, 600);
+    }
+    State.SetComplexityN(State.range(0));
+}
+BENCHMARK(FirstSortClickFloor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 // Arg 1: 0 a match on the next row, 1 no match anywhere.
 void TableViewIncSearchKeystroke(benchmark::State& State) {
