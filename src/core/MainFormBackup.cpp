@@ -32,9 +32,11 @@
 #include "platform/vcl/Jpeg.h"
 #include "platform/vcl/Menus.h"
 #include "storage/memtable/MemTable.h"
+#include "ui/editframework/cxEditProperties.h"
 #include "ui/editors/cxCheckBox.h"
 #include "ui/editors/cxComboBox.h"
 #include "ui/editors/cxDBEdit.h"
+#include "ui/editors/cxDBEditDataBinding.h"
 #include "ui/editors/cxImage.h"
 #include "ui/editors/cxLabel.h"
 #include "ui/foundation/cxPageControl.h"
@@ -612,6 +614,14 @@ void TfrmMain::viewBackupDataControllerDataChanged(TObject*) {
     const bool Any = BackupCopies->GetRecordCount() > 0;
     btnBLoad->SetEnabled(Any);
     btnBSave->SetEnabled(Any);
+    // The list takes no record from here but by "Save As": typed into an
+    // empty list, text would make an unlisted record and be lost, so the
+    // record's editors wait for a record.
+    for (Integer I = 0; I < GetComponentCount(); ++I)
+        if (auto* Edit = dynamic_cast<TcxCustomEdit*>(GetComponent(I)))
+            if (auto* Binding = dynamic_cast<TcxDBEditDataBinding*>(Edit->GetDataBinding());
+                Binding != nullptr && Binding->GetDataSource() == FTables->dsB)
+                Edit->GetProperties()->SetReadOnly(!Any);
 }
 
 void TfrmMain::MarkAllForPrint(bool Print) {

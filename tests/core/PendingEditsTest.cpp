@@ -161,4 +161,26 @@ TEST_F(PendingEditsTest, AnEditThatCannotBePostedIsToldAndTheOtherTablesAreWritt
     EXPECT_EQ("['']\n['Beach']\n", ReadBack());
 }
 
+// With no backup the User page's boxes take no typing: the list makes its
+// records only by Save As, and an unlisted blank one would be written.
+TEST_F(PendingEditsTest, WithNoBackupTheUserBoxesTakeNoTyping) {
+    Scope = std::make_unique<TProgramDirectoryScope>(Dir.Path());
+    Application->CreateForm(Form);
+    Form->Show();
+    Form->TabButtonClick(Form->JvTransparentButton5);
+    PumpPending();
+    auto* Box = dynamic_cast<TcxDBTextEdit*>(Form->FindComponent("edQUserCountry"));
+    ASSERT_NE(nullptr, Box);
+    Box->SetFocus();
+    PumpPending();
+    const HWND Inner = Box->GetInnerEdit()->GetControl()->GetHandle();
+    for (const char* C = "Peru"; *C; ++C)
+        SendMessageA(Inner, WM_CHAR, static_cast<Byte>(*C), 0);
+    PumpPending();
+    EXPECT_EQ(dsBrowse, Form->GetTables()->tbBm->GetState());
+    SendMessageA(Form->GetHandle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_EQ("[]\n[]\n", ReadBack());
+}
+
 } // namespace
+
