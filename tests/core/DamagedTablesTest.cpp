@@ -226,8 +226,9 @@ TEST_P(DamagedTablesTest, TheWindowOpensTheUserIsToldAndTheFileIsKeptAside) {
     const bool MemoNamed = C.Damage == TDamage::MemoCut || MemoGone;
     const AnsiString Named = MemoNamed ? Base + ".dbt" : Base + ".dbf";
     EXPECT_NE(AnsiString::npos, Text.find("\"" + Named + "\"")) << Text;
-    if (MemoNamed)
+    if (MemoNamed) {
         EXPECT_NE(AnsiString::npos, Text.find(MemoGone ? "\" is missing: " : "\" is cut short: ")) << Text;
+    }
     EXPECT_EQ(AnsiString::npos, Text.find('\\')) << "paths as the system writes them: " << Text;
     if (Kept) {
         EXPECT_NE(AnsiString::npos, Text.find("outside the allowed range and is kept as it is")) << Text;

@@ -597,7 +597,9 @@ TEST_F(X11Test, KeysTypeWhatTheDisplaysLayoutTypes) {
             }
         }
         EXPECT_EQ(InCodePage(C.Typed), Chars);
-        if (!C.Keys.empty()) EXPECT_EQ(C.Keys, Keys);
+        if (!C.Keys.empty()) {
+            EXPECT_EQ(C.Keys, Keys);
+        }
     }
     if (GetACP() == 1252) {
         // The code page's bytes, as they stand in its table.
@@ -684,7 +686,9 @@ TEST_F(X11Test, ClipboardTextKeepsLettersBeyondTheCodePage) {
     AnsiString Text;
     EXPECT_TRUE(GetClipboardText(Text));
     EXPECT_EQ(InCodePage(u"Zoë Björk €ф"), Text);
-    if (GetACP() == 1252) EXPECT_EQ("Zo\xEB Bj\xF6rk \x80?", Text);
+    if (GetACP() == 1252) {
+        EXPECT_EQ("Zo\xEB Bj\xF6rk \x80?", Text);
+    }
     std::vector<BYTE> Wide;
     EXPECT_TRUE(GetClipboardBytes(CF_UNICODETEXT, Wide));
     const std::u16string Pasted = u"Zoë Björk €ф";

@@ -184,7 +184,9 @@ TEST_F(BarCodeView, TheSymbolStandsOnItsFillOrOnWhite) {
             }
         EXPECT_GT(Filled, 0);
         EXPECT_EQ(Uncovered, 0);
-        if (C.Expected != 0xFFFFFF) EXPECT_EQ(White, 0) << "the symbol is drawn on the fill";
+        if (C.Expected != 0xFFFFFF) {
+            EXPECT_EQ(White, 0) << "the symbol is drawn on the fill";
+        }
     }
 }
 

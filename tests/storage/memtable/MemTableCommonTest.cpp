@@ -135,7 +135,9 @@ TEST(MemTableCommon, RecordPoolKeepsValuesThroughDeletesAndGivesBlocksBack) {
         // block that was full before.
         for (int I = N; I < N + 500; ++I)
             AddRecord(T.get(), {Variant(I), Variant(AnsiString("n") + std::to_string(I))});
-        if (Pool) EXPECT_EQ(Pool->GetBlockCount(), BlocksBefore);
+        if (Pool) {
+            EXPECT_EQ(Pool->GetBlockCount(), BlocksBefore);
+        }
         ASSERT_TRUE(T->Locate("ID", Variant(N + 499), {}));
         EXPECT_EQ(T->FieldByName("TEXT")->GetAsString(), AnsiString("n") + std::to_string(N + 499));
         T->First();
