@@ -688,6 +688,8 @@ void TfrmPattern::FormCreate(TObject*) {
 
     pcPattern->SetHideTabs(true);
     pcPattern->SetActivePage(tsPattern);
+    // The focused cell's place shows from the first paint, before it moves.
+    lblPos->SetCaption(TwoDigits(gridPattern->GetRow()) + "-" + TwoDigits(gridPattern->GetCol()));
 
     for (TcxGridDBTableView* V : GridViews(this)) {
         // A damaged section costs the list its stored layout, not the editor.
