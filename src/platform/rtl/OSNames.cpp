@@ -2,6 +2,7 @@
 #include "platform/rtl/OSNames.h"
 
 #include "platform/rtl/Unicode.h"
+#include "platform/rtl/Utf8Char.h"
 
 #include <vector>
 
@@ -10,39 +11,12 @@ namespace {
 constexpr char32_t NameReplacement = 0xFFFD;
 
 // One UTF-8 character at S[I]: its code point and length, or NameReplacement
-// with length 1 where the bytes are not a well-formed character.
+// with length 1 where the bytes are not a well-formed character, so that
+// each byte of an ill-formed part is carried on its own.
 char32_t DecodeNameChar(const unsigned char* S, std::size_t Length, std::size_t I, std::size_t& Used) {
-    const unsigned char B0 = S[I];
-    Used = 1;
-    if (B0 < 0x80) return B0;
-    int Count;
-    char32_t C;
-    unsigned char Lo = 0x80, Hi = 0xBF;
-    if (B0 >= 0xC2 && B0 <= 0xDF) {
-        Count = 1;
-        C = B0 & 0x1F;
-    } else if (B0 >= 0xE0 && B0 <= 0xEF) {
-        Count = 2;
-        C = B0 & 0x0F;
-        if (B0 == 0xE0) Lo = 0xA0; // no overlong forms
-        if (B0 == 0xED) Hi = 0x9F; // no surrogates
-    } else if (B0 >= 0xF0 && B0 <= 0xF4) {
-        Count = 3;
-        C = B0 & 0x07;
-        if (B0 == 0xF0) Lo = 0x90;
-        if (B0 == 0xF4) Hi = 0x8F; // nothing above U+10FFFF
-    } else {
-        return NameReplacement;
-    }
-    if (I + static_cast<std::size_t>(Count) >= Length) return NameReplacement;
-    for (int K = 1; K <= Count; ++K) {
-        const unsigned char B = S[I + static_cast<std::size_t>(K)];
-        if (B < Lo || B > Hi) return NameReplacement;
-        Lo = 0x80;
-        Hi = 0xBF;
-        C = (C << 6) | (B & 0x3F);
-    }
-    Used = static_cast<std::size_t>(Count) + 1;
+    const char32_t C = DecodeUtf8Char(S, Length, I, Used);
+    // A well-formed U+FFFD is the three bytes EF BF BD.
+    if (C == NameReplacement && !(Used == 3 && S[I] == 0xEF)) Used = 1;
     return C;
 }
 

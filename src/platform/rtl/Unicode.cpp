@@ -1,5 +1,7 @@
 #include "platform/rtl/Unicode.h"
 
+#include "platform/rtl/Utf8Char.h"
+
 namespace {
 
 // Windows-1252 bytes 0x80..0x9F; the undefined ones keep their C1 control.
@@ -61,11 +63,10 @@ void AppendUtf16(WideString& Out, char32_t C) {
     }
 }
 
-// Decodes one character at S[I] (I < Length). Returns the code point, or
-// Replacement for an ill-formed part; Used is the number of bytes consumed
-// (at least 1). Follows the well-formed byte table of UTF-8: the second
-// byte's range depends on the first byte.
-char32_t DecodeOne(const unsigned char* S, std::size_t Length, std::size_t I, std::size_t& Used) {
+} // namespace
+
+// The second byte's range depends on the first byte.
+char32_t DecodeUtf8Char(const unsigned char* S, std::size_t Length, std::size_t I, std::size_t& Used) {
     const unsigned char B0 = S[I];
     Used = 1;
     if (B0 < 0x80) return B0;
@@ -100,8 +101,6 @@ char32_t DecodeOne(const unsigned char* S, std::size_t Length, std::size_t I, st
     }
     return C;
 }
-
-} // namespace
 
 WideChar Cp1252ToWide(Byte B) {
     if (B >= 0x80 && B <= 0x9F) return Cp1252High[B - 0x80];
@@ -196,7 +195,7 @@ WideString Utf8ToWide(const char* S, std::size_t Length) {
     std::size_t I = 0;
     while (I < Length) {
         std::size_t Used;
-        AppendUtf16(R, DecodeOne(P, Length, I, Used));
+        AppendUtf16(R, DecodeUtf8Char(P, Length, I, Used));
         I += Used;
     }
     return R;
@@ -228,7 +227,7 @@ bool IsValidUtf8(const char* S, std::size_t Length) {
     std::size_t I = 0;
     while (I < Length) {
         std::size_t Used;
-        if (DecodeOne(P, Length, I, Used) == Replacement) {
+        if (DecodeUtf8Char(P, Length, I, Used) == Replacement) {
             // A literal U+FFFD (EF BF BD) is well-formed.
             if (!(Used == 3 && P[I] == 0xEF && P[I + 1] == 0xBF && P[I + 2] == 0xBD)) return false;
         }
