@@ -1,6 +1,7 @@
 // Fonts and text: face-name mapping through fontconfig, metrics and glyph
 // advances from FreeType, glyphs rasterised by Cairo into a coverage mask
-// that is blended under the device context's clip. Text is 8-bit in the
+// that is blended under the device context's clip. A character the font's
+// face lacks is measured and drawn with the face fontconfig proposes for it. Text is 8-bit in the
 // ANSI code page, carried file-name characters shown as themselves (A
 // functions), or UTF-16 (W functions). With fixed metrics every font
 // measures by its height alone (see Gdi.h).
@@ -24,11 +25,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 #include <map>
-#include <set>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
+#include <strings.h>
 #include <unordered_map>
 
 namespace {
@@ -87,6 +89,15 @@ struct TFace {
     int Em = 13;
     TFontMetrics Metrics;
     std::unordered_map<char32_t, int> Advances;
+    // What the font asked for, to find faces for the characters this face
+    // lacks (a desktop's text shows a name in any script with the fonts
+    // installed): the face found for each such character, and the last one
+    // found for each block of 256 characters, tried first so that a block's
+    // characters rarely ask fontconfig again.
+    std::string Family;
+    bool Bold = false, Italic = false;
+    std::unordered_map<char32_t, TFace*> CharFaces;
+    std::unordered_map<char32_t, TFace*> BlockFaces;
 };
 
 FT_Library FreeType() {
@@ -156,13 +167,25 @@ bool FontconfigReady() {
     return Ready;
 }
 
-bool OpenFontFile(const std::string& Family, bool Bold, bool Italic, std::string& File, int& Index) {
+// The font file fontconfig matches to a family and style; with Char, one
+// that has that character (false when no installed font has it).
+bool OpenFontFile(const std::string& Family, bool Bold, bool Italic, std::string& File, int& Index,
+                  std::optional<char32_t> Char = std::nullopt) {
     static bool Ready = FontconfigReady();
     if (!Ready) return false;
     FcPattern* P = FcPatternCreate();
     FcPatternAddString(P, FC_FAMILY, reinterpret_cast<const FcChar8*>(Family.c_str()));
     FcPatternAddInteger(P, FC_WEIGHT, Bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(P, FC_SLANT, Italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    if (Char) {
+        FcCharSet* Wanted = FcCharSetCreate();
+        FcCharSetAddChar(Wanted, *Char);
+        FcPatternAddCharSet(P, FC_CHARSET, Wanted);
+        FcCharSetDestroy(Wanted);
+        // Glyphs become a coverage mask in the text colour: a colour font's
+        // pictures have no place in it.
+        FcPatternAddBool(P, FC_COLOR, FcFalse);
+    }
     FcConfigSubstitute(nullptr, P, FcMatchPattern);
     FcDefaultSubstitute(P);
     FcResult Result;
@@ -171,6 +194,14 @@ bool OpenFontFile(const std::string& Family, bool Bold, bool Italic, std::string
     if (!Match) return false;
     FcChar8* Path = nullptr;
     bool Ok = FcPatternGetString(Match, FC_FILE, 0, &Path) == FcResultMatch && Path;
+    if (Ok && Char) {
+        // The best match is proposed even when no font has the character.
+        FcCharSet* Has = nullptr;
+        FcBool Color = FcFalse;
+        Ok = FcPatternGetCharSet(Match, FC_CHARSET, 0, &Has) == FcResultMatch &&
+             FcCharSetHasChar(Has, *Char) &&
+             !(FcPatternGetBool(Match, FC_COLOR, 0, &Color) == FcResultMatch && Color);
+    }
     if (Ok) {
         File = reinterpret_cast<const char*>(Path);
         if (FcPatternGetInteger(Match, FC_INDEX, 0, &Index) != FcResultMatch) Index = 0;
@@ -191,6 +222,9 @@ TFace& FaceFor(const LOGFONTA& F) {
     if (It != Cache.end()) return *It->second;
     auto Face = std::make_unique<TFace>();
     Face->Metrics = FixedMetricsFor(F);
+    Face->Family = Family;
+    Face->Bold = Bold;
+    Face->Italic = Italic;
     std::string File;
     int Index = 0;
     if (!FixedMetrics && FreeType() && OpenFontFile(Family, Bold, Italic, File, Index) &&
@@ -237,16 +271,68 @@ TFace& FaceFor(const LOGFONTA& F) {
     return Ref;
 }
 
+// A face of File at Em pixels, drawing characters another face lacks; kept
+// for the program's life like the faces of fonts. Null when the file gives
+// no face of that size.
+TFace* CharFaceOf(const std::string& File, int Index, int Em) {
+    static std::map<std::string, std::unique_ptr<TFace>> Faces;
+    const std::string Key = File + "|" + std::to_string(Index) + "|" + std::to_string(Em);
+    auto It = Faces.find(Key);
+    if (It != Faces.end()) return It->second->Fixed ? nullptr : It->second.get();
+    auto Face = std::make_unique<TFace>();
+    Face->Em = Em;
+    if (FT_New_Face(FreeType(), File.c_str(), Index, &Face->Face) == 0) {
+        if (FT_Set_Pixel_Sizes(Face->Face, 0, static_cast<FT_UInt>(Em)) == 0) {
+            Face->Fixed = false;
+            Face->CairoFace = cairo_ft_font_face_create_for_ft_face(Face->Face, 0);
+        } else {
+            FT_Done_Face(Face->Face);
+            Face->Face = nullptr;
+        }
+    }
+    TFace* Found = Face->Fixed ? nullptr : Face.get();
+    Faces[Key] = std::move(Face);
+    return Found;
+}
+
+// The face that draws C: Face itself when it has the character, else the
+// face fontconfig proposes for it in Face's family and style, at Face's
+// size. Face too when no installed font has the character (it then shows
+// Face's sign for a missing glyph), for control characters, and for the
+// fixed metrics, where every character is a box.
+TFace& DrawingFace(TFace& Face, char32_t C) {
+    if (Face.Fixed || C < 0x20 || (C >= 0x7F && C < 0xA0) || C == ShownNothing) return Face;
+    if (FT_Get_Char_Index(Face.Face, C)) return Face;
+    auto It = Face.CharFaces.find(C);
+    if (It != Face.CharFaces.end()) return *It->second;
+    TFace* Found = nullptr;
+    const char32_t Block = C >> 8;
+    if (auto B = Face.BlockFaces.find(Block);
+        B != Face.BlockFaces.end() && FT_Get_Char_Index(B->second->Face, C))
+        Found = B->second;
+    std::string File;
+    int Index = 0;
+    if (!Found && OpenFontFile(Face.Family, Face.Bold, Face.Italic, File, Index, C)) {
+        Found = CharFaceOf(File, Index, Face.Em);
+        if (Found && !FT_Get_Char_Index(Found->Face, C)) Found = nullptr;
+    }
+    if (Found) Face.BlockFaces[Block] = Found;
+    TFace& Drawing = Found ? *Found : Face;
+    Face.CharFaces[C] = &Drawing;
+    return Drawing;
+}
+
 int Advance(TFace& Face, char32_t C) {
     if (C == ShownNothing) return 0;
     if (Face.Fixed) return Face.Metrics.AveCharWidth;
     auto It = Face.Advances.find(C);
     if (It != Face.Advances.end()) return It->second;
     int A = 0;
-    FT_Set_Pixel_Sizes(Face.Face, 0, static_cast<FT_UInt>(Face.Em));
-    FT_UInt Glyph = FT_Get_Char_Index(Face.Face, C);
-    if (FT_Load_Glyph(Face.Face, Glyph, FT_LOAD_DEFAULT) == 0)
-        A = static_cast<int>((Face.Face->glyph->advance.x + 32) >> 6);
+    TFace& Drawing = DrawingFace(Face, C);
+    FT_Set_Pixel_Sizes(Drawing.Face, 0, static_cast<FT_UInt>(Drawing.Em));
+    FT_UInt Glyph = FT_Get_Char_Index(Drawing.Face, C);
+    if (FT_Load_Glyph(Drawing.Face, Glyph, FT_LOAD_DEFAULT) == 0)
+        A = static_cast<int>((Drawing.Face->glyph->advance.x + 32) >> 6);
     Face.Advances[C] = A;
     return A;
 }
@@ -352,17 +438,29 @@ void FillSolid(TDCObject& DC, const TRegionData& Area, COLORREF Color) {
     ForEachPixel(DC, Area, [P](int, int, std::uint32_t& Px) { Px = (Px & 0xFF000000u) | P; });
 }
 
-// The glyphs of a run placed on the baseline of a cell whose top-left
-// corner is (0, 0), each at the sum of the advances before it.
-std::vector<cairo_glyph_t> GlyphRun(TFace& Face, const std::u32string& S, const std::vector<int>& Adv) {
+// The glyphs one face draws of a run.
+struct TFaceGlyphs {
+    TFace* Face;
     std::vector<cairo_glyph_t> Glyphs;
+};
+
+// The glyphs of a run placed on the baseline of a cell whose top-left
+// corner is (0, 0), each at the sum of the advances before it, by the face
+// that draws them: Face's first, then those of characters it lacks.
+std::vector<TFaceGlyphs> GlyphRun(TFace& Face, const std::u32string& S, const std::vector<int>& Adv) {
+    std::vector<TFaceGlyphs> Runs{{&Face, {}}};
     double GX = 0;
     for (std::size_t I = 0; I < S.size(); ++I) {
-        if (S[I] != ShownNothing)
-            Glyphs.push_back({FT_Get_Char_Index(Face.Face, S[I]), GX, double(Face.Metrics.Ascent)});
+        if (S[I] != ShownNothing) {
+            TFace& Drawing = DrawingFace(Face, S[I]);
+            auto Run = std::find_if(Runs.begin(), Runs.end(),
+                                    [&](const TFaceGlyphs& R) { return R.Face == &Drawing; });
+            if (Run == Runs.end()) Run = Runs.insert(Runs.end(), {&Drawing, {}});
+            Run->Glyphs.push_back({FT_Get_Char_Index(Drawing.Face, S[I]), GX, double(Face.Metrics.Ascent)});
+        }
         GX += Adv[I];
     }
-    return Glyphs;
+    return Runs;
 }
 
 // The size W x H of a run of glyphs, some slack to the right for overhanging
@@ -405,24 +503,28 @@ std::vector<std::uint8_t> GlyphCoverage(TDCObject& DC, const std::u32string& S, 
         cairo_surface_t* Surface = cairo_image_surface_create(CAIRO_FORMAT_A8, PW, PH);
         cairo_t* Cr = cairo_create(Surface);
         cairo_translate(Cr, -Part.Left, -Part.Top);
-        cairo_set_font_face(Cr, Face.CairoFace);
-        cairo_set_font_size(Cr, Face.Em);
         cairo_font_options_t* Options = cairo_font_options_create();
         cairo_font_options_set_hint_metrics(Options, CAIRO_HINT_METRICS_ON);
         cairo_font_options_set_antialias(Options, CAIRO_ANTIALIAS_GRAY);
         cairo_set_font_options(Cr, Options);
         cairo_font_options_destroy(Options);
-        std::vector<cairo_glyph_t> Glyphs = GlyphRun(Face, S, Adv);
         cairo_set_source_rgba(Cr, 0, 0, 0, 1);
-        cairo_show_glyphs(Cr, Glyphs.data(), static_cast<int>(Glyphs.size()));
+        for (const TFaceGlyphs& Run : GlyphRun(Face, S, Adv)) {
+            if (Run.Glyphs.empty()) continue;
+            cairo_set_font_face(Cr, Run.Face->CairoFace);
+            cairo_set_font_size(Cr, Run.Face->Em);
+            cairo_show_glyphs(Cr, Run.Glyphs.data(), static_cast<int>(Run.Glyphs.size()));
+        }
         cairo_surface_flush(Surface);
         const unsigned char* Data = cairo_image_surface_get_data(Surface);
-        const std::size_t Stride = static_cast<std::size_t>(std::max(0, cairo_image_surface_get_stride(Surface)));
+        const std::size_t Stride =
+            static_cast<std::size_t>(std::max(0, cairo_image_surface_get_stride(Surface)));
         // A surface in error has no pixels: the run then shows no glyphs.
         if (Data && cairo_surface_status(Surface) == CAIRO_STATUS_SUCCESS)
             for (int Y = 0; Y < PH; ++Y)
                 for (int X = 0; X < PW; ++X)
-                    Mask[static_cast<std::size_t>(Y) * PW + X] = Data[static_cast<std::size_t>(Y) * Stride + X];
+                    Mask[static_cast<std::size_t>(Y) * PW + X] =
+                        Data[static_cast<std::size_t>(Y) * Stride + X];
         cairo_destroy(Cr);
         cairo_surface_destroy(Surface);
     }
@@ -530,7 +632,7 @@ void DrawRotatedGlyphs(TDCObject& DC, TPoint Ref, TPoint Offset, double Angle, c
 // The outlines of a run of glyphs whose cell's top-left corner is (0, 0),
 // flattened to closed figures; a face drawn as boxes gives its boxes.
 std::vector<std::vector<std::pair<double, double>>> GlyphOutlines(TDCObject& DC, const std::u32string& S,
-                                                                    const std::vector<int>& Adv) {
+                                                                  const std::vector<int>& Adv) {
     std::vector<std::vector<std::pair<double, double>>> Figures;
     TFace& Face = FaceOf(DC);
     const TFontMetrics& M = Face.Metrics;
@@ -547,10 +649,12 @@ std::vector<std::vector<std::pair<double, double>>> GlyphOutlines(TDCObject& DC,
     } else if (!S.empty()) {
         cairo_surface_t* Surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
         cairo_t* Cr = cairo_create(Surface);
-        cairo_set_font_face(Cr, Face.CairoFace);
-        cairo_set_font_size(Cr, Face.Em);
-        std::vector<cairo_glyph_t> Glyphs = GlyphRun(Face, S, Adv);
-        cairo_glyph_path(Cr, Glyphs.data(), static_cast<int>(Glyphs.size()));
+        for (const TFaceGlyphs& Run : GlyphRun(Face, S, Adv)) {
+            if (Run.Glyphs.empty()) continue;
+            cairo_set_font_face(Cr, Run.Face->CairoFace);
+            cairo_set_font_size(Cr, Run.Face->Em);
+            cairo_glyph_path(Cr, Run.Glyphs.data(), static_cast<int>(Run.Glyphs.size()));
+        }
         cairo_set_tolerance(Cr, 0.25);
         cairo_path_t* Path = cairo_copy_path_flat(Cr);
         if (Path && Path->status == CAIRO_STATUS_SUCCESS) {
@@ -564,7 +668,8 @@ std::vector<std::vector<std::pair<double, double>>> GlyphOutlines(TDCObject& DC,
                     if (Figures.empty()) Figures.emplace_back();
                     Figures.back().push_back({Path->data[I + 1].point.x, Path->data[I + 1].point.y});
                     break;
-                default: break;
+                default:
+                    break;
                 }
             }
         }
@@ -655,21 +760,25 @@ bool PrintGlyphs(HDC Handle, TDCObject& DC, TPoint Cell, const std::u32string& S
                  const TRegionData& Area, COLORREF Color) {
     TFace& Face = FaceOf(DC);
     if (Face.Fixed || !Face.CairoFace) return false;
-    const std::vector<cairo_glyph_t> Glyphs = GlyphRun(Face, S, Adv);
-    TPrinterGlyphs Run;
-    Run.Face = Face.CairoFace;
-    Run.Em = Face.Em;
-    Run.Glyphs = &Glyphs;
-    Run.Cell = Cell;
-    Run.Color = Color;
-    const TFontMetrics& M = Face.Metrics;
-    const int Width = std::max(1, Sum(Adv));
-    if (M.Underline) Run.Lines.push_back({0, M.Ascent + 1, Width, M.Ascent + 2});
-    if (M.StrikeOut) {
-        const int SY = M.Ascent - std::max(1, M.Ascent / 3);
-        Run.Lines.push_back({0, SY, Width, SY + 1});
+    const std::vector<TFaceGlyphs> Runs = GlyphRun(Face, S, Adv);
+    // The lines go with the face's own run, which is always there.
+    for (const TFaceGlyphs& FaceRun : Runs) {
+        TPrinterGlyphs Run;
+        Run.Face = FaceRun.Face->CairoFace;
+        Run.Em = FaceRun.Face->Em;
+        Run.Glyphs = &FaceRun.Glyphs;
+        Run.Cell = Cell;
+        Run.Color = Color;
+        const TFontMetrics& M = Face.Metrics;
+        const int Width = std::max(1, Sum(Adv));
+        if (FaceRun.Face == &Face && M.Underline) Run.Lines.push_back({0, M.Ascent + 1, Width, M.Ascent + 2});
+        if (FaceRun.Face == &Face && M.StrikeOut) {
+            const int SY = M.Ascent - std::max(1, M.Ascent / 3);
+            Run.Lines.push_back({0, SY, Width, SY + 1});
+        }
+        if (!GdiPrinterShowGlyphs(Handle, Run, Area)) return false;
     }
-    return GdiPrinterShowGlyphs(Handle, Run, Area);
+    return true;
 }
 
 BOOL ExtTextOutImpl(HDC Handle, int X, int Y, UINT Options, LPCRECT R, const std::u32string& Logical,

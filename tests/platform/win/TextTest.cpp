@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Files.h"
 
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -655,4 +656,176 @@ TEST(TextFontTest, SymbolFaceMarksAreDrawnAndMeasuredAsMarks) {
     DeleteObject(Sans);
     DeleteObject(B);
     DeleteDC(DC);
+}
+
+// ---- characters the font's face lacks
+
+namespace {
+
+// A character no installed font has: a face shows its sign for a missing
+// glyph, the empty box.
+const std::u16string Missing = u"\U0010FFFD";
+
+// Wide text drawn at (4, 4) on white, and what was measured for it.
+struct TWideDrawing {
+    std::vector<COLORREF> Pixels;
+    SIZE Extent{};
+    TRect Ink{}; // the non-white pixels' bounding box
+};
+
+class TWideCanvas {
+public:
+    static constexpr int W = 240, H = 40;
+    explicit TWideCanvas(const char* Face, int Height = -13) {
+        SetFixedFontMetrics(false);
+        DC = CreateCompatibleDC(nullptr);
+        Bitmap = CreateCompatibleBitmap(nullptr, W, H);
+        OldBitmap = SelectObject(DC, Bitmap);
+        Font = CreateFont(Height, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, Face);
+        OldFont = SelectObject(DC, Font);
+        SetBkMode(DC, TRANSPARENT);
+    }
+    ~TWideCanvas() {
+        SelectObject(DC, OldFont);
+        SelectObject(DC, OldBitmap);
+        DeleteObject(Font);
+        DeleteObject(Bitmap);
+        DeleteDC(DC);
+    }
+    TWideDrawing Draw(const std::u16string& S, UINT Align = TA_LEFT | TA_TOP, int Y = 4) {
+        TRect All{0, 0, W, H};
+        FillRect(DC, &All, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        SetTextAlign(DC, Align);
+        const auto* Units = reinterpret_cast<LPCWSTR>(S.data());
+        TextOutW(DC, 4, Y, Units, static_cast<int>(S.size()));
+        TWideDrawing D;
+        GetTextExtentPoint32W(DC, Units, static_cast<int>(S.size()), &D.Extent);
+        TRect Box{1000, 1000, -1, -1};
+        for (int PY = 0; PY < H; ++PY)
+            for (int PX = 0; PX < W; ++PX) {
+                D.Pixels.push_back(GetPixel(DC, PX, PY));
+                if (D.Pixels.back() == White) continue;
+                Box = {std::min<LONG>(Box.Left, PX), std::min<LONG>(Box.Top, PY),
+                       std::max<LONG>(Box.Right, PX + 1), std::max<LONG>(Box.Bottom, PY + 1)};
+            }
+        D.Ink = Box.Right < 0 ? TRect{} : Box;
+        return D;
+    }
+    HDC DC = nullptr;
+
+private:
+    HBITMAP Bitmap = nullptr;
+    HFONT Font = nullptr;
+    HGDIOBJ OldBitmap = nullptr, OldFont = nullptr;
+};
+
+// The characters of UTF-16 text, one string each.
+std::vector<std::u16string> CharactersOf(const std::u16string& S) {
+    std::vector<std::u16string> Out;
+    for (std::size_t I = 0; I < S.size(); ++I) {
+        const bool Pair = S[I] >= 0xD800 && S[I] < 0xDC00 && I + 1 < S.size();
+        Out.push_back(S.substr(I, Pair ? 2 : 1));
+        if (Pair) ++I;
+    }
+    return Out;
+}
+
+// The family fontconfig proposes for a character that the sans-serif face
+// lacks; empty when no installed font has it.
+std::string FamilyWith(char32_t C) {
+    FcPattern* P = FcNameParse(reinterpret_cast<const FcChar8*>("Liberation Sans"));
+    FcCharSet* Set = FcCharSetCreate();
+    FcCharSetAddChar(Set, C);
+    FcPatternAddCharSet(P, FC_CHARSET, Set);
+    FcCharSetDestroy(Set);
+    FcConfigSubstitute(nullptr, P, FcMatchPattern);
+    FcDefaultSubstitute(P);
+    FcResult R;
+    FcPattern* Match = FcFontMatch(nullptr, P, &R);
+    FcPatternDestroy(P);
+    std::string Family;
+    FcCharSet* Has = nullptr;
+    FcChar8* Name = nullptr;
+    if (Match && FcPatternGetCharSet(Match, FC_CHARSET, 0, &Has) == FcResultMatch &&
+        FcCharSetHasChar(Has, C) && FcPatternGetString(Match, FC_FAMILY, 0, &Name) == FcResultMatch)
+        Family = reinterpret_cast<const char*>(Name);
+    if (Match) FcPatternDestroy(Match);
+    return Family;
+}
+
+} // namespace
+
+// Names of folders a desktop makes for its users, in scripts the program's
+// faces lack, show as their letters, never as the empty box of a missing
+// glyph; they measure as they draw, so that carets, ellipses and alignment
+// fall where the letters are. The fonts come with scripts/install-deps test:
+// without them this fails rather than passing unseen.
+TEST(TextFontTest, CharactersTheFaceLacksShowAsThemselvesAndMeasureAsDrawn) {
+    struct TCase {
+        const char* What;
+        std::u16string Text;
+    };
+    const TCase Cases[] = {
+        {"CJK", u"\u5199\u771F"}, // 写真
+        {"Cyrillic, in the face itself",
+         u"\u0414\u043E\u043A\u0443\u043C\u0435\u043D\u0442\u044B"}, // Документы
+        {"a symbol", u"\u2603"},                                     // ☃
+        {"a pictograph beyond the first plane", u"\U0001F4F7"},      // 📷
+        {"a folder name mixing them", u"\u5199\u771F/u_p\u2603"},
+    };
+    TWideCanvas Canvas("Tahoma");
+    const TWideDrawing Box = Canvas.Draw(Missing);
+    ASSERT_GT(Box.Ink.Right, 0) << "the missing-glyph sign is drawn";
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.What);
+        const TWideDrawing D = Canvas.Draw(C.Text);
+        ASSERT_GT(D.Ink.Right, 0) << "something was drawn";
+        EXPECT_GE(D.Ink.Left, 4);
+        EXPECT_GE(D.Ink.Top, 4);
+        EXPECT_LE(D.Ink.Right, 4 + D.Extent.cx + 1) << "the letters stay inside the measured width";
+        EXPECT_LE(D.Ink.Bottom, 4 + D.Extent.cy);
+        EXPECT_GE(D.Ink.Right, 4 + D.Extent.cx - 3) << "the measured width ends where the letters do";
+        for (const std::u16string& One : CharactersOf(C.Text)) {
+            const TWideDrawing Alone = Canvas.Draw(One);
+            EXPECT_TRUE(Alone.Pixels != Box.Pixels) << "U+" << std::hex << static_cast<int>(One[0])
+                                                    << " shows as the empty box: no installed font has it "
+                                                       "(scripts/install-deps test installs the fonts)";
+        }
+    }
+    EXPECT_TRUE(Canvas.Draw(u"\u5199").Pixels != Canvas.Draw(u"\u771F").Pixels) << "two ideographs differ";
+}
+
+// A character the face lacks is measured and drawn as the face fontconfig
+// proposes for it measures and draws it, on the same baseline; text the face
+// has draws as it always did.
+TEST(TextFontTest, ACharacterTheFaceLacksIsTheProposedFacesOwn) {
+    struct TCase {
+        const char* What;
+        char32_t Char;
+        std::u16string Text;
+    };
+    const TCase Cases[] = {
+        {"CJK", U'\u5199', u"\u5199\u771F"},
+        {"a symbol", U'\u2603', u"\u2603"},
+        {"a pictograph beyond the first plane", U'\U0001F4F7', u"\U0001F4F7"},
+    };
+    TWideCanvas Sans("Tahoma");
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.What);
+        const std::string Family = FamilyWith(C.Char);
+        ASSERT_FALSE(Family.empty()) << "no installed font has the character (scripts/install-deps test)";
+        ASSERT_NE(Family, "Liberation Sans");
+        TWideCanvas Own(Family.c_str());
+        const TWideDrawing InSans = Sans.Draw(C.Text, TA_BASELINE, 24);
+        const TWideDrawing InOwn = Own.Draw(C.Text, TA_BASELINE, 24);
+        EXPECT_EQ(InSans.Extent.cx, InOwn.Extent.cx) << Family;
+        EXPECT_TRUE(InSans.Pixels == InOwn.Pixels) << Family;
+    }
+    // Text mixing both: the face's own letters where they were alone.
+    const TWideDrawing Latin = Sans.Draw(u"u_p");
+    const TWideDrawing Mixed = Sans.Draw(u"u_p\u5199");
+    for (int Y = 0; Y < TWideCanvas::H; ++Y)
+        for (int X = 0; X < 4 + Latin.Extent.cx; ++X)
+            ASSERT_EQ(Mixed.Pixels[Y * TWideCanvas::W + X], Latin.Pixels[Y * TWideCanvas::W + X])
+                << X << "," << Y;
 }
