@@ -142,6 +142,14 @@ bool IsActiveWindowOfThisThread() {
     return Search.Found;
 }
 
+WNDPROC MakeMethodInstance(const TWndMethod& Method) {
+    return MakeObjectInstance(Method);
+}
+
+void FreeMethodInstance(WNDPROC Instance) {
+    if (Instance != nullptr) FreeObjectInstance(Instance);
+}
+
 void InitializeControlUtils() {
     try {
         if (!Screen) return;

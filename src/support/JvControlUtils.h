@@ -1,12 +1,13 @@
 // Small routines the program's controls share: keeping a hot-track font in
-// step with the control's font, and replacing a component reference while
-// keeping the free notifications right.
+// step with the control's font, replacing a component reference while
+// keeping the free notifications right, and window procedures for methods.
 #pragma once
 
 #include "platform/rtl/Component.h"
 #include "platform/rtl/Set.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/ObjectInstances.h"
 
 class TFont;
 class TCustomImageList;
@@ -74,6 +75,13 @@ COLORREF PaletteRelativeColor(TColor Color);
 bool IsApplicationMinimized();
 // The active window is one of the calling thread's windows.
 bool IsActiveWindowOfThisThread();
+
+// --- window procedures for methods ---
+
+// A window procedure that hands each message to Method (MakeObjectInstance).
+WNDPROC MakeMethodInstance(const TWndMethod& Method);
+// Gives an instance back (FreeObjectInstance); null is left alone.
+void FreeMethodInstance(WNDPROC Instance);
 
 // --- start-up ---
 

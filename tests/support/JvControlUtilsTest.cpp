@@ -4,6 +4,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/win/Gdi.h"
+#include "platform/win/Windows.h"
 
 #include <gtest/gtest.h>
 
@@ -170,4 +171,35 @@ TEST(JvControlUtils, StartUpFillsTheDragCursorSlots) {
     for (Integer Slot : {368, 369, 370, 371, Integer(crDrag), Integer(crMultiDrag)})
         Screen->SetCursors(Slot, nullptr);
     ResetWindowSystem();
+}
+
+namespace {
+
+class TWndOwner {
+public:
+    void WndProc(TMessage& Message) {
+        ++Calls;
+        Message.Result = LRESULT(Message.WParam) * 2;
+    }
+    int Calls = 0;
+};
+
+} // namespace
+
+TEST(JvControlUtils, MethodInstanceServesAWindowUntilFreed) {
+    TWndOwner Owner;
+    WNDPROC Proc = MakeMethodInstance(TWndMethod(&Owner, &TWndOwner::WndProc));
+    ASSERT_NE(nullptr, Proc);
+    HWND W = AllocateHWnd(nullptr);
+    ASSERT_NE(nullptr, W);
+    const LONG_PTR Previous = SetWindowLongPtr(W, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(Proc));
+    EXPECT_EQ(42, SendMessageA(W, WM_USER, 21, 0));
+    EXPECT_EQ(1, Owner.Calls);
+    SetWindowLongPtr(W, GWL_WNDPROC, Previous);
+    DeallocateHWnd(W);
+    FreeMethodInstance(nullptr); // nothing to give back
+    EXPECT_EQ(6, Proc(nullptr, WM_USER, 3, 0)) << "the instance outlives a null free";
+    FreeMethodInstance(Proc);
+    EXPECT_EQ(0, Proc(nullptr, WM_USER, 3, 0));
+    EXPECT_EQ(2, Owner.Calls) << "a freed instance no longer calls the method";
 }
