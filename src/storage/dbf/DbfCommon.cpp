@@ -79,7 +79,9 @@ void LocalHeaderDate(std::int64_t Seconds, Byte* YearMonthDay) {
 }
 
 void LocalHeaderDateNow(Byte* YearMonthDay) {
+    // A date needs no finer clock than the coarse one, which costs a memory
+    // read instead of a clock read on every append.
     timespec Now{};
-    clock_gettime(CLOCK_REALTIME, &Now);
+    clock_gettime(CLOCK_REALTIME_COARSE, &Now);
     LocalHeaderDate(Now.tv_sec, YearMonthDay);
 }

@@ -950,8 +950,12 @@ void TDbfFile::EncodeField(TDbfFieldDef* Field, TFieldType RequestedType, bool N
     case ftDateTime: {
         const TDateTime Value = LoadDate(RequestedType, NativeFormat, Src);
         if (!SaneDateTime(Value)) return;
-        Word Y, M, D, H, N, S, MS;
-        DecodeDateTime(Value, Y, M, D, H, N, S, MS);
+        const Integer Len = RequestedType == ftDateTime && Size >= 14 ? 14 : 8;
+        Word Y, M, D, H = 0, N = 0, S = 0, MS = 0;
+        if (Len > 8)
+            DecodeDateTime(Value, Y, M, D, H, N, S, MS);
+        else
+            DecodeDate(Value, Y, M, D);
         // YYYYMMDDhhmmss: every part of a decoded date has its width.
         char Buf[14];
         const unsigned Parts[6] = {unsigned(Y) % 10000, M, D, H, N, S};
@@ -963,7 +967,6 @@ void TDbfFile::EncodeField(TDbfFieldDef* Field, TFieldType RequestedType, bool N
                 Out[Digit] = static_cast<char>('0' + Value % 10);
             Out += Width;
         }
-        const Integer Len = RequestedType == ftDateTime && Size >= 14 ? 14 : 8;
         std::memcpy(P, Buf, static_cast<std::size_t>(std::min(Len, Size)));
         return;
     }
@@ -1069,7 +1072,8 @@ Integer TDbfFile::AppendRecord(Byte* Rec) {
     if (!GetWriteError()) {
         UpdateCachedSize(At + static_cast<Int64>(Size));
         if (Shared) {
-            NoteSizeKnown();
+            // The size was asked under this header lock: known since then.
+            NoteSizeKnown(false);
             // Written through at once: the date and the count. Under the
             // header lock the file's size is the count: numbers that writers
             // without the header lock still hold lie below this record.

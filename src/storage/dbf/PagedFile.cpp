@@ -295,10 +295,10 @@ Integer TPagedFile::CountRecordsNow() {
     return GetRecordCount();
 }
 
-void TPagedFile::NoteSizeKnown() {
+void TPagedFile::NoteSizeKnown(bool Now) {
     if (!FNeedLocks || !FLocalWrites) return;
     FSizeWrites = FLastWrite;
-    FSizeTime = GetTickCount64();
+    if (Now) FSizeTime = GetTickCount64();
 }
 
 void TPagedFile::SetRecordCount(Integer NewValue) {
@@ -762,14 +762,16 @@ bool TPagedFile::LockRecords(Integer First, Integer Last, bool Wait) {
     if (!FVirtualLocks || First <= 0) {
         for (Integer R = First; R <= Last; ++R)
             if (!LockRecord(R, Wait)) {
-                for (Integer Q = First; Q < R; ++Q) UnlockRecord(Q);
+                for (Integer Q = First; Q < R; ++Q)
+                    UnlockRecord(Q);
                 return false;
             }
         return true;
     }
     // Record n's byte is 0xEFFFFFFE - n: the run ends at First's byte.
     if (!LockRange(VirtualLockOffset(Last), Last - First + 1, Wait)) return false;
-    for (Integer R = First; R <= Last; ++R) NoteLockHeld(R);
+    for (Integer R = First; R <= Last; ++R)
+        NoteLockHeld(R);
     return true;
 }
 
@@ -777,10 +779,12 @@ bool TPagedFile::UnlockRecords(Integer First, Integer Last) {
     if (!FNeedLocks || Last < First) return true;
     if (!FVirtualLocks || First <= 0) {
         bool Done = true;
-        for (Integer R = First; R <= Last; ++R) Done = UnlockRecord(R) && Done;
+        for (Integer R = First; R <= Last; ++R)
+            Done = UnlockRecord(R) && Done;
         return Done;
     }
-    for (Integer R = First; R <= Last; ++R) NoteLockFreed(R);
+    for (Integer R = First; R <= Last; ++R)
+        NoteLockFreed(R);
     return UnlockRange(VirtualLockOffset(Last), Last - First + 1);
 }
 

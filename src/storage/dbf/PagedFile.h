@@ -149,8 +149,9 @@ public:
     // size asked a moment ago); under the header lock it is exact.
     Integer CountRecordsNow();
     // Shared, under the header lock, after an append through this handle:
-    // the cached size is the file's.
-    void NoteSizeKnown();
+    // the cached size is the file's. Now = false: known since the size was
+    // asked under this lock (saves a clock read).
+    void NoteSizeKnown(bool Now = true);
 
 protected:
     void UpdateCachedSize(Int64 CurrPos);

@@ -11,12 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <set>
 #include <stdexcept>
-#include <atomic>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -184,6 +185,35 @@ TEST_F(DbfFileShared, AnotherProgramsChangesShowUnderALockAtOnceAndOtherwiseInTi
     EXPECT_EQ(Bytes.back(), 0x1A);
 }
 
+// Each shared append writes the day of the change into the header at once,
+// beside the count: another program reads both from the file.
+TEST_F(DbfFileShared, AnAppendStampsTodayInTheHeader) {
+    const auto Today = [] {
+        const time_t Now = ::time(nullptr);
+        std::tm Parts{};
+        localtime_r(&Now, &Parts);
+        return std::vector<Byte>{static_cast<Byte>(Parts.tm_year), static_cast<Byte>(Parts.tm_mon + 1),
+                                 static_cast<Byte>(Parts.tm_mday)};
+    };
+    // An old day in the file, as another program's change long ago left it.
+    auto Written = ReadAllBytes(Dir / "t.dbf");
+    ASSERT_GT(Written.size(), 4u);
+    Written[1] = 80;
+    Written[2] = 1;
+    Written[3] = 2;
+    WriteAllBytes(Dir / "t.dbf", Written);
+    auto Table = Open();
+    const auto Before = Today();
+    EXPECT_EQ(AppendName(*Table, "a1"), 1);
+    const auto After = Today();
+    const auto Bytes = ReadAllBytes(Dir / "t.dbf");
+    const std::vector<Byte> Stamped(Bytes.begin() + 1, Bytes.begin() + 4);
+    // Around midnight either day is right.
+    EXPECT_TRUE(Stamped == Before || Stamped == After)
+        << int(Stamped[0]) << "-" << int(Stamped[1]) << "-" << int(Stamped[2]);
+    EXPECT_EQ(GetDWordLE(Bytes.data() + 4), 1u);
+}
+
 // Emptying goes by the file's true size: a table that looked empty a moment
 // ago but got a record from another program is cut, not left with a count
 // of 0 and an end mark over that record.
@@ -259,7 +289,8 @@ TEST_F(DbfFileShared, OpeningMendsTheCountOnlyUnderTheHeaderLock) {
     ASSERT_TRUE(Table);
     const auto Bytes = ReadAllBytes(Dir / "t.dbf");
     EXPECT_EQ(GetDWordLE(Bytes.data() + 4), 3u);
-    EXPECT_EQ(Bytes.size(), static_cast<std::size_t>(Table->GetHeaderSize() + 3 * Table->GetRecordSize() + 1));
+    EXPECT_EQ(Bytes.size(),
+              static_cast<std::size_t>(Table->GetHeaderSize() + 3 * Table->GetRecordSize() + 1));
     Clock.Advance(100);
     EXPECT_EQ(Table->GetRecordCount(), 3);
     EXPECT_EQ(NameOf(*Table, 3), "c");
