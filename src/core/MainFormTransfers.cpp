@@ -267,13 +267,14 @@ void TfrmMain::btnPUploadClick(TObject*) {
 }
 
 void TfrmMain::btnPDownloadAllClick(TObject*) {
-    // The batch leaves the user's selection as it was; the slot buttons
-    // come back to what it allows.
-    if (FBatches->DownloadAllPatterns()) SelectPatternSlot(FPatterns.SelectedPatternSlot);
+    // A batch steps through the slots and ends on the last one: that slot
+    // is the selected one afterwards, its panel marked, so that what the
+    // slot buttons work on is the slot shown as selected.
+    if (FBatches->DownloadAllPatterns()) SelectPatternSlot(PatternSlotCount);
 }
 
 void TfrmMain::btnPUploadAllClick(TObject*) {
-    if (FBatches->UploadAllPatterns()) SelectPatternSlot(FPatterns.SelectedPatternSlot);
+    if (FBatches->UploadAllPatterns()) SelectPatternSlot(PatternSlotCount);
 }
 
 void TfrmMain::btnPExportClick(TObject*) {
@@ -336,13 +337,13 @@ void TfrmMain::btnBLoadClick(TObject*) {
 void TfrmMain::btnBDownloadClick(TObject*) {
     PlayClickSound();
     if (!FBatches->IsRunning()) FBatchModeSelector = cbModeDownload;
-    FBatches->DownloadEverything();
+    if (FBatches->DownloadEverything()) SelectPatternSlot(PatternSlotCount);
 }
 
 void TfrmMain::btnBUploadClick(TObject*) {
     PlayClickSound();
     if (!FBatches->IsRunning()) FBatchModeSelector = cbModeUpload;
-    FBatches->UploadEverything();
+    if (FBatches->UploadEverything()) SelectPatternSlot(PatternSlotCount);
 }
 
 void TfrmMain::btnBExportClick(TObject*) {

@@ -9,10 +9,10 @@
 // inside a wait) is refused. The cursor, and for the whole-detector batches
 // the muted sound switch, are restored on every way out.
 //
-// The batches name the slot of each request themselves and leave the
-// page's selected slot alone: what the user marked stays what the slot
-// buttons work on. A batch stops at the first part that could not be
-// written whole, and once the detector is gone.
+// The batches name the slot of each request themselves, so a late reply
+// lands in its own slot; the window selects the last slot when a batch has
+// run (the slot buttons wait while one runs). A batch stops at the first
+// part that could not be written whole, and once the detector is gone.
 //
 // A download is given the time the link gives any request: the next part
 // is asked for only once the reply was taken or the link gave it up

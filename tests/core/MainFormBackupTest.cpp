@@ -618,7 +618,7 @@ TEST_F(MainFormBackupTest, TheDownloadButtonFillsEveryModeAndSlotAndShowsEachMod
     EXPECT_EQ(Modes, Shown);
     EXPECT_EQ(0, F()->ShownMode());
     EXPECT_EQ("My Mode 3", ComboText(F()->cbModeUpload)) << "the other direction's selector stays";
-    EXPECT_EQ(0, Patterns().SelectedPatternSlot) << "the batch leaves the selection alone";
+    EXPECT_EQ(PatternSlotCount, Patterns().SelectedPatternSlot) << "the batch ends on the last slot";
     EXPECT_EQ(crDefault, Screen->GetCursor());
 }
 

@@ -261,9 +261,9 @@ TEST_F(MainFormDetectorX11Test, ADownloadCutOffByAnUnplugStopsAndTellsWhatWasRea
 }
 
 // Download All with a slot marked (or none): the slot buttons clicked while
-// the batch runs say so and do nothing; afterwards the marked slot is still
-// the selected one, its panel red, and every slot came down.
-TEST_F(MainFormDetectorX11Test, DuringDownloadAllTheSlotButtonsWaitAndTheMarkStays) {
+// the batch runs say so and do nothing; afterwards the last slot is the
+// selected one, its panel red, and every slot came down.
+TEST_F(MainFormDetectorX11Test, DuringDownloadAllTheSlotButtonsWaitAndTheBatchEndsOnTheLastSlot) {
     ASSERT_NO_FATAL_FAILURE(StartConnected());
     for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
         Detector.GetModel().SetSlotPattern(PatternSlotSelector(Slot), PackedBytes(StripedPattern(Slot)));
@@ -313,15 +313,15 @@ TEST_F(MainFormDetectorX11Test, DuringDownloadAllTheSlotButtonsWaitAndTheMarkSta
         for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
             EXPECT_EQ(StripedPattern(Slot), Patterns.Slot(Slot)) << Slot;
         EXPECT_EQ(Before + PatternSlotCount, Detector.GetRequests().size());
-        // The mark and the selection are where the user left them.
-        EXPECT_EQ(C.Marked, Patterns.SelectedPatternSlot);
+        // The selection and the mark are on the last slot stepped through.
+        EXPECT_EQ(PatternSlotCount, Patterns.SelectedPatternSlot);
         EXPECT_EQ(0, Form->pcPatterns->GetActivePageIndex()) << "the Current Patterns stay shown";
         for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
-            EXPECT_EQ(Slot == C.Marked ? TColor(0x0000FF) : TColor(0x404040),
+            EXPECT_EQ(Slot == PatternSlotCount ? TColor(0x0000FF) : TColor(0x404040),
                       Form->PatternSlotGrid(Slot)->GetParent()->GetColor())
                 << Slot;
-        EXPECT_EQ(C.Marked > 0, Form->btnPEdit->GetEnabled());
-        EXPECT_EQ(C.Marked > 0, Form->btnPExport->GetEnabled());
+        EXPECT_TRUE(Form->btnPEdit->GetEnabled());
+        EXPECT_TRUE(Form->btnPExport->GetEnabled());
     }
 }
 

@@ -384,9 +384,9 @@ TEST_F(MainFormPatternsTest, APageSwitchLeavesNoSlotAndNoSlotButton) {
 }
 
 // Download All fills every slot through the page's button, a late reply in
-// its own slot, the next slot asked for once it came; afterwards the slot
-// the user marked is still the selected and marked one.
-TEST_F(MainFormPatternsTest, DownloadAllFillsTheSlotsAndKeepsTheMarkedSlot) {
+// its own slot, the next slot asked for once it came; afterwards the last
+// slot stepped through, My Mode 4, is the selected and marked one.
+TEST_F(MainFormPatternsTest, DownloadAllFillsTheSlotsAndEndsOnTheLastSlot) {
     for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
         Model().SetSlotPattern(PatternSlotSelector(Slot), PackedBytes(StripedPattern(Slot)));
     SetConnected(true);
@@ -411,9 +411,9 @@ TEST_F(MainFormPatternsTest, DownloadAllFillsTheSlotsAndKeepsTheMarkedSlot) {
     // Slot 6 is asked for once slot 5's late reply came.
     for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
         EXPECT_EQ(StripedPattern(Slot), Patterns().Slot(Slot)) << Slot;
-    EXPECT_EQ(2, Patterns().SelectedPatternSlot);
+    EXPECT_EQ(PatternSlotCount, Patterns().SelectedPatternSlot);
     for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
-        EXPECT_EQ(Slot == 2 ? Red : Unmarked, PanelColor(Slot)) << Slot;
+        EXPECT_EQ(Slot == PatternSlotCount ? Red : Unmarked, PanelColor(Slot)) << Slot;
     EXPECT_EQ("111100111", EnabledOf(SlotButtons()));
     // The late slot's grid shows its pattern.
     F()->btnMyPatterns->Click();
@@ -445,8 +445,9 @@ TEST_F(MainFormPatternsTest, UploadAllSendsEverySlot) {
     for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
         EXPECT_EQ(PackedBytes(StripedPattern(Slot + 30)), Model().GetSlotPattern(PatternSlotSelector(Slot)))
             << Slot;
-    EXPECT_EQ(Red, PanelColor(1)) << "the marked slot stays marked";
-    EXPECT_EQ(Unmarked, PanelColor(12));
+    EXPECT_EQ(Unmarked, PanelColor(1)) << "the mark went with the batch";
+    EXPECT_EQ(Red, PanelColor(12));
+    EXPECT_EQ(PatternSlotCount, Patterns().SelectedPatternSlot);
 
     // One slot through Upload: an all-accept SmartFind.
     Patterns().Slot(1) = TPatternGrid();
@@ -454,6 +455,49 @@ TEST_F(MainFormPatternsTest, UploadAllSendsEverySlot) {
     F()->btnPUpload->Click();
     ASSERT_TRUE(Done());
     EXPECT_EQ(PackedBytes(TPatternGrid()), Model().GetSlotPattern(PatternSlotSelector(1)));
+}
+
+// Every batch steps through the slots and ends on My Mode 4: whichever slot
+// was marked before, slot 12 is then the selected one, its panel the marked
+// one, and Upload and Download ask for slot 12 (selector 0x27).
+TEST_F(MainFormPatternsTest, AfterABatchTheSlotButtonsWorkOnTheMarkedLastSlot) {
+    SetConnected(true);
+    F()->cbReadOnly->SetChecked(false);
+    ShowPatternsPage();
+    const struct {
+        const char* Name;
+        Integer Marked;
+    } Cases[] = {{"btnPDownloadAll", 2}, {"btnPUploadAll", 5}, {"btnBDownload", 1}, {"btnBUpload", 9}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Enter(C.Marked);
+        for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
+            Patterns().Slot(Slot) = StripedPattern(Slot);
+        auto* Batch = dynamic_cast<TJvImgBtn*>(F()->FindComponent(C.Name));
+        ASSERT_NE(nullptr, Batch);
+        Batch->Click();
+        ASSERT_TRUE(Done());
+        Settled();
+        EXPECT_EQ(PatternSlotCount, Patterns().SelectedPatternSlot);
+        for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
+            EXPECT_EQ(Slot == PatternSlotCount ? Red : Unmarked, PanelColor(Slot)) << Slot;
+        EXPECT_EQ("111100111", EnabledOf(SlotButtons()));
+
+        Patterns().Slot(PatternSlotCount) = StripedPattern(77);
+        F()->btnPUpload->Click();
+        ASSERT_TRUE(Done());
+        const TDetectorRequest Upload = S->Detector.GetRequests().back();
+        EXPECT_EQ(0x27, Upload.Selector);
+        ASSERT_GE(Upload.Payload.size(), 2u);
+        EXPECT_EQ(0x01, Upload.Payload[1]);
+        EXPECT_EQ(PackedBytes(StripedPattern(77)), Model().GetSlotPattern(0x27));
+
+        F()->btnPDownload->Click();
+        ASSERT_TRUE(Done());
+        const TDetectorRequest Download = S->Detector.GetRequests().back();
+        EXPECT_EQ((TDetectorBytes{0x27, 0x00}), Download.Payload);
+        EXPECT_EQ(0x71, Download.Check);
+    }
 }
 
 // ".ptrn" through the page's buttons: the dialogs ask, the file holds the

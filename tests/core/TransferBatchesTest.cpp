@@ -32,7 +32,7 @@ TEST_F(TransferBatchesTest, DownloadAllFillsTheTwelveSlots) {
     S->Form->btnPDownloadAllClick(nullptr);
     for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
         EXPECT_EQ(StripedPattern(Slot), Patterns().Slot(Slot)) << Slot;
-    EXPECT_EQ(0, Patterns().SelectedPatternSlot) << "the batch leaves the selection alone";
+    EXPECT_EQ(PatternSlotCount, Patterns().SelectedPatternSlot) << "the batch ends on the last slot";
     EXPECT_EQ(crDefault, Screen->GetCursor());
     EXPECT_FALSE(Batches()->IsRunning());
 }
@@ -144,7 +144,7 @@ TEST_F(TransferBatchesTest, UploadAllSendsEverySlot) {
     for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
         EXPECT_EQ(PackedBytes(StripedPattern(Slot + 20)), Model().GetSlotPattern(PatternSlotSelector(Slot)))
             << Slot;
-    EXPECT_EQ(0, Patterns().SelectedPatternSlot) << "the batch leaves the selection alone";
+    EXPECT_EQ(PatternSlotCount, Patterns().SelectedPatternSlot) << "the batch ends on the last slot";
 }
 
 TEST_F(TransferBatchesTest, WholeDetectorDownloadFillsEveryModeAndSlot) {
@@ -171,7 +171,7 @@ TEST_F(TransferBatchesTest, WholeDetectorDownloadFillsEveryModeAndSlot) {
         EXPECT_EQ(StripedPattern(Slot), Patterns().Slot(Slot)) << Slot;
     EXPECT_EQ(9, Live(0)->FieldByName("_contrast")->GetAsInteger());
     EXPECT_EQ(4, Live(0)->FieldByName("_sensitivity_manual_level")->GetAsInteger());
-    EXPECT_EQ(0, Patterns().SelectedPatternSlot) << "the batch leaves the selection alone";
+    EXPECT_EQ(PatternSlotCount, Patterns().SelectedPatternSlot) << "the batch ends on the last slot";
     EXPECT_EQ(crDefault, Screen->GetCursor());
 }
 
@@ -226,7 +226,7 @@ TEST_F(TransferBatchesTest, OneBatchAtATimeAndTheWindowClosesWhenItEnds) {
     EXPECT_TRUE(SecondRefused);
     EXPECT_EQ(0, ClosesInside); // not while the batch still runs
     EXPECT_EQ(1, Closes);
-    EXPECT_EQ(0, Patterns().SelectedPatternSlot) << "the batch leaves the selection alone";
+    EXPECT_EQ(0, Patterns().SelectedPatternSlot) << "the window, not the batch itself, selects the last slot";
 }
 
 TEST_F(TransferBatchesTest, AnErrorInsideABatchRestoresCursorAndSound) {
