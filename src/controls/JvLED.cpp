@@ -109,8 +109,21 @@ void TJvCustomLED::Paint() {
     Canvas->CopyRect(Dst, FImgPict->GetCanvas(), Src);
 }
 
+namespace {
+
+// Minimising the program minimises its main form; the application's own
+// window is asked as well, for whoever minimises that one.
+bool ProgramMinimised() {
+    if (Application == nullptr) return false;
+    if (IsIconic(Application->GetHandle())) return true;
+    TCustomForm* Main = Application->GetMainForm();
+    return Main != nullptr && Main->HandleAllocated() && IsIconic(Main->GetHandle());
+}
+
+} // namespace
+
 void TJvCustomLED::BlinkTimerTick(TObject*) {
-    if (Application != nullptr && IsIconic(Application->GetHandle())) return;
+    if (ProgramMinimised()) return;
     SetStatus(!FStatus);
 }
 

@@ -4,6 +4,9 @@
 #include "platform/rtl/TypInfo.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/win/Windows.h"
+
+#include <functional>
 
 // From the window layer's test control (its header's TMouseButton clashes
 // with the framework's, so the three calls are declared here).
@@ -133,4 +136,79 @@ TEST_F(JvLEDTest, PublishesTheLampsPropertiesWithTheirDefaults) {
     EXPECT_EQ(Led.GetInterval(), 0u);
     EXPECT_EQ(Led.GetColor(), clGray); // off, in its off colour
     Owned->Free();
+}
+
+// With AutoSize the lamp keeps its picture's size whatever bounds it is
+// given, unless an alignment sizes it.
+TEST_F(JvLEDTest, AutoSizeKeepsThePictureSizeUnlessAligned) {
+    struct Case {
+        bool AutoSize;
+        TAlign Align;
+        Integer Width, Height;
+    };
+    const Case Cases[] = {
+        {true, alNone, 17, 17}, {true, alCustom, 17, 17}, {true, alClient, 40, 30},
+        {true, alTop, 40, 30},  {false, alNone, 40, 30},  {false, alCustom, 40, 30},
+    };
+    for (const Case& C : Cases) {
+        auto* Led = new TJvLED(nullptr);
+        Led->SetAlign(C.Align);
+        Led->SetAutoSize(C.AutoSize);
+        Led->SetBounds(3, 4, 40, 30);
+        EXPECT_EQ(C.Width, Led->GetWidth()) << C.AutoSize << " align " << C.Align;
+        EXPECT_EQ(C.Height, Led->GetHeight()) << C.AutoSize << " align " << C.Align;
+        EXPECT_EQ(3, Led->GetLeft());
+        EXPECT_EQ(4, Led->GetTop());
+        Led->Free();
+    }
+}
+
+// A blinking lamp stands still while the program is minimised, however it
+// was minimised, and a missed tick is not made up after the restore.
+TEST_F(JvLEDTest, BlinkingPausesWhileTheProgramIsMinimised) {
+    struct Way {
+        const char* Name;
+        std::function<void(TForm*)> Minimise;
+    };
+    const Way Ways[] = {
+        {"the application's minimise", [](TForm*) { Application->Minimize(); }},
+        {"the main window's own state", [](TForm* Main) { Main->SetWindowState(wsMinimized); }},
+    };
+    for (const Way& W : Ways) {
+        TForm* Main = nullptr;
+        Application->CreateForm(Main);
+        ASSERT_EQ(Application->GetMainForm(), Main) << W.Name;
+        Main->SetBounds(0, 0, 200, 100);
+        auto* Led = new TJvLED(Main);
+        Led->SetParent(Main);
+        Led->SetInterval(250);
+        Led->SetActive(true);
+        Main->Show();
+        PumpMessages();
+        TTimer* Timer = TimerOf(Led);
+        ASSERT_NE(nullptr, Timer);
+        auto Tick = [&] { Timer->GetOnTimer()(Timer); };
+        struct Step {
+            const char* Name;
+            std::function<void()> Do;
+            bool Status;
+        };
+        const Step Steps[] = {
+            {"tick", Tick, false},
+            {"minimise", [&] { W.Minimise(Main); }, false},
+            {"tick while minimised", Tick, false},
+            {"another tick while minimised", Tick, false},
+            {"restore", [&] { Application->Restore(); }, false},
+            {"tick after the restore", Tick, true},
+            {"next tick", Tick, false},
+        };
+        for (const Step& S : Steps) {
+            S.Do();
+            PumpMessages();
+            EXPECT_EQ(S.Status, Led->GetStatus()) << W.Name << ": " << S.Name;
+        }
+        EXPECT_TRUE(Timer->GetEnabled()) << W.Name << ": the timer itself keeps running";
+        Main->Free();
+        PumpMessages();
+    }
 }
