@@ -4,6 +4,7 @@
 #include "platform/rtl/Unicode.h"
 #include "platform/rtl/Utf8Char.h"
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -133,39 +134,60 @@ std::string SystemNameOf(const AnsiString& Text) {
     return Out;
 }
 
-std::u32string ShownChars(const char* Text, std::size_t Length) {
-    std::u32string Out;
-    if (!Text) return Out;
-    Out.reserve(Length);
+std::vector<TCarriedChar> CarriedChars(const char* Text, std::size_t Length) {
+    std::vector<TCarriedChar> Out;
+    if (!Text || !std::memchr(Text, NameEscape, Length)) return Out;
+    std::string Bytes;
+    std::vector<std::size_t> Starts; // where each carried byte starts in the text
     std::size_t I = 0;
     while (I < Length) {
         unsigned char B;
         if (!CarriedByteAt(Text, Length, I, B)) {
-            // A run of code-page characters, up to the next escape.
-            std::size_t End = I + 1;
-            while (End < Length && Text[End] != NameEscape)
-                ++End;
-            for (WideChar W : AnsiToWide(Text + I, End - I))
-                Out += W;
-            I = End;
+            ++I;
             continue;
         }
-        // A run of carried bytes: where each byte starts in the text.
-        std::string Bytes;
-        std::vector<std::size_t> Starts;
+        // A run of carried bytes, decoded as one.
+        Bytes.clear();
+        Starts.clear();
         while (I < Length && CarriedByteAt(Text, Length, I, B)) {
             Bytes += static_cast<char>(B);
-            Starts.push_back(Out.size());
-            Out.append(3, ShownNothing);
+            Starts.push_back(I);
             I += 3;
         }
         const auto* S = reinterpret_cast<const unsigned char*>(Bytes.data());
         for (std::size_t K = 0; K < Bytes.size();) {
             std::size_t Used;
-            Out[Starts[K]] = DecodeNameChar(S, Bytes.size(), K, Used);
+            const char32_t C = DecodeNameChar(S, Bytes.size(), K, Used);
+            Out.push_back(TCarriedChar{Starts[K], Starts[K] + 3 * Used, C});
             K += Used;
         }
     }
+    return Out;
+}
+
+std::u32string ShownChars(const char* Text, std::size_t Length) {
+    std::u32string Out;
+    if (!Text) return Out;
+    Out.reserve(Length);
+    std::size_t I = 0;
+    // The code-page characters up to End, in runs between escapes.
+    auto Plain = [&](std::size_t End) {
+        while (I < End) {
+            std::size_t Stop = I + 1;
+            while (Stop < End && Text[Stop] != NameEscape)
+                ++Stop;
+            for (WideChar W : AnsiToWide(Text + I, Stop - I))
+                Out += W;
+            I = Stop;
+        }
+    };
+    for (const TCarriedChar& C : CarriedChars(Text, Length)) {
+        Plain(C.Start);
+        Out += C.Char;
+        Out.append(C.End - C.Start - 1, ShownNothing);
+        I = C.End;
+    }
+    Plain(Length);
     return Out;
 }
 
@@ -178,4 +200,29 @@ WideString ShownWide(const AnsiString& Text) {
 
 std::string ShownUtf8(const AnsiString& Text) {
     return WideToUtf8(ShownWide(Text));
+}
+
+AnsiString NameTextOfShown(const WideString& Shown) {
+    AnsiString Out;
+    Out.reserve(Shown.size());
+    for (std::size_t I = 0; I < Shown.size(); ++I) {
+        char32_t C = Shown[I];
+        std::size_t Units = 1;
+        if (C >= 0xD800 && C < 0xDC00 && I + 1 < Shown.size() && Shown[I + 1] >= 0xDC00 &&
+            Shown[I + 1] < 0xE000) {
+            C = 0x10000 + ((C - 0xD800) << 10) + (Shown[I + 1] - 0xDC00);
+            Units = 2;
+        }
+        char B;
+        if (C >= 0x20 && C < 0x7F) {
+            Out += static_cast<char>(C);
+        } else if (C >= 0x80 && CodePageByteOf(C, B)) {
+            Out += B;
+        } else {
+            for (unsigned char U : WideToUtf8(Shown.substr(I, Units)))
+                CarryByte(Out, U);
+        }
+        I += Units - 1;
+    }
+    return Out;
 }

@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 constexpr char NameEscape = '\x7F';
 
@@ -41,3 +42,20 @@ std::u32string ShownChars(const char* Text, std::size_t Length);
 // The same, without the empty places, as UTF-16 and as UTF-8.
 WideString ShownWide(const AnsiString& Text);
 std::string ShownUtf8(const AnsiString& Text);
+
+// A character the user reads where code-page text carries bytes: the
+// bytes Text[Start, End) (three for each carried byte) show as Char; a byte
+// that spells no character is one of these on its own, as U+FFFD.
+struct TCarriedChar {
+    std::size_t Start = 0, End = 0;
+    char32_t Char = 0;
+};
+// The carried characters of Text in order; none where Text holds no escape
+// followed by two hexadecimal digits.
+std::vector<TCarriedChar> CarriedChars(const char* Text, std::size_t Length);
+
+// The code-page text of a name the user gives as characters (pasted from
+// another program): a character the code page holds is its byte, as typed;
+// every other character, DEL and the control characters travel as their
+// UTF-8 bytes, carried.
+AnsiString NameTextOfShown(const WideString& Shown);

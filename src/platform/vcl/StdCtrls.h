@@ -11,7 +11,11 @@
 #include "platform/vcl/StdCtrlsMessages.h"
 
 #include <optional>
+#include <utility>
 #include <vector>
+
+class TEditChars;
+struct TCarriedChar;
 
 enum TTextLayout { tlTop, tlCenter, tlBottom };
 K_ENUM_INFO(TTextLayout, tlTop, tlCenter, tlBottom)
@@ -313,6 +317,10 @@ public:
     // holds only characters both pages have.
     bool GetOEMConvert() const { return FOEMConvert; }
     void SetOEMConvert(bool Value);
+    // A box for a file name: pasted characters the code page lacks are
+    // carried as the file system's names carry them (see OSNames.h).
+    bool GetHoldsFileName() const { return FHoldsFileName; }
+    void SetHoldsFileName(bool Value) { FHoldsFileName = Value; }
     bool CanUndo() const { return FCanUndo; }
     void Undo();
     void ClearUndo() { FCanUndo = false; }
@@ -433,6 +441,10 @@ private:
     // Offset of Index from the start of its line, with tabs expanded.
     int LineX(const AnsiString& T, const TEditLine& L, Integer Index);
     int CharWidth(char C, int X);
+    // The width of the character at I, X pixels into its line (a carried
+    // file-name character as it shows); I moves past the character.
+    int StepWidth(const AnsiString& T, const TEditChars& Chars, Integer& I, int X);
+    int CarriedWidth(const AnsiString& T, const TCarriedChar& C);
     int TextLeft() const { return FLeftMargin; }
     int TextTop() const { return FMultiLine ? 0 : 1; }
     int TextWidthAvailable();
@@ -453,6 +465,7 @@ private:
     bool FHideSelection = true;
     bool FAutoSelect = true;
     bool FOEMConvert = false;
+    bool FHoldsFileName = false;
     bool FSelecting = false;
     TBorderStyle FBorderStyle = bsSingle;
     // Undo restores the replaced range: FUndoText stands again in place of
@@ -471,6 +484,7 @@ private:
     std::vector<TEditLine> FLines;
     bool FLayoutValid = false;
     int FCharWidths[256] = {};
+    std::vector<std::pair<char32_t, int>> FCarriedWidths; // measured with FLineHeight
     int FLineHeight = 0;
     TWindowScrollBars FWindowBars;
 };

@@ -3,9 +3,11 @@
 
 #include "platform/os/CodePage.h"
 #include "platform/os/Sound.h"
+#include "platform/rtl/OSNames.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/vcl/Clipbrd.h"
+#include "platform/vcl/StdCtrlsEditChars.h"
 #include "platform/win/Windows.h"
 
 #include <algorithm>
@@ -158,6 +160,13 @@ void TCustomEdit::CopyToClipboard() {
     // A password is never copied out.
     AnsiString S = GetSelText();
     if (S.empty() || FPasswordChar) return;
+    if (!CarriedChars(S.data(), S.size()).empty()) {
+        // Carried file-name characters go out as the characters they are,
+        // not as their escapes; the code-page form follows from them.
+        const WideString W = ShownWide(S);
+        Clipboard()->SetBuffer(CF_UNICODETEXT, W.c_str(), (W.size() + 1) * sizeof(WideChar));
+        return;
+    }
     Clipboard()->SetAsText(S);
 }
 
@@ -169,7 +178,20 @@ void TCustomEdit::CutToClipboard() {
 
 void TCustomEdit::PasteFromClipboard() {
     if (FReadOnly) return;
-    AnsiString S = Clipboard()->GetAsText();
+    AnsiString S;
+    if (FHoldsFileName && Clipboard()->HasFormat(CF_UNICODETEXT)) {
+        // A name holds one line; what the code page lacks is carried.
+        const std::vector<Byte> Bytes = Clipboard()->GetBuffer(CF_UNICODETEXT);
+        WideString W;
+        for (std::size_t I = 0; I + 1 < Bytes.size(); I += 2) {
+            const auto C = static_cast<WideChar>(Bytes[I] | (Bytes[I + 1] << 8));
+            if (C == 0 || C == u'\r' || C == u'\n') break;
+            W.push_back(C);
+        }
+        S = NameTextOfShown(W);
+    } else {
+        S = Clipboard()->GetAsText();
+    }
     if (!FMultiLine) {
         // One line takes the clipboard's first line only.
         std::size_t Break = S.find_first_of("\r\n");
@@ -208,7 +230,8 @@ void TCustomEdit::ReplaceSelection(const AnsiString& S, bool User) {
         Integer Room = FMaxLength - (static_cast<Integer>(T.size()) - (B - A));
         if (Room < 0) Room = 0;
         if (static_cast<Integer>(Insert.size()) > Room) {
-            Insert.resize(static_cast<std::size_t>(Room));
+            // Never half of a carried character.
+            Insert.resize(static_cast<std::size_t>(TEditChars(Insert).StartOf(Room)));
             if (User) MessageBeep(0);
         }
     }

@@ -1,6 +1,7 @@
 // The edit's keys and mouse.
 #include "platform/vcl/StdCtrls.h"
 
+#include "platform/vcl/StdCtrlsEditChars.h"
 #include "platform/win/Windows.h"
 
 #include <algorithm>
@@ -45,6 +46,7 @@ void TCustomEdit::KeyDown(Word& Key, TShiftState Shift) {
     AnsiString T = GetText();
     Integer Len = static_cast<Integer>(T.size());
     Integer Caret = FSelStart + FSelLength;
+    const TEditChars Chars(T);
     bool Ext = Shift.Contains(ssShift), Ctrl = Shift.Contains(ssCtrl);
     const auto& Lines = GetLayout();
     Integer Line = LineFromChar(Caret);
@@ -66,9 +68,7 @@ void TCustomEdit::KeyDown(Word& Key, TShiftState Shift) {
         else if (Ctrl)
             MoveCaret(WordLeft(T, Caret), Ext);
         else
-            // A line break is one step.
-            MoveCaret(Caret >= 2 && T[Caret - 1] == '\n' && T[Caret - 2] == '\r' ? Caret - 2 : Caret - 1,
-                      Ext);
+            MoveCaret(Chars.Before(Caret), Ext);
         break;
     case VK_RIGHT:
         if (!Ext && FSelLength != 0)
@@ -76,8 +76,7 @@ void TCustomEdit::KeyDown(Word& Key, TShiftState Shift) {
         else if (Ctrl)
             MoveCaret(WordRight(T, Caret), Ext);
         else
-            MoveCaret(Caret + 1 < Len && T[Caret] == '\r' && T[Caret + 1] == '\n' ? Caret + 2 : Caret + 1,
-                      Ext);
+            MoveCaret(Chars.After(Caret), Ext);
         break;
     case VK_HOME:
         MoveCaret(Ctrl || !FMultiLine ? 0 : L.Start, Ext);
@@ -112,7 +111,7 @@ void TCustomEdit::KeyDown(Word& Key, TShiftState Shift) {
         if (FSelLength == 0) {
             if (Caret >= Len) break;
             FSelStart = Caret;
-            FSelLength = T[Caret] == '\r' && Caret + 1 < Len && T[Caret + 1] == '\n' ? 2 : 1;
+            FSelLength = Chars.After(Caret) - Caret;
         }
         ReplaceSelection("", true);
         break;
@@ -145,8 +144,8 @@ void TCustomEdit::KeyPress(char& Key) {
     if (Key == '\b') {
         if (GetKeyState(VK_CONTROL) < 0) return;
         if (FSelLength == 0 && FSelStart > 0) {
-            AnsiString T = GetText();
-            Integer Back = FSelStart >= 2 && T[FSelStart - 1] == '\n' && T[FSelStart - 2] == '\r' ? 2 : 1;
+            const AnsiString T = GetText();
+            Integer Back = FSelStart - TEditChars(T).Before(FSelStart);
             FSelStart -= Back;
             FSelLength = Back;
         }

@@ -1,6 +1,7 @@
 // The edit's layout: lines, positions, scrolling, the caret and painting.
 #include "platform/vcl/StdCtrls.h"
 
+#include "platform/vcl/StdCtrlsEditChars.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Windows.h"
 
@@ -29,6 +30,7 @@ int TCustomEdit::LineHeight() {
         TSize Size{};
         GetTextExtentPoint32A(DC, "Wg", 2, &Size);
         FLineHeight = std::max<int>(1, Size.cy);
+        FCarriedWidths.clear();
         for (int C = 0; C < 256; ++C) {
             char Ch = static_cast<char>(C);
             GetTextExtentPoint32A(DC, &Ch, 1, &Size);
@@ -47,6 +49,29 @@ int TCustomEdit::CharWidth(char C, int X) {
         return Stop - X % Stop;
     }
     return FCharWidths[static_cast<unsigned char>(C)];
+}
+
+int TCustomEdit::CarriedWidth(const AnsiString& T, const TCarriedChar& C) {
+    LineHeight();
+    for (const auto& [Char, Width] : FCarriedWidths)
+        if (Char == C.Char) return Width;
+    // As the text layer draws the carried bytes: the one character they spell.
+    HDC DC = GetDC(nullptr);
+    HGDIOBJ Old = SelectObject(DC, FFont->GetHandle());
+    TSize Size{};
+    GetTextExtentPoint32A(DC, T.data() + C.Start, static_cast<int>(C.End - C.Start), &Size);
+    SelectObject(DC, Old);
+    ReleaseDC(nullptr, DC);
+    FCarriedWidths.push_back({C.Char, Size.cx});
+    return Size.cx;
+}
+
+int TCustomEdit::StepWidth(const AnsiString& T, const TEditChars& Chars, Integer& I, int X) {
+    if (const TCarriedChar* C = Chars.CarriedAt(I)) {
+        I = static_cast<Integer>(C->End);
+        return CarriedWidth(T, *C);
+    }
+    return CharWidth(T[I++], X);
 }
 
 int TCustomEdit::AlignOffset(const AnsiString& T, const TEditLine& L) {
@@ -79,15 +104,17 @@ Integer TCustomEdit::LayoutParagraph(const AnsiString& T, Integer P, std::vector
     Integer S = P;
     if (WrapsLines()) {
         const int Width = TextWidthAvailable();
+        const TEditChars Chars(T, P, E);
         while (S < E) {
             int X = 0;
             Integer I = S, LastSpace = -1;
             while (I < E) {
-                int W = CharWidth(T[I], X);
+                Integer Next = I;
+                int W = StepWidth(T, Chars, Next, X);
                 if (X + W > Width && I > S) break;
                 X += W;
                 if (T[I] == ' ' || T[I] == '\t') LastSpace = I + 1;
-                ++I;
+                I = Next;
             }
             if (I >= E) break;
             // Break after the last blank that fits; inside a word
@@ -144,7 +171,8 @@ void TCustomEdit::RelayoutAfterEdit(Integer A, Integer OldLength, Integer NewLen
         // Past the edit, a paragraph that began the same text before it
         // lays out as it did: the old lines follow, moved by the change.
         auto It = std::lower_bound(FLines.begin() + First, FLines.end(), P - Delta, ByStart);
-        if (It != FLines.end() && It->Start == P - Delta && It != FLines.begin() && (It - 1)->BreakLength > 0) {
+        if (It != FLines.end() && It->Start == P - Delta && It != FLines.begin() &&
+            (It - 1)->BreakLength > 0) {
             Resume = static_cast<Integer>(It - FLines.begin());
             break;
         }
@@ -177,9 +205,10 @@ Integer TCustomEdit::VisibleLineCount() {
 
 int TCustomEdit::LineX(const AnsiString& T, const TEditLine& L, Integer Index) {
     int X = 0;
-    Integer End = std::min(Index, L.Start + L.Length);
-    for (Integer I = L.Start; I < End && I < static_cast<Integer>(T.size()); ++I)
-        X += CharWidth(T[I], X);
+    Integer End = std::min({Index, L.Start + L.Length, static_cast<Integer>(T.size())});
+    const TEditChars Chars(T, L.Start, L.Start + L.Length);
+    for (Integer I = L.Start; I < End;)
+        X += StepWidth(T, Chars, I, X);
     return X;
 }
 
@@ -201,14 +230,19 @@ Integer TCustomEdit::CharFromPos(TPoint P) {
     Line = std::clamp(Line, 0, static_cast<Integer>(Lines.size()) - 1);
     const TEditLine& L = Lines[static_cast<std::size_t>(Line)];
     // A wrapped line's end is the next line's start: stop before it.
-    Integer Last = L.Start + L.Length;
-    if (L.BreakLength == 0 && Line + 1 < static_cast<Integer>(Lines.size()) && L.Length > 0) --Last;
+    const TEditChars Chars(T, L.Start, L.Start + L.Length);
+    Integer Last = std::min(L.Start + L.Length, static_cast<Integer>(T.size()));
+    if (L.BreakLength == 0 && Line + 1 < static_cast<Integer>(Lines.size()) && L.Length > 0)
+        Last = Chars.Before(Last);
     int Target = P.x - TextLeft() - AlignOffset(T, L) + FScrollX;
     int X = 0;
-    for (Integer I = L.Start; I < Last; ++I) {
-        int W = CharWidth(T[I], X);
+    // Between characters only: never inside a carried one.
+    for (Integer I = L.Start; I < Last;) {
+        Integer Next = I;
+        int W = StepWidth(T, Chars, Next, X);
         if (Target < X + (W + 1) / 2) return I;
         X += W;
+        I = Next;
     }
     return Last;
 }

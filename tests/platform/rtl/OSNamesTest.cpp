@@ -196,6 +196,89 @@ TEST_P(OSNamesTest, AShownFileNameIsTheSystemsFormWithItsCharactersKept) {
     EXPECT_EQ(ShownFileName("C:\\data\\a.ini"), "/data/a.ini");
 }
 
+// Where each character the user reads lies in the text: a carried
+// character is all the bytes that spell it, a byte that spells none is one
+// on its own, and a DEL that starts no two digits is no carried character.
+TEST_P(OSNamesTest, CarriedCharactersSpanTheBytesThatSpellThem) {
+    struct Case {
+        const char* What;
+        AnsiString Text;
+        std::vector<std::size_t> Spans; // start and end of each, in turn
+        std::u32string Chars;
+    };
+    const std::size_t Nine = 9;
+    const std::vector<Case> Cases = {
+        {"plain text", "u_p.csv", {}, U""},
+        {"one character", "u_p" + CarriedBytes(Snowman), {3, 3 + Nine}, U"\u2603"},
+        {"two in one run", CarriedBytes(Photo) + ".csv", {0, 9, 9, 18}, U"\u5199\u771F"},
+        {"an emoji", "a" + CarriedBytes(Grin), {1, 13}, U"\U0001F600"},
+        {"bytes that spell nothing",
+         CarriedBytes("\xFF\xE2\x98") + "x",
+         {0, 3, 3, 6, 6, 9},
+         U"\uFFFD\uFFFD\uFFFD"},
+        {"a carried backslash", "bs" + CarriedBytes("\\") + "q", {2, 5}, U"\\"},
+        {"lower-case digits",
+         "\x7F"
+         "e2\x7F"
+         "98\x7F"
+         "83",
+         {0, 9},
+         U"\u2603"},
+        {"a lone DEL",
+         "a\x7F"
+         "b",
+         {},
+         U""},
+        {"a DEL with one digit at the end",
+         "a\x7F"
+         "4",
+         {},
+         U""},
+        {"a DEL before a carried byte", "\x7F" + CarriedBytes("\xFF"), {1, 4}, U"\uFFFD"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        std::vector<std::size_t> Spans;
+        std::u32string Chars;
+        for (const TCarriedChar& K : CarriedChars(C.Text.data(), C.Text.size())) {
+            Spans.push_back(K.Start);
+            Spans.push_back(K.End);
+            Chars += K.Char;
+        }
+        EXPECT_EQ(Spans, C.Spans);
+        EXPECT_EQ(Chars, C.Chars);
+    }
+}
+
+// A name given as characters (pasted) takes the code page's bytes where it
+// can, as typed, and carries the rest; it reaches the system as given.
+TEST_P(OSNamesTest, ANameGivenAsCharactersCarriesWhatTheCodePageLacks) {
+    struct Case {
+        const char* What;
+        std::string Given; // UTF-8
+        AnsiString Text;
+    };
+    const std::vector<Case> Cases = {
+        {"plain", "a b.txt", "a b.txt"},
+        {"separators and wildcards as typed", "/x\\y*?:", "/x\\y*?:"},
+        {"CJK", Photo + ".csv", CarriedBytes(Photo) + ".csv"},
+        {"an emoji", Grin, CarriedBytes(Grin)},
+        {"DEL and a control character",
+         "a\x7F"
+         "41\tb",
+         "a" + CarriedBytes("\x7F") + "41" + CarriedBytes("\t") + "b"},
+        {"Latin-1", "caf\xC3\xA9", Cyrillic() ? "caf" + CarriedBytes("\xC3\xA9") : AnsiString("caf\xE9")},
+        {"Cyrillic", Documents, Cyrillic() ? AnsiString("\xC4\xEE\xEA") : CarriedBytes(Documents)},
+        {"a letter given back as another", "\xD0\x81", CarriedBytes("\xD0\x81")},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        const AnsiString Text = NameTextOfShown(Utf8ToWide(C.Given));
+        EXPECT_EQ(Text, C.Text);
+        EXPECT_EQ(ShownUtf8(Text), C.Given);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(CodePages, OSNamesTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& I) {
                              return std::string(I.param ? "Cyrillic" : "Default");
