@@ -4,6 +4,7 @@
 // The framework's headers come before the display's, whose macros would
 // clash with their names.
 #include "platform/rtl/Files.h"
+#include "platform/rtl/OSNames.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
@@ -236,6 +237,83 @@ TEST_F(DialogsX11Test, MessageBoxesSizeToTheirText) {
                   EXPECT_TRUE(Type(F, {XK_Escape}));
               }});
     }
+}
+
+// A message naming a folder whose name holds characters outside the code
+// page, as the damaged-table warning names the program's folder, shows each
+// of them as itself in the program's real faces: the box's label shows what
+// its text draws, and no character of the name is the empty box of a
+// missing glyph there.
+TEST_F(DialogsX11Test, AMessageNamingAFolderShowsItsCharacters) {
+    SetFixedFontMetrics(false);
+    ScopeGuard Fixed([] { SetFixedFontMetrics(true); });
+    const AnsiString Folder = ShownFileName(PathFromOS("/tmp/\xE5\x86\x99\xE7\x9C\x9F/u_p\xE2\x98\x83"));
+    const AnsiString Text =
+        "Keldro's tables in " + Folder + ":\n\nThe table \"prefer.dbf\" is damaged and cannot be read.";
+    const std::u16string Wide = ShownWide(Text);
+    ASSERT_NE(Wide.find(u"/tmp/\u5199\u771F/u_p\u2603:"), std::u16string::npos) << ShownUtf8(Text);
+    Drive([&] { MessageBoxText(Text, "Keldro", MB_OK | MB_ICONWARNING); }, {[&](TCustomForm* F) {
+              auto* L = Part<TLabel>(F, "Message");
+              ASSERT_NE(L, nullptr);
+              const int W = L->GetWidth(), H = L->GetHeight();
+              // The label's text drawn as it draws it, on its background,
+              // as 0xRRGGBB.
+              HDC DC = CreateCompatibleDC(nullptr);
+              HBITMAP Bitmap = CreateCompatibleBitmap(nullptr, W, H);
+              HGDIOBJ OldBitmap = SelectObject(DC, Bitmap);
+              HGDIOBJ OldFont = SelectObject(DC, L->GetFont()->GetHandle());
+              SetBkMode(DC, TRANSPARENT);
+              SetTextColor(DC, ColorToRGB(L->GetFont()->GetColor()));
+              std::vector<std::uint32_t> Shown;
+              int SW = 0, SH = 0;
+              TRect Window;
+              GetWindowRect(F->GetHandle(), &Window);
+              const TPoint At = L->ClientToScreen(TPoint{0, 0});
+              auto ShownAt = [&](int X, int Y) {
+                  const int PX = At.X - Window.Left + X, PY = At.Y - Window.Top + Y;
+                  if (PX < 0 || PY < 0 || PX >= SW || PY >= SH) return 0xFF000000u;
+                  return Shown[static_cast<std::size_t>(PY) * SW + PX] & 0xFFFFFFu;
+              };
+              auto Draw = [&](const std::u16string& S) {
+                  const std::uint32_t Back = ShownAt(0, 0);
+                  HBRUSH Brush = CreateSolidBrush(RGB(Back >> 16, (Back >> 8) & 0xFF, Back & 0xFF));
+                  TRect R{0, 0, W, H};
+                  FillRect(DC, &R, Brush);
+                  DeleteObject(Brush);
+                  DrawTextW(DC, reinterpret_cast<LPCWSTR>(S.data()), static_cast<int>(S.size()), &R,
+                            DT_EXPANDTABS | DT_WORDBREAK | DT_LEFT | DT_NOPREFIX);
+                  std::vector<std::uint32_t> Pixels;
+                  for (int Y = 0; Y < H; ++Y)
+                      for (int X = 0; X < W; ++X) {
+                          const COLORREF C = GetPixel(DC, X, Y);
+                          Pixels.push_back((GetRValue(C) << 16) | (GetGValue(C) << 8) | GetBValue(C));
+                      }
+                  return Pixels;
+              };
+              // The box has painted once the display shows the label's text.
+              std::vector<std::uint32_t> Drawn;
+              auto Painted = [&] {
+                  if (!ReadWindowPixels(F->GetHandle(), Shown, SW, SH)) return false;
+                  Drawn = Draw(Wide);
+                  for (int Y = 0; Y < H; ++Y)
+                      for (int X = 0; X < W; ++X)
+                          if (ShownAt(X, Y) != Drawn[static_cast<std::size_t>(Y) * W + X]) return false;
+                  return true;
+              };
+              EXPECT_TRUE(PumpUntil(Painted)) << "the label shows its text as drawn";
+              for (std::size_t I = 0; I < Wide.size(); ++I) {
+                  if (Wide[I] < 0x100) continue;
+                  std::u16string Boxed = Wide;
+                  Boxed.replace(I, 1, u"\U0010FFFD");
+                  EXPECT_TRUE(Draw(Boxed) != Drawn) << "U+" << std::hex << static_cast<int>(Wide[I])
+                                                    << " shows as the empty box of a missing glyph";
+              }
+              SelectObject(DC, OldFont);
+              SelectObject(DC, OldBitmap);
+              DeleteObject(Bitmap);
+              DeleteDC(DC);
+              EXPECT_TRUE(Type(F, {XK_Escape}));
+          }});
 }
 
 TEST_F(DialogsX11Test, InputQueryReturnsTheTypedText) {
@@ -489,4 +567,54 @@ TEST_F(DialogsX11Test, TheExceptionBoxIsAFormAndTheLoopGoesOn) {
     EXPECT_EQ(Clicks, 1);
     EXPECT_EQ(ModalForm(), nullptr);
     EXPECT_TRUE(Form->GetVisible()) << "the form lives on";
+}
+
+// A name whose characters the code page lacks, in the Save dialog's name
+// box, in a folder named so too: the box and the folder show the characters
+// themselves (a picture of the dialog is left in the test's temporary
+// folder), the caret at the name's end stands where its characters end as
+// drawn, End and one Backspace take the last character whole, and the
+// dialog answers with a name the file system holds.
+TEST_F(DialogsX11Test, TheNameBoxTakesACarriedCharacterWholeAtABackspace) {
+    SetFixedFontMetrics(false);
+    ScopeGuard Fixed([] { SetFixedFontMetrics(true); });
+    const std::string Photo = "\xE5\x86\x99\xE7\x9C\x9F"; // two characters
+    const std::string Shot = "\xE5\x86\x99";              // the first of them
+    const std::string DirOS =
+        PathToOS(IncludeTrailingPathDelimiter(GetTempDir())) + "keldro_names_u_p\xE2\x98\x83";
+    const AnsiString Dir = PathFromOS(DirOS);
+    ASSERT_TRUE(ForceDirectories(Dir));
+    TSaveDialog S(nullptr);
+    S.SetInitialDir(Dir);
+    S.SetFilter("All files|*.*");
+    S.SetFileName(PathFromOS(Photo));
+    bool Ok = false;
+    Drive([&] { Ok = S.Execute(); }, {[&](TCustomForm* F) {
+              auto* Name = Part<TEdit>(F, "FileName");
+              ASSERT_NE(Name, nullptr);
+              ASSERT_EQ(PathToOS(Name->GetText()), Photo);
+              const auto Len = static_cast<WPARAM>(Name->GetText().size());
+              const int Drawn = GET_X_LPARAM(Name->Perform(EM_POSFROMCHAR, Len, 0)) -
+                                GET_X_LPARAM(Name->Perform(EM_POSFROMCHAR, 0, 0));
+              HDC DC = GetDC(nullptr);
+              HGDIOBJ Old = SelectObject(DC, Name->GetFont()->GetHandle());
+              TSize Size{};
+              GetTextExtentPoint32W(DC, reinterpret_cast<LPCWSTR>(u"\u5199\u771F"), 2, &Size);
+              SelectObject(DC, Old);
+              ReleaseDC(nullptr, DC);
+              EXPECT_EQ(Drawn, Size.cx) << "the caret at the end of the name as drawn";
+              F->Update();
+              EXPECT_TRUE(
+                  SaveWindowPng(F->GetHandle(), (testing::TempDir() + "keldro-save-names.png").c_str()));
+              ASSERT_TRUE(Type(F, {XK_End, XK_BackSpace}));
+              EXPECT_EQ(Name->GetText(), PathFromOS(Shot)) << "one character removed whole";
+              EXPECT_EQ(PathToOS(Name->GetText()), Shot);
+              F->Update();
+              EXPECT_TRUE(SaveWindowPng(F->GetHandle(),
+                                        (testing::TempDir() + "keldro-save-names-after.png").c_str()));
+              EXPECT_TRUE(Type(F, {XK_Return}));
+          }});
+    EXPECT_TRUE(Ok);
+    EXPECT_EQ(PathToOS(S.GetFileName()), DirOS + "/" + Shot);
+    RemoveDir(Dir);
 }
