@@ -586,6 +586,7 @@ public:
         int Y = Margin + 30 + 170 + 10;
         TLabel* NameLabel = PlaceLabel(F, "File &name:", Margin, Y + 3, Field - Margin - 4);
         FNameEdit = Place<TEdit>(F, "FileName", Field, Y, W - Field - Margin - ButtonW - ButtonGap, 21);
+        FNameEdit->SetHoldsFileName(true);
         NameLabel->SetFocusControl(FNameEdit);
         const TFileDialogLook& Look = R.Look;
         PlaceButton(F, "OK", !Look.OkCaption.empty() ? Look.OkCaption : AnsiString(Save ? "&Save" : "&Open"),

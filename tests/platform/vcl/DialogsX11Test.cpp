@@ -618,3 +618,53 @@ TEST_F(DialogsX11Test, TheNameBoxTakesACarriedCharacterWholeAtABackspace) {
     EXPECT_EQ(PathToOS(S.GetFileName()), DirOS + "/" + Shot);
     RemoveDir(Dir);
 }
+
+// A name whose characters the code page lacks, in the Save dialog's name
+// box, in a folder named so too: the box and the folder show the characters
+// themselves (a picture of the dialog is left in the test's temporary
+// folder), the caret at the name's end stands where its characters end as
+// drawn, End and one Backspace take the last character whole, and the
+// dialog answers with a name the file system holds.
+TEST_F(DialogsX11Test, TheNameBoxTakesACarriedCharacterWholeAtABackspace) {
+    SetFixedFontMetrics(false);
+    ScopeGuard Fixed([] { SetFixedFontMetrics(true); });
+    const std::string Photo = "\xE5\x86\x99\xE7\x9C\x9F"; // two characters
+    const std::string Shot = "\xE5\x86\x99";              // the first of them
+    const std::string DirOS =
+        PathToOS(IncludeTrailingPathDelimiter(GetTempDir())) + "keldro_names_u_p\xE2\x98\x83";
+    const AnsiString Dir = PathFromOS(DirOS);
+    ASSERT_TRUE(ForceDirectories(Dir));
+    TSaveDialog S(nullptr);
+    S.SetInitialDir(Dir);
+    S.SetFilter("All files|*.*");
+    S.SetFileName(PathFromOS(Photo));
+    bool Ok = false;
+    Drive([&] { Ok = S.Execute(); }, {[&](TCustomForm* F) {
+              auto* Name = Part<TEdit>(F, "FileName");
+              ASSERT_NE(Name, nullptr);
+              ASSERT_EQ(PathToOS(Name->GetText()), Photo);
+              const auto Len = static_cast<WPARAM>(Name->GetText().size());
+              const int Drawn = GET_X_LPARAM(Name->Perform(EM_POSFROMCHAR, Len, 0)) -
+                                GET_X_LPARAM(Name->Perform(EM_POSFROMCHAR, 0, 0));
+              HDC DC = GetDC(nullptr);
+              HGDIOBJ Old = SelectObject(DC, Name->GetFont()->GetHandle());
+              TSize Size{};
+              GetTextExtentPoint32W(DC, reinterpret_cast<LPCWSTR>(u"\u5199\u771F"), 2, &Size);
+              SelectObject(DC, Old);
+              ReleaseDC(nullptr, DC);
+              EXPECT_EQ(Drawn, Size.cx) << "the caret at the end of the name as drawn";
+              F->Update();
+              EXPECT_TRUE(
+                  SaveWindowPng(F->GetHandle(), (testing::TempDir() + "keldro-save-names.png").c_str()));
+              ASSERT_TRUE(Type(F, {XK_End, XK_BackSpace}));
+              EXPECT_EQ(Name->GetText(), PathFromOS(Shot)) << "one character removed whole";
+              EXPECT_EQ(PathToOS(Name->GetText()), Shot);
+              F->Update();
+              EXPECT_TRUE(SaveWindowPng(F->GetHandle(),
+                                        (testing::TempDir() + "keldro-save-names-after.png").c_str()));
+              EXPECT_TRUE(Type(F, {XK_Return}));
+          }});
+    EXPECT_TRUE(Ok);
+    EXPECT_EQ(PathToOS(S.GetFileName()), DirOS + "/" + Shot);
+    RemoveDir(Dir);
+}
