@@ -19,6 +19,7 @@
 #pragma once
 
 #include "core/PatternSlots.h"
+#include "core/TableAsLoaded.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Grids.h"
 // Complete: the pages hand the dialogs to AskFileName as TOpenDialog.
@@ -647,4 +648,6 @@ private:
     // Per mirror (tbBm, T0am, T0bm, tbMm, tbPm): loaded from its table, so
     // the close may write it back.
     std::array<bool, 5> FMirrorLoaded{};
+    // Per mirror, the same order: what the close needs of its table as loaded.
+    std::array<TTableAsLoaded, 5> FLoaded;
 };

@@ -288,6 +288,7 @@ void TfrmMain::LoadMirrors(std::vector<TTableDamage>& Damage) {
             Damage.push_back(Entry);
             if (!Kept) continue;
         }
+        FLoaded[K].Take(D, M, Entry.BadValues == 0 && Entry.OutOfRange == 0 && Entry.ShortMemos == 0);
         FMirrorLoaded[K] = true;
     }
     for (TStoredTable T : MirrorOrder)
@@ -315,9 +316,12 @@ std::vector<AnsiString> TfrmMain::RewriteStoredTables() {
             NotSaved.push_back(AnsiString(StoredFileName(T)) + " (it cannot be written)");
             continue;
         }
+        // A table nobody changed is left as it is: its file may hold
+        // letters the user's code page lacks, or more than the program reads.
+        if (FLoaded[K].Unchanged(FTables->Mirror(T), FTables->Stored(T), StoredLayout(T))) continue;
         try {
             TTableRewrite(FProgramDirectory, StoredFileName(T))
-                .Rewrite(FTables->Mirror(T), StoredLayout(T), FTables->Stored(T));
+                .Rewrite(FTables->Mirror(T), StoredLayout(T), FTables->Stored(T), &FLoaded[K]);
         } catch (const Exception& E) {
             FEventLog->LogEvent(" Table " + AnsiString(StoredFileName(T)) + " not saved: " + E.GetMessage());
             NotSaved.push_back(AnsiString(StoredFileName(T)) + " (" + E.GetMessage() + ")");

@@ -2,6 +2,8 @@
 
 #include "core/ProgramDirectory.h"
 #include "core/ProgramTables.h"
+#include "core/TableAsLoaded.h"
+#include "platform/db/Field.h"
 #include "platform/os/FileReplace.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
@@ -12,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -71,8 +74,36 @@ void TTableRewrite::Commit() const {
     if (!DeleteFile(MarkerPath())) Fail("delete", MarkerPath());
 }
 
-void TTableRewrite::Rewrite(TkbmCustomMemTable* Source, const std::vector<TTableColumn>& Layout,
-                            TDbf* Table) const {
+namespace {
+
+// While Fresh takes Source's records: a text value that still reads as it
+// was loaded goes in as the bytes the file held, past the code page.
+void KeepStoredBytes(TDbf* Fresh, TkbmCustomMemTable* Source, const TTableAsLoaded& Loaded) {
+    auto Passed = std::make_shared<std::vector<TField*>>();
+    Fresh->BeforePost = TDataSetNotifyEvent([Source, &Loaded, Passed](TDataSet* D) {
+        for (Integer I = 0; I < D->GetFieldCount(); ++I) {
+            TField* F = D->GetField(I);
+            if (!IsConvertedText(F)) continue;
+            if (const AnsiString* Bytes = Loaded.StoredBytes(Source, F)) {
+                F->SetTransliterate(false);
+                Passed->push_back(F);
+                F->SetAsString(*Bytes);
+            }
+        }
+    });
+    // A memo converts when the record is written: its field passes the
+    // bytes unconverted until then, and converts again for the next record.
+    Fresh->AfterPost = TDataSetNotifyEvent([Passed](TDataSet*) {
+        for (TField* F : *Passed)
+            F->SetTransliterate(true);
+        Passed->clear();
+    });
+}
+
+} // namespace
+
+void TTableRewrite::Rewrite(TkbmCustomMemTable* Source, const std::vector<TTableColumn>& Layout, TDbf* Table,
+                            const TTableAsLoaded* Loaded) const {
     Recover();
     {
         // The new table is ours alone while it is written.
@@ -88,6 +119,7 @@ void TTableRewrite::Rewrite(TkbmCustomMemTable* Source, const std::vector<TTable
         DefineFields(Fresh.get(), Layout);
         try {
             Fresh->Open();
+            if (Loaded != nullptr) KeepStoredBytes(Fresh.get(), Source, *Loaded);
             Source->SaveToDataSet(Fresh.get(), 0);
             Fresh->Close();
         } catch (...) {

@@ -22,6 +22,7 @@
 
 class TDbf;
 class TkbmCustomMemTable;
+class TTableAsLoaded;
 struct TTableColumn;
 
 class TTableRewrite {
@@ -35,9 +36,12 @@ public:
     // Replaces the table by the records of Source (fields matched by name)
     // in the given layout. Table, when given, is the open data set on the
     // file; it is closed before the files are replaced, and the new table
-    // takes its language driver. Raises an error
-    // naming the file when a step fails; the old table then stays.
-    void Rewrite(TkbmCustomMemTable* Source, const std::vector<TTableColumn>& Layout, TDbf* Table) const;
+    // takes its language driver. Loaded, when given, is what was loaded
+    // from Table into Source: a text value still as it was read is written
+    // as the bytes the file held. Raises an error naming the file when a
+    // step fails; the old table then stays.
+    void Rewrite(TkbmCustomMemTable* Source, const std::vector<TTableColumn>& Layout, TDbf* Table,
+                 const TTableAsLoaded* Loaded = nullptr) const;
 
     AnsiString TablePath() const;
     AnsiString MemoPath() const;

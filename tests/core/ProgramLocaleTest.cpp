@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -184,5 +185,92 @@ TEST(ProgramLocale, TablesThatExistKeepTheirDriver) {
               0)
         << Output;
 }
+
+// Every value of a field, as the bytes the file holds (trailing blanks
+// dropped), in hex, one record after the other.
+const char* const AllValues = R"PY(
+import sys
+import dbfread
+path, field = sys.argv[1], sys.argv[2]
+print(' '.join(r[field].rstrip(b' ').hex() for r in dbfread.DBF(path, raw=True)), end='')
+)PY";
+
+// A name whose letters the table's code page holds and the user's does not:
+// the user sees "?" for them, and the close must not store that "?".
+struct TForeignNameCase {
+    const char* Name;
+    const char* MadeUnder; // LANG of the run that makes the table; "" the fixed locale
+    const char* Typed;     // typed then, in that run's code page
+    const char* OpenedUnder;
+    const char* Added;    // typed into a second record in the second run; "" none
+    const char* Expected; // the USERNAME values afterwards, as AllValues prints them
+};
+
+// The file behind each of the program's tables: a rewrite replaces it.
+std::vector<ino_t> FileIds(const TCoreTempDir& Dir) {
+    std::vector<ino_t> Ids;
+    for (const char* File : ProgramTableFiles) {
+        struct stat St {};
+        Ids.push_back(::stat((Dir.OS() + "/" + File).c_str(), &St) == 0 ? St.st_ino : 0);
+    }
+    return Ids;
+}
+
+class ForeignNameTest : public ::testing::TestWithParam<TForeignNameCase> {};
+
+void RunUnder(const char* Lang, const TCoreTempDir& Dir, const std::function<void(TfrmMain*)>& Then) {
+    if (*Lang == 0) return RunProgramIn(Dir, Then);
+    TLocaleEnvironmentScope Scope({{"LANG", Lang}});
+    RunProgramIn(Dir, Then);
+}
+
+TEST_P(ForeignNameTest, IsKeptByteForByteUnlessTheUserTypesIt) {
+    const TForeignNameCase C = GetParam();
+    TCoreTempDir Dir;
+    RunUnder(C.MadeUnder, Dir, [&](TfrmMain* Form) {
+        Form->btnBSaveAsNew->Click();
+        Pump();
+        TypeUserName(Form, C.Typed);
+    });
+    const std::vector<ino_t> Before = FileIds(Dir);
+    RunUnder(C.OpenedUnder, Dir, [&](TfrmMain* Form) {
+        if (*C.Added == 0) return;
+        Form->btnBSaveAsNew->Click();
+        Pump();
+        TDataSet* B = Form->GetTables()->tbBm;
+        ASSERT_EQ(B->GetRecordCount(), 2);
+        B->Edit();
+        B->FieldByName("USERNAME")->SetAsString("");
+        B->Post();
+        TypeUserName(Form, C.Added);
+    });
+    std::string Output;
+    EXPECT_EQ(RunSystemPython(AllValues, {Dir.OS() + "/backup.dbf", "USERNAME"}, Output), 0) << Output;
+    EXPECT_EQ(Output, C.Expected);
+    // Tables nobody changed were not written again: the same files.
+    const std::vector<ino_t> After = FileIds(Dir);
+    for (std::size_t I = 0; I < After.size(); ++I) {
+        const bool Changed = *C.Added != 0 && std::string(ProgramTableFiles[I]) == "backup.dbf";
+        EXPECT_EQ(After[I] != Before[I], Changed) << ProgramTableFiles[I];
+    }
+}
+
+// "Zoë Müller": 5a6f eb 204d fc 6c6c6572 in 1252, 5a6f 89 204d 81 6c6c6572
+// in 850; "Иван": c8e2e0ed in 1251. A letter typed that the table's code
+// page lacks is stored as its near letter ("ë" as "e", 65) or, without one,
+// as "?" (3f).
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ForeignNameTest,
+    ::testing::Values(TForeignNameCase{"table_1252_untouched_under_1251", "de_DE.UTF-8", "Zo\xEB M\xFCller",
+                                       "ru_RU.UTF-8", "", "5a6feb204dfc6c6c6572"},
+                      TForeignNameCase{"table_1252_changed_under_1251", "de_DE.UTF-8", "Zo\xEB M\xFCller",
+                                       "ru_RU.UTF-8", Ivan, "5a6feb204dfc6c6c6572 3f3f3f3f"},
+                      TForeignNameCase{"table_850_untouched_under_1251", "", "Zo\xEB M\xFCller",
+                                       "ru_RU.UTF-8", "", "5a6f89204d816c6c6572"},
+                      TForeignNameCase{"table_1251_untouched_under_1252", "ru_RU.UTF-8", Ivan, "de_DE.UTF-8",
+                                       "", "c8e2e0ed"},
+                      TForeignNameCase{"table_1251_changed_under_1252", "ru_RU.UTF-8", Ivan, "de_DE.UTF-8",
+                                       "Zo\xEB", "c8e2e0ed 5a6f65"}),
+    [](const ::testing::TestParamInfo<TForeignNameCase>& I) { return std::string(I.param.Name); });
 
 } // namespace

@@ -1,0 +1,90 @@
+#include "core/TableAsLoaded.h"
+
+#include "core/ProgramTables.h"
+#include "platform/db/Field.h"
+#include "platform/rtl/ScopeGuard.h"
+#include "platform/rtl/StrUtils.h"
+#include "storage/dbf/Dbf.h"
+#include "storage/memtable/MemTable.h"
+
+bool IsConvertedText(TField* Field) {
+    const TFieldType T = Field->GetDataType();
+    return (T == ftString || T == ftFixedChar || T == ftMemo) && Field->GetTransliterate();
+}
+
+namespace {
+
+// Field's value as the file holds it, without the crossing into the user's
+// code page.
+AnsiString StoredValue(TField* Field) {
+    Field->SetTransliterate(false);
+    ScopeGuard Back([Field] { Field->SetTransliterate(true); });
+    return Field->GetAsString();
+}
+
+// A value as the comparison sees it: an empty memo reads as a present one
+// from the file and as none from the mirror, and both write alike.
+AnsiString ValueOf(TField* Field) {
+    return Field->IsNull() ? AnsiString() : Field->GetAsString();
+}
+
+} // namespace
+
+void TTableAsLoaded::Take(TDbf* Table, TkbmCustomMemTable* Mirror, bool Whole) {
+    FRecords.clear();
+    FWhole = Whole;
+    std::vector<TField*> Texts;
+    for (Integer I = 0; I < Table->GetFieldCount(); ++I)
+        if (TField* F = Table->GetField(I);
+            IsConvertedText(F) && Mirror->FindField(F->GetFieldName()) != nullptr)
+            Texts.push_back(F);
+    if (Texts.empty()) return;
+    Table->First();
+    for (Mirror->First(); !Mirror->Eof() && !Table->Eof(); Mirror->Next(), Table->Next()) {
+        for (TField* S : Texts) {
+            TField* D = Mirror->FindField(S->GetFieldName());
+            if (S->IsNull() || D->IsNull()) continue;
+            TText Text{D->GetAsString(), StoredValue(S)};
+            // Text that reads as its bytes (plain letters, or a table in the
+            // user's own code page) encodes back to them.
+            if (Text.Read == Text.Stored) continue;
+            FRecords[Mirror->GetBookmark()][UpperCase(S->GetFieldName())] = std::move(Text);
+        }
+    }
+    // Both hold the same records in the same order once the load is done;
+    // anything else keeps no bytes, and text is then encoded as it reads.
+    if (!Mirror->Eof() || !Table->Eof()) FRecords.clear();
+    Mirror->First();
+    Table->First();
+}
+
+bool TTableAsLoaded::Unchanged(TkbmCustomMemTable* Mirror, TDbf* Table,
+                               const std::vector<TTableColumn>& Layout) const {
+    if (!FWhole || !Table->GetActive() || !Mirror->GetActive()) return false;
+    if (Mirror->GetState() != dsBrowse || Table->GetState() != dsBrowse) return false;
+    std::vector<std::pair<TField*, TField*>> Pairs;
+    for (const TTableColumn& C : Layout) {
+        TField* S = Table->FindField(C.Name);
+        TField* D = Mirror->FindField(C.Name);
+        if (S == nullptr || D == nullptr) return false;
+        Pairs.emplace_back(S, D);
+    }
+    Table->First();
+    for (Mirror->First(); !Mirror->Eof(); Mirror->Next(), Table->Next()) {
+        if (Table->Eof()) return false;
+        for (const auto& [S, D] : Pairs)
+            if (ValueOf(S) != ValueOf(D)) return false;
+    }
+    return Table->Eof();
+}
+
+const AnsiString* TTableAsLoaded::StoredBytes(TkbmCustomMemTable* Mirror, TField* Field) const {
+    if (FRecords.empty()) return nullptr;
+    const auto Record = FRecords.find(Mirror->GetBookmark());
+    if (Record == FRecords.end()) return nullptr;
+    const auto Text = Record->second.find(UpperCase(Field->GetFieldName()));
+    if (Text == Record->second.end()) return nullptr;
+    TField* Now = Mirror->FindField(Field->GetFieldName());
+    if (Now == nullptr || Now->IsNull() || Now->GetAsString() != Text->second.Read) return nullptr;
+    return &Text->second.Stored;
+}
