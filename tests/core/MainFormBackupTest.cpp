@@ -31,6 +31,7 @@
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Jpeg.h"
 #include "platform/vcl/Menus.h"
+#include "platform/win/Input.h"
 #include "storage/dbf/Dbf.h"
 #include "storage/memtable/MemTable.h"
 #include "ui/editors/cxCheckBox.h"
@@ -620,6 +621,76 @@ TEST_F(MainFormBackupTest, TheDownloadButtonFillsEveryModeAndSlotAndShowsEachMod
     EXPECT_EQ("My Mode 3", ComboText(F()->cbModeUpload)) << "the other direction's selector stays";
     EXPECT_EQ(PatternSlotCount, Patterns().SelectedPatternSlot) << "the batch ends on the last slot";
     EXPECT_EQ(crDefault, Screen->GetCursor());
+}
+
+// The backup list's Date cell takes a date as it is typed, key by key: a
+// real one is stored in the backup; one that is none (month 31, day 32,
+// February 30, unfinished) is refused with the date editor's own words,
+// the text staying to be mended and the backup keeping its date.
+TEST_F(MainFormBackupTest, TheDateCellStoresADateAsTypedOrSaysItIsNone) {
+    ShowBackupPage();
+    F()->btnBSaveAsNew->Click();
+    Pump();
+    ASSERT_EQ(1, Bm()->GetRecordCount());
+    std::vector<AnsiString> Told;
+    const TDialogResponder Previous = SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+        if (R.Kind != dkMessageBox) return false;
+        Told.push_back(R.Text);
+        A = TDialogAnswer(IDOK);
+        return true;
+    });
+    const auto Key = [this](WORD VirtKey) {
+        InjectKey(VirtKey, true);
+        InjectKey(VirtKey, false);
+        Pump();
+    };
+    TcxGridTableController* C = F()->viewBackup->GetController();
+    F()->BackupCopies->GetGrid()->SetFocus();
+    Pump();
+    const struct {
+        const char* Typed;
+        bool Taken;
+        TDateTime Stored;
+    } Cases[] = {{"31/31/2026", false, 0},
+                 {"13/1/2026", false, 0},
+                 {"1/32/2026", false, 0},
+                 {"2/30/2026", false, 0},
+                 {"2/3/", false, 0},
+                 {"2/29/2024", true, EncodeDate(2024, 2, 29)},
+                 {"12/31/2026", true, EncodeDate(2026, 12, 31)}};
+    for (const auto& K : Cases) {
+        SCOPED_TRACE(K.Typed);
+        Told.clear();
+        const TDateTime Before = Bm()->FieldByName("DATE")->GetAsDateTime();
+        C->SetFocusedItem(F()->viewBackup->GetColumn(0));
+        Key(VK_RETURN);
+        ASSERT_TRUE(C->IsEditing() && C->GetEditingController()->GetEdit() != nullptr);
+        for (const char Ch : std::string(K.Typed)) {
+            const WORD Virt = Ch == '/' ? VK_DIVIDE : static_cast<WORD>(Ch);
+            InjectKeyWithText(Virt, WideString(1, static_cast<char16_t>(Ch)));
+            InjectKey(Virt, false);
+        }
+        Pump();
+        AnsiString Shown;
+        C->GetEditingController()->GetEdit()->GetDisplayText(Shown);
+        EXPECT_EQ(AnsiString(K.Typed), Shown) << "the mask moved no digit";
+        Key(VK_RETURN);
+        if (!K.Taken) {
+            ASSERT_EQ(1u, Told.size()) << "the user is told";
+            EXPECT_EQ("Invalid Date.", Told[0]);
+            EXPECT_TRUE(C->IsEditing()) << "the text stays to be mended";
+            Key(VK_ESCAPE);
+            Key(VK_ESCAPE);
+            Bm()->CheckBrowseMode();
+            EXPECT_EQ(Before, Bm()->FieldByName("DATE")->GetAsDateTime()) << "the backup keeps its date";
+        } else {
+            EXPECT_TRUE(Told.empty());
+            EXPECT_FALSE(C->IsEditing());
+            Bm()->CheckBrowseMode();
+            EXPECT_EQ(K.Stored, Bm()->FieldByName("DATE")->GetAsDateTime());
+        }
+    }
+    SetDialogResponder(Previous);
 }
 
 TEST_F(MainFormBackupTest, TheUploadButtonShowsEachModeInTheUploadSelector) {

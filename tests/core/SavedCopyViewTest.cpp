@@ -21,6 +21,7 @@
 #include "platform/win/Input.h"
 #include "storage/memtable/MemTable.h"
 #include "ui/data/cxDataControllerInfo.h"
+#include "ui/editframework/cxDateUtils.h"
 #include "ui/editors/cxBlobEdit.h"
 #include "ui/foundation/cxCanvas.h"
 #include "ui/grid/cxGrid.h"
@@ -420,34 +421,51 @@ TEST_F(SavedCopyViewTest, ACellTakesOnlyWhatItsFieldCanHold) {
         }
         EXPECT_TRUE(Told.empty());
 
-        // The date's mask takes "31/31/2026" key by key as the date it
-        // shows, and Enter stores what is shown.
-        ASSERT_TRUE(Edit(0));
-        Type("31/31/2026");
-        AnsiString Shown;
-        C->GetEditingController()->GetEdit()->GetDisplayText(Shown);
-        Key(VK_RETURN);
-        EXPECT_FALSE(C->IsEditing());
-        K.Data->CheckBrowseMode();
-        EXPECT_EQ(Shown, K.Data->FieldByName("DATE")->GetAsString());
-        EXPECT_EQ(EncodeDate(3120, 3, 1), K.Data->FieldByName("DATE")->GetAsDateTime());
-        EXPECT_TRUE(Told.empty());
-
-        // A date left unfinished is not one: the user is told, and the text
-        // stays in the editor to be mended; Esc gives the copy its date back.
-        const TDateTime Before = K.Data->FieldByName("DATE")->GetAsDateTime();
-        ASSERT_TRUE(Edit(0));
-        Type("2/3/");
-        Key(VK_RETURN);
-        ASSERT_EQ(1u, Told.size()) << "the user is told";
-        EXPECT_EQ("Invalid Date.", Told[0]) << "the date editor's own words";
-        ASSERT_TRUE(C->IsEditing()) << "the text stays to be mended";
-        C->GetEditingController()->GetEdit()->GetDisplayText(Shown);
-        EXPECT_EQ(AnsiString("2/3/"), Shown.substr(0, 4));
-        Key(VK_ESCAPE);
-        Key(VK_ESCAPE);
-        K.Data->CheckBrowseMode();
-        EXPECT_EQ(Before, K.Data->FieldByName("DATE")->GetAsDateTime());
+        // A date is taken as typed, key by key: a real one is stored; one
+        // that is none, unfinished or not (month 31, day 32, February 30),
+        // is refused with the date editor's own words, the text staying to
+        // be mended, and Esc gives the copy its date back.
+        const TDateTime Refused = NullDate;
+        const struct {
+            const char* Typed;
+            TDateTime Stored;
+        } Dates[] = {{"31/31/2026", Refused},
+                     {"2/3/", Refused},
+                     {"13/1/2026", Refused},
+                     {"1/32/2026", Refused},
+                     {"2/30/2026", Refused},
+                     {"2/29/2026", Refused},
+                     {"12/31/2026", EncodeDate(2026, 12, 31)},
+                     {"2/29/2024", EncodeDate(2024, 2, 29)},
+                     {"3/1/2026", EncodeDate(2026, 3, 1)}};
+        for (const auto& D : Dates) {
+            SCOPED_TRACE(D.Typed);
+            Told.clear();
+            K.Data->CheckBrowseMode();
+            const TDateTime Before = K.Data->FieldByName("DATE")->GetAsDateTime();
+            ASSERT_TRUE(Edit(0));
+            Type(D.Typed);
+            AnsiString Shown;
+            C->GetEditingController()->GetEdit()->GetDisplayText(Shown);
+            EXPECT_EQ(AnsiString(D.Typed), Shown) << "the mask moved no digit";
+            Key(VK_RETURN);
+            if (D.Stored == Refused) {
+                ASSERT_EQ(1u, Told.size()) << "the user is told";
+                EXPECT_EQ("Invalid Date.", Told[0]) << "the date editor's own words";
+                ASSERT_TRUE(C->IsEditing()) << "the text stays to be mended";
+                C->GetEditingController()->GetEdit()->GetDisplayText(Shown);
+                EXPECT_EQ(AnsiString(D.Typed), Shown);
+                Key(VK_ESCAPE);
+                Key(VK_ESCAPE);
+                K.Data->CheckBrowseMode();
+                EXPECT_EQ(Before, K.Data->FieldByName("DATE")->GetAsDateTime());
+            } else {
+                EXPECT_TRUE(Told.empty());
+                EXPECT_FALSE(C->IsEditing());
+                K.Data->CheckBrowseMode();
+                EXPECT_EQ(D.Stored, K.Data->FieldByName("DATE")->GetAsDateTime());
+            }
+        }
     }
     SetDialogResponder(Previous);
 }

@@ -268,20 +268,27 @@ void TcxFormatController::BuildRegExprDateMask(bool WithSmartWords, AnsiString& 
     if (Contains(Edit, "g")) return;
     const bool LongYear = Contains(Edit, "yyyy");
     const AnsiString Separator = cxRegExprQuote(AnsiString(1, DateSeparator));
+    // Day and month take any one or two digits. A part that took only the
+    // numbers that can be a day or a month would end itself after a digit
+    // that cannot be followed (a month's "3"), and the extended mask mode
+    // would then carry the next typed digit past the separator it inserts:
+    // "31/31/2026" would become 3/1/3120. Taken as typed, a date that is
+    // none is refused when the text is validated.
+    const AnsiString DayOrMonth = "(\\d\\d?)";
     AnsiString Format = Edit;
     while (!Format.empty()) {
         const char C = PopDateFormatLetter(Format);
         if (!IsDateFormatLetter(C)) break;
         if (!Mask.empty()) Mask += Separator;
         switch (C) {
-        case 'd': Mask += "([012]?[1-9]|[123]0|31)"; break;
+        case 'd': Mask += DayOrMonth; break;
         case 'e':
             if (LongYear) Mask += "\\d\\d\\d\\d";
             else if (Contains(ShortDateFormat, "ee")) Mask += "\\d\\d";
             else Mask += "([1-9]?\\d)";
             break;
         case 'm': {
-            Mask += "((0?[1-9]|1[012])|(";
+            Mask += "(" + DayOrMonth + "|(";
             const bool Long = Contains(Edit, "mmmm");
             for (Integer I = 0; I < 12; ++I) {
                 if (I > 0) Mask += "|";

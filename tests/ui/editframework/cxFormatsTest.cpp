@@ -106,9 +106,11 @@ TEST_F(cxFormatsTest, RegularExpressionDateMask) {
     TcxFormatController C;
     AnsiString M;
     C.BuildRegExprDateMask(false, M);
+    // Day and month take any one or two digits: a typed "31" stays one
+    // part, and validation says whether the text is a date.
     const AnsiString Month =
-        "((0?[1-9]|1[012])|('Jan'|'Feb'|'Mar'|'Apr'|'May'|'Jun'|'Jul'|'Aug'|'Sep'|'Oct'|'Nov'|'Dec'))";
-    const AnsiString Day = "([012]?[1-9]|[123]0|31)";
+        "((\\d\\d?)|('Jan'|'Feb'|'Mar'|'Apr'|'May'|'Jun'|'Jul'|'Aug'|'Sep'|'Oct'|'Nov'|'Dec'))";
+    const AnsiString Day = "(\\d\\d?)";
     EXPECT_EQ(M, Month + "'/'" + Day + "'/'\\d\\d\\d\\d");
     C.BuildRegExprDateMask(true, M);
     EXPECT_EQ(M, "(" + Month + "'/'" + Day + "'/'\\d\\d\\d\\d)|(('today'|'yesterday'|'tomorrow'|'Sunday'|"
@@ -119,7 +121,7 @@ TEST_F(cxFormatsTest, RegularExpressionDateMask) {
     ShortDateFormat = "yy.MMMM.d";
     DateSeparator = '.';
     C.BuildRegExprDateMask(false, M);
-    EXPECT_EQ(M, "\\d\\d'.'((0?[1-9]|1[012])|('January'|'February'|'March'|'April'|'May'|'June'|'July'|"
+    EXPECT_EQ(M, "\\d\\d'.'((\\d\\d?)|('January'|'February'|'March'|'April'|'May'|'June'|'July'|"
                  "'August'|'September'|'October'|'November'|'December'))'.'" +
                      Day);
 

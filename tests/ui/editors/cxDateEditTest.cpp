@@ -6,6 +6,8 @@
 #include "platform/db/DB.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/win/Windows.h"
 #include "ui/data/cxValueType.h"
@@ -425,6 +427,70 @@ TEST_F(DateEditTest, TypedDatesOutsideTheBoundsAreRefused) {
             EXPECT_NE(Edit->GetDate(), EncodeDate(2024, 3, 3));
         else
             EXPECT_EQ(Edit->GetDate(), EncodeDate(2024, 3, 3)) << "the old value stays";
+    }
+}
+
+// Typed through the date mask key by key, in either order of day and
+// month: the text is what was typed, each part keeping its own digits, and
+// a text shaped like a date that is none (month 31, day 32, February 30)
+// is refused with the editor's message, the old date staying.
+TEST_F(DateEditTest, TypedDatesAreTakenOrRefusedAsTyped) {
+    ASSERT_EQ(Props()->GetInputKind(), ikRegExpr);
+    const TFormatSettings Saved = FormatSettings;
+    ScopeGuard Restore([&] {
+        FormatSettings = Saved;
+        NotifyFormatSettingsChanged();
+    });
+    const TDateTime Refused = NullDate, Old = EncodeDate(2024, 3, 3);
+    const struct {
+        const char* Order;
+        const char* Typed;
+        TDateTime Stored;
+    } Cases[] = {{"M/d/yyyy", "31/31/2026", Refused},
+                 {"M/d/yyyy", "13/1/2026", Refused},
+                 {"M/d/yyyy", "1/32/2026", Refused},
+                 {"M/d/yyyy", "2/30/2026", Refused},
+                 {"M/d/yyyy", "2/29/2026", Refused},
+                 {"M/d/yyyy", "0/5/2026", Refused},
+                 {"M/d/yyyy", "4/0/2026", Refused},
+                 {"M/d/yyyy", "2/3/", Refused},
+                 {"M/d/yyyy", "2/29/2024", EncodeDate(2024, 2, 29)},
+                 {"M/d/yyyy", "12/31/2026", EncodeDate(2026, 12, 31)},
+                 {"M/d/yyyy", "3/1/2026", EncodeDate(2026, 3, 1)},
+                 {"M/d/yyyy", "03/09/2026", EncodeDate(2026, 3, 9)},
+                 {"d/M/yyyy", "31/31/2026", Refused},
+                 {"d/M/yyyy", "1/13/2026", Refused},
+                 {"d/M/yyyy", "30/2/2026", Refused},
+                 {"d/M/yyyy", "32/1/2026", Refused},
+                 {"d/M/yyyy", "31/12/2026", EncodeDate(2026, 12, 31)},
+                 {"d/M/yyyy", "3/1/2026", EncodeDate(2026, 1, 3)}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(testing::Message() << C.Order << " " << C.Typed);
+        if (ShortDateFormat != C.Order) {
+            ShortDateFormat = C.Order;
+            NotifyFormatSettingsChanged();
+        }
+        Edit->SetEditValue(Variant::MakeDate(Old));
+        Focus();
+        Edit->SelectAll();
+        Key(VK_DELETE);
+        Type(C.Typed);
+        EXPECT_EQ(Text(), C.Typed) << "the mask moved no digit";
+        LastError.clear();
+        bool Valid = false;
+        try {
+            Valid = Edit->ValidateEdit(true);
+        } catch (const Exception& E) {
+            LastError = E.GetMessage();
+        }
+        if (C.Stored == Refused) {
+            EXPECT_FALSE(Valid);
+            EXPECT_EQ(LastError, "Invalid Date");
+            EXPECT_EQ(Edit->GetDate(), Old);
+        } else {
+            EXPECT_TRUE(Valid) << LastError;
+            EXPECT_EQ(Edit->GetDate(), C.Stored);
+        }
     }
 }
 
