@@ -243,3 +243,30 @@ TEST_F(TEditCharsFixture, AFileNameBoxTakesPastedCharactersCarried) {
     Edit->Perform(WM_PASTE, 0, 0);
     EXPECT_EQ(Edit->GetText(), "ab" + Carried(Shot));
 }
+
+// A memo that wraps a long name breaks its lines between characters, never
+// inside a carried one, and as many characters fit a line as show there.
+TEST_F(TEditCharsFixture, AWrappedMemoBreaksBetweenCarriedCharacters) {
+    auto* Memo = new TMemo(Form);
+    Memo->SetBounds(10, 40, 60, 100);
+    Memo->SetParent(Form);
+    Memo->SetWordWrap(true);
+    Memo->SetScrollBars(ssNone);
+    AnsiString Text;
+    for (int I = 0; I < 6; ++I)
+        Text += Carried(Photo); // twelve characters of nine bytes each, no blank
+    Memo->SetText(Text);
+    const auto Lines = static_cast<Integer>(Memo->Perform(EM_GETLINECOUNT, 0, 0));
+    ASSERT_GE(Lines, 2);
+    const int Char =
+        GET_X_LPARAM(Memo->Perform(EM_POSFROMCHAR, 9, 0)) - GET_X_LPARAM(Memo->Perform(EM_POSFROMCHAR, 0, 0));
+    ASSERT_GT(Char, 0);
+    const auto PerLine = static_cast<Integer>(Memo->Perform(EM_LINEINDEX, 1, 0)) / 9;
+    EXPECT_EQ(Lines, (12 + PerLine - 1) / PerLine);
+    for (Integer L = 0; L < Lines; ++L) {
+        SCOPED_TRACE(L);
+        EXPECT_EQ(Memo->Perform(EM_LINEINDEX, static_cast<WPARAM>(L), 0) % 9, 0);
+    }
+    EXPECT_LE(PerLine * Char, Memo->GetClientWidth());
+    EXPECT_GT((PerLine + 1) * Char, Memo->GetClientWidth() - 2);
+}
