@@ -131,11 +131,23 @@ void ShutDownUnitVersionRegistry() {
     S.Mutex = nullptr;
 }
 
+namespace {
+
+// The network-management unit's start and end hooks: it has nothing to set
+// up or tear down around its registration.
+void SnmpStart() {}
+void SnmpEnd() {}
+
+} // namespace
+
 void InitializeSupportUnits(HINSTANCE Instance) {
     for (const TSupportUnit& Unit : SupportUnits) {
         // The base unit reads the ANSI replacement character before it registers.
         if (std::strcmp(Unit.Name, "JclBase") == 0) AnsiReplacementCharacter();
+        const bool Snmp = std::strcmp(Unit.Name, "Snmp") == 0;
+        if (Snmp) SnmpStart();
         AddUnitVersionRecord(Instance, Unit.Info);
+        if (Snmp) SnmpEnd();
     }
 }
 

@@ -3,12 +3,14 @@
 #include "corelib/JclErrors.h"
 #include "corelib/JclSharedMemory.h"
 #include "platform/os/Kernel.h"
+#include "platform/os/NamedMutex.h"
 #include "platform/rtl/Resources.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -159,4 +161,100 @@ TEST(JclUnitVersioning, ProcessRegistryLifeCycle) {
     EXPECT_NO_THROW(AddUnitVersionRecord(HInstance, &InfoA));
     EXPECT_NO_THROW(DropModuleUnitVersions(HInstance));
     EXPECT_EQ(nullptr, AcquireUnitVersionRegistry());
+}
+
+namespace {
+
+std::string RegistryPid() {
+    return std::to_string(GetCurrentProcessId());
+}
+
+// True when another thread can take the registry's mutex at once: nobody
+// holds it.
+bool MutexIsFree() {
+    DWORD Got = WAIT_FAILED;
+    std::thread([&] {
+        TInterProcessMutex M("MutexNPA_UnitVersioning_" + RegistryPid(), false);
+        Got = M.Wait(0);
+        if (Got == WAIT_OBJECT_0) M.Release();
+    }).join();
+    return Got == WAIT_OBJECT_0;
+}
+
+void WriteRegistryAddress(void* Block, TUnitVersioning* R) {
+    std::memcpy(Block, &R, sizeof R);
+}
+
+// A registry made by another module of the process; tells when freed.
+class TForeignRegistry : public TUnitVersioning {
+    K_CLASS(TForeignRegistry, TUnitVersioning)
+public:
+    explicit TForeignRegistry(bool* Freed) : FFreed(Freed) {}
+    ~TForeignRegistry() override { *FFreed = true; }
+
+private:
+    bool* FFreed;
+};
+
+// Each scenario answers 0, or the number of the step that went wrong.
+struct TRegistryScenario {
+    const char* Name;
+    int (*Run)();
+};
+
+const TRegistryScenario RegistryScenarios[] = {
+    {"the named mutex exists and is released after each acquire",
+     [] {
+         if (!AcquireUnitVersionRegistry()) return 1;
+         TInterProcessMutex Same("MutexNPA_UnitVersioning_" + RegistryPid(), false);
+         if (!Same.Existed()) return 2;
+         if (!MutexIsFree()) return 3;
+         // Known registry, open block: the re-read releases it too.
+         if (!AcquireUnitVersionRegistry()) return 4;
+         if (!MutexIsFree()) return 5;
+         ShutDownUnitVersionRegistry();
+         return 0;
+     }},
+    {"a known registry is re-read from the block",
+     [] {
+         TUnitVersioning* Own = AcquireUnitVersionRegistry();
+         void* Block = nullptr;
+         if (OpenSharedBlock(Block, "ShmNPA_UnitVersioning_" + RegistryPid(), sizeof(void*), 0xF001F) != 183)
+             return 1;
+         TUnitVersioning Other;
+         WriteRegistryAddress(Block, &Other);
+         if (AcquireUnitVersionRegistry() != &Other) return 2;
+         WriteRegistryAddress(Block, Own);
+         if (AcquireUnitVersionRegistry() != Own) return 3;
+         CloseSharedBlock(Block);
+         ShutDownUnitVersionRegistry();
+         return 0;
+     }},
+    {"a registry already in the block is used and not freed",
+     [] {
+         void* Block = nullptr;
+         if (OpenSharedBlock(Block, "ShmNPA_UnitVersioning_" + RegistryPid(), sizeof(void*), 0xF001F) != 0)
+             return 1;
+         bool Freed = false;
+         auto* Foreign = new TForeignRegistry(&Freed);
+         WriteRegistryAddress(Block, Foreign);
+         if (AcquireUnitVersionRegistry() != Foreign) return 2;
+         AddUnitVersionRecord(HInstance, &InfoA);
+         if (Foreign->GetModuleCount() != 1) return 3;
+         ShutDownUnitVersionRegistry();
+         if (Freed) return 4;
+         if (ReadRegistryAddress(Block) != nullptr) return 5;
+         delete Foreign;
+         CloseSharedBlock(Block);
+         return 0;
+     }},
+};
+
+} // namespace
+
+// The registry is one per process: each scenario runs in a process of its own.
+TEST(JclUnitVersioning, SharedRegistryScenarios) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const TRegistryScenario& S : RegistryScenarios)
+        EXPECT_EXIT(std::exit(S.Run()), ::testing::ExitedWithCode(0), "") << S.Name;
 }
