@@ -452,11 +452,14 @@ std::vector<TFaceGlyphs> GlyphRun(TFace& Face, const std::u32string& S, const st
     double GX = 0;
     for (std::size_t I = 0; I < S.size(); ++I) {
         if (S[I] != ShownNothing) {
-            TFace& Drawing = DrawingFace(Face, S[I]);
+            // Most characters are the face's own: one look-up finds them.
+            FT_UInt Glyph = FT_Get_Char_Index(Face.Face, S[I]);
+            TFace& Drawing = Glyph ? Face : DrawingFace(Face, S[I]);
+            if (&Drawing != &Face) Glyph = FT_Get_Char_Index(Drawing.Face, S[I]);
             auto Run = std::find_if(Runs.begin(), Runs.end(),
                                     [&](const TFaceGlyphs& R) { return R.Face == &Drawing; });
             if (Run == Runs.end()) Run = Runs.insert(Runs.end(), {&Drawing, {}});
-            Run->Glyphs.push_back({FT_Get_Char_Index(Drawing.Face, S[I]), GX, double(Face.Metrics.Ascent)});
+            Run->Glyphs.push_back({Glyph, GX, double(Face.Metrics.Ascent)});
         }
         GX += Adv[I];
     }

@@ -74,7 +74,9 @@ namespace {
 struct TGrey {
     int W = 0, H = 0;
     std::string Pixels;
-    int At(int X, int Y) const { return static_cast<unsigned char>(Pixels[static_cast<std::size_t>(Y) * W + X]); }
+    int At(int X, int Y) const {
+        return static_cast<unsigned char>(Pixels[static_cast<std::size_t>(Y) * W + X]);
+    }
     int Darkest(int L, int T, int R, int B) const {
         int D = 255;
         for (int Y = T; Y < B; ++Y)
@@ -126,13 +128,54 @@ TEST(PrinterTest, TextReachesTheDocumentAsTextLayeredWithWhatIsDrawnAroundIt) {
     EXPECT_NE(Text.find("Covered words"), std::string::npos) << "still text, only hidden";
     std::string Log;
     const std::string Base = Path + "-render";
-    ASSERT_EQ(RunCommand("/usr/bin/pdftoppm -r 100 -gray -singlefile '" + Path + "' '" + Base + "'", Log), 0) << Log;
+    ASSERT_EQ(RunCommand("/usr/bin/pdftoppm -r 100 -gray -singlefile '" + Path + "' '" + Base + "'", Log), 0)
+        << Log;
     TGrey G;
     ASSERT_TRUE(ReadPgm(Base + ".pgm", G));
     EXPECT_LT(G.Darkest(20, 30, 300, 78), 80) << "the first line shows over its band";
     EXPECT_GT(G.At(590, 50), 150) << "the band itself is there";
     EXPECT_LT(G.At(590, 50), 230);
     EXPECT_EQ(G.Darkest(0, 195, 600, 255), 255) << "the box hides the second line";
+    std::remove(Path.c_str());
+    std::remove((Base + ".pgm").c_str());
+}
+
+// A folder name in letters the face lacks reaches the page as its letters,
+// in the faces that have them, each where its measured width puts it.
+TEST(PrinterTest, LettersTheFaceLacksReachTheDocumentAsThemselves) {
+    if (!HavePoppler()) OUTSIDE_TOOL_MISSING() << "no poppler-utils";
+    std::string Path = TempPath("keldro-letters");
+    HDC DC = CreatePdfDC(Path.c_str(), 600, 200, 100);
+    DOCINFOA Info{sizeof(DOCINFOA), "Letters", nullptr, nullptr, 0};
+    ASSERT_GT(StartDocA(DC, &Info), 0);
+    ASSERT_GT(StartPage(DC), 0);
+    LOGFONTA F{};
+    F.lfHeight = -40;
+    std::strcpy(F.lfFaceName, "Arial");
+    HFONT Font = CreateFontIndirectA(&F);
+    HGDIOBJ Old = SelectObject(DC, Font);
+    SetBkMode(DC, TRANSPARENT);
+    const std::u16string Name = u"\u5199\u771F/u_p\u2603"; // 写真/u_p☃
+    TextOutW(DC, 20, 30, reinterpret_cast<LPCWSTR>(Name.data()), static_cast<int>(Name.size()));
+    SIZE Size{};
+    GetTextExtentPoint32W(DC, reinterpret_cast<LPCWSTR>(Name.data()), static_cast<int>(Name.size()), &Size);
+    SelectObject(DC, Old);
+    DeleteObject(Font);
+    ASSERT_GT(EndDoc(DC), 0);
+    DeleteDC(DC);
+
+    std::string Text;
+    ASSERT_EQ(RunCommand("/usr/bin/pdftotext -q '" + Path + "' -", Text), 0);
+    EXPECT_NE(Text.find("\xE5\x86\x99\xE7\x9C\x9F/u_p\xE2\x98\x83"), std::string::npos) << Text;
+    std::string Log;
+    const std::string Base = Path + "-render";
+    ASSERT_EQ(RunCommand("/usr/bin/pdftoppm -r 100 -gray -singlefile '" + Path + "' '" + Base + "'", Log), 0)
+        << Log;
+    TGrey G;
+    ASSERT_TRUE(ReadPgm(Base + ".pgm", G));
+    EXPECT_LT(G.Darkest(20, 30, 20 + Size.cx / 4, 30 + Size.cy), 80) << "the ideographs show";
+    EXPECT_LT(G.Darkest(20 + Size.cx * 7 / 8, 30, 20 + Size.cx, 30 + Size.cy), 80) << "the snowman shows";
+    EXPECT_EQ(G.Darkest(20 + Size.cx + 2, 0, 600, 200), 255) << "nothing past the measured width";
     std::remove(Path.c_str());
     std::remove((Base + ".pgm").c_str());
 }
