@@ -319,9 +319,16 @@ void TMenuItem::InitiateActions() {
 
 void InitiateMenuActions(TComponent* Root) {
     if (!Root) return;
-    // Indexed afresh each time: an update may free components of Root.
-    for (Integer I = 0; I < Root->GetComponentCount(); ++I)
-        if (auto* M = dynamic_cast<TMenu*>(Root->GetComponent(I))) M->GetItems()->InitiateActions();
+    // Indexed afresh each time: an update may free components of Root. This
+    // runs on every idle pass over every component of a form, most of them
+    // no menu: the class chain rules those out at the cost of a few pointer
+    // steps, where a failing dynamic_cast compares type names all the way up.
+    const TClass MenuClass = TMenu::ClassRef();
+    for (Integer I = 0; I < Root->GetComponentCount(); ++I) {
+        TComponent* C = Root->GetComponent(I);
+        if (!C->InheritsFrom(MenuClass)) continue;
+        if (auto* M = dynamic_cast<TMenu*>(C)) M->GetItems()->InitiateActions();
+    }
 }
 
 // --- action link

@@ -3,8 +3,8 @@
 // runs the action unless the item has a handler of its own, the form's
 // idle pass and a pop-up update the items' actions, and freeing either side
 // unlinks.
-#include "VclTestSupport.h"
 #include "ActionLinkCases.h"
+#include "VclTestSupport.h"
 
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Menus.h"
@@ -27,6 +27,13 @@ protected:
     void ActionChange(TObject* Sender, bool CheckDefaults) override {
         if (!Quiet) TMenuItem::ActionChange(Sender, CheckDefaults);
     }
+};
+
+// A menu class of a program's own that declares no class record: it is
+// still a menu the idle pass finds.
+class TPlainPopup : public TPopupMenu {
+public:
+    using TPopupMenu::TPopupMenu;
 };
 
 class TMenuActionTest : public TVclTest {
@@ -209,6 +216,38 @@ TEST_F(TMenuActionTest, TheFormsIdlePassUpdatesTheActionsOfItsMenusItems) {
     Act->OnUpdate = [&](TObject*) { Act->SetEnabled(false); };
     IdlePass();
     EXPECT_FALSE(Item->GetEnabled());
+}
+
+// Among many components of other kinds, every menu the form owns is found,
+// whatever its class, and none it does not own.
+TEST_F(TMenuActionTest, TheIdlePassFindsEveryMenuAmongTheFormsComponents) {
+    Strings Updates;
+    const auto Note = [&](TObject* Sender) {
+        Updates.push_back(static_cast<TAction*>(Sender)->GetCaption());
+    };
+    auto NewAction = [&](TComponent* Owner, const char* Caption) {
+        auto* A = new TAction(Owner);
+        A->SetCaption(Caption);
+        A->OnUpdate = Note;
+        return A;
+    };
+    for (int I = 0; I < 20; ++I)
+        new TActionList(F);
+    auto* Plain = new TPlainPopup(F);
+    auto* PlainItem = new TMenuItem(F);
+    Plain->GetItems()->Add(PlainItem);
+    PlainItem->SetAction(NewAction(F, "Plain"));
+    for (int I = 0; I < 20; ++I)
+        new TActionList(F);
+    // A menu of another owner is not this form's to update.
+    auto* Elsewhere = new TPopupMenu(Application);
+    auto* ElsewhereItem = new TMenuItem(Application);
+    Elsewhere->GetItems()->Add(ElsewhereItem);
+    ElsewhereItem->SetAction(NewAction(Application, "Elsewhere"));
+    F->Show();
+    IdlePass();
+    EXPECT_EQ(Updates, (Strings{"Plain"}));
+    Elsewhere->Free();
 }
 
 TEST_F(TMenuActionTest, APopupUpdatesItsItemsActionsBeforeItShows) {
