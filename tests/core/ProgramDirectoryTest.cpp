@@ -8,7 +8,10 @@
 #include "platform/db/Field.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/OSNames.h"
+#include "platform/rtl/Unicode.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Graphics.h"
+#include "platform/win/Gdi.h"
 #include "storage/memtable/MemTable.h"
 
 #include <gtest/gtest.h>
@@ -176,8 +179,51 @@ TEST_P(ProgramFolderNameTest, AStartAChangeAndACloseKeepEveryFileInTheFolder) {
     ExpectOnlyInTheFolder();
 }
 
+// The characters of Text outside the code page that show as the empty box
+// of a missing glyph when Text is drawn as a message box draws it, in the
+// dialogs' font with the program's real faces (UTF-8, one a character).
+std::vector<std::string> ShownAsBoxes(const AnsiString& Text) {
+    const bool WasFixed = GetFixedFontMetrics();
+    SetFixedFontMetrics(false);
+    TFont Font;
+    constexpr int W = 800, H = 200;
+    HDC DC = CreateCompatibleDC(nullptr);
+    HBITMAP Bitmap = CreateCompatibleBitmap(nullptr, W, H);
+    HGDIOBJ OldBitmap = SelectObject(DC, Bitmap);
+    HGDIOBJ OldFont = SelectObject(DC, Font.GetHandle());
+    SetBkMode(DC, TRANSPARENT);
+    auto Draw = [&](const std::u16string& S) {
+        TRect R{0, 0, W, H};
+        FillRect(DC, &R, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        DrawTextW(DC, reinterpret_cast<LPCWSTR>(S.data()), static_cast<int>(S.size()), &R,
+                  DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+        std::vector<COLORREF> Pixels;
+        for (int Y = 0; Y < H; ++Y)
+            for (int X = 0; X < W; ++X)
+                Pixels.push_back(GetPixel(DC, X, Y));
+        return Pixels;
+    };
+    const std::u16string Wide = ShownWide(Text);
+    const std::vector<COLORREF> Drawn = Draw(Wide);
+    std::vector<std::string> Boxes;
+    for (std::size_t I = 0; I < Wide.size(); ++I) {
+        if (Wide[I] < 0x100 || (Wide[I] >= 0xDC00 && Wide[I] < 0xE000)) continue;
+        const std::size_t Units = Wide[I] >= 0xD800 && Wide[I] < 0xDC00 ? 2 : 1;
+        std::u16string Boxed = Wide;
+        Boxed.replace(I, Units, u"\U0010FFFD"); // a character no font has
+        if (Draw(Boxed) == Drawn) Boxes.push_back(WideToUtf8(Wide.substr(I, Units)));
+    }
+    SelectObject(DC, OldFont);
+    SelectObject(DC, OldBitmap);
+    DeleteObject(Bitmap);
+    DeleteDC(DC);
+    SetFixedFontMetrics(WasFixed);
+    return Boxes;
+}
+
 // A damaged table met in the folder is kept aside there, and the message
-// names the folder as the user's system writes it, every character its own.
+// names the folder as the user's system writes it, every character its own
+// and drawn as itself.
 TEST_P(ProgramFolderNameTest, ADamagedTableIsKeptAsideInTheFolderAndTheMessageNamesIt) {
     const AnsiString Dir = PathFromOS(Folder.string());
     StartInFolder(Dir, {});
@@ -187,6 +233,8 @@ TEST_P(ProgramFolderNameTest, ADamagedTableIsKeptAsideInTheFolderAndTheMessageNa
     ASSERT_EQ(1u, S.Messages.size());
     EXPECT_NE(std::string::npos, ShownUtf8(S.Messages[0]).find(Folder.string() + ":"))
         << ShownUtf8(S.Messages[0]);
+    const std::vector<std::string> Boxes = ShownAsBoxes(S.Messages[0]);
+    EXPECT_TRUE(Boxes.empty()) << "shown as empty boxes: " << ::testing::PrintToString(Boxes);
     EXPECT_EQ(Junk, ReadFileBytes(Dir + "\\prefer.damaged.dbf"));
     ExpectOnlyInTheFolder({"prefer.damaged.dbf", "prefer.damaged.dbt"});
 }
