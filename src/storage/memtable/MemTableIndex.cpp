@@ -291,7 +291,15 @@ Integer CompareFieldValues(const char* Key, const char* Value, TFieldType FieldT
 
 // --- reference lists -------------------------------------------------------------------------
 
+void TkbmRefList::ApplyNearPending() const {
+    if (FNearPending == 0) return;
+    for (std::size_t I = FNearChunk + 1; I < FSums.size(); I += I & (~I + 1))
+        FSums[I] += FNearPending;
+    FNearPending = 0;
+}
+
 void TkbmRefList::Locate(Integer Index, std::size_t& Chunk, std::size_t& Offset) const {
+    ApplyNearPending();
     // Down the tree: the last chunk whose start is not past Index.
     std::size_t Pos = 0;
     Integer Before = 0;
@@ -330,6 +338,7 @@ void TkbmRefList::LocateForChange(Integer Index, std::size_t& Chunk, std::size_t
 
 Integer TkbmRefList::StartOf(std::size_t Chunk) const {
     if (Chunk == FNearChunk) return FNearStart;
+    ApplyNearPending();
     Integer Sum = 0;
     for (std::size_t I = Chunk; I > 0; I &= I - 1)
         Sum += FSums[I];
@@ -338,6 +347,12 @@ Integer TkbmRefList::StartOf(std::size_t Chunk) const {
 
 void TkbmRefList::Resize(std::size_t Chunk, Integer By) {
     if (FNearChunk != NoChunk && Chunk < FNearChunk) FNearStart += By;
+    // A run of changes in one chunk (deleting from the front, say) leaves
+    // the tree alone until a position past that chunk is asked.
+    if (Chunk == FNearChunk) {
+        FNearPending += By;
+        return;
+    }
     for (std::size_t I = Chunk + 1; I < FSums.size(); I += I & (~I + 1))
         FSums[I] += By;
 }
@@ -345,6 +360,7 @@ void TkbmRefList::Resize(std::size_t Chunk, Integer By) {
 void TkbmRefList::RebuildSums() {
     // Chunks came or went: the near chunk is found again.
     FNearChunk = NoChunk;
+    FNearPending = 0;
     FSums.assign(FChunks.size() + 1, 0);
     for (std::size_t I = 1; I < FSums.size(); ++I) {
         FSums[I] += static_cast<Integer>(FChunks[I - 1].size());
@@ -386,7 +402,8 @@ void TkbmRefList::TChunk::Insert(std::size_t At, TkbmRecord* Rec) {
 void TkbmRefList::TChunk::Erase(std::size_t At) {
     const auto First = Items.begin() + static_cast<std::ptrdiff_t>(Head);
     if (At < size() / 2) {
-        std::move_backward(First, First + static_cast<std::ptrdiff_t>(At), First + static_cast<std::ptrdiff_t>(At) + 1);
+        std::move_backward(First, First + static_cast<std::ptrdiff_t>(At),
+                           First + static_cast<std::ptrdiff_t>(At) + 1);
         ++Head;
     } else
         Items.erase(First + static_cast<std::ptrdiff_t>(At));
@@ -513,6 +530,7 @@ void TkbmRefList::Delete(Integer Index) {
 
 void TkbmRefList::Clear() {
     FNearChunk = NoChunk;
+    FNearPending = 0;
     FChunks.clear();
     FSums.clear();
     FChunkIds.clear();

@@ -103,10 +103,12 @@ public:
     // The position of Rec, looked up in the chunk it last went into; -1
     // when that chunk no longer holds it (a search by key finds it then).
     Integer Find(const TkbmRecord* Rec) const;
+    // The most records a chunk is filled with. Small: a delete scans for its
+    // record and moves part of the chunk, and in a large table each chunk it
+    // touches comes from farther caches.
+    static constexpr std::size_t ChunkMax = 128;
 
 private:
-    // Small enough that a chunk's scan and move stay within the nearer caches.
-    static constexpr std::size_t ChunkMax = 256;
     void Locate(Integer Index, std::size_t& Chunk, std::size_t& Offset) const;
     // The index of chunk Chunk's first element.
     Integer StartOf(std::size_t Chunk) const;
@@ -139,7 +141,8 @@ private:
         void Erase(std::size_t At);
     };
     std::vector<TChunk> FChunks;
-    std::vector<Integer> FSums;
+    // Mutable: FNearPending goes into it when a read needs it.
+    mutable std::vector<Integer> FSums;
     std::vector<Integer> FChunkIds;
     std::vector<Integer> FChunkAt;
     // By slot id: the id of the chunk the record last went into (-1: none)
@@ -157,6 +160,11 @@ private:
     static constexpr std::size_t NoChunk = ~std::size_t(0);
     mutable std::size_t FNearChunk = NoChunk;
     mutable Integer FNearStart = 0;
+    // How much the near chunk grew (or shrank) since the tree last heard.
+    mutable Integer FNearPending = 0;
+    // Puts FNearPending into the tree; before any read of it but the near
+    // chunk's own start, and before the near chunk changes.
+    void ApplyNearPending() const;
     // Locate, answered from the chunk near the last change when it holds Index.
     void LocateNear(Integer Index, std::size_t& Chunk, std::size_t& Offset) const;
     // Locate, remembering the chunk found.

@@ -488,7 +488,8 @@ TEST(MemTableIndex, DeletingEveryRecordUnderAnIndexAndAFilterLeavesAnEmptyTableT
         auto T = MakeTable({{"QTY", ftInteger}, {"N", ftInteger}});
         const int Count = 1500;
         for (int I = 0; I < Count; ++I)
-            AddRecord(T.get(), {Variant(static_cast<int>((static_cast<unsigned>(I) * 40503u) % 1000u)), Variant(I)});
+            AddRecord(T.get(),
+                      {Variant(static_cast<int>((static_cast<unsigned>(I) * 40503u) % 1000u)), Variant(I)});
         T->SetIndexFieldNames("QTY"); // kept up while the other one is current
         T->SetIndexFieldNames(Current);
         T->SetFilter("N >= 500");
@@ -504,7 +505,8 @@ TEST(MemTableIndex, DeletingEveryRecordUnderAnIndexAndAFilterLeavesAnEmptyTableT
             std::vector<std::string> Expected;
             std::vector<std::pair<int, int>> Left;
             for (int I = 0; I < 500; ++I)
-                Left.push_back({*Index ? static_cast<int>((static_cast<unsigned>(I) * 40503u) % 1000u) : 0, I});
+                Left.push_back(
+                    {*Index ? static_cast<int>((static_cast<unsigned>(I) * 40503u) % 1000u) : 0, I});
             std::stable_sort(Left.begin(), Left.end(),
                              [](const auto& A, const auto& B) { return A.first < B.first; });
             for (const auto& L : Left)
@@ -790,6 +792,7 @@ TEST(MemTableRefList, ReadsBetweenChangesNearOnePlaceAnswerAsTheModel) {
         Model.push_back(Rec);
     }
     Integer Place = 600;
+    const auto Chunk = static_cast<Integer>(TkbmRefList::ChunkMax);
     for (Integer Step = 0; Step < 6000; ++Step) {
         const auto Count = static_cast<Integer>(Model.size());
         // Mostly at or beside the place; now and then anywhere.
@@ -818,7 +821,7 @@ TEST(MemTableRefList, ReadsBetweenChangesNearOnePlaceAnswerAsTheModel) {
         }
         ASSERT_EQ(List.GetCount(), static_cast<Integer>(Model.size())) << Step;
         const auto Size = static_cast<Integer>(Model.size());
-        for (Integer At : {Place - 257, Place - 1, Place, Place + 1, Place + 256, Size - 1,
+        for (Integer At : {Place - Chunk - 1, Place - 1, Place, Place + 1, Place + Chunk, Size - 1,
                            static_cast<Integer>(Random() % static_cast<unsigned>(Size + 1))})
             if (At >= 0 && At < Size) {
                 ASSERT_EQ(List.At(At), Model[static_cast<std::size_t>(At)])
@@ -826,6 +829,45 @@ TEST(MemTableRefList, ReadsBetweenChangesNearOnePlaceAnswerAsTheModel) {
                 ASSERT_EQ(List.Find(Model[static_cast<std::size_t>(At)]), At) << "step " << Step;
             }
     }
+}
+
+// A run of deletes or inserts in one chunk, then a find of a record in any
+// chunk, before or after it, with no read between: the position found counts
+// every change of the run (a second index looks its record up this way while
+// the first is being emptied from the front).
+TEST(MemTableRefList, FindsRightAfterARunOfChangesInOneChunkAnswerAsTheModel) {
+    std::vector<std::unique_ptr<TkbmRecord>> Store;
+    auto NewRecord = [&] {
+        Store.push_back(std::make_unique<TkbmRecord>());
+        Store.back()->RecordID = static_cast<Integer>(Store.size() - 1);
+        return Store.back().get();
+    };
+    const auto Size = static_cast<Integer>(TkbmRefList::ChunkMax);
+    TkbmRefList List;
+    std::vector<TkbmRecord*> Model;
+    for (Integer I = 0; I < 10 * Size; ++I) {
+        TkbmRecord* Rec = NewRecord();
+        List.Add(Rec);
+        Model.push_back(Rec);
+    }
+    std::mt19937 Random(3);
+    for (Integer Step = 0; Step < 400; ++Step) {
+        SCOPED_TRACE(Step);
+        const auto Count = static_cast<Integer>(Model.size());
+        const auto Place = static_cast<Integer>(Random() % static_cast<unsigned>(Count - 4));
+        for (Integer K = 0; K < 3; ++K)
+            if (Step % 2 == 0) {
+                List.Delete(Place);
+                Model.erase(Model.begin() + Place);
+            } else {
+                TkbmRecord* Rec = NewRecord();
+                List.Insert(Place, Rec);
+                Model.insert(Model.begin() + Place, Rec);
+            }
+        const auto Other = static_cast<Integer>(Random() % Model.size());
+        ASSERT_EQ(List.Find(Model[static_cast<std::size_t>(Other)]), Other);
+    }
+    ASSERT_EQ(List.GetCount(), static_cast<Integer>(Model.size()));
 }
 
 // Chunks emptied by deletes stay until half the chunks are empty; changes
@@ -863,19 +905,20 @@ TEST(MemTableRefList, EmptiedChunksAndFrontChangesAnswerAsTheModel) {
     };
     // Twelve full chunks; then the second, fifth, eleventh and last emptied
     // (four of twelve: they stay), each from its middle outwards.
-    for (Integer I = 0; I < 12 * 256; ++I) {
+    const auto Size = static_cast<Integer>(TkbmRefList::ChunkMax);
+    for (Integer I = 0; I < 12 * Size; ++I) {
         TkbmRecord* Rec = NewRecord();
         List.Add(Rec);
         Model.push_back(Rec);
     }
     for (Integer Chunk : {11, 10, 4, 1})
-        for (Integer K = 0; K < 256; ++K)
-            DeleteAt(Chunk * 256 + (256 - K) / 2);
+        for (Integer K = 0; K < Size; ++K)
+            DeleteAt(Chunk * Size + (Size - K) / 2);
     Check("four chunks emptied");
     // A position at an emptied chunk's place falls in the chunk after it;
     // added records go into the emptied last chunk.
-    InsertAt(256);
-    InsertAt(4 * 256 - 1);
+    InsertAt(Size);
+    InsertAt(4 * Size - 1);
     for (Integer I = 0; I < 40; ++I) {
         TkbmRecord* Rec = NewRecord();
         List.Add(Rec);
@@ -885,9 +928,9 @@ TEST(MemTableRefList, EmptiedChunksAndFrontChangesAnswerAsTheModel) {
     // Removals and insertions in the front halves move the gaps both ways.
     std::mt19937 Random(5);
     for (Integer Step = 0; Step < 600; ++Step) {
-        const auto Base = static_cast<Integer>(Random() % 8) * 256;
-        const auto At =
-            std::min(Base + static_cast<Integer>(Random() % 128), static_cast<Integer>(Model.size()) - 1);
+        const auto Base = static_cast<Integer>(Random() % 8) * Size;
+        const auto At = std::min(Base + static_cast<Integer>(Random() % static_cast<unsigned>(Size / 2)),
+                                 static_cast<Integer>(Model.size()) - 1);
         if (Random() % 2)
             DeleteAt(At);
         else
