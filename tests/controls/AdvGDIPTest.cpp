@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -62,7 +63,9 @@ TEST(AdvGDIP, ImageFormatFromTheStreamsBytes) {
         const char* File;
         TImageFormat Format;
     };
-    for (TCase C : {TCase{"rgb24.bmp", ifBMP}, TCase{"pal8.bmp", ifBMP}, TCase{"rgb.png", ifPNG}}) {
+    for (TCase C : {TCase{"rgb24.bmp", ifBMP}, TCase{"pal8.bmp", ifBMP}, TCase{"rgb.png", ifPNG},
+                    TCase{"blocks.jpg", ifJPEG}, TCase{"pal.gif", ifGIF}, TCase{"rgb.tif", ifTIFF},
+                    TCase{"mask4.ico", ifIcon}}) {
         std::vector<std::uint8_t> Data = Fixture(C.File);
         IStream* S = OpenImageStream(Data.data(), Data.size());
         {
@@ -146,6 +149,251 @@ TEST(AdvGDIP, FailedCallsRecordTheirStatusAndOkLeavesIt) {
     EXPECT_EQ(Pen.GetLastStatus(), TGPStatus::InvalidParameter);
     EXPECT_EQ(Pen.SetDashStyle(DashStyleDot), TGPStatus::Ok);
     EXPECT_EQ(Pen.GetLastStatus(), TGPStatus::InvalidParameter);
+}
+
+// A white surface to draw on, and what the drawing left on it.
+struct TSurface {
+    TBitmap B;
+    TSurface(int W, int H) {
+        B.SetWidth(W);
+        B.SetHeight(H);
+        B.GetCanvas()->GetBrush()->SetColor(clWhite);
+        B.GetCanvas()->FillRect(TRect{0, 0, W, H});
+    }
+    HDC DC() { return B.GetCanvas()->GetHandle(); }
+    bool Inked(int X, int Y) { return (B.GetCanvas()->GetPixel(X, Y) & 0xFFFFFF) != 0xFFFFFF; }
+    int Ink() {
+        int N = 0;
+        for (int Y = 0; Y < B.GetHeight(); ++Y)
+            for (int X = 0; X < B.GetWidth(); ++X)
+                N += Inked(X, Y) ? 1 : 0;
+        return N;
+    }
+    // The inked area's bounds (Right and Bottom exclusive); empty when none.
+    TRect InkBounds() {
+        TRect R{B.GetWidth(), B.GetHeight(), 0, 0};
+        for (int Y = 0; Y < B.GetHeight(); ++Y)
+            for (int X = 0; X < B.GetWidth(); ++X)
+                if (Inked(X, Y)) {
+                    R.Left = std::min<int>(R.Left, X);
+                    R.Top = std::min<int>(R.Top, Y);
+                    R.Right = std::max<int>(R.Right, X + 1);
+                    R.Bottom = std::max<int>(R.Bottom, Y + 1);
+                }
+        return R;
+    }
+};
+
+TEST(AdvGDIP, MeasureStringPassesOnlyTheCharactersItHolds) {
+    TSurface S(100, 30);
+    TGPGraphics G(S.DC());
+    TGPFontFamily Family(u"Arial");
+    TGPFont Font(&Family, 10);
+    TGPStringFormat Format;
+    auto Width = [&](Integer Length) {
+        TGPRectF Box{};
+        EXPECT_EQ(G.MeasureString(u"MMM", Length, &Font, MakeRect(0, 0, 100, 30), &Format, Box),
+                  TGPStatus::Ok);
+        return Box.Width;
+    };
+    const REAL Whole = Width(3);
+    EXPECT_GT(Whole, 0);
+    EXPECT_EQ(Width(99), Whole) << "a length beyond the text measures the text";
+    EXPECT_EQ(Width(-1), Whole);
+    EXPECT_LT(Width(1), Whole);
+}
+
+TEST(AdvGDIP, APensWidthInksAsManyRows) {
+    for (REAL PenWidth : {1.0f, 3.0f}) {
+        TSurface S(40, 40);
+        {
+            TGPGraphics G(S.DC());
+            G.SetSmoothingMode(SmoothingModeNone);
+            TGPPen Pen(0xFF000000, PenWidth);
+            TGPGraphicsPath Path;
+            Path.AddLine(5, 20, 35, 20);
+            EXPECT_EQ(G.DrawPath(&Pen, &Path), TGPStatus::Ok);
+        }
+        int Rows = 0;
+        for (int Y = 0; Y < 40; ++Y)
+            Rows += S.Inked(20, Y) ? 1 : 0;
+        EXPECT_EQ(Rows, int(PenWidth));
+    }
+}
+
+// Ink of Text drawn in Arial with a style and a format set up by Setup.
+int TextInk(const WideString& Text, Integer Style, REAL Width, void (*Setup)(TGPStringFormat&), int* Right) {
+    TSurface S(200, 40);
+    {
+        TGPGraphics G(S.DC());
+        TGPFontFamily Family(u"Arial");
+        TGPFont Font(&Family, 12, Style);
+        TGPSolidBrush Black(0xFF000000);
+        TGPStringFormat Format(StringFormatFlagsNoWrap);
+        Setup(Format);
+        EXPECT_EQ(G.DrawString(Text, -1, &Font, MakeRect(0, 0, Width, 40), &Format, &Black), TGPStatus::Ok);
+    }
+    if (Right) *Right = S.InkBounds().Right;
+    return S.Ink();
+}
+
+void NoSetup(TGPStringFormat&) {}
+
+TEST(AdvGDIP, BoldTextInksMoreThanRegular) {
+    EXPECT_GT(TextInk(u"Hello", FontStyleBold, 200, NoSetup, nullptr),
+              TextInk(u"Hello", FontStyleRegular, 200, NoSetup, nullptr));
+}
+
+TEST(AdvGDIP, StringFormatSettingsShowInTheText) {
+    // Ellipsis trimming in a narrow rectangle draws other marks than none.
+    const int Plain = TextInk(
+        u"MMMMMMMMMMMM", FontStyleRegular, 60, [](TGPStringFormat& F) { F.SetTrimming(StringTrimmingNone); },
+        nullptr);
+    const int Ellipsis = TextInk(
+        u"MMMMMMMMMMMM", FontStyleRegular, 60,
+        [](TGPStringFormat& F) { F.SetTrimming(StringTrimmingEllipsisCharacter); }, nullptr);
+    EXPECT_NE(Plain, Ellipsis);
+    // A hidden hot-key prefix is not drawn; with none the "&" is.
+    int Shown = 0, Hidden = 0;
+    TextInk(
+        u"&M", FontStyleRegular, 200, [](TGPStringFormat& F) { F.SetHotkeyPrefix(HotkeyPrefixNone); },
+        &Shown);
+    TextInk(
+        u"&M", FontStyleRegular, 200, [](TGPStringFormat& F) { F.SetHotkeyPrefix(HotkeyPrefixHide); },
+        &Hidden);
+    EXPECT_LT(Hidden, Shown);
+    EXPECT_GT(Hidden, 0);
+}
+
+TEST(AdvGDIP, EachWrapperRecordsAFailureAndKeepsItAfterOk) {
+    TSurface S(10, 10);
+    TGPGraphics G(S.DC());
+    TGPGraphicsPath Path;
+    TGPStringFormat Format;
+    const TGPPoint Points[3] = {{0, 0}, {5, 5}, {10, 0}};
+    struct TCase {
+        const char* Name;
+        std::function<TGPStatus()> Fail, Ok, Last;
+    };
+    const TCase Cases[] = {
+        {"graphics", [&] { return G.DrawPath(nullptr, nullptr); },
+         [&] { return G.SetSmoothingMode(SmoothingModeAntiAlias); }, [&] { return G.GetLastStatus(); }},
+        {"path", [&] { return Path.AddCurve(Points, 1, 0.5f); },
+         [&] { return Path.AddCurve(Points, 3, 0.5f); }, [&] { return Path.GetLastStatus(); }},
+        {"string format", [&] { return Format.SetAlignment(99); }, [&] { return Format.SetAlignment(1); },
+         [&] { return Format.GetLastStatus(); }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        EXPECT_EQ(C.Last(), TGPStatus::Ok);
+        const TGPStatus Failed = C.Fail();
+        EXPECT_NE(Failed, TGPStatus::Ok);
+        EXPECT_EQ(C.Last(), Failed);
+        EXPECT_EQ(C.Ok(), TGPStatus::Ok);
+        EXPECT_EQ(C.Last(), Failed);
+    }
+}
+
+TEST(AdvGDIP, MissingWrappersAreInvalidParametersNotCrashes) {
+    TSurface S(10, 10);
+    TGPGraphics G(S.DC());
+    TGPFontFamily Family(u"Arial");
+    TGPFont Font(&Family, 10);
+    TGPSolidBrush Brush(0xFF000000);
+    TGPPen Pen(0xFF000000);
+    TGPGraphicsPath Path;
+    Path.AddLine(0, 0, 5, 5);
+    struct TCase {
+        const char* Name;
+        std::function<TGPStatus()> Call;
+    };
+    const TCase Cases[] = {
+        {"path's pen", [&] { return G.DrawPath(nullptr, &Path); }},
+        {"path", [&] { return G.DrawPath(&Pen, nullptr); }},
+        {"rectangle's pen", [&] { return G.DrawRectangle(nullptr, 0, 0, 5, 5); }},
+        {"fill's brush", [&] { return G.FillRectangle(nullptr, MakeRect(0, 0, 5, 5)); }},
+        {"image at a point", [&] { return G.DrawImage(nullptr, 0, 0); }},
+        {"image stretched", [&] { return G.DrawImage(nullptr, 0, 0, 5, 5); }},
+        {"image part", [&] { return G.DrawImage(nullptr, MakeRect(0, 0, 5, 5), 0, 0, 5, 5, UnitPixel); }},
+        {"clip region", [&] { return G.SetClip(nullptr); }},
+        {"text's font",
+         [&] { return G.DrawString(AnsiString("A"), -1, nullptr, MakeRect(0, 0, 9, 9), nullptr, &Brush); }},
+        {"text's brush",
+         [&] { return G.DrawString(AnsiString("A"), -1, &Font, MakeRect(0, 0, 9, 9), nullptr, nullptr); }},
+        {"measured font",
+         [&] {
+             TGPRectF Box{};
+             return G.MeasureString(u"A", -1, nullptr, MakeRect(0, 0, 9, 9), nullptr, Box);
+         }},
+        {"font's family", [&] { return TGPFont(nullptr, 10).GetLastStatus(); }},
+        {"region's path", [&] { return TGPRegion(nullptr).GetLastStatus(); }},
+        {"gradient's path", [&] { return TGPPathGradientBrush(nullptr).GetLastStatus(); }},
+    };
+    for (const TCase& C : Cases)
+        EXPECT_EQ(C.Call(), TGPStatus::InvalidParameter) << C.Name;
+    EXPECT_EQ(S.Ink(), 0);
+}
+
+TEST(AdvGDIP, RectanglesClipsAndImagesLandWhereAsked) {
+    {
+        SCOPED_TRACE("outline");
+        TSurface S(40, 30);
+        {
+            TGPGraphics G(S.DC());
+            TGPPen Pen(0xFF000000);
+            EXPECT_EQ(G.DrawRectangle(&Pen, 5, 10, 30, 10), TGPStatus::Ok);
+        }
+        EXPECT_EQ(S.InkBounds(), (TRect{5, 10, 36, 21}));
+        EXPECT_FALSE(S.Inked(20, 15)) << "only the outline";
+    }
+    {
+        SCOPED_TRACE("clip reset");
+        TSurface S(20, 20);
+        {
+            TGPGraphics G(S.DC());
+            TGPGraphicsPath Path;
+            Path.AddEllipse(0, 0, 4, 4);
+            TGPRegion Region(&Path);
+            EXPECT_EQ(G.SetClip(&Region), TGPStatus::Ok);
+            EXPECT_EQ(G.ResetClip(), TGPStatus::Ok);
+            TGPSolidBrush Black(0xFF000000);
+            G.FillRectangle(&Black, 0, 0, 20, 20);
+        }
+        EXPECT_EQ(S.Ink(), 400);
+    }
+    {
+        SCOPED_TRACE("image at a point");
+        std::vector<std::uint8_t> Data = Fixture("rgb.png"); // 5 x 4
+        IStream* Stream = OpenImageStream(Data.data(), Data.size());
+        TSurface S(20, 20);
+        {
+            TGPImage Image(Stream);
+            TGPGraphics G(S.DC());
+            EXPECT_EQ(G.DrawImage(&Image, 3, 6), TGPStatus::Ok);
+        }
+        Stream->Release();
+        EXPECT_EQ(S.InkBounds(), (TRect{3, 6, 8, 10})) << "its own size, unstretched";
+    }
+}
+
+// When the library's memory is gone (the library was shut down), a wrapper
+// starts the library again and is made.
+TEST(AdvGDIP, AWrapperIsMadeAfterTheLibraryWasShutDown) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            int Stops = 0;
+            for (void* P; (P = GdipAlloc(8)) != nullptr && Stops < 10; ++Stops) {
+                GdipFree(P);
+                GdiplusShutdown(0);
+            }
+            if (GdipAlloc(8)) std::exit(1);
+            auto* Pen = new TGPPen(0xFF000000, 2);
+            const bool Made = Pen->Native() && Pen->GetLastStatus() == TGPStatus::Ok;
+            delete Pen;
+            std::exit(Made ? 0 : 2);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
