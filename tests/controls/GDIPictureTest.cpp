@@ -1,11 +1,13 @@
 #include "controls/GDIPicture.h"
 
+#include "platform/rtl/Filer.h"
 #include "platform/rtl/Resources.h"
 #include "platform/rtl/Stream.h"
 #include "platform/vcl/Graphics.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -42,17 +44,30 @@ TEST(GDIPicture, AssignSourcesAndTheirEvents) {
     TBitmap Bitmap;
     Bitmap.SetWidth(3);
     Bitmap.SetHeight(2);
+    TBitmap Wide;
+    Wide.SetWidth(7);
+    Wide.SetHeight(2);
+    TPicture HoldingBitmap;
+    HoldingBitmap.SetGraphic(&Wide);
+    TPicture WithoutGraphic;
+    TFont Font;
     for (TCase C : {TCase{"nil", {"change", "clear"}, true}, TCase{"empty picture", {"change"}, true},
-                    TCase{"picture", {"change"}, false}, TCase{"bitmap", {"change"}, false}}) {
+                    TCase{"picture", {"change"}, false}, TCase{"bitmap", {"change"}, false},
+                    TCase{"framework picture", {"change"}, false},
+                    TCase{"framework picture without graphic", {}, true}, TCase{"font", {}, true}}) {
         TGDIPPicture P;
         P.LoadFromFile(FixturePath("rgb24.bmp"));
         TEvents E;
         Watch(P, E);
         std::string N = C.Name;
-        TPersistent* Source = N == "nil"             ? nullptr
-                              : N == "empty picture" ? static_cast<TPersistent*>(&EmptyPicture)
-                              : N == "picture"       ? static_cast<TPersistent*>(&Loaded)
-                                                     : static_cast<TPersistent*>(&Bitmap);
+        TPersistent* Source = N == "nil"                 ? nullptr
+                              : N == "empty picture"     ? static_cast<TPersistent*>(&EmptyPicture)
+                              : N == "picture"           ? static_cast<TPersistent*>(&Loaded)
+                              : N == "framework picture" ? static_cast<TPersistent*>(&HoldingBitmap)
+                              : N == "framework picture without graphic"
+                                  ? static_cast<TPersistent*>(&WithoutGraphic)
+                              : N == "font" ? static_cast<TPersistent*>(&Font)
+                                            : static_cast<TPersistent*>(&Bitmap);
         P.Assign(Source);
         EXPECT_EQ(E.Log, C.Events) << C.Name;
         EXPECT_EQ(P.GetEmpty(), C.Empty) << C.Name;
@@ -62,6 +77,22 @@ TEST(GDIPicture, AssignSourcesAndTheirEvents) {
         if (N == "bitmap") {
             EXPECT_EQ(P.GetHeight(), 2);
         }
+        if (N == "framework picture") {
+            EXPECT_EQ(P.GetWidth(), 7);
+        }
+        if (!C.Empty) continue;
+        // An empty picture draws nothing.
+        TBitmap B;
+        B.SetWidth(10);
+        B.SetHeight(10);
+        B.GetCanvas()->GetBrush()->SetColor(clWhite);
+        B.GetCanvas()->FillRect(TRect{0, 0, 10, 10});
+        B.GetCanvas()->StretchDraw(TRect{0, 0, 10, 10}, &P);
+        int Inked = 0;
+        for (int Y = 0; Y < 10; ++Y)
+            for (int X = 0; X < 10; ++X)
+                Inked += (B.GetCanvas()->GetPixel(X, Y) & 0xFFFFFF) != 0xFFFFFF ? 1 : 0;
+        EXPECT_EQ(Inked, 0) << C.Name;
     }
 }
 
@@ -115,9 +146,9 @@ TEST(GDIPicture, EachDecodedFormatMeasuresAndDraws) {
         TPoint Opaque; // a pixel of the image that is not white
     };
     const TCase Cases[] = {
-        {"blocks.jpg", 16, 8, {2, 2}},     {"grey.jpg", 8, 8, {1, 1}}, {"pal.gif", 6, 4, {0, 0}},
+        {"blocks.jpg", 16, 8, {2, 2}},      {"grey.jpg", 8, 8, {1, 1}}, {"pal.gif", 6, 4, {0, 0}},
         {"interlaced.gif", 16, 19, {0, 0}}, {"rgb.tif", 5, 3, {4, 0}},  {"mask4.ico", 8, 8, {1, 0}},
-        {"alpha32.ico", 6, 5, {0, 0}},     {"png.ico", 3, 3, {1, 1}},
+        {"alpha32.ico", 6, 5, {0, 0}},      {"png.ico", 3, 3, {1, 1}},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.File);
@@ -152,6 +183,138 @@ TEST(GDIPicture, AssignedToItselfItKeepsItsBytes) {
     EXPECT_EQ(std::string(static_cast<const char*>(Out.GetMemory()), static_cast<std::size_t>(Out.GetSize())),
               Bytes);
     EXPECT_EQ(P.GetWidth(), 5);
+}
+
+std::string Bytes(TMemoryStream& S) {
+    return std::string(static_cast<const char*>(S.GetMemory()), static_cast<std::size_t>(S.GetSize()));
+}
+
+std::string FileBytes(const char* Name) {
+    std::ifstream In(FixturePath(Name), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(In)), {});
+}
+
+// A filer that notes the binary properties a picture declares and what it
+// would write.
+struct TNotingFiler : TFiler {
+    TNotingFiler() : TFiler(nullptr) {}
+    void DefineProperty(const AnsiString&, TReaderProc, TWriterProc, bool) override {}
+    void DefineBinaryProperty(const AnsiString& Name, TStreamProc, TStreamProc WriteData,
+                              bool HasData) override {
+        Names.push_back(Name);
+        if (HasData) WriteData(&Written);
+        Has.push_back(HasData);
+    }
+    std::vector<AnsiString> Names;
+    std::vector<bool> Has;
+    TMemoryStream Written;
+};
+
+struct TFiledPicture : TGDIPPicture {
+    using TGDIPPicture::DefineProperties;
+};
+
+TEST(GDIPicture, DataIsWrittenOnlyWhenThePictureHoldsAnImage) {
+    for (bool Loaded : {false, true}) {
+        TFiledPicture P;
+        if (Loaded) P.LoadFromFile(FixturePath("rgb.png"));
+        TNotingFiler F;
+        P.DefineProperties(&F);
+        ASSERT_EQ(F.Names, std::vector<AnsiString>{"Data"});
+        EXPECT_EQ(F.Has, std::vector<bool>{Loaded});
+        EXPECT_EQ(Bytes(F.Written), Loaded ? FileBytes("rgb.png") : std::string()) << "the file itself";
+    }
+}
+
+TEST(GDIPicture, LoadingFromStreamsAndResources) {
+    struct TCase {
+        const char* Name;
+        void (*Load)(TGDIPPicture&);
+        std::vector<std::string> Events;
+        bool Empty;
+        std::string Data;
+    };
+    const TCase Cases[] = {
+        {"no stream", [](TGDIPPicture& P) { P.LoadFromStream(nullptr); }, {}, false, FileBytes("rgb.png")},
+        {"a stream",
+         [](TGDIPPicture& P) {
+             TMemoryStream S;
+             S.LoadFromFile(FixturePath("pal.gif"));
+             S.Seek(Int64(0), soBeginning);
+             P.LoadFromStream(&S);
+         },
+         {"change"},
+         false,
+         FileBytes("pal.gif")},
+        {"a missing resource",
+         [](TGDIPPicture& P) { P.LoadFromResourceName(HInstance, "NOSUCHPICTURE"); },
+         {},
+         false,
+         FileBytes("rgb.png")},
+        {"a missing file",
+         [](TGDIPPicture& P) { P.LoadFromFile(FixturePath("no-such-file.png")); },
+         {},
+         true,
+         std::string()},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TGDIPPicture P;
+        P.LoadFromFile(FixturePath("rgb.png"));
+        TEvents E;
+        Watch(P, E);
+        EXPECT_NO_THROW(C.Load(P));
+        EXPECT_EQ(E.Log, C.Events);
+        EXPECT_EQ(P.GetEmpty(), C.Empty);
+        TMemoryStream Out;
+        P.SaveToStream(&Out);
+        if (!C.Empty) {
+            EXPECT_EQ(Bytes(Out), C.Data);
+        }
+    }
+}
+
+TEST(GDIPicture, ABitmapPictureDrawsTheSameEachTime) {
+    TGDIPPicture P;
+    P.LoadFromFile(FixturePath("rgb24.bmp"));
+    ASSERT_FALSE(P.GetEmpty());
+    std::vector<TColor> Draws[2];
+    for (std::vector<TColor>& Pixels : Draws) {
+        TBitmap B;
+        B.SetWidth(12);
+        B.SetHeight(12);
+        B.GetCanvas()->GetBrush()->SetColor(clBlack);
+        B.GetCanvas()->FillRect(TRect{0, 0, 12, 12});
+        B.GetCanvas()->StretchDraw(TRect{0, 0, 12, 12}, &P);
+        for (int Y = 0; Y < 12; ++Y)
+            for (int X = 0; X < 12; ++X)
+                Pixels.push_back(B.GetCanvas()->GetPixel(X, Y) & 0xFFFFFF);
+    }
+    EXPECT_NE(std::count(Draws[0].begin(), Draws[0].end(), TColor(0)), 144)
+        << "the first draw shows the bitmap";
+    EXPECT_EQ(Draws[0], Draws[1]);
+}
+
+TEST(GDIPicture, BytesNoLibraryDecodesMeasureNothingAndDrawNothing) {
+    const char Junk[] = "this is no image at all";
+    TMemoryStream S;
+    S.Write(Junk, sizeof Junk);
+    S.Seek(Int64(0), soBeginning);
+    TGDIPPicture P;
+    P.LoadFromStream(&S);
+    EXPECT_FALSE(P.GetEmpty());
+    EXPECT_EQ(P.GetWidth(), 0);
+    EXPECT_EQ(P.GetHeight(), 0);
+    TBitmap B;
+    B.SetWidth(10);
+    B.SetHeight(10);
+    B.GetCanvas()->GetBrush()->SetColor(clWhite);
+    B.GetCanvas()->FillRect(TRect{0, 0, 10, 10});
+    EXPECT_NO_THROW(B.GetCanvas()->StretchDraw(TRect{0, 0, 10, 10}, &P));
+    for (int Y = 0; Y < 10; ++Y)
+        for (int X = 0; X < 10; ++X)
+            EXPECT_EQ(B.GetCanvas()->GetPixel(X, Y) & 0xFFFFFF, 0xFFFFFFu) << X << "," << Y;
+    EXPECT_EQ(P.GetWidth(), 0);
 }
 
 // The picture has no clipboard form: both calls leave it as it was and

@@ -3,6 +3,8 @@
 #include "PagerTestSupport.h"
 #include "controls/GDIPicture.h"
 #include "controls/pager/AdvOfficePagerHelpers.h"
+#include "platform/rtl/Resources.h"
+#include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/Menus.h"
 #include "platform/win/SysColors.h"
@@ -42,6 +44,31 @@ TEST_F(PagerButtonsTest, SettingsDefaults) {
     S.SetScrollButtonNextPicture(&Other);
     EXPECT_TRUE(S.GetNextPictureChanged());
     EXPECT_FALSE(S.GetPrevPictureChanged());
+}
+
+// The button pictures are the module's bitmap resources, byte for byte.
+TEST_F(PagerButtonsTest, ButtonPicturesAreTheResourcesBytes) {
+    TPageButtonSettings S;
+    struct TCase {
+        TGDIPPicture* Picture;
+        const char* Resource;
+    };
+    const TCase Cases[] = {
+        {S.GetCloseButtonPicture(), "PGRAOCLOSE"},       {S.GetPageListButtonPicture(), "PGRAOLIST"},
+        {S.GetScrollButtonPrevPicture(), "PGRAOPREV"},   {S.GetScrollButtonNextPicture(), "PGRAONEXT"},
+        {S.GetScrollButtonFirstPicture(), "PGRAOFIRST"}, {S.GetScrollButtonLastPicture(), "PGRAOLAST"},
+        {S.GetClosedListButtonPicture(), "PGRAOLIST"}};
+    for (const TCase& C : Cases) {
+        TResourceStream Resource(HInstance, C.Resource, RT_RCDATA);
+        TMemoryStream Held;
+        C.Picture->SaveToStream(&Held);
+        ASSERT_GT(Resource.GetSize(), 0) << C.Resource;
+        EXPECT_EQ(
+            std::string(static_cast<const char*>(Held.GetMemory()), static_cast<std::size_t>(Held.GetSize())),
+            std::string(static_cast<const char*>(Resource.GetMemory()),
+                        static_cast<std::size_t>(Resource.GetSize())))
+            << C.Resource;
+    }
 }
 
 TEST_F(PagerButtonsTest, APerTabCloseButtonFollowsTheActiveTab) {
