@@ -7,7 +7,10 @@
 #include "platform/db/FieldDefs.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "storage/dbf/Dbf.h"
+
+#include <vector>
 
 namespace {
 
@@ -88,6 +91,11 @@ void CopyField(TField* From, TField* To) {
     }
 }
 
+bool IsText(TField* Field) {
+    const TFieldType T = Field->GetDataType();
+    return T == ftString || T == ftFixedChar || T == ftMemo;
+}
+
 } // namespace
 
 void MigrateBackupTable(TProgramTables& Tables, const AnsiString& Directory) {
@@ -113,15 +121,36 @@ void MigrateBackupTable(TProgramTables& Tables, const AnsiString& Directory) {
     Bak->Open();
     ResetBackupDefs(B);
     B->SetFilePath(Dir);
+    // The moved table keeps its language driver, whatever the user's
+    // locale now picks for new tables.
+    B->SetLanguageId(Bak->GetLanguageId());
     B->Open();
-    for (Bak->First(); !Bak->Eof(); Bak->Next()) {
-        B->Append();
-        for (Integer K = 0; K < Bak->GetFieldCount(); ++K) {
-            TField* From = Bak->GetFields()->GetField(K);
-            if (TField* To = B->FindField(From->GetFieldName()); To != nullptr && !To->GetReadOnly())
-                CopyField(From, To);
+    // Both tables are of the old one's code page (the new one took its
+    // language driver when it was made): text goes across as its bytes,
+    // where through the user's code page a letter it lacks would be lost.
+    const bool SameCodePage = B->GetLanguageId() == Bak->GetLanguageId();
+    std::vector<TField*> Raw;
+    for (TDbf* D : {B, Bak})
+        for (Integer K = 0; K < D->GetFieldCount(); ++K)
+            if (TField* F = D->GetFields()->GetField(K); SameCodePage && IsText(F) && F->GetTransliterate()) {
+                F->SetTransliterate(false);
+                Raw.push_back(F);
+            }
+    {
+        // Back before the old table's fields go with its close.
+        ScopeGuard Back([&Raw] {
+            for (TField* F : Raw)
+                F->SetTransliterate(true);
+        });
+        for (Bak->First(); !Bak->Eof(); Bak->Next()) {
+            B->Append();
+            for (Integer K = 0; K < Bak->GetFieldCount(); ++K) {
+                TField* From = Bak->GetFields()->GetField(K);
+                if (TField* To = B->FindField(From->GetFieldName()); To != nullptr && !To->GetReadOnly())
+                    CopyField(From, To);
+            }
+            B->Post();
         }
-        B->Post();
     }
     Bak->Close();
 }

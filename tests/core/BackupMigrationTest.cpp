@@ -1,12 +1,15 @@
 #include "core/BackupMigration.h"
 
 #include "CoreTestSupport.h"
+#include "LocaleTestSupport.h"
 #include "core/ProgramTables.h"
 #include "platform/db/Field.h"
+#include "platform/os/UserLocale.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Files.h"
 #include "platform/vcl/Forms.h"
 #include "storage/dbf/Dbf.h"
+#include "storage/dbf/DbfLang.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +31,7 @@ protected:
         Owner->Free();
     }
     // "backup.dbf" of the old layout with one record.
-    void WriteOldBackup() {
+    void WriteOldBackup(const char* Name = "Beach", const char* Description = "Wet sand, many coins") {
         auto Old = std::unique_ptr<TDbf, void (*)(TDbf*)>(new TDbf(nullptr), [](TDbf* D) { D->Free(); });
         Old->SetTableLevel(4);
         Old->SetFilePath(Dir.Path());
@@ -37,9 +40,9 @@ protected:
         DefineFields(Old.get(), StoredLayout(TStoredTable::BackupBak));
         Old->Open();
         Old->Append();
-        Old->FieldByName("name")->SetAsString("Beach");
+        Old->FieldByName("name")->SetAsString(Name);
         Old->FieldByName("date")->SetAsDateTime(EncodeDate(2024, 5, 17));
-        Old->FieldByName("descript")->SetAsString("Wet sand, many coins");
+        Old->FieldByName("descript")->SetAsString(Description);
         Old->FieldByName("contrast")->SetAsInteger(12);
         Old->FieldByName("ppmode")->SetAsBoolean(true);
         Old->FieldByName("patternsf")->SetAsString(AnsiString(1750, '1'));
@@ -79,6 +82,29 @@ TEST_F(BackupMigrationTest, OldLayoutIsRefusedThenMigratedWithAllItsValues) {
     B->Close();
     // The new table opens with the current layout from now on.
     EXPECT_NO_THROW(OpenBackupTable(*Tables, Directory()));
+}
+
+// An old table of code page 850 (made under the fixed locale) migrated by a
+// user of code page 1251, which lacks "ë", "ü" and "é": the new table keeps
+// the old one's language driver and its letters, byte for byte.
+TEST_F(BackupMigrationTest, TheMigratedTableKeepsItsCodePageAndItsLetters) {
+    WriteOldBackup("Zo\xEB M\xFCller", "caf\xE9");
+    TLocaleEnvironmentScope Russian({{"LANG", "ru_RU.UTF-8"}});
+    UseEnvironmentLocale();
+    DbfGlobals()->FollowUserLocale();
+    EXPECT_ANY_THROW(OpenBackupTable(*Tables, Directory()));
+    MigrateBackupTable(*Tables, Directory());
+    TDbf* B = Tables->tbB;
+    ASSERT_TRUE(B->GetActive());
+    EXPECT_EQ(B->GetLanguageId(), 0x37);
+    for (const char* Name : {"name", "descript"})
+        B->FieldByName(Name)->SetTransliterate(false);
+    B->First();
+    EXPECT_EQ(B->FieldByName("name")->GetAsString(), "Zo\x89 M\x81ller");
+    EXPECT_EQ(B->FieldByName("descript")->GetAsString(), "caf\x82");
+    for (const char* Name : {"name", "descript"})
+        B->FieldByName(Name)->SetTransliterate(true);
+    B->Close();
 }
 
 TEST_F(BackupMigrationTest, FailedRenameStopsAndChangesNothing) {
