@@ -119,7 +119,8 @@ void TTableRewrite::Rewrite(TkbmCustomMemTable* Source, const std::vector<TTable
         DefineFields(Fresh.get(), Layout);
         try {
             Fresh->Open();
-            if (Loaded != nullptr) KeepStoredBytes(Fresh.get(), Source, *Loaded);
+            // The bytes are those of Table's code page, which the new table has.
+            if (Loaded != nullptr && Table != nullptr) KeepStoredBytes(Fresh.get(), Source, *Loaded);
             Source->SaveToDataSet(Fresh.get(), 0);
             Fresh->Close();
         } catch (...) {
