@@ -8,12 +8,16 @@
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/Stream.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Messages.h"
 #include "platform/vcl/VclInputSupport.h"
 #include "platform/win/Gdi.h"
+#include "platform/win/Windows.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -290,4 +294,360 @@ TEST_F(JvLabelTest, AFormStreamLoadsTheCaptionAndTheFrameworkProperties) {
     ReadComponentFromStream(&Again, Copy.get());
     EXPECT_EQ(Copy->GetCaption(), "Depth 12 cm");
     EXPECT_EQ(Copy->GetFont()->GetHeight(), -16);
+}
+
+namespace {
+
+// The label's pixels, row by row, as the form shows them.
+struct TLabelShot {
+    int W = 0, H = 0;
+    std::vector<COLORREF> Px;
+    COLORREF At(int X, int Y) const { return Px[static_cast<std::size_t>(Y * W + X)]; }
+    int Count(COLORREF Color) const { return static_cast<int>(std::count(Px.begin(), Px.end(), Color)); }
+    template <class F> int CountWhere(F Pred) const {
+        return static_cast<int>(std::count_if(Px.begin(), Px.end(), Pred));
+    }
+    // The box around every pixel not of Color.
+    TRect InkBox(COLORREF Background) const {
+        TRect B{W, H, -1, -1};
+        for (int Y = 0; Y < H; ++Y)
+            for (int X = 0; X < W; ++X)
+                if (At(X, Y) != Background)
+                    B = {std::min(B.Left, X), std::min(B.Top, Y), std::max(B.Right, X),
+                         std::max(B.Bottom, Y)};
+        return B;
+    }
+};
+
+// Glyphs are smoothed, so text shows as blends with the background; these
+// read one channel of a pixel.
+int GreenOf(COLORREF C) {
+    return static_cast<int>((C >> 8) & 0xFF);
+}
+int BlueOf(COLORREF C) {
+    return static_cast<int>((C >> 16) & 0xFF);
+}
+
+TLabelShot ShootLabel(TForm* Form, TControl* C) {
+    C->Invalidate();
+    TestPumpMessages();
+    TLabelShot S;
+    S.W = C->GetWidth();
+    S.H = C->GetHeight();
+    for (int Y = 0; Y < S.H; ++Y)
+        for (int X = 0; X < S.W; ++X)
+            S.Px.push_back(TestWindowPixel(Form->GetHandle(), C->GetLeft() + X, C->GetTop() + Y) & 0xFFFFFF);
+    return S;
+}
+
+// A fixed-size label with black text on red.
+TJvLabel* PlainLabel(TForm* Form, const char* Caption, int X, int Y, int W, int H) {
+    auto* L = new TJvLabel(Form);
+    L->SetParent(Form);
+    L->SetAutoSize(false);
+    L->SetBounds(X, Y, W, H);
+    L->SetColor(clRed);
+    L->GetFont()->SetColor(clBlack);
+    L->SetCaption(Caption);
+    return L;
+}
+
+void AltKey(WORD Key) {
+    TestKey(VK_MENU, true);
+    TestKeyPress(Key);
+    TestKey(VK_MENU, false);
+}
+
+} // namespace
+
+// The accelerator focuses the focus control only with Alt, with the letter
+// marked by "&", while the label is enabled and shows its accelerator.
+TEST_F(JvLabelTest, TheAcceleratorFocusesTheFocusControl) {
+    auto* Target = new TEdit(Form);
+    Target->SetParent(Form);
+    Target->SetBounds(10, 100, 80, 20);
+    auto* Other = new TEdit(Form);
+    Other->SetParent(Form);
+    Other->SetBounds(100, 100, 80, 20);
+    auto* L = NewLabel("&Name");
+    struct Case {
+        const char* Name;
+        const char* Caption;
+        bool ShowAccelChar, Enabled, WithFocusControl;
+        Word Key;
+        TShiftState Shift;
+        bool Focuses;
+    };
+    const Case Cases[] = {
+        {"Alt and the marked letter", "&Name", true, true, true, 'N', TShiftState{ssAlt}, true},
+        {"lower case letter", "&Name", true, true, true, 'n', TShiftState{ssAlt}, true},
+        {"marked later in the text", "Na&me", true, true, true, 'M', TShiftState{ssAlt}, true},
+        {"without Alt", "&Name", true, true, true, 'N', TShiftState{}, false},
+        {"another letter", "&Name", true, true, true, 'A', TShiftState{ssAlt}, false},
+        {"a doubled ampersand marks nothing", "&&Name", true, true, true, 'N', TShiftState{ssAlt}, false},
+        {"accelerator not shown", "&Name", false, true, true, 'N', TShiftState{ssAlt}, false},
+        {"disabled label", "&Name", true, false, true, 'N', TShiftState{ssAlt}, false},
+        {"no focus control", "&Name", true, true, false, 'N', TShiftState{ssAlt}, false},
+    };
+    for (const Case& C : Cases) {
+        L->SetCaption(C.Caption);
+        L->SetShowAccelChar(C.ShowAccelChar);
+        L->SetEnabled(C.Enabled);
+        L->SetFocusControl(C.WithFocusControl ? Target : nullptr);
+        Other->SetFocus();
+        TestPumpMessages();
+        ASSERT_EQ(GetFocus(), Other->GetHandle()) << C.Name;
+        const LRESULT Handled = Form->Perform(CM_DIALOGCHAR, C.Key, JvShiftToKeyData(C.Shift));
+        TestPumpMessages();
+        EXPECT_EQ(C.Focuses, GetFocus() == Target->GetHandle()) << C.Name;
+        EXPECT_EQ(C.Focuses, Handled != 0) << C.Name;
+    }
+    // And from the keyboard: Alt+N while the other edit has the focus.
+    L->SetCaption("&Name");
+    L->SetShowAccelChar(true);
+    L->SetEnabled(true);
+    L->SetFocusControl(Target);
+    Other->SetFocus();
+    Application->ProcessMessages();
+    AltKey('N');
+    Application->ProcessMessages();
+    EXPECT_EQ(GetFocus(), Target->GetHandle());
+    EXPECT_EQ(Other->GetText(), "") << "the letter is not typed into the other edit";
+}
+
+// With the accelerator shown, "&" marks the underlined letter and is not
+// drawn; without it the text is drawn as it is.
+TEST_F(JvLabelTest, TheAmpersandMarksAnUnderlinedLetterOnlyWhileTheAcceleratorShows) {
+    struct Case {
+        const char* Name;
+        const char* Caption;
+        bool ShowAccelChar;
+        const char* AsIf; // drawn as this caption with the accelerator shown
+        bool Same;        // else: only the underline row differs
+    };
+    const Case Cases[] = {
+        {"not shown: the ampersand drawn", "&Name", false, "&&Name", true},
+        {"shown: the letter underlined", "&Name", true, "Name", false},
+        {"shown, doubled: one ampersand drawn", "&&Name", true, "&&Name", true},
+    };
+    for (const Case& C : Cases) {
+        auto* L = PlainLabel(Form, C.Caption, 10, 10, 90, 20);
+        L->SetShowAccelChar(C.ShowAccelChar);
+        auto* Ref = PlainLabel(Form, C.AsIf, 10, 40, 90, 20);
+        const TLabelShot Got = ShootLabel(Form, L), Want = ShootLabel(Form, Ref);
+        ASSERT_GT(Want.Count(ColorToRGB(clBlack)), 0) << C.Name << ": text drawn";
+        std::vector<int> Rows;
+        for (int Y = 0; Y < Got.H; ++Y)
+            for (int X = 0; X < Got.W; ++X)
+                if (Got.At(X, Y) != Want.At(X, Y)) {
+                    Rows.push_back(Y);
+                    break;
+                }
+        if (C.Same) {
+            EXPECT_TRUE(Rows.empty()) << C.Name;
+        } else {
+            EXPECT_EQ(1u, Rows.size()) << C.Name << ": the underline alone";
+        }
+        L->Free();
+        Ref->Free();
+    }
+}
+
+// The focus rectangle goes round the text box, one pixel wider at each side,
+// only while the focus control has the focus and ShowFocus is on.
+TEST_F(JvLabelTest, AFocusRectangleShowsWhileTheFocusControlHasTheFocus) {
+    auto* Target = new TEdit(Form);
+    Target->SetParent(Form);
+    Target->SetBounds(10, 100, 80, 20);
+    auto* Other = new TEdit(Form);
+    Other->SetParent(Form);
+    Other->SetBounds(100, 100, 80, 20);
+    auto* L = PlainLabel(Form, "Name", 10, 10, 90, 20);
+    L->SetFocusControl(Target);
+    Other->SetFocus();
+    const TLabelShot Unfocused = ShootLabel(Form, L);
+    struct Case {
+        const char* Name;
+        bool ShowFocus, FocusTarget, WithFocusControl;
+        bool Frame;
+    };
+    const Case Cases[] = {
+        {"focused, shown", true, true, true, true},
+        {"focus elsewhere", true, false, true, false},
+        {"not shown", false, true, true, false},
+        {"no focus control", true, true, false, false},
+    };
+    for (const Case& C : Cases) {
+        L->SetShowFocus(C.ShowFocus);
+        L->SetFocusControl(C.WithFocusControl ? Target : nullptr);
+        (C.FocusTarget ? static_cast<TWinControl*>(Target) : Other)->SetFocus();
+        const TLabelShot Got = ShootLabel(Form, L);
+        int Changed = 0, OffFrame = 0;
+        bool Top = false, Bottom = false, Right = false;
+        for (int Y = 0; Y < Got.H; ++Y)
+            for (int X = 0; X < Got.W; ++X) {
+                if (Got.At(X, Y) == Unfocused.At(X, Y)) continue;
+                ++Changed;
+                Top |= Y == 0;
+                Bottom |= Y == Got.H - 1;
+                Right |= X == Got.W - 1;
+                if (Y != 0 && Y != Got.H - 1 && X != Got.W - 1) ++OffFrame;
+            }
+        if (C.Frame) {
+            EXPECT_TRUE(Top && Bottom && Right)
+                << C.Name << ": top " << Top << " bottom " << Bottom << " right " << Right;
+            EXPECT_EQ(0, OffFrame) << C.Name << ": only the frame changes";
+        } else {
+            EXPECT_EQ(0, Changed) << C.Name;
+        }
+        Other->SetFocus();
+    }
+}
+
+// While hot the label paints the hot-track options: their fill, their frame
+// (plain or with cut corners) and the hot-track font; with the options off
+// only the font changes, and without HotTrack nothing does.
+TEST_F(JvLabelTest, HotTrackingPaintsTheHotOptions) {
+    const COLORREF Red = ColorToRGB(clRed), Hot = 0x00FF00, Frame = 0x00FFFF, HotText = 0xFF00FF;
+    struct Case {
+        const char* Name;
+        bool HotTrack, OptionsEnabled, FrameVisible;
+        int Rounded;
+        COLORREF Corner, Side, Inside; // (0, 0), (0, H / 2), clear of the text
+        bool HotFont;
+    };
+    constexpr COLORREF Any = 0xFFFFFFFF;
+    const Case Cases[] = {
+        {"no hot tracking", false, true, true, 0, Red, Red, Red, false},
+        {"options off: only the font", true, false, false, 0, Any, Any, Any, true},
+        {"filled", true, true, false, 0, Hot, Hot, Hot, true},
+        {"filled and framed", true, true, true, 0, Frame, Frame, Hot, true},
+        {"framed with cut corners", true, true, true, 4, Any, Frame, Hot, true},
+    };
+    Form->SetColor(clBlack);
+    for (const Case& C : Cases) {
+        const TPoint Away = Form->ClientToScreen(TPoint{300, 150});
+        TestMouseMove(Away.X, Away.Y);
+        TestPumpMessages();
+        auto* L = PlainLabel(Form, "hot", 10, 10, 80, 24);
+        L->SetHotTrack(C.HotTrack);
+        L->GetHotTrackFont()->SetColor(static_cast<TColor>(HotText));
+        L->SetRoundedFrame(C.Rounded);
+        L->GetHotTrackOptions()->SetEnabled(C.OptionsEnabled);
+        L->GetHotTrackOptions()->SetColor(static_cast<TColor>(Hot));
+        L->GetHotTrackOptions()->SetFrameVisible(C.FrameVisible);
+        L->GetHotTrackOptions()->SetFrameColor(static_cast<TColor>(Frame));
+        ShootLabel(Form, L); // the normal look first
+        const TPoint Over = Form->ClientToScreen(TPoint{10 + 70, 10 + 12});
+        TestMouseMove(Over.X, Over.Y);
+        TestPumpMessages();
+        ASSERT_TRUE(L->GetMouseOver()) << C.Name;
+        const TLabelShot S = ShootLabel(Form, L);
+        const COLORREF Corner = S.At(0, 0), Side = S.At(0, S.H / 2), Inside = S.At(70, S.H / 2);
+        if (C.Corner != Any) {
+            EXPECT_EQ(C.Corner, Corner) << C.Name << std::hex << " corner " << Corner;
+        }
+        if (C.Side != Any) {
+            EXPECT_EQ(C.Side, Side) << C.Name << std::hex << " side " << Side;
+        }
+        if (C.Inside != Any) {
+            EXPECT_EQ(C.Inside, Inside) << C.Name << std::hex << " inside " << Inside;
+        }
+        // Only the hot-track font's colour brings blue (the form is black here).
+        EXPECT_EQ(C.HotFont, S.CountWhere([](COLORREF P) { return BlueOf(P) > 0x80; }) > 10) << C.Name;
+        if (!C.OptionsEnabled) {
+            EXPECT_EQ(0, S.Count(Hot)) << C.Name << ": nothing painted behind the text";
+        }
+        if (C.Rounded > 0) {
+            // The cut corner is left as it was: neither frame nor fill.
+            for (TPoint P : {TPoint{0, 0}, TPoint{1, 1}}) {
+                EXPECT_NE(Frame, S.At(P.X, P.Y)) << C.Name << ": the corner is cut";
+                EXPECT_NE(Hot, S.At(P.X, P.Y)) << C.Name << ": the corner is cut";
+            }
+            EXPECT_EQ(Frame, S.At(C.Rounded, 0)) << C.Name << ": the top edge starts after the cut";
+        }
+        L->Free();
+    }
+}
+
+// The shadow is drawn ShadowSize pixels towards its position, under the
+// text; an auto-sized label grows by the shadow on its right and bottom.
+TEST_F(JvLabelTest, TheShadowLiesTowardsItsPosition) {
+    const COLORREF Background = ColorToRGB(clRed);
+    struct Case {
+        TShadowPosition Pos;
+        int DX, DY;       // the shadow's offset from the text
+        int GrowW, GrowH; // what the shadow adds to an auto-sized label
+    };
+    const Case Cases[] = {
+        {spLeftTop, -2, -2, 0, 0},
+        {spLeftBottom, -2, 2, 0, 2},
+        {spRightBottom, 2, 2, 2, 2},
+        {spRightTop, 2, -2, 2, 0},
+    };
+    // Black text on red, the shadow yellow: only the shadow brings green.
+    auto Yellowish = [](COLORREF C) { return GreenOf(C) > 0x80; };
+    for (const Case& C : Cases) {
+        auto* L = PlainLabel(Form, "Shadow", 10, 10, 120, 40);
+        auto* Ref = PlainLabel(Form, "Shadow", 10, 60, 120, 40);
+        for (TJvLabel* Each : {L, Ref}) {
+            Each->SetMargin(6);
+            Each->SetShadowColor(clYellow);
+            Each->SetShadowPos(C.Pos);
+        }
+        L->SetShadowSize(2);
+        const TLabelShot S = ShootLabel(Form, L), R = ShootLabel(Form, Ref);
+        EXPECT_EQ(0, R.CountWhere(Yellowish)) << C.Pos << ": at size 0 the shadow lies under the text";
+        EXPECT_GT(S.CountWhere(Yellowish), 10) << C.Pos << ": the shadow in its colour";
+        // The ink of text and shadow together: the text's, stretched by the offset.
+        const TRect Text = R.InkBox(Background), Both = S.InkBox(Background);
+        ASSERT_LE(Text.Left, Text.Right) << C.Pos;
+        EXPECT_EQ(Text.Left + std::min(C.DX, 0), Both.Left) << C.Pos;
+        EXPECT_EQ(Text.Right + std::max(C.DX, 0), Both.Right) << C.Pos;
+        EXPECT_EQ(Text.Top + std::min(C.DY, 0), Both.Top) << C.Pos;
+        EXPECT_EQ(Text.Bottom + std::max(C.DY, 0), Both.Bottom) << C.Pos;
+        L->Free();
+        Ref->Free();
+        auto* A = NewLabel("Shadow");
+        A->SetShadowPos(C.Pos);
+        const int W = A->GetWidth(), H = A->GetHeight();
+        A->SetShadowSize(2);
+        EXPECT_EQ(W + C.GrowW, A->GetWidth()) << C.Pos;
+        EXPECT_EQ(H + C.GrowH, A->GetHeight()) << C.Pos;
+        A->Free();
+    }
+}
+
+// A text too wide for the label is shortened with "..." as its ellipsis
+// asks: at any letter, at a word, or inside a path keeping the file name.
+TEST_F(JvLabelTest, TheEllipsisShortensTextThatDoesNotFit) {
+    struct Case {
+        TJvTextEllipsis Ellipsis;
+        const char* Caption;
+        const char* Shown;
+        const char* Fits; // the width the text box is given
+    };
+    const Case Cases[] = {
+        {teEndEllipsis, "alpha beta gamma delta", "alpha beta gam...", "alpha beta gam..."},
+        {teWordEllipsis, "alpha beta gamma delta", "alpha beta...", "alpha beta gam..."},
+        {tePathEllipsis, "C:\\data\\backups\\detector.glb", "C:\\data\\ba...\\detector.glb",
+         "C:\\data\\ba...\\detector.glb"},
+        {teNone, "alpha beta gamma delta", "alpha beta gamma delta", "alpha beta gam..."},
+    };
+    for (const Case& C : Cases) {
+        auto* L = PlainLabel(Form, C.Caption, 10, 10, 60, 20);
+        TBitmap Measure;
+        Measure.GetCanvas()->SetFont(L->GetFont());
+        // The text box is the client less one pixel at the right.
+        const int W = Measure.GetCanvas()->TextWidth(C.Fits) + 1;
+        ASSERT_LT(W, Measure.GetCanvas()->TextWidth(C.Caption)) << C.Caption;
+        L->SetWidth(W);
+        L->SetTextEllipsis(C.Ellipsis);
+        auto* Ref = PlainLabel(Form, C.Shown, 10, 40, W, 20);
+        const TLabelShot Got = ShootLabel(Form, L), Want = ShootLabel(Form, Ref);
+        ASSERT_GT(Want.Count(ColorToRGB(clBlack)), 0);
+        EXPECT_TRUE(Got.Px == Want.Px) << C.Ellipsis << ": drawn as \"" << C.Shown << "\"";
+        L->Free();
+        Ref->Free();
+    }
 }
