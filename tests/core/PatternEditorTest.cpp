@@ -472,6 +472,12 @@ TEST_F(PatternEditorTest, EveryButtonButAcceptClicksWhenTheSoundIsOn) {
             {"Maximize", [&] { Editor->btnMaximize->Click(); }, true},
             {"Restore", [&] { Editor->btnMaximize->Click(); }, true},
             {"Accept Changes and Close Editor", [&] { Editor->btnAcceptAndClose->Click(); }, false},
+            {"Exit",
+             [&] {
+                 Editor->Show();
+                 Editor->btnExit->Click();
+             },
+             true},
         };
         for (const TCase& C : Cases) {
             SCOPED_TRACE(std::string(C.Name) + (On ? " on" : " off"));
