@@ -126,7 +126,15 @@ void TCustomForm::BeforeDestruction() {
 }
 
 void TCustomForm::DoCreate() {
-    if (OnCreate) OnCreate(this);
+    if (!OnCreate) return;
+    // An error in OnCreate ends that handler only: it is shown like any
+    // other, and the form is still made (and the main window still opens).
+    try {
+        OnCreate(this);
+    } catch (...) {
+        if (!Application) throw;
+        Application->HandleException(this);
+    }
 }
 
 void TCustomForm::DoDestroy() {

@@ -381,6 +381,56 @@ TEST_F(TVclTest, FormEventsComeInTheOriginalOrder) {
     EXPECT_EQ(Screen->GetFormCount(), 1);
 }
 
+namespace {
+// A form whose OnCreate fails half-way, as a main window's start may.
+class TFailingCreateForm : public TForm {
+    K_CLASS(TFailingCreateForm, TForm)
+public:
+    explicit TFailingCreateForm(TComponent* AOwner) : TForm(AOwner) {
+        SetBorderStyle(bsNone);
+        SetBounds(0, 0, 200, 100);
+        OnCreate = [this](TObject*) {
+            Steps.push_back("before");
+            Replace();
+            Steps.push_back("after");
+        };
+    }
+    Strings Steps;
+
+private:
+    static void Replace() { throw Exception("Cannot replace \"/tmp/x/prefer.dbf\": Is a directory"); }
+};
+} // namespace
+
+TEST_F(TVclTest, AnErrorInOnCreateGoesToTheApplicationAndTheFormStillOpens) {
+    std::vector<std::pair<TObject*, std::string>> Handled;
+    Application->OnException = [&](TObject* Sender, const Exception& E) {
+        Handled.emplace_back(Sender, E.GetMessage());
+    };
+    TFailingCreateForm* F = nullptr;
+    Application->CreateForm(F);
+    ASSERT_NE(F, nullptr);
+    EXPECT_EQ(F->Steps, Strings{"before"});
+    ASSERT_EQ(Handled.size(), 1u);
+    EXPECT_EQ(Handled[0].first, F);
+    EXPECT_EQ(Handled[0].second, "Cannot replace \"/tmp/x/prefer.dbf\": Is a directory");
+    EXPECT_EQ(Application->GetMainForm(), F);
+    F->Show();
+    Pump();
+    EXPECT_TRUE(F->GetVisible());
+    EXPECT_TRUE(IsWindowVisible(F->GetHandle()));
+    // Without a handler of its own the application shows its error dialog.
+    Application->OnException = nullptr;
+    Application->SetTitle("Keldro");
+    FAnswers.push_back(TDialogAnswer{IDOK, "", 0});
+    TFailingCreateForm* G = nullptr;
+    Application->CreateForm(G);
+    ASSERT_EQ(FDialogs.size(), 1u);
+    EXPECT_EQ(FDialogs[0].Text, "Cannot replace \"/tmp/x/prefer.dbf\": Is a directory.");
+    EXPECT_EQ(FDialogs[0].Flags, MB_OK | MB_ICONSTOP);
+    EXPECT_EQ(G->Steps, Strings{"before"});
+}
+
 TEST_F(TVclTest, CloseQueryCanRefuseAndHideIsTheDefaultAction) {
     TForm* Main = NewForm();
     TForm* F = NewForm(100, 100);
