@@ -1,5 +1,6 @@
 #include "support/JvControlUtils.h"
 
+#include "corelib/JvCommonUtils.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Thread.h"
 #include "platform/vcl/Forms.h"
@@ -66,22 +67,25 @@ void TransparentStretchBlit(HDC DstDC, Integer DstX, Integer DstY, Integer DstW,
     });
     SetMapMode(SrcDC, GetMapMode(DstDC));
     SetMapMode(Work, GetMapMode(DstDC));
-    BitBlt(Work, 0, 0, SrcW, SrcH, SrcDC, SrcX, SrcY, SRCCOPY);
+    CallBitBlt(Work, 0, 0, SrcW, SrcH, SrcDC, SrcX, SrcY, SRCCOPY);
     // Pixels of the transparent colour become 1 in the monochrome mask.
     const COLORREF OldBack = SetBkColor(Work, TransparentColor | 0x02000000);
-    BitBlt(Mask, 0, 0, SrcW, SrcH, Work, 0, 0, SRCCOPY);
+    CallBitBlt(Mask, 0, 0, SrcW, SrcH, Work, 0, 0, SRCCOPY);
     SetBkColor(Work, OldBack);
-    BitBlt(Inverse, 0, 0, SrcW, SrcH, Mask, 0, 0, NOTSRCCOPY);
-    BitBlt(Compose, 0, 0, DstW, DstH, DstDC, DstX, DstY, SRCCOPY);
+    CallBitBlt(Inverse, 0, 0, SrcW, SrcH, Mask, 0, 0, NOTSRCCOPY);
+    CallBitBlt(Compose, 0, 0, DstW, DstH, DstDC, DstX, DstY, SRCCOPY);
     StretchBlt(Compose, 0, 0, DstW, DstH, Mask, 0, 0, SrcW, SrcH, SRCAND);
-    BitBlt(Work, 0, 0, SrcW, SrcH, Inverse, 0, 0, SRCAND);
+    CallBitBlt(Work, 0, 0, SrcW, SrcH, Inverse, 0, 0, SRCAND);
     StretchBlt(Compose, 0, 0, DstW, DstH, Work, 0, 0, SrcW, SrcH, SRCPAINT);
-    BitBlt(DstDC, DstX, DstY, DstW, DstH, Compose, 0, 0, SRCCOPY);
+    CallBitBlt(DstDC, DstX, DstY, DstW, DstH, Compose, 0, 0, SRCCOPY);
 }
 
 void DrawBitmapTransparentStretched(TCanvas* Dest, TBitmap* Bitmap, TColor TransparentColor, Integer DstX,
                                     Integer DstY, Integer DstW, Integer DstH, Integer SrcX, Integer SrcY,
                                     Integer SrcW, Integer SrcH) {
+    // An empty bitmap has nothing to draw; asking for its canvas would give
+    // it a 1 x 1 white image that later draws would stretch over the target.
+    if (Bitmap == nullptr || Bitmap->GetEmpty()) return;
     if (DstW < 1) DstW = Bitmap->GetWidth();
     if (DstH < 1) DstH = Bitmap->GetHeight();
     if (SrcW < 1 || SrcH < 1) {
