@@ -6,9 +6,9 @@
 #include "core/MainForm.h"
 
 #include "CoreTestSupport.h"
-#include "MainWindowTestSupport.h"
 #include "MainFormPagesSupport.h"
 #include "MainFormSession.h"
+#include "MainWindowTestSupport.h"
 #include "controls/JvImageButton.h"
 #include "controls/JvTransparentButton.h"
 #include "controls/pager/AdvOfficePager.h"
@@ -26,8 +26,8 @@
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Files.h"
-#include "platform/rtl/Stream.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/rtl/Stream.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Jpeg.h"
 #include "platform/vcl/Menus.h"
@@ -392,9 +392,8 @@ TEST_F(MainFormBackupTest, TheListsShowDescriptionsAsText) {
     F()->SelectPatternSlot(1);
     F()->btnPSaveAsNew->Click();
     TDataSet* Pm = F()->GetTables()->tbPm;
-    const std::pair<TDataSet*, TcxGridDBTableView*> Lists[] = {{Bm(), F()->viewBackup},
-                                                               {Pm, F()->PatternsCopies->GetView()},
-                                                               {Pm, F()->PatternsACopies->GetView()}};
+    const std::pair<TDataSet*, TcxGridDBTableView*> Lists[] = {
+        {Bm(), F()->viewBackup}, {Pm, F()->PatternsCopies->GetView()}, {Pm, F()->PatternsACopies->GetView()}};
     auto Shown = [](TcxGridDBTableView* View) {
         for (Integer I = 0; I < View->GetColumnCount(); ++I)
             if (SameText(View->GetColumn(I)->GetDataBinding()->GetFieldName(), "DESCRIPT"))
@@ -406,7 +405,8 @@ TEST_F(MainFormBackupTest, TheListsShowDescriptionsAsText) {
         EXPECT_EQ("", Shown(View)) << View->GetName();
     }
     for (const auto& [Table, View] : Lists) {
-        EditAndPost(Table, [Table = Table] { Table->FieldByName("DESCRIPT")->SetAsString("Coins by the oak"); });
+        EditAndPost(Table,
+                    [Table = Table] { Table->FieldByName("DESCRIPT")->SetAsString("Coins by the oak"); });
         EXPECT_EQ("Coins by the oak", Shown(View)) << View->GetName();
     }
 }
@@ -433,6 +433,157 @@ TEST_F(MainFormBackupTest, SaveThenLoadGivesBackEverythingButAChangedQuickMask) 
     F()->btnBLoad->Click();
     EXPECT_EQ(Other, Whole());
     EXPECT_EQ(2, Bm()->GetRecordCount());
+}
+
+// Save and Load carry every value by its own field: each live value of a
+// kind gets a value no other field of that kind has in the same round, and
+// the on/off values are spread over five rounds so that any two of them
+// differ in one of the rounds. A round trip would not see two fields
+// swapped; reading both sides by name does.
+TEST_F(MainFormBackupTest, SaveAndLoadPutEachValueInItsOwnField) {
+    enum TKind { Number, OnOff, Response, Tones };
+    struct TRow {
+        Integer Table;
+        AnsiString Live, Backup;
+        TKind Kind;
+        Integer Saved = 0, Loaded = 0; // the numbers written on each side
+    };
+    std::vector<TRow> Rows = {
+        {0, "_contrast", "CONTRAST", Number, 1, 30},
+        {0, "_sensitivity_manual_level", "SMANLVL", Number, 2, 29},
+        {0, "_sensitivity_auto_level", "SAUTOLVL", Number, -3, 3},
+        {0, "_audio_treshold_level", "AUDIOTRLVL", Number, 40, 50},
+        {0, "_audio_volume_limit", "AUDIOVOLIM", Number, 4, 28},
+        {0, "_audio_treshold_pitch", "AUDIOTRPIT", Number, 5, 27},
+        {0, "_noise_cancel", "NCANCEL", Number, 6, 11},
+        {0, "_sensitivity", "SENS", OnOff},
+        {0, "_pinpoint_mode", "PPMODE", OnOff},
+        {0, "_show_sensitivity", "SHOWSENS", OnOff},
+        {0, "_show_mode_info", "SHOWMODINF", OnOff},
+        {0, "_display_timeout", "DISPLTOUT", OnOff},
+    };
+    for (Integer K = 0; K < LiveModeCount; ++K) {
+        const AnsiString Suffix = K == 0 ? AnsiString() : IntToStr(K);
+        Rows.push_back({K, "_audio_volume_gain", "AVOLGAIN" + Suffix, Number, 7 + 3 * K, 26 - 3 * K});
+        Rows.push_back(
+            {K, "_audio_tone_id_variability", "ATONEIDVA" + Suffix, Number, 8 + 3 * K, 25 - 3 * K});
+        Rows.push_back({K, "_audio_tone_id_limits", "ATONEIDLI" + Suffix, Number, 9 + 3 * K, 24 - 3 * K});
+        Rows.push_back({K, "_audio_response", "ARESPONSE" + Suffix, Response});
+        Rows.push_back({K, "_audio_no_of_tones", "ANOOFTONE" + Suffix, Tones});
+        Rows.push_back({K, "_audio_tone_id_sounds", "ATONEIDSN" + Suffix, OnOff});
+        Rows.push_back({K, "_recovery_fast", "RECFAST" + Suffix, OnOff});
+        Rows.push_back({K, "_recovery_deep", "RECDEEP" + Suffix, OnOff});
+        Rows.push_back({K, "_ground", "GROUND" + Suffix, OnOff});
+        Rows.push_back({K, "_trash_density", "TRASHDENS" + Suffix, OnOff});
+    }
+    // The patterns: the live one (a mode's or a slot's) and its field.
+    struct TPatternRow {
+        const char* Backup;
+        Integer Mode; // -1: a slot
+        Integer Slot;
+        bool Loaded;
+    };
+    const TPatternRow PatternRows[] = {
+        {"PATTERNCM", 0, 0, true},   {"PATTERNMM1", 1, 0, true},  {"PATTERNMM2", 2, 0, true},
+        {"PATTERNMM3", 3, 0, true},  {"PATTERNMM4", 4, 0, true},  {"PATTERNMY1", -1, 3, true},
+        {"PATTERNMY2", -1, 4, true}, {"PATTERNMY3", -1, 5, true}, {"PATTERNMY4", -1, 6, true},
+        {"PATTERNMY5", -1, 7, true}, {"PATTERNMY6", -1, 8, true}, {"PATTERNSF", -1, 1, true},
+        {"PATTERNQM", -1, 2, false},
+    };
+    auto LivePattern = [&](const TPatternRow& P) -> TPatternGrid& {
+        return P.Mode >= 0 ? Patterns().ModePattern(P.Mode) : Patterns().Slot(P.Slot);
+    };
+
+    // The value of row I in a round, as text; Load writes the other side's
+    // values (numbers of their own, the choices turned one on).
+    const char* Responses[] = {"Normal", "Long", "Smooth", "Pitch Hold"};
+    const char* ToneCounts[] = {"1", "2", "4", "Multi"};
+    constexpr int Rounds = 5;
+    auto Value = [&](std::size_t I, int Round, bool Load) -> AnsiString {
+        const TRow& R = Rows[I];
+        // Each row's place among the rows of its kind.
+        std::size_t Place = 0;
+        for (std::size_t J = 0; J < I; ++J)
+            Place += Rows[J].Kind == R.Kind;
+        switch (R.Kind) {
+        case Number:
+            return IntToStr(Load ? R.Loaded : R.Saved);
+        case OnOff:
+            return (((Place + 1) >> Round) & 1) != (Load ? 1u : 0u) ? "True" : "False";
+        case Response:
+        case Tones: {
+            const std::size_t Choice = ((Place >> (2 * (Round % 2))) + (Load ? 1 : 0)) % 4;
+            return R.Kind == Response ? Responses[Choice] : ToneCounts[Choice];
+        }
+        }
+        return "";
+    };
+    // The rounds are sound: no two rows of a kind hold the same values in
+    // every round on either side (the two kinds of choice share no word).
+    for (bool Load : {false, true})
+        for (std::size_t I = 0; I < Rows.size(); ++I)
+            for (std::size_t J = I + 1; J < Rows.size(); ++J) {
+                if (Rows[I].Kind != Rows[J].Kind) continue;
+                bool Differ = false;
+                for (int Round = 0; Round < Rounds; ++Round)
+                    Differ = Differ || Value(I, Round, Load) != Value(J, Round, Load);
+                ASSERT_TRUE(Differ) << Rows[I].Backup << " and " << Rows[J].Backup;
+            }
+    // Read and written by kind: on/off as truth values, whatever words a
+    // table shows for them.
+    auto Put = [&](TField* Field, std::size_t I, int Round, bool Load) {
+        const AnsiString V = Value(I, Round, Load);
+        if (Rows[I].Kind == OnOff)
+            Field->SetAsBoolean(V == "True");
+        else if (Rows[I].Kind == Number)
+            Field->SetAsInteger(StrToInt(V));
+        else
+            Field->SetAsString(V);
+    };
+    auto Got = [&](TField* Field, std::size_t I) -> AnsiString {
+        if (Rows[I].Kind == OnOff) return Field->GetAsBoolean() ? "True" : "False";
+        if (Rows[I].Kind == Number) return IntToStr(Field->GetAsInteger());
+        return Field->GetAsString();
+    };
+    auto Pattern = [&](std::size_t Row, int Round, bool Load) {
+        return StripedPattern(static_cast<int>(Row) + 20 * Round + (Load ? 200 : 0));
+    };
+
+    for (int Round = 0; Round < Rounds; ++Round) {
+        SCOPED_TRACE("round " + std::to_string(Round));
+        // Save As: the live values, set by their names, reach the record's
+        // fields of their own names.
+        for (Integer K = 0; K < LiveModeCount; ++K)
+            EditAndPost(Live(K), [&] {
+                for (std::size_t I = 0; I < Rows.size(); ++I)
+                    if (Rows[I].Table == K) Put(Live(K)->FieldByName(Rows[I].Live), I, Round, false);
+            });
+        for (std::size_t P = 0; P < std::size(PatternRows); ++P)
+            LivePattern(PatternRows[P]) = Pattern(P, Round, false);
+        F()->btnBSaveAsNew->Click();
+        for (std::size_t I = 0; I < Rows.size(); ++I)
+            EXPECT_EQ(Value(I, Round, false), Got(Bm()->FieldByName(Rows[I].Backup), I)) << Rows[I].Backup;
+        for (std::size_t P = 0; P < std::size(PatternRows); ++P)
+            EXPECT_TRUE(Pattern(P, Round, false) ==
+                        PatternFromText(Bm()->FieldByName(PatternRows[P].Backup)->GetAsString()))
+                << PatternRows[P].Backup;
+
+        // Load: the record's fields, set by their names, reach the live
+        // values of their own names; the QuickMask slot keeps its pattern.
+        EditAndPost(Bm(), [&] {
+            for (std::size_t I = 0; I < Rows.size(); ++I)
+                Put(Bm()->FieldByName(Rows[I].Backup), I, Round, true);
+            for (std::size_t P = 0; P < std::size(PatternRows); ++P)
+                Bm()->FieldByName(PatternRows[P].Backup)->SetAsString(PatternToText(Pattern(P, Round, true)));
+        });
+        F()->btnBLoad->Click();
+        for (std::size_t I = 0; I < Rows.size(); ++I)
+            EXPECT_EQ(Value(I, Round, true), Got(Live(Rows[I].Table)->FieldByName(Rows[I].Live), I))
+                << Rows[I].Table << " " << Rows[I].Live;
+        for (std::size_t P = 0; P < std::size(PatternRows); ++P)
+            EXPECT_TRUE(Pattern(P, Round, PatternRows[P].Loaded) == LivePattern(PatternRows[P]))
+                << PatternRows[P].Backup;
+    }
 }
 
 TEST_F(MainFormBackupTest, TheOverviewShowsTheFocusedRecord) {
@@ -801,8 +952,8 @@ TEST_F(MainFormBackupTest, ABackupWithAValueOutOfRangeLoadsNothing) {
     };
     // The first lies in the preferences, the last behind four modes loaded
     // before it.
-    for (const TCase& C : {TCase{"CONTRAST", 0}, TCase{"SMANLVL", 99}, TCase{"AVOLGAIN3", 0},
-                           TCase{"ATONEIDLI4", 31}}) {
+    for (const TCase& C :
+         {TCase{"CONTRAST", 0}, TCase{"SMANLVL", 99}, TCase{"AVOLGAIN3", 0}, TCase{"ATONEIDLI4", 31}}) {
         SCOPED_TRACE(C.Field);
         Focus(0);
         // As a record written by another program would hold it: the field
@@ -851,7 +1002,7 @@ TEST_F(MainFormBackupTest, TheLongOperationsShowTheHourglassWhileTheyRun) {
     Bm()->AfterPost = TDataSetNotifyEvent(Look);
     Live(0)->AfterPost = TDataSetNotifyEvent(Look);
     S->OnWaitStep = [&] { Seen.push_back(Screen->GetCursor()); };
-    const std::pair<const char*, TJvImgBtn* TfrmMain::*> Buttons[] = {
+    const std::pair<const char*, TJvImgBtn * TfrmMain::*> Buttons[] = {
         {"Save As", &TfrmMain::btnBSaveAsNew}, {"Save", &TfrmMain::btnBSave},
         {"Load", &TfrmMain::btnBLoad},         {"Import", &TfrmMain::btnBImport},
         {"Download", &TfrmMain::btnBDownload}, {"Upload", &TfrmMain::btnBUpload}};

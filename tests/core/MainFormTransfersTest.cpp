@@ -206,3 +206,47 @@ TEST_F(MainFormTransfersTest, ADownloadNotTakenWholeIsTold) {
         EXPECT_EQ(1u, Asked.size()) << "told once";
     }
 }
+
+// While a batch steps through the detector, the buttons that work on the
+// selected slot are refused with a word to the user: no request of their
+// own reaches the detector, no file is asked for, no copy is made.
+TEST_F(MainFormTransfersTest, TheSlotButtonsAreRefusedWhileABatchRuns) {
+    ASSERT_TRUE(S->Connected);
+    const std::pair<const char*, void (TfrmMain::*)(TObject*)> Buttons[] = {
+        {"Download", &TfrmMain::btnPDownloadClick}, {"Upload", &TfrmMain::btnPUploadClick},
+        {"Export", &TfrmMain::btnPExportClick},     {"Import", &TfrmMain::btnPImportClick},
+        {"Save As", &TfrmMain::btnPSaveAsNewClick}, {"Save", &TfrmMain::btnPSaveClick},
+        {"Load", &TfrmMain::btnPLoadClick},
+    };
+    Answer = Dir / "slot.ptrn"; // a file dialog would be answered
+    // One button at each step of the batch's waits.
+    struct TSeen {
+        std::size_t Requests = 0;
+        std::vector<AnsiString> Told;
+    };
+    std::vector<TSeen> Seen;
+    S->OnWaitStep = [&] {
+        if (Seen.size() == std::size(Buttons)) return;
+        Patterns().SelectedPatternSlot = 5;
+        const std::size_t Requests = S->Detector.GetRequests().size(), Dialogs = Asked.size();
+        (S->Form->*Buttons[Seen.size()].second)(nullptr);
+        TSeen Now{S->Detector.GetRequests().size() - Requests, {}};
+        for (std::size_t I = Dialogs; I < Asked.size(); ++I)
+            Now.Told.push_back(Asked[I].Kind == dkMessageBox ? Asked[I].Text : AnsiString("a file dialog"));
+        Seen.push_back(Now);
+    };
+    const std::size_t Start = S->Detector.GetRequests().size();
+    S->Form->btnBDownloadClick(nullptr);
+    S->OnWaitStep = nullptr;
+    ASSERT_EQ(std::size(Buttons), Seen.size());
+    const std::vector<AnsiString> Refusal = {
+        "The detector's patterns are being transferred.\nPlease try again when the transfer has ended."};
+    for (std::size_t I = 0; I < Seen.size(); ++I) {
+        SCOPED_TRACE(Buttons[I].first);
+        EXPECT_EQ(Refusal, Seen[I].Told);
+        EXPECT_EQ(0u, Seen[I].Requests) << "nothing sent by the button";
+    }
+    EXPECT_EQ(19u, S->Detector.GetRequests().size() - Start) << "only the batch's own requests";
+    EXPECT_FALSE(FileExists(Dir / "slot.ptrn"));
+    EXPECT_EQ(0, S->Form->GetTables()->tbPm->GetRecordCount());
+}

@@ -12,6 +12,7 @@
 #include "core/ProgramTables.h"
 #include "core/Transfers.h"
 #include "platform/db/Field.h"
+#include "platform/os/Sound.h"
 #include "platform/rtl/Exceptions.h"
 #include "storage/memtable/MemTable.h"
 
@@ -318,4 +319,49 @@ TEST_F(TransferBatchesTest, AnUploadCutOffUnseenStopsAtTheFailedPart) {
         EXPECT_EQ(static_cast<int>(C.Reached) + (C.Reached == 1 ? 1 : 0), Commands)
             << "the failed part is the only request after the last one written";
     }
+}
+
+// The whole-detector batches sound "click" as they start and "done" when
+// everything came, with nothing between, from a quick detector or a slow
+// one; a download that missed a part ends without "done" (its message
+// says what is missing).
+TEST_F(TransferBatchesTest, WholeDetectorBatchesClickThenSoundDoneOnlyWhenWhole) {
+    struct TCase {
+        const char* What;
+        void (TfrmMain::*Click)(TObject*);
+        Cardinal Delay;
+        bool SilentOnMyMode2;
+        std::vector<AnsiString> Sounds;
+    };
+    const TCase Cases[] = {
+        {"download", &TfrmMain::btnBDownloadClick, 0, false, {"click", "done"}},
+        {"upload", &TfrmMain::btnBUploadClick, 0, false, {"click", "done"}},
+        {"slow download", &TfrmMain::btnBDownloadClick, 400, false, {"click", "done"}},
+        {"download without My Mode 2", &TfrmMain::btnBDownloadClick, 0, true, {"click"}},
+        {"slow download without My Mode 2", &TfrmMain::btnBDownloadClick, 400, true, {"click"}},
+    };
+    TSoundNames Sounds;
+    S->Form->SetSoundOn(true);
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.What);
+        S->Detector.SetReplyDelay(C.Delay);
+        if (C.SilentOnMyMode2) S->Detector.IgnoreNextRequestTo(0x07);
+        auto Sink = std::make_shared<TRecordingSoundSink>();
+        SetSoundSink(Sink);
+        // The player holds one sound waiting: each sound is let play before
+        // the batch goes on, so none takes the place of another.
+        S->OnWaitStep = [&] {
+            S->Detector.SendDueReplies();
+            WaitForSoundIdle();
+        };
+        TScriptedDialogs Dialogs;
+        (S->Form->*C.Click)(nullptr);
+        S->OnWaitStep = nullptr;
+        S->Detector.SetReplyDelay(0);
+        WaitForSoundIdle();
+        EXPECT_EQ(C.Sounds, Sounds.Names(*Sink));
+        EXPECT_EQ(C.SilentOnMyMode2 ? 1u : 0u, Dialogs.Asked.size());
+        EXPECT_TRUE(S->Form->GetSoundOn());
+    }
+    SetSoundSink(CreateSilentSoundSink());
 }
