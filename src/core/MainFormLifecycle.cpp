@@ -39,6 +39,7 @@
 #include "ui/foundation/cxPageControl.h"
 #include "ui/grid/cxGridDBTableView.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -120,14 +121,32 @@ void TfrmMain::FormCreate(TObject*) {
     RestoreGridLayouts(IniName);
 
     // A close interrupted by a crash is finished (or undone) before any
-    // table is read.
-    for (TStoredTable T : MirrorOrder)
-        TTableRewrite(FProgramDirectory, StoredFileName(T)).Recover();
+    // table is read. One that cannot be finished costs that table this run:
+    // it is left unopened and is not written at close, so its files (the
+    // new one waiting to replace it among them) stay as they are for the
+    // next start to finish.
     std::vector<TTableDamage> Damage;
+    std::vector<TStoredTable> Unrecovered;
+    for (TStoredTable T : MirrorOrder) {
+        try {
+            TTableRewrite(FProgramDirectory, StoredFileName(T)).Recover();
+        } catch (const Exception& E) {
+            TTableDamage Entry;
+            Entry.FileName = StoredFileName(T);
+            Entry.Reason = "an interrupted save cannot be finished: " + E.GetMessage();
+            FEventLog->LogEvent(" Table " + Entry.FileName + " not recovered: " + E.GetMessage() +
+                                "; left as it is");
+            Damage.push_back(Entry);
+            Unrecovered.push_back(T);
+        }
+    }
+    const auto Recovered = [&Unrecovered](TStoredTable T) {
+        return std::find(Unrecovered.begin(), Unrecovered.end(), T) == Unrecovered.end();
+    };
     for (TStoredTable T : {TStoredTable::Preferences, TStoredTable::UniversalSettings, TStoredTable::Modes,
                            TStoredTable::Patterns})
-        OpenStoredTable(T, Damage);
-    OpenBackup(Damage);
+        if (Recovered(T)) OpenStoredTable(T, Damage);
+    if (Recovered(TStoredTable::Backup)) OpenBackup(Damage);
     LoadMirrors(Damage);
     AnsiString Told;
     if (Folder.Moved) {

@@ -236,6 +236,73 @@ TEST_F(MainFormLifecycleTest, CloseAfterAFailedStartEmptiesNoTable) {
         EXPECT_EQ(1, Run.Form->GetTables()->Mirror(T)->GetRecordCount());
 }
 
+// A close cut short after its new table was complete, whose finishing
+// fails at the next start (a directory holds the table's name): that table
+// is left unopened and unwritten, the others load, the window opens with
+// one warning, and the waiting new table survives for a later start.
+TEST_F(MainFormLifecycleTest, AnInterruptedCloseThatCannotBeFinishedCostsOnlyItsTable) {
+    {
+        TRun Run(Dir);
+        AddNamedRecords(Run.Form, "finished", 1);
+        Run.Close();
+    }
+    const fs::path Folder = Dir.OS(), Prefer = Folder / "prefer.dbf", NewPrefer = Folder / "prefer.new.dbf",
+                   Marker = Folder / "prefer.commit";
+    fs::rename(Prefer, NewPrefer);
+    if (fs::exists(Folder / "prefer.dbt")) fs::rename(Folder / "prefer.dbt", Folder / "prefer.new.dbt");
+    std::ofstream(Marker).close();
+    fs::create_directory(Prefer);
+    const std::string Waiting = Text("prefer.new.dbf");
+    {
+        TProgramDirectoryScope Scope(Dir.Path());
+        std::vector<AnsiString> Told;
+        TDialogResponder Old = SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+            Told.push_back(R.Text);
+            A.Result = IDOK;
+            return true;
+        });
+        // As the entry makes it, but not as the application's main form:
+        // its close would end the loop of the tests that follow.
+        auto* Form = new TfrmMain(nullptr);
+        ASSERT_NO_THROW(Form->AfterConstruction());
+        Form->Show();
+        EXPECT_TRUE(Form->GetVisible());
+        for (int K = 0; K < 5; ++K)
+            EXPECT_EQ(K != 1, Form->GetMirrorLoaded(K)) << K;
+        for (TStoredTable T : {TStoredTable::Backup, TStoredTable::UniversalSettings, TStoredTable::Modes,
+                               TStoredTable::Patterns})
+            EXPECT_EQ(1, Form->GetTables()->Mirror(T)->GetRecordCount()) << StoredFileName(T);
+        ASSERT_EQ(1u, Told.size());
+        // Told once, and nothing else is tried on that table (no open, no
+        // setting aside) before its close is finished.
+        const auto Named = Told[0].find("\"prefer.dbf\"");
+        ASSERT_NE(AnsiString::npos, Named) << Told[0];
+        EXPECT_EQ(AnsiString::npos, Told[0].find("\"prefer.dbf\"", Named + 1)) << Told[0];
+        EXPECT_NE(AnsiString::npos, Told[0].find("Is a directory")) << Told[0];
+        EXPECT_NE(AnsiString::npos, Told[0].find("not saved when Keldro closes")) << Told[0];
+        const std::vector<AnsiString> Log = EventLogLines(Form);
+        EXPECT_TRUE(std::any_of(Log.begin(), Log.end(), [](const AnsiString& L) {
+            return L.find("Table prefer.dbf not recovered: Cannot replace") != AnsiString::npos;
+        }));
+        // Even with records typed in, the unloaded table is not written.
+        AddNamedRecords(Form, "typed", 1);
+        Form->Close();
+        Form->Free();
+        SetDialogResponder(std::move(Old));
+    }
+    EXPECT_TRUE(fs::is_directory(Prefer));
+    EXPECT_TRUE(fs::exists(Marker));
+    EXPECT_EQ(Waiting, Text("prefer.new.dbf"));
+    // With the name free again the next start finishes the close.
+    fs::remove(Prefer);
+    TRun Run(Dir);
+    EXPECT_FALSE(fs::exists(Marker));
+    TkbmMemTable* M = Run.Form->GetTables()->Mirror(TStoredTable::Preferences);
+    ASSERT_EQ(1, M->GetRecordCount());
+    M->First();
+    EXPECT_EQ("finished described at length", M->FieldByName("DESCRIPT")->GetAsString());
+}
+
 // Keldro.ini can hold anything: a stored size is held to the screen's work
 // area (a huge one would cost a buffer of that size); one that is no size
 // (below 100, zero, negative) or not a number gives the default.
