@@ -5,6 +5,7 @@
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
 #include "platform/win/Gdi.h"
+#include "support/JvControlUtils.h"
 
 #include <cstring>
 
@@ -111,8 +112,8 @@ TBitmap* TJvGIFFrame::GetBitmap() {
             const TPixelFormat Format = Palette.size() == 2 ? pf1bit : Palette.size() == 16 ? pf4bit : pf8bit;
             try {
                 std::uint32_t* Pixels = FBitmap->NewIndexedImage(W, H, Format, std::move(Colors));
-                DecodeGIFFramePixels(FItem->ZipData, W, H, Bits, Palette, FInterlaced, GIFTolerateCorruption, FCorrupt,
-                                     Pixels, Progress);
+                DecodeGIFFramePixels(FItem->ZipData, W, H, Bits, Palette, FInterlaced, GIFTolerateCorruption,
+                                     FCorrupt, Pixels, Progress);
             } catch (...) {
                 // No half-decoded picture is kept.
                 FBitmap = std::make_unique<TBitmap>();
@@ -210,8 +211,9 @@ void TJvGIFFrame::Assign(TPersistent* Source) {
             if (auto* B = dynamic_cast<TBitmap*>(Gr))
                 FTransparentColor = B->GetTransparentColor() & 0xFFFFFF;
             else
-                FTransparentColor = static_cast<TColor>(GetNearestColor(
-                    FBitmap->GetCanvas()->GetHandle(), ColorToRGB(FBitmap->GetCanvas()->GetBrush()->GetColor())));
+                FTransparentColor = static_cast<TColor>(
+                    GetNearestColor(FBitmap->GetCanvas()->GetHandle(),
+                                    ColorToRGB(FBitmap->GetCanvas()->GetBrush()->GetColor())));
         }
     } else {
         inherited::Assign(Source);
@@ -232,23 +234,20 @@ void TJvGIFFrame::AssignTo(TPersistent* Dest) {
     }
     G->Assign(GetBitmap());
     if (auto* B = dynamic_cast<TBitmap*>(Dest); B != nullptr && FTransparentColor != clNone) {
-        B->SetTransparentColor(static_cast<TColor>(
-            GetNearestColor(B->GetCanvas()->GetHandle(), ColorToRGB(FTransparentColor))));
+        B->SetTransparentColor(
+            static_cast<TColor>(GetNearestColor(B->GetCanvas()->GetHandle(), ColorToRGB(FTransparentColor))));
         B->SetTransparent(true);
     }
 }
 
 void TJvGIFFrame::Draw(TCanvas* ACanvas, const TRect& Rect, bool Transparent) {
     TBitmap* B = GetBitmap();
-    if (FTransparentColor != clNone && Transparent) {
-        TBitmap Copy;
-        Copy.Assign(B);
-        Copy.SetTransparentColor(FTransparentColor);
-        Copy.SetTransparent(true);
-        ACanvas->StretchDraw(Rect, &Copy);
-    } else {
+    if (FTransparentColor != clNone && Transparent)
+        DrawBitmapRectTransparentStretched(ACanvas, Rect.Left, Rect.Top, Rect.Right - Rect.Left,
+                                           Rect.Bottom - Rect.Top, TRect{0, 0, B->GetWidth(), B->GetHeight()},
+                                           B, FTransparentColor);
+    else
         ACanvas->StretchDraw(Rect, B);
-    }
 }
 
 void TJvGIFFrame::SyncGraphicControl() {
@@ -271,7 +270,8 @@ void TJvGIFFrame::SyncGraphicControl() {
             const TGIFColorTable& T = GetColorTable();
             const COLORREF Want = ColorToRGB(FTransparentColor) & 0xFFFFFF;
             for (Integer I = 0; I < T.Count; ++I)
-                if (static_cast<COLORREF>(T.Colors[I][0] | (T.Colors[I][1] << 8) | (T.Colors[I][2] << 16)) == Want) {
+                if (static_cast<COLORREF>(T.Colors[I][0] | (T.Colors[I][1] << 8) | (T.Colors[I][2] << 16)) ==
+                    Want) {
                     Gce->Fixed[4] = static_cast<Byte>(I);
                     Gce->Fixed[1] |= 1;
                     break;
@@ -293,7 +293,8 @@ void TJvGIFFrame::EncodeBitmap() {
         File = std::make_unique<TMemoryStream>();
         FBitmap->SaveToStream(File.get());
     } else {
-        File.reset(BitmapToMemoryStream(FBitmap.get(), pf8bit, FGrayScale ? rmGrayscale : DefaultColorReduction));
+        File.reset(
+            BitmapToMemoryStream(FBitmap.get(), pf8bit, FGrayScale ? rmGrayscale : DefaultColorReduction));
     }
     TGIFBytes Bytes(static_cast<std::size_t>(File->GetSize()));
     File->SetPosition(0);

@@ -532,7 +532,8 @@ TEST_F(JvGIFTest, TheEncoderFindsTheStringsItMadeAcrossRestarts) {
     G.Assign(Flat.get());
     EXPECT_LT(G.GetFrame(0)->GetCodeStream().size(), 20000u);
     // Stripes of two colours long enough to fill the table many times over.
-    auto Stripes = MakeBitmap(700, 300, pf4bit, [](int X, int Y) { return ((X / 3 + Y) % 5) ? clRed : clBlue; });
+    auto Stripes =
+        MakeBitmap(700, 300, pf4bit, [](int X, int Y) { return ((X / 3 + Y) % 5) ? clRed : clBlue; });
     TJvGIFImage H;
     H.Assign(Stripes.get());
     auto Back = Load(Save(&H));
@@ -559,4 +560,45 @@ TEST_F(JvGIFTest, AFewBytesDeclaringALargeFrameLoadItWhole) {
     EXPECT_EQ(B->PixelAt(0, 0), RGB(0xFF, 0xFF, 0xFF));
     for (auto [X, Y] : {std::pair{1, 0}, {1024, 0}, {0, 1}, {512, 4484}, {1024, 8967}, {0, 8967}})
         EXPECT_EQ(B->PixelAt(X, Y), RGB(0x12, 0x34, 0x56)) << X << "," << Y;
+}
+
+// A frame with a transparent colour lets the canvas show through where it
+// has that colour and stretches the rest onto the target rectangle.
+TEST_F(JvGIFTest, ATransparentFrameIsDrawnStretchedOverTheCanvas) {
+    struct Case {
+        const char* Name;
+        bool PictureTransparent;
+        TColor FrameTransparent;
+        TRect Target;
+        TColor Left, Right; // the target's left and right halves after drawing
+    };
+    const Case Cases[] = {
+        {"transparent white", true, clWhite, TRect{0, 0, 4, 2}, clBlue, clRed},
+        {"at an offset", true, clWhite, TRect{2, 1, 6, 3}, clBlue, clRed},
+        {"the picture drawn opaque", false, clWhite, TRect{0, 0, 4, 2}, clWhite, clRed},
+        {"a frame without a transparent colour", true, clNone, TRect{0, 0, 4, 2}, clWhite, clRed},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        // 2 x 1: white, red.
+        auto Strip = MakeBitmap(2, 1, pf24bit, [](int X, int) { return X == 0 ? clWhite : clRed; });
+        TJvGIFImage G;
+        G.Assign(Strip.get());
+        G.GetFrame(0)->SetTransparentColor(C.FrameTransparent);
+        G.SetTransparent(C.PictureTransparent);
+        TBitmap Target(7, 4);
+        Target.SetPixelFormat(pf24bit);
+        Target.GetCanvas()->GetBrush()->SetColor(clBlue);
+        Target.GetCanvas()->FillRect(TRect{0, 0, 7, 4});
+        Target.GetCanvas()->StretchDraw(C.Target, &G);
+        const int X = C.Target.Left, Y = C.Target.Top;
+        for (int Dy : {0, 1}) {
+            EXPECT_EQ(C.Left, Target.GetCanvas()->GetPixel(X, Y + Dy)) << Dy;
+            EXPECT_EQ(C.Left, Target.GetCanvas()->GetPixel(X + 1, Y + Dy)) << Dy;
+            EXPECT_EQ(C.Right, Target.GetCanvas()->GetPixel(X + 2, Y + Dy)) << Dy;
+            EXPECT_EQ(C.Right, Target.GetCanvas()->GetPixel(X + 3, Y + Dy)) << Dy;
+        }
+        EXPECT_EQ(clBlue, Target.GetCanvas()->GetPixel(X + 4, Y)) << "beyond the target rectangle";
+        EXPECT_EQ(clBlue, Target.GetCanvas()->GetPixel(X, Y + 2)) << "below the target rectangle";
+    }
 }
