@@ -198,6 +198,7 @@ bool TJvCustomLabel::GetTransparent() const {
 }
 
 void TJvCustomLabel::SetTransparent(bool Value) {
+    if (Value == GetTransparent()) return;
     TControlStyle Style = GetControlStyle();
     if (ThemesEnabled || Value)
         Style.Exclude(csOpaque);
@@ -211,6 +212,8 @@ void TJvCustomLabel::SetWordWrap(bool Value) {
     if (Value == FWordWrap) return;
     FWordWrap = Value;
     NeedsResizeAndFit();
+    // A label whose size does not change would otherwise keep its old lines.
+    Invalidate();
 }
 
 // ---- state

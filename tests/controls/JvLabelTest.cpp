@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -96,6 +97,33 @@ TEST_F(JvLabelTest, StoredValues) {
     for (auto [In, Stored] : {std::pair{-5, 0}, std::pair{3, 3}}) {
         L->SetMargin(In);
         EXPECT_EQ(Stored, L->GetMargin());
+    }
+}
+
+// A write that changes nothing asks for no repaint; a change does, also a
+// word wrap that leaves the label's size as it was.
+TEST_F(JvLabelTest, OnlyAChangeAsksForARepaint) {
+    auto L = NewLabel("Wrap me");
+    L->SetAutoSize(false);
+    const auto Pending = [&] {
+        RECT R{};
+        return GetUpdateRect(Form->GetHandle(), &R, FALSE) != FALSE;
+    };
+    struct TCase {
+        const char* Name;
+        std::function<void()> Write;
+        bool Repaints;
+    } Cases[] = {
+        {"Transparent as it is", [&] { L->SetTransparent(L->GetTransparent()); }, false},
+        {"Transparent changed", [&] { L->SetTransparent(!L->GetTransparent()); }, true},
+        {"WordWrap as it is", [&] { L->SetWordWrap(L->GetWordWrap()); }, false},
+        {"WordWrap changed", [&] { L->SetWordWrap(!L->GetWordWrap()); }, true},
+    };
+    for (const TCase& C : Cases) {
+        TestPumpMessages();
+        ASSERT_FALSE(Pending()) << C.Name;
+        C.Write();
+        EXPECT_EQ(C.Repaints, Pending()) << C.Name;
     }
 }
 
