@@ -259,3 +259,76 @@ TEST_F(PagerPaintTest, ANormalTabFadingOutKeepsItsOwnGradients) {
 }
 
 } // namespace
+
+namespace {
+
+// The selected tab's face runs from its outer edge to the page whichever
+// side the tabs sit on, for the plain face and the shaped one alike.
+TEST_F(PagerPaintTest, TheSelectedFaceRunsFromTheOuterEdgeToThePageOnEverySide) {
+    TAdvOfficePager* P = MakePager(3);
+    P->SetGlow(false);
+    P->SetRotateTabLeftRight(true);
+    auto* Styler = new TAdvOfficePagerOfficeStyler(Form);
+    Styler->SetStyle(psCustom);
+    TTabAppearance* A = Styler->GetTabAppearance();
+    A->SetColorSelected(0x0000FF); // red at the outer edge
+    A->SetColorSelectedTo(0x0000FF);
+    A->SetColorMirrorSelected(0x000000); // black towards the page
+    A->SetColorMirrorSelectedTo(0x000000);
+    A->SetGradientSelected(ggVertical);
+    A->SetGradientMirrorSelected(ggVertical);
+    A->SetBorderColorSelected(clNone);
+    A->SetBorderColorSelectedHot(clNone);
+    A->SetHighLightColorSelected(clNone);
+    A->SetShadowColor(clNone);
+    P->SetAdvOfficePagerStyler(Styler);
+    for (auto Position : {AdvOfficePagerTypes::tpTop, AdvOfficePagerTypes::tpBottom,
+                          AdvOfficePagerTypes::tpLeft, AdvOfficePagerTypes::tpRight})
+        for (auto [Shape, Rounding] :
+             {std::pair{tsRectangle, 1}, std::pair{tsRectangle, 2}, std::pair{tsLeftRamp, 2}}) {
+            // Rounding 1 on a rectangle: the plain face; otherwise the shaped one.
+            P->SetTabPosition(Position);
+            P->GetTabSettings()->SetShape(Shape);
+            P->GetTabSettings()->SetRounding(Rounding);
+            Pump();
+            P->Repaint();
+            const TRect R = P->GetTabRect(0);
+            ASSERT_NE(R.Left, -1);
+            const bool Side =
+                Position == AdvOfficePagerTypes::tpLeft || Position == AdvOfficePagerTypes::tpRight;
+            const Integer Along = Side ? R.Bottom - R.Top : R.Right - R.Left;
+            const Integer Across = Side ? R.Right - R.Left : R.Bottom - R.Top;
+            auto Shown = [&](Integer X, Integer Y) {
+                return TestWindowPixel(P->GetHandle(), X, Y) & 0xFFFFFF;
+            };
+            // U along the tab from the start of its figure (where a left
+            // ramp slopes), V across it from its outer edge.
+            auto At = [&](Integer U, Integer V) -> COLORREF {
+                switch (Position) {
+                case AdvOfficePagerTypes::tpBottom:
+                    return Shown(R.Left + U, R.Bottom - 1 - V);
+                case AdvOfficePagerTypes::tpLeft:
+                    return Shown(R.Left + V, R.Bottom - 1 - U);
+                case AdvOfficePagerTypes::tpRight:
+                    return Shown(R.Right - 1 - V, R.Top + U);
+                default:
+                    return Shown(R.Left + U, R.Top + V);
+                }
+            };
+            // A stretch towards the tab's far end, clear of the slope, in a
+            // strip near the outer edge and one near the page; the caption
+            // lies between them.
+            Integer Outer = 0, Inner = 0, Wrong = 0;
+            for (Integer U = Along * 55 / 100; U < Along * 85 / 100; ++U) {
+                for (Integer V = Across / 10; V < Across * 3 / 10; ++V)
+                    (At(U, V) == 0x0000FF ? Outer : Wrong) += 1;
+                for (Integer V = Across * 6 / 10; V < Across * 85 / 100; ++V)
+                    (At(U, V) == 0x000000 ? Inner : Wrong) += 1;
+            }
+            EXPECT_GT(Outer, 50) << Position << " " << Shape << " " << Rounding;
+            EXPECT_GT(Inner, 50) << Position << " " << Shape << " " << Rounding;
+            EXPECT_EQ(Wrong, 0) << Position << " " << Shape << " " << Rounding;
+        }
+}
+
+} // namespace
