@@ -242,12 +242,16 @@ void TJvGIFFrame::AssignTo(TPersistent* Dest) {
 
 void TJvGIFFrame::Draw(TCanvas* ACanvas, const TRect& Rect, bool Transparent) {
     TBitmap* B = GetBitmap();
-    if (FTransparentColor != clNone && Transparent)
+    if (FTransparentColor != clNone && Transparent) {
+        // The routine takes a size below 1 as the bitmap's own; an empty
+        // target shows nothing, as a plain stretch does.
+        if (Rect.Right <= Rect.Left || Rect.Bottom <= Rect.Top) return;
         DrawBitmapRectTransparentStretched(ACanvas, Rect.Left, Rect.Top, Rect.Right - Rect.Left,
                                            Rect.Bottom - Rect.Top, TRect{0, 0, B->GetWidth(), B->GetHeight()},
                                            B, FTransparentColor);
-    else
+    } else {
         ACanvas->StretchDraw(Rect, B);
+    }
 }
 
 void TJvGIFFrame::SyncGraphicControl() {

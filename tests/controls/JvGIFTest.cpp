@@ -602,3 +602,24 @@ TEST_F(JvGIFTest, ATransparentFrameIsDrawnStretchedOverTheCanvas) {
         EXPECT_EQ(clBlue, Target.GetCanvas()->GetPixel(X, Y + 2)) << "below the target rectangle";
     }
 }
+
+TEST_F(JvGIFTest, AnEmptyTargetShowsNoFrame) {
+    auto Strip = MakeBitmap(2, 1, pf24bit, [](int X, int) { return X == 0 ? clWhite : clRed; });
+    for (bool PictureTransparent : {true, false}) {
+        SCOPED_TRACE(PictureTransparent ? "transparent" : "opaque");
+        TJvGIFImage G;
+        G.Assign(Strip.get());
+        G.GetFrame(0)->SetTransparentColor(clWhite);
+        G.SetTransparent(PictureTransparent);
+        TBitmap Target(4, 4);
+        Target.SetPixelFormat(pf24bit);
+        Target.GetCanvas()->GetBrush()->SetColor(clBlue);
+        Target.GetCanvas()->FillRect(TRect{0, 0, 4, 4});
+        for (const TRect& R : {TRect{1, 1, 1, 3}, TRect{1, 1, 3, 1}}) {
+            Target.GetCanvas()->StretchDraw(R, &G);
+            for (int Y = 0; Y < 4; ++Y)
+                for (int X = 0; X < 4; ++X)
+                    EXPECT_EQ(clBlue, Target.GetCanvas()->GetPixel(X, Y)) << X << "," << Y;
+        }
+    }
+}
