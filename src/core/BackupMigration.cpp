@@ -1,6 +1,7 @@
 #include "core/BackupMigration.h"
 
 #include "core/DamagedTables.h"
+#include "core/ProgramDirectory.h"
 #include "core/ProgramTables.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
@@ -63,8 +64,8 @@ namespace {
 
 void RenameOrStop(const AnsiString& From, const AnsiString& To) {
     if (!RenameFile(From, To))
-        throw Exception("The old backup table cannot be moved aside: renaming \"" + From + "\" to \"" + To +
-                        "\" failed; nothing was changed");
+        throw Exception("The old backup table cannot be moved aside: renaming \"" + ShownPath(From) +
+                        "\" to \"" + ShownPath(To) + "\" failed; nothing was changed");
 }
 
 void CopyField(TField* From, TField* To) {

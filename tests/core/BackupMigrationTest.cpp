@@ -117,7 +117,10 @@ TEST_F(BackupMigrationTest, FailedRenameStopsAndChangesNothing) {
         MigrateBackupTable(*Tables, Directory());
         ADD_FAILURE() << "the migration went on";
     } catch (const Exception& E) {
-        EXPECT_NE(std::string::npos, E.GetMessage().find("nothing was changed")) << E.GetMessage();
+        // The paths as the user's system writes them.
+        EXPECT_EQ("The old backup table cannot be moved aside: renaming \"" + Dir.OS() +
+                      "/backup.dbf\" to \"" + Dir.OS() + "/backup.bak.dbf\" failed; nothing was changed",
+                  E.GetMessage());
     }
     EXPECT_EQ(Before, ReadFileBytes(Dir / "backup.dbf"));
     EXPECT_EQ(MemoBefore, ReadFileBytes(Dir / "backup.dbt"));

@@ -429,7 +429,7 @@ TIniText TIniFile::Load(bool ForWrite) const {
     } catch (const EStreamError&) {
         // A file that cannot be read reads as empty; but writing it would
         // lose what it holds, so a write fails instead.
-        if (ForWrite) throw EIniFileException("Unable to write to %s", {FFileName});
+        if (ForWrite) throw EIniFileException("Unable to write to %s", {ShownFileName(FFileName)});
         Ini.Clear();
     }
     return Ini;
@@ -439,7 +439,7 @@ void TIniFile::Save(const TIniText& Ini) {
     try {
         SaveFileAtomically(FFileName, Ini.GetText());
     } catch (const EStreamError&) {
-        throw EIniFileException("Unable to write to %s", {FFileName});
+        throw EIniFileException("Unable to write to %s", {ShownFileName(FFileName)});
     }
 }
 

@@ -388,6 +388,7 @@ TEST(IniFile, MissingFileAndFailedWrites) {
         Nowhere.WriteString("a", "b", "c");
         ADD_FAILURE() << "no error";
     } catch (const EIniFileException& E) {
-        EXPECT_EQ(E.GetMessage(), "Unable to write to " + (Dir / "nodir\\x.ini"));
+        // The user's system's form of the path.
+        EXPECT_EQ(E.GetMessage(), "Unable to write to " + Dir.OS() + "/nodir/x.ini");
     }
 }
