@@ -13,6 +13,8 @@
 #include "platform/vcl/Menus.h"
 #include "platform/win/Windows.h"
 
+#include "HeadlessRun.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -28,20 +30,8 @@
 
 namespace {
 
-// Headless, no display, settings in a folder of this run's own.
 void PrepareEnvironment() {
-    static bool Done = false;
-    if (Done) return;
-    Done = true;
-    char Template[] = "/tmp/keldro-idle-XXXXXX";
-    const char* Dir = mkdtemp(Template);
-    if (!Dir) return;
-    static std::string Home = Dir;
-    std::atexit([] { rmdir(Home.c_str()); });
-    setenv("KELDRO_HEADLESS", "1", 1);
-    unsetenv("DISPLAY");
-    setenv("HOME", Home.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", Home.c_str(), 1);
+    PrepareHeadlessRun("keldro-idle");
 }
 
 struct TIdleFigures {

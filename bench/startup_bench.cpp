@@ -17,6 +17,8 @@
 #include "platform/vcl/Forms.h"
 #include "platform/win/Backend.h"
 
+#include "HeadlessRun.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -34,23 +36,8 @@ extern char** environ;
 
 namespace {
 
-// The environment every child starts from: headless, no display, settings
-// in a folder of this run's own.
 void PrepareEnvironment() {
-    static bool Done = false;
-    if (Done) return;
-    Done = true;
-    char Template[] = "/tmp/keldro-startup-XXXXXX";
-    const char* Dir = mkdtemp(Template);
-    if (!Dir) return;
-    static std::string Home = Dir;
-    // The start-ups leave nothing there; a folder that is not empty stays
-    // for a look.
-    std::atexit([] { rmdir(Home.c_str()); });
-    setenv("KELDRO_HEADLESS", "1", 1);
-    unsetenv("DISPLAY");
-    setenv("HOME", Home.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", Home.c_str(), 1);
+    PrepareHeadlessRun("keldro-startup");
 }
 
 // Waits for the child Pid; false when it did not end normally or ended with
