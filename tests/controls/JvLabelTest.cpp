@@ -44,6 +44,13 @@ protected:
         L->SetCaption(Caption);
         return L;
     }
+    // An edit on the form's lower half, to take the focus.
+    TEdit* NewEdit(int Left) {
+        auto* E = new TEdit(Form);
+        E->SetParent(Form);
+        E->SetBounds(Left, 100, 80, 20);
+        return E;
+    }
     // How many pixels of the label show Color.
     int Count(TControl* C, COLORREF Color) {
         TestPumpMessages();
@@ -391,12 +398,8 @@ void AltKey(WORD Key) {
 // The accelerator focuses the focus control only with Alt, with the letter
 // marked by "&", while the label is enabled and shows its accelerator.
 TEST_F(JvLabelTest, TheAcceleratorFocusesTheFocusControl) {
-    auto* Target = new TEdit(Form);
-    Target->SetParent(Form);
-    Target->SetBounds(10, 100, 80, 20);
-    auto* Other = new TEdit(Form);
-    Other->SetParent(Form);
-    Other->SetBounds(100, 100, 80, 20);
+    auto* Target = NewEdit(10);
+    auto* Other = NewEdit(100);
     auto* L = NewLabel("&Name");
     struct Case {
         const char* Name;
@@ -484,12 +487,8 @@ TEST_F(JvLabelTest, TheAmpersandMarksAnUnderlinedLetterOnlyWhileTheAcceleratorSh
 // The focus rectangle goes round the text box, one pixel wider at each side,
 // only while the focus control has the focus and ShowFocus is on.
 TEST_F(JvLabelTest, AFocusRectangleShowsWhileTheFocusControlHasTheFocus) {
-    auto* Target = new TEdit(Form);
-    Target->SetParent(Form);
-    Target->SetBounds(10, 100, 80, 20);
-    auto* Other = new TEdit(Form);
-    Other->SetParent(Form);
-    Other->SetBounds(100, 100, 80, 20);
+    auto* Target = NewEdit(10);
+    auto* Other = NewEdit(100);
     auto* L = PlainLabel(Form, "Name", 10, 10, 90, 20);
     L->SetFocusControl(Target);
     Other->SetFocus();

@@ -92,6 +92,30 @@ bool ReadPgm(const std::string& Path, TGrey& G) {
     G.Pixels = Data.substr(static_cast<std::size_t>(Used) + 1);
     return G.Pixels.size() >= static_cast<std::size_t>(G.W) * G.H;
 }
+// The first page of the document at Path as grey pixels, 100 dpi.
+bool RenderFirstPage(const std::string& Path, const std::string& Base, TGrey& G) {
+    std::string Log;
+    if (RunCommand("/usr/bin/pdftoppm -r 100 -gray -singlefile '" + Path + "' '" + Base + "'", Log) != 0) {
+        ADD_FAILURE() << Log;
+        return false;
+    }
+    return ReadPgm(Base + ".pgm", G);
+}
+
+// A document and its first page begun, text drawn without a background.
+bool StartTextPage(HDC DC, const char* Name) {
+    DOCINFOA Info{sizeof(DOCINFOA), Name, nullptr, nullptr, 0};
+    if (StartDocA(DC, &Info) <= 0 || StartPage(DC) <= 0) return false;
+    SetBkMode(DC, TRANSPARENT);
+    return true;
+}
+
+HFONT CreateArial40() {
+    LOGFONTA F{};
+    F.lfHeight = -40;
+    std::strcpy(F.lfFaceName, "Arial");
+    return CreateFontIndirectA(&F);
+}
 } // namespace
 
 TEST(PrinterTest, TextReachesTheDocumentAsTextLayeredWithWhatIsDrawnAroundIt) {
@@ -99,15 +123,9 @@ TEST(PrinterTest, TextReachesTheDocumentAsTextLayeredWithWhatIsDrawnAroundIt) {
     std::string Path = TempPath("keldro-text");
     // 100 dpi: a device pixel is 0.72 pt; rendered at 100 dpi, one pixel again.
     HDC DC = CreatePdfDC(Path.c_str(), 600, 400, 100);
-    DOCINFOA Info{sizeof(DOCINFOA), "Text", nullptr, nullptr, 0};
-    ASSERT_GT(StartDocA(DC, &Info), 0);
-    ASSERT_GT(StartPage(DC), 0);
-    LOGFONTA F{};
-    F.lfHeight = -40;
-    std::strcpy(F.lfFaceName, "Arial");
-    HFONT Font = CreateFontIndirectA(&F);
+    ASSERT_TRUE(StartTextPage(DC, "Text"));
+    HFONT Font = CreateArial40();
     HGDIOBJ Old = SelectObject(DC, Font);
-    SetBkMode(DC, TRANSPARENT);
     // A grey band under the first line, the second line covered by a white box.
     TRect Under{0, 20, 600, 80};
     HBRUSH Grey = CreateSolidBrush(RGB(200, 200, 200));
@@ -126,12 +144,9 @@ TEST(PrinterTest, TextReachesTheDocumentAsTextLayeredWithWhatIsDrawnAroundIt) {
     ASSERT_EQ(RunCommand("/usr/bin/pdftotext -q '" + Path + "' -", Text), 0);
     EXPECT_NE(Text.find("Visible words"), std::string::npos) << Text;
     EXPECT_NE(Text.find("Covered words"), std::string::npos) << "still text, only hidden";
-    std::string Log;
     const std::string Base = Path + "-render";
-    ASSERT_EQ(RunCommand("/usr/bin/pdftoppm -r 100 -gray -singlefile '" + Path + "' '" + Base + "'", Log), 0)
-        << Log;
     TGrey G;
-    ASSERT_TRUE(ReadPgm(Base + ".pgm", G));
+    ASSERT_TRUE(RenderFirstPage(Path, Base, G));
     EXPECT_LT(G.Darkest(20, 30, 300, 78), 80) << "the first line shows over its band";
     EXPECT_GT(G.At(590, 50), 150) << "the band itself is there";
     EXPECT_LT(G.At(590, 50), 230);
@@ -146,15 +161,9 @@ TEST(PrinterTest, LettersTheFaceLacksReachTheDocumentAsThemselves) {
     if (!HavePoppler()) OUTSIDE_TOOL_MISSING() << "no poppler-utils";
     std::string Path = TempPath("keldro-letters");
     HDC DC = CreatePdfDC(Path.c_str(), 600, 200, 100);
-    DOCINFOA Info{sizeof(DOCINFOA), "Letters", nullptr, nullptr, 0};
-    ASSERT_GT(StartDocA(DC, &Info), 0);
-    ASSERT_GT(StartPage(DC), 0);
-    LOGFONTA F{};
-    F.lfHeight = -40;
-    std::strcpy(F.lfFaceName, "Arial");
-    HFONT Font = CreateFontIndirectA(&F);
+    ASSERT_TRUE(StartTextPage(DC, "Letters"));
+    HFONT Font = CreateArial40();
     HGDIOBJ Old = SelectObject(DC, Font);
-    SetBkMode(DC, TRANSPARENT);
     const std::u16string Name = u"\u5199\u771F/u_p\u2603"; // 写真/u_p☃
     TextOutW(DC, 20, 30, reinterpret_cast<LPCWSTR>(Name.data()), static_cast<int>(Name.size()));
     SIZE Size{};
@@ -167,12 +176,9 @@ TEST(PrinterTest, LettersTheFaceLacksReachTheDocumentAsThemselves) {
     std::string Text;
     ASSERT_EQ(RunCommand("/usr/bin/pdftotext -q '" + Path + "' -", Text), 0);
     EXPECT_NE(Text.find("\xE5\x86\x99\xE7\x9C\x9F/u_p\xE2\x98\x83"), std::string::npos) << Text;
-    std::string Log;
     const std::string Base = Path + "-render";
-    ASSERT_EQ(RunCommand("/usr/bin/pdftoppm -r 100 -gray -singlefile '" + Path + "' '" + Base + "'", Log), 0)
-        << Log;
     TGrey G;
-    ASSERT_TRUE(ReadPgm(Base + ".pgm", G));
+    ASSERT_TRUE(RenderFirstPage(Path, Base, G));
     EXPECT_LT(G.Darkest(20, 30, 20 + Size.cx / 4, 30 + Size.cy), 80) << "the ideographs show";
     EXPECT_LT(G.Darkest(20 + Size.cx * 7 / 8, 30, 20 + Size.cx, 30 + Size.cy), 80) << "the snowman shows";
     EXPECT_EQ(G.Darkest(20 + Size.cx + 2, 0, 600, 200), 255) << "nothing past the measured width";
