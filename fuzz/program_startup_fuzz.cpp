@@ -28,6 +28,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <system_error>
 #include <unistd.h>
 
 void ResetWindowSystem();
@@ -97,6 +98,12 @@ struct TTemplate {
                 std::string(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
         }
         if (Files.empty()) std::abort();
+    }
+    // Each run's folder goes with the run: replays in a test suite would
+    // otherwise leave one behind every time.
+    ~TTemplate() {
+        std::error_code Ignored;
+        fs::remove_all(Dir, Ignored);
     }
 };
 
