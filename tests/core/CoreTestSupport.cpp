@@ -2,6 +2,10 @@
 
 #include "core/EventLog.h"
 #include "core/MainForm.h"
+#include "core/Program.h"
+#include "core/ProgramDirectory.h"
+#include "core/hid/HidTestSupport.h"
+#include "platform/vcl/Dialogs.h"
 
 #include "core/DeviceRecords.h"
 #include "core/LiveValues.h"
@@ -139,6 +143,23 @@ void SeedDistinctModes(TDetectorModel& Model) {
         for (std::size_t I = 12; I < Payload.size(); ++I)
             Model.SetModeByte(LiveModeSelector(K), I, Payload[I]);
     }
+}
+
+std::vector<AnsiString> RunKeldroTellingMessages(const AnsiString& Dir,
+                                                 const std::function<void(TfrmMain*)>& Then) {
+    InitHeadlessHid();
+    TNoDisplayScope NoDisplay;
+    TProgramDirectoryScope Scope(Dir);
+    std::vector<AnsiString> Messages;
+    TDialogResponder Old = SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+        if (R.Kind != dkMessageBox) return false;
+        Messages.push_back(R.Text);
+        A.Result = IDOK;
+        return true;
+    });
+    RunKeldro(Then);
+    SetDialogResponder(std::move(Old));
+    return Messages;
 }
 
 std::vector<AnsiString> EventLogLines(TfrmMain* Form) {

@@ -6,6 +6,7 @@
 #include "core/PatternGrid.h"
 #include "platform/rtl/Types.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -54,6 +55,11 @@ TPatternGrid StripedPattern(int Seed);
 // whose time routines clash with Xlib's names).
 class TfrmMain;
 std::vector<AnsiString> EventLogLines(TfrmMain* Form);
+// The program started as its entry starts it, in Dir and without a display,
+// Then run on its window before it closes; every message box is answered
+// with OK, and their texts are returned.
+std::vector<AnsiString> RunKeldroTellingMessages(const AnsiString& Dir,
+                                                 const std::function<void(TfrmMain*)>& Then);
 TPatternGrid AllRejectPattern();
 std::vector<Byte> PackedBytes(const TPatternGrid& Pattern);
 

@@ -67,17 +67,8 @@ struct TStart {
 // The program started as its entry starts it, in Dir; every message box is
 // recorded and answered with OK.
 TStart StartProgram(const TCoreTempDir& Dir, const std::function<void(TfrmMain*)>& Then = {}) {
-    InitHeadlessHid();
-    TNoDisplayScope NoDisplay;
-    TProgramDirectoryScope Scope(Dir.Path());
     TStart S;
-    TDialogResponder Old = SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
-        if (R.Kind != dkMessageBox) return false;
-        S.Messages.push_back(R.Text);
-        A.Result = IDOK;
-        return true;
-    });
-    RunKeldro([&](TfrmMain* Form) {
+    S.Messages = RunKeldroTellingMessages(Dir.Path(), [&](TfrmMain* Form) {
         for (std::size_t K = 0; K < 5; ++K) {
             TkbmMemTable* M = Form->GetTables()->Mirror(AllTables[K]);
             S.Records[K] = M->GetRecordCount();
@@ -86,7 +77,6 @@ TStart StartProgram(const TCoreTempDir& Dir, const std::function<void(TfrmMain*)
         }
         if (Then) Then(Form);
     });
-    SetDialogResponder(std::move(Old));
     return S;
 }
 

@@ -140,23 +140,13 @@ struct TFolderStart {
 };
 
 TFolderStart StartInFolder(const AnsiString& Dir, const std::function<void(TfrmMain*)>& Then) {
-    InitHeadlessHid();
-    TNoDisplayScope NoDisplay;
-    TProgramDirectoryScope Scope(Dir);
     TFolderStart S;
-    TDialogResponder Old = SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
-        if (R.Kind != dkMessageBox) return false;
-        S.Messages.push_back(R.Text);
-        A.Result = IDOK;
-        return true;
-    });
-    RunKeldro([&](TfrmMain* Form) {
+    S.Messages = RunKeldroTellingMessages(Dir, [&](TfrmMain* Form) {
         TkbmMemTable* M = Form->GetTables()->Mirror(TStoredTable::Preferences);
         for (M->First(); !M->Eof(); M->Next())
             S.Descriptions.push_back(M->FieldByName("DESCRIPT")->GetAsString());
         if (Then) Then(Form);
     });
-    SetDialogResponder(std::move(Old));
     return S;
 }
 
