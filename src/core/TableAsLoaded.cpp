@@ -2,9 +2,11 @@
 
 #include "core/ProgramTables.h"
 #include "platform/db/Field.h"
+#include "platform/os/CodePage.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StrUtils.h"
 #include "storage/dbf/Dbf.h"
+#include "storage/dbf/DbfFile.h"
 #include "storage/memtable/MemTable.h"
 
 bool IsConvertedText(TField* Field) {
@@ -33,16 +35,24 @@ AnsiString ValueOf(TField* Field) {
 void TTableAsLoaded::Take(TDbf* Table, TkbmCustomMemTable* Mirror, bool Whole) {
     FRecords.clear();
     FWhole = Whole;
-    std::vector<TField*> Texts;
+    // Both are left on their first record.
+    ScopeGuard Rewind([&] {
+        Mirror->First();
+        Table->First();
+    });
+    // A table in the user's own code page reads as its bytes: nothing to
+    // keep, and no second pass over its records and memos at start.
+    if (const TDbfFile* File = Table->GetDbfFile();
+        File != nullptr && !Table->OnTranslate && File->GetUseCodePage() == static_cast<Integer>(GetACP()))
+        return;
+    std::vector<std::pair<TField*, TField*>> Texts;
     for (Integer I = 0; I < Table->GetFieldCount(); ++I)
-        if (TField* F = Table->GetField(I);
-            IsConvertedText(F) && Mirror->FindField(F->GetFieldName()) != nullptr)
-            Texts.push_back(F);
+        if (TField* F = Table->GetField(I); IsConvertedText(F))
+            if (TField* D = Mirror->FindField(F->GetFieldName())) Texts.emplace_back(F, D);
     if (Texts.empty()) return;
     Table->First();
     for (Mirror->First(); !Mirror->Eof() && !Table->Eof(); Mirror->Next(), Table->Next()) {
-        for (TField* S : Texts) {
-            TField* D = Mirror->FindField(S->GetFieldName());
+        for (const auto& [S, D] : Texts) {
             if (S->IsNull() || D->IsNull()) continue;
             TText Text{D->GetAsString(), StoredValue(S)};
             // Text that reads as its bytes (plain letters, or a table in the
@@ -54,8 +64,6 @@ void TTableAsLoaded::Take(TDbf* Table, TkbmCustomMemTable* Mirror, bool Whole) {
     // Both hold the same records in the same order once the load is done;
     // anything else keeps no bytes, and text is then encoded as it reads.
     if (!Mirror->Eof() || !Table->Eof()) FRecords.clear();
-    Mirror->First();
-    Table->First();
 }
 
 bool TTableAsLoaded::Unchanged(TkbmCustomMemTable* Mirror, TDbf* Table,
