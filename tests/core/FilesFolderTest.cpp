@@ -26,7 +26,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -129,6 +131,13 @@ protected:
     std::optional<std::string> PreviousXdg;
 };
 
+// A file's bytes; none when it is missing.
+std::optional<std::string> Bytes(const fs::path& File) {
+    std::ifstream In(File, std::ios::binary);
+    if (!In) return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(In), {});
+}
+
 bool Has(const AnsiString& Text, const AnsiString& Part) {
     return Text.find(Part) != AnsiString::npos;
 }
@@ -164,7 +173,7 @@ TEST_F(FilesFolderTest, AProgramFolderItCannotWriteMovesItsFilesToTheUserDataFol
         "print(os.path.exists(os.path.join(d, 'Keldro.log')), os.path.exists(os.path.join(d, "
         "'Keldro.ini')))\n",
         {UserFolder()}, Out);
-    if (Status != 0 && Out.find("dbfread") != std::string::npos) OUTSIDE_TOOL_MISSING() << Out;
+    if (Status != 0 && Out.find("No module named 'dbfread'") != std::string::npos) OUTSIDE_TOOL_MISSING() << Out;
     EXPECT_EQ("['beside the program', 'in the user folder']\nTrue True\n", Out);
 
     Run(
@@ -174,6 +183,25 @@ TEST_F(FilesFolderTest, AProgramFolderItCannotWriteMovesItsFilesToTheUserDataFol
         },
         Boxes);
     EXPECT_TRUE(Boxes.empty()) << Boxes.front();
+}
+
+// A start that changes nothing rewrites no table, so the user's data folder
+// holds each table file of the program's folder exactly as the copy made it:
+// a file left out of the copy (a memo file) would leave its table unreadable.
+TEST_F(FilesFolderTest, TheUserDataFolderStartsWithEveryTableFileBesideTheProgram) {
+    ASSERT_NO_FATAL_FAILURE(FillProgramFolder());
+    std::vector<AnsiString> Boxes;
+    Run([](TfrmMain*) {}, Boxes);
+    ASSERT_EQ(1u, Boxes.size());
+    EXPECT_FALSE(Has(Boxes[0], "could not be copied")) << Boxes[0];
+    int Tables = 0;
+    for (const auto& E : fs::directory_iterator(Program.OS())) {
+        const std::string Name = E.path().filename().string();
+        if (E.path().extension() != ".dbf" && E.path().extension() != ".dbt") continue;
+        ++Tables;
+        EXPECT_EQ(Bytes(E.path()), Bytes(fs::path(UserFolder()) / Name)) << Name;
+    }
+    EXPECT_EQ(10, Tables) << "five tables, each with its memo file";
 }
 
 // Neither the program's folder nor the user's data folder can be written:
