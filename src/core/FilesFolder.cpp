@@ -30,9 +30,9 @@ namespace {
 
 // The files the program keeps, as they may lie beside it.
 // Every table is a pair: a table copied without its memo file cannot be read.
-constexpr const char* KeptFiles[] = {"prefer.dbf",   "prefer.dbt",     "uniset.dbf",     "uniset.dbt",
-                                     "modes.dbf",    "modes.dbt",      "patterns.dbf",   "patterns.dbt",
-                                     "backup.dbf",   "backup.dbt",     "backup.bak.dbf", "backup.bak.dbt",
+constexpr const char* KeptFiles[] = {"prefer.dbf", "prefer.dbt", "uniset.dbf",     "uniset.dbt",
+                                     "modes.dbf",  "modes.dbt",  "patterns.dbf",   "patterns.dbt",
+                                     "backup.dbf", "backup.dbt", "backup.bak.dbf", "backup.bak.dbt",
                                      "Keldro.ini"};
 
 bool CopyOne(const AnsiString& From, const AnsiString& To) {

@@ -173,7 +173,8 @@ TEST_F(FilesFolderTest, AProgramFolderItCannotWriteMovesItsFilesToTheUserDataFol
         "print(os.path.exists(os.path.join(d, 'Keldro.log')), os.path.exists(os.path.join(d, "
         "'Keldro.ini')))\n",
         {UserFolder()}, Out);
-    if (Status != 0 && Out.find("No module named 'dbfread'") != std::string::npos) OUTSIDE_TOOL_MISSING() << Out;
+    if (Status != 0 && Out.find("No module named 'dbfread'") != std::string::npos)
+        OUTSIDE_TOOL_MISSING() << Out;
     EXPECT_EQ("['beside the program', 'in the user folder']\nTrue True\n", Out);
 
     Run(

@@ -374,6 +374,7 @@ TEST_F(MainFormJourneyX11Test, AProgramFolderItCannotWriteTellsOnceWhereItsFiles
         "log = open(os.path.join(d, 'Keldro.log'), encoding='cp1252').read()\n"
         "print(log.count(' Application Keldro started'), log.count(' Application Keldro closed'))\n",
         {Home.OS() + "/keldro"}, Out);
-    if (Code != 0 && Out.find("No module named 'dbfread'") != std::string::npos) OUTSIDE_TOOL_MISSING() << Out;
+    if (Code != 0 && Out.find("No module named 'dbfread'") != std::string::npos)
+        OUTSIDE_TOOL_MISSING() << Out;
     EXPECT_EQ("1 1\n", Out);
 }
