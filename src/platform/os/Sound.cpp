@@ -100,11 +100,15 @@ private:
 // The player: one asynchronous sound at a time.
 class TPlayer {
 public:
+    // The sound goes to the sink of the moment it is asked for, not to one
+    // set while it waits its turn.
     bool Start(TSoundEvent Event, bool NoStop) {
+        std::shared_ptr<TSoundSink> Sink = GetSoundSink();
         std::unique_lock<std::mutex> Guard(FLock);
         if (NoStop && (FBusy || FHasNext)) return false;
         if (!FThread.joinable()) FThread = std::thread([this] { Run(); });
         FNext = std::move(Event);
+        FNextSink = std::move(Sink);
         FHasNext = true;
         if (FBusy && FCurrentSink) FCurrentSink->Stop();
         FWake.notify_all();
@@ -114,6 +118,7 @@ public:
     void StopAll() {
         std::unique_lock<std::mutex> Guard(FLock);
         FHasNext = false;
+        FNextSink.reset();
         if (FBusy && FCurrentSink) FCurrentSink->Stop();
     }
 
@@ -138,7 +143,7 @@ private:
                 Event = std::move(FNext);
                 FHasNext = false;
                 FBusy = true;
-                FCurrentSink = Sink = GetSoundSink();
+                FCurrentSink = Sink = std::move(FNextSink);
             }
             Sink->Play(Event);
             {
@@ -154,6 +159,7 @@ private:
     std::condition_variable FWake, FIdle;
     std::thread FThread;
     TSoundEvent FNext;
+    std::shared_ptr<TSoundSink> FNextSink;
     bool FHasNext = false;
     bool FBusy = false;
     std::shared_ptr<TSoundSink> FCurrentSink;

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
+
 namespace {
 
 void Put16(std::string& S, unsigned V) {
@@ -182,6 +185,51 @@ TEST_F(SoundTest, FilesBeepsAndTones) {
     EXPECT_EQ(Events[1].BeepType, MB_ICONHAND);
     EXPECT_EQ(Events[2].Kind, TSoundEvent::skTone);
     EXPECT_EQ(Events[2].Frequency, 440u);
+}
+
+// A sink whose first sound plays until the test lets it end.
+class THeldSink : public TRecordingSoundSink {
+public:
+    void Play(const TSoundEvent& Event) override {
+        std::unique_lock<std::mutex> Guard(FLock);
+        FPlaying = true;
+        FChanged.notify_all();
+        FChanged.wait(Guard, [this] { return FReleased; });
+        Guard.unlock();
+        TRecordingSoundSink::Play(Event);
+    }
+    void WaitPlaying() {
+        std::unique_lock<std::mutex> Guard(FLock);
+        FChanged.wait(Guard, [this] { return FPlaying; });
+    }
+    void Release() {
+        std::lock_guard<std::mutex> Guard(FLock);
+        FReleased = true;
+        FChanged.notify_all();
+    }
+
+private:
+    std::mutex FLock;
+    std::condition_variable FChanged;
+    bool FPlaying = false, FReleased = false;
+};
+
+// A sound waiting its turn when the sink changes still goes where it was
+// asked for: a sink set afterwards (the next window, the next test) never
+// hears what came before it.
+TEST_F(SoundTest, AWaitingSoundGoesToTheSinkOfItsAsking) {
+    auto Held = std::make_shared<THeldSink>();
+    SetSoundSink(Held);
+    EXPECT_TRUE(MessageBeep(MB_OK));
+    Held->WaitPlaying();
+    EXPECT_TRUE(MessageBeep(MB_ICONHAND));
+    SetSoundSink(FSink);
+    Held->Release();
+    WaitForSoundIdle();
+    EXPECT_EQ(FSink->GetCount(), 0u);
+    const auto Events = Held->GetEvents();
+    ASSERT_EQ(Events.size(), 2u);
+    EXPECT_EQ(Events[1].BeepType, MB_ICONHAND);
 }
 
 TEST(SystemSound, WithoutASoundCardNothingFails) {
