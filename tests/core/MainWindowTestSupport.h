@@ -1,9 +1,13 @@
 // The main window's windowless tests: the headless HID and the application
 // for each test, torn down again after it, and the window started as the
-// program starts it (in the current program directory, sound off here).
+// program starts it (sound off here), by default in a folder of the test's
+// own: never beside the test program, where tests running side by side
+// would share its tables.
 #pragma once
 
+#include "CoreTestSupport.h"
 #include "core/MainForm.h"
+#include "core/ProgramDirectory.h"
 #include "core/hid/HidTestSupport.h"
 #include "platform/os/VirtualHid.h"
 #include "platform/vcl/Forms.h"
@@ -27,4 +31,8 @@ protected:
         Form->SetSoundOn(false);
         return Form;
     }
+
+private:
+    TCoreTempDir FOwnDirectory;
+    TProgramDirectoryScope FOwnDirectoryScope{FOwnDirectory.Path()};
 };
