@@ -6,6 +6,7 @@
 #include "report/designer/frDesign.h"
 #include "report/engine/frWindowPositions.h"
 
+#include "FuzzTempDir.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Registry.h"
 #include "platform/vcl/Forms.h"
@@ -19,8 +20,7 @@
 
 inline void WriteDesignerStore(const uint8_t* Data, size_t Size) {
     static const std::string Store = [] {
-        char Template[] = "/tmp/keldro-designer-store-fuzz-XXXXXX";
-        const std::string Dir = ::mkdtemp(Template);
+        const std::string Dir = MakeFuzzTempDir("keldro-designer-store-fuzz-");
         ::setenv("XDG_CONFIG_HOME", Dir.c_str(), 1);
         ::setenv("KELDRO_HEADLESS", "1", 1);
         InitApplication();

@@ -5,6 +5,7 @@
 // either succeeds or raises an error of the engine; an open table then reads
 // every field of every record and walks every tag in both directions,
 // without reading outside what the files hold or looping without end.
+#include "FuzzTempDir.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
@@ -26,12 +27,7 @@ namespace {
 constexpr int MaxSteps = 4096;
 
 const std::string& WorkDir() {
-    static const std::string Dir = [] {
-        char Template[] = "/tmp/keldro-dbf-fuzz-XXXXXX";
-        const char* Made = ::mkdtemp(Template);
-        if (!Made) std::abort();
-        return std::string(Made);
-    }();
+    static const std::string Dir = MakeFuzzTempDir("keldro-dbf-fuzz-");
     return Dir;
 }
 

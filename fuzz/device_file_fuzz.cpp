@@ -4,6 +4,7 @@
 //
 // Input: byte 0 picks the format (and the mode or slot it goes to); the
 // rest is the file.
+#include "FuzzTempDir.h"
 #include "ProgramWorld.h"
 #include "core/FileTransfers.h"
 #include "core/LiveValues.h"
@@ -27,7 +28,7 @@ namespace {
 
 struct TWorld : TProgramWorld {
     TFileTransfers Files{&Tables, &Patterns};
-    AnsiString FileName = PathFromOS("/tmp/keldro-device-file-fuzz-" + std::to_string(::getpid()));
+    AnsiString FileName = PathFromOS(MakeFuzzTempDir("keldro-device-file-fuzz-") + "/device");
 };
 
 struct TSnapshot {

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the ini parser and checks that what it read
 // writes out as text that reads back the same, in both layouts; then reads
 // the same bytes as a registry store and walks every key and value in it.
+#include "FuzzTempDir.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/IniFiles.h"
@@ -41,8 +42,7 @@ void CheckIniText(const char* Data, size_t Size) {
 
 void CheckRegistryStore(const char* Data, size_t Size) {
     static std::string Store = [] {
-        char Template[] = "/tmp/keldro-ini-fuzz-XXXXXX";
-        std::string Dir = ::mkdtemp(Template);
+        std::string Dir = MakeFuzzTempDir("keldro-ini-fuzz-");
         ::setenv("XDG_CONFIG_HOME", Dir.c_str(), 1);
         ForceDirectories(PathFromOS(Dir + "/keldro"));
         return PathToOS(TRegistry::GetStoreFileName());

@@ -18,6 +18,7 @@
 #include "report/engine/frReport.h"
 #include "report/engine/frView.h"
 
+#include "FuzzTempDir.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
 #include "platform/vcl/ComCtrls.h"
@@ -37,8 +38,7 @@ namespace {
 
 struct TWorld {
     TWorld() {
-        char Template[] = "/tmp/keldro-designer-open-fuzz-XXXXXX";
-        OSDir = ::mkdtemp(Template);
+        OSDir = MakeFuzzTempDir("keldro-designer-open-fuzz-");
         // The designer's settings go to a store of the target's own.
         ::setenv("XDG_CONFIG_HOME", OSDir.c_str(), 1);
         ::setenv("KELDRO_HEADLESS", "1", 1);

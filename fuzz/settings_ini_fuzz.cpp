@@ -1,6 +1,7 @@
 // Loads arbitrary bytes as the settings store's ini file and reads every
 // value back in every typed form, then writes each value back and checks
 // that the store still reads what it wrote.
+#include "FuzzTempDir.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/StringList.h"
@@ -48,10 +49,7 @@ void ReadEveryForm(TJvCustomAppStorage* S, const AnsiString& Path) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
-    static const std::string File = [] {
-        char Template[] = "/tmp/keldro-settings-fuzz-XXXXXX";
-        return std::string(::mkdtemp(Template)) + "/fuzz.ini";
-    }();
+    static const std::string File = MakeFuzzTempDir("keldro-settings-fuzz-") + "/fuzz.ini";
     std::ofstream(File, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(Data), static_cast<std::streamsize>(Size));
     for (bool Options : {false, true}) {
