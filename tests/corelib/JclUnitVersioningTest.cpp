@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -196,6 +197,43 @@ private:
     bool* FFreed;
 };
 
+// Notes each removal it is told of, how many modules the registry held
+// then, and when the registry frees it.
+class TWatchingProvider : public TCustomUnitVersioningProvider {
+    K_CLASS(TWatchingProvider, TCustomUnitVersioningProvider)
+public:
+    TWatchingProvider(TUnitVersioning* Registry, std::vector<HINSTANCE>* Told, std::vector<Integer>* Modules,
+                      bool* Freed)
+        : FRegistry(Registry), FTold(Told), FModules(Modules), FFreed(Freed) {}
+    ~TWatchingProvider() override { *FFreed = true; }
+    void ReleaseModuleUnitVersioningInfo(HINSTANCE Instance) override {
+        FTold->push_back(Instance);
+        FModules->push_back(FRegistry->GetModuleCount());
+    }
+
+private:
+    TUnitVersioning* FRegistry;
+    std::vector<HINSTANCE>* FTold;
+    std::vector<Integer>* FModules;
+    bool* FFreed;
+};
+
+// A registry of another module with operations of its own.
+class TCountingRegistry : public TUnitVersioning {
+    K_CLASS(TCountingRegistry, TUnitVersioning)
+public:
+    void AddRecord(HINSTANCE Instance, const TUnitVersionInfo* Info) override {
+        ++Adds;
+        TUnitVersioning::AddRecord(Instance, Info);
+    }
+    void RemoveModule(HINSTANCE Instance) override {
+        ++Removes;
+        TUnitVersioning::RemoveModule(Instance);
+    }
+    int Adds = 0;
+    int Removes = 0;
+};
+
 // Each scenario answers 0, or the number of the step that went wrong.
 struct TRegistryScenario {
     const char* Name;
@@ -246,6 +284,49 @@ const TRegistryScenario RegistryScenarios[] = {
          if (ReadRegistryAddress(Block) != nullptr) return 5;
          delete Foreign;
          CloseSharedBlock(Block);
+         return 0;
+     }},
+    {"the units end in reverse: the last one drops the module, the later ones find none, the registry "
+     "goes with the registry unit and the earlier ones are skipped",
+     [] {
+         InitializeSupportUnits(HInstance);
+         TUnitVersioning* R = AcquireUnitVersionRegistry();
+         if (!R) return 1;
+         std::vector<HINSTANCE> Told;
+         std::vector<Integer> ModulesWhenTold;
+         bool Freed = false;
+         R->AddProvider(new TWatchingProvider(R, &Told, &ModulesWhenTold, &Freed));
+         FinalizeSupportUnits(HInstance);
+         // JclMapi down to JclBase: nine removals, each telling the provider.
+         if (Told != std::vector<HINSTANCE>(9, HInstance)) return 2;
+         if (ModulesWhenTold != std::vector<Integer>(9, 0)) return 3;
+         if (!Freed) return 4;
+         return 0;
+     }},
+    {"registrations and removals reach a registry's own operations",
+     [] {
+         void* Block = nullptr;
+         if (OpenSharedBlock(Block, "ShmNPA_UnitVersioning_" + RegistryPid(), sizeof(void*), 0xF001F) != 0)
+             return 1;
+         TCountingRegistry Counting;
+         WriteRegistryAddress(Block, &Counting);
+         AddUnitVersionRecord(HInstance, &InfoA);
+         AddUnitVersionRecord(HInstance, &InfoB);
+         DropModuleUnitVersions(HInstance);
+         if (Counting.Adds != 2) return 2;
+         if (Counting.Removes != 1) return 3;
+         if (Counting.GetModuleCount() != 0) return 4;
+         ShutDownUnitVersionRegistry();
+         CloseSharedBlock(Block);
+         return 0;
+     }},
+    {"shutting down frees the named mutex",
+     [] {
+         const AnsiString Lock = TInterProcessMutex::LockFilePath("MutexNPA_UnitVersioning_" + RegistryPid());
+         if (!AcquireUnitVersionRegistry()) return 1;
+         if (access(Lock.c_str(), F_OK) != 0) return 2;
+         ShutDownUnitVersionRegistry();
+         if (access(Lock.c_str(), F_OK) == 0) return 3;
          return 0;
      }},
 };
