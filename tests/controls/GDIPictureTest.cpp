@@ -317,6 +317,50 @@ TEST(GDIPicture, BytesNoLibraryDecodesMeasureNothingAndDrawNothing) {
     EXPECT_EQ(P.GetWidth(), 0);
 }
 
+// Loading measures before it tells of the change; assigning tells first and
+// measures after.
+TEST(GDIPicture, TheChangeSeesTheNewSizeWhenLoadedAndTheOldWhenAssigned) {
+    struct TSizes : TObject {
+        TGDIPPicture* P = nullptr;
+        std::vector<int> Widths;
+        void Change(TObject*) { Widths.push_back(P->GetWidth()); }
+    };
+    struct TCase {
+        const char* Name;
+        void (*Load)(TGDIPPicture&);
+        std::vector<int> Widths; // seen at each change, the picture being 5 wide before
+    };
+    const TCase Cases[] = {
+        {"a file", [](TGDIPPicture& P) { P.LoadFromFile(FixturePath("blocks.jpg")); }, {16}},
+        {"a stream",
+         [](TGDIPPicture& P) {
+             TMemoryStream S;
+             S.LoadFromFile(FixturePath("blocks.jpg"));
+             S.Seek(Int64(0), soBeginning);
+             P.LoadFromStream(&S);
+         },
+         {16}},
+        {"a picture",
+         [](TGDIPPicture& P) {
+             TGDIPPicture Other;
+             Other.LoadFromFile(FixturePath("blocks.jpg"));
+             P.Assign(&Other);
+         },
+         {5}},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TGDIPPicture P;
+        P.LoadFromFile(FixturePath("rgb.png"));
+        TSizes Seen;
+        Seen.P = &P;
+        P.SetOnChange(TNotifyEvent(&Seen, &TSizes::Change));
+        C.Load(P);
+        EXPECT_EQ(Seen.Widths, C.Widths);
+        EXPECT_EQ(P.GetWidth(), 16) << "measured in the end";
+    }
+}
+
 // The picture has no clipboard form: both calls leave it as it was and
 // raise nothing.
 TEST(GDIPicture, ClipboardFormatsChangeNothing) {
@@ -488,6 +532,84 @@ INSTANTIATE_TEST_SUITE_P(
                       TPagerBitmap{"PGRAODOWN", 9, 9, 1186}, TPagerBitmap{"PGRAOUP", 9, 9, 1186},
                       TPagerBitmap{"PGRAODOWNLAST", 9, 16, 1270}, TPagerBitmap{"PGRAOUPFIRST", 9, 16, 1270}),
     [](const auto& Info) { return std::string(Info.param.Name); });
+
+// The white glyph of a pager button picture as drawn, and which way it
+// points: its middle line reaches the glyph's edge on the pointing side while
+// the first line does not; an X fills its corners and its centre.
+struct TGlyph {
+    char Points = '?';
+    int Chevrons = 0;
+};
+
+TGlyph ReadGlyph(const char* Name) {
+    TGDIPPicture P;
+    P.LoadFromResourceName(HInstance, Name);
+    TBitmap B;
+    B.SetWidth(P.GetWidth());
+    B.SetHeight(P.GetHeight());
+    B.GetCanvas()->GetBrush()->SetColor(clBlack);
+    B.GetCanvas()->FillRect(TRect{0, 0, P.GetWidth(), P.GetHeight()});
+    B.GetCanvas()->StretchDraw(TRect{0, 0, P.GetWidth(), P.GetHeight()}, &P);
+    TRect Box{P.GetWidth(), P.GetHeight(), -1, -1}; // inclusive
+    auto White = [&](int X, int Y) { return (B.GetCanvas()->GetPixel(X, Y) & 0xFFFFFF) == clWhite; };
+    for (int Y = 0; Y < P.GetHeight(); ++Y)
+        for (int X = 0; X < P.GetWidth(); ++X)
+            if (White(X, Y)) {
+                Box.Left = std::min<int>(Box.Left, X);
+                Box.Top = std::min<int>(Box.Top, Y);
+                Box.Right = std::max<int>(Box.Right, X);
+                Box.Bottom = std::max<int>(Box.Bottom, Y);
+            }
+    TGlyph G;
+    if (Box.Right < 0) return G;
+    const int MidX = (Box.Left + Box.Right) / 2, MidY = (Box.Top + Box.Bottom) / 2;
+    auto Runs = [&](bool Row) {
+        int N = 0;
+        bool In = false;
+        for (int I = Row ? Box.Left : Box.Top; I <= (Row ? Box.Right : Box.Bottom); ++I) {
+            const bool W = Row ? White(I, MidY) : White(MidX, I);
+            N += W && !In ? 1 : 0;
+            In = W;
+        }
+        return N;
+    };
+    if (White(Box.Left, Box.Top) && White(Box.Right, Box.Top) && White(Box.Left, Box.Bottom) &&
+        White(Box.Right, Box.Bottom) && White(MidX, MidY)) {
+        G.Points = 'X';
+        G.Chevrons = 1;
+    } else if (White(Box.Right, MidY) && !White(Box.Right, Box.Top)) {
+        G.Points = 'R';
+        G.Chevrons = Runs(true);
+    } else if (White(Box.Left, MidY) && !White(Box.Left, Box.Top)) {
+        G.Points = 'L';
+        G.Chevrons = Runs(true);
+    } else if (White(MidX, Box.Bottom) && !White(Box.Left, Box.Bottom)) {
+        G.Points = 'D';
+        G.Chevrons = Runs(false);
+    } else if (White(MidX, Box.Top) && !White(Box.Left, Box.Top)) {
+        G.Points = 'U';
+        G.Chevrons = Runs(false);
+    }
+    return G;
+}
+
+TEST(GDIPicture, PagerButtonGlyphsPointTheirWay) {
+    struct TCase {
+        const char* Name;
+        char Points;
+        int Chevrons;
+    };
+    const TCase Cases[] = {
+        {"PGRAOCLOSE", 'X', 1},    {"PGRAOLIST", 'D', 1},    {"PGRAOPREV", 'L', 1}, {"PGRAONEXT", 'R', 1},
+        {"PGRAOFIRST", 'L', 2},    {"PGRAOLAST", 'R', 2},    {"PGRAODOWN", 'D', 1}, {"PGRAOUP", 'U', 1},
+        {"PGRAODOWNLAST", 'D', 2}, {"PGRAOUPFIRST", 'U', 2},
+    };
+    for (const TCase& C : Cases) {
+        const TGlyph G = ReadGlyph(C.Name);
+        EXPECT_EQ(G.Points, C.Points) << C.Name;
+        EXPECT_EQ(G.Chevrons, C.Chevrons) << C.Name;
+    }
+}
 
 TEST(GDIPicture, MissingResourceLeavesThePictureUnchanged) {
     TGDIPPicture P;
