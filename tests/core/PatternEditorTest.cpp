@@ -565,8 +565,12 @@ TEST_F(PatternEditorTest, OpenersShowTheirPatternAndAcceptWritesBackByCaller) {
          [](TPatternArrays& A) -> TPatternGrid& { return A.Slot(4); }, ""},
         {"Current Mode", 0, 0, false, &TfrmMain::btnModeEditPatternClick,
          [](TPatternArrays& A) -> TPatternGrid& { return A.CurrentModePattern; }, "Mode"},
+        {"My Mode 1", 0, 1, false, &TfrmMain::btnModeEditPatternClick,
+         [](TPatternArrays& A) -> TPatternGrid& { return A.Slot(9); }, "Mode"},
         {"My Mode 2", 0, 2, false, &TfrmMain::btnModeEditPatternClick,
          [](TPatternArrays& A) -> TPatternGrid& { return A.Slot(10); }, "Mode"},
+        {"My Mode 4", 0, 4, false, &TfrmMain::btnModeEditPatternClick,
+         [](TPatternArrays& A) -> TPatternGrid& { return A.Slot(12); }, "Mode"},
         {"archive, no slot", 0, 0, true, &TfrmMain::btnEditPatternAClick,
          [](TPatternArrays& A) -> TPatternGrid& { return A.ArchivePattern; }, "Archive"},
         {"archive with slot 7", 7, 0, true, &TfrmMain::btnEditPatternAClick,
@@ -1244,4 +1248,251 @@ TEST_F(PatternEditorTest, TheRecordsEditorsWaitForARecord) {
     ASSERT_EQ(1, Archive()->GetRecordCount());
     EXPECT_NE(AnsiString::npos, Archive()->FieldByName("AUTHOR")->GetAsString().find("Bob"))
         << Archive()->FieldByName("AUTHOR")->GetAsString();
+}
+
+// The window itself: border-less and black, centred on the desktop inside a
+// raised frame, its two pages named and their tabs hidden; with nothing
+// stored its size is the least one, and before an opener copies a pattern
+// in every cell accepts.
+TEST_F(PatternEditorTest, TheWindowStartsBorderlessCentredAndAllAccept) {
+    Editor = new TfrmPattern(F());
+    Editor->AfterConstruction();
+    int Rejected = 0;
+    for (int C = 1; C <= PatternColumns; ++C)
+        for (int R = 1; R <= PatternRows; ++R)
+            Rejected += Editor->EditorPattern.Get(C, R);
+    EXPECT_EQ(0, Rejected) << "every cell accepts";
+    Editor->Show();
+    Settled();
+    EXPECT_EQ(bsNone, Editor->GetBorderStyle());
+    EXPECT_EQ(clBlack, Editor->GetColor());
+    EXPECT_EQ(poDesktopCenter, Editor->GetPosition());
+    EXPECT_EQ(863, Editor->GetClientWidth()) << "no stored size: 800 raised to the least";
+    EXPECT_EQ(732, Editor->GetClientHeight()) << "no stored size: 600 raised to the least";
+    const TRect Desktop = Screen->GetDesktopRect();
+    EXPECT_EQ(Desktop.Left + (Desktop.Width() - Editor->GetWidth()) / 2, Editor->GetLeft());
+    EXPECT_EQ(Desktop.Top + (Desktop.Height() - Editor->GetHeight()) / 2, Editor->GetTop());
+    ASSERT_NE(nullptr, Editor->bvlFrame);
+    EXPECT_EQ(alClient, Editor->bvlFrame->GetAlign());
+    EXPECT_EQ(bsFrame, Editor->bvlFrame->GetShape());
+    EXPECT_EQ(bsRaised, Editor->bvlFrame->GetStyle());
+    EXPECT_EQ("Pattern", Editor->tsPattern->GetCaption());
+    EXPECT_EQ("Details", Editor->tsDetails->GetCaption());
+}
+
+// The header cells: silver, their numbers in black 6-point Tahoma inside the
+// cell less two pixels all round (the display smooths the black into greys).
+TEST_F(PatternEditorTest, TheHeaderCellsShowTheirNumbersInsideAMargin) {
+    Open();
+    TStringGrid* G = Editor->gridPattern;
+    G->Repaint();
+    Settled();
+    std::vector<std::uint32_t> Pixels;
+    int W = 0, H = 0;
+    ASSERT_TRUE(ReadWindowPixels(Editor->GetHandle(), Pixels, W, H));
+    RECT Window{};
+    GetWindowRect(Editor->GetHandle(), &Window);
+    for (const TGridCoord Cell : {TGridCoord{8, 0}, TGridCoord{0, 28}}) {
+        SCOPED_TRACE(std::to_string(Cell.X) + "," + std::to_string(Cell.Y));
+        const TRect R = G->CellRect(Cell.X, Cell.Y);
+        const TPoint Origin = G->ClientToScreen(TPoint{R.Left, R.Top});
+        ASSERT_GE(Origin.x - Window.left, 0);
+        ASSERT_LE(Origin.x - Window.left + R.Width(), W);
+        ASSERT_LE(Origin.y - Window.top + R.Height(), H);
+        int Dark = 0;
+        for (int Y = 0; Y < R.Height(); ++Y)
+            for (int X = 0; X < R.Width(); ++X) {
+                const std::size_t At = static_cast<std::size_t>(Origin.y - Window.top + Y) * W +
+                                       static_cast<std::size_t>(Origin.x - Window.left + X);
+                const std::uint32_t Pixel = Pixels[At] & 0xFFFFFF;
+                const bool Margin = X < 2 || Y < 2 || X >= R.Width() - 2 || Y >= R.Height() - 2;
+                if (Margin) {
+                    EXPECT_EQ(Shown(0xC0C0C0), Pixel) << std::hex << X << "," << Y;
+                    continue;
+                }
+                const std::uint32_t Red = Pixel >> 16, Green = (Pixel >> 8) & 0xFF, Blue = Pixel & 0xFF;
+                EXPECT_TRUE(Red == Green && Green == Blue && Red <= 0xC0)
+                    << std::hex << Pixel << " at " << X << "," << Y;
+                if (Red < 0x30) ++Dark;
+            }
+        EXPECT_GE(Dark, 3) << "the number is drawn";
+        Editor->gridPatternDrawCell(G, Cell.X, Cell.Y, R, TGridDrawState{gdFixed});
+        EXPECT_EQ("Tahoma", G->GetCanvas()->GetFont()->GetName());
+        EXPECT_EQ(6, G->GetCanvas()->GetFont()->GetSize());
+        EXPECT_EQ(clBlack, G->GetCanvas()->GetFont()->GetColor());
+    }
+}
+
+// However the pattern being edited is replaced (another archive record
+// focused, "Load", "Import" or a download's reply) the grid shows the new
+// pattern at once, and so does the details page's picture when shown:
+// nothing else draws them again.
+TEST_F(PatternEditorTest, AReplacedPatternShowsWithoutARepaint) {
+    FillArchive({1, 2, 3});
+    Model().SetSlotPattern(0x2B, PackedBytes(StripedPattern(5)));
+    const AnsiString File = Dir / "i.ptrn";
+    WriteFileBytes(File, BuildPatternFile(StripedPattern(4)));
+    F()->timerConnection->SetEnabled(true);
+    Open();
+    Archive()->First();
+    Settled();
+    Editor->cbPatternDownload->SetItemIndex(3); // "My Pattern 2"
+    struct TCase {
+        const char* Name;
+        std::function<void()> Replace;
+        Integer Seed;
+        bool Details;
+    };
+    const TCase Cases[] = {
+        {"focused record", [&] { Archive()->Next(); }, 2, false},
+        {"Load", [&] { Editor->btnLoad->Click(); }, 2, false},
+        {"Import",
+         [&] {
+             Dialogs.Answer = File;
+             Editor->btnImport->Click();
+         },
+         4, false},
+        {"download",
+         [&] {
+             Editor->btnPatternDownload->Click();
+             ASSERT_TRUE(Done());
+         },
+         5, false},
+        {"focused record, details shown",
+         [&] {
+             Editor->btnShowDetails->Click();
+             Settled();
+             Archive()->Next();
+         },
+         3, true},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        // Every cell shown rejected, without the editor's own ways.
+        Editor->EditorPattern = AllRejectPattern();
+        Editor->gridPattern->Repaint();
+        Editor->gridPreview->Repaint();
+        Settled();
+        C.Replace();
+        Settled();
+        const TPatternGrid Expected = StripedPattern(C.Seed);
+        ASSERT_EQ(Expected, Editor->EditorPattern);
+        TStringGrid* Grid = C.Details ? Editor->gridPreview : Editor->gridPattern;
+        const Integer Shift = C.Details ? 1 : 0, Inset = C.Details ? 1 : 6;
+        std::vector<std::uint32_t> Pixels;
+        int W = 0, H = 0;
+        ASSERT_TRUE(ReadWindowPixels(Editor->GetHandle(), Pixels, W, H));
+        RECT Window{};
+        GetWindowRect(Editor->GetHandle(), &Window);
+        int Accepted = 0;
+        for (const Integer Row : {1, 20, 35})
+            for (Integer Col = 1; Col <= PatternColumns; ++Col) {
+                const TRect R = Grid->CellRect(Col - Shift, Row - Shift);
+                const TPoint P = Grid->ClientToScreen(TPoint{R.Left + Inset, R.Top + Inset});
+                const int X = P.x - Window.left, Y = P.y - Window.top;
+                ASSERT_TRUE(X >= 0 && Y >= 0 && X < W && Y < H);
+                const bool Reject = Expected.Get(Col, Row) == 1;
+                Accepted += Reject ? 0 : 1;
+                // The selection, cell (1, 1), has colours of its own.
+                if (!C.Details && Col == 1 && Row == 1) continue;
+                EXPECT_EQ(Shown(Reject ? 0x808080 : 0xC0DCC0),
+                          Pixels[static_cast<std::size_t>(Y) * W + X] & 0xFFFFFF)
+                    << Col << "," << Row;
+            }
+        EXPECT_GT(Accepted, 0) << "some cells to show the change";
+    }
+}
+
+// While a range is dragged its outline follows the moving corner: the cells
+// that were its edge lose their red as the range grows past them.
+TEST_F(PatternEditorTest, TheOutlineFollowsARangeAsItIsDragged) {
+    Open();
+    TStringGrid* G = Editor->gridPattern;
+    const HWND W = G->GetHandle();
+    const auto Send = [&](UINT Message, WPARAM Keys, Integer Col, Integer Row) {
+        const TPoint P = CellMiddle(Col, Row);
+        SendMessageA(W, Message, Keys, MAKELPARAM(P.x, P.y));
+        Settled();
+    };
+    // The point two pixels in from the right edge of a cell, and from its bottom.
+    const auto RightEdge = [&](Integer Col, Integer Row) {
+        const TRect R = G->CellRect(Col, Row);
+        return PixelOf(G, R.Right - 1, R.Top + 6);
+    };
+    const auto BottomEdge = [&](Integer Col, Integer Row) {
+        const TRect R = G->CellRect(Col, Row);
+        return PixelOf(G, R.Left + 6, R.Bottom - 1);
+    };
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, 3, 4);
+    Send(WM_MOUSEMOVE, MK_LBUTTON, 4, 5);
+    EXPECT_EQ((TGridRect{3, 4, 4, 5}), G->GetSelection());
+    EXPECT_EQ(Shown(0x0000FF), RightEdge(4, 5));
+    EXPECT_EQ(Shown(0x0000FF), BottomEdge(4, 5));
+    Send(WM_MOUSEMOVE, MK_LBUTTON, 5, 6);
+    EXPECT_EQ((TGridRect{3, 4, 5, 6}), G->GetSelection());
+    EXPECT_EQ(Shown(0xF0CAA6), RightEdge(4, 5)) << "no longer the edge";
+    EXPECT_EQ(Shown(0xF0CAA6), BottomEdge(4, 5));
+    EXPECT_EQ(Shown(0x0000FF), RightEdge(5, 6));
+    EXPECT_EQ(Shown(0x0000FF), BottomEdge(5, 6));
+    Send(WM_LBUTTONUP, 0, 5, 6);
+    EXPECT_EQ((TGridRect{3, 4, 5, 6}), G->GetSelection());
+}
+
+// Each opener repaints the grid it opened the editor from: the accepted
+// edit shows there without anything else drawing it again.
+TEST_F(PatternEditorTest, EachOpenerShowsTheAcceptedEditOnItsGrid) {
+    FillArchive({1});
+    EditAndPost(Archive(),
+                [this] { Archive()->FieldByName("PATTERN")->SetAsString(PatternToText(TPatternGrid())); });
+    const auto CellShown = [this](TControl* Grid, Integer Col, Integer Row) -> std::uint32_t {
+        std::vector<std::uint32_t> Pixels;
+        int W = 0, H = 0;
+        if (!ReadWindowPixels(F()->GetHandle(), Pixels, W, H)) return 0xFFFFFFFF;
+        RECT R{};
+        GetWindowRect(F()->GetHandle(), &R);
+        const TPoint P = Grid->ClientToScreen(TPoint{Col * 3 + 1, Row * 3 + 1});
+        const int X = P.x - R.left, Y = P.y - R.top;
+        if (X < 0 || Y < 0 || X >= W || Y >= H) return 0xFFFFFFFF;
+        return Pixels[static_cast<std::size_t>(Y) * W + X] & 0xFFFFFF;
+    };
+    const auto MainSettled = [this] {
+        for (int I = 0; I < 5; ++I)
+            Application->ProcessMessages();
+        F()->Update();
+    };
+    struct TCase {
+        const char* Name;
+        TJvTransparentButton* TfrmMain::*Page;
+        Integer Slot;
+        void (TfrmMain::*Open)(TObject*);
+        TStringGrid* TfrmMain::*Grid;
+    };
+    const TCase Cases[] = {
+        {"slot", &TfrmMain::JvTransparentButton3, 1, &TfrmMain::btnPEditClick, &TfrmMain::gridPSmartfind},
+        {"archive", &TfrmMain::JvTransparentButton4, 0, &TfrmMain::btnEditPatternAClick,
+         &TfrmMain::gridPatternA},
+        {"mode", &TfrmMain::JvTransparentButton2, 0, &TfrmMain::btnModeEditPatternClick,
+         &TfrmMain::gridModesPattern},
+    };
+    F()->Show();
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        F()->TabButtonClick(F()->*C.Page);
+        MainSettled();
+        Patterns().SelectedPatternSlot = C.Slot;
+        TStringGrid* Grid = F()->*C.Grid;
+        ASSERT_EQ(0xC0DCC0u, CellShown(Grid, 1, 1));
+        bool Ran = false;
+        WhenPatternEditorRuns(F(), [&](TfrmPattern* E) {
+            Ran = true;
+            E->gridPattern->SetSelection(TGridRect{1, 1, 3, 3});
+            E->btnReject->Click();
+            E->btnAcceptAndClose->Click();
+        });
+        (F()->*C.Open)(nullptr);
+        ASSERT_TRUE(Ran);
+        MainSettled();
+        EXPECT_EQ(0x646464u, CellShown(Grid, 1, 1)) << std::hex << CellShown(Grid, 1, 1);
+        EXPECT_EQ(0xC0DCC0u, CellShown(Grid, 3, 3)) << std::hex << CellShown(Grid, 3, 3);
+    }
 }
