@@ -8,6 +8,7 @@
 #include "platform/db/Field.h"
 #include "platform/os/VirtualHid.h"
 #include "platform/rtl/Conversions.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/IniFiles.h"
 #include "platform/vcl/Dialogs.h"
@@ -23,6 +24,8 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <random>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -71,6 +74,24 @@ protected:
     // The current directory, which must stay empty.
     TCoreTempDir Elsewhere;
     fs::path Previous;
+};
+
+// Every message box shown while this lives, answered with OK.
+class TToldBoxes {
+public:
+    TToldBoxes()
+        : FOld(SetDialogResponder([this](const TDialogRequest& R, TDialogAnswer& A) {
+              Texts.push_back(R.Text);
+              A.Result = IDOK;
+              return true;
+          })) {}
+    ~TToldBoxes() { SetDialogResponder(std::move(FOld)); }
+    TToldBoxes(const TToldBoxes&) = delete;
+    TToldBoxes& operator=(const TToldBoxes&) = delete;
+    std::vector<AnsiString> Texts;
+
+private:
+    TDialogResponder FOld;
 };
 
 bool EndsWith(const AnsiString& Text, const AnsiString& Tail) {
@@ -429,6 +450,230 @@ TEST_F(MainFormLifecycleTest, CloseKilledAtAnyMomentLeavesEveryTableOldOrNew) {
     }
     // Some of the kills must land while the close runs, not all after it.
     EXPECT_GT(Interrupted, 0);
+}
+
+// "backup.dbf" and its memo file of the layout before the user fields and
+// the print flag, with Count records: visit K to a beach.
+void WriteOldBackup(const TCoreTempDir& Dir, int Count) {
+    auto Old = std::unique_ptr<TDbf, void (*)(TDbf*)>(new TDbf(nullptr), [](TDbf* D) { D->Free(); });
+    Old->SetTableLevel(4);
+    Old->SetFilePath(Dir.Path());
+    Old->SetTableName("backup.dbf");
+    Old->SetOpenMode(omAutoCreate);
+    DefineFields(Old.get(), StoredLayout(TStoredTable::BackupBak));
+    Old->Open();
+    for (int K = 1; K <= Count; ++K) {
+        Old->Append();
+        Old->FieldByName("name")->SetAsString("Beach " + IntToStr(K));
+        Old->FieldByName("date")->SetAsDateTime(EncodeDate(2024, 5, K));
+        Old->FieldByName("descript")->SetAsString("Wet sand, visit " + IntToStr(K));
+        Old->FieldByName("contrast")->SetAsInteger(10 + K);
+        Old->FieldByName("ppmode")->SetAsBoolean(K == 1);
+        Old->FieldByName("patternsf")->SetAsString(AnsiString(1750, K == 1 ? '1' : '0'));
+        Old->Post();
+    }
+    Old->Close();
+}
+
+// An old backup table met at start is moved aside with its memo file,
+// untouched; a table of the current layout takes its place with every old
+// record, and nothing is said. Later starts leave the old files alone.
+TEST_F(MainFormLifecycleTest, AnOldBackupTableIsMovedAsideAndConvertedAtStart) {
+    WriteOldBackup(Dir, 2);
+    const std::vector<Byte> OldTable = ReadFileBytes(Dir / "backup.dbf");
+    const std::vector<Byte> OldMemo = ReadFileBytes(Dir / "backup.dbt");
+    for (int Start = 1; Start <= 2; ++Start) {
+        SCOPED_TRACE("start " + std::to_string(Start));
+        TToldBoxes Told;
+        TRun Run(Dir);
+        EXPECT_EQ(std::vector<AnsiString>{}, Told.Texts);
+        EXPECT_EQ(OldTable, ReadFileBytes(Dir / "backup.bak.dbf"));
+        EXPECT_EQ(OldMemo, ReadFileBytes(Dir / "backup.bak.dbt"));
+        EXPECT_NE(OldTable, ReadFileBytes(Dir / "backup.dbf"));
+        EXPECT_TRUE(Exists("backup.dbt"));
+        EXPECT_FALSE(Run.Form->GetTables()->tbBbak->GetActive());
+        EXPECT_TRUE(Run.Form->GetMirrorLoaded(0));
+        TkbmMemTable* B = Run.Form->GetTables()->tbBm;
+        ASSERT_EQ(2, B->GetRecordCount());
+        B->First();
+        for (int K = 1; K <= 2; ++K, B->Next()) {
+            SCOPED_TRACE("record " + std::to_string(K));
+            EXPECT_EQ(K, B->FieldByName("IDX")->GetAsInteger());
+            EXPECT_EQ("Beach " + IntToStr(K), B->FieldByName("NAME")->GetAsString());
+            EXPECT_EQ(static_cast<double>(EncodeDate(2024, 5, K)),
+                      static_cast<double>(B->FieldByName("DATE")->GetAsDateTime()));
+            EXPECT_EQ("Wet sand, visit " + IntToStr(K), B->FieldByName("DESCRIPT")->GetAsString());
+            EXPECT_EQ(10 + K, B->FieldByName("CONTRAST")->GetAsInteger());
+            EXPECT_EQ(K == 1, B->FieldByName("PPMODE")->GetAsBoolean());
+            EXPECT_EQ(AnsiString(1750, K == 1 ? '1' : '0'), B->FieldByName("PATTERNSF")->GetAsString());
+            for (const char* Empty : {"USERNAME", "USERNICK", "USERCNTRY", "USERAGE", "USERAVATAR", "PRINT"})
+                EXPECT_TRUE(B->FieldByName(Empty)->IsNull()) << Empty;
+        }
+        Run.Close();
+    }
+}
+
+// An old backup table that cannot be moved aside (something holds the name
+// it would take): the user is told once, the table is left as it is and is
+// not written at close, and the other tables load and are saved.
+TEST_F(MainFormLifecycleTest, AnOldBackupTableThatCannotBeMovedAsideIsLeftAsItIs) {
+    WriteOldBackup(Dir, 2);
+    const std::vector<Byte> OldTable = ReadFileBytes(Dir / "backup.dbf");
+    const std::vector<Byte> OldMemo = ReadFileBytes(Dir / "backup.dbt");
+    fs::create_directory(fs::path(Dir.OS()) / "backup.bak.dbf");
+    {
+        TToldBoxes Told;
+        TRun Run(Dir);
+        ASSERT_EQ(1u, Told.Texts.size());
+        const AnsiString& Text = Told.Texts[0];
+        EXPECT_NE(AnsiString::npos, Text.find("\"backup.dbf\"")) << Text;
+        EXPECT_NE(AnsiString::npos, Text.find("older layout and cannot be converted")) << Text;
+        EXPECT_NE(AnsiString::npos, Text.find("not saved when Keldro closes")) << Text;
+        for (int K = 0; K < 5; ++K)
+            EXPECT_EQ(K != 0, Run.Form->GetMirrorLoaded(K)) << K;
+        EXPECT_FALSE(Run.Form->GetTables()->tbB->GetActive());
+        EXPECT_FALSE(Run.Form->GetTables()->tbBbak->GetActive());
+        EXPECT_EQ(0, Run.Form->GetTables()->tbBm->GetRecordCount());
+        AddNamedRecords(Run.Form, "typed", 1);
+        Run.Close();
+    }
+    EXPECT_EQ(OldTable, ReadFileBytes(Dir / "backup.dbf"));
+    EXPECT_EQ(OldMemo, ReadFileBytes(Dir / "backup.dbt"));
+    EXPECT_TRUE(fs::is_directory(fs::path(Dir.OS()) / "backup.bak.dbf"));
+    EXPECT_FALSE(Exists("backup.bak.dbt"));
+    TRun Run(Dir);
+    EXPECT_EQ(1, Run.Form->GetTables()->T0am->GetRecordCount());
+}
+
+// The switches are read as integers: any number but 0 is on, 0 is off, and
+// what is no number counts as missing (on). The sound button shows the
+// switch as read.
+TEST_F(MainFormLifecycleTest, TheSwitchesAreReadAsNumbersAnyButZeroMeaningOn) {
+    struct TCase {
+        const char* Sound;
+        const char* ReadOnly;
+        bool WantSound;
+        bool WantReadOnly;
+    };
+    const TCase Cases[] = {
+        {"2", "-1", true, true},           {"0", "0", false, false},      {"1", "00", true, false},
+        {"00", "7", false, true},          {"true", "false", true, true}, {"", "", true, true},
+        {"-0", "2147483647", false, true},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(std::string("sound=") + C.Sound + " readonly=" + C.ReadOnly);
+        {
+            std::ofstream Ini(fs::path(Dir.OS()) / "Keldro.ini", std::ios::binary | std::ios::trunc);
+            Ini << "[frmMain]\r\nsound=" << C.Sound << "\r\nreadonly=" << C.ReadOnly << "\r\n";
+        }
+        TRun Run(Dir);
+        EXPECT_EQ(C.WantSound, Run.Form->GetSoundOn());
+        EXPECT_EQ(C.WantReadOnly, Run.Form->cbReadOnly->GetChecked());
+        EXPECT_EQ(C.WantSound ? "Sound OFF" : "Sound ON", Run.Form->btnSound->GetHint());
+    }
+}
+
+// The close writes the window's client size and both switches as they are
+// then, the switches as "1" or "0"; the next start takes them back. Each
+// case turns the sound switch over from the one before.
+TEST_F(MainFormLifecycleTest, CloseWritesTheSizeAndBothSwitchesAsTheyAreThen) {
+    struct TCase {
+        bool Sound;
+        bool ReadOnly;
+        int Width;
+        int Height;
+    };
+    const TCase Cases[] = {
+        {false, false, 820, 630}, {true, false, 860, 610}, {false, true, 900, 660}, {true, true, 800, 600}};
+    const TRect Area = Screen->GetWorkAreaRect();
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(std::to_string(C.Width) + "x" + std::to_string(C.Height) + " sound " +
+                     std::to_string(C.Sound) + " read-only " + std::to_string(C.ReadOnly));
+        ASSERT_LE(C.Width, Area.Width());
+        ASSERT_LE(C.Height, Area.Height());
+        {
+            TRun Run(Dir);
+            Run.Form->SetSoundOn(C.Sound);
+            Run.Form->cbReadOnly->SetChecked(C.ReadOnly);
+            Run.Form->SetClientWidth(C.Width);
+            Run.Form->SetClientHeight(C.Height);
+            Run.Close();
+        }
+        {
+            TIniFile Ini(Dir / "Keldro.ini");
+            EXPECT_EQ(IntToStr(C.Height), Ini.ReadString("frmMain", "ClientHeight", "none"));
+            EXPECT_EQ(IntToStr(C.Width), Ini.ReadString("frmMain", "ClientWidth", "none"));
+            EXPECT_EQ(C.Sound ? "1" : "0", Ini.ReadString("frmMain", "sound", "none"));
+            EXPECT_EQ(C.ReadOnly ? "1" : "0", Ini.ReadString("frmMain", "readonly", "none"));
+        }
+        TRun Again(Dir);
+        EXPECT_EQ(C.Height, Again.Form->GetClientHeight());
+        EXPECT_EQ(C.Width, Again.Form->GetClientWidth());
+        EXPECT_EQ(C.Sound, Again.Form->GetSoundOn());
+        EXPECT_EQ(C.ReadOnly, Again.Form->cbReadOnly->GetChecked());
+    }
+}
+
+// Every regular file of Folder with its bytes.
+std::map<std::string, std::string> FolderFiles(const std::string& Folder) {
+    std::map<std::string, std::string> Files;
+    for (const fs::directory_entry& E : fs::directory_iterator(Folder))
+        if (E.is_regular_file()) {
+            std::ifstream In(E.path(), std::ios::binary);
+            Files[E.path().filename().string()] = std::string(std::istreambuf_iterator<char>(In), {});
+        }
+    return Files;
+}
+
+// The names of the files of Folder that differ from Before: changed, added
+// or gone.
+std::vector<std::string> ChangedFiles(const std::map<std::string, std::string>& Before,
+                                      const std::string& Folder) {
+    const std::map<std::string, std::string> Now = FolderFiles(Folder);
+    std::vector<std::string> Changed;
+    for (const auto& [Name, Bytes] : Now)
+        if (const auto Was = Before.find(Name); Was == Before.end() || Was->second != Bytes)
+            Changed.push_back(Name);
+    for (const auto& [Name, Bytes] : Before)
+        if (Now.count(Name) == 0) Changed.push_back(Name);
+    return Changed;
+}
+
+// Between the start and the close every change lives in the memory tables:
+// the files keep what the previous close wrote, records added and deleted
+// alike, until this close writes them.
+TEST_F(MainFormLifecycleTest, TheTableFilesChangeOnlyAtTheClose) {
+    {
+        TRun Run(Dir);
+        AddNamedRecords(Run.Form, "before", 2);
+        Run.Close();
+    }
+    const std::map<std::string, std::string> Before = FolderFiles(Dir.OS());
+    const TStoredTable Tables[] = {TStoredTable::Backup, TStoredTable::Preferences,
+                                   TStoredTable::UniversalSettings, TStoredTable::Modes,
+                                   TStoredTable::Patterns};
+    {
+        TRun Run(Dir);
+        EXPECT_EQ(std::vector<std::string>{}, ChangedFiles(Before, Dir.OS()));
+        for (TStoredTable T : Tables) {
+            TkbmMemTable* M = Run.Form->GetTables()->Mirror(T);
+            M->First();
+            M->Delete();
+        }
+        AddNamedRecords(Run.Form, "during", 1);
+        EXPECT_EQ(std::vector<std::string>{}, ChangedFiles(Before, Dir.OS()));
+        Run.Close();
+    }
+    TRun Run(Dir);
+    for (TStoredTable T : Tables) {
+        SCOPED_TRACE(StoredFileName(T));
+        TkbmMemTable* M = Run.Form->GetTables()->Mirror(T);
+        ASSERT_EQ(2, M->GetRecordCount());
+        M->First();
+        EXPECT_EQ("before described at length", M->FieldByName("DESCRIPT")->GetAsString());
+        M->Next();
+        EXPECT_EQ("during described at length", M->FieldByName("DESCRIPT")->GetAsString());
+    }
 }
 
 } // namespace
