@@ -5,9 +5,12 @@
 #include "controls/providers/TestProviderSupport.h"
 #include "platform/os/PlatformOS.h"
 #include "platform/os/Shell.h"
+#include "platform/rtl/Conversions.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/Stream.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/ImgList.h"
 #include "platform/vcl/Messages.h"
 #include "platform/vcl/VclInputSupport.h"
 #include "platform/win/Gdi.h"
@@ -676,5 +679,386 @@ TEST_F(JvLabelTest, TheEllipsisShortensTextThatDoesNotFit) {
         EXPECT_TRUE(Got.Px == Want.Px) << C.Ellipsis << ": drawn as \"" << C.Shown << "\"";
         L->Free();
         Ref->Free();
+    }
+}
+
+namespace {
+
+// An image list of Count images, each Size pixels square.
+TImageList* NewImages(TComponent* Owner, int Size, int Count) {
+    auto* List = new TImageList(Owner);
+    List->SetWidth(Size);
+    List->SetHeight(Size);
+    TBitmap Image;
+    Image.SetWidth(Size);
+    Image.SetHeight(Size);
+    for (int I = 0; I < Count; ++I)
+        List->Add(&Image, nullptr);
+    return List;
+}
+
+bool RepaintPending(TForm* Form) {
+    RECT R{};
+    return GetUpdateRect(Form->GetHandle(), &R, FALSE) != FALSE;
+}
+
+} // namespace
+
+// A new label holds every property's default and draws opaque.
+TEST_F(JvLabelTest, ANewLabelHoldsEveryDefault) {
+    auto L = std::make_unique<TJvLabel>(nullptr);
+    EXPECT_TRUE(L->GetControlStyle().Contains(csOpaque));
+    EXPECT_TRUE(L->GetControlStyle().Contains(csReplicatable));
+    EXPECT_EQ(taLeftJustify, L->GetAlignment());
+    EXPECT_EQ(0, L->GetAngle());
+    EXPECT_EQ(nullptr, L->GetFocusControl());
+    EXPECT_FALSE(L->GetHotTrack());
+    EXPECT_NE(nullptr, L->GetHotTrackFont());
+    EXPECT_TRUE(L->GetHotTrackFontOptions() == DefaultTrackFontOptions);
+    EXPECT_EQ(nullptr, L->GetImages());
+    EXPECT_EQ(tlTop, L->GetLayout());
+    EXPECT_EQ(0, L->GetMargin());
+    EXPECT_EQ(0, L->GetRoundedFrame());
+    EXPECT_EQ(0, L->GetShadowSize());
+    EXPECT_TRUE(L->GetShowAccelChar());
+    EXPECT_FALSE(L->GetShowFocus());
+    EXPECT_EQ(teNone, L->GetTextEllipsis());
+    EXPECT_EQ("", L->GetURL());
+    EXPECT_FALSE(L->GetWordWrap());
+    EXPECT_FALSE(L->GetHotTrackOptions()->GetEnabled());
+    EXPECT_FALSE(L->GetHotTrackOptions()->GetFrameVisible());
+    EXPECT_EQ(L.get(), L->GetHotTrackOptions()->GetOwner());
+}
+
+// Every property write asks for the repaint its property needs, a write of
+// the value already held asks for none, and the settings the label only
+// remembers never repaint. The cases run in order on one label.
+TEST_F(JvLabelTest, EachWriteRepaintsAsItsPropertyAsks) {
+    auto* Images = NewImages(Form, 16, 2);
+    auto* Target = NewEdit(10);
+    auto* L = PlainLabel(Form, "Name", 10, 10, 120, 30);
+    struct Case {
+        const char* Name;
+        std::function<void()> Write;
+        bool Repaints, AgainRepaints; // the first write, the same write again
+    };
+    const Case Cases[] = {
+        {"Alignment", [&] { L->SetAlignment(taCenter); }, true, false},
+        {"Angle, written again as its negative", [&] { L->SetAngle(L->GetAngle() ? -270 : 90); }, true,
+         false},
+        {"FrameColor", [&] { L->SetFrameColor(clYellow); }, true, false},
+        {"Layout", [&] { L->SetLayout(tlCenter); }, true, false},
+        {"Margin", [&] { L->SetMargin(3); }, true, false},
+        {"RoundedFrame", [&] { L->SetRoundedFrame(5); }, true, false},
+        {"ShadowColor", [&] { L->SetShadowColor(clYellow); }, true, false},
+        {"ShadowPos", [&] { L->SetShadowPos(spLeftTop); }, true, false},
+        {"ShadowSize", [&] { L->SetShadowSize(2); }, true, false},
+        {"ShowAccelChar", [&] { L->SetShowAccelChar(false); }, true, false},
+        {"TextEllipsis", [&] { L->SetTextEllipsis(teEndEllipsis); }, true, false},
+        {"Images", [&] { L->SetImages(Images); }, true, false},
+        {"ImageIndex", [&] { L->SetImageIndex(1); }, true, false},
+        {"Spacing", [&] { L->SetSpacing(8); }, true, false},
+        {"FocusControl without ShowFocus", [&] { L->SetFocusControl(Target); }, false, false},
+        {"ShowFocus", [&] { L->SetShowFocus(true); }, true, false},
+        {"FocusControl with ShowFocus: always", [&] { L->SetFocusControl(nullptr); }, true, true},
+        {"HotTrack: remembered only", [&] { L->SetHotTrack(true); }, false, false},
+        {"AutoOpenURL: remembered only", [&] { L->SetAutoOpenURL(false); }, false, false},
+        {"URL: remembered only", [&] { L->SetURL("https://example.org/"); }, false, false},
+        {"HotTrackFontOptions, the mouse elsewhere", [&] { L->SetHotTrackFontOptions({hoFollowFont}); },
+         false, false},
+        {"the hot-track options are not listened to", [&] { L->GetHotTrackOptions()->SetColor(clLime); },
+         false, false},
+    };
+    for (const Case& C : Cases) {
+        TestPumpMessages();
+        ASSERT_FALSE(RepaintPending(Form)) << C.Name;
+        C.Write();
+        EXPECT_EQ(C.Repaints, RepaintPending(Form)) << C.Name;
+        TestPumpMessages();
+        C.Write();
+        EXPECT_EQ(C.AgainRepaints, RepaintPending(Form)) << C.Name << ", again";
+    }
+    EXPECT_EQ(90, L->GetAngle());
+    EXPECT_EQ(8, L->GetSpacing());
+    EXPECT_EQ("https://example.org/", L->GetURL());
+}
+
+// A write that changes what an auto-sized label shows fits its bounds at
+// once: the label ends as large as one given the same settings before its
+// caption.
+TEST_F(JvLabelTest, AnAutoSizedLabelFitsEachChangeAtOnce) {
+    auto* Images = NewImages(Form, 24, 2);
+    struct Case {
+        const char* Name;
+        std::function<void(TJvLabel*)> Before, Change;
+    };
+    const auto Nothing = [](TJvLabel*) {};
+    const Case Cases[] = {
+        {"Angle", Nothing, [](TJvLabel* L) { L->SetAngle(90); }},
+        {"Images", [](TJvLabel* L) { L->SetImageIndex(0); }, [&](TJvLabel* L) { L->SetImages(Images); }},
+        {"ImageIndex", [&](TJvLabel* L) { L->SetImages(Images); }, [](TJvLabel* L) { L->SetImageIndex(1); }},
+        {"Spacing",
+         [&](TJvLabel* L) {
+             L->SetImages(Images);
+             L->SetImageIndex(0);
+         },
+         [](TJvLabel* L) { L->SetSpacing(20); }},
+        {"Font", Nothing, [](TJvLabel* L) { L->GetFont()->SetHeight(-30); }},
+        {"AutoSize turned on",
+         [](TJvLabel* L) {
+             L->SetAutoSize(false);
+             L->SetBounds(10, 10, 300, 90);
+         },
+         [](TJvLabel* L) { L->SetAutoSize(true); }},
+        {"AutoSize written again", [](TJvLabel* L) { L->SetBounds(10, 10, 300, 90); },
+         [](TJvLabel* L) { L->SetAutoSize(true); }},
+    };
+    for (const Case& C : Cases) {
+        auto* L = NewLabel("Fit me");
+        C.Before(L);
+        const TRect Was = L->GetBoundsRect();
+        C.Change(L);
+        auto* Ref = new TJvLabel(Form);
+        Ref->SetParent(Form);
+        Ref->SetBounds(10, 10, 65, 17);
+        C.Before(Ref);
+        C.Change(Ref);
+        Ref->SetCaption("Fit me");
+        EXPECT_NE(Was, L->GetBoundsRect()) << C.Name << ": the change shows in the size";
+        EXPECT_EQ(Ref->GetWidth(), L->GetWidth()) << C.Name;
+        EXPECT_EQ(Ref->GetHeight(), L->GetHeight()) << C.Name;
+        L->Free();
+        Ref->Free();
+    }
+}
+
+namespace {
+
+// Keeps the size a label has when the whole form has been read.
+class TLoadProbeLabel : public TJvLabel {
+public:
+    using TJvLabel::TJvLabel;
+    TRect BeforeLoaded;
+
+protected:
+    void Loaded() override {
+        BeforeLoaded = GetBoundsRect();
+        TJvLabel::Loaded();
+    }
+};
+
+} // namespace
+
+// A label read from a form stream keeps the stream's size while it is read
+// and fits its content once the whole form is read.
+TEST_F(JvLabelTest, ALoadedLabelFitsItsTextOnceLoaded) {
+    TMemoryStream Stream;
+    {
+        TWriter W(&Stream);
+        W.WriteSignature();
+        W.WriteStr("TJvLabel");
+        W.WriteStr("lblFit");
+        W.WritePropName("Left");
+        W.WriteInteger(10);
+        W.WritePropName("Top");
+        W.WriteInteger(10);
+        W.WritePropName("Width");
+        W.WriteInteger(300);
+        W.WritePropName("Height");
+        W.WriteInteger(90);
+        W.WritePropName("Caption");
+        W.WriteString("Fit me");
+        W.WritePropName("Margin");
+        W.WriteInteger(2);
+        // A label following its parent's font is fitted again by the font.
+        W.WritePropName("ParentFont");
+        W.WriteBoolean(false);
+        W.WriteListEnd();
+        W.WriteListEnd();
+    }
+    Stream.SetPosition(0);
+    auto* L = new TLoadProbeLabel(Form);
+    L->SetParent(Form);
+    ReadComponentFromStream(&Stream, L);
+    EXPECT_EQ((TRect{10, 10, 310, 100}), L->BeforeLoaded) << "no fit while the stream is read";
+    auto* Ref = NewLabel("Fit me");
+    Ref->SetParentFont(false);
+    Ref->SetMargin(2);
+    EXPECT_EQ(Ref->GetWidth(), L->GetWidth());
+    EXPECT_EQ(Ref->GetHeight(), L->GetHeight());
+}
+
+// The label answers for its hot-track settings as an interface that does
+// not govern its lifetime, and copies them from another label's.
+TEST_F(JvLabelTest, HotTrackSettingsCopyFromAnotherLabel) {
+    EXPECT_EQ("{8F1B40FB-D8E3-46FE-A7A3-21CE4B199A8F}", GUIDToString(IJvHotTrackSettings::IID()));
+    auto* From = NewLabel("from");
+    auto* To = NewLabel("to");
+    void* Got = nullptr;
+    ASSERT_EQ(S_OK, To->QueryInterface(IJvHotTrackSettings::IID(), &Got));
+    auto* Settings = static_cast<IJvHotTrackSettings*>(Got);
+    EXPECT_EQ(static_cast<IJvHotTrackSettings*>(To), Settings);
+    EXPECT_EQ(-1, Settings->_AddRef());
+    EXPECT_EQ(-1, Settings->_Release());
+    From->SetHotTrack(true);
+    From->GetHotTrackFont()->SetColor(clLime);
+    From->GetHotTrackFont()->SetHeight(-20);
+    From->SetHotTrackFontOptions({hoFollowFont, hoPreserveColor, hoPreserveHeight});
+    From->GetHotTrackOptions()->SetEnabled(true);
+    From->GetHotTrackOptions()->SetFrameColor(clRed);
+    struct Case {
+        const char* Name;
+        IJvHotTrackSettings* Source;
+        bool Copies;
+    };
+    const Case Cases[] = {
+        {"nil", nullptr, false},
+        {"itself", Settings, false},
+        {"another label", From, true},
+    };
+    for (const Case& C : Cases) {
+        Settings->AssignHotTrack(C.Source);
+        EXPECT_EQ(C.Copies, To->GetHotTrack()) << C.Name;
+        EXPECT_EQ(C.Copies, To->GetHotTrackFont()->GetColor() == clLime) << C.Name;
+        EXPECT_EQ(C.Copies, To->GetHotTrackFont()->GetHeight() == -20) << C.Name;
+        EXPECT_EQ(C.Copies, To->GetHotTrackFontOptions() == From->GetHotTrackFontOptions()) << C.Name;
+        EXPECT_EQ(C.Copies, To->GetHotTrackOptions()->GetEnabled()) << C.Name;
+        EXPECT_EQ(C.Copies, To->GetHotTrackOptions()->GetFrameColor() == clRed) << C.Name;
+    }
+    // The options stay the label's own object.
+    EXPECT_NE(From->GetHotTrackOptions(), To->GetHotTrackOptions());
+}
+
+// Each hot-track option announces itself as changing, by name, stores,
+// announces itself changed, by name, and then the change; an unchanged
+// value announces nothing. Only another options object can be assigned.
+TEST_F(JvLabelTest, EachHotTrackOptionAnnouncesItsChangeInOrder) {
+    TJvHotTrackOptions O(nullptr);
+    std::vector<AnsiString> Log;
+    const auto Value = [&](const AnsiString& Name) -> AnsiString {
+        if (Name == "Enabled") return O.GetEnabled() ? "on" : "off";
+        if (Name == "FrameVisible") return O.GetFrameVisible() ? "on" : "off";
+        return IntToStr(static_cast<Integer>(Name == "Color" ? O.GetColor() : O.GetFrameColor()));
+    };
+    O.SetOnChanging(TNotifyEvent([&](TObject*) { Log.push_back("changing"); }));
+    O.SetOnChangingProperty(
+        [&](TObject*, const AnsiString& N) { Log.push_back("changing " + N + " " + Value(N)); });
+    O.SetOnChangedProperty(
+        [&](TObject*, const AnsiString& N) { Log.push_back("changed " + N + " " + Value(N)); });
+    O.SetOnChanged(TNotifyEvent([&](TObject*) { Log.push_back("changed"); }));
+    struct Case {
+        const char* Name;
+        std::function<void()> Write;
+        const char *Was, *Now;
+    };
+    const Case Cases[] = {
+        {"Enabled", [&] { O.SetEnabled(true); }, "off", "on"},
+        {"Color", [&] { O.SetColor(TColorOf(0x0000FF)); }, "13811126", "255"},
+        {"FrameVisible", [&] { O.SetFrameVisible(true); }, "off", "on"},
+        {"FrameColor", [&] { O.SetFrameColor(TColorOf(0x00FF00)); }, "6956042", "65280"},
+    };
+    for (const Case& C : Cases) {
+        Log.clear();
+        C.Write();
+        EXPECT_EQ((std::vector<AnsiString>{"changing", AnsiString("changing ") + C.Name + " " + C.Was,
+                                           AnsiString("changed ") + C.Name + " " + C.Now, "changed"}),
+                  Log)
+            << C.Name;
+        Log.clear();
+        C.Write();
+        EXPECT_TRUE(Log.empty()) << C.Name << ": unchanged";
+    }
+    TFont NotOptions;
+    EXPECT_THROW(O.Assign(&NotOptions), EConvertError);
+}
+
+// Images that show, or new images, leave the provider's item for the
+// label's own caption and image.
+TEST_F(JvLabelTest, ShowingAnImageDetachesTheProvider) {
+    auto* Images = NewImages(Form, 16, 2);
+    auto P = new TTestProvider;
+    P->AddItem("Hello", "From the provider");
+    P->ServiceClasses = {TJvDataConsumerItemSelect::ClassRef()};
+    auto* L = NewLabel("Own");
+    struct Step {
+        const char* Name;
+        std::function<void()> Change;
+        bool Detaches;
+    } Steps[] = {
+        {"new images", [&] { L->SetImages(Images); }, true},
+        {"an index while none shows", [&] { L->SetImageIndex(0); }, false},
+        {"another index while one shows", [&] { L->SetImageIndex(1); }, true},
+    };
+    for (const Step& S : Steps) {
+        L->GetProvider()->SetProvider(P);
+        ASSERT_TRUE(L->HasProvider()) << S.Name;
+        S.Change();
+        EXPECT_EQ(!S.Detaches, L->HasProvider()) << S.Name;
+    }
+    L->Free();
+    P->Shutdown();
+}
+
+// An image list freed while the label shows it leaves the label without
+// images and without a dangling reference.
+TEST_F(JvLabelTest, RemovedImageListIsForgotten) {
+    auto* Images = NewImages(Form, 16, 1);
+    auto* L = NewLabel("Image");
+    L->SetImages(Images);
+    L->SetImageIndex(0);
+    const int WithImage = L->GetWidth();
+    Images->Free();
+    EXPECT_EQ(nullptr, L->GetImages());
+    EXPECT_FALSE(L->HasImage());
+    EXPECT_LT(L->GetWidth(), WithImage);
+    L->Invalidate();
+    TestPumpMessages();
+}
+
+// The hot-track font follows the label's font in every attribute its
+// options do not preserve, when the font changes and when the options do.
+TEST_F(JvLabelTest, TheHotTrackFontFollowsTheFont) {
+    auto* L = NewLabel("Follow");
+    TFont* Hot = L->GetHotTrackFont();
+    Hot->SetColor(clLime);
+    Hot->SetStyle(TFontStyles{fsItalic});
+    L->GetFont()->SetHeight(-20);
+    L->GetFont()->SetName("Courier New");
+    L->GetFont()->SetColor(clNavy);
+    L->GetFont()->SetStyle(TFontStyles{fsBold});
+    // The defaults preserve colour and style.
+    EXPECT_EQ(-20, Hot->GetHeight());
+    EXPECT_EQ("Courier New", Hot->GetName());
+    EXPECT_EQ(clLime, Hot->GetColor());
+    EXPECT_TRUE(Hot->GetStyle() == TFontStyles{fsItalic});
+    L->SetHotTrackFontOptions({hoFollowFont, hoPreserveStyle});
+    EXPECT_EQ(clNavy, Hot->GetColor());
+    EXPECT_TRUE(Hot->GetStyle() == TFontStyles{fsItalic});
+    L->SetHotTrackFontOptions({});
+    L->GetFont()->SetHeight(-30);
+    EXPECT_EQ(-20, Hot->GetHeight()) << "without hoFollowFont the hot-track font keeps its own";
+}
+
+// A change of the hot-track font repaints the label while the mouse is over
+// it, and only then.
+TEST_F(JvLabelTest, AHotTrackFontChangeRepaintsOnlyUnderTheMouse) {
+    auto* L = NewLabel("hover");
+    L->SetHotTrack(true);
+    struct Case {
+        const char* Name;
+        TPoint At;
+        bool Over;
+    };
+    const Case Cases[] = {{"under the mouse", {20, 15}, true}, {"the mouse elsewhere", {300, 150}, false}};
+    TColor Colour = clLime;
+    for (const Case& C : Cases) {
+        const TPoint P = Form->ClientToScreen(C.At);
+        TestMouseMove(P.X, P.Y);
+        TestPumpMessages();
+        ASSERT_EQ(C.Over, L->GetMouseOver()) << C.Name;
+        ASSERT_FALSE(RepaintPending(Form)) << C.Name;
+        Colour = Colour == clLime ? clFuchsia : clLime;
+        L->GetHotTrackFont()->SetColor(Colour);
+        EXPECT_EQ(C.Over, RepaintPending(Form)) << C.Name;
     }
 }
