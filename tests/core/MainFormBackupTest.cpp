@@ -31,7 +31,9 @@
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Jpeg.h"
 #include "platform/vcl/Menus.h"
+#include "platform/win/Backend.h"
 #include "platform/win/Input.h"
+#include "platform/win/Windows.h"
 #include "storage/dbf/Dbf.h"
 #include "storage/memtable/MemTable.h"
 #include "ui/editors/cxCheckBox.h"
@@ -47,6 +49,8 @@
 #include "ui/grid/cxNavigatorControlButtons.h"
 
 #include <algorithm>
+#include <climits>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -1148,6 +1152,217 @@ TEST_F(MainFormBackupTest, TheLayoutFitsAtTheSmallestAndTheDesignSize) {
             }
         }
     }
+}
+
+// Both whole-detector batches keep the modes page on the mode they work on:
+// while a mode is shown in the mode box its editors show that mode's table,
+// and afterwards the Current Mode's, with the last pattern slot selected,
+// whatever mode and slot the user had before.
+TEST_F(MainFormBackupTest, TheBatchesBindTheModeEditorsToEachShownModeAndEndOnTheLastSlot) {
+    const std::pair<const char*, TJvImgBtn * TfrmMain::*> Batches[] = {{"Download", &TfrmMain::btnBDownload},
+                                                                       {"Upload", &TfrmMain::btnBUpload}};
+    for (const auto& [What, Button] : Batches) {
+        SCOPED_TRACE(What);
+        F()->cbMode->SetItemIndex(2);
+        F()->cbModePropertiesChange(F()->cbMode);
+        F()->SelectPatternSlot(3);
+        ASSERT_EQ(F()->GetTables()->dsT.at(2), F()->cbGround->GetDataBinding()->GetDataSource());
+        std::vector<Integer> Shown;
+        int Steps = 0, Unbound = 0;
+        // The mode in the box, in the order of the live tables.
+        S->OnWaitStep = [&] {
+            ++Steps;
+            const Integer Mode = F()->cbMode->GetItemIndex();
+            ASSERT_TRUE(Mode >= 0 && Mode < LiveModeCount) << Mode;
+            if (Shown.empty() || Shown.back() != Mode) Shown.push_back(Mode);
+            TDataSource* Wanted = F()->GetTables()->dsT.at(static_cast<std::size_t>(Mode));
+            Unbound += F()->cbGround->GetDataBinding()->GetDataSource() != Wanted;
+            Unbound += F()->seVolumeGain->GetDataBinding()->GetDataSource() != Wanted;
+        };
+        (F()->*Button)->Click();
+        S->OnWaitStep = nullptr;
+        ASSERT_GT(Steps, 0);
+        // The upload shows the Current Mode first, the download its
+        // preferences and settings under the mode that was shown.
+        EXPECT_EQ((std::vector<Integer>{Button == &TfrmMain::btnBUpload ? 0 : 2, 1, 2, 3, 4, 0}), Shown);
+        EXPECT_EQ(0, Unbound) << "waits in which the mode editors showed another mode than the box";
+        EXPECT_EQ(0, F()->ShownMode());
+        EXPECT_EQ(F()->GetTables()->dsT.at(0), F()->cbGround->GetDataBinding()->GetDataSource());
+        EXPECT_EQ(F()->GetTables()->dsT.at(0), F()->seVolumeGain->GetDataBinding()->GetDataSource());
+        EXPECT_EQ(PatternSlotCount, Patterns().SelectedPatternSlot);
+    }
+}
+
+// "Save" writes the live values over the current record and dates it today;
+// the record keeps its name, its place and the user's words.
+TEST_F(MainFormBackupTest, SaveDatesTheCurrentRecordTodayAndKeepsItsName) {
+    F()->btnBSaveAsNew->Click();
+    F()->btnBSaveAsNew->Click();
+    Focus(0);
+    EditAndPost(Bm(), [&] {
+        Bm()->FieldByName("DATE")->SetAsDateTime(EncodeDate(2001, 2, 3));
+        Bm()->FieldByName("NAME")->SetAsString("Beach");
+        Bm()->FieldByName("DESCRIPT")->SetAsString("Dry sand");
+        Bm()->FieldByName("CONTRAST")->SetAsInteger(3);
+    });
+    EditAndPost(Live(0), [&] { Live(0)->FieldByName("_contrast")->SetAsInteger(12); });
+    F()->btnBSave->Click();
+    EXPECT_EQ((std::vector<std::pair<Integer, AnsiString>>{{1, "Beach"}, {2, "My Backup #002"}}), Archive());
+    EXPECT_EQ(1, Bm()->FieldByName("IDX")->GetAsInteger()) << "the same record is current";
+    EXPECT_EQ(Date(), Bm()->FieldByName("DATE")->GetAsDateTime());
+    EXPECT_EQ("Dry sand", Bm()->FieldByName("DESCRIPT")->GetAsString());
+    EXPECT_EQ(12, Bm()->FieldByName("CONTRAST")->GetAsInteger());
+}
+
+// The auto level's label knows seven values; a record holding another (one
+// written by another program) or none leaves the text as it was, whether the
+// record is posted or focused.
+TEST_F(MainFormBackupTest, AnAutoLevelWithoutItsTextLeavesTheLabel) {
+    F()->btnBSaveAsNew->Click();
+    F()->btnBSaveAsNew->Click();
+    auto* Field = dynamic_cast<TIntegerField*>(Bm()->FieldByName("SAUTOLVL"));
+    ASSERT_NE(nullptr, Field);
+    const Integer Min = Field->GetMinValue(), Max = Field->GetMaxValue();
+    struct TCase {
+        Integer Level; // INT_MIN: no value
+        Integer Shown; // the level shown before, with its text
+        const char* Before;
+    };
+    const TCase Cases[] = {{4, 2, "+2"}, {-4, -1, "-1"}, {100, 0, "A"}, {INT_MIN, 3, "+3"}};
+    auto SetLevel = [&](Integer Level) {
+        Field->SetMinValue(0);
+        Field->SetMaxValue(0);
+        EditAndPost(Bm(), [&] {
+            if (Level == INT_MIN)
+                Field->Clear();
+            else
+                Field->SetAsInteger(Level);
+        });
+        Field->SetMinValue(Min);
+        Field->SetMaxValue(Max);
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Level);
+        // Posted: the second record, showing a level with a text, takes the
+        // odd one.
+        Focus(1);
+        SetLevel(C.Shown);
+        ASSERT_EQ(AnsiString(C.Before), Caption(F()->lblQsensalvl));
+        SetLevel(C.Level);
+        EXPECT_EQ(AnsiString(C.Before), Caption(F()->lblQsensalvl)) << "posted";
+        // Focused: from the first record, showing a level with a text.
+        Focus(0);
+        SetLevel(C.Shown);
+        ASSERT_EQ(AnsiString(C.Before), Caption(F()->lblQsensalvl));
+        Focus(1);
+        ASSERT_EQ(1, F()->viewBackup->GetDataController()->GetFocusedRowIndex());
+        EXPECT_EQ(AnsiString(C.Before), Caption(F()->lblQsensalvl)) << "focused";
+    }
+}
+
+// The overview shows the focused record after the operations that post
+// other records on the way: the renumbering after a deletion (which posts
+// every record, the last one last) and "Select All" and "Deselect All"
+// (which end on the first record).
+TEST_F(MainFormBackupTest, AfterPostingManyRecordsTheOverviewShowsTheFocusedOne) {
+    // Four records, the manual sensitivity and the SmartFind pattern
+    // changing from one to the next.
+    for (int I = 0; I < 4; ++I) {
+        EditAndPost(Live(0), [&] { Live(0)->FieldByName("_sensitivity")->SetAsBoolean(I % 2 == 1); });
+        Patterns().Slot(1) = StripedPattern(30 + I);
+        F()->btnBSaveAsNew->Click();
+    }
+    ShowBackupPage();
+    auto ShowsName = [&](const char* Name) {
+        EXPECT_EQ(AnsiString(Name), Bm()->FieldByName("NAME")->GetAsString());
+        const bool Manual = Bm()->FieldByName("SENS")->GetAsBoolean();
+        EXPECT_EQ(AnsiString(Manual ? "Manual" : "Auto"), Caption(F()->lblQsens));
+        EXPECT_EQ(PatternFromText(Bm()->FieldByName("PATTERNSF")->GetAsString()),
+                  Patterns().BackupPreviewPattern);
+    };
+    // The second of four deleted: the third is focused, the fourth posted last.
+    Focus(1);
+    F()->viewBackup->GetNavigatorButtons()->GetDelete()->Click();
+    Pump();
+    ASSERT_EQ(1, F()->viewBackup->GetDataController()->GetFocusedRowIndex());
+    {
+        SCOPED_TRACE("deleted");
+        ShowsName("My Backup #003");
+    }
+    for (TMenuItem* TfrmMain::*Item : {&TfrmMain::SelectAll1, &TfrmMain::DeselectAll1}) {
+        SCOPED_TRACE((F()->*Item)->GetCaption());
+        Focus(1);
+        (F()->*Item)->Click();
+        Pump();
+        ASSERT_EQ(0, F()->viewBackup->GetDataController()->GetFocusedRowIndex());
+        ShowsName("My Backup #001");
+    }
+}
+
+// The SmartFind preview on the "Discrim. " page follows the record without
+// being asked: a posted record's pattern and a focused record's show at once.
+TEST_F(MainFormBackupTest, TheSmartFindPreviewRepaintsOnPostAndFocus) {
+    Patterns().Slot(1) = TPatternGrid();
+    F()->btnBSaveAsNew->Click();
+    Patterns().Slot(1) = AllRejectPattern();
+    F()->btnBSaveAsNew->Click();
+    ShowBackupPage();
+    F()->AdvOfficePager1->SetActivePageIndex(1);
+    auto Cell = [&] {
+        Pump();
+        F()->Update();
+        std::vector<std::uint32_t> Pixels;
+        int W = 0, H = 0;
+        if (!ReadWindowPixels(F()->GetHandle(), Pixels, W, H)) return 0xFFFFFFFFu;
+        RECT R{};
+        GetWindowRect(F()->GetHandle(), &R);
+        const TPoint P = F()->gridPSmartFindB->ClientToScreen(TPoint{10 * 3 + 1, 10 * 3 + 1});
+        const int X = P.x - R.left, Y = P.y - R.top;
+        if (X < 0 || Y < 0 || X >= W || Y >= H) return 0xFFFFFFFFu;
+        return Pixels[static_cast<std::size_t>(Y) * W + X] & 0xFFFFFF;
+    };
+    const std::uint32_t Accept = 0xC0DCC0u, Reject = 0x646464u;
+    ASSERT_EQ(Reject, Cell()) << "the record saved last";
+    Focus(0);
+    EXPECT_EQ(Accept, Cell()) << "focused";
+    Focus(1);
+    EXPECT_EQ(Reject, Cell()) << "focused";
+    EditAndPost(Bm(), [&] { Bm()->FieldByName("PATTERNSF")->SetAsString(PatternToText(TPatternGrid())); });
+    EXPECT_EQ(Accept, Cell()) << "posted";
+}
+
+// The handlers of the page without a sound of their own stay silent with
+// the sound switch on, and leave the cursor as it was.
+TEST_F(MainFormBackupTest, TheQuietHandlersPlayNoSoundAndKeepTheCursor) {
+    for (int I = 0; I < 2; ++I)
+        F()->btnBSaveAsNew->Click();
+    F()->SetSoundOn(true);
+    TSoundNames Sounds;
+    auto Sink = std::make_shared<TRecordingSoundSink>();
+    SetSoundSink(Sink);
+    std::vector<TCursor> Seen;
+    const TDataSetNotifyEvent Before = Bm()->AfterPost;
+    Bm()->AfterPost = TDataSetNotifyEvent([&](TDataSet*) { Seen.push_back(Screen->GetCursor()); });
+    const std::pair<const char*, std::function<void()>> Handlers[] = {
+        {"avatar", [&] { F()->cxDBImage1->GetOnDblClick()(F()->cxDBImage1); }},
+        {"focus", [&] { Focus(0); }},
+        {"post", [&] { EditAndPost(Bm(), [&] { Bm()->FieldByName("NAME")->SetAsString("Beach"); }); }},
+        {"select all", [&] { F()->SelectAll1->Click(); }},
+        {"deselect all", [&] { F()->DeselectAll1->Click(); }},
+        {"delete", [&] { F()->viewBackup->GetNavigatorButtons()->GetDelete()->Click(); }},
+    };
+    for (const auto& [What, Run] : Handlers) {
+        SCOPED_TRACE(What);
+        Seen.clear();
+        Run();
+        Pump();
+        EXPECT_EQ(std::vector<TCursor>(Seen.size(), crDefault), Seen);
+        EXPECT_EQ(crDefault, Screen->GetCursor());
+    }
+    WaitForSoundIdle();
+    EXPECT_TRUE(Sounds.Names(*Sink).empty());
+    SetSoundSink(CreateSilentSoundSink());
+    Bm()->AfterPost = Before;
 }
 
 } // namespace
