@@ -376,6 +376,233 @@ TEST(AdvGDIP, RectanglesClipsAndImagesLandWhereAsked) {
     }
 }
 
+// The colour left at a point, as 0xRRGGBB.
+unsigned RGBAt(TSurface& S, int X, int Y) {
+    const TColor C = S.B.GetCanvas()->GetPixel(X, Y) & 0xFFFFFF;
+    return ((C & 0xFF) << 16) | (C & 0xFF00) | ((C >> 16) & 0xFF);
+}
+
+bool Reddish(unsigned RGB) {
+    return (RGB >> 16) > (RGB & 0xFF) + 100;
+}
+
+bool Bluish(unsigned RGB) {
+    return (RGB & 0xFF) > (RGB >> 16) + 100;
+}
+
+TEST(AdvGDIP, LinearGradientsRunTheirModesWayAndTile) {
+    struct TCase {
+        GpLinearGradientMode Mode;
+        TPoint Red, Blue; // near the first and the second colour's end of the 20 x 20 rectangle
+    };
+    const TCase Cases[] = {
+        {LinearGradientModeHorizontal, {1, 10}, {18, 10}},
+        {LinearGradientModeVertical, {10, 1}, {10, 18}},
+        {LinearGradientModeForwardDiagonal, {1, 1}, {18, 18}},
+        {LinearGradientModeBackwardDiagonal, {18, 1}, {1, 18}},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(int(C.Mode));
+        TSurface S(40, 40);
+        {
+            TGPGraphics G(S.DC());
+            TGPLinearGradientBrush Brush(MakeRect(0, 0, 20, 20), 0xFFFF0000, 0xFF0000FF, C.Mode);
+            EXPECT_EQ(Brush.GetLastStatus(), TGPStatus::Ok);
+            EXPECT_EQ(G.FillRectangle(&Brush, 0, 0, 40, 40), TGPStatus::Ok);
+        }
+        EXPECT_TRUE(Reddish(RGBAt(S, C.Red.X, C.Red.Y))) << std::hex << RGBAt(S, C.Red.X, C.Red.Y);
+        EXPECT_TRUE(Bluish(RGBAt(S, C.Blue.X, C.Blue.Y))) << std::hex << RGBAt(S, C.Blue.X, C.Blue.Y);
+        // Past the rectangle the gradient starts over, unflipped.
+        EXPECT_TRUE(Reddish(RGBAt(S, C.Red.X + 20, C.Red.Y + 20)))
+            << std::hex << RGBAt(S, C.Red.X + 20, C.Red.Y + 20);
+        EXPECT_TRUE(Bluish(RGBAt(S, C.Blue.X + 20, C.Blue.Y + 20)))
+            << std::hex << RGBAt(S, C.Blue.X + 20, C.Blue.Y + 20);
+    }
+}
+
+TEST(AdvGDIP, PathGradientsFadeFromTheirCentreToTheirSurround) {
+    struct TCase {
+        const char* Name;
+        TGPPoint Centre; // set when X >= 0
+        TPoint Red;
+    };
+    for (TCase C : {TCase{"own centre", {-1, -1}, {20, 20}}, TCase{"moved centre", {10, 20}, {10, 20}}}) {
+        SCOPED_TRACE(C.Name);
+        TSurface S(40, 40);
+        {
+            TGPGraphics G(S.DC());
+            TGPGraphicsPath Path;
+            Path.AddEllipse(0, 0, 40, 40);
+            TGPPathGradientBrush Brush(&Path);
+            EXPECT_EQ(Brush.SetCenterColor(0xFFFF0000), TGPStatus::Ok);
+            ARGB Blue = 0xFF0000FF;
+            Integer Count = 1;
+            EXPECT_EQ(Brush.SetSurroundColors(&Blue, Count), TGPStatus::Ok);
+            EXPECT_EQ(Count, 1);
+            if (C.Centre.X >= 0) {
+                EXPECT_EQ(Brush.SetCenterPoint(C.Centre), TGPStatus::Ok);
+            }
+            EXPECT_EQ(G.FillRectangle(&Brush, 0, 0, 40, 40), TGPStatus::Ok);
+        }
+        EXPECT_TRUE(Reddish(RGBAt(S, C.Red.X, C.Red.Y))) << std::hex << RGBAt(S, C.Red.X, C.Red.Y);
+        EXPECT_TRUE(Bluish(RGBAt(S, 38, 20))) << std::hex << RGBAt(S, 38, 20);
+        EXPECT_EQ(RGBAt(S, 1, 1), 0xFFFFFFu) << "outside the path";
+    }
+}
+
+TEST(AdvGDIP, AClipKeepsTheFillInsideTheRegion) {
+    TSurface S(20, 20);
+    {
+        TGPGraphics G(S.DC());
+        TGPGraphicsPath Path;
+        Path.AddEllipse(0, 0, 10, 10);
+        TGPRegion Region(&Path);
+        EXPECT_EQ(Region.GetLastStatus(), TGPStatus::Ok);
+        EXPECT_EQ(G.SetClip(&Region), TGPStatus::Ok);
+        TGPSolidBrush Black(0xFF000000);
+        G.FillRectangle(&Black, 0, 0, 20, 20);
+    }
+    EXPECT_TRUE(S.Inked(5, 5));
+    EXPECT_FALSE(S.Inked(0, 0)) << "the ellipse's corner";
+    EXPECT_LE(S.InkBounds().Right, 11);
+    EXPECT_LE(S.InkBounds().Bottom, 11);
+    EXPECT_FALSE(S.Inked(15, 15));
+}
+
+// Each figure drawn with a thin pen in a 40 x 40 surface: where ink is and
+// is not.
+TEST(AdvGDIP, PathFiguresLandWhereTheirArgumentsSay) {
+    struct TCase {
+        const char* Name;
+        void (*Build)(TGPGraphicsPath&);
+        TPoint Inked, Blank;
+    };
+    const TCase Cases[] = {
+        // Angles run clockwise from the X axis: 0 to 90 is the lower right quarter.
+        {"arc",
+         [](TGPGraphicsPath& P) { EXPECT_EQ(P.AddArc(0, 0, 38, 38, 0, 90), TGPStatus::Ok); },
+         {32, 32},
+         {6, 6}},
+        {"bezier",
+         [](TGPGraphicsPath& P) { EXPECT_EQ(P.AddBezier(2, 30, 12, 30, 24, 30, 36, 30), TGPStatus::Ok); },
+         {20, 30},
+         {20, 10}},
+        {"bezier of points",
+         [](TGPGraphicsPath& P) {
+             EXPECT_EQ(P.AddBezier(GpPointF{30, 2}, GpPointF{30, 12}, GpPointF{30, 24}, GpPointF{30, 36}),
+                       TGPStatus::Ok);
+         },
+         {30, 4},
+         {10, 20}},
+        {"closed figure",
+         [](TGPGraphicsPath& P) {
+             P.AddLine(5, 5, 35, 5);
+             P.AddLine(35, 5, 35, 35);
+             EXPECT_EQ(P.CloseFigure(), TGPStatus::Ok);
+         },
+         {20, 20},
+         {10, 30}},
+        {"curve",
+         [](TGPGraphicsPath& P) {
+             const TGPPoint Points[3] = {{2, 20}, {20, 20}, {38, 20}};
+             EXPECT_EQ(P.AddCurve(Points, 3, 0.5f), TGPStatus::Ok);
+         },
+         {30, 20},
+         {30, 10}},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TSurface S(40, 40);
+        {
+            TGPGraphics G(S.DC());
+            G.SetSmoothingMode(SmoothingModeNone);
+            TGPPen Pen(0xFF000000, 2);
+            TGPGraphicsPath Path;
+            C.Build(Path);
+            EXPECT_EQ(G.DrawPath(&Pen, &Path), TGPStatus::Ok);
+        }
+        EXPECT_TRUE(S.Inked(C.Inked.X, C.Inked.Y) || S.Inked(C.Inked.X + 1, C.Inked.Y) ||
+                    S.Inked(C.Inked.X, C.Inked.Y + 1) || S.Inked(C.Inked.X - 1, C.Inked.Y) ||
+                    S.Inked(C.Inked.X, C.Inked.Y - 1));
+        EXPECT_FALSE(S.Inked(C.Blank.X, C.Blank.Y));
+    }
+}
+
+// Text set by a format's alignments: where its ink's middle lands in a
+// 200 x 60 rectangle.
+TEST(AdvGDIP, StringAlignmentsPlaceTheText) {
+    struct TCase {
+        Integer Align, LineAlign;
+        int MidX, MidY; // expected within 10 pixels; -1 for near the start
+    };
+    const TCase Cases[] = {
+        {StringAlignmentNear, StringAlignmentNear, -1, -1},
+        {StringAlignmentCenter, StringAlignmentNear, 100, -1},
+        {StringAlignmentFar, StringAlignmentNear, 190, -1},
+        {StringAlignmentNear, StringAlignmentCenter, -1, 30},
+        {StringAlignmentNear, StringAlignmentFar, -1, 52},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(std::to_string(C.Align) + "/" + std::to_string(C.LineAlign));
+        TSurface S(200, 60);
+        {
+            TGPGraphics G(S.DC());
+            TGPFontFamily Family(u"Arial");
+            TGPFont Font(&Family, 10);
+            TGPSolidBrush Black(0xFF000000);
+            TGPStringFormat Format;
+            EXPECT_EQ(Format.SetAlignment(C.Align), TGPStatus::Ok);
+            EXPECT_EQ(Format.SetLineAlignment(C.LineAlign), TGPStatus::Ok);
+            G.DrawString(AnsiString("MM"), -1, &Font, MakeRect(0, 0, 200, 60), &Format, &Black);
+        }
+        const TRect Ink = S.InkBounds();
+        const int X = (Ink.Left + Ink.Right) / 2, Y = (Ink.Top + Ink.Bottom) / 2;
+        if (C.MidX < 0) {
+            EXPECT_LT(X, 20);
+        } else {
+            EXPECT_NEAR(X, C.MidX, 10);
+        }
+        if (C.MidY < 0) {
+            EXPECT_LT(Y, 15);
+        } else {
+            EXPECT_NEAR(Y, C.MidY, 10);
+        }
+    }
+}
+
+// A part of an image drawn with a colour key: the part lands in the
+// destination, the keyed colour leaves what was beneath.
+TEST(AdvGDIP, ImagePartsDrawWithTheirKeyedColourLeftOut) {
+    std::vector<std::uint8_t> Data = Fixture("rgb.png"); // 5 x 4, every pixel its own colour
+    IStream* Stream = OpenImageStream(Data.data(), Data.size());
+    {
+        TGPBitmap Image(Stream);
+        ARGB Keyed = 0, Kept = 0;
+        ASSERT_EQ(Image.GetPixel(2, 1, Keyed), TGPStatus::Ok);
+        ASSERT_EQ(Image.GetPixel(3, 1, Kept), TGPStatus::Ok);
+        EXPECT_EQ(Keyed, 0xFFCB1971u) << "RGB(203, 25, 113) of the file";
+        ARGB Outside = 0;
+        EXPECT_NE(Image.GetPixel(9, 9, Outside), TGPStatus::Ok);
+        TSurface S(20, 20);
+        {
+            TGPGraphics G(S.DC());
+            TGPImageAttributes Attributes;
+            EXPECT_EQ(Attributes.SetColorKey(Keyed, Keyed), TGPStatus::Ok);
+            // Source columns 2 and 3 of row 1, each drawn 8 x 8 from (4, 4).
+            EXPECT_EQ(G.DrawImage(&Image, MakeRect(4, 4, 16, 8), 2, 1, 2, 1, UnitPixel, &Attributes),
+                      TGPStatus::Ok);
+        }
+        EXPECT_EQ(RGBAt(S, 7, 8), 0xFFFFFFu) << "the keyed pixel";
+        EXPECT_EQ(RGBAt(S, 16, 8), Kept & 0xFFFFFF);
+        const TRect Ink = S.InkBounds();
+        EXPECT_GE(Ink.Left, 8) << "the keyed block shows only the blend at its edge";
+        EXPECT_EQ(Ink.Right, 20);
+        EXPECT_EQ(Ink.Top, 4);
+        EXPECT_EQ(Ink.Bottom, 12);
+    }
+    Stream->Release();
+}
+
 // When the library's memory is gone (the library was shut down), a wrapper
 // starts the library again and is made.
 TEST(AdvGDIP, AWrapperIsMadeAfterTheLibraryWasShutDown) {
