@@ -3,6 +3,8 @@
 // objects; its shut-down takes them out again.
 #include "CoreTestSupport.h"
 #include "core/MainForm.h"
+#include "core/PatternEditor.h"
+#include "core/PrintForm.h"
 #include "core/Program.h"
 #include "core/ProgramDirectory.h"
 #include "core/hid/HidTestSupport.h"
@@ -40,6 +42,31 @@ TEST(ProgramStartup, TheDesignerIsLinkedInUnderTheProgramsKey) {
     EXPECT_EQ(Key, "Software\\RariDudore\\Keldro v1.08 BETA");
     EXPECT_TRUE(Linked);
     EXPECT_EQ(frDesignerClass, nullptr);
+}
+
+// The main window is the only form of the program's own that the start
+// makes, and the application's main form: the pattern editor and the print
+// form are made when asked for.
+TEST(ProgramStartup, TheMainWindowIsTheOnlyFormOfTheProgramMadeAtStart) {
+    InitHeadlessHid();
+    TNoDisplayScope NoDisplay;
+    TCoreTempDir Home;
+    TProgramDirectoryScope Scope(Home.Path());
+    int Windows = 0, Editors = 0, PrintForms = 0;
+    bool Main = false;
+    RunKeldro([&](TfrmMain* Form) {
+        Main = Application->GetMainForm() == Form;
+        for (Integer I = 0; I < Screen->GetFormCount(); ++I) {
+            TCustomForm* F = Screen->GetForms(I);
+            Windows += dynamic_cast<TfrmMain*>(F) != nullptr;
+            Editors += dynamic_cast<TfrmPattern*>(F) != nullptr;
+            PrintForms += dynamic_cast<TfrmTisk*>(F) != nullptr;
+        }
+    });
+    EXPECT_TRUE(Main);
+    EXPECT_EQ(1, Windows);
+    EXPECT_EQ(0, Editors);
+    EXPECT_EQ(0, PrintForms);
 }
 
 // The print form prepares and shows reports: the library's state and the
