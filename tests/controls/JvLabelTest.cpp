@@ -2,6 +2,8 @@
 
 #include "controls/JvHotTrackPersistent.h"
 #include "controls/providers/JvDataConsumer.h"
+#include "controls/providers/JvDataItems.h"
+#include "controls/providers/JvExtensible.h"
 #include "controls/providers/TestProviderSupport.h"
 #include "platform/os/PlatformOS.h"
 #include "platform/os/Shell.h"
@@ -764,6 +766,7 @@ TEST_F(JvLabelTest, EachWriteRepaintsAsItsPropertyAsks) {
         {"HotTrack: remembered only", [&] { L->SetHotTrack(true); }, false, false},
         {"AutoOpenURL: remembered only", [&] { L->SetAutoOpenURL(false); }, false, false},
         {"URL: remembered only", [&] { L->SetURL("https://example.org/"); }, false, false},
+        {"Caption", [&] { L->SetCaption("Other"); }, true, false},
         {"HotTrackFontOptions, the mouse elsewhere", [&] { L->SetHotTrackFontOptions({hoFollowFont}); },
          false, false},
         {"the hot-track options are not listened to", [&] { L->GetHotTrackOptions()->SetColor(clLime); },
@@ -1061,4 +1064,128 @@ TEST_F(JvLabelTest, AHotTrackFontChangeRepaintsOnlyUnderTheMouse) {
         L->GetHotTrackFont()->SetColor(Colour);
         EXPECT_EQ(C.Over, RepaintPending(Form)) << C.Name;
     }
+}
+
+namespace {
+
+// An item's click handling: counts the clicks and answers as told.
+class TTestItemClick : public TJvDataItemAggregatedObject, public IJvDataItemClick {
+    K_CLASS(TTestItemClick, TJvDataItemAggregatedObject)
+public:
+    using TJvDataItemAggregatedObject::TJvDataItemAggregatedObject;
+    bool HandleClick(TObject* Sender) override {
+        Senders.push_back(Sender);
+        return Handles;
+    }
+    bool Handles = false;
+    std::vector<TObject*> Senders;
+};
+
+// A provider with one item, "Hello", selected in Label's consumer.
+TTestProvider* AttachHello(TJvLabel* Label, const AnsiString& Text, TJvBaseDataItem** Item = nullptr) {
+    auto P = new TTestProvider;
+    TJvBaseDataItem* Hello = P->AddItem("Hello", Text);
+    if (Item) *Item = Hello;
+    P->ServiceClasses = {TJvDataConsumerItemSelect::ClassRef()};
+    Label->GetProvider()->SetProvider(P);
+    dynamic_cast<TJvDataConsumerItemSelect*>(Label->GetProvider()->ServiceAt(0))->SetItem("Hello");
+    return P;
+}
+
+} // namespace
+
+// The provider's item decides a click first: a click it handles neither
+// fires OnClick nor opens the URL.
+TEST_F(JvLabelTest, TheProvidersItemHandlesAClickFirst) {
+    std::vector<AnsiString> Opened;
+    SetShellLauncher([&](const AnsiString& Target) {
+        Opened.push_back(Target);
+        return true;
+    });
+    auto* L = NewLabel("Own");
+    TJvBaseDataItem* Item = nullptr;
+    auto* P = AttachHello(L, "From the provider", &Item);
+    auto* ItemClick = CreateExtension<TTestItemClick>(Item);
+    L->SetURL("https://example.org/");
+    int Clicks = 0;
+    L->SetOnClick(TNotifyEvent([&](TObject*) { ++Clicks; }));
+    struct Case {
+        const char* Name;
+        bool Handles;
+        int Clicks;
+        std::size_t Opened;
+    };
+    const Case Cases[] = {{"handled by the item", true, 0, 0}, {"left to the label", false, 1, 1}};
+    for (const Case& C : Cases) {
+        Clicks = 0;
+        Opened.clear();
+        ItemClick->Senders.clear();
+        ItemClick->Handles = C.Handles;
+        L->Click();
+        EXPECT_EQ((std::vector<TObject*>{L}), ItemClick->Senders) << C.Name;
+        EXPECT_EQ(C.Clicks, Clicks) << C.Name;
+        EXPECT_EQ(C.Opened, Opened.size()) << C.Name;
+    }
+    L->Free();
+    P->Shutdown();
+}
+
+// With a provider the label's text is its item's: the accelerator is the
+// item's marked letter, not the caption's.
+TEST_F(JvLabelTest, TheProvidersItemGivesTheAcceleratorText) {
+    auto* Target = NewEdit(10);
+    auto* Other = NewEdit(100);
+    auto* L = NewLabel("&Own");
+    L->SetFocusControl(Target);
+    auto* P = AttachHello(L, "&Provided");
+    for (auto [Key, Focuses] : {std::pair{'P', true}, std::pair{'O', false}}) {
+        Other->SetFocus();
+        TestPumpMessages();
+        Form->Perform(CM_DIALOGCHAR, static_cast<WPARAM>(Key), JvShiftToKeyData(TShiftState{ssAlt}));
+        TestPumpMessages();
+        EXPECT_EQ(Focuses, GetFocus() == Target->GetHandle()) << Key;
+    }
+    L->Free();
+    P->Shutdown();
+}
+
+// Leaving the provider fits the label to its own caption again.
+TEST_F(JvLabelTest, LeavingTheProviderFitsTheOwnCaptionAgain) {
+    auto* L = NewLabel("Own");
+    const int OwnWidth = L->GetWidth();
+    auto* P = AttachHello(L, "From the provider");
+    ASSERT_GT(L->GetWidth(), OwnWidth);
+    L->GetProvider()->SetProvider(nullptr);
+    EXPECT_EQ(OwnWidth, L->GetWidth());
+    L->Free();
+    P->Shutdown();
+}
+
+// A change inside the label's image list repaints the label.
+TEST_F(JvLabelTest, AChangedImageListRepaintsTheLabel) {
+    auto* Images = NewImages(Form, 16, 1);
+    auto* L = PlainLabel(Form, "Image", 10, 10, 120, 30);
+    L->SetImages(Images);
+    L->SetImageIndex(0);
+    TestPumpMessages();
+    ASSERT_FALSE(RepaintPending(Form));
+    TBitmap More;
+    More.SetWidth(16);
+    More.SetHeight(16);
+    Images->Add(&More, nullptr);
+    EXPECT_TRUE(RepaintPending(Form));
+}
+
+// Transparent is the absence of csOpaque, both ways.
+TEST_F(JvLabelTest, TransparentIsTheAbsenceOfOpaque) {
+    auto* L = NewLabel("see through");
+    for (bool Value : {true, false, true}) {
+        L->SetTransparent(Value);
+        EXPECT_EQ(!Value, L->GetControlStyle().Contains(csOpaque)) << Value;
+        EXPECT_EQ(Value, L->GetTransparent()) << Value;
+    }
+    TControlStyle Style = L->GetControlStyle();
+    Style.Include(csOpaque);
+    L->SetControlStyle(Style);
+    EXPECT_FALSE(L->GetTransparent());
 }
