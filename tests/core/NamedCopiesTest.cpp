@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 void ResetWindowSystem();
@@ -251,4 +252,57 @@ print('%06X %06X %06X' % (px(0, 0), px(1, 0), px(49, 34)))
     ASSERT_EQ(0, RunSystemPython(Check, {Dir.OS() + "/pattern.bmp"}, Out)) << Out;
     // 0x646464 reject, 0xC0DCC0 accept (the same in either byte order).
     EXPECT_EQ("646464 C0DCC0 646464\n", Out);
+}
+
+// The picture follows the record's SmartFind pattern on every post, not
+// only on the first: a Save, an edit of the pattern and a post of another
+// field each leave a picture of the pattern the record holds then, even
+// over a picture gone stale (as another program may leave it).
+TEST_F(NamedCopiesTest, EveryPostOfABackupDrawsItsPictureAgain) {
+    TDataSet* B = Tables->tbBm;
+    auto Picture = [&] { return B->FieldByName("PATTERN")->GetAsString(); };
+    TPatternGrid Left, Right;
+    Left.Set(1, 1, 1);
+    Right.Set(50, 35, 1);
+    // The pictures of the two patterns, each from a record of its own.
+    Patterns.Slot(1) = Left;
+    Copies->SaveBackupAs();
+    const AnsiString OfLeft = Picture();
+    Patterns.Slot(1) = Right;
+    Copies->SaveBackupAs();
+    const AnsiString OfRight = Picture();
+    ASSERT_FALSE(OfLeft.empty());
+    ASSERT_NE(OfLeft, OfRight);
+    auto Stale = [&] {
+        const TDataSetNotifyEvent Before = B->BeforePost;
+        B->BeforePost = TDataSetNotifyEvent();
+        EditAndPost(B, [&] { B->FieldByName("PATTERN")->Clear(); });
+        B->BeforePost = Before;
+    };
+
+    struct TCase {
+        const char* What;
+        std::function<void()> Post;
+        const AnsiString& Expected;
+    };
+    const TCase Cases[] = {
+        {"saved over",
+         [&] {
+             Patterns.Slot(1) = Left;
+             Copies->SaveBackup();
+         },
+         OfLeft},
+        {"pattern edited",
+         [&] { EditAndPost(B, [&] { B->FieldByName("PATTERNSF")->SetAsString(PatternToText(Right)); }); },
+         OfRight},
+        {"renamed", [&] { EditAndPost(B, [&] { B->FieldByName("NAME")->SetAsString("Beach"); }); }, OfRight},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.What);
+        Stale();
+        ASSERT_TRUE(Picture().empty());
+        C.Post();
+        EXPECT_EQ(2, B->FieldByName("IDX")->GetAsInteger());
+        EXPECT_TRUE(C.Expected == Picture());
+    }
 }
