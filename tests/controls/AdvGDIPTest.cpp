@@ -603,6 +603,47 @@ TEST(AdvGDIP, ImagePartsDrawWithTheirKeyedColourLeftOut) {
     Stream->Release();
 }
 
+// What a font's unit, a format's flags and a text hint do to text in a
+// 60 x 80 rectangle: the height of its ink.
+TEST(AdvGDIP, FontUnitsAndFormatFlagsShapeTheText) {
+    struct TCase {
+        const char* Name;
+        GpUnit Unit;
+        Integer Flags;
+        int MinHeight, MaxHeight;
+    };
+    const TCase Cases[] = {
+        {"pixels, one line", UnitPixel, StringFormatFlagsNoWrap, 8, 16},
+        {"points, one line", UnitPoint, StringFormatFlagsNoWrap, 11, 22},
+        {"pixels, wrapped", UnitPixel, 0, 24, 80},
+    };
+    int Heights[3] = {};
+    for (int I = 0; I < 3; ++I) {
+        const TCase& C = Cases[I];
+        SCOPED_TRACE(C.Name);
+        TSurface S(60, 80);
+        {
+            TGPGraphics G(S.DC());
+            EXPECT_EQ(G.SetTextRenderingHint(TextRenderingHintAntiAlias), TGPStatus::Ok);
+            TGPFontFamily Family(u"Arial");
+            TGPFont Font(&Family, 14, FontStyleRegular, C.Unit);
+            TGPSolidBrush Black(0xFF000000);
+            TGPStringFormat Format(C.Flags);
+            G.DrawString(AnsiString("MM MM MM MM"), -1, &Font, MakeRect(0, 0, 60, 80), &Format, &Black);
+        }
+        const TRect Ink = S.InkBounds();
+        Heights[I] = Ink.Bottom - Ink.Top;
+        EXPECT_GE(Heights[I], C.MinHeight);
+        EXPECT_LE(Heights[I], C.MaxHeight);
+    }
+    EXPECT_GT(Heights[1], Heights[0]) << "a point is more than a pixel";
+    // A hint out of range is recorded.
+    TSurface S(4, 4);
+    TGPGraphics G(S.DC());
+    EXPECT_EQ(G.SetTextRenderingHint(static_cast<GpTextRenderingHint>(42)), TGPStatus::InvalidParameter);
+    EXPECT_EQ(G.GetLastStatus(), TGPStatus::InvalidParameter);
+}
+
 // When the library's memory is gone (the library was shut down), a wrapper
 // starts the library again and is made.
 TEST(AdvGDIP, AWrapperIsMadeAfterTheLibraryWasShutDown) {
