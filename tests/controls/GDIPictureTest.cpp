@@ -611,6 +611,21 @@ TEST(GDIPicture, PagerButtonGlyphsPointTheirWay) {
     }
 }
 
+// Only raw-data resources are pictures: a bitmap resource of the name is not.
+TEST(GDIPicture, AResourceOfAnotherTypeLeavesThePictureUnchanged) {
+    ASSERT_NE(FindResourceA(HInstance, "CXMENUIMAGE_COPY", RT_BITMAP), nullptr);
+    TGDIPPicture P;
+    P.LoadFromFile(FixturePath("rgb.png"));
+    TEvents E;
+    Watch(P, E);
+    EXPECT_NO_THROW(P.LoadFromResourceName(HInstance, "CXMENUIMAGE_COPY"));
+    EXPECT_TRUE(E.Log.empty());
+    EXPECT_EQ(P.GetWidth(), 5);
+    TMemoryStream Out;
+    P.SaveToStream(&Out);
+    EXPECT_EQ(Bytes(Out), FileBytes("rgb.png"));
+}
+
 TEST(GDIPicture, MissingResourceLeavesThePictureUnchanged) {
     TGDIPPicture P;
     P.LoadFromResourceName(HInstance, "NOSUCHPICTURE");
