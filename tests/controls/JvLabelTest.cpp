@@ -1189,3 +1189,23 @@ TEST_F(JvLabelTest, TransparentIsTheAbsenceOfOpaque) {
     L->SetControlStyle(Style);
     EXPECT_FALSE(L->GetTransparent());
 }
+
+// A disabled label takes no notice of the mouse entering it, and a hot one
+// turns hot only while enabled.
+TEST_F(JvLabelTest, ADisabledLabelIgnoresTheMouseEntering) {
+    auto* L = NewLabel("hover");
+    L->SetHotTrack(true);
+    int Enters = 0;
+    L->SetOnMouseEnter(TNotifyEvent([&](TObject*) { ++Enters; }));
+    L->SetEnabled(false);
+    const TPoint Over = Form->ClientToScreen(TPoint{20, 15});
+    TestMouseMove(Over.X, Over.Y);
+    TestPumpMessages();
+    EXPECT_FALSE(L->GetMouseOver());
+    EXPECT_EQ(0, Enters);
+    // Told directly that the mouse came in, it still takes no notice.
+    L->Perform(CM_MOUSEENTER, 0, 0);
+    TestPumpMessages();
+    EXPECT_FALSE(L->GetMouseOver());
+    EXPECT_EQ(0, Enters);
+}
