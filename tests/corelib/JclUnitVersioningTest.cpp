@@ -4,6 +4,8 @@
 #include "corelib/JclSharedMemory.h"
 #include "platform/os/Kernel.h"
 #include "platform/os/NamedMutex.h"
+#include "platform/os/Sync.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Resources.h"
 
 #include <gtest/gtest.h>
@@ -318,6 +320,22 @@ const TRegistryScenario RegistryScenarios[] = {
          if (Counting.GetModuleCount() != 0) return 4;
          ShutDownUnitVersionRegistry();
          CloseSharedBlock(Block);
+         return 0;
+     }},
+    {"a shared block that cannot be mapped fails the registration and leaves the mutex free",
+     [] {
+         // Another module's block of the name, too small for the address.
+         const AnsiString Name = "ShmNPA_UnitVersioning_" + RegistryPid();
+         HANDLE Small = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 1, Name.c_str());
+         if (!Small) return 1;
+         try {
+             AddUnitVersionRecord(HInstance, &InfoA);
+             return 2;
+         } catch (const EOSError&) {
+         }
+         if (!MutexIsFree()) return 3;
+         CloseHandle(Small);
+         ShutDownUnitVersionRegistry();
          return 0;
      }},
     {"shutting down frees the named mutex",
