@@ -5,6 +5,7 @@
 #include "CoreTestSupport.h"
 #include "MainFormPagesSupport.h"
 #include "controls/JvImageButton.h"
+#include "controls/JvLabel.h"
 #include "controls/JvTransparentButton.h"
 #include "core/EventLog.h"
 #include "core/MainForm.h"
@@ -385,3 +386,31 @@ TEST_F(MainFormChromeTest, ADamagedLayoutSectionDoesNotStopTheStart) {
 }
 
 } // namespace
+
+// The start page greets at its top right in large bold letters, the labels
+// otherwise as a new label is.
+TEST_F(MainFormChromeTest, TheStartPageGreetsAtItsTopRight) {
+    Start();
+    struct Case {
+        const char* Name;
+        const char* Caption;
+    };
+    const Case Cases[] = {{"JvLabel1", "Welcome to Keldro v1.08"}, {"JvLabel2", "BETA"}};
+    for (const Case& C : Cases) {
+        auto* L = dynamic_cast<TJvLabel*>(Form->FindComponent(C.Name));
+        ASSERT_NE(nullptr, L) << C.Name;
+        EXPECT_EQ(C.Caption, L->GetCaption()) << C.Name;
+        EXPECT_EQ(-24, L->GetFont()->GetHeight()) << C.Name;
+        EXPECT_EQ("MS Sans Serif", L->GetFont()->GetName()) << C.Name;
+        EXPECT_TRUE(L->GetFont()->GetStyle() == TFontStyles{fsBold}) << C.Name;
+        EXPECT_TRUE(L->GetAnchors() == (TAnchors{akTop, akRight})) << C.Name;
+        EXPECT_FALSE(L->GetHotTrack()) << C.Name;
+        EXPECT_EQ(0, L->GetAngle()) << C.Name;
+        EXPECT_EQ(clNone, L->GetFrameColor()) << C.Name;
+        EXPECT_EQ(0, L->GetShadowSize()) << C.Name;
+        EXPECT_TRUE(L->GetAutoSize()) << C.Name;
+        EXPECT_EQ(taLeftJustify, L->GetAlignment()) << C.Name;
+        EXPECT_EQ(0, L->GetMargin()) << C.Name;
+        EXPECT_FALSE(L->GetWordWrap()) << C.Name;
+    }
+}
