@@ -1209,3 +1209,90 @@ TEST_F(JvLabelTest, ADisabledLabelIgnoresTheMouseEntering) {
     EXPECT_FALSE(L->GetMouseOver());
     EXPECT_EQ(0, Enters);
 }
+
+namespace {
+
+// An item that draws itself: a fixed size, and a record of each paint.
+class TTestItemRenderer : public TJvDataItemAggregatedObject, public IJvDataItemRenderer {
+    K_CLASS(TTestItemRenderer, TJvDataItemAggregatedObject)
+public:
+    using TJvDataItemAggregatedObject::TJvDataItemAggregatedObject;
+    struct TPaint {
+        TProviderDrawStates State;
+        TColor Font, Brush;
+    };
+    void PaintSelf(TCanvas* Canvas, TRect, TProviderDrawStates State) override {
+        Paints.push_back({State, Canvas->GetFont()->GetColor(), Canvas->GetBrush()->GetColor()});
+    }
+    TSize SizeSelf(TCanvas*) override { return TSize{50, 20}; }
+    std::vector<TPaint> Paints;
+};
+
+} // namespace
+
+// The provider's item measures and paints itself: the label is as wide as
+// the item says (and the text box's pixel), the brush is the label's colour,
+// the font the hot-track font while the mouse is over the label, and a
+// disabled label asks for the disabled look.
+TEST_F(JvLabelTest, TheProvidersItemDrawsItselfInTheLabelsState) {
+    auto* L = NewLabel("Own");
+    L->SetColor(clYellow);
+    L->GetFont()->SetColor(clNavy);
+    L->GetHotTrackFont()->SetColor(clLime);
+    // While hot the label fills with the hot colour first.
+    L->SetHotTrack(true);
+    L->GetHotTrackOptions()->SetEnabled(true);
+    L->GetHotTrackOptions()->SetColor(clAqua);
+    TJvBaseDataItem* Item = nullptr;
+    auto* P = AttachHello(L, "From the provider", &Item);
+    auto* Renderer = CreateExtension<TTestItemRenderer>(Item);
+    L->GetProvider()->SetProvider(nullptr);
+    L->GetProvider()->SetProvider(P);
+    dynamic_cast<TJvDataConsumerItemSelect*>(L->GetProvider()->ServiceAt(0))->SetItem("Hello");
+    EXPECT_EQ(51, L->GetWidth());
+    EXPECT_EQ(20, L->GetHeight());
+    struct Case {
+        const char* Name;
+        bool Enabled;
+        TPoint Mouse;
+        TProviderDrawStates State;
+        TColor Font;
+    };
+    const Case Cases[] = {
+        {"enabled", true, {300, 150}, pdsNormal, clNavy},
+        {"under the mouse", true, {20, 15}, pdsNormal, clLime},
+        {"disabled", false, {300, 150}, pdsDisabled, clNavy},
+    };
+    for (const Case& C : Cases) {
+        L->SetEnabled(C.Enabled);
+        const TPoint At = Form->ClientToScreen(C.Mouse);
+        TestMouseMove(At.X, At.Y);
+        TestPumpMessages();
+        Renderer->Paints.clear();
+        L->Invalidate();
+        TestPumpMessages();
+        ASSERT_FALSE(Renderer->Paints.empty()) << C.Name;
+        const TTestItemRenderer::TPaint& Got = Renderer->Paints.back();
+        EXPECT_EQ(C.State, Got.State) << C.Name;
+        EXPECT_EQ(C.Font, Got.Font) << C.Name;
+        EXPECT_EQ(clYellow, Got.Brush) << C.Name;
+    }
+    L->Free();
+    P->Shutdown();
+}
+
+// With a provider but no item chosen the label shows its own caption.
+TEST_F(JvLabelTest, WithoutAChosenItemTheLabelShowsItsCaption) {
+    auto* L = PlainLabel(Form, "Name", 10, 10, 90, 20);
+    auto* Ref = PlainLabel(Form, "Name", 10, 40, 90, 20);
+    auto* P = new TTestProvider;
+    P->AddItem("Hello", "From the provider");
+    P->ServiceClasses = {TJvDataConsumerItemSelect::ClassRef()};
+    L->GetProvider()->SetProvider(P);
+    ASSERT_TRUE(L->HasProvider());
+    const TLabelShot Got = ShootLabel(Form, L), Want = ShootLabel(Form, Ref);
+    ASSERT_GT(Want.Count(ColorToRGB(clBlack)), 0);
+    EXPECT_TRUE(Got.Px == Want.Px);
+    L->Free();
+    P->Shutdown();
+}
