@@ -1296,3 +1296,24 @@ TEST_F(JvLabelTest, WithoutAChosenItemTheLabelShowsItsCaption) {
     L->Free();
     P->Shutdown();
 }
+
+// While the left button is held the label is not hot; releasing it over the
+// label makes it hot again.
+TEST_F(JvLabelTest, AHeldLeftButtonKeepsTheLabelFromHovering) {
+    auto* L = NewLabel("hover");
+    L->SetHotTrack(true);
+    const TPoint Over = Form->ClientToScreen(TPoint{20, 15});
+    TestMouseMove(Over.X, Over.Y);
+    TestPumpMessages();
+    ASSERT_TRUE(L->GetMouseOver());
+    TestMouseButton(true, true, Over.X, Over.Y);
+    TestPumpMessages();
+    // Looking again while the button is down.
+    L->SetEnabled(false);
+    L->SetEnabled(true);
+    TestPumpMessages();
+    EXPECT_FALSE(L->GetMouseOver()) << "the button is down";
+    TestMouseButton(true, false, Over.X, Over.Y);
+    TestPumpMessages();
+    EXPECT_TRUE(L->GetMouseOver()) << "released over the label";
+}
