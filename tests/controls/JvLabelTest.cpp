@@ -1317,3 +1317,24 @@ TEST_F(JvLabelTest, AHeldLeftButtonKeepsTheLabelFromHovering) {
     TestPumpMessages();
     EXPECT_TRUE(L->GetMouseOver()) << "released over the label";
 }
+
+// An assignment stopped by a raising listener still closes its update: the
+// next change is announced.
+TEST_F(JvLabelTest, AnInterruptedHotTrackAssignmentClosesItsUpdate) {
+    TJvHotTrackOptions A(nullptr), B(nullptr);
+    B.SetEnabled(true);
+    B.SetColor(clRed);
+    bool Raise = true;
+    int Changed = 0;
+    A.SetOnChangedProperty([&](TObject*, const AnsiString&) {
+        if (Raise) throw Exception("stopped");
+    });
+    A.SetOnChanged(TNotifyEvent([&](TObject*) { ++Changed; }));
+    EXPECT_THROW(A.Assign(&B), Exception);
+    EXPECT_TRUE(A.GetEnabled()) << "the first setting was stored";
+    EXPECT_NE(clRed, A.GetColor()) << "the rest was not reached";
+    Raise = false;
+    Changed = 0;
+    A.SetFrameVisible(true);
+    EXPECT_EQ(1, Changed);
+}
