@@ -1338,3 +1338,41 @@ TEST_F(JvLabelTest, AnInterruptedHotTrackAssignmentClosesItsUpdate) {
     A.SetFrameVisible(true);
     EXPECT_EQ(1, Changed);
 }
+
+// The mouse coming or going repaints an opaque hot-tracking label even when
+// a look at the pointer finds its hover state unchanged: told it entered
+// with the pointer elsewhere, or told it was left with the pointer on it.
+TEST_F(JvLabelTest, EnteringAndLeavingRepaintAHotTrackingOpaqueLabel) {
+    struct Case {
+        const char* Name;
+        bool Enter, HotTrack, Transparent, PressBegan;
+        bool Repaints;
+    };
+    const Case Cases[] = {
+        {"enter, hot tracking", true, true, false, false, true},
+        {"enter, no hot tracking", true, false, false, false, false},
+        {"enter, transparent", true, true, true, false, false},
+        {"enter, a press began on the label", true, true, false, true, false},
+        {"leave, hot tracking", false, true, false, false, true},
+        {"leave, no hot tracking", false, false, false, false, false},
+        {"leave, transparent", false, true, true, false, false},
+        {"leave, a press began on the label", false, true, false, true, true},
+    };
+    for (const Case& C : Cases) {
+        auto* L = NewLabel("hover");
+        L->SetHotTrack(C.HotTrack);
+        L->SetTransparent(C.Transparent);
+        // Entering: the pointer elsewhere; leaving: the pointer on the label.
+        const TPoint At = Form->ClientToScreen(C.Enter ? TPoint{300, 150} : TPoint{20, 15});
+        TestMouseMove(At.X, At.Y);
+        TestPumpMessages();
+        ASSERT_EQ(!C.Enter, L->GetMouseOver()) << C.Name;
+        if (C.PressBegan) L->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        ASSERT_FALSE(RepaintPending(Form)) << C.Name;
+        L->Perform(C.Enter ? CM_MOUSEENTER : CM_MOUSELEAVE, 0, 0);
+        EXPECT_EQ(C.Enter, L->GetMouseOver()) << C.Name;
+        EXPECT_EQ(C.Repaints, RepaintPending(Form)) << C.Name;
+        L->Free();
+        TestPumpMessages();
+    }
+}
