@@ -1376,3 +1376,28 @@ TEST_F(JvLabelTest, EnteringAndLeavingRepaintAHotTrackingOpaqueLabel) {
         TestPumpMessages();
     }
 }
+
+// An auto-sized label with an image grows by the image's width and the
+// spacing, and is at least as high as the image; with a provider attached
+// the image takes no room.
+TEST_F(JvLabelTest, AnImageWidensTheLabelByItsWidthAndTheSpacing) {
+    auto* Images = NewImages(Form, 24, 1);
+    auto* L = NewLabel("Fit me");
+    const int W = L->GetWidth(), H = L->GetHeight();
+    ASSERT_LT(H, 24);
+    L->SetImages(Images);
+    L->SetImageIndex(0);
+    EXPECT_EQ(W + 24 + 4, L->GetWidth());
+    EXPECT_EQ(24, L->GetHeight());
+    L->SetSpacing(10);
+    EXPECT_EQ(W + 24 + 10, L->GetWidth());
+    auto* P = new TTestProvider;
+    P->AddItem("Hello", "Fit me");
+    P->ServiceClasses = {TJvDataConsumerItemSelect::ClassRef()};
+    L->GetProvider()->SetProvider(P);
+    dynamic_cast<TJvDataConsumerItemSelect*>(L->GetProvider()->ServiceAt(0))->SetItem("Hello");
+    EXPECT_LT(L->GetWidth(), W + 24) << "the provider's item alone";
+    EXPECT_LT(L->GetHeight(), 24) << "the provider's item alone";
+    L->Free();
+    P->Shutdown();
+}
