@@ -32,23 +32,15 @@ protected:
     }
     // "backup.dbf" of the old layout with one record.
     void WriteOldBackup(const char* Name = "Beach", const char* Description = "Wet sand, many coins") {
-        auto Old = std::unique_ptr<TDbf, void (*)(TDbf*)>(new TDbf(nullptr), [](TDbf* D) { D->Free(); });
-        Old->SetTableLevel(4);
-        Old->SetFilePath(Dir.Path());
-        Old->SetTableName("backup.dbf");
-        Old->SetOpenMode(omAutoCreate);
-        DefineFields(Old.get(), StoredLayout(TStoredTable::BackupBak));
-        Old->Open();
-        Old->Append();
-        Old->FieldByName("name")->SetAsString(Name);
-        Old->FieldByName("date")->SetAsDateTime(EncodeDate(2024, 5, 17));
-        Old->FieldByName("descript")->SetAsString(Description);
-        Old->FieldByName("contrast")->SetAsInteger(12);
-        Old->FieldByName("ppmode")->SetAsBoolean(true);
-        Old->FieldByName("patternsf")->SetAsString(AnsiString(1750, '1'));
-        Old->FieldByName("aresponse1")->SetAsString("Fast");
-        Old->Post();
-        Old->Close();
+        WriteOldLayoutBackup(Dir.Path(), 1, [&](TDbf* Old, int) {
+            Old->FieldByName("name")->SetAsString(Name);
+            Old->FieldByName("date")->SetAsDateTime(EncodeDate(2024, 5, 17));
+            Old->FieldByName("descript")->SetAsString(Description);
+            Old->FieldByName("contrast")->SetAsInteger(12);
+            Old->FieldByName("ppmode")->SetAsBoolean(true);
+            Old->FieldByName("patternsf")->SetAsString(AnsiString(1750, '1'));
+            Old->FieldByName("aresponse1")->SetAsString("Fast");
+        });
     }
     AnsiString Directory() const { return ExcludeTrailingPathDelimiter(Dir.Path()); }
 

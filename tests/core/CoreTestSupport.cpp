@@ -5,7 +5,10 @@
 #include "core/Program.h"
 #include "core/ProgramDirectory.h"
 #include "core/hid/HidTestSupport.h"
+#include "platform/vcl/Controls.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/win/Backend.h"
+#include "platform/win/Windows.h"
 
 #include "core/DeviceRecords.h"
 #include "core/LiveValues.h"
@@ -17,11 +20,13 @@
 #include "platform/rtl/Component.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Stream.h"
+#include "storage/dbf/Dbf.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <linux/capability.h>
+#include <memory>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -46,6 +51,35 @@ std::vector<Byte> ReadFileBytes(const AnsiString& FileName) {
 void WriteFileBytes(const AnsiString& FileName, const std::vector<Byte>& Bytes) {
     TFileStream S(FileName, fmCreate);
     if (!Bytes.empty()) S.WriteBuffer(Bytes.data(), static_cast<LongInt>(Bytes.size()));
+}
+
+void WriteOldLayoutBackup(const AnsiString& Directory, int Count,
+                          const std::function<void(TDbf*, int)>& Fill) {
+    auto Old = std::unique_ptr<TDbf, void (*)(TDbf*)>(new TDbf(nullptr), [](TDbf* D) { D->Free(); });
+    Old->SetTableLevel(4);
+    Old->SetFilePath(Directory);
+    Old->SetTableName("backup.dbf");
+    Old->SetOpenMode(omAutoCreate);
+    DefineFields(Old.get(), StoredLayout(TStoredTable::BackupBak));
+    Old->Open();
+    for (int K = 1; K <= Count; ++K) {
+        Old->Append();
+        Fill(Old.get(), K);
+        Old->Post();
+    }
+    Old->Close();
+}
+
+std::uint32_t ShownGridCell(TWinControl* Window, TControl* Grid, Integer Col, Integer Row) {
+    std::vector<std::uint32_t> Pixels;
+    int W = 0, H = 0;
+    if (!ReadWindowPixels(Window->GetHandle(), Pixels, W, H)) return 0xFFFFFFFF;
+    RECT R{};
+    GetWindowRect(Window->GetHandle(), &R);
+    const TPoint P = Grid->ClientToScreen(TPoint{Col * 3 + 1, Row * 3 + 1});
+    const int X = P.x - R.left, Y = P.y - R.top;
+    if (X < 0 || Y < 0 || X >= W || Y >= H) return 0xFFFFFFFF;
+    return Pixels[static_cast<std::size_t>(Y) * W + X] & 0xFFFFFF;
 }
 
 int RunSystemPython(const std::string& Script, const std::vector<std::string>& Args, std::string& Output) {

@@ -6,6 +6,7 @@
 #include "core/PatternGrid.h"
 #include "platform/rtl/Types.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -47,6 +48,17 @@ void WriteFileBytes(const AnsiString& FileName, const std::vector<Byte>& Bytes);
 
 // Runs /usr/bin/python3 with Script (its text) and Args; returns the exit
 // status and appends everything it printed to Output.
+// "backup.dbf" and its memo file in Directory, of the layout before the user
+// fields and the print flag, with Count records; Fill writes record K
+// (1..Count) into the row being appended.
+class TDbf;
+void WriteOldLayoutBackup(const AnsiString& Directory, int Count,
+                          const std::function<void(TDbf*, int)>& Fill);
+// The colour shown at cell (Col, Row), 0-based, of a small pattern grid
+// (3-pixel cells) on Window, as 0xRRGGBB; 0xFFFFFFFF when it cannot be read.
+class TControl;
+class TWinControl;
+std::uint32_t ShownGridCell(TWinControl* Window, TControl* Grid, Integer Col, Integer Row);
 int RunSystemPython(const std::string& Script, const std::vector<std::string>& Args, std::string& Output);
 
 // A pattern that differs for every Seed (some cells of each column reject).

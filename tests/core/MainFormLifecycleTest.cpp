@@ -452,27 +452,16 @@ TEST_F(MainFormLifecycleTest, CloseKilledAtAnyMomentLeavesEveryTableOldOrNew) {
     EXPECT_GT(Interrupted, 0);
 }
 
-// "backup.dbf" and its memo file of the layout before the user fields and
-// the print flag, with Count records: visit K to a beach.
+// An old-layout backup table with Count records: visit K to a beach.
 void WriteOldBackup(const TCoreTempDir& Dir, int Count) {
-    auto Old = std::unique_ptr<TDbf, void (*)(TDbf*)>(new TDbf(nullptr), [](TDbf* D) { D->Free(); });
-    Old->SetTableLevel(4);
-    Old->SetFilePath(Dir.Path());
-    Old->SetTableName("backup.dbf");
-    Old->SetOpenMode(omAutoCreate);
-    DefineFields(Old.get(), StoredLayout(TStoredTable::BackupBak));
-    Old->Open();
-    for (int K = 1; K <= Count; ++K) {
-        Old->Append();
+    WriteOldLayoutBackup(Dir.Path(), Count, [](TDbf* Old, int K) {
         Old->FieldByName("name")->SetAsString("Beach " + IntToStr(K));
         Old->FieldByName("date")->SetAsDateTime(EncodeDate(2024, 5, K));
         Old->FieldByName("descript")->SetAsString("Wet sand, visit " + IntToStr(K));
         Old->FieldByName("contrast")->SetAsInteger(10 + K);
         Old->FieldByName("ppmode")->SetAsBoolean(K == 1);
         Old->FieldByName("patternsf")->SetAsString(AnsiString(1750, K == 1 ? '1' : '0'));
-        Old->Post();
-    }
-    Old->Close();
+    });
 }
 
 // An old backup table met at start is moved aside with its memo file,

@@ -84,17 +84,7 @@ protected:
     }
     TColor PanelColor(Integer Slot) { return F()->PatternSlotGrid(Slot)->GetParent()->GetColor(); }
     // The displayed colour of cell (Col, Row), 0-based, of a small grid, as 0xRRGGBB.
-    std::uint32_t CellShown(TControl* Grid, Integer Col, Integer Row) {
-        std::vector<std::uint32_t> Pixels;
-        int W = 0, H = 0;
-        if (!ReadWindowPixels(F()->GetHandle(), Pixels, W, H)) return 0xFFFFFFFF;
-        RECT R{};
-        GetWindowRect(F()->GetHandle(), &R);
-        const TPoint P = Grid->ClientToScreen(TPoint{Col * 3 + 1, Row * 3 + 1});
-        const int X = P.x - R.left, Y = P.y - R.top;
-        if (X < 0 || Y < 0 || X >= W || Y >= H) return 0xFFFFFFFF;
-        return Pixels[static_cast<std::size_t>(Y) * W + X] & 0xFFFFFF;
-    }
+    std::uint32_t CellShown(TControl* Grid, Integer Col, Integer Row) { return ShownGridCell(F(), Grid, Col, Row); }
     // The ten buttons of the page that follow the selected slot, in this order.
     std::vector<TJvImgBtn*> SlotButtons() {
         return {F()->btnPEdit, F()->btnPExport,   F()->btnPImport, F()->btnPSaveAsNew, F()->btnPSave,

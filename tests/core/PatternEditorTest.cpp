@@ -1444,16 +1444,8 @@ TEST_F(PatternEditorTest, EachOpenerShowsTheAcceptedEditOnItsGrid) {
     FillArchive({1});
     EditAndPost(Archive(),
                 [this] { Archive()->FieldByName("PATTERN")->SetAsString(PatternToText(TPatternGrid())); });
-    const auto CellShown = [this](TControl* Grid, Integer Col, Integer Row) -> std::uint32_t {
-        std::vector<std::uint32_t> Pixels;
-        int W = 0, H = 0;
-        if (!ReadWindowPixels(F()->GetHandle(), Pixels, W, H)) return 0xFFFFFFFF;
-        RECT R{};
-        GetWindowRect(F()->GetHandle(), &R);
-        const TPoint P = Grid->ClientToScreen(TPoint{Col * 3 + 1, Row * 3 + 1});
-        const int X = P.x - R.left, Y = P.y - R.top;
-        if (X < 0 || Y < 0 || X >= W || Y >= H) return 0xFFFFFFFF;
-        return Pixels[static_cast<std::size_t>(Y) * W + X] & 0xFFFFFF;
+    const auto CellShown = [this](TControl* Grid, Integer Col, Integer Row) {
+        return ShownGridCell(F(), Grid, Col, Row);
     };
     const auto MainSettled = [this] {
         for (int I = 0; I < 5; ++I)
