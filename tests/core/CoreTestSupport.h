@@ -5,6 +5,7 @@
 
 #include "core/PatternGrid.h"
 #include "platform/rtl/Types.h"
+#include "platform/vcl/Dialogs.h"
 
 #include <cstdint>
 #include <functional>
@@ -12,6 +13,24 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+// Every message box shown while this lives, answered OK, its text kept.
+class TToldBoxes {
+public:
+    TToldBoxes()
+        : FOld(SetDialogResponder([this](const TDialogRequest& R, TDialogAnswer& A) {
+              Texts.push_back(R.Text);
+              A.Result = IDOK;
+              return true;
+          })) {}
+    ~TToldBoxes() { SetDialogResponder(std::move(FOld)); }
+    TToldBoxes(const TToldBoxes&) = delete;
+    TToldBoxes& operator=(const TToldBoxes&) = delete;
+    std::vector<AnsiString> Texts;
+
+private:
+    TDialogResponder FOld;
+};
 
 // DISPLAY taken away for a start without a display, and given back after,
 // so that later tests in the same process see the display they were given.

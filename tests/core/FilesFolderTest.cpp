@@ -39,23 +39,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every message box the window shows while this lives, answered OK.
-class TBoxes {
-public:
-    TBoxes() {
-        FPrevious = SetDialogResponder([this](const TDialogRequest& R, TDialogAnswer& A) {
-            Texts.push_back(R.Text);
-            A = TDialogAnswer(IDOK);
-            return true;
-        });
-    }
-    ~TBoxes() { SetDialogResponder(FPrevious); }
-    std::vector<AnsiString> Texts;
-
-private:
-    TDialogResponder FPrevious;
-};
-
 void SetMode(const std::string& Path, mode_t Mode) {
     ASSERT_EQ(0, ::chmod(Path.c_str(), Mode)) << Path;
 }
@@ -84,7 +67,7 @@ protected:
     // Body sees the window; the boxes of the start and of the close are kept.
     void Run(const std::function<void(TfrmMain*)>& Body, std::vector<AnsiString>& Boxes) {
         TProgramDirectoryScope Scope(Program.Path());
-        TBoxes Shown;
+        TToldBoxes Shown;
         {
             TFileRightsDropped Drop;
             auto* Form = new TfrmMain(nullptr);

@@ -76,24 +76,6 @@ protected:
     fs::path Previous;
 };
 
-// Every message box shown while this lives, answered with OK.
-class TToldBoxes {
-public:
-    TToldBoxes()
-        : FOld(SetDialogResponder([this](const TDialogRequest& R, TDialogAnswer& A) {
-              Texts.push_back(R.Text);
-              A.Result = IDOK;
-              return true;
-          })) {}
-    ~TToldBoxes() { SetDialogResponder(std::move(FOld)); }
-    TToldBoxes(const TToldBoxes&) = delete;
-    TToldBoxes& operator=(const TToldBoxes&) = delete;
-    std::vector<AnsiString> Texts;
-
-private:
-    TDialogResponder FOld;
-};
-
 bool EndsWith(const AnsiString& Text, const AnsiString& Tail) {
     return Text.size() >= Tail.size() && Text.compare(Text.size() - Tail.size(), Tail.size(), Tail) == 0;
 }
@@ -231,12 +213,8 @@ TEST_F(MainFormLifecycleTest, CloseAfterAFailedStartEmptiesNoTable) {
     fs::create_directory(Modes);
     {
         TProgramDirectoryScope Scope(Dir.Path());
-        std::vector<AnsiString> Told;
-        TDialogResponder Old = SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
-            Told.push_back(R.Text);
-            A.Result = IDOK;
-            return true;
-        });
+        TToldBoxes Boxes;
+        const std::vector<AnsiString>& Told = Boxes.Texts;
         auto* Form = new TfrmMain(nullptr);
         EXPECT_NO_THROW(Form->FormCreate(Form));
         for (int K = 0; K < 5; ++K)
@@ -246,7 +224,6 @@ TEST_F(MainFormLifecycleTest, CloseAfterAFailedStartEmptiesNoTable) {
         EXPECT_NE(AnsiString::npos, Told[0].find("not saved when Keldro closes")) << Told[0];
         Form->Close();
         Form->Free();
-        SetDialogResponder(std::move(Old));
     }
     EXPECT_TRUE(fs::is_directory(Modes));
     fs::remove(Modes);
@@ -276,12 +253,8 @@ TEST_F(MainFormLifecycleTest, AnInterruptedCloseThatCannotBeFinishedCostsOnlyIts
     const std::string Waiting = Text("prefer.new.dbf");
     {
         TProgramDirectoryScope Scope(Dir.Path());
-        std::vector<AnsiString> Told;
-        TDialogResponder Old = SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
-            Told.push_back(R.Text);
-            A.Result = IDOK;
-            return true;
-        });
+        TToldBoxes Boxes;
+        const std::vector<AnsiString>& Told = Boxes.Texts;
         // As the entry makes it, but not as the application's main form:
         // its close would end the loop of the tests that follow.
         auto* Form = new TfrmMain(nullptr);
@@ -309,7 +282,6 @@ TEST_F(MainFormLifecycleTest, AnInterruptedCloseThatCannotBeFinishedCostsOnlyIts
         AddNamedRecords(Form, "typed", 1);
         Form->Close();
         Form->Free();
-        SetDialogResponder(std::move(Old));
     }
     EXPECT_TRUE(fs::is_directory(Prefer));
     EXPECT_TRUE(fs::exists(Marker));
