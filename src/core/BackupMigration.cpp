@@ -3,6 +3,7 @@
 #include "core/DamagedTables.h"
 #include "core/ProgramDirectory.h"
 #include "core/ProgramTables.h"
+#include "core/TableAsLoaded.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldDefs.h"
@@ -92,11 +93,6 @@ void CopyField(TField* From, TField* To) {
     }
 }
 
-bool IsText(TField* Field) {
-    const TFieldType T = Field->GetDataType();
-    return T == ftString || T == ftFixedChar || T == ftMemo;
-}
-
 } // namespace
 
 void MigrateBackupTable(TProgramTables& Tables, const AnsiString& Directory) {
@@ -133,7 +129,7 @@ void MigrateBackupTable(TProgramTables& Tables, const AnsiString& Directory) {
     std::vector<TField*> Raw;
     for (TDbf* D : {B, Bak})
         for (Integer K = 0; K < D->GetFieldCount(); ++K)
-            if (TField* F = D->GetFields()->GetField(K); SameCodePage && IsText(F) && F->GetTransliterate()) {
+            if (TField* F = D->GetFields()->GetField(K); SameCodePage && IsConvertedText(F)) {
                 F->SetTransliterate(false);
                 Raw.push_back(F);
             }

@@ -326,8 +326,7 @@ void InitiateMenuActions(TComponent* Root) {
     const TClass MenuClass = TMenu::ClassRef();
     for (Integer I = 0; I < Root->GetComponentCount(); ++I) {
         TComponent* C = Root->GetComponent(I);
-        if (!C->InheritsFrom(MenuClass)) continue;
-        if (auto* M = dynamic_cast<TMenu*>(C)) M->GetItems()->InitiateActions();
+        if (C->InheritsFrom(MenuClass)) static_cast<TMenu*>(C)->GetItems()->InitiateActions();
     }
 }
 

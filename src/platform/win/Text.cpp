@@ -1,10 +1,10 @@
 // Fonts and text: face-name mapping through fontconfig, metrics and glyph
 // advances from FreeType, glyphs rasterised by Cairo into a coverage mask
 // that is blended under the device context's clip. A character the font's
-// face lacks is measured and drawn with the face fontconfig proposes for it. Text is 8-bit in the
-// ANSI code page, carried file-name characters shown as themselves (A
-// functions), or UTF-16 (W functions). With fixed metrics every font
-// measures by its height alone (see Gdi.h).
+// face lacks is measured and drawn with the face fontconfig proposes for
+// it. Text is 8-bit in the ANSI code page, carried file-name characters
+// shown as themselves (A functions), or UTF-16 (W functions). With fixed
+// metrics every font measures by its height alone (see Gdi.h).
 #include "platform/win/Gdi.h"
 #include "platform/win/Metafile.h"
 
