@@ -6,6 +6,8 @@
 #include "platform/win/Input.h"
 #include "platform/win/WindowDefs.h"
 
+#include <cstddef>
+
 // The colour of a pixel of a window's client area as last painted (also
 // under a child window); CLR_INVALID outside the window.
 COLORREF GetWindowPixel(HWND Wnd, int ClientX, int ClientY);
@@ -22,3 +24,7 @@ int CountGdiObjects(DWORD ObjectType);
 // Destroys every window, empties the queue, removes timers and hooks and
 // clears focus, capture, activation and key state.
 void ResetWindowSystem();
+
+// How many texts of display keys wait for their key messages' translation:
+// keys a shortcut took out untranslated must leave none behind.
+std::size_t WaitingKeyTexts();

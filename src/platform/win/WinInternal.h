@@ -555,6 +555,9 @@ extern TCaret Caret;
 // TranslateMessage; the key message carries the ticket in lParam's bits
 // 32..63 (the bits a key message leaves free). Returns those bits.
 LPARAM KeepKeyText(const WideString& Text);
+// A key message left the queue: the texts of the keys taken out before it,
+// never translated, go.
+void KeyMessageTaken(LPARAM KeyData);
 
 // Keyboard input waits in the queue under this target: it goes to whichever
 // window has the focus when it is taken out, so keys typed ahead follow a

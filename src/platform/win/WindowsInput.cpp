@@ -4,6 +4,7 @@
 
 #include "platform/os/CodePage.h"
 #include "platform/win/Backend.h"
+#include "platform/win/Headless.h"
 #include "platform/win/Input.h"
 #include "platform/win/KeyText.h"
 #include "platform/win/WinInternal.h"
@@ -77,41 +78,56 @@ char CharForKey(WORD Vk, bool Shift, bool Ctrl, bool Caps) {
 } // namespace
 
 namespace {
-// Texts of key presses not translated yet, oldest first. A key message that
-// is never translated (a shortcut took it) leaves its text behind; the
-// translation of a later one drops it, and the list keeps only the newest.
+// Texts of key presses not translated yet, oldest first. A key message is
+// taken out of the queue before it is translated; one taken out and never
+// translated (a shortcut took it) leaves its text behind, which goes when a
+// later key message is taken out. The list so holds the texts of the keys
+// still waiting and at most one more: a key typed ahead keeps its text
+// however many wait.
 struct TKeyText {
     std::uint32_t Ticket;
     WideString Text;
 };
 std::deque<TKeyText> KeyTexts;
 std::uint32_t LastTicket = 0;
-constexpr std::size_t KeptKeyTexts = 256;
 
 std::uint32_t TicketOf(LPARAM L) {
     return static_cast<std::uint32_t>(static_cast<std::uint64_t>(L) >> 32);
 }
 
-// The text kept for a ticket, taken out with every older one; false when it
-// is gone (translated already).
-bool TakeKeyText(std::uint32_t Ticket, WideString& Text) {
-    while (!KeyTexts.empty()) {
-        TKeyText Oldest = std::move(KeyTexts.front());
+// Tickets run round: A was handed out before B.
+bool Before(std::uint32_t A, std::uint32_t B) {
+    return static_cast<std::int32_t>(A - B) < 0;
+}
+
+void DropTextsBefore(std::uint32_t Ticket) {
+    while (!KeyTexts.empty() && Before(KeyTexts.front().Ticket, Ticket))
         KeyTexts.pop_front();
-        if (Oldest.Ticket == Ticket) {
-            Text = std::move(Oldest.Text);
-            return true;
-        }
-    }
-    return false;
+}
+
+// The text kept for a ticket, taken out with every older one; false when it
+// is gone (translated already). Newer texts stay: their keys still wait.
+bool TakeKeyText(std::uint32_t Ticket, WideString& Text) {
+    DropTextsBefore(Ticket);
+    if (KeyTexts.empty() || KeyTexts.front().Ticket != Ticket) return false;
+    Text = std::move(KeyTexts.front().Text);
+    KeyTexts.pop_front();
+    return true;
 }
 } // namespace
 
 LPARAM WinImpl::KeepKeyText(const WideString& Text) {
     if (++LastTicket == 0) ++LastTicket;
     KeyTexts.push_back({LastTicket, Text});
-    if (KeyTexts.size() > KeptKeyTexts) KeyTexts.pop_front();
     return static_cast<LPARAM>(static_cast<std::uint64_t>(LastTicket) << 32);
+}
+
+void WinImpl::KeyMessageTaken(LPARAM KeyData) {
+    if (const std::uint32_t Ticket = TicketOf(KeyData)) DropTextsBefore(Ticket);
+}
+
+std::size_t WaitingKeyTexts() {
+    return KeyTexts.size();
 }
 
 BOOL TranslateMessage(const MSG* Msg) {

@@ -405,6 +405,7 @@ BOOL PeekMessageA(LPMSG Out, HWND Wnd, UINT Min, UINT Max, UINT Remove) {
             Found = TakeFrom(Queue, Wnd, Min, Max, Remove, M) || TakeFrom(InputQueue, Wnd, Min, Max, Remove, M);
         }
         if (!Found) break;
+        if ((Remove & PM_REMOVE) && IsKeyMsg(M.message)) KeyMessageTaken(M.lParam);
         // Input hooks may discard the message.
         if (IsMouseMsg(M.message) && HasHook(WH_MOUSE)) {
             MOUSEHOOKSTRUCT MH{M.pt, M.hwnd, static_cast<UINT>(HTCLIENT), 0};

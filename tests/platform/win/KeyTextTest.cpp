@@ -8,6 +8,7 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -231,6 +232,47 @@ TEST_F(TWinTest, TextTypedWithAKeyArrivesAsItsCharacters) {
     EXPECT_EQ(Chars, std::vector<int>{0xE9});
     InjectKey('E', false);
     PumpMessages();
+}
+
+// Keys typed ahead all arrive, in order, however many wait to be
+// translated (a bar-code reader or a typing tool outruns a busy program):
+// thousands of presses, each letter with Shift around every fifth, and a
+// few taken out by a shortcut on the way without being translated.
+TEST_F(TWinTest, EveryKeyTypedAheadArrivesInOrder) {
+    HWND W = Create("w", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50);
+    SetFocus(W);
+    constexpr int Presses = 3000;
+    std::string Typed;
+    for (int I = 0; I < Presses; ++I) {
+        const bool Shifted = I % 5 == 0;
+        const char Letter = static_cast<char>((Shifted ? 'A' : 'a') + I % 26);
+        if (Shifted) InjectKey(VK_SHIFT, true);
+        InjectKeyWithText(static_cast<WORD>('A' + I % 26), WideString(1, static_cast<char16_t>(Letter)));
+        InjectKey(static_cast<WORD>('A' + I % 26), false);
+        if (Shifted) InjectKey(VK_SHIFT, false);
+        if (I % 700 != 350) Typed.push_back(Letter);
+    }
+    std::string Chars;
+    MSG M;
+    int Taken = 0;
+    while (PeekMessageA(&M, nullptr, 0, 0, PM_REMOVE)) {
+        // Every 700th letter key is a shortcut's: taken out, not translated.
+        const bool Shortcut = M.message == WM_KEYDOWN && M.wParam != VK_SHIFT && Taken++ % 700 == 350;
+        if (!Shortcut) TranslateMessage(&M);
+        if (M.message == WM_CHAR) Chars.push_back(static_cast<char>(M.wParam));
+        DispatchMessageA(&M);
+    }
+    EXPECT_EQ(Chars.size(), Typed.size());
+    EXPECT_TRUE(Chars == Typed) << "the first difference at "
+                                << std::mismatch(Chars.begin(), Chars.end(), Typed.begin(), Typed.end()).first -
+                                       Chars.begin();
+    // Keys that shortcuts take, one after another, leave at most the last
+    // one's text behind.
+    for (int I = 0; I < 5; ++I)
+        InjectKeyWithText('S', u"s");
+    while (PeekMessageA(&M, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageA(&M);
+    EXPECT_LE(WaitingKeyTexts(), 1u);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -606,6 +607,40 @@ TEST_F(X11Test, KeysTypeWhatTheDisplaysLayoutTypes) {
         EXPECT_EQ("M\xFC\xDC\xE4\xDF/(@\x80\xE9yz\xD6", InCodePage(Cases[0].Typed));
         EXPECT_EQ("??", InCodePage(Cases[2].Typed));
     }
+}
+
+// Keys typed ahead on the display all arrive, in order, however many the
+// program has still to translate: a typing tool's thousands of strokes sent
+// at once, Shift held for every seventh letter.
+TEST_F(X11Test, EveryKeyTypedAheadOnTheDisplayArrives) {
+    HWND W = Create("typing ahead", WS_POPUP, 40, 30, 120, 80);
+    ShowWindow(W, SW_SHOW);
+    SetFocus(W);
+    ASSERT_TRUE(PumpUntil([&] { return FocusOnDisplay(W); }));
+    ASSERT_TRUE(PumpUntil([&] { return GetFocus() == W; }));
+    std::vector<TStroke> Strokes;
+    std::string Typed;
+    for (int I = 0; I < 2000; ++I) {
+        const bool Shifted = I % 7 == 0;
+        Strokes.push_back({static_cast<KeySym>(XK_a + I % 26), Shifted ? WithShift : 0u});
+        Typed.push_back(static_cast<char>((Shifted ? 'A' : 'a') + I % 26));
+    }
+    Strokes.push_back({XK_Return});
+    ClearLog();
+    std::string Missing;
+    ASSERT_TRUE(TypeStrokes(Strokes, Missing)) << "not on the layout: " << Missing;
+    ASSERT_TRUE(PumpUntil([&] {
+        for (const TLogEntry& E : Entries())
+            if (E.Msg == WM_KEYUP && E.WParam == VK_RETURN) return true;
+        return false;
+    }));
+    std::string Chars;
+    for (const TLogEntry& E : Entries())
+        if (E.Msg == WM_CHAR && E.WParam != '\r') Chars.push_back(static_cast<char>(E.WParam));
+    EXPECT_EQ(Chars.size(), Typed.size());
+    EXPECT_TRUE(Chars == Typed) << "the first difference at "
+                                << std::mismatch(Chars.begin(), Chars.end(), Typed.begin(), Typed.end()).first -
+                                       Chars.begin();
 }
 
 // Text with letters the ANSI code page lacks travels through the display's
