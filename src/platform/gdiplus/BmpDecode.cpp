@@ -35,6 +35,13 @@ bool ImageSizeAllowed(std::int64_t Width, std::int64_t Height) {
     return Width > 0 && Height > 0 && Width <= 32768 && Height <= 32768 && Width * Height <= (1 << 24);
 }
 
+bool ImageSizeHeld(std::int64_t Width, std::int64_t Height, std::size_t Bytes) {
+    constexpr std::int64_t FreePixels = 1 << 22;
+    if (!ImageSizeAllowed(Width, Height)) return false;
+    const std::int64_t Pixels = Width * Height;
+    return Pixels <= FreePixels || static_cast<std::uint64_t>(Pixels / 1024) <= Bytes;
+}
+
 bool DecodeBmp(const std::uint8_t* Data, std::size_t Size, TBmpPixels& Out) {
     if (!Data || Size < 26 || Data[0] != 'B' || Data[1] != 'M') return false;
     std::uint32_t Offset = Le(Data + 10, 4);
@@ -48,7 +55,7 @@ bool DecodeBmp(const std::uint8_t* Data, std::size_t Size, TBmpPixels& Out) {
     std::uint32_t Compression = Core ? 0 : Le(Data + 30, 4);
     bool TopDown = H < 0;
     if (TopDown) H = -H;
-    if (!ImageSizeAllowed(W, H)) return false;
+    if (!ImageSizeHeld(W, H, Size)) return false;
     if (Bits != 1 && Bits != 4 && Bits != 8 && Bits != 16 && Bits != 24 && Bits != 32) return false;
     if (Compression != 0 && !(Compression == 3 && (Bits == 16 || Bits == 32))) return false;
 

@@ -15,7 +15,8 @@
 //                then the palette: 4 bytes per entry (core: 3), B G R x
 // Rows are padded to 4 bytes. Pixels outside what the file holds, and palette
 // indices past the palette, read as black. Compressed (RLE) files fail, and
-// so do images of more than 16,777,216 pixels or wider or taller than 32,768.
+// so do images of more than 16,777,216 pixels or wider or taller than 32,768,
+// and sizes the file's bytes cannot stand for (ImageSizeHeld).
 #pragma once
 
 #include <cstddef>
@@ -31,6 +32,11 @@ struct TBmpPixels {
 // The size every decoder of the module keeps to: 1 to 32,768 pixels wide and
 // high and at most 16,777,216 pixels.
 bool ImageSizeAllowed(std::int64_t Width, std::int64_t Height);
+// An allowed size that Bytes of image data can stand for: a few bytes may
+// hold a large blank image, but not any size at all. Above 4,194,304 pixels
+// a size needs a byte of data for every 1,024 pixels (so a 35-byte header
+// cannot cost 200 MB), as the framework's JPEG reader asks.
+bool ImageSizeHeld(std::int64_t Width, std::int64_t Height, std::size_t Bytes);
 
 // False when the data is not a bitmap this decoder reads.
 bool DecodeBmp(const std::uint8_t* Data, std::size_t Size, TBmpPixels& Out);

@@ -129,7 +129,25 @@ cairo_surface_t* SurfaceOfPixels(const TBmpPixels& Pixels) {
     return Surface;
 }
 
+std::uint32_t PngBe32(const std::uint8_t* P) {
+    return (std::uint32_t(P[0]) << 24) | (std::uint32_t(P[1]) << 16) | (std::uint32_t(P[2]) << 8) | P[3];
+}
+
+// The size in a PNG's header, held to what the data of its IDAT chunks can
+// stand for before the library makes its pixels.
+bool PngSizeHeld(const std::uint8_t* Data, std::size_t Size) {
+    if (Size < 33 || std::memcmp(Data + 12, "IHDR", 4) != 0) return false;
+    std::size_t Coded = 0;
+    for (std::size_t At = 8; At + 8 <= Size;) {
+        const std::size_t Length = std::min<std::size_t>(PngBe32(Data + At), Size - At - 8);
+        if (std::memcmp(Data + At + 4, "IDAT", 4) == 0) Coded += Length;
+        At += 12 + Length;
+    }
+    return ImageSizeHeld(PngBe32(Data + 16), PngBe32(Data + 20), Coded);
+}
+
 cairo_surface_t* PngSurfaceOf(const std::uint8_t* Data, std::size_t Size) {
+    if (!PngSizeHeld(Data, Size)) return nullptr;
     TPngReader Reader{Data, Size};
     cairo_surface_t* Surface = cairo_image_surface_create_from_png_stream(&TPngReader::Read, &Reader);
     if (cairo_surface_status(Surface) == CAIRO_STATUS_SUCCESS) return Surface;

@@ -181,6 +181,11 @@ bool DecodeGif(const std::uint8_t* Data, std::size_t Size, TBmpPixels& Out) {
         if (MinSize < 2 || MinSize > 11) return false;
         std::vector<std::uint8_t> Code;
         R.SubBlocks(&Code);
+        // A screen or frame its code bytes cannot stand for is refused
+        // before its pixels are made.
+        if (!ImageSizeHeld(ScreenW, ScreenH, Code.size()) ||
+            (W > 0 && H > 0 && !ImageSizeHeld(W, H, Code.size())))
+            return false;
         const std::size_t Pixels = static_cast<std::size_t>(W) * static_cast<std::size_t>(H);
         const std::vector<std::uint8_t> Index = GifLzw(Code, MinSize, Pixels);
         Out.Width = ScreenW;

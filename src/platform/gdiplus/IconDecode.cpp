@@ -36,16 +36,20 @@ struct TIconCandidate {
 bool MeasureIconImage(const std::uint8_t* Image, std::size_t Size, TIconCandidate& C) {
     C.Image = Image;
     C.Size = Size;
+    // Sizes are held to what the decoders keep to, and to what the entry's
+    // bytes can stand for, before they are multiplied.
     if (IsIconPng(Image, Size)) {
+        const std::int64_t W = IconBe32(Image + 16), H = IconBe32(Image + 20);
+        if (!ImageSizeHeld(W, H, Size)) return false;
         C.Png = true;
-        C.Area = std::int64_t(IconBe32(Image + 16)) * IconBe32(Image + 20);
+        C.Area = W * H;
         C.Bits = 32;
         return true;
     }
     if (Size < 40 || IconLe(Image, 4) < 40) return false;
     const std::int64_t W = static_cast<std::int32_t>(IconLe(Image + 4, 4));
     const std::int64_t H = static_cast<std::int32_t>(IconLe(Image + 8, 4)) / 2;
-    if (!ImageSizeAllowed(W, H)) return false;
+    if (!ImageSizeHeld(W, H, Size)) return false;
     C.Area = W * H;
     C.Bits = static_cast<int>(IconLe(Image + 14, 2));
     return true;

@@ -1,7 +1,9 @@
 // The image formats besides Windows bitmaps and PNG, decoded to the pixels
 // of BmpDecode.h (0xAARRGGBB, top-down rows; here the alpha is straight,
-// not premultiplied). Each decoder refuses (false) data it cannot read and
-// images of more than 16,777,216 pixels or wider or taller than 32,768.
+// not premultiplied). Each decoder refuses (false) data it cannot read,
+// images of more than 16,777,216 pixels or wider or taller than 32,768, and
+// sizes the image's data cannot stand for (ImageSizeHeld in BmpDecode.h: the
+// bytes of a GIF frame's codes, an icon's image, a TIFF's strips or tiles).
 //
 // JPEG   through libjpeg, as the picture classes above read it; greyscale
 //        and colour files, opaque.

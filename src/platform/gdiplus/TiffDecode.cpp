@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <tiffio.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -55,6 +56,32 @@ int TiffQuiet(TIFF*, void*, const char*, const char*, va_list) {
     return 1;
 }
 
+// The bytes of the file that the image's strips or tiles cover, each byte
+// counted once: strips pointing at one row's bytes stand for that row only.
+// None for a directory of more strips than any image of the allowed sizes
+// has.
+std::size_t CodedBytes(TIFF* Tif, std::size_t Size) {
+    constexpr std::uint32_t MaxStriles = 1u << 20;
+    const std::uint32_t Count = TIFFIsTiled(Tif) ? TIFFNumberOfTiles(Tif) : TIFFNumberOfStrips(Tif);
+    if (Count > MaxStriles) return 0;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> Ranges;
+    Ranges.reserve(Count);
+    for (std::uint32_t I = 0; I < Count; ++I) {
+        const std::uint64_t At = TIFFGetStrileOffset(Tif, I), Bytes = TIFFGetStrileByteCount(Tif, I);
+        if (At >= Size || Bytes == 0) continue;
+        Ranges.emplace_back(At, At + std::min<std::uint64_t>(Bytes, Size - At));
+    }
+    std::sort(Ranges.begin(), Ranges.end());
+    std::size_t Covered = 0;
+    std::uint64_t End = 0;
+    for (const auto& [From, To] : Ranges) {
+        const std::uint64_t Start = std::max(From, End);
+        if (To > Start) Covered += static_cast<std::size_t>(To - Start);
+        End = std::max(End, To);
+    }
+    return Covered;
+}
+
 } // namespace
 
 bool DecodeTiff(const std::uint8_t* Data, std::size_t Size, TBmpPixels& Out) {
@@ -72,7 +99,7 @@ bool DecodeTiff(const std::uint8_t* Data, std::size_t Size, TBmpPixels& Out) {
     std::uint32_t W = 0, H = 0;
     TIFFGetField(Tif, TIFFTAG_IMAGEWIDTH, &W);
     TIFFGetField(Tif, TIFFTAG_IMAGELENGTH, &H);
-    bool Ok = ImageSizeAllowed(W, H);
+    bool Ok = ImageSizeAllowed(W, H) && ImageSizeHeld(W, H, CodedBytes(Tif, Size));
     std::vector<std::uint32_t> Raster;
     if (Ok) {
         Raster.resize(static_cast<std::size_t>(W) * H);
@@ -82,9 +109,9 @@ bool DecodeTiff(const std::uint8_t* Data, std::size_t Size, TBmpPixels& Out) {
     if (!Ok) return false;
     Out.Width = static_cast<int>(W);
     Out.Height = static_cast<int>(H);
-    Out.Pixels.resize(Raster.size());
-    for (std::size_t I = 0; I < Raster.size(); ++I) {
-        const std::uint32_t P = Raster[I];
+    // Converted in place: the image is held once.
+    Out.Pixels = std::move(Raster);
+    for (std::uint32_t& P : Out.Pixels) {
         std::uint32_t R = TIFFGetR(P), G = TIFFGetG(P), B = TIFFGetB(P);
         const std::uint32_t A = TIFFGetA(P);
         // The reader hands alpha premultiplied; the pixels here keep it straight.
@@ -93,7 +120,7 @@ bool DecodeTiff(const std::uint8_t* Data, std::size_t Size, TBmpPixels& Out) {
             G = std::min<std::uint32_t>(255, (G * 255 + A / 2) / A);
             B = std::min<std::uint32_t>(255, (B * 255 + A / 2) / A);
         }
-        Out.Pixels[I] = (A << 24) | (R << 16) | (G << 8) | B;
+        P = (A << 24) | (R << 16) | (G << 8) | B;
     }
     return true;
 }

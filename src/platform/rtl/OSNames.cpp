@@ -60,7 +60,9 @@ int NameHexValue(char C) {
 bool CarriedByteAt(const char* Text, std::size_t Length, std::size_t I, unsigned char& B) {
     if (Text[I] != NameEscape || I + 2 >= Length) return false;
     const int High = NameHexValue(Text[I + 1]), Low = NameHexValue(Text[I + 2]);
-    if (High < 0 || Low < 0) return false;
+    // No name holds a NUL: carried, it would end the name where callers pass
+    // it on, and the text would say more than the name opened.
+    if (High < 0 || Low < 0 || High + Low == 0) return false;
     B = static_cast<unsigned char>(High * 16 + Low);
     return true;
 }

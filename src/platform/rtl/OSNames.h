@@ -30,7 +30,8 @@ constexpr char NameEscape = '\x7F';
 AnsiString TextOfSystemName(const std::string& Name);
 // The system's bytes of code-page text: "\" and "/" become "/", a carried
 // byte is that byte, any other character its UTF-8. A DEL that does not
-// start two hexadecimal digits (either case) is the character DEL.
+// start two hexadecimal digits (either case), or starts "00", is the
+// character DEL: the bytes never hold a NUL.
 std::string SystemNameOf(const AnsiString& Text);
 
 // The characters the user reads in code-page text, one for each byte: a

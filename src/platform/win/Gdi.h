@@ -240,6 +240,9 @@ BOOL GetTextMetricsA(HDC DC, TEXTMETRICA* Metrics);
 // fonts in their text metrics while Raster is set; every face is an outline
 // font otherwise.
 void SetFaceReportsRasterForTesting(const AnsiString& Face, bool Raster);
+// Tests: how often fontconfig has been asked for a face that has a
+// character a font's own face lacks.
+unsigned long CharFaceMatchesForTesting();
 inline BOOL GetTextMetrics(HDC DC, TEXTMETRICA* Metrics) {
     return GetTextMetricsA(DC, Metrics);
 }

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -210,6 +211,38 @@ bool OpenFontFile(const std::string& Family, bool Bold, bool Italic, std::string
     return Ok;
 }
 
+unsigned long CharFaceMatches = 0;
+
+// Whether some installed face has C; colour faces do not count, as
+// OpenFontFile never proposes one. Asking fontconfig for a character no
+// face has costs a match each time: text of many such characters (a
+// private-use range) asks nothing.
+bool SomeFaceHas(char32_t C) {
+    static FcCharSet* Installed = [] {
+        if (!FontconfigReady()) return static_cast<FcCharSet*>(nullptr);
+        FcCharSet* All = FcCharSetCreate();
+        FcPattern* P = FcPatternCreate();
+        FcObjectSet* Objects = FcObjectSetBuild(FC_CHARSET, FC_COLOR, nullptr);
+        if (FcFontSet* Fonts = FcFontList(nullptr, P, Objects)) {
+            for (int I = 0; I < Fonts->nfont; ++I) {
+                FcCharSet* Has = nullptr;
+                FcBool Color = FcFalse;
+                if (FcPatternGetBool(Fonts->fonts[I], FC_COLOR, 0, &Color) == FcResultMatch && Color)
+                    continue;
+                if (FcPatternGetCharSet(Fonts->fonts[I], FC_CHARSET, 0, &Has) == FcResultMatch)
+                    FcCharSetMerge(All, Has, nullptr);
+            }
+            FcFontSetDestroy(Fonts);
+        }
+        FcObjectSetDestroy(Objects);
+        FcPatternDestroy(P);
+        // Released before the configuration (registered after it).
+        std::atexit([] { FcCharSetDestroy(Installed); });
+        return All;
+    }();
+    return Installed && FcCharSetHasChar(Installed, C);
+}
+
 TFace& FaceFor(const LOGFONTA& F) {
     bool Bold = F.lfWeight >= FW_SEMIBOLD;
     bool Italic = F.lfItalic != 0;
@@ -312,9 +345,12 @@ TFace& DrawingFace(TFace& Face, char32_t C) {
         Found = B->second;
     std::string File;
     int Index = 0;
-    if (!Found && OpenFontFile(Face.Family, Face.Bold, Face.Italic, File, Index, C)) {
-        Found = CharFaceOf(File, Index, Face.Em);
-        if (Found && !FT_Get_Char_Index(Found->Face, C)) Found = nullptr;
+    if (!Found && SomeFaceHas(C)) {
+        ++CharFaceMatches;
+        if (OpenFontFile(Face.Family, Face.Bold, Face.Italic, File, Index, C)) {
+            Found = CharFaceOf(File, Index, Face.Em);
+            if (Found && !FT_Get_Char_Index(Found->Face, C)) Found = nullptr;
+        }
     }
     if (Found) Face.BlockFaces[Block] = Found;
     TFace& Drawing = Found ? *Found : Face;
@@ -393,9 +429,17 @@ bool Justified(const TDCObject& DC) {
     return DC.State.BreakExtra != 0 && DC.State.BreakCount > 0;
 }
 
+// Widths are added wide and held to a range no device comes near: a
+// damaged character spacing or advance (a report's, up to the largest int)
+// must not wrap a sum, nor a coordinate the width is added to.
+constexpr std::int64_t MaxTextWidth = 1 << 30;
+int HeldWidth(std::int64_t W) {
+    return static_cast<int>(std::clamp(W, -MaxTextWidth, MaxTextWidth));
+}
+
 int CharWidth(const TDCObject& DC, TFace& Face, char32_t C) {
     if (C == ShownNothing) return 0;
-    return Advance(Face, C) + DC.State.CharExtra;
+    return HeldWidth(std::int64_t(Advance(Face, C)) + DC.State.CharExtra);
 }
 
 std::vector<int> Advances(TDCObject& DC, const std::u32string& S) {
@@ -409,7 +453,7 @@ std::vector<int> Advances(TDCObject& DC, const std::u32string& S) {
             if (S[I] == U' ' && Given < DC.State.BreakCount) {
                 int Extra = DC.State.BreakExtra / DC.State.BreakCount +
                             (Given < DC.State.BreakExtra % DC.State.BreakCount ? 1 : 0);
-                A[I] += Extra;
+                A[I] = HeldWidth(std::int64_t(A[I]) + Extra);
                 ++Given;
             }
     }
@@ -417,10 +461,10 @@ std::vector<int> Advances(TDCObject& DC, const std::u32string& S) {
 }
 
 int Sum(const std::vector<int>& V, std::size_t From = 0, std::size_t To = std::string::npos) {
-    int S = 0;
+    std::int64_t S = 0;
     for (std::size_t I = From; I < V.size() && I < To; ++I)
         S += V[I];
-    return S;
+    return HeldWidth(S);
 }
 
 TPoint ToDev(const TDCObject& DC, int X, int Y) {
@@ -496,10 +540,10 @@ std::vector<std::uint8_t> GlyphCoverage(TDCObject& DC, const std::u32string& S, 
                 Mask[static_cast<std::size_t>(Y - Part.Top) * PW + (X - Part.Left)] = 255;
     };
     if (Face.Fixed) {
-        int CX = 0;
+        std::int64_t CX = 0;
         for (std::size_t I = 0; I < S.size(); ++I) {
             if (S[I] > U' ' && S[I] != ShownNothing)
-                Box(CX, 1, CX + std::max(1, M.AveCharWidth - 1), M.Ascent);
+                Box(HeldWidth(CX), 1, HeldWidth(CX + std::max(1, M.AveCharWidth - 1)), M.Ascent);
             CX += Adv[I];
         }
     } else if (!S.empty()) {
@@ -643,10 +687,10 @@ std::vector<std::vector<std::pair<double, double>>> GlyphOutlines(TDCObject& DC,
         Figures.push_back({{L, T}, {R, T}, {R, B}, {L, B}});
     };
     if (Face.Fixed) {
-        int CX = 0;
+        std::int64_t CX = 0;
         for (std::size_t I = 0; I < S.size(); ++I) {
             if (S[I] > U' ' && S[I] != ShownNothing)
-                Box(CX, 1, CX + std::max(1, M.AveCharWidth - 1), M.Ascent);
+                Box(HeldWidth(CX), 1, HeldWidth(CX + std::max(1, M.AveCharWidth - 1)), M.Ascent);
             CX += Adv[I];
         }
     } else if (!S.empty()) {
@@ -792,7 +836,7 @@ BOOL ExtTextOutImpl(HDC Handle, int X, int Y, UINT Options, LPCRECT R, const std
     std::vector<int> Adv = Advances(*DC, S);
     if (Dx)
         for (std::size_t I = 0; I < S.size(); ++I)
-            Adv[I] = Dx[I];
+            Adv[I] = HeldWidth(Dx[I]);
     if ((Options & ETO_RTLREADING) || (DC->State.TextAlign & TA_RTLREADING)) {
         std::vector<std::size_t> Order = RightToLeftOrder(Logical);
         std::vector<int> Shown(Adv.size());
@@ -870,16 +914,16 @@ struct TLine {
 int Width(TDCObject& DC, const std::u32string& S) {
     if (Justified(DC)) return Sum(Advances(DC, S));
     TFace& Face = FaceOf(DC);
-    int W = 0;
+    std::int64_t W = 0;
     for (char32_t C : S)
         W += CharWidth(DC, Face, C);
-    return W;
+    return HeldWidth(W);
 }
 
 std::u32string ExpandTabs(TDCObject& DC, const std::u32string& S, int TabWidth) {
     if (S.find(U'\t') == std::u32string::npos || TabWidth <= 0) return S;
     std::u32string Out;
-    int X = 0;
+    std::int64_t X = 0;
     int Space = std::max(1, Width(DC, U" "));
     for (char32_t C : S) {
         if (C != U'\t') {
@@ -887,7 +931,7 @@ std::u32string ExpandTabs(TDCObject& DC, const std::u32string& S, int TabWidth) 
             X += Width(DC, std::u32string(1, C));
             continue;
         }
-        int Next = (X / TabWidth + 1) * TabWidth;
+        const std::int64_t Next = (X / TabWidth + 1) * TabWidth;
         while (X < Next) {
             Out.push_back(U' ');
             X += Space;
@@ -993,10 +1037,10 @@ int DrawTextImpl(HDC Handle, std::u32string Text, LPRECT R, UINT Format) {
             // Without justification the line grows one character at a time.
             const bool Additive = !Justified(*DC);
             TFace& Face = FaceOf(*DC);
-            int Run = 0;
+            std::int64_t Run = 0;
             while (End < Para.size()) {
                 if (Additive) {
-                    const int Grown = Run + CharWidth(*DC, Face, Para[End]);
+                    const std::int64_t Grown = Run + CharWidth(*DC, Face, Para[End]);
                     if (Grown > MaxWidth) break;
                     Run = Grown;
                 } else if (Width(*DC, Para.substr(Start, End - Start + 1)) > MaxWidth) {
@@ -1089,11 +1133,13 @@ int DrawTextImpl(HDC Handle, std::u32string Text, LPRECT R, UINT Format) {
         }
         if (L.Underline >= 0 && !(Format & DT_HIDEPREFIX) && L.Underline < static_cast<int>(L.Text.size())) {
             std::vector<int> Adv = Advances(*DC, L.Text);
-            int UX = X + Sum(Adv, 0, L.Underline);
+            const int UX = HeldWidth(std::int64_t(X) + Sum(Adv, 0, L.Underline));
+            // The underlined character's own width, without the spacing.
+            const int UW = HeldWidth(std::int64_t(Adv[L.Underline]) - DC->State.CharExtra);
             if (Recording) {
                 COLORREF C = DC->State.TextColor;
                 HBRUSH B = CreateSolidBrush(C & 0x80000000u ? GetSysColor(C & 0xFF) : C & 0xFFFFFF);
-                TRect U{UX, Y + M.Ascent + 1, UX + Adv[L.Underline] - DC->State.CharExtra, Y + M.Ascent + 2};
+                TRect U{UX, Y + M.Ascent + 1, HeldWidth(std::int64_t(UX) + UW), Y + M.Ascent + 2};
                 if (!(Format & DT_NOCLIP)) IntersectRect(&U, &U, R);
                 if (U.Left < U.Right && U.Top < U.Bottom) FillRect(Handle, &U, B);
                 DeleteObject(B);
@@ -1102,10 +1148,9 @@ int DrawTextImpl(HDC Handle, std::u32string Text, LPRECT R, UINT Format) {
             }
             TPoint P = ToDev(*DC, UX, Y + M.Ascent + 1);
             COLORREF C = DC->State.TextColor;
-            FillSolid(*DC,
-                      TRegionData({P.X, P.Y, P.X + Adv[L.Underline] - DC->State.CharExtra, P.Y + 1})
-                          .Intersect(Clip(*DC)),
-                      C & 0x80000000u ? GetSysColor(C & 0xFF) : C & 0xFFFFFF);
+            FillSolid(
+                *DC, TRegionData({P.X, P.Y, HeldWidth(std::int64_t(P.X) + UW), P.Y + 1}).Intersect(Clip(*DC)),
+                C & 0x80000000u ? GetSysColor(C & 0xFF) : C & 0xFFFFFF);
         }
         Y += LineHeight;
     }
@@ -1185,15 +1230,16 @@ BOOL GetTextExtentExPointA(HDC Handle, LPCSTR Text, int Count, int MaxExtent, LP
     if (!DC) return FALSE;
     std::u32string S = TextOf(Handle, Text, std::max(0, Count));
     std::vector<int> Adv = Advances(*DC, S);
-    int X = 0, Fitting = 0;
+    std::int64_t X = 0;
+    int Fitting = 0;
     for (std::size_t I = 0; I < Adv.size(); ++I) {
         X += Adv[I];
-        if (Dx) Dx[I] = X;
+        if (Dx) Dx[I] = HeldWidth(X);
         if (X <= MaxExtent) Fitting = static_cast<int>(I) + 1;
     }
     if (Fit) *Fit = Fitting;
     if (Size) {
-        Size->cx = X;
+        Size->cx = HeldWidth(X);
         Size->cy = FaceOf(*DC).Metrics.Height;
     }
     return TRUE;
@@ -1208,6 +1254,10 @@ void SetFaceReportsRasterForTesting(const AnsiString& Face, bool Raster) {
         RasterFaces().insert(Face);
     else
         RasterFaces().erase(Face);
+}
+
+unsigned long CharFaceMatchesForTesting() {
+    return CharFaceMatches;
 }
 
 BOOL GetTextMetricsA(HDC Handle, TEXTMETRICA* T) {
@@ -1278,7 +1328,7 @@ LONG TabbedTextOutA(HDC Handle, int X, int Y, LPCSTR Text, int Count, int TabCou
     auto Flush = [&] {
         if (Run.empty()) return;
         ExtTextOutImpl(Handle, CX, Y, 0, nullptr, Run, nullptr);
-        CX += Width(*DC, Run);
+        CX = HeldWidth(std::int64_t(CX) + Width(*DC, Run));
         Run.clear();
     };
     for (char32_t C : S) {
@@ -1300,7 +1350,8 @@ DWORD GetTabbedTextExtentA(HDC Handle, LPCSTR Text, int Count, int TabCount, con
     int Default = 8 * FaceOf(*DC).Metrics.AveCharWidth;
     int X = 0;
     for (char32_t C : S)
-        X = C == U'\t' ? TabStop(X, TabCount, Tabs, 0, Default) : X + Width(*DC, std::u32string(1, C));
+        X = C == U'\t' ? TabStop(X, TabCount, Tabs, 0, Default)
+                       : HeldWidth(std::int64_t(X) + Width(*DC, std::u32string(1, C)));
     return static_cast<DWORD>(MAKELONG(static_cast<WORD>(X), static_cast<WORD>(FaceOf(*DC).Metrics.Height)));
 }
 

@@ -34,6 +34,7 @@ TEST(BmpDecode, RefusesHeadersItCannotRead) {
         {"not BM", {'X', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
         {"zero width", Bmp(0, 4, 8)},
         {"huge", Bmp(30000, 30000, 24)},
+        {"4096 x 4096 in 1,334 bytes", Bmp(4096, 4096, 32)},
         {"7 bits", Bmp(4, 4, 7)},
         {"run-length", Bmp(4, 4, 8, 1)},
     };

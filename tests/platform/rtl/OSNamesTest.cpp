@@ -189,6 +189,27 @@ TEST_P(OSNamesTest, TextShowsTheCarriedCharactersAtTheFirstByteOfTheirRun) {
     EXPECT_EQ(PathToOS("\x7Fz"), "\x7Fz");
 }
 
+// No name holds a NUL, so none is carried: text with DEL 00 (from a file or
+// a paste, never made here) is the character DEL and two zeros, and the
+// system's bytes hold no NUL that would end the name opened before the
+// text (and an extension read from it) ends.
+TEST_P(OSNamesTest, ACarriedNulIsNoByteOfTheName) {
+    const AnsiString Text = "x\x7F"
+                            "00y.txt";
+    const std::string Bytes = SystemNameOf(Text);
+    EXPECT_EQ(Bytes.find('\0'), std::string::npos);
+    EXPECT_EQ(PathToOS(Text), Bytes);
+    EXPECT_EQ(Bytes, "x\x7F"
+                     "00y.txt");
+    EXPECT_EQ(ShownWide(Text), u"x\x7F"
+                               u"00y.txt");
+    EXPECT_TRUE(CarriedChars(Text.data(), Text.size()).empty());
+    // The neighbours of zero still carry.
+    EXPECT_EQ(PathToOS("x\x7F"
+                       "01y"),
+              std::string("x\x01y"));
+}
+
 TEST_P(OSNamesTest, AShownFileNameIsTheSystemsFormWithItsCharactersKept) {
     const AnsiString Path = PathFromOS("/tmp/u_p" + Snowman + "/bs\\q/a.ini");
     const AnsiString Shown = ShownFileName(Path);

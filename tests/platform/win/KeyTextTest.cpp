@@ -34,6 +34,8 @@ const TVkCase VkCases[] = {
     {"French & with 1 shifted", XK_ampersand, XK_1, NoSymbolForTest, XK_ampersand, nullptr, true, '1'},
     {"French é with 2 shifted", XK_eacute, XK_2, NoSymbolForTest, XK_eacute, nullptr, true, '2'},
     {"French - with 6 shifted", XK_minus, XK_6, NoSymbolForTest, XK_minus, nullptr, true, '6'},
+    {"French ç with 9 shifted", XK_ccedilla, XK_9, NoSymbolForTest, XK_ccedilla, nullptr, true, '9'},
+    {"French à with 0 shifted", XK_agrave, XK_0, NoSymbolForTest, XK_agrave, nullptr, true, '0'},
     {"US /", XK_slash, XK_question, NoSymbolForTest, XK_slash, nullptr, true, 0xBF},
     {"German ü", XK_udiaeresis, XK_Udiaeresis, NoSymbolForTest, XK_udiaeresis, nullptr, true, 0xDF},
     {"German dead acute, typing nothing", XK_dead_acute, XK_dead_grave, NoSymbolForTest, XK_dead_acute,

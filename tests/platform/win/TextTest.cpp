@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -828,4 +829,98 @@ TEST(TextFontTest, ACharacterTheFaceLacksIsTheProposedFacesOwn) {
         for (int X = 0; X < 4 + Latin.Extent.cx; ++X)
             ASSERT_EQ(Mixed.Pixels[Y * TWideCanvas::W + X], Latin.Pixels[Y * TWideCanvas::W + X])
                 << X << "," << Y;
+}
+
+// A face found for one character of a block of 256 is tried first for the
+// block's later characters, but only for those it has: a later one it
+// lacks is drawn by the face that has it, never as a missing-glyph box.
+TEST(TextFontTest, AFaceFoundForABlockDrawsOnlyTheCharactersItHas) {
+    const char32_t First = U'\u2603', Later = U'\u26C4'; // ☃ then ⛄, one block
+    const std::string FirstFamily = FamilyWith(First), LaterFamily = FamilyWith(Later);
+    ASSERT_FALSE(FirstFamily.empty()) << "scripts/install-deps test installs the fonts";
+    ASSERT_FALSE(LaterFamily.empty()) << "scripts/install-deps test installs the fonts";
+    ASSERT_NE(FirstFamily, LaterFamily) << "two faces share the block";
+    // A size no other test uses: the face's memory of blocks starts empty.
+    TWideCanvas Sans("Tahoma", -21);
+    TWideCanvas Own(LaterFamily.c_str(), -21);
+    ASSERT_GT(Sans.Draw(u"\u2603").Ink.Right, 0);
+    const TWideDrawing InSans = Sans.Draw(u"\u26C4", TA_BASELINE, 30);
+    const TWideDrawing InOwn = Own.Draw(u"\u26C4", TA_BASELINE, 30);
+    EXPECT_EQ(InSans.Extent.cx, InOwn.Extent.cx) << LaterFamily;
+    EXPECT_TRUE(InSans.Pixels == InOwn.Pixels) << "drawn by " << LaterFamily;
+}
+
+// Characters no installed face has ask fontconfig nothing: text of
+// thousands of them (a private-use range) costs no match each.
+TEST(TextFontTest, CharactersNoFaceHasAskForNoFace) {
+    std::u16string Text;
+    for (char32_t C = 0x10F000; C < 0x10F800; ++C) {
+        Text.push_back(static_cast<char16_t>(0xD800 + ((C - 0x10000) >> 10)));
+        Text.push_back(static_cast<char16_t>(0xDC00 + ((C - 0x10000) & 0x3FF)));
+    }
+    for (char32_t C : {U'\U0010F000', U'\U0010F3FF', U'\U0010F7FF'})
+        ASSERT_TRUE(FamilyWith(C).empty()) << "an installed font has U+" << std::hex << static_cast<int>(C);
+    TWideCanvas Sans("Tahoma", -23);
+    const unsigned long Before = CharFaceMatchesForTesting();
+    SIZE Size{};
+    ASSERT_TRUE(GetTextExtentPoint32W(Sans.DC, reinterpret_cast<LPCWSTR>(Text.data()),
+                                      static_cast<int>(Text.size()), &Size));
+    EXPECT_GT(Size.cx, 0) << "each shows the face's missing-glyph box";
+    EXPECT_EQ(CharFaceMatchesForTesting(), Before);
+    // A character another face has is still asked for, once.
+    const std::u16string Ideograph = u"\u5199";
+    for (int Pass = 0; Pass < 2; ++Pass)
+        GetTextExtentPoint32W(Sans.DC, reinterpret_cast<LPCWSTR>(Ideograph.data()), 1, &Size);
+    EXPECT_EQ(CharFaceMatchesForTesting(), Before + 1);
+}
+
+// A character spacing, justification or advances up to the largest int
+// (read from a damaged report) give widths that do not wrap round: very
+// wide text measures very wide, very narrow very narrow, and drawing it
+// draws nothing off the bitmap.
+TEST_F(TextTest, HugeSpacingsAndAdvancesGiveWidthsThatDoNotWrap) {
+    struct TCase {
+        const char* What;
+        int Extra, Break;
+        bool Wide;
+        int Fit; // of the characters within 100 pixels
+    } Cases[] = {
+        {"the largest extra", INT_MAX, 0, true, 0},
+        {"a large extra", 1 << 29, 0, true, 0},
+        {"the smallest extra", INT_MIN, 0, false, 17},
+        {"a large negative extra", -(1 << 29), 0, false, 17},
+        {"the largest justification", 0, INT_MAX, true, 2},
+    };
+    const char Text[] = "ab cd\tef gh ij kl";
+    const int N = static_cast<int>(std::strlen(Text));
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.What);
+        SetTextCharacterExtra(DC, C.Extra);
+        SetTextJustification(DC, C.Break, C.Break ? 1 : 0);
+        SIZE Size{};
+        ASSERT_TRUE(GetTextExtentPoint32A(DC, Text, N, &Size));
+        EXPECT_TRUE(C.Wide ? Size.cx >= (1 << 29) : Size.cx <= -(1 << 29)) << Size.cx;
+        std::vector<int> Dx(static_cast<std::size_t>(N));
+        int Fit = -1;
+        ASSERT_TRUE(GetTextExtentExPointA(DC, Text, N, 100, &Fit, Dx.data(), &Size));
+        for (int I = 1; I < N; ++I)
+            EXPECT_TRUE(C.Wide ? Dx[I] >= Dx[I - 1] : Dx[I] <= Dx[I - 1]) << I;
+        EXPECT_EQ(Fit, C.Fit);
+        TRect R{0, 0, 100, 40};
+        DrawTextA(DC, Text, N, &R, DT_CALCRECT | DT_SINGLELINE | DT_EXPANDTABS);
+        if (C.Extra > 0) EXPECT_GE(R.Right, 1 << 29);
+        R = {0, 0, 100, 40};
+        DrawTextA(DC, Text, N, &R, DT_WORDBREAK | DT_EXPANDTABS);
+        TextOutA(DC, 2, 2, Text, N);
+        TabbedTextOutA(DC, 2, 20, Text, N, 0, nullptr, 0);
+        GetTabbedTextExtentA(DC, Text, N, 0, nullptr);
+        SetTextCharacterExtra(DC, 0);
+        SetTextJustification(DC, 0, 0);
+    }
+    // Advances given with the text.
+    const std::vector<INT> Dx(static_cast<std::size_t>(N), INT_MAX);
+    Clear();
+    ExtTextOutA(DC, 2, 2, 0, nullptr, Text, static_cast<UINT>(N), Dx.data());
+    const TRect Drawn = Ink();
+    EXPECT_LE(Drawn.Right, 2 + 5) << "nothing past the first character's cell";
 }
