@@ -144,7 +144,7 @@ Integer* BandBound(TfrBand* B, const AnsiString& N) {
 
 bool PassToBand(TfrBand* B, const AnsiString& N, const Variant& Value) {
     if (Integer* Bound = BandBound(B, N)) {
-        *Bound = Value.AsInteger();
+        *Bound = frScriptGeometry(N, Value);
     } else if (N == "VISIBLE") {
         B->Visible = Value.AsBoolean();
     } else if (N == "BREAKED") {

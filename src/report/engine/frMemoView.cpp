@@ -44,7 +44,9 @@ namespace {
 constexpr Integer MaxFontSize = 100000;
 
 Integer RoundInt(Double X) {
-    return std::isfinite(X) ? static_cast<Integer>(Round(X)) : 0;
+    if (!std::isfinite(X)) return 0;
+    return static_cast<Integer>(Round(std::clamp(X, Double(std::numeric_limits<Integer>::min()),
+                                                 Double(std::numeric_limits<Integer>::max()))));
 }
 
 bool IsBreakEnd(char C) {
@@ -180,9 +182,9 @@ void TfrMemoView::SetPropValue(const AnsiString& AName, const Variant& Value) {
     if (N == "ALIGNMENT")
         Alignment = Value.AsInteger();
     else if (N == "LINESPACING")
-        LineSpacing = Value.AsInteger();
+        LineSpacing = frScriptGeometry(AName, Value);
     else if (N == "CHARSPACING")
-        CharSpacing = Value.AsInteger();
+        CharSpacing = frScriptGeometry(AName, Value);
     else
         for (const TFlagName& F : FlagNames)
             if (N == F.Name) Flags = Value.AsBoolean() ? Word(Flags | F.Bit) : Word(Flags & ~F.Bit);
@@ -271,6 +273,11 @@ void TfrMemoView::LoadFromStream(TStream* Stream) {
     if (frVersion == 21) Flags |= flWordWrap;
 }
 
+bool TfrMemoView::SaneExtent() const {
+    return LineSpacing > -frGeometryLimit && LineSpacing < frGeometryLimit &&
+           CharSpacing > -frGeometryLimit && CharSpacing < frGeometryLimit;
+}
+
 void TfrMemoView::GetBlob(TObject* BlobField) {
     if (auto* Field = dynamic_cast<TField*>(BlobField)) ExpandedMemo->SetText(Field->GetAsString());
 }
@@ -279,19 +286,36 @@ void TfrMemoView::GetBlob(TObject* BlobField) {
 
 void TfrMemoView::ExpandMemo() {
     ExpandedMemo->Clear();
+    // The expanded text as a whole may hold what one value may: a value
+    // named on many lines stops there. Each line's lines are appended as
+    // they come, which is what joining them to the whole text again gives.
+    constexpr size_t Limit = TfrParser::MaxTextSize;
+    size_t Held = 0;
     for (Integer I = 0; I < Memo->GetCount(); ++I) {
         AnsiString Line = Memo->Get(I);
-        if (!Line.empty() && !(Flags & flTextOnly)) ExpandExpressions(Line);
-        if (!Line.empty())
-            ExpandedMemo->SetText(ExpandedMemo->GetText() + Line);
-        else
+        if (!Line.empty() && !(Flags & flTextOnly)) ExpandExpressions(Line, Limit, Held);
+        if (Line.empty()) {
             ExpandedMemo->Add("");
+            continue;
+        }
+        if (Held + Line.size() > Limit) frRaiseTextTooLong(Limit);
+        Held += Line.size();
+        const size_t N = Line.size();
+        size_t P = 0;
+        while (P < N) {
+            const size_t Start = P;
+            while (P < N && Line[P] != '\n' && Line[P] != '\r')
+                ++P;
+            ExpandedMemo->Add(Line.substr(Start, P - Start));
+            if (P < N && Line[P] == '\r') ++P;
+            if (P < N && Line[P] == '\n') ++P;
+        }
     }
 }
 
 void TfrMemoView::OutputLine(const AnsiString& Line) {
     WrappedLines->Add(Line);
-    FWrapPosition += LineAdvance;
+    FWrapPosition = Saturated(Int64(FWrapPosition) + LineAdvance);
 }
 
 void TfrMemoView::WrapLine(const AnsiString& S, Integer W) {
@@ -498,7 +522,7 @@ Integer TfrMemoView::CalcHeight() {
 
 Integer TfrMemoView::MinHeight() {
     LineAdvance = Saturated(Int64(LineSpacing) - FontHeight());
-    return RoundInt(2.0 * FrameWidth) + LineSpacing + 2 * GapY - FontHeight();
+    return Saturated(Int64(RoundInt(2.0 * FrameWidth)) + LineSpacing + 2 * Int64(GapY) - FontHeight());
 }
 
 Integer TfrMemoView::RemainHeight() {
@@ -506,7 +530,7 @@ Integer TfrMemoView::RemainHeight() {
     // A negative spacing can make the advance nothing or less.
     const Integer Advance = LineAdvance > 0 ? LineAdvance : 1;
     const Integer Frame = RoundInt(2.0 * FrameWidth);
-    return (Height - Frame - 2 * GapY) % Advance + 2 * GapY + Frame;
+    return Saturated((Int64(Height) - Frame - 2 * Int64(GapY)) % Advance + 2 * Int64(GapY) + Frame);
 }
 
 // --- Drawing -----------------------------------------------------------------
@@ -603,7 +627,7 @@ void TfrMemoView::DrawText() {
     const Integer Count = ExpandedMemo->GetCount();
     if (!Vertical) {
         Integer Position = Top + GapY;
-        const Integer Advance = RoundInt(LineSpacing * ScaleY) - Fh;
+        const Int64 Advance = Int64(RoundInt(LineSpacing * ScaleY)) - Fh;
         if (DocMode == 0 && Count == 1 && !ExpandedMemo->Get(0).empty() && ExpandedMemo->Get(0)[0] == '[' &&
             Canvas->TextWidth(ExpandedMemo->Get(0)) > Clip.Right - Clip.Left) {
             // An over-long expression shows its end in the designer.
@@ -613,9 +637,9 @@ void TfrMemoView::DrawText() {
             return;
         }
         for (Integer I = 0; I < Count; ++I) {
-            if (StopAtBottom && Position + Advance > Clip.Bottom) break;
+            if (StopAtBottom && Int64(Position) + Advance > Clip.Bottom) break;
             DrawHorizontalLine(ExpandedMemo->Get(I), Position, Clip, I, Count);
-            Position += Advance;
+            Position = Saturated(Int64(Position) + Advance);
         }
         return;
     }
@@ -627,7 +651,7 @@ void TfrMemoView::DrawText() {
         DeleteObject(Turned);
     });
     Integer Position = Left + GapX;
-    const Integer Advance = RoundInt(LineSpacing * ScaleX) - Fh;
+    const Int64 Advance = Int64(RoundInt(LineSpacing * ScaleX)) - Fh;
     const Integer PaintH = PaintRect.Bottom - PaintRect.Top;
     for (Integer I = 0; I < Count; ++I) {
         AnsiString Line = ExpandedMemo->Get(I);
@@ -663,7 +687,7 @@ void TfrMemoView::DrawText() {
             SetTextJustification(DC, 0, 0);
         }
         ++LineCount;
-        Position += Advance;
+        Position = Saturated(Int64(Position) + Advance);
     }
 }
 

@@ -71,6 +71,8 @@ public:
     void SaveToStream(TStream* Stream) override;
     void SaveToFR3Stream(TStream* Stream) override;
     void GetBlob(TObject* BlobField) override;
+    // Line and character spacing within the geometry bounds.
+    bool SaneExtent() const override;
     void DefinePopupMenu(TPopupMenu* Popup) override;
     // The designer's text editor.
     void ShowEditor() override;

@@ -5,16 +5,19 @@
 #include "report/engine/Interpretator.h"
 #include "report/engine/ReportStream.h"
 #include "report/engine/frGlobals.h"
+#include "report/engine/frInterpretator.h"
 #include "report/engine/frObjectRegistry.h"
 #include "report/engine/frParser.h"
 #include "report/engine/frScriptMemory.h"
 
 #include "platform/rtl/Arith.h"
 #include "platform/rtl/Conversions.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
+#include "platform/rtl/Ticks.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/win/Gdi.h"
 
@@ -43,6 +46,11 @@ Integer RoundInt(Double X) {
     return static_cast<Integer>(Round(X));
 }
 
+Integer Clamped(Int64 X) {
+    return Integer(
+        std::clamp<Int64>(X, std::numeric_limits<Integer>::min(), std::numeric_limits<Integer>::max()));
+}
+
 bool IsEmptyResult(const Variant& V) {
     return VarIsEmpty(V);
 }
@@ -59,6 +67,19 @@ AnsiString LeftKey(Integer Value) {
     while (Digits.size() < 4)
         Digits.insert(Digits.begin(), '0');
     return Digits;
+}
+
+UInt64 LastStopPoll = 0;
+
+// While a report is built, a long expansion lets the user stop it: messages
+// are processed once a poll interval of the tick clock has passed, or after
+// a long value, and a Cancel then ends the build (EAbort, no error).
+void PollStop(bool LongValue) {
+    if (DocMode != 1) return;
+    const UInt64 Now = GetTickCount64();
+    if (!LongValue && Now - LastStopPoll < TfrInterpretator::ScriptPollInterval) return;
+    LastStopPoll = Now;
+    if (ScriptStopPolled()) Abort();
 }
 
 } // namespace
@@ -185,7 +206,21 @@ Variant TfrObject::DoStringListMethod(TStrings* List, const AnsiString& MethodNa
 
 bool frSaneBounds(const TfrView* V) {
     auto In = [](Integer X) { return X > -frGeometryLimit && X < frGeometryLimit; };
-    return In(V->Left) && In(V->Top) && In(V->Width) && In(V->Height) && In(V->GapX) && In(V->GapY);
+    const Double W = V->FrameWidth;
+    return In(V->Left) && In(V->Top) && In(V->Width) && In(V->Height) && In(V->GapX) && In(V->GapY) &&
+           std::isfinite(W) && W > -frGeometryLimit && W < frGeometryLimit && V->SaneExtent();
+}
+
+Integer frScriptGeometry(const AnsiString& Name, const Variant& Value) {
+    const Double D = Value.AsDouble();
+    // Whole pixels within the bounds; the check on the double keeps the
+    // conversion itself in range.
+    if (std::isfinite(D) && D > -frGeometryLimit && D < frGeometryLimit) {
+        const Integer I = Value.AsInteger();
+        if (I > -frGeometryLimit && I < frGeometryLimit) return I;
+    }
+    throw EParserError(Name + " " + VarToStr(Value) + " is out of range: positions and sizes lie between " +
+                       IntToStr(-frGeometryLimit + 1) + " and " + IntToStr(frGeometryLimit - 1));
 }
 
 void EnsurePropertiesDefined(TfrObject* Object) {
@@ -217,22 +252,25 @@ void TfrView::SetPropValue(const AnsiString& AName, const Variant& Value) {
     if (N == "NAME")
         Name = VarToStr(Value);
     else if (N == "LEFT")
-        Left = Value.AsInteger();
+        Left = frScriptGeometry(AName, Value);
     else if (N == "TOP")
-        Top = Value.AsInteger();
+        Top = frScriptGeometry(AName, Value);
     else if (N == "WIDTH")
-        Width = Value.AsInteger();
+        Width = frScriptGeometry(AName, Value);
     else if (N == "HEIGHT")
-        Height = Value.AsInteger();
+        Height = frScriptGeometry(AName, Value);
     else if (N == "FLAGS")
         Flags = Word(Value.AsInteger());
     else if (N == "FRAMETYP")
         FrameTyp = Word(Value.AsInteger());
     else if (N == "FRAMESTYLE")
         FrameStyle = Word(Value.AsInteger());
-    else if (N == "FRAMEWIDTH")
-        FrameWidth = Single(Value.AsDouble());
-    else if (N == "FRAMECOLOR")
+    else if (N == "FRAMEWIDTH") {
+        const Double W = Value.AsDouble();
+        if (!(std::isfinite(W) && W > -frGeometryLimit && W < frGeometryLimit))
+            frScriptGeometry(AName, Value); // raises
+        FrameWidth = Single(W);
+    } else if (N == "FRAMECOLOR")
         FrameColor = std::uint32_t(Value.AsInteger());
     else if (N == "FILLCOLOR")
         FillColor = std::uint32_t(Value.AsInteger());
@@ -242,9 +280,9 @@ void TfrView::SetPropValue(const AnsiString& AName, const Variant& Value) {
         Memo->SetText(VarToStr(Value));
         frScriptMemory::ListReplaced(Memo);
     } else if (N == "GAPX")
-        GapX = Value.AsInteger();
+        GapX = frScriptGeometry(AName, Value);
     else if (N == "GAPY")
-        GapY = Value.AsInteger();
+        GapY = frScriptGeometry(AName, Value);
     else if (N == "STRETCHED")
         Flags = Value.AsBoolean() ? Word(Flags | flStretched) : Word(Flags & ~flStretched);
     else if (N == "BANDALIGN")
@@ -340,24 +378,26 @@ void TfrView::CalcGaps() {
         ScaleX = ScaleY = 1.0;
         OffsetX = OffsetY = 0;
     }
-    Left = RoundInt(Left * ScaleX) + OffsetX;
-    Top = RoundInt(Top * ScaleY) + OffsetY;
+    // Records read without the file's bounds (a copy, a damaged paste) may
+    // carry any width or gap: sums saturate instead of wrapping round.
+    Left = Clamped(Int64(RoundInt(Left * ScaleX)) + OffsetX);
+    Top = Clamped(Int64(RoundInt(Top * ScaleY)) + OffsetY);
     Width = RoundInt(Width * ScaleX);
     Height = RoundInt(Height * ScaleY);
     const Double W = SavedBounds.FrameWidth;
     Integer Fx1 = RoundInt((W * ScaleX - 1) / 2), Fx2 = RoundInt(W * ScaleX / 2);
     Integer Fy1 = RoundInt((W * ScaleY - 1) / 2), Fy2 = RoundInt(W * ScaleY / 2);
     FrameWidth = Single(W * ScaleX);
-    GapX = RoundInt(GapX * ScaleX) + Fx2;
-    GapY = RoundInt(GapY * ScaleY) + Fy2 / 2;
-    Integer R = RoundInt(Double(SavedBounds.Left + SavedBounds.Width) * ScaleX + OffsetX);
-    Integer B = RoundInt(Double(SavedBounds.Top + SavedBounds.Height) * ScaleY + OffsetY);
-    Integer L = Left, T = Top;
+    GapX = Clamped(Int64(RoundInt(GapX * ScaleX)) + Fx2);
+    GapY = Clamped(Int64(RoundInt(GapY * ScaleY)) + Fy2 / 2);
+    Int64 R = RoundInt(Double(SavedBounds.Left + Int64(SavedBounds.Width)) * ScaleX + OffsetX);
+    Int64 B = RoundInt(Double(SavedBounds.Top + Int64(SavedBounds.Height)) * ScaleY + OffsetY);
+    Int64 L = Left, T = Top;
     if (FrameTyp & frftRight) R -= Fx2;
     if (FrameTyp & frftBottom) B -= Fy2;
     if (FrameTyp & frftLeft) L += Fx1;
     if (FrameTyp & frftTop) T += Fy1;
-    PaintRect = TRect{L, T, R + 1, B + 1};
+    PaintRect = TRect{Clamped(L), Clamped(T), Clamped(R + 1), Clamped(B + 1)};
 }
 
 void TfrView::RestoreCoord() {
@@ -380,8 +420,8 @@ void TfrView::ShowBackground() {
     // page as on paper: a white text on a dark box stays readable.
     if (FillColor == clNoColor) return;
     if (DocMode == 1) {
-        Integer R = RoundInt(Double(SavedBounds.Left + SavedBounds.Width) * ScaleX + OffsetX);
-        Integer B = RoundInt(Double(SavedBounds.Top + SavedBounds.Height) * ScaleY + OffsetY);
+        Integer R = RoundInt((Double(SavedBounds.Left) + SavedBounds.Width) * ScaleX + OffsetX);
+        Integer B = RoundInt((Double(SavedBounds.Top) + SavedBounds.Height) * ScaleY + OffsetY);
         Canvas->FillRect(TRect{Left, Top, R, B});
     } else {
         Canvas->FillRect(PaintRect);
@@ -451,8 +491,8 @@ void TfrView::ShowFrame() {
     Pen->SetWidth(RoundInt(FrameWidth));
     // A style outside the known ones (from a damaged file) draws solid.
     if (FrameStyle <= 4) Pen->SetStyle(TPenStyle(FrameStyle));
-    const Integer R = RoundInt(Double(SavedBounds.Left + SavedBounds.Width) * ScaleX + OffsetX);
-    const Integer B = RoundInt(Double(SavedBounds.Top + SavedBounds.Height) * ScaleY + OffsetY);
+    const Integer R = RoundInt((Double(SavedBounds.Left) + SavedBounds.Width) * ScaleX + OffsetX);
+    const Integer B = RoundInt((Double(SavedBounds.Top) + SavedBounds.Height) * ScaleY + OffsetY);
     if (FrameTyp & frftRight) DrawFrameLine(R, Top, R, B, true);
     if (FrameTyp & frftLeft) DrawFrameLine(Left, Top, Left, B, true);
     if (FrameTyp & frftBottom) DrawFrameLine(Left, B, R, B, false);
@@ -638,21 +678,34 @@ void TfrView::PlaceOnPrintedBand(bool ClearAlign) {
     }
 }
 
-void TfrView::ExpandExpressions(AnsiString& Text) {
-    Integer I = 1;
+void frRaiseTextTooLong(size_t Limit) {
+    throw EParserError("Text too long: an expanded text may hold at most " + IntToStr(Int64(Limit)) +
+                       " characters");
+}
+
+void TfrView::ExpandExpressions(AnsiString& Text, size_t Limit, size_t Before) {
+    size_t I = 1;
     for (;;) {
-        const Integer Length = Integer(Text.size());
-        while (I < Length && Text[size_t(I - 1)] != '[')
+        const size_t Length = Text.size();
+        while (I < Length && Text[I - 1] != '[')
             ++I;
-        if (I > Length || Text[size_t(I - 1)] != '[') return;
-        Integer Start = I, End = 0;
+        if (I > Length || Text[I - 1] != '[') return;
+        // Positions of the bracket scanner are Integer: a text it cannot
+        // address is not expanded further (no value makes one that long).
+        if (Length > size_t(std::numeric_limits<Integer>::max())) return;
+        Integer Start = Integer(I), End = 0;
         AnsiString Reference = ExtractBracketedExpression(Text, Start, End);
-        if (End > Length) return; // no closing bracket
+        if (End > Integer(Length)) return; // no closing bracket
         AnsiString Value;
         if (frFormatReference) frFormatReference(Reference, Value);
-        Text.replace(size_t(Start - 1), size_t(End - Start + 1), Value);
+        const size_t Cut = size_t(End - Start + 1);
+        // Refused before the text grows: one long value named many times
+        // would otherwise take the memory of all its copies.
+        if (Before + Length - Cut + Value.size() > Limit) frRaiseTextTooLong(Limit);
+        Text.replace(size_t(Start - 1), Cut, Value);
         // The inserted text is not scanned again.
-        I = Start + Integer(Value.size());
+        I = size_t(Start) + Value.size();
+        PollStop(Value.size() >= TfrInterpretator::PollValueSize);
     }
 }
 

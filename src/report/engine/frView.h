@@ -143,6 +143,11 @@ struct TfrPlacement {
     } Band;
 };
 
+// The longest line or string a report stream holds (a 16-bit length).
+constexpr size_t frMaxLineLength = 0xFFFF;
+// EParserError "Text too long: ..." for an expanded text past Limit.
+[[noreturn]] void frRaiseTextTooLong(size_t Limit);
+
 class TfrView : public TfrObject {
     K_CLASS(TfrView, TfrObject)
 public:
@@ -186,7 +191,13 @@ public:
     void BeginDraw(TCanvas* ACanvas);
     // The band object under the top-left corner on the page being designed.
     TfrView* FindBandUnder() const;
-    void ExpandExpressions(AnsiString& Text);
+    // Replaces every bracketed expression by its formatted value. A text
+    // that would take Before + its length past Limit characters is refused
+    // (frRaiseTextTooLong) before it grows; a Cancel seen meanwhile ends it
+    // with EAbort.
+    void ExpandExpressions(AnsiString& Text, size_t Limit = frMaxLineLength, size_t Before = 0);
+    // What frSaneBounds asks of the object beyond the common record.
+    virtual bool SaneExtent() const { return true; }
 
     // Frame width code of the record (see the header comment).
     static Integer FrameWidthCode(Single Width);
@@ -263,7 +274,12 @@ public:
 // of billions of pixels when drawn. Templates and prepared pages refuse an
 // object outside these bounds as they read it.
 constexpr Integer frGeometryLimit = 1 << 14;
+// Geometry, gaps and frame width within those bounds (and what a kind adds:
+// a memo's spacing).
 bool frSaneBounds(const TfrView* V);
+// A position, size, gap or spacing a script sets, as an integer; refused
+// (EParserError) outside the bounds a template read is held to.
+Integer frScriptGeometry(const AnsiString& Name, const Variant& Value);
 
 // --- Items of the designer's context menu (DefinePopupMenu) -------------------
 // The objects a menu command changes: every selected object of the open

@@ -1,19 +1,26 @@
 #include "report/engine/frMemoView.h"
 
+#include "ReportBuildSupport.h"
 #include "ReportGlobalsSupport.h"
 #include "report/engine/ReportStream.h"
 #include "report/engine/frGlobals.h"
 #include "report/engine/frObjectRegistry.h"
+#include "report/engine/frParser.h"
+#include "report/engine/frProgress.h"
 #include "report/engine/frReport.h"
 #include "report/engine/frVariables.h"
 
 #include "platform/db/ArrayDataSetSupport.h"
 #include "platform/db/FieldDefs.h"
 #include "platform/os/CodePage.h"
+#include "platform/rtl/Conversions.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
+#include "platform/rtl/Ticks.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/StdCtrls.h"
 #include "platform/win/Gdi.h"
+#include "platform/win/Input.h"
 
 #include <gtest/gtest.h>
 
@@ -656,6 +663,165 @@ TEST_F(MemoView, RightToLeftReadingDrawsTheVisualOrder) {
     const auto Rtl = Draw("total: 12.", true);
     EXPECT_EQ(Rtl, Draw(".total: 12", false));
     EXPECT_NE(Rtl, Draw("total: 12.", false));
+}
+
+// --- Expansion while a report is built ------------------------------------------
+
+class MemoExpansion : public ReportBuild {
+protected:
+    void SetUp() override {
+        ReportBuild::SetUp();
+        frLibraryValues()->Clear();
+    }
+    void TearDown() override {
+        frLibraryValues()->Clear();
+        ReportBuild::TearDown();
+    }
+};
+
+AnsiString Repeated(const AnsiString& Text, int Times, const AnsiString& Between = AnsiString()) {
+    AnsiString Result;
+    for (int I = 0; I < Times; ++I)
+        Result += (I ? Between : AnsiString()) + Text;
+    return Result;
+}
+
+// A band script doubles an eight-character text: 19 times make 4 MiB, the
+// most one value may hold. A memo naming it many times would take all the
+// copies' memory (and, past 2 GiB, its positions overflowed): the expanded
+// text is held to what one value may hold, and the build ends with the
+// error as soon as the text would pass it.
+TEST_F(MemoExpansion, AValueNamedAgainAndAgainStopsAtTheTextBound) {
+    const struct {
+        const char* Name;
+        int Doublings;
+        AnsiString Text;
+        size_t Printed; // characters of the printed text; 0: refused
+    } Cases[] = {
+        {"[s] a hundred times in one line", 19, Repeated("[s]", 100), 0},
+        {"[s] six hundred times in one line", 19, Repeated("[s]", 600), 0},
+        {"a hundred lines of [s]", 19, Repeated("[s]", 100, "\r\n"), 0},
+        {"a hundred short lines of [s] within the bound", 3, Repeated("[s]", 100, "\r\n"), 100 * 64},
+        {"three in one line within the bound", 11, "[s][s][s]", 3 * (8 << 11)},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Page->Clear();
+        frLibraryValues()->Clear();
+        AddBand(btMasterData, 40, 20, "Master", "1")
+            ->Script->SetText("begin s := 'xxxxxxxx'; i := 0; while i < " + IntToStr(C.Doublings) +
+                              " do begin s := s + s; i := i + 1 end end");
+        TfrMemoView* M = AddMemo("M", 0, 40, 100, 18, "");
+        M->Memo->SetText(C.Text);
+        M->Flags = flStretched; // lines as they are, no wrapping
+        const bool Built = Report->PrepareReportPages();
+        Page = Pages->GetPage(0);
+        EXPECT_EQ(VarToStr(frLibraryValues()->GetVariable("s")).size(), size_t(8) << C.Doublings);
+        if (C.Printed == 0) {
+            EXPECT_FALSE(Built);
+            EXPECT_NE(Report->ErrorText.find("Text too long: an expanded text may hold at most " +
+                                             IntToStr(Int64(TfrParser::MaxTextSize)) + " characters"),
+                      AnsiString::npos)
+                << Report->ErrorText.substr(0, 300);
+            continue;
+        }
+        EXPECT_TRUE(Built) << Report->ErrorText.substr(0, 300);
+        size_t Printed = 0;
+        for (const AnsiString& T : TextsOf("M"))
+            Printed += std::count(T.begin(), T.end(), 'x');
+        EXPECT_EQ(Printed, C.Printed);
+    }
+}
+
+// The text a memo's lines expand to is appended line by line: a value with
+// line breaks starts new lines, and one ending in a break adds no empty line.
+TEST_F(MemoExpansion, LinesOfValuesAreAppendedAsTheWholeTextJoinedWouldGive) {
+    frLibraryValues()->SetVariable("A", AnsiString("one\r\ntwo\r\n"));
+    frLibraryValues()->SetVariable("B", AnsiString("\nthree\rfour"));
+    TfrMemoView M;
+    M.Memo->SetText("[A]\r\n\r\n[B] five\r\nsix");
+    CurView = &M;
+    M.ExpandMemo();
+    EXPECT_EQ(M.ExpandedMemo->GetText(), "one\r\ntwo\r\n\r\n\r\nthree\r\nfour five\r\nsix\r\n");
+}
+
+// Cancel pressed while a memo of a hundred lines expands, each value taking
+// 20 ms of the clock: seen within a tenth of a second, it ends the build
+// with no error.
+TEST_F(MemoExpansion, ACancelStopsALongExpansionWithinATenthOfASecond) {
+    TManualTickClock Clock(10000);
+    TTickClockScope UseClock(&Clock);
+    AddBand(btMasterData, 40, 20, "Master", "1");
+    TfrMemoView* M = AddMemo("M", 0, 40, 100, 18, "");
+    M->Memo->SetText(Repeated("[s]", 100, "\r\n"));
+    M->Flags = flStretched;
+    Report->ShowProgress = true;
+    const AnsiString Long(32768, 'x');
+    int Asked = 0, AfterCancel = -1;
+    Report->OnGetValue = [&](const AnsiString& Name, Variant& Value) {
+        if (!SameText(Name, "s")) return;
+        ++Asked;
+        Clock.Advance(20);
+        if (AfterCancel >= 0) {
+            ++AfterCancel;
+        } else if (Clock.Now() - 10000 >= 1000) {
+            // Waits in the queue until the build looks.
+            const TPoint P = frProgressForm()->Button1->ClientToScreen({37, 12});
+            InjectMouseMove(P.X, P.Y);
+            InjectMouseButton(TInjectedButton::Left, true, P.X, P.Y);
+            InjectMouseButton(TInjectedButton::Left, false, P.X, P.Y);
+            AfterCancel = 0;
+        }
+        Value = Long;
+    };
+    EXPECT_FALSE(Report->PrepareReportPages());
+    Report->OnGetValue = nullptr;
+    Page = Pages->GetPage(0);
+    EXPECT_TRUE(Report->StopRequested);
+    EXPECT_TRUE(Report->ErrorText.empty()) << Report->ErrorText.substr(0, 300);
+    ASSERT_GE(AfterCancel, 0) << "Cancel was pressed at 1 s";
+    EXPECT_LE(AfterCancel * 20, 100) << "seen within a tenth of a second";
+    EXPECT_LT(Asked, 100);
+}
+
+// --- Geometry and spacing a script sets ----------------------------------------
+
+// A script sets positions, sizes, gaps and spacing within the bounds a
+// template is read with; beyond them (where Top + Height and the line
+// positions overflowed) the build ends with an error that names the value.
+TEST_F(MemoExpansion, GeometryAScriptSetsIsHeldToTheBoundsOfATemplate) {
+    const struct {
+        const char* Assignment;
+        bool Refused;
+    } Cases[] = {
+        {"Master.Height := 2147483647", true},
+        {"Master.Top := -2147483648", true},
+        {"M.Top := 2147483648", true},
+        {"M.Left := 16000; M.Width := 16384", true},
+        {"M.Height := -2147483648", true},
+        {"M.GapX := 1000000", true},
+        {"M.LineSpacing := 2147483647", true},
+        {"M.CharSpacing := -2147483647", true},
+        {"M.FrameWidth := 100000", true},
+        {"Master.Height := 30; M.Height := 20", false},
+        {"M.Left := 5; M.Width := 200; M.LineSpacing := 4; M.CharSpacing := 1; M.FrameWidth := 2", false},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Assignment);
+        Page->Clear();
+        AddBand(btMasterData, 40, 20, "Master", "1")
+            ->Script->SetText(AnsiString("begin ") + C.Assignment + " end");
+        AddMemo("M", 0, 40, 100, 18, "text");
+        const bool Built = Report->PrepareReportPages();
+        Page = Pages->GetPage(0);
+        EXPECT_EQ(Built, !C.Refused) << Report->ErrorText.substr(0, 300);
+        EXPECT_EQ(
+            Report->ErrorText.find("is out of range: positions and sizes lie between -16383 and 16383") !=
+                AnsiString::npos,
+            C.Refused)
+            << Report->ErrorText.substr(0, 300);
+        if (!C.Refused) EXPECT_EQ(TextsOf("M"), std::vector<AnsiString>{"text"});
+    }
 }
 
 } // namespace

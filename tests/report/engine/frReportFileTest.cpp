@@ -9,6 +9,7 @@
 #include "report/engine/frDataDictionary.h"
 #include "report/engine/frDataset.h"
 #include "report/engine/frGlobals.h"
+#include "report/engine/frMemoView.h"
 #include "report/engine/frObjectRegistry.h"
 #include "report/engine/frPage.h"
 #include "report/engine/frPasswForm.h"
@@ -471,7 +472,13 @@ TEST_F(ReportFile, GeometryNoPageCanHoldIsRefusedAsItIsRead) {
         Asked.clear();
         TfrReport Src;
         BuildTemplate(Src);
-        Pages(Src)->GetPage(0)->Objects[0]->SetPropValue(C.Property, C.Value);
+        // Set as a damaged file would carry it: a script may not set it so.
+        TfrView* V = Pages(Src)->GetPage(0)->Objects[0];
+        const std::pair<const char*, Integer*> Fields[] = {{"Left", &V->Left},   {"Top", &V->Top},
+                                                           {"Width", &V->Width}, {"Height", &V->Height},
+                                                           {"GapX", &V->GapX},   {"GapY", &V->GapY}};
+        for (const auto& [Name, Field] : Fields)
+            if (AnsiString(Name) == C.Property) *Field = C.Value;
         TMemoryStream S;
         Load(S, Saved(Src));
         TfrReport R;
@@ -503,6 +510,51 @@ TEST_F(ReportFile, GeometryNoPageCanHoldIsRefusedAsItIsRead) {
         EXPECT_NE(V->Name, "data");
     EXPECT_EQ(Messages().size(), 1u);
     R.PrepareReport();
+}
+
+// A memo's frame width or its line or character spacing far beyond any page
+// (found by fuzzing: drawn, they overflowed the gaps and the line positions)
+// is refused as its geometry is.
+TEST_F(ReportFile, FrameWidthAndSpacingNoPageCanHoldAreRefusedAsTheyAreRead) {
+    const struct {
+        const char* Property;
+        Double Value;
+        bool Lost;
+    } Cases[] = {
+        {"FrameWidth", 2e6, true},
+        {"FrameWidth", -20000, true},
+        {"LineSpacing", 1 << 30, true},
+        {"CharSpacing", -(1 << 20), true},
+        {"LineSpacing", 1 << 14, true},
+        {"FrameWidth", 16383, false},
+        {"LineSpacing", (1 << 14) - 1, false},
+        {"CharSpacing", -(1 << 14) + 1, false},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(AnsiString(C.Property) + "=" + FloatToStr(C.Value));
+        Asked.clear();
+        TfrReport Src;
+        BuildTemplate(Src);
+        auto* M = static_cast<TfrMemoView*>(Pages(Src)->GetPage(0)->Objects[1]);
+        ASSERT_EQ(M->Name, "Memo1");
+        if (AnsiString(C.Property) == "FrameWidth")
+            M->FrameWidth = Single(C.Value);
+        else
+            (AnsiString(C.Property) == "LineSpacing" ? M->LineSpacing : M->CharSpacing) = Integer(C.Value);
+        TMemoryStream S;
+        Load(S, Saved(Src));
+        TfrReport R;
+        R.ShowProgress = false;
+        R.LoadFromStream(&S);
+        ASSERT_EQ(Pages(R)->GetCount(), 1);
+        bool Kept = false;
+        for (TfrView* V : Pages(R)->GetPage(0)->Objects)
+            Kept = Kept || V->Name == "Memo1";
+        EXPECT_EQ(Kept, !C.Lost);
+        const std::vector<AnsiString> Told{"Error|The report is damaged: these objects could not be read and "
+                                           "were left out:\rMemo1\r"};
+        EXPECT_EQ(Messages(), C.Lost ? Told : std::vector<AnsiString>{});
+    }
 }
 
 // An add-in whose class is not registered: the entry is stepped over by its

@@ -54,6 +54,8 @@ TEST_F(ScriptMemory, WhatTheScriptsOfABuildHoldIsBounded) {
         {"one array item assigned again and again", "    A[1] := s", false},
         {"a memo cleared before each line", "    Memo1.Memo.Clear; Memo1.Memo.Add(s)", false},
         {"a memo's last line deleted after each line", "    Memo1.Memo.Add(s); Memo1.Memo.Delete(0)", false},
+        {"a memo's line replaced again and again", "    if n = 0 then Memo1.Memo.Add(''); Memo1.Memo[0] := s",
+         false},
         {"a memo assigned as a whole", "    Memo1.Memo := s", false},
     };
     for (const auto& C : Cases) {
@@ -104,6 +106,31 @@ TEST_F(ScriptMemory, AStorePastTheLimitIsRefusedBeforeItCounts) {
     frScriptMemory::Assign("v", Variant(Half));
     frScriptMemory::Assign("V", Variant(AnsiString("y")));
     EXPECT_EQ(frScriptMemory::Held(), 1 + 1 + ScriptItemOverhead);
+}
+
+// A line deleted gives its text and its share back; a line replaced counts
+// the new text in place of the old one.
+TEST_F(ScriptMemory, ALineDeletedOrReplacedGivesItsBytesBack) {
+    frScriptMemory::Reset();
+    TStringList L;
+    const AnsiString A(1000, 'a'), B(10, 'b');
+    frScriptMemory::AddLine(&L, A);
+    frScriptMemory::AddLine(&L, B);
+    EXPECT_EQ(frScriptMemory::Held(), A.size() + B.size() + 2 * ScriptItemOverhead);
+    frScriptMemory::RemoveLine(&L, A);
+    EXPECT_EQ(frScriptMemory::Held(), B.size() + ScriptItemOverhead);
+    frScriptMemory::ReplaceLine(&L, B, A);
+    EXPECT_EQ(frScriptMemory::Held(), A.size() + ScriptItemOverhead);
+    frScriptMemory::ReplaceLine(&L, A, B);
+    EXPECT_EQ(frScriptMemory::Held(), B.size() + ScriptItemOverhead);
+    frScriptMemory::RemoveLine(&L, B);
+    EXPECT_EQ(frScriptMemory::Held(), 0u);
+    // Lines replaced over and over stay within a budget that holds one.
+    ScriptMemoryLimit = 4 * (A.size() + ScriptItemOverhead);
+    frScriptMemory::AddLine(&L, A);
+    for (int I = 0; I < 100; ++I)
+        frScriptMemory::ReplaceLine(&L, A, A);
+    EXPECT_EQ(frScriptMemory::Held(), A.size() + ScriptItemOverhead);
 }
 
 } // namespace
