@@ -79,6 +79,7 @@ bool TDetectorLink::StartDownload(const TDetectorCommand& Command, Byte Selector
     FFrame[7] = 0;
     const Integer Stored = StoredDownloadCheck(Selector);
     FFrame[2] = Stored >= 0 ? static_cast<Byte>(Stored) : DownloadCheckByte(Selector);
+    FDownload = {FFrame[1], Selector, FCommandSerial, Command.Name};
     WriteToDevice(FFrame.data(), FFrame[1]);
     return true;
 }
@@ -105,6 +106,7 @@ bool TDetectorLink::StartUpload(const TDetectorCommand& Command, const std::vect
         if (&Command == &CmdUploadPreferences)
             ++FWriteCounter; // the preferences upload skips one sequence number
         WriteOneSlice(Payload.data(), Length);
+        FUpload = {FFrame[1], Length > 0 ? Payload[0] : -1, 0, Command.LogText};
         FExpected = Command.ExpectedReports;
         return true;
     }
@@ -114,6 +116,7 @@ bool TDetectorLink::StartUpload(const TDetectorCommand& Command, const std::vect
     std::memcpy(Staged + 6, Payload.data(), Length);
     const AnsiString Text(reinterpret_cast<const char*>(Staged + 6), Length + 1);
     Staged[2] = FrameCheckByte(Text, Length);
+    FUpload = {Staged[1], Length > 0 ? Payload[0] : -1, 0, Command.LogText};
     FExpected = 5;
     for (int K = 0; K < 5; ++K) {
         ClearBuffer();
@@ -124,25 +127,87 @@ bool TDetectorLink::StartUpload(const TDetectorCommand& Command, const std::vect
 }
 
 void TDetectorLink::USBDeviceData(TJvHidDevice*, Byte ReportID, const void* Data, Word Size) {
+    // A reply that comes once its download's time is up is a late one: the
+    // download is given up first, so the reply cannot complete it.
+    CheckCommandTimeout();
     if (FOnReadIndicator) FOnReadIndicator(Format("%d ", {FReadCounter}));
     AnsiString Hex = "R" + HexByte(ReportID) + "  ";
     const Byte* Bytes = static_cast<const Byte*>(Data);
-    const std::size_t Offset =
-        static_cast<std::size_t>(DetectorSliceSize) * static_cast<std::size_t>(FReceived);
-    const bool Fits = Bytes != nullptr && FReceived < ReadBufferSlots && Offset + Size <= FReadBuffer.size();
-    for (Word I = 0; Bytes != nullptr && I < Size; ++I) {
-        if (Fits) FReadBuffer[Offset + I] = Bytes[I];
+    for (Word I = 0; Bytes != nullptr && I < Size; ++I)
         Hex += HexByte(Bytes[I]) + " ";
-    }
     if (FLog != nullptr) {
         FLog->LogEvent(" BYTES READ");
         FLog->LogLine(Hex);
-        if (!Fits) FLog->LogEvent(" READ BUFFER FULL: report dropped");
     }
     ++FReadCounter;
-    if (!Fits) return;
+    if (!TakeReport(Bytes, Size)) return;
+    const std::size_t Offset =
+        static_cast<std::size_t>(DetectorSliceSize) * static_cast<std::size_t>(FReceived);
+    const bool Fits = Bytes != nullptr && FReceived < ReadBufferSlots && Offset + Size <= FReadBuffer.size();
+    if (!Fits) {
+        if (FLog != nullptr) FLog->LogEvent(" READ BUFFER FULL: report dropped");
+        return;
+    }
+    std::copy(Bytes, Bytes + Size, FReadBuffer.begin() + static_cast<std::ptrdiff_t>(Offset));
     ++FReceived;
     if (FReceived == FExpected) Dispatch();
+}
+
+namespace {
+
+// More than the parts of the longest batch (19), whose message tells which
+// of them were answered late.
+constexpr std::size_t RememberedRequests = 32;
+
+bool IsReplyHeader(const Byte* Bytes, Word Size) {
+    return Bytes != nullptr && Size > 6 && Bytes[0] == 0x7E && Bytes[3] == 0x7F;
+}
+
+} // namespace
+
+bool TDetectorLink::TakeReport(const Byte* Bytes, Word Size) {
+    const bool Header = IsReplyHeader(Bytes, Size);
+    const auto Answers = [&](const TRequestId& R) {
+        return Header && Bytes[1] == R.Sequence && Bytes[6] == R.Selector;
+    };
+    if (FRunningCommand.empty()) {
+        // Nothing waits for a reply: the report is kept as it always was
+        // (nothing parses it); a reply to another request is told.
+        if (Header && !Answers(FUpload)) LogDropped(Bytes, Size, "");
+        return true;
+    }
+    if (FReceived > 0 || Answers(FDownload)) {
+        FDropping = false;
+        return true;
+    }
+    if (Header || !FDropping)
+        LogDropped(Bytes, Size,
+                   "; " + FRunningCommand + " waits for sequence " +
+                       HexByte(static_cast<Byte>(FDownload.Sequence)) + ", selector " +
+                       HexByte(static_cast<Byte>(FDownload.Selector)));
+    FDropping = true;
+    return false;
+}
+
+void TDetectorLink::LogDropped(const Byte* Bytes, Word Size, const AnsiString& Waiting) {
+    AnsiString What = "a report that starts no reply";
+    if (IsReplyHeader(Bytes, Size)) {
+        const AnsiString Id = "sequence " + HexByte(Bytes[1]) + ", selector " + HexByte(Bytes[6]);
+        What = Id + " answers no running request";
+        for (auto It = FAbandoned.rbegin(); It != FAbandoned.rend(); ++It) {
+            if (Bytes[1] != It->Sequence || Bytes[6] != It->Selector) continue;
+            What = "late reply to " + It->Command + " (" + Id + ")";
+            if (std::find(FLateSerials.begin(), FLateSerials.end(), It->Serial) == FLateSerials.end())
+                FLateSerials.push_back(It->Serial);
+            if (FLateSerials.size() > RememberedRequests) FLateSerials.erase(FLateSerials.begin());
+            break;
+        }
+    }
+    if (FLog != nullptr) FLog->LogEvent(" REPLY NOT TAKEN> " + What + Waiting);
+}
+
+bool TDetectorLink::AnsweredLate(Integer Serial) const {
+    return std::find(FLateSerials.begin(), FLateSerials.end(), Serial) != FLateSerials.end();
 }
 
 void TDetectorLink::Dispatch() {
@@ -209,6 +274,9 @@ void TDetectorLink::AbandonCommand(const AnsiString& Reason) {
     if (FLog != nullptr) FLog->LogEvent(" COMMAND ABANDONED> " + FRunningCommand + " (" + Reason + ")");
     const AnsiString Command = FRunningCommand;
     FRunningCommand.clear();
+    FAbandoned.push_back(FDownload);
+    if (FAbandoned.size() > RememberedRequests) FAbandoned.erase(FAbandoned.begin());
+    FDownload = TRequestId();
     FAbandonedSerial = FCommandSerial;
     FAbandonReason = Reason;
     if (FOnAbandoned) FOnAbandoned(Command, Reason);

@@ -10,6 +10,13 @@
 // Recovery, beyond the busy rule: a download whose reply never completes is
 // abandoned (with a log line) when the device is released or unplugged, when
 // an upload starts, and once CommandTimeout has passed since its request.
+//
+// Reply header (the first report of a reply; the detector echoes its request):
+//   0  0x7E   1  the request's sequence byte   3  0x7F   6  the request's selector
+// The reports after the first carry no header. A running download takes a
+// reply only when its first report answers it; any other report that comes
+// while it waits (a late reply to a request given up on, or to an upload) is
+// dropped with a log line, so that it is never parsed as another item.
 #pragma once
 
 #include "core/DetectorCommand.h"
@@ -68,6 +75,9 @@ public:
     Integer GetTakenSerial() const { return FTakenSerial; }
     Integer GetAbandonedSerial() const { return FAbandonedSerial; }
     const AnsiString& GetAbandonReason() const { return FAbandonReason; }
+    // Whether the reply of the download with this serial came after the
+    // download had been given up (and was dropped).
+    bool AnsweredLate(Integer Serial) const;
     // While a reply's parser runs.
     bool IsParsing() const { return FParsing; }
     TJvHidDevice* GetClaimedDevice() const { return FClaimedDevice; }
@@ -114,6 +124,10 @@ private:
     void Click();
     void WriteOneSlice(const Byte* Payload, Integer Length);
     void Dispatch();
+    // Whether a report is stored for the running command; logs a report
+    // dropped as a reply to no running request.
+    bool TakeReport(const Byte* Bytes, Word Size);
+    void LogDropped(const Byte* Bytes, Word Size, const AnsiString& Waiting);
 
     TEventLog* FLog;
     std::array<Byte, DetectorSliceSize> FFrame{};
@@ -131,6 +145,20 @@ private:
     Integer FReceived = 0;
     AnsiString FRunningCommand;
     Cardinal FCommandStart = 0;
+    // The request a reply must answer: the running download's, else the
+    // last upload's (its acknowledgements); -1 when none.
+    struct TRequestId {
+        Integer Sequence = -1;
+        Integer Selector = -1;
+        Integer Serial = 0;
+        AnsiString Command;
+    };
+    TRequestId FDownload, FUpload;
+    // Downloads given up on lately, to know their replies when they come.
+    std::vector<TRequestId> FAbandoned;
+    std::vector<Integer> FLateSerials;
+    // Reports are being dropped (the rest of a reply not taken).
+    bool FDropping = false;
     TJvHidDevice* FClaimedDevice = nullptr;
     bool FSoundOn = true;
     std::map<AnsiString, TParser> FParsers;

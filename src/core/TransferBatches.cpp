@@ -82,6 +82,7 @@ void TTransferBatches::SendParts(const std::vector<TPart>& Parts, bool Upload) {
     const auto Gone = [&] { return Connected && !DetectorPresent(); };
     std::vector<bool> Done(Parts.size(), false);
     std::vector<AnsiString> Notes(Parts.size());
+    std::vector<Integer> Serials(Parts.size(), 0);
     bool WriteFailed = false;
     for (std::size_t Next = 0; Next < Parts.size(); ++Next) {
         const TPart& P = Parts[Next];
@@ -105,9 +106,15 @@ void TTransferBatches::SendParts(const std::vector<TPart>& Parts, bool Upload) {
         if (!Sent || Upload || !Connected) continue;
         AwaitIdle();
         Done[Next] = FLink->GetTakenSerial() == Serial;
-        if (!Done[Next] && FLink->GetAbandonedSerial() == Serial)
+        if (!Done[Next] && FLink->GetAbandonedSerial() == Serial) {
             Notes[Next] = GivenUpNote(FLink->GetAbandonReason());
+            Serials[Next] = Serial;
+        }
     }
+    // A reply that came after its part was given up on was dropped; it is
+    // known by now unless it was the last part's.
+    for (std::size_t I = 0; I < Parts.size(); ++I)
+        if (Serials[I] != 0 && FLink->AnsweredLate(Serials[I])) Notes[I] = " (answered too late)";
     FOutcome.Upload = Upload;
     FOutcome.DetectorGone = WriteFailed || Gone();
     for (std::size_t I = 0; I < Parts.size(); ++I) {

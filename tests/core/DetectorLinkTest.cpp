@@ -372,3 +372,77 @@ TEST(DetectorLinkUnit, UploadAbandonsAPendingDownloadFirst) {
     EXPECT_NE(AnsiString::npos,
               Log.GetLine(Log.GetCount() - 1).find(" COMMAND ABANDONED> DownloadModes (upload started)"));
 }
+
+// While a download waits, a report that does not begin its reply (one with
+// another sequence byte or selector, or no header at all) is logged and
+// dropped, not counted as the reply's; the reply itself is taken after it.
+TEST_F(DetectorLinkTest, OnlyTheReplyToTheRunningDownloadIsTaken) {
+    Detector.Plug();
+    Connect();
+    Link->SetWriteCounter(0x40);
+    struct TCase {
+        const char* What;
+        int SequenceStep; // from the request's sequence
+        Byte Selector;
+        bool Header;
+        const char* Logged;
+    };
+    const TCase Cases[] = {
+        {"another sequence", -1, 0x00, true, " REPLY NOT TAKEN> sequence "},
+        {"another selector", 0, 0x01, true, " REPLY NOT TAKEN> sequence "},
+        {"no header", 0, 0x00, false, " REPLY NOT TAKEN> a report that starts no reply"},
+    };
+    int Runs = 0;
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.What);
+        Detector.HoldReplies(true);
+        ASSERT_TRUE(Link->StartDownload(CmdDownloadUniversalSettings, 0x00));
+        const Byte Sequence = Link->GetFrameBuffer()[1];
+        std::vector<Byte> Stray(64, 0x11);
+        if (C.Header) {
+            Stray = Detector.GetModel().ReplyTo(Detector.GetRequests().back()).at(0);
+            Stray[1] = static_cast<Byte>(Sequence + C.SequenceStep);
+            Stray[6] = C.Selector;
+        }
+        const Integer Read = Link->GetReadCounter();
+        const int Logged = CountLines(C.Logged), NotTaken = CountLines(" REPLY NOT TAKEN> ");
+        Detector.SendUnsolicited(Stray);
+        ASSERT_TRUE(PumpUntil([&] { return Link->GetReadCounter() == Read + 1; }));
+        EXPECT_EQ(Runs, ParserRuns);
+        EXPECT_EQ(0, Link->GetReceivedReports());
+        EXPECT_EQ("DownloadUniversalSettings", Link->GetRunningCommand());
+        EXPECT_EQ(Logged + 1, CountLines(C.Logged));
+        EXPECT_EQ(NotTaken + 1, CountLines(" REPLY NOT TAKEN> ")) << "one line for the report";
+        Detector.HoldReplies(false);
+        Detector.ReleaseHeldReplies();
+        ASSERT_TRUE(PumpUntil([&] { return ParserRuns == Runs + 1; }));
+        ++Runs;
+        EXPECT_EQ(Detector.GetSentReports().back(), Parsed);
+        EXPECT_EQ(Sequence, Parsed[1]);
+    }
+}
+
+// A reply that comes once its download's time is up is a late one, even
+// before any timer has given the download up: it is dropped and known as
+// that download's late reply; the next download takes its own.
+TEST_F(DetectorLinkTest, AReplyAfterTheTimeOutIsLateWithoutATimer) {
+    TManualTickClock Clock(1000, false);
+    TTickClockScope Scope(&Clock);
+    Detector.Plug();
+    Connect();
+    Detector.HoldReplies(true);
+    ASSERT_TRUE(Link->StartDownload(CmdDownloadModes, 0x07));
+    const Integer Serial = Link->GetCommandSerial();
+    Clock.Advance(CommandTimeout);
+    Detector.HoldReplies(false);
+    Detector.ReleaseHeldReplies();
+    ASSERT_TRUE(PumpUntil([this] { return Link->GetReadCounter() == 7; }));
+    EXPECT_EQ(0, ModeParserRuns);
+    EXPECT_EQ("", Link->GetRunningCommand());
+    EXPECT_EQ(1, CountLines(" COMMAND ABANDONED> DownloadModes (no complete reply)"));
+    EXPECT_EQ(1, CountLines(" REPLY NOT TAKEN> late reply to DownloadModes (sequence "));
+    EXPECT_TRUE(Link->AnsweredLate(Serial));
+    ASSERT_TRUE(Link->StartDownload(CmdDownloadModes, 0x08));
+    EXPECT_FALSE(Link->AnsweredLate(Link->GetCommandSerial()));
+    ASSERT_TRUE(PumpUntil([this] { return ModeParserRuns == 1; }));
+}

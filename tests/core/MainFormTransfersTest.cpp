@@ -6,6 +6,7 @@
 #include "MainFormSession.h"
 #include "core/LiveValues.h"
 #include "core/ProgramTables.h"
+#include "core/Transfers.h"
 #include "platform/db/Field.h"
 #include "platform/os/Sound.h"
 #include "platform/rtl/Exceptions.h"
@@ -204,6 +205,53 @@ TEST_F(MainFormTransfersTest, ADownloadNotTakenWholeIsTold) {
             PumpTestMessages();
         }
         EXPECT_EQ(1u, Asked.size()) << "told once";
+    }
+}
+
+// A value of a mode that the detector sends out of range is named with its
+// mode in what the user is told, whichever of the mode's ranged values it
+// is; a preference is not, though the Current Mode shares its table.
+TEST_F(MainFormTransfersTest, ARefusedModeValueIsNamedWithItsMode) {
+    ASSERT_TRUE(S->Connected);
+    struct TCase {
+        const char* What;
+        Byte Selector; // the mode's; 0x01 the preferences
+        std::size_t Offset;
+        Byte Value;
+        std::function<bool()> Download;
+        const char* Told;
+    };
+    TDetectorTransfers* Transfers = S->Form->GetTransfers();
+    const TCase Cases[] = {
+        {"tone ID limits of My Mode 2", 0x07, 17, 0, [&] { return Transfers->DownloadMode("My Mode 2", 2); },
+         "Tone ID Limits of My Mode 2: the detector's value 0 is out of range (1 to 30)"},
+        {"variability of My Mode 4", 0x09, 16, 31, [&] { return Transfers->DownloadMode("My Mode 4", 4); },
+         "Tone ID Variability of My Mode 4: the detector's value 31 is out of range (1 to 30)"},
+        {"volume gain of the Current Mode", 0x0A, 12, 0,
+         [&] { return Transfers->DownloadMode("Current Mode", 0); },
+         "Volume Gain of Current Mode: the detector's value 0 is out of range (1 to 30)"},
+        {"volume gain of My Mode 1", 0x06, 12, 40, [&] { return Transfers->DownloadMode("My Mode 1", 1); },
+         "Volume Gain of My Mode 1: the detector's value 40 is out of range (1 to 30)"},
+        {"contrast", 0x01, 13, 0, [&] { return Transfers->DownloadPreferences(); },
+         "Contrast: the detector's value 0 is out of range (1 to 30)"},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.What);
+        Asked.clear();
+        TDetectorModel& Model = S->Detector.GetModel();
+        Model.Reset();
+        if (C.Selector == 0x01)
+            Model.SetPreferencesByte(C.Offset, C.Value);
+        else
+            Model.SetModeByte(C.Selector, C.Offset, C.Value);
+        ASSERT_TRUE(C.Download());
+        ASSERT_TRUE(PumpUntil([&] {
+            S->Clock.Advance(1);
+            return !Asked.empty();
+        }));
+        EXPECT_EQ("Not everything the detector sent was taken:\n\n" + AnsiString(C.Told) +
+                      "; it was not taken and the value stays as it was.",
+                  Asked[0].Text);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "core/TransferBatches.h"
 
 #include "CoreTestSupport.h"
+#include "DistinctItemsSupport.h"
 #include "MainFormSession.h"
 #include "core/DeviceRecords.h"
 #include "core/EventLog.h"
@@ -364,4 +365,155 @@ TEST_F(TransferBatchesTest, WholeDetectorBatchesClickThenSoundDoneOnlyWhenWhole)
         EXPECT_TRUE(S->Form->GetSoundOn());
     }
     SetSoundSink(CreateSilentSoundSink());
+}
+
+namespace {
+
+std::vector<AnsiString> SlotParts() {
+    std::vector<AnsiString> Parts = WholeDownloadParts();
+    return {Parts.begin() + 7, Parts.end()};
+}
+
+// Which items of the window a batch of Parts took, all but NotRead.
+TItemsTaken TakenParts(const std::vector<AnsiString>& Parts, const std::vector<AnsiString>& NotRead) {
+    const auto Took = [&](const AnsiString& Part) {
+        return std::find(Parts.begin(), Parts.end(), Part) != Parts.end() &&
+               std::find(NotRead.begin(), NotRead.end(), Part) == NotRead.end();
+    };
+    TItemsTaken Taken;
+    Taken.Preferences = Took("preferences");
+    Taken.Universal = Took("universal settings");
+    for (int K = 0; K < LiveModeCount; ++K)
+        Taken.Modes[K] = Took(LiveModeText(K));
+    const std::vector<AnsiString> All = SlotParts();
+    for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
+        Taken.Slots[Slot] = Took(All[Slot - 1]);
+    return Taken;
+}
+
+} // namespace
+
+// The detector answering late: every reply 2.2 s after its request; one
+// reply 2.3 s late among replies of 0.4 s; one 2.3 s late that arrives
+// together with the next request's reply (0.3 s). The link gives a request
+// up after 2 s, and a reply that comes after that is nobody's: every item
+// holds the detector's own values or, not read, those it had, never another
+// item's (My Mode 3 never takes My Mode 2's gain 17); the message names each
+// item not read; and what the whole-detector upload then writes puts every
+// mode into its own place.
+TEST_F(TransferBatchesTest, ALateReplyIsNeverTakenAsAnotherItems) {
+    struct TTiming {
+        const char* What;
+        Cardinal Delay;     // of every reply
+        Cardinal LateDelay; // of the one late reply; 0: none singled out
+    };
+    const TTiming Timings[] = {{"every reply 2.2 s", 2200, 0},
+                               {"one reply 2.3 s among 0.4 s", 400, 2300},
+                               {"one reply 2.3 s with the next one's of 0.3 s", 300, 2300}};
+    struct TBatch {
+        const char* What;
+        void (TfrmMain::*Click)(TObject*);
+        std::vector<AnsiString> Parts;
+        Byte LateSelector;
+        std::size_t LatePart;
+    };
+    const TBatch Batches[] = {{"whole download", &TfrmMain::btnBDownloadClick, WholeDownloadParts(), 0x07, 3},
+                              {"Download All", &TfrmMain::btnPDownloadAllClick, SlotParts(), 0x2B, 3}};
+    for (const TBatch& B : Batches) {
+        for (const TTiming& T : Timings) {
+            SCOPED_TRACE(AnsiString(B.What) + ", " + T.What);
+            TearDown();
+            SetUp();
+            PutHeldItems(Model());
+            PutWindowItems(*S, false);
+            S->Detector.SetReplyDelay(T.Delay);
+            if (T.LateDelay != 0) S->Detector.DelayNextReplyTo(B.LateSelector, T.LateDelay);
+            S->OnWaitStep = [&] { S->Detector.SendDueReplies(); };
+            TScriptedDialogs Dialogs;
+            const std::size_t Before = S->Detector.GetRequests().size();
+            (S->Form->*B.Click)(nullptr);
+            // The replies still to come arrive after the batch.
+            DelayPumping(2500);
+            EXPECT_EQ(B.Parts.size(), S->Detector.GetRequests().size() - Before)
+                << "every part asked for once";
+
+            std::vector<AnsiString> NotRead, Noted;
+            for (std::size_t I = 0; I < B.Parts.size(); ++I) {
+                if (T.LateDelay != 0 && I != B.LatePart) continue;
+                NotRead.push_back(B.Parts[I]);
+                // The last part's late reply comes only after the batch.
+                Noted.push_back(B.Parts[I] +
+                                (I + 1 == B.Parts.size() ? " (no complete reply)" : " (answered too late)"));
+            }
+            ExpectWindowItems(*S, TakenParts(B.Parts, NotRead));
+
+            EXPECT_EQ(1u, Dialogs.Asked.size());
+            const AnsiString Text = Dialogs.Asked.empty() ? AnsiString() : Dialogs.Asked.back().Text;
+            std::vector<AnsiString> Read;
+            for (const AnsiString& P : B.Parts)
+                if (std::find(NotRead.begin(), NotRead.end(), P) == NotRead.end()) Read.push_back(P);
+            EXPECT_NE(AnsiString::npos, Text.find("it was only partly read")) << Text;
+            EXPECT_NE(AnsiString::npos,
+                      Text.find("Read: " + (Read.empty() ? "nothing" : Joined(Read)) + ".\n"))
+                << Text;
+            EXPECT_NE(AnsiString::npos, Text.find("Not read (unchanged): " + Joined(Noted) + ".\n")) << Text;
+            int Dropped = 0;
+            for (const AnsiString& L : S->Form->GetEventLog()->GetLines())
+                Dropped += L.find(" REPLY NOT TAKEN> late reply to ") != AnsiString::npos;
+            EXPECT_EQ(static_cast<int>(NotRead.size()), Dropped) << "each late reply dropped with a line";
+
+            if (B.Click != &TfrmMain::btnBDownloadClick) continue;
+            S->Detector.SetReplyDelay(0);
+            TScriptedDialogs Quiet;
+            S->Form->btnBUploadClick(nullptr);
+            for (int K = 0; K < LiveModeCount; ++K) {
+                SCOPED_TRACE(LiveModeText(K));
+                const bool Taken =
+                    std::find(NotRead.begin(), NotRead.end(), LiveModeText(K)) == NotRead.end();
+                ExpectModeFields(Taken ? HeldModeValues(K) : ModeValuesBefore(K),
+                                 ModeHeldBy(Model(), LiveModeSelector(K)));
+            }
+        }
+    }
+}
+
+// Uploads whose acknowledgements (replies of their own) come 2.2 s late,
+// then a whole download with replies of 0.1 s: an acknowledgement that
+// comes while a download waits is not its reply. Every item reaches the
+// detector as the window held it and comes back as it went.
+TEST_F(TransferBatchesTest, LateUploadAcknowledgementsAreNotTakenByTheDownloadAfter) {
+    PutWindowItems(*S, true);
+    Model().SetUploadAckCount(1);
+    S->Detector.SetReplyDelay(2200);
+    S->OnWaitStep = [&] { S->Detector.SendDueReplies(); };
+    S->Form->btnBUploadClick(nullptr);
+    ExpectPreferenceFields(HeldPreferences(), [&] {
+        std::vector<Byte> Reply(64, 0);
+        const auto R = Model().GetPreferencesRecord();
+        std::copy(R.begin(), R.end(), Reply.begin() + 11);
+        return PreferencesFromReply(Reply.data());
+    }());
+    for (int K = 0; K < LiveModeCount; ++K) {
+        SCOPED_TRACE(LiveModeText(K));
+        ExpectModeFields(HeldModeValues(K), ModeHeldBy(Model(), LiveModeSelector(K)));
+    }
+    for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
+        EXPECT_EQ(PackedBytes(HeldSlotPattern(Slot)), Model().GetSlotPattern(PatternSlotSelector(Slot)))
+            << Slot;
+
+    PutWindowItems(*S, false);
+    S->Detector.SetReplyDelay(100);
+    TScriptedDialogs Dialogs;
+    S->Form->btnBDownloadClick(nullptr);
+    DelayPumping(2500);
+    TItemsTaken All;
+    All.Preferences = All.Universal = true;
+    All.Modes.fill(true);
+    All.Slots.fill(true);
+    ExpectWindowItems(*S, All);
+    EXPECT_TRUE(Dialogs.Asked.empty()) << Dialogs.Asked.front().Text;
+    int Acks = 0;
+    for (const AnsiString& L : S->Form->GetEventLog()->GetLines())
+        Acks += L.find(" REPLY NOT TAKEN> ") != AnsiString::npos && L.find(" waits for ") != AnsiString::npos;
+    EXPECT_GT(Acks, 0) << "acknowledgements came while downloads waited";
 }

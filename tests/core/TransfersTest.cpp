@@ -4,6 +4,7 @@
 #include "core/Transfers.h"
 
 #include "CoreTestSupport.h"
+#include "DistinctItemsSupport.h"
 #include "MainFormSession.h"
 #include "core/DeviceRecords.h"
 #include "core/EventLog.h"
@@ -253,4 +254,80 @@ TEST_F(TransfersTest, EditorReplyIsDroppedOnceTheEditorClosed) {
     ASSERT_TRUE(Done());
     EXPECT_EQ(TPatternGrid(), Closed);
     EXPECT_EQ(1, Changes);
+}
+
+// A download whose reply comes 2.2 s after its request (the link gives it up
+// after 2 s), then the next download 2.05 s after the first, whose reply
+// takes 0.4 s: the late reply comes while the next one waits and is not its
+// reply; the next item takes its own values, the late one keeps those it
+// had, the user is told once that it was not read, and the log tells of the
+// reply not taken. Without a next download the late reply is told in the log
+// as well, and changes nothing.
+TEST_F(TransfersTest, ALateReplyIsNotTakenByTheNextDownload) {
+    TPatternGrid Editor;
+    struct TCase {
+        const char* What;
+        Byte LateSelector;
+        const char* LateCommand;
+        std::function<bool()> Late, Next;
+        std::function<void(TItemsTaken&)> Took;
+    };
+    const auto SlotDownload = [this](Integer Slot) {
+        return [this, Slot] {
+            Patterns().SelectedPatternSlot = Slot;
+            S->Form->btnPDownloadClick(nullptr);
+            return S->Form->GetLink()->GetRunningCommand() == "DownloadPattern";
+        };
+    };
+    const TCase Cases[] = {
+        {"My Mode 2, then My Mode 3", 0x07, "DownloadModes",
+         [this] { return Transfers()->DownloadMode("My Mode 2", 2); },
+         [this] { return Transfers()->DownloadMode("My Mode 3", 3); },
+         [](TItemsTaken& T) { T.Modes[3] = true; }},
+        {"preferences, then universal settings", 0x01, "DownloadPreferences",
+         [this] { return Transfers()->DownloadPreferences(); },
+         [this] { return Transfers()->DownloadUniversalSettings(); },
+         [](TItemsTaken& T) { T.Universal = true; }},
+        {"My Pattern 1, then My Pattern 2", 0x2A, "DownloadPattern", SlotDownload(3), SlotDownload(4),
+         [](TItemsTaken& T) { T.Slots[4] = true; }},
+        {"My Pattern 1, then My Pattern 2 in the editor", 0x2A, "DownloadPattern", SlotDownload(3),
+         [&] { return Transfers()->DownloadPatternForEditor(4, &Editor, [] {}); }, nullptr},
+        {"My Mode 1 alone", 0x06, "DownloadModes",
+         [this] { return Transfers()->DownloadMode("My Mode 1", 1); }, nullptr, nullptr},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.What);
+        TearDown();
+        SetUp();
+        PutHeldItems(Model());
+        PutWindowItems(*S, false);
+        Editor = TPatternGrid();
+        TScriptedDialogs Dialogs;
+        S->Detector.SetReplyDelay(400);
+        S->Detector.DelayNextReplyTo(C.LateSelector, 2200);
+        S->OnWaitStep = [&] { S->Detector.SendDueReplies(); };
+        ASSERT_TRUE(C.Late());
+        DelayPumping(2050);
+        if (C.Next) ASSERT_TRUE(C.Next());
+        DelayPumping(1000);
+        EXPECT_EQ("", S->Form->GetLink()->GetRunningCommand());
+
+        TItemsTaken Taken;
+        if (C.Took) C.Took(Taken);
+        ExpectWindowItems(*S, Taken);
+        if (C.Next && !C.Took) EXPECT_TRUE(HeldSlotPattern(4) == Editor) << "the editor's pattern";
+        EXPECT_EQ(1u, Dialogs.Asked.size());
+        if (!Dialogs.Asked.empty())
+            EXPECT_NE(AnsiString::npos,
+                      Dialogs.Asked[0].Text.find("completely in time: nothing was changed."))
+                << Dialogs.Asked[0].Text;
+        std::vector<AnsiString> NotTaken;
+        for (const AnsiString& L : S->Form->GetEventLog()->GetLines())
+            if (L.find(" REPLY NOT TAKEN> ") != AnsiString::npos) NotTaken.push_back(L);
+        EXPECT_EQ(1u, NotTaken.size());
+        if (!NotTaken.empty())
+            EXPECT_NE(AnsiString::npos,
+                      NotTaken[0].find(" REPLY NOT TAKEN> late reply to " + AnsiString(C.LateCommand)))
+                << NotTaken[0];
+    }
 }

@@ -3,6 +3,8 @@
 #include "platform/os/WinError.h"
 #include "platform/rtl/Ticks.h"
 
+#include <algorithm>
+
 TDetectorEmulator::TDetectorEmulator(const TDetectorEmulatorSetup& Setup) {
     TVirtualHidSetup S;
     S.Identity.VendorID = Setup.VendorID;
@@ -72,6 +74,12 @@ void TDetectorEmulator::HoldNextReplyTo(std::uint8_t Selector) {
 void TDetectorEmulator::SetReplyDelay(Cardinal Milliseconds) {
     std::lock_guard<std::mutex> Guard(FLock);
     FReplyDelay = Milliseconds;
+}
+
+void TDetectorEmulator::DelayNextReplyTo(std::uint8_t Selector, Cardinal Milliseconds) {
+    std::lock_guard<std::mutex> Guard(FLock);
+    FDelaySelector = Selector;
+    FSelectorDelay = Milliseconds;
 }
 
 std::size_t TDetectorEmulator::SendDueReplies() {
@@ -146,10 +154,19 @@ void TDetectorEmulator::OnWrite(const TVirtualHidDevice::TReport& Report) {
             FHoldSelector = -1;
         }
         if (Hold) FHeld.insert(FHeld.end(), Reply.begin(), Reply.end());
-        if (!Hold && FReplyDelay > 0) {
-            const UInt64 Due = GetTickCount64() + FReplyDelay;
+        Cardinal Delay = FReplyDelay;
+        if (FDelaySelector >= 0 && FModel.GetRequests().back().Selector == FDelaySelector) {
+            Delay = FSelectorDelay;
+            FDelaySelector = -1;
+        }
+        if (!Hold && Delay > 0) {
+            const UInt64 Due = GetTickCount64() + Delay;
+            // After every reply due no later: a reply due together with
+            // another goes out after it, as it was asked for after it.
+            auto At = std::upper_bound(FDelayed.begin(), FDelayed.end(), Due,
+                                       [](UInt64 D, const TDelayed& E) { return D < E.Due; });
             for (auto& R : Reply)
-                FDelayed.push_back({Due, std::move(R)});
+                At = FDelayed.insert(At, {Due, std::move(R)}) + 1;
             return;
         }
     }

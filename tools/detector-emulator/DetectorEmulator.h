@@ -58,7 +58,11 @@ public:
     // wait steps, so that the delay passes in the clock's own time). 0: at
     // once.
     void SetReplyDelay(Cardinal Milliseconds);
-    // Sends the kept-back replies whose delay has passed, in order; the
+    // The reply to the next request for Selector alone is kept back
+    // Milliseconds instead (one late reply among timely ones).
+    void DelayNextReplyTo(std::uint8_t Selector, Cardinal Milliseconds);
+    // Sends the kept-back replies whose delay has passed, in the order they
+    // fell due (replies due together in the order they were asked for); the
     // number of reports sent.
     std::size_t SendDueReplies();
     // Never answers the next request for Selector (a silent detector).
@@ -90,9 +94,12 @@ private:
     int FExtraReports = 0;
     int FIgnoreSelector = -1;
     Cardinal FReplyDelay = 0;
+    int FDelaySelector = -1;
+    Cardinal FSelectorDelay = 0;
     struct TDelayed {
         UInt64 Due;
         TDetectorBytes Report;
     };
+    // Ordered by Due.
     std::vector<TDelayed> FDelayed;
 };

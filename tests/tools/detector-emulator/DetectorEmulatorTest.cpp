@@ -4,6 +4,7 @@
 #include "platform/os/Hid.h"
 #include "platform/os/PlatformOS.h"
 #include "platform/os/Sync.h"
+#include "platform/rtl/Ticks.h"
 
 #include <gtest/gtest.h>
 
@@ -152,5 +153,37 @@ TEST_F(DetectorEmulatorTest, OneReplyHeldBackByItsSelector) {
     D.ReleaseHeldReplies();
     EXPECT_EQ(18u, D.GetSentReports().size());
     EXPECT_EQ(0x02, D.GetSentReports()[12][1]); // the held reply echoes its own request
+    CloseHandle(H);
+}
+
+// A slow detector with one reply later still: replies go out as they fall
+// due on the tick clock, and two due at the same time in the order they were
+// asked for.
+TEST_F(DetectorEmulatorTest, OneReplyDelayedByItsSelectorGoesOutWhenDue) {
+    TManualTickClock Clock(5000, false);
+    TTickClockScope Scope(&Clock);
+    TDetectorEmulator D;
+    D.Plug();
+    HANDLE H = Open(D);
+    ASSERT_NE(INVALID_HANDLE_VALUE, H);
+    D.SetReplyDelay(300);
+    D.DelayNextReplyTo(0x07, 2300);
+    ASSERT_TRUE(Write(H, Download(0x01, 0x07, 0x97))); // due at 7300
+    ASSERT_TRUE(Write(H, Download(0x02, 0x08, 0xA9))); // due at 5300
+    Clock.Advance(300);
+    EXPECT_EQ(7u, D.SendDueReplies());
+    ASSERT_EQ(7u, D.GetSentReports().size());
+    EXPECT_EQ(0x02, D.GetSentReports()[0][1]);
+    Clock.Advance(1700);
+    ASSERT_TRUE(Write(H, Download(0x03, 0x09, 0x98))); // due at 7300 too
+    ASSERT_TRUE(Write(H, Download(0x04, 0x07, 0x97))); // only the next one was delayed: 7300
+    Clock.Advance(299);
+    EXPECT_EQ(0u, D.SendDueReplies());
+    Clock.Advance(1);
+    EXPECT_EQ(21u, D.SendDueReplies());
+    const auto Sent = D.GetSentReports();
+    ASSERT_EQ(28u, Sent.size());
+    EXPECT_EQ((std::vector<int>{0x01, 0x07, 0x03, 0x09, 0x04, 0x07}),
+              (std::vector<int>{Sent[7][1], Sent[7][6], Sent[14][1], Sent[14][6], Sent[21][1], Sent[21][6]}));
     CloseHandle(H);
 }
