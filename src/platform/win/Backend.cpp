@@ -64,6 +64,11 @@ void UseHeadlessBackend() {
     DisplayLost = false;
 }
 
+void UseWinBackend(std::unique_ptr<TWinBackend> Backend) {
+    BackendHolder = Backend ? std::move(Backend) : std::make_unique<TWinBackend>();
+    DisplayLost = false;
+}
+
 bool IsX11Backend() {
     return Backend()->IsNative();
 }

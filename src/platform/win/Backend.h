@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class TWinBackend {
@@ -67,6 +68,9 @@ TWinBackend* GetWinBackend();
 // not).
 bool UseX11Backend(const char* DisplayName = nullptr);
 void UseHeadlessBackend();
+// A backend of the caller's own in place of the headless one (tests and
+// benchmarks: one that keeps what is presented to it, for example).
+void UseWinBackend(std::unique_ptr<TWinBackend> Backend);
 bool IsX11Backend();
 void ChooseWinBackend();
 

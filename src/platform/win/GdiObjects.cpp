@@ -108,6 +108,8 @@ void GdiSurfaceGone(const TSurface* Surface) {
         if (DC.Target != Surface) continue;
         DC.Target = nullptr;
         DC.VisRgn = TRegionData();
+        // A window DC's box of drawn pixels lies in the window going away.
+        if (DC.DCKind == TDCKind::Window) DC.Drawn = nullptr;
     }
 }
 

@@ -498,6 +498,9 @@ struct TWindow {
     bool ActiveLook = false;
     std::optional<TRegionData> WindowRgn; // window coordinates
     std::unique_ptr<TSurface> Surface;    // top-level windows
+    // The box of the surface's pixels changed since the display last got
+    // them (surface coordinates): a present sends only these.
+    TRect Unpresented{0, 0, 0, 0};
     int ShowState = SW_SHOWNORMAL;
     TRect NormalRect;
     SCROLLINFO Scroll[2] = {{sizeof(SCROLLINFO), 0, 0, 100, 0, 0, 0},
@@ -656,6 +659,9 @@ void ActivateOther(HWND Leaving);
 // W's client (window) coordinates.
 TRegionData VisibleClientRegion(TWindow* W, bool WholeWindow);
 TSurface* SurfaceOf(TWindow* W, TPoint& OriginInSurface, bool WholeWindow);
+// Pixels of the top-level window Top changed in Box (surface coordinates)
+// other than through a DC over it (which notes what it draws itself).
+void NoteUnpresented(TWindow* Top, const TRect& Box);
 // The screen's DC. Reading and drawing reach the program's visible top-level
 // windows as they last painted themselves, the top one where they overlap,
 // and the screen's own pixels where no window is. Drawing reaches them when

@@ -8,6 +8,7 @@
 #include "platform/win/SysColors.h"
 #include "platform/win/WinInternal.h"
 
+#include <algorithm>
 
 using namespace WinImpl;
 
@@ -67,30 +68,55 @@ TSurface* WinImpl::SurfaceOf(TWindow* W, TPoint& OriginInSurface, bool WholeWind
     return R->Surface.get();
 }
 
+void WinImpl::NoteUnpresented(TWindow* Top, const TRect& Box) {
+    if (!Top || Box.Left >= Box.Right || Box.Top >= Box.Bottom) return;
+    TRect& U = Top->Unpresented;
+    if (U.Left >= U.Right || U.Top >= U.Bottom) {
+        U = Box;
+        return;
+    }
+    U = {std::min(U.Left, Box.Left), std::min(U.Top, Box.Top), std::max(U.Right, Box.Right),
+         std::max(U.Bottom, Box.Bottom)};
+}
+
+namespace {
+// A DC over a window's pixels; what it draws is noted for the display's
+// next present of its top-level window, so that a caret's blink or a typed
+// character sends only the pixels they changed.
+HDC WindowDC(TWindow* W, bool WholeWindow, const TRegionData* Within) {
+    TPoint Origin;
+    TSurface* S = SurfaceOf(W, Origin, WholeWindow);
+    TRegionData Vis;
+    if (S) Vis = Within ? VisibleClientRegion(W, WholeWindow).Intersect(*Within) : VisibleClientRegion(W, WholeWindow);
+    HDC DC = GdiCreateWindowDC(W->Handle, S, Origin, Vis);
+    if (TDCObject* D = S ? GdiDC(DC) : nullptr) D->Drawn = &Root(W)->Unpresented;
+    return DC;
+}
+} // namespace
+
 HDC GetDC(HWND Wnd) {
     if (!Wnd) return ScreenDC();
     TWindow* W = Valid(Wnd);
     if (!W) return nullptr;
-    TPoint Origin;
-    TSurface* S = SurfaceOf(W, Origin, false);
-    return GdiCreateWindowDC(Wnd, S, Origin, S ? VisibleClientRegion(W, false) : TRegionData());
+    return WindowDC(W, false, nullptr);
 }
 
 HDC GetWindowDC(HWND Wnd) {
     if (!Wnd) return GetDC(nullptr);
     TWindow* W = Valid(Wnd);
     if (!W) return nullptr;
-    TPoint Origin;
-    TSurface* S = SurfaceOf(W, Origin, true);
-    return GdiCreateWindowDC(Wnd, S, Origin, S ? VisibleClientRegion(W, true) : TRegionData());
+    return WindowDC(W, true, nullptr);
 }
 
 void WinImpl::PresentWindow(HWND Wnd) {
-    if (!Backend()->IsNative()) return;
     TWindow* W = Find(Wnd);
     TWindow* R = W ? Root(W) : nullptr;
     if (!R || !R->Surface || !(R->Style & WS_VISIBLE)) return;
-    Backend()->Present(R->Handle, *R->Surface, {0, 0, R->Surface->Width, R->Surface->Height});
+    const TRect U = R->Unpresented;
+    const TRect Box{std::max<LONG>(U.Left, 0), std::max<LONG>(U.Top, 0), std::min<LONG>(U.Right, R->Surface->Width),
+                    std::min<LONG>(U.Bottom, R->Surface->Height)};
+    R->Unpresented = TRect{0, 0, 0, 0};
+    if (Box.Left < Box.Right && Box.Top < Box.Bottom) Backend()->Present(R->Handle, *R->Surface, Box);
 }
 
 int ReleaseDC(HWND, HDC DC) {
@@ -117,10 +143,7 @@ HDC BeginPaint(HWND Wnd, PAINTSTRUCT* Paint) {
     bool Erase = W->Erase;
     W->Update.Clear();
     W->Erase = false;
-    TPoint Origin;
-    TSurface* S = SurfaceOf(W, Origin, false);
-    TRegionData Vis = S ? VisibleClientRegion(W, false).Intersect(Update) : TRegionData();
-    HDC DC = GdiCreateWindowDC(Wnd, S, Origin, Vis);
+    HDC DC = WindowDC(W, false, &Update);
     *Paint = PAINTSTRUCT{};
     Paint->hdc = DC;
     Paint->rcPaint = Update.GetBox();

@@ -169,8 +169,10 @@ BOOL SetWindowPos(HWND Wnd, HWND InsertAfter, int X, int Y, int Width, int Heigh
     if (Flags & SWP_NOMOVE) New = {Old.Left, Old.Top, Old.Left + New.Width(), Old.Top + New.Height()};
     if (Flags & SWP_NOSIZE) New = {New.Left, New.Top, New.Left + Old.Width(), New.Top + Old.Height()};
     W->Rect = New;
-    if (W->Surface && Sized)
+    if (W->Surface && Sized) {
         W->Surface->Resize(New.Width(), New.Height(), ColorToPixel(GetSysColor(COLOR_WINDOW)));
+        W->Unpresented = TRect{0, 0, W->Surface->Width, W->Surface->Height};
+    }
     bool ZChanged = false;
     if (!(Flags & SWP_NOZORDER)) {
         auto& Sib = Siblings(W);

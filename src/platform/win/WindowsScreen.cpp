@@ -142,6 +142,7 @@ void HandOn(const TRect& Area) {
             }
             const TPoint At = ScreenOrigin(Top->W);
             Top->W->Surface->Row(Y - At.Y)[X - At.X] = Drawn[X];
+            NoteUnpresented(Top->W, {X - At.X, Y - At.Y, X - At.X + 1, Y - At.Y + 1});
             if (std::find(State->Touched.begin(), State->Touched.end(), Top->W->Handle) == State->Touched.end())
                 State->Touched.push_back(Top->W->Handle);
         }

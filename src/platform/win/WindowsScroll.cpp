@@ -58,7 +58,11 @@ int ScrollWindowEx(HWND Wnd, int DX, int DY, LPCRECT Scroll, LPCRECT ClipRect, H
     Moved.Offset(DX, DY);
     Moved = Moved.IntersectRect(Bound);
     TPoint Origin;
-    if (TSurface* S = SurfaceOf(W, Origin, false)) MovePixels(*S, Moved, Origin, DX, DY);
+    if (TSurface* S = SurfaceOf(W, Origin, false)) {
+        MovePixels(*S, Moved, Origin, DX, DY);
+        TRect Box = Moved.GetBox();
+        NoteUnpresented(Root(W), {Box.Left + Origin.X, Box.Top + Origin.Y, Box.Right + Origin.X, Box.Bottom + Origin.Y});
+    }
     // The pending update region moves with the pixels.
     TRegionData OldUpdate = W->Update.IntersectRect(Bound);
     if (!OldUpdate.IsEmpty()) {

@@ -246,6 +246,7 @@ HWND CreateWindowExA(DWORD ExStyle, LPCSTR ClassName, LPCSTR WindowName, DWORD S
         if (!W->Parent && !MessageOnly) {
             W->Surface = std::make_unique<TSurface>();
             W->Surface->Allocate(W->Rect.Width(), W->Rect.Height(), ColorToPixel(GetSysColor(COLOR_WINDOW)));
+            W->Unpresented = TRect{0, 0, W->Surface->Width, W->Surface->Height};
         }
         Windows[reinterpret_cast<std::uintptr_t>(H)] = std::move(W);
     }
@@ -483,6 +484,7 @@ HWND SetParent(HWND Wnd, HWND NewParent) {
         DropSurface(*W);
         W->Surface = std::make_unique<TSurface>();
         W->Surface->Allocate(W->Rect.Width(), W->Rect.Height(), ColorToPixel(GetSysColor(COLOR_WINDOW)));
+        W->Unpresented = TRect{0, 0, W->Surface->Width, W->Surface->Height};
         Backend()->WindowCreated(Wnd, W->Rect, W->Style, W->ExStyle, W->Text);
         if (Visible) Backend()->WindowShown(Wnd, true);
     }
