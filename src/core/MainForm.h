@@ -30,6 +30,7 @@
 #include <vector>
 
 class TDetectorLink;
+class TFilesFolderLock;
 struct TTableDamage;
 enum class TStoredTable;
 class TDetectorTransfers;
@@ -170,6 +171,9 @@ public:
     void FormClose(TObject* Sender, TCloseAction& Action);
     const AnsiString& GetProgramDirectory() const { return FProgramDirectory; }
     bool GetMirrorLoaded(Integer Index) const { return FMirrorLoaded.at(static_cast<std::size_t>(Index)); }
+    // Another copy of the program works on the same files: this one opened
+    // none of them and ends at once.
+    bool GetRefused() const { return FRefused; }
 
     // --- connection (MainFormConnection.cpp) ---
     bool USBEnumerate(TJvHidDevice* HidDev, Integer Idx);
@@ -643,6 +647,11 @@ private:
     std::unique_ptr<TFileTransfers> FFiles;
     bool FCloseAfterBatch = false;
     AnsiString FProgramDirectory;
+    // The lock on the files folder, held from the start to the end of the
+    // close; whether anything can be saved there; refused for another copy.
+    std::shared_ptr<TFilesFolderLock> FFilesLock;
+    bool FFilesWritable = true;
+    bool FRefused = false;
     std::unique_ptr<TIniFile> FSettings;
     TDateTime FConnectionStart = 0;
     // Per mirror (tbBm, T0am, T0bm, tbMm, tbPm): loaded from its table, so

@@ -26,6 +26,7 @@
 #include "platform/rtl/Files.h"
 #include "platform/rtl/IniFiles.h"
 #include "platform/rtl/ScopeGuard.h"
+#include "platform/vcl/CloseRequests.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/StoredBounds.h"
@@ -98,7 +99,24 @@ void TfrmMain::FormCreate(TObject*) {
     ShowStartPage();
     const AnsiString OwnDirectory = ProgramDirectory();
     const TFilesFolder Folder = ChooseFilesFolder(OwnDirectory);
+    // Another copy works on these files: opening them too would let the
+    // last close undo what the other saved. This copy reads nothing and
+    // writes nothing (its close finds no folder), and ends.
+    if (Folder.InUse) {
+        FRefused = true;
+        TellWarning(FilesFolderInUseMessage(Folder.Directory));
+        return;
+    }
+    FFilesLock = Folder.Lock;
+    FFilesWritable = Folder.Writable;
     FProgramDirectory = Folder.Directory;
+    // A file dialog starts in the current folder, often the program's own;
+    // where the program cannot write, the folder of its files is the one
+    // where something can be saved.
+    if (FProgramDirectory != OwnDirectory) {
+        SaveDialog->SetInitialDir(FProgramDirectory);
+        OpenDialog->SetInitialDir(FProgramDirectory);
+    }
     const AnsiString IniName = FProgramDirectory + "\\" + SettingsFileName;
     storageMain->SetFileName(IniName);
     // The list is empty here; a detector already plugged in is claimed by
@@ -148,12 +166,14 @@ void TfrmMain::FormCreate(TObject*) {
         if (Recovered(T)) OpenStoredTable(T, Damage);
     if (Recovered(TStoredTable::Backup)) OpenBackup(Damage);
     LoadMirrors(Damage);
-    AnsiString Told;
-    if (Folder.Moved) {
+    if (Folder.Moved)
         FEventLog->LogEvent(" Files kept in " + ShownPath(FProgramDirectory) + ": " +
                             ShownPath(OwnDirectory) + " cannot be written");
-        Told = FilesFolderMessage(OwnDirectory, Folder);
-    }
+    if (!Folder.CopyError.empty())
+        FEventLog->LogEvent(" Files not copied to " + ShownPath(UserDataDirectory()) + ": " +
+                            Folder.CopyError);
+    // Nowhere to write, a copy that failed: told now, not first at the close.
+    AnsiString Told = FilesFolderMessage(OwnDirectory, Folder);
     if (!Damage.empty())
         Told += AnsiString(Told.empty() ? "" : "\n\n") + "Keldro's tables in " +
                 ShownPath(FProgramDirectory) + ":\n\n" + DamageMessage(Damage);
@@ -261,6 +281,12 @@ void TfrmMain::OpenBackup(std::vector<TTableDamage>& Damage) {
 }
 
 void TfrmMain::TellWarning(const AnsiString& Text) {
+    // A close asked for from outside (a signal at logout) must end: no box
+    // may hold it up, and the terminal is where it can be read.
+    if (TCloseRequests::Requested()) {
+        std::fprintf(stderr, "%s\n", Text.c_str());
+        return;
+    }
     try {
         MessageDlg(Text, mtWarning, TMsgDlgButtons{mbOK}, 0);
     } catch (const EUnansweredDialog&) {
@@ -332,6 +358,8 @@ std::vector<AnsiString> TfrmMain::RewriteStoredTables() {
         // to be written stays as it was (the rewrite replaces it whole or
         // not at all): either way the close goes on.
         if (FTables->Stored(T)->GetReadOnly()) {
+            FEventLog->LogEvent(" Table " + AnsiString(StoredFileName(T)) +
+                                " not saved: it cannot be written");
             NotSaved.push_back(AnsiString(StoredFileName(T)) + " (it cannot be written)");
             continue;
         }
@@ -353,6 +381,8 @@ void TfrmMain::FormClose(TObject*, TCloseAction&) {
     // A creation that stopped before the program directory was known has
     // nothing to write back, and nowhere to write it.
     if (FProgramDirectory.empty()) return;
+    // The files are another copy's once everything is written.
+    ScopeGuard Unlock([this] { FFilesLock.reset(); });
     // A value still in the box being typed into, or in the record being
     // edited, is written with its table, as if the focus had left it first.
     std::vector<TPendingTable> Pending;
@@ -413,5 +443,10 @@ void TfrmMain::FormClose(TObject*, TCloseAction&) {
     for (const AnsiString& Item : NotSaved)
         Text += "\n" + Item;
     Text += "\n\nWhat these held before this run is kept; the changes of this run are lost.";
+    // Told at the start already: nothing could be saved in this run.
+    if (!FFilesWritable) {
+        std::fprintf(stderr, "%s\n", Text.c_str());
+        return;
+    }
     TellWarning(Text);
 }

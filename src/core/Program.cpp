@@ -52,21 +52,28 @@ int RunKeldro(const std::function<void(TfrmMain*)>& Started) {
     frInitReportObjects();
     TfrmMain* frmMain = nullptr;
     Application->CreateForm(frmMain);
-    if (Started) Started(frmMain);
     int Status = 0;
-    if (!IsX11Backend()) {
-        // Without a display nobody could ever close the window: start up,
-        // handle what is queued (the first device scan) and end.
-        std::fputs("Keldro: no display (DISPLAY is not set or cannot be opened); start it under one, e.g. "
-                   "xvfb-run -a make run.\n",
-                   stderr);
-        Application->ProcessMessages();
-        frmMain->Close();
-        Application->ProcessMessages();
+    if (frmMain->GetRefused()) {
+        // Another copy works on the same files: this one has said so and
+        // ends without a loop, having opened nothing.
         Status = 1;
     } else {
-        Application->Run();
-        if (IsDisplayLost() && Application->GetCloseOnRequestFailed()) Status = 1;
+        if (Started) Started(frmMain);
+        if (!IsX11Backend()) {
+            // Without a display nobody could ever close the window: start up,
+            // handle what is queued (the first device scan) and end.
+            std::fputs(
+                "Keldro: no display (DISPLAY is not set or cannot be opened); start it under one, e.g. "
+                "xvfb-run -a make run.\n",
+                stderr);
+            Application->ProcessMessages();
+            frmMain->Close();
+            Application->ProcessMessages();
+            Status = 1;
+        } else {
+            Application->Run();
+            if (IsDisplayLost() && Application->GetCloseOnRequestFailed()) Status = 1;
+        }
     }
     // The loop ends on the close's terminate without taking the quit it
     // posted (and without a display no loop runs): take it here, or it stays

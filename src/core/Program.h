@@ -8,8 +8,9 @@
 //
 // Returns the exit status: 0 once the window has closed; 1 without a display
 // (the window is created and closed at once), when the display went away
-// and the close failed, or when the start failed (the support library's
-// version registry could not be set up: the reason goes to stderr).
+// and the close failed, when the start failed (the support library's
+// version registry could not be set up: the reason goes to stderr), or when
+// another copy of the program works on the same files (the user is told).
 #pragma once
 
 #include <functional>
@@ -17,5 +18,6 @@
 class TfrmMain;
 
 // Started, when given, runs once the main window exists, before the loop
-// (tests change data through the window's handlers there).
+// (tests change data through the window's handlers there); not for a copy
+// refused because another works on its files.
 int RunKeldro(const std::function<void(TfrmMain*)>& Started = {});

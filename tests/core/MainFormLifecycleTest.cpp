@@ -237,63 +237,84 @@ TEST_F(MainFormLifecycleTest, CloseAfterAFailedStartEmptiesNoTable) {
 // A close cut short after its new table was complete, whose finishing
 // fails at the next start (a directory holds the table's name): that table
 // is left unopened and unwritten, the others load, the window opens with
-// one warning, and the waiting new table survives for a later start.
+// one warning, and the waiting new table survives for a later start. The
+// backup table, opened on its own path (with its migration), is held to it
+// as the others are.
 TEST_F(MainFormLifecycleTest, AnInterruptedCloseThatCannotBeFinishedCostsOnlyItsTable) {
-    {
-        TRun Run(Dir);
-        AddNamedRecords(Run.Form, "finished", 1);
-        Run.Close();
+    struct TCase {
+        const char* Base;
+        TStoredTable Table;
+        int Mirror;
+    };
+    for (const TCase& C :
+         {TCase{"prefer", TStoredTable::Preferences, 1}, TCase{"backup", TStoredTable::Backup, 0}}) {
+        SCOPED_TRACE(C.Base);
+        TCoreTempDir Case;
+        const auto Text = [&Case](const std::string& Name) {
+            std::ifstream In(fs::path(Case.OS()) / Name, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(In), {});
+        };
+        {
+            TRun Run(Case);
+            AddNamedRecords(Run.Form, "finished", 1);
+            Run.Close();
+        }
+        const std::string Base = C.Base, FileName = Base + ".dbf";
+        const fs::path Folder = Case.OS(), Table = Folder / FileName, Marker = Folder / (Base + ".commit");
+        fs::rename(Table, Folder / (Base + ".new.dbf"));
+        if (fs::exists(Folder / (Base + ".dbt")))
+            fs::rename(Folder / (Base + ".dbt"), Folder / (Base + ".new.dbt"));
+        std::ofstream(Marker).close();
+        fs::create_directory(Table);
+        const std::string Waiting = Text(Base + ".new.dbf");
+        {
+            TProgramDirectoryScope Scope(Case.Path());
+            TToldBoxes Boxes;
+            const std::vector<AnsiString>& Told = Boxes.Texts;
+            // As the entry makes it, but not as the application's main form:
+            // its close would end the loop of the tests that follow.
+            auto* Form = new TfrmMain(nullptr);
+            ASSERT_NO_THROW(Form->AfterConstruction());
+            Form->Show();
+            EXPECT_TRUE(Form->GetVisible());
+            for (int K = 0; K < 5; ++K)
+                EXPECT_EQ(K != C.Mirror, Form->GetMirrorLoaded(K)) << K;
+            for (TStoredTable T :
+                 {TStoredTable::Backup, TStoredTable::Preferences, TStoredTable::UniversalSettings,
+                  TStoredTable::Modes, TStoredTable::Patterns})
+                if (T != C.Table)
+                    EXPECT_EQ(1, Form->GetTables()->Mirror(T)->GetRecordCount()) << StoredFileName(T);
+            EXPECT_FALSE(Form->GetTables()->Stored(C.Table)->GetActive());
+            ASSERT_EQ(1u, Told.size());
+            // Told once, and nothing else is tried on that table (no open, no
+            // setting aside) before its close is finished.
+            const AnsiString Quoted = "\"" + FileName + "\"";
+            const auto Named = Told[0].find(Quoted);
+            ASSERT_NE(AnsiString::npos, Named) << Told[0];
+            EXPECT_EQ(AnsiString::npos, Told[0].find(Quoted, Named + 1)) << Told[0];
+            EXPECT_NE(AnsiString::npos, Told[0].find("Is a directory")) << Told[0];
+            EXPECT_NE(AnsiString::npos, Told[0].find("not saved when Keldro closes")) << Told[0];
+            const std::vector<AnsiString> Log = EventLogLines(Form);
+            const AnsiString Line = "Table " + FileName + " not recovered: Cannot replace";
+            EXPECT_TRUE(std::any_of(Log.begin(), Log.end(),
+                                    [&](const AnsiString& L) { return L.find(Line) != AnsiString::npos; }));
+            // Even with records typed in, the unloaded table is not written.
+            AddNamedRecords(Form, "typed", 1);
+            Form->Close();
+            Form->Free();
+        }
+        EXPECT_TRUE(fs::is_directory(Table));
+        EXPECT_TRUE(fs::exists(Marker));
+        EXPECT_EQ(Waiting, Text(Base + ".new.dbf"));
+        // With the name free again the next start finishes the close.
+        fs::remove(Table);
+        TRun Run(Case);
+        EXPECT_FALSE(fs::exists(Marker));
+        TkbmMemTable* M = Run.Form->GetTables()->Mirror(C.Table);
+        ASSERT_EQ(1, M->GetRecordCount());
+        M->First();
+        EXPECT_EQ("finished described at length", M->FieldByName("DESCRIPT")->GetAsString());
     }
-    const fs::path Folder = Dir.OS(), Prefer = Folder / "prefer.dbf", NewPrefer = Folder / "prefer.new.dbf",
-                   Marker = Folder / "prefer.commit";
-    fs::rename(Prefer, NewPrefer);
-    if (fs::exists(Folder / "prefer.dbt")) fs::rename(Folder / "prefer.dbt", Folder / "prefer.new.dbt");
-    std::ofstream(Marker).close();
-    fs::create_directory(Prefer);
-    const std::string Waiting = Text("prefer.new.dbf");
-    {
-        TProgramDirectoryScope Scope(Dir.Path());
-        TToldBoxes Boxes;
-        const std::vector<AnsiString>& Told = Boxes.Texts;
-        // As the entry makes it, but not as the application's main form:
-        // its close would end the loop of the tests that follow.
-        auto* Form = new TfrmMain(nullptr);
-        ASSERT_NO_THROW(Form->AfterConstruction());
-        Form->Show();
-        EXPECT_TRUE(Form->GetVisible());
-        for (int K = 0; K < 5; ++K)
-            EXPECT_EQ(K != 1, Form->GetMirrorLoaded(K)) << K;
-        for (TStoredTable T : {TStoredTable::Backup, TStoredTable::UniversalSettings, TStoredTable::Modes,
-                               TStoredTable::Patterns})
-            EXPECT_EQ(1, Form->GetTables()->Mirror(T)->GetRecordCount()) << StoredFileName(T);
-        ASSERT_EQ(1u, Told.size());
-        // Told once, and nothing else is tried on that table (no open, no
-        // setting aside) before its close is finished.
-        const auto Named = Told[0].find("\"prefer.dbf\"");
-        ASSERT_NE(AnsiString::npos, Named) << Told[0];
-        EXPECT_EQ(AnsiString::npos, Told[0].find("\"prefer.dbf\"", Named + 1)) << Told[0];
-        EXPECT_NE(AnsiString::npos, Told[0].find("Is a directory")) << Told[0];
-        EXPECT_NE(AnsiString::npos, Told[0].find("not saved when Keldro closes")) << Told[0];
-        const std::vector<AnsiString> Log = EventLogLines(Form);
-        EXPECT_TRUE(std::any_of(Log.begin(), Log.end(), [](const AnsiString& L) {
-            return L.find("Table prefer.dbf not recovered: Cannot replace") != AnsiString::npos;
-        }));
-        // Even with records typed in, the unloaded table is not written.
-        AddNamedRecords(Form, "typed", 1);
-        Form->Close();
-        Form->Free();
-    }
-    EXPECT_TRUE(fs::is_directory(Prefer));
-    EXPECT_TRUE(fs::exists(Marker));
-    EXPECT_EQ(Waiting, Text("prefer.new.dbf"));
-    // With the name free again the next start finishes the close.
-    fs::remove(Prefer);
-    TRun Run(Dir);
-    EXPECT_FALSE(fs::exists(Marker));
-    TkbmMemTable* M = Run.Form->GetTables()->Mirror(TStoredTable::Preferences);
-    ASSERT_EQ(1, M->GetRecordCount());
-    M->First();
-    EXPECT_EQ("finished described at length", M->FieldByName("DESCRIPT")->GetAsString());
 }
 
 // Keldro.ini can hold anything: a stored size is held to the screen's work

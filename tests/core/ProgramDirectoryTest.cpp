@@ -100,11 +100,12 @@ std::set<std::string> FilesUnder(const fs::path& Root) {
     return Files;
 }
 
-// The program's own files after a start and a close: its settings, its log
-// and the five tables with their memo files.
-const std::set<std::string> ProgramFiles = {"Keldro.ini",   "Keldro.log",   "prefer.dbf", "prefer.dbt",
-                                            "uniset.dbf",   "uniset.dbt",   "modes.dbf",  "modes.dbt",
-                                            "patterns.dbf", "patterns.dbt", "backup.dbf", "backup.dbt"};
+// The program's own files after a start and a close: its settings, its log,
+// the lock that keeps a second copy off them and the five tables with their
+// memo files.
+const std::set<std::string> ProgramFiles = {
+    "Keldro.ini", "Keldro.log", "Keldro.lock",  "prefer.dbf",   "prefer.dbt", "uniset.dbf", "uniset.dbt",
+    "modes.dbf",  "modes.dbt",  "patterns.dbf", "patterns.dbt", "backup.dbf", "backup.dbt"};
 
 class ProgramFolderNameTest : public ::testing::TestWithParam<TFolderCase> {
 protected:

@@ -210,6 +210,46 @@ TEST_F(ProgramShutdownTest, ASigtermWhileTheStartsWarningIsUpClosesTheProgram) {
     }
 }
 
+// A close asked for from outside waits on no box: what it could not save
+// (a table file the user cannot write) goes to the terminal, and the
+// program ends with status 0.
+TEST_F(ProgramShutdownTest, ACloseAskedForFromOutsideWaitsOnNoBox) {
+    if (!TFileRightsDropped::Works()) GTEST_SKIP() << "needs root, to drop the rights over files";
+    InitHeadlessHid();
+    InitApplication();
+    {
+        TProgramDirectoryScope Scope(Home.Path());
+        auto* Form = new TfrmMain(nullptr);
+        Form->AfterConstruction();
+        Form->Close();
+        Form->Free();
+    }
+    UnplugAllVirtualHidDevices();
+    ResetWindowSystem();
+    ::chmod((Home.OS() + "/prefer.dbf").c_str(), 0444);
+    // 80 + the boxes shown.
+    const pid_t Child = StartChild([] {
+        TFileRightsDropped Drop;
+        int Boxes = 0;
+        SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+            if (R.Kind != dkMessageBox) return false;
+            ++Boxes;
+            A.Result = IDOK;
+            return true;
+        });
+        const int Code = RunKeldro([](TfrmMain* Form) {
+            Form->btnpreferencesSaveClick(nullptr);
+            std::raise(SIGTERM);
+        });
+        return Code != 0 ? Code : Boxes == 0 ? 0 : 80 + Boxes;
+    });
+    ASSERT_GE(Child, 0);
+    EXPECT_EQ(0, WaitForExit(Child)) << "8x: x boxes shown";
+    std::ifstream Log(fs::path(Home.OS()) / "Keldro.log", std::ios::binary);
+    const std::string Text(std::istreambuf_iterator<char>(Log), {});
+    EXPECT_NE(std::string::npos, Text.find("Table prefer.dbf not saved")) << Text;
+}
+
 // A run ended by its window's close leaves nothing pending behind it: a
 // second run in the same process runs its loop until its own close, as the
 // first did.

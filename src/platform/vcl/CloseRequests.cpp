@@ -5,6 +5,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/win/Backend.h"
 
+#include <atomic>
 #include <cstdio>
 
 namespace {
@@ -18,24 +19,34 @@ bool AnswerWithoutDisplay(const TDialogRequest& Request, TDialogAnswer& Answer) 
     return true;
 }
 
+std::atomic<bool> RequestedFromOutside{false};
+
 } // namespace
 
 TCloseRequests::TCloseRequests() {
+    RequestedFromOutside.store(false);
     FSignals = std::make_unique<TCloseSignals>([](int) {
         // Called on the signal thread, which Stop ends before the
         // application object goes.
+        RequestedFromOutside.store(true);
         Application->RequestClose();
     });
     SetDisplayLostHandler([this] {
+        RequestedFromOutside.store(true);
         FPreviousResponder = SetDialogResponder(AnswerWithoutDisplay);
         FResponderSet = true;
         if (Application) Application->RequestClose(true);
     });
 }
 
+bool TCloseRequests::Requested() {
+    return RequestedFromOutside.load();
+}
+
 TCloseRequests::~TCloseRequests() {
     Stop();
     if (FResponderSet) SetDialogResponder(std::move(FPreviousResponder));
+    RequestedFromOutside.store(false);
 }
 
 void TCloseRequests::Stop() {

@@ -30,6 +30,11 @@ public:
     // signals that follow are swallowed until destruction.
     void Stop();
 
+    // A signal or the display going away has asked for the close while
+    // the live TCloseRequests was watching: whatever the close would ask or
+    // show, nobody may be there to answer it, and it must not wait.
+    static bool Requested();
+
 private:
     std::unique_ptr<TCloseSignals> FSignals;
     TDialogResponder FPreviousResponder;
