@@ -4,6 +4,7 @@
 #include "report/engine/ReportStream.h"
 #include "report/engine/frDesigner.h"
 #include "report/engine/frGlobals.h"
+#include "report/engine/frInterpretator.h"
 #include "report/engine/frLocale.h"
 #include "report/engine/frParser.h"
 #include "report/engine/frVariables.h"
@@ -83,27 +84,54 @@ Byte BlobKind(Byte BlobType) {
     }
 }
 
-// The whole of a regular file, or null when Name is anything else or does
-// not open. A script names any path: a FIFO or a device named like a
+// The largest file a picture can come from: the bitmap and metafile readers
+// take at most 256 MiB of pixels or records, and headers and a palette add
+// a few kilobytes.
+constexpr Int64 MaxPictureFileBytes = (Int64(1) << 28) + (Int64(1) << 16);
+// Cancel is looked at after every this many bytes read.
+constexpr Int64 PicturePollBytes = Int64(1) << 20;
+
+// A regular file opened for reading, or -1 when Name is anything else or
+// does not open. A script names any path: a FIFO or a device named like a
 // picture would block the build for ever where no Cancel reaches it, so
 // nothing else is opened, and the file is opened without waiting (and
-// checked again once open, in case the name changed meanwhile).
-std::unique_ptr<TMemoryStream> ReadRegularFile(const AnsiString& Name) {
+// checked again once open, in case the name changed meanwhile). Size is
+// what the file says it holds.
+int OpenRegularFile(const AnsiString& Name, Int64& Size) {
     const std::string Path = PathToOS(Name);
     struct stat St {};
-    if (Path.empty() || ::stat(Path.c_str(), &St) != 0 || !S_ISREG(St.st_mode)) return nullptr;
+    if (Path.empty() || ::stat(Path.c_str(), &St) != 0 || !S_ISREG(St.st_mode)) return -1;
     const int Fd = ::open(Path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (Fd < 0) return nullptr;
-    ScopeGuard Close([Fd] { ::close(Fd); });
-    if (::fstat(Fd, &St) != 0 || !S_ISREG(St.st_mode)) return nullptr;
-    auto Data = std::make_unique<TMemoryStream>();
-    THandleStream File(Fd);
-    char Buffer[65536];
-    for (;;) {
-        const LongInt Got = File.Read(Buffer, sizeof Buffer);
-        if (Got <= 0) break;
-        Data->WriteBuffer(Buffer, Got);
+    if (Fd < 0) return -1;
+    if (::fstat(Fd, &St) != 0 || !S_ISREG(St.st_mode)) {
+        ::close(Fd);
+        return -1;
     }
+    Size = Int64(St.st_size);
+    return Fd;
+}
+
+// Size bytes of Fd at most: a file the kernel makes as it is read (those of
+// /proc say they hold nothing) gives no more than it said, and a file that
+// grows meanwhile no more than it had. A Cancel seen while a large file is
+// read ends the read (EAbort).
+std::unique_ptr<TMemoryStream> ReadPictureFile(int Fd, Int64 Size) {
+    auto Data = std::make_unique<TMemoryStream>();
+    Data->SetSize(Size);
+    Data->SetPosition(0);
+    THandleStream File(Fd);
+    Int64 Done = 0, NextPoll = PicturePollBytes;
+    while (Done < Size) {
+        const LongInt Got = File.Read(static_cast<char*>(Data->GetMemory()) + Done,
+                                      LongInt(std::min<Int64>(Size - Done, 65536)));
+        if (Got <= 0) break;
+        Done += Got;
+        if (Done >= NextPoll) {
+            NextPoll += PicturePollBytes;
+            if (DocMode == 1 && ScriptStopPolled()) Abort();
+        }
+    }
+    Data->SetSize(Done);
     Data->SetPosition(0);
     return Data;
 }
@@ -185,15 +213,22 @@ Variant TfrPictureView::DoMethod(const AnsiString& MethodName, const Variant& Pa
         FileName = VarToStr(Parser->CalcExpression(VarToStr(Par1)));
     else
         FileName = VarToStr(Par1);
-    std::unique_ptr<TMemoryStream> Data = FileName.empty() ? nullptr : ReadRegularFile(FileName);
-    if (!Data) {
+    Int64 Size = 0;
+    const int Fd = FileName.empty() ? -1 : OpenRegularFile(FileName, Size);
+    if (Fd < 0) {
         Picture->SetGraphic(nullptr);
         return Variant(true);
     }
+    ScopeGuard Close([Fd] { ::close(Fd); });
+    // The name says what the file must be before any of it is read.
     AnsiString Ext = ExtractFileExt(FileName);
     if (!Ext.empty()) Ext = Ext.substr(1);
     TGraphicClass Class = TPicture::FindGraphicClass(Ext);
     if (!Class) throw EInvalidGraphic("Unknown picture file extension (.%s)", {Ext});
+    if (Size > MaxPictureFileBytes)
+        throw EInvalidGraphic("Picture file too large: a picture is read from at most " +
+                              IntToStr(MaxPictureFileBytes) + " bytes");
+    std::unique_ptr<TMemoryStream> Data = ReadPictureFile(Fd, Size);
     std::unique_ptr<TGraphic> G(static_cast<TGraphic*>(Class->NewInstance()));
     G->LoadFromStream(Data.get());
     Picture->SetGraphic(G.get());

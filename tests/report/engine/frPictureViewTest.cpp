@@ -5,6 +5,7 @@
 #include "ReportGlobalsSupport.h"
 #include "report/engine/ReportStream.h"
 #include "report/engine/frGlobals.h"
+#include "report/engine/frInterpretator.h"
 #include "report/engine/frObjectRegistry.h"
 #include "report/engine/frVariables.h"
 
@@ -12,6 +13,7 @@
 #include "platform/db/BlobField.h"
 #include "platform/db/FieldDefs.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/Graphics.h"
@@ -464,6 +466,77 @@ TEST_F(PictureView, LoadFromFileReadsOnlyRegularFiles) {
     P.DoMethod("LOADFROMFILE", Variant("'" + Folder + "'"), Variant(), Variant());
     EXPECT_EQ(P.Picture->GetGraphic(), nullptr);
     ::rmdir(Folder.c_str());
+}
+
+// A script's LoadFromFile reads no more than a picture can come from: the
+// name picks the class before anything is read, a file larger than any
+// picture is refused unread, a file the kernel makes as it is read gives no
+// more than it says it holds (those of /proc say nothing), and a Cancel
+// stops the read of a large file. The large files are sparse: they take no
+// room on the disk.
+TEST_F(PictureView, LoadFromFileReadsNoMoreThanAPictureCanBe) {
+    const AnsiString Dir = AnsiString(::testing::TempDir());
+    auto Sparse = [&](const AnsiString& Name, off_t Size) {
+        const AnsiString Path = Dir + Name;
+        const int Fd = ::open(Path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        EXPECT_GE(Fd, 0);
+        EXPECT_EQ(::ftruncate(Fd, Size), 0);
+        ::close(Fd);
+        return Path;
+    };
+    auto Link = [&](const AnsiString& Name, const char* Target) {
+        const AnsiString Path = Dir + Name;
+        std::remove(Path.c_str());
+        EXPECT_EQ(::symlink(Target, Path.c_str()), 0);
+        return Path;
+    };
+    const AnsiString Huge = Sparse("picture-huge.bmp", (off_t(1) << 28) + (1 << 16) + 1);
+    const AnsiString Large = Sparse("picture-large.bmp", off_t(64) << 20);
+    const AnsiString Pagemap = Link("picture-pagemap.bmp", "/proc/self/pagemap");
+    const AnsiString Unnamed = Link("picture-pagemap", "/proc/self/pagemap");
+    ScopeGuard Remove([&] {
+        for (const AnsiString& F : {Huge, Large, Pagemap, Unnamed})
+            std::remove(F.c_str());
+    });
+    DocMode = 1;
+    int Polls = 0;
+    ScriptStopRequested = [&] { return ++Polls == 3; };
+    ScopeGuard Restore([] {
+        DocMode = 0;
+        ScriptStopRequested = nullptr;
+    });
+    const struct {
+        const char* Name;
+        AnsiString File;
+        const char* Told; // the start of the error's message; null: Cancel
+        int Polls;
+    } Cases[] = {
+        {"larger than any picture", Huge,
+         "Picture file too large: a picture is read from at most 268500992 bytes", 0},
+        {"no picture's extension", Unnamed, "Unknown picture file extension (.)", 0},
+        {"a file of /proc", Pagemap, "", 0},
+        {"a large file read while Cancel is pressed", Large, nullptr, 3},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Polls = 0;
+        TfrPictureView P;
+        TBitmap Old(2, 2);
+        P.Picture->SetGraphic(&Old);
+        AnsiString Message;
+        bool Aborted = false;
+        try {
+            P.DoMethod("LOADFROMFILE", Variant("'" + C.File + "'"), Variant(), Variant());
+        } catch (const EAbort&) {
+            Aborted = true;
+        } catch (const Exception& E) {
+            Message = E.GetMessage();
+        }
+        EXPECT_EQ(Aborted, C.Told == nullptr);
+        if (C.Told) EXPECT_EQ(Message.substr(0, std::strlen(C.Told)), C.Told);
+        EXPECT_FALSE(Message.empty() && !Aborted) << "no picture comes of it";
+        EXPECT_EQ(Polls, C.Polls);
+    }
 }
 
 // A report kept in a static object outlives the library's own statics: its
