@@ -2,9 +2,10 @@
 // day names, used by Format, the float and date conversions and the controls
 // that show numbers and dates.
 //
-// The program runs with one fixed English-speaking locale whatever the
-// machine's locale is, so that log lines, exported texts and saved values
-// read the same everywhere:
+// The settings start as the fixed English-speaking (en-US) defaults below.
+// The program replaces them at its start with those of the user's regional
+// settings (UserLocale.h, UseEnvironmentLocale); tests and tools keep the
+// defaults, so that they read the same whatever the machine's locale is:
 //   DecimalSeparator '.'   ThousandSeparator ','   ListSeparator ','
 //   CurrencyString "$"     CurrencyFormat 0 ("$1")  NegCurrFormat 0 ("($1)")
 //   CurrencyDecimals 2
@@ -83,7 +84,7 @@ extern AnsiString (&ShortDayNames)[7];
 extern AnsiString (&LongDayNames)[7];
 extern Word& TwoDigitYearCenturyWindow;
 
-// The fixed defaults described above.
+// The fixed defaults described above (en-US).
 TFormatSettings DefaultFormatSettings();
 // Puts the fixed defaults back into FormatSettings (no notification).
 void RestoreDefaultFormatSettings();

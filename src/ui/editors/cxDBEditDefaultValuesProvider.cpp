@@ -136,6 +136,8 @@ bool TcxCustomDBEditDefaultValuesProvider::HasDisplayFormat(bool AIsInplace) {
     if (auto* F = dynamic_cast<TFMTBCDField*>(FField)) Currency = F->GetCurrency();
     if (Currency && AIsInplace) return true;
     if (auto* F = dynamic_cast<TDateTimeField*>(FField)) return !F->GetDisplayFormat().empty();
+    // An SQL time stamp is no date-time field here, but formats as one.
+    if (auto* F = dynamic_cast<TSQLTimeStampField*>(FField)) return !F->GetDisplayFormat().empty();
     if (auto* F = dynamic_cast<TNumericField*>(FField)) return !F->GetDisplayFormat().empty();
     return false;
 }

@@ -23,11 +23,13 @@ int CompareEntry(std::intptr_t Key, int Priority, const TcxEditRegisteredReposit
 
 constexpr int cxFieldTypeMask = 0x7F;
 
-// Dates and time stamps are edited with the date editor.
+// Dates and time stamps are edited with the date editor, each value type
+// with an item of its own: configuring one leaves the other as it was.
 void RegisterDateItems(TcxEditDataRegisteredRepositoryItems* R) {
-    TcxEditRepositoryItem* Item = GetDefaultEditRepository()->CreateItem(TcxEditRepositoryDateItem::ClassRef());
-    R->AddItemByValueTypeClass(cxValueTypeClass<TcxDateTimeValueType>(), Item, -1);
-    R->AddItemByValueTypeClass(cxValueTypeClass<TcxSQLTimeStampValueType>(), Item, -1);
+    for (TcxValueTypeClass Type :
+         {cxValueTypeClass<TcxDateTimeValueType>(), cxValueTypeClass<TcxSQLTimeStampValueType>()})
+        R->AddItemByValueTypeClass(
+            Type, GetDefaultEditRepository()->CreateItem(TcxEditRepositoryDateItem::ClassRef()), -1);
 }
 
 void RegisterDateFieldItems(TcxEditDBRegisteredRepositoryItems* R) {
@@ -223,13 +225,15 @@ void AddLookupEntries(TcxEditDBRegisteredRepositoryItems* R) {
     R->AddLookupItem(-1, Item);
 }
 
-// Graphic fields edit in the image editor; the other binary fields in the blob editor.
+// Graphic fields edit in the image editor; the other binary fields in the
+// blob editor, all of them with one item, as the dates share theirs.
 void RegisterPictureFieldItems(TcxEditDBRegisteredRepositoryItems* R) {
     R->AddItemByFieldType(ftGraphic, -1,
                           GetDefaultEditRepository()->CreateItem(TcxEditRepositoryImageItem::ClassRef()));
+    TcxEditRepositoryItem* Blob =
+        GetDefaultEditRepository()->CreateItem(TcxEditRepositoryBlobItem::ClassRef());
     for (int Type : {ftBytes, ftVarBytes, ftBlob, ftFmtMemo, ftParadoxOle, ftDBaseOle, ftTypedBinary})
-        R->AddItemByFieldType(Type, -1,
-                              GetDefaultEditRepository()->CreateItem(TcxEditRepositoryBlobItem::ClassRef()));
+        R->AddItemByFieldType(Type, -1, Blob);
 }
 
 // The registries go at program end before the default repository, whose

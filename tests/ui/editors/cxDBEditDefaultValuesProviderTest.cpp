@@ -101,6 +101,34 @@ TEST(DBEditDefaultValuesProvider, CurrencyCountsAsFormatOnlyInPlace) {
     EXPECT_TRUE(T.Provider.HasDisplayFormat(false));
 }
 
+// A date-time, SQL time-stamp or numeric field with a display format has
+// one; without it, none.
+TEST(DBEditDefaultValuesProvider, AFieldsDisplayFormatCountsForEveryFormattedKind) {
+    TProviderTable T(
+        {{"WHEN", ftDateTime}, {"STAMP", ftTimeStamp}, {"COUNT", ftInteger}, {"NAME", ftString}});
+    const auto SetFormat = [](TField* F, const AnsiString& Format) {
+        if (auto* D = dynamic_cast<TDateTimeField*>(F)) D->SetDisplayFormat(Format);
+        if (auto* S = dynamic_cast<TSQLTimeStampField*>(F)) S->SetDisplayFormat(Format);
+        if (auto* N = dynamic_cast<TNumericField*>(F)) N->SetDisplayFormat(Format);
+    };
+    const struct {
+        const char* Field;
+        bool Formatted;
+    } Cases[] = {{"WHEN", true}, {"STAMP", true}, {"COUNT", true}, {"NAME", false}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Field);
+        TField* F = T.Table.FieldByName(C.Field);
+        T.Provider.SetField(F);
+        EXPECT_FALSE(T.Provider.HasDisplayFormat(false));
+        EXPECT_FALSE(T.Provider.HasDisplayFormat(true));
+        SetFormat(F, "yyyy");
+        EXPECT_EQ(T.Provider.HasDisplayFormat(false), C.Formatted);
+        EXPECT_EQ(T.Provider.HasDisplayFormat(true), C.Formatted);
+        SetFormat(F, "");
+        EXPECT_FALSE(T.Provider.HasDisplayFormat(false));
+    }
+}
+
 TEST(DBEditDefaultValuesProvider, ReadOnlyFieldAndClosedTable) {
     TProviderTable T({{"NAME", ftString}});
     TField* F = T.Table.FieldByName("NAME");

@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
+#include <vector>
 
 namespace {
 
@@ -168,6 +170,50 @@ TEST(EditRegisteredRepositoryItems, FarApartKeysStayOrdered) {
         EXPECT_EQ(R.GetItem(Keys[I]), Items[I]) << Keys[I];
     R.RemoveItem(1, -1);
     EXPECT_EQ(R.GetItem(1), nullptr) << "no default item here";
+}
+
+// Each registration made at start has an item of its own: the keys of one
+// row share it, another row's keys do not, so configuring the editor of one
+// kind of value leaves the others as they were.
+TEST(EditRegisteredRepositoryItems, EachRowOfTheStartingRegistrationsHasItsOwnItem) {
+    TcxEditDataRegisteredRepositoryItems* Values = GetEditRepositoryItemsRegistry();
+    TcxEditDBRegisteredRepositoryItems* Fields = GetDBEditRepositoryItemsRegistry();
+    auto ByValue = [Values](TcxValueTypeClass C) { return Values->GetItemByValueTypeClass(C); };
+    const std::vector<std::vector<TcxEditRepositoryItem*>> Rows = {
+        {Values->GetDefaultItem()},
+        {ByValue(cxValueTypeClass<TcxBooleanValueType>())},
+        {ByValue(cxValueTypeClass<TcxCurrencyValueType>())},
+        {ByValue(cxValueTypeClass<TcxDateTimeValueType>())},
+        {ByValue(cxValueTypeClass<TcxFMTBcdValueType>())},
+        {ByValue(cxValueTypeClass<TcxSQLTimeStampValueType>())},
+        {Fields->GetDefaultItem()},
+        {Fields->GetCurrencyItem()},
+        {Fields->GetLookupItem()},
+        {Fields->GetItemByFieldType(ftBoolean)},
+        {Fields->GetItemByFieldType(ftDate), Fields->GetItemByFieldType(ftDateTime),
+         Fields->GetItemByFieldType(ftTimeStamp)},
+        {Fields->GetItemByFieldType(ftTime)},
+        {Fields->GetItemByFieldType(ftMemo)},
+        {Fields->GetItemByFieldType(ftGraphic)},
+        {Fields->GetItemByFieldType(ftBytes), Fields->GetItemByFieldType(ftVarBytes),
+         Fields->GetItemByFieldType(ftBlob), Fields->GetItemByFieldType(ftFmtMemo),
+         Fields->GetItemByFieldType(ftParadoxOle), Fields->GetItemByFieldType(ftDBaseOle),
+         Fields->GetItemByFieldType(ftTypedBinary)},
+    };
+    std::set<TcxEditRepositoryItem*> Seen;
+    for (std::size_t Row = 0; Row < Rows.size(); ++Row) {
+        SCOPED_TRACE(Row);
+        ASSERT_TRUE(Rows[Row][0]);
+        for (TcxEditRepositoryItem* Item : Rows[Row])
+            EXPECT_EQ(Item, Rows[Row][0]) << "one item for the row";
+        EXPECT_TRUE(Seen.insert(Rows[Row][0]).second) << "another row's item";
+    }
+    // The date editor of date-time values set read-only; time stamps keep theirs.
+    TcxCustomEditProperties* DateTime = Rows[3][0]->GetProperties();
+    TcxCustomEditProperties* TimeStamp = Rows[5][0]->GetProperties();
+    DateTime->SetReadOnly(true);
+    EXPECT_FALSE(TimeStamp->GetReadOnly());
+    DateTime->SetReadOnly(false);
 }
 
 TEST(EditRegisteredRepositoryItems, ItemPropertiesAreTyped) {
