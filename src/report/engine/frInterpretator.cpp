@@ -35,7 +35,10 @@ bool ScriptStopPolled() {
 TfrInterpretator::TfrInterpretator() {
     FParser.OnGetValue = [this](const AnsiString& Name, Variant& Value) { GetValue(Name, Value); };
     FParser.OnFunction = [this](const AnsiString& Name, const Variant& P1, const Variant& P2,
-                                const Variant& P3, Variant& Value) { DoFunction(Name, P1, P2, P3, Value); };
+                                const Variant& P3, Variant& Value) {
+        FCalled = true;
+        DoFunction(Name, P1, P2, P3, Value);
+    };
 }
 
 void TfrInterpretator::GetValue(const AnsiString&, Variant&) {}
@@ -52,14 +55,20 @@ void TfrInterpretator::DoScript(TStrings* PCode) {
     // Messages are processed every ScriptPollInterval of the tick clock, as
     // well as every ScriptStepsPerPoll steps: one step may take milliseconds
     // (a long text copied, a call), so a Cancel must not wait for a count.
+    // Reading the clock costs a plain step a few per cent, so it is read
+    // every ScriptStepsPerClock steps, and after every step that called a
+    // function: only a call (or a long text, below) makes a step slow.
     UInt64 LastPoll = GetTickCount64();
     while (I >= 0 && I < Count) {
-        const UInt64 Now = GetTickCount64();
-        if (++Steps % ScriptStepsPerPoll == 0 || Now - LastPoll >= ScriptPollInterval) {
-            LastPoll = Now;
-            if (ScriptStopPolled()) return;
-            Count = PCode->GetCount();
-            if (I >= Count) return;
+        if (++Steps % ScriptStepsPerClock == 0 || FCalled) {
+            FCalled = false;
+            const UInt64 Now = GetTickCount64();
+            if (Steps % ScriptStepsPerPoll == 0 || Now - LastPoll >= ScriptPollInterval) {
+                LastPoll = Now;
+                if (ScriptStopPolled()) return;
+                Count = PCode->GetCount();
+                if (I >= Count) return;
+            }
         }
         AnsiString Line = PCode->Get(I);
         if (Line.empty()) {

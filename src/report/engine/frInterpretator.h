@@ -21,7 +21,8 @@
 //
 // A goto to a label the script does not define ends the script. DoScript
 // processes pending messages every ScriptPollInterval milliseconds of the
-// tick clock and every ScriptStepsPerPoll steps, and after an assignment of
+// tick clock (read every ScriptStepsPerClock steps and after every step
+// that called a function) and every ScriptStepsPerPoll steps, and after an assignment of
 // a text of PollValueSize characters or more, and ends when
 // ScriptStopRequested (frGlobals.h) answers true, so an endless loop or a
 // text that keeps doubling can be cancelled within a tenth of a second; it
@@ -39,6 +40,9 @@ class TfrInterpretator : public TObject {
     K_CLASS(TfrInterpretator, TObject)
 public:
     static constexpr int ScriptStepsPerPoll = 4096;
+    // Steps between two readings of the clock when no step calls a function.
+    static constexpr int ScriptStepsPerClock = 256;
+    static_assert(ScriptStepsPerPoll % ScriptStepsPerClock == 0);
     static constexpr UInt64 ScriptPollInterval = 50; // milliseconds
     static constexpr size_t PollValueSize = 65536;
     // Statements (blocks, branches, loops) nested deeper than this are refused.
@@ -60,6 +64,8 @@ public:
 
 protected:
     TfrParser FParser;
+    // A function was called since the clock was last read.
+    bool FCalled = false;
 };
 
 // Processes pending messages (a Cancel pressed meanwhile acts) and answers

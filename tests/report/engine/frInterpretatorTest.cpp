@@ -374,6 +374,43 @@ TEST(ReportScriptCancel, ACancelReachesTheScriptWithinATenthOfASecond) {
     }
 }
 
+// The clock is read every ScriptStepsPerClock steps of a script that calls
+// nothing, and after every step that called a function (a call may take
+// long: the Cancel test above).
+TEST_F(ReportScript, TheClockIsReadEveryFewHundredStepsAndAfterCalls) {
+    struct TCountingClock : TTickClock {
+        UInt64 Now() override {
+            ++Reads;
+            return 1000;
+        }
+        void Sleep(Cardinal) override {}
+        int Reads = 0;
+    } Clock;
+    TTickClockScope UseClock(&Clock);
+    constexpr int PerClock = TfrInterpretator::ScriptStepsPerClock;
+    // Three steps a round without the call (test, assignment, jump back),
+    // four with it.
+    const struct {
+        const char* Name;
+        const char* Loop;
+        int LeastReads, MostReads;
+    } Cases[] = {
+        {"no calls", "while i < 10000 do i := i + 1", 3 * 10000 / PerClock, 3 * 10000 / PerClock + 2},
+        {"a call in every round", "while i < 1000 do begin Work(i); i := i + 1 end", 1000,
+         1000 + 4 * 1000 / PerClock + 2},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Clock.Reads = 0;
+        I.Assignments.clear();
+        Compile(std::vector<AnsiString>{"begin", "  i := 0;", AnsiString("  ") + C.Loop, "end"});
+        ASSERT_EQ(Errors.GetCount(), 0);
+        Run();
+        EXPECT_LE(Clock.Reads, C.MostReads);
+        EXPECT_GE(Clock.Reads, C.LeastReads);
+    }
+}
+
 TEST_F(ReportScript, FindFunctionCalls) {
     Compile("begin a := SUM([x]) + 1; if MAX(y) > 0 then SUM(z); b := 2 end");
     TStringList Match, Found;
