@@ -398,6 +398,8 @@ TEST_F(FilesFolderTest, TheCopyIntoTheUserDataFolderIsWholeOrNoneWhereverTheStar
         if (WIFSIGNALED(Status) && WTERMSIG(Status) == SIGKILL) {
             ++Killed;
             ASSERT_TRUE(WholeCopyOrNone()) << "killed at step " << Step;
+            // The next start meets the copy unfinished.
+            EXPECT_TRUE(fs::exists(UserFolder() + ".copying")) << "killed at step " << Step;
             EXPECT_FALSE(fs::exists(UserFolder())) << "killed at step " << Step;
             continue;
         }

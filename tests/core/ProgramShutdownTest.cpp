@@ -150,14 +150,18 @@ TEST_F(ProgramShutdownTest, ASigtermDuringTheStartClosesOnceTheLoopRuns) {
 }
 
 // A SIGTERM that comes while the start's warning box is up (a damaged
-// table; a program folder its user cannot write) ends the box as Escape
-// would and closes the program, which writes its log and ends with status 0.
+// table; a program folder its user cannot write; nowhere to write at all)
+// ends the box as Escape would and closes the program, which writes its log
+// (where it can) and ends with status 0, without another box.
 TEST_F(ProgramShutdownTest, ASigtermWhileTheStartsWarningIsUpClosesTheProgram) {
     struct TCase {
         const char* What;
-        bool Protected; // the program's folder cannot be written
+        bool Protected;   // the program's folder cannot be written
+        bool NowhereElse; // nor the user's data folder
     };
-    for (const TCase& C : {TCase{"damaged table", false}, TCase{"folder that cannot be written", true}}) {
+    for (const TCase& C :
+         {TCase{"damaged table", false, false}, TCase{"folder that cannot be written", true, false},
+          TCase{"nowhere to write", true, true}}) {
         SCOPED_TRACE(C.What);
         if (C.Protected && !TFileRightsDropped::Works()) continue;
         TCoreTempDir Own;
@@ -169,6 +173,7 @@ TEST_F(ProgramShutdownTest, ASigtermWhileTheStartsWarningIsUpClosesTheProgram) {
             ::chmod((Own.OS() + "/Keldro.ini").c_str(), 0444);
             ::chmod(Own.OS().c_str(), 0555);
         }
+        if (C.NowhereElse) ::chmod(Data.OS().c_str(), 0555);
         const std::string DisplayVariable = "DISPLAY=" + Server.Name();
         const pid_t Child = ::fork();
         if (Child == 0) {
@@ -184,13 +189,20 @@ TEST_F(ProgramShutdownTest, ASigtermWhileTheStartsWarningIsUpClosesTheProgram) {
                 if (C.Protected) Drop.emplace();
                 TProgramDirectoryScope Scope(Own.Path());
                 int Boxes = 0;
-                // The signal arrives, then the box is shown on the display.
+                // The signal arrives, then the box is shown on the display
+                // (through the dialog layer, this responder set aside);
+                // any later box is counted.
                 SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
                     if (R.Kind != dkMessageBox) return false;
-                    ++Boxes;
-                    SetDialogResponder(nullptr);
+                    if (++Boxes > 1) {
+                        A.Result = IDOK;
+                        return true;
+                    }
+                    // Kept alive while it runs, and put back after.
+                    TDialogResponder Self = SetDialogResponder(nullptr);
                     std::raise(SIGTERM);
                     A.Result = MessageBoxText(R.Text, R.Title, R.Flags);
+                    SetDialogResponder(std::move(Self));
                     return true;
                 });
                 Code = RunKeldro(nullptr);
@@ -201,12 +213,17 @@ TEST_F(ProgramShutdownTest, ASigtermWhileTheStartsWarningIsUpClosesTheProgram) {
             ::_exit(Code);
         }
         ASSERT_GE(Child, 0);
-        EXPECT_EQ(0, WaitForExit(Child)) << "8x: x boxes at the start instead of 1";
+        EXPECT_EQ(0, WaitForExit(Child)) << "8x: x boxes instead of 1";
+        ::chmod(Own.OS().c_str(), 0755);
+        ::chmod(Data.OS().c_str(), 0755);
+        if (C.NowhereElse) {
+            EXPECT_FALSE(fs::exists(Data.OS() + "/keldro"));
+            continue;
+        }
         const std::string Folder = C.Protected ? Data.OS() + "/keldro" : Own.OS();
         std::ifstream Log(fs::path(Folder) / "Keldro.log", std::ios::binary);
         const std::string Text(std::istreambuf_iterator<char>(Log), {});
         EXPECT_NE(std::string::npos, Text.find(" Application Keldro closed")) << Folder;
-        ::chmod(Own.OS().c_str(), 0755);
     }
 }
 
