@@ -42,6 +42,9 @@ Integer Saturated(Int64 V) {
 namespace {
 
 constexpr Integer MaxFontSize = 100000;
+// Turned lines are not clipped to the object: one placed beyond this (by a
+// spacing far beyond any page) is on no canvas and is not drawn.
+constexpr Int64 FarOffAnyCanvas = Int64(1) << 24;
 
 Integer RoundInt(Double X) {
     if (!std::isfinite(X)) return 0;
@@ -449,8 +452,8 @@ void TfrMemoView::WrapMemo() {
     WrappedLines->Clear();
     const bool Vertical = Alignment & frtaVertical;
     LineAdvance = Saturated(Int64(LineSpacing) - FontHeight());
-    FWrapPosition = Vertical ? Left + GapX : Top + GapY;
-    const Integer Available = Vertical ? Height - 2 * GapY : Width - 2 * GapX;
+    FWrapPosition = Saturated(Vertical ? Int64(Left) + GapX : Int64(Top) + GapY);
+    const Integer Available = Saturated(Vertical ? Height - 2 * Int64(GapY) : Width - 2 * Int64(GapX));
     const AnsiString Mark(1, frParagraphMark);
     if (DocMode == 0 && ExpandedMemo->GetCount() == 1 && !ExpandedMemo->Get(0).empty() &&
         ExpandedMemo->Get(0)[0] == '[' && MeasureText(ExpandedMemo->Get(0)) > Available) {
@@ -466,7 +469,7 @@ void TfrMemoView::WrapMemo() {
                 OutputLine(Vertical ? Line : Line + Mark);
         }
     }
-    TextHeight = Saturated(Vertical ? FWrapPosition + GapX - Left : FWrapPosition + GapY - Top);
+    TextHeight = Saturated(Vertical ? Int64(FWrapPosition) + GapX - Left : Int64(FWrapPosition) + GapY - Top);
 }
 
 // --- Heights -----------------------------------------------------------------
@@ -589,7 +592,10 @@ void TfrMemoView::DrawHorizontalLine(AnsiString Line, Integer Position, const TR
                 Frame &= ~(frftBottom | frftTop);
         }
         if (frExportText) frExportText(PaintRect, X, Position, Line, Frame, this);
-    } else {
+    } else if (Position < Clip.Bottom &&
+               Int64(Position) + 2 * std::abs(Int64(Canvas->GetFont()->GetHeight())) > Clip.Top) {
+        // A line wholly outside the clip draws nothing; with a spacing far
+        // beyond any page its position may be near the end of the range.
         HDC DC = Canvas->GetHandle();
         if (Justify) SetTextJustification(DC, PaintW - 2 * GapX - TextW, CountBlanks(Line));
         DrawClipped(DC, Clip, X, Position, Line, (Flags & flRTLReading) ? ETO_RTLREADING : 0);
@@ -681,7 +687,7 @@ void TfrMemoView::DrawText() {
         }
         if (ExportMode) {
             if (frExportText) frExportText(PaintRect, Position, Y, Line, 0, this);
-        } else {
+        } else if (std::abs(Int64(Position)) < FarOffAnyCanvas) {
             if (Justify) SetTextJustification(DC, PaintH - 2 * GapY - TextW, CountBlanks(Line));
             TextOutA(DC, Position, Y, Line.data(), int(Line.size()));
             SetTextJustification(DC, 0, 0);

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -663,6 +664,53 @@ TEST_F(MemoView, RightToLeftReadingDrawsTheVisualOrder) {
     const auto Rtl = Draw("total: 12.", true);
     EXPECT_EQ(Rtl, Draw(".total: 12", false));
     EXPECT_NE(Rtl, Draw("total: 12.", false));
+}
+
+// A record read without the file's bounds (a copy, a paste, a fuzzer's)
+// may carry spacing or a frame width far beyond any page: the line
+// positions, the gaps and the heights saturate instead of overflowing, and
+// the first line is drawn where it belongs.
+TEST_F(MemoView, SpacingGapsAndFramesFarBeyondAnyPageDrawWithoutOverflow) {
+    constexpr Integer Most = std::numeric_limits<Integer>::max();
+    const struct {
+        const char* Name;
+        Integer LineSpacing, GapX;
+        Single FrameWidth;
+        bool FirstLineShown;
+    } Cases[] = {
+        {"line spacing", Most - 8, 2, 1, true},
+        {"negative line spacing", -Most + 8, 2, 1, true},
+        {"frame width", 2, 2, 2e6f, false},
+        {"frame width and gap", 2, frGeometryLimit - 1, 2e6f, false},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TfrMemoView V;
+        V.SetBounds(10, 10, 120, 40);
+        V.Memo->SetText("one\r\ntwo\r\nthree");
+        V.LineSpacing = C.LineSpacing;
+        V.GapX = C.GapX;
+        V.FrameWidth = C.FrameWidth;
+        V.FrameTyp = 15;
+        TBitmap B;
+        B.SetSize(160, 60);
+        TCanvas* Canvas = B.GetCanvas();
+        Canvas->GetBrush()->SetColor(TColor(0xFFFFFF));
+        Canvas->FillRect(TRect{0, 0, 160, 60});
+        V.Draw(Canvas);
+        bool Ink = false;
+        for (Integer Y = 12; Y < 26; ++Y)
+            for (Integer X = 14; X < 40; ++X)
+                Ink = Ink || GetRValue(Canvas->GetPixel(X, Y)) < 128;
+        if (C.FirstLineShown) EXPECT_TRUE(Ink) << "the first line is drawn";
+        // Lines wrap at every character where the frame leaves no room.
+        EXPECT_GE(V.LineCount, 3);
+        EXPECT_EQ(V.Left, 10) << "the coordinates are put back";
+        EXPECT_EQ(V.GapX, C.GapX);
+        // Heights saturate rather than wrap round.
+        if (C.LineSpacing == Most - 8) EXPECT_EQ(V.MinHeight(), Most);
+        V.RemainHeight();
+    }
 }
 
 // --- Expansion while a report is built ------------------------------------------

@@ -555,6 +555,26 @@ TEST_F(ReportFile, FrameWidthAndSpacingNoPageCanHoldAreRefusedAsTheyAreRead) {
                                            "were left out:\rMemo1\r"};
         EXPECT_EQ(Messages(), C.Lost ? Told : std::vector<AnsiString>{});
     }
+    // The report_file_fuzz seed: a template whose Memo1 carries spacing near
+    // 2^31 (its first byte picks the template form).
+    Asked.clear();
+    TFileStream F(AnsiString(KELDRO_SOURCE_DIR) +
+                      "/tests/fixtures/seeds/report_file_fuzz/memo-huge-spacing.frt",
+                  fmOpenRead);
+    F.SetPosition(1);
+    TMemoryStream S;
+    S.CopyFrom(&F, F.GetSize() - 1);
+    S.SetPosition(0);
+    TfrReport R;
+    R.ShowProgress = false;
+    R.LoadTemplateFromStream(&S, nullptr, nullptr, true);
+    ASSERT_EQ(Pages(R)->GetCount(), 1);
+    std::vector<AnsiString> Names;
+    for (TfrView* V : Pages(R)->GetPage(0)->Objects)
+        Names.push_back(V->Name);
+    EXPECT_EQ(Names, (std::vector<AnsiString>{"data", "Memo2", "Memo3", "Picture1"}));
+    EXPECT_EQ(Messages().size(), 1u);
+    EXPECT_TRUE(R.PrepareReportPages()) << R.ErrorText;
 }
 
 // An add-in whose class is not registered: the entry is stepped over by its

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <memory>
 #include <utility>
@@ -212,6 +213,28 @@ TEST_F(ReportView, CalcGapsAtScaleOne) {
     V.RestoreCoord();
     EXPECT_EQ(V.GapX, 2);
     EXPECT_EQ(V.Width, 100);
+}
+
+// A record read without the file's bounds (the chart_record_fuzz seed
+// record-huge-frame-width: gaps near 2^31 and a frame two million pixels
+// wide) overflowed the gaps: they and the drawing rectangle saturate, and
+// the design values come back.
+TEST_F(ReportView, CalcGapsSaturatesFarBeyondAnyPage) {
+    constexpr Integer Most = std::numeric_limits<Integer>::max();
+    TfrView V;
+    V.SetBounds(Most - 100, -Most, 100, 50);
+    V.GapX = Most - 16;
+    V.GapY = Most - 16;
+    V.FrameWidth = 2147483.647f;
+    V.FrameTyp = 15;
+    V.CalcGaps();
+    EXPECT_EQ(V.GapX, Most);
+    EXPECT_EQ(V.GapY, Most);
+    EXPECT_EQ(V.PaintRect.Left, Most) << "the left frame's half pushes the left edge past the range";
+    EXPECT_EQ(V.PaintRect.Bottom, std::numeric_limits<Integer>::min()) << "and the bottom frame's the bottom";
+    V.RestoreCoord();
+    EXPECT_EQ(V.GapX, Most - 16);
+    EXPECT_EQ(V.Left, Most - 100);
 }
 
 TEST_F(ReportView, AFrameStyleFromADamagedFileDrawsSolid) {
