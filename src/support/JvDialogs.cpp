@@ -23,6 +23,7 @@ TFileDialogLook TJvOpenDialog::Look() {
     L.OkCaption = FDefBtnCaption;
     L.TypeLabelCaption = FFilterLabelCaption;
     L.ListFocus = FActiveControl == acListView;
+    L.Details = FActiveStyle == asReport;
     L.Sized = FUseUserSize;
     L.Width = FWidth;
     L.Height = FHeight;

@@ -5,11 +5,12 @@
 //
 // The platform's file dialog window carries the OK-button and file-type-label
 // captions (a change while it is shown shows at once), OnShow once it is up,
-// the focus in the file list, the window size (never below the natural one,
-// which Width and Height are raised to after each showing) with its
-// centring, and the share-violation answer. Its file list is a plain
-// list: the details view is kept as a property only, and so is the own
-// resizing for systems that lack it (the window always resizes).
+// the focus in the file list, the details view of the list (ActiveStyle
+// asReport: name, size, type and date columns), the window size (never
+// below the natural one, which Width and Height are raised to after each
+// showing) with its centring, and the share-violation answer. The own
+// resizing for systems that lack it is kept as a property only (the window
+// always resizes).
 #pragma once
 
 #include "platform/rtl/TypInfo.h"

@@ -137,6 +137,7 @@ TEST_F(JvDialogs, ThePropertiesAreTheWindowsLook) {
         D->SetDefBtnCaption("&Import");
         D->SetFilterLabelCaption("Kind:");
         D->SetActiveControl(acListView);
+        D->SetActiveStyle(asReport);
         D->SetUseUserSize(true);
         D->SetWidth(600);
         D->SetHeight(10);
@@ -150,6 +151,7 @@ TEST_F(JvDialogs, ThePropertiesAreTheWindowsLook) {
         EXPECT_EQ("&Import", L.OkCaption);
         EXPECT_EQ("Kind:", L.TypeLabelCaption);
         EXPECT_TRUE(L.ListFocus);
+        EXPECT_TRUE(L.Details) << "the report style is the details view";
         EXPECT_TRUE(L.Sized);
         EXPECT_EQ(600, L.Width);
         EXPECT_EQ(10, L.Height);
@@ -166,9 +168,11 @@ TEST_F(JvDialogs, ThePropertiesAreTheWindowsLook) {
             ++Calls;
             CanClose = Answer;
         });
+        D->SetActiveStyle(asSmallIcon);
         Answers.push_back(TDialogAnswer(IDCANCEL));
         D->Execute();
         const TFileDialogLook& L2 = Requests.back().Look;
+        EXPECT_FALSE(L2.Details);
         ASSERT_TRUE(static_cast<bool>(L2.ShareViolation));
         EXPECT_FALSE(L2.ShareViolation("a"));
         Answer = true;

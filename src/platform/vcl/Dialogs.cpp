@@ -1,6 +1,7 @@
 #include "platform/vcl/Dialogs.h"
 
 #include "platform/rtl/Conversions.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/vcl/ExtCtrls.h"
@@ -566,6 +567,33 @@ bool InUseByAnother(const AnsiString& FileName) {
     return errno == EBUSY;
 }
 
+// What the details view shows of an entry besides its name.
+struct TFileDetails {
+    AnsiString Size, Type, Changed;
+};
+
+// Sizes in kilobytes, rounded up, as file lists show them ("0 KB" only for
+// an empty file); folders have none. The type is "File folder", or the
+// extension's "CSV File", or "File"; the date of change in the short date
+// and time formats.
+TFileDetails DetailsOf(const TSearchRec& S) {
+    TFileDetails D;
+    const bool Folder = S.Attr & faDirectory;
+    if (!Folder) D.Size = FormatFloat("#,##0", static_cast<Extended>((S.Size + 1023) / 1024)) + " KB";
+    const AnsiString Ext = ExtractFileExt(S.Name);
+    D.Type = Folder           ? AnsiString("File folder")
+             : Ext.size() > 1 ? UpperCase(Ext.substr(1)) + " File"
+                              : AnsiString("File");
+    const auto T = static_cast<std::uint32_t>(S.Time);
+    TDateTime Date = 0, Time = 0;
+    if (TryEncodeDate(static_cast<Word>((T >> 25) + 1980), static_cast<Word>((T >> 21) & 15),
+                      static_cast<Word>((T >> 16) & 31), Date) &&
+        TryEncodeTime(static_cast<Word>((T >> 11) & 31), static_cast<Word>((T >> 5) & 63),
+                      static_cast<Word>((T & 31) * 2), 0, Time))
+        D.Changed = FormatDateTime("ddddd t", Date + Time);
+    return D;
+}
+
 class TFileDialogForm {
 public:
     explicit TFileDialogForm(const TDialogRequest& R) : FRequest(R), FFilters(ParseFilter(R.Filter)) {}
@@ -582,13 +610,33 @@ public:
         PlaceLabel(F, "Look &in:", Margin, Margin + 3, Field - Margin - 4);
         FDirEdit = Place<TEdit>(F, "Folder", Field, Margin, W - Field - Margin, 21);
         FDirEdit->SetReadOnly(true);
-        FList = Place<TListBox>(F, "Files", Margin, Margin + 30, W - 2 * Margin, 170);
+        const TFileDialogLook& Look = R.Look;
+        if (Look.Details) {
+            // Column titles over the list, which draws its rows in columns.
+            FColumns = Place<TPanel>(F, "Columns", Margin, Margin + 30, W - 2 * Margin, ColumnsH);
+            FColumns->SetCaption("");
+            FColumns->SetBevelOuter(bvRaised);
+            for (int C = 0; C < 4; ++C) {
+                FTitles[C] = Place<TLabel>(FColumns, "", 0, 2, 10, ColumnsH - 4);
+                FTitles[C]->SetCaption(ColumnTitles[C]);
+                FTitles[C]->SetAlignment(C == 1 ? taRightJustify : taLeftJustify);
+            }
+            FList =
+                Place<TListBox>(F, "Files", Margin, Margin + 30 + ColumnsH, W - 2 * Margin, 170 - ColumnsH);
+            FList->SetStyle(lbOwnerDrawFixed);
+            FList->OnDrawItem = [this](TWinControl*, Integer I, TRect Rect, TOwnerDrawState) {
+                DrawDetails(I, Rect);
+            };
+            FColumns->OnResize = [this](TObject*) { PlaceTitles(); };
+            PlaceTitles();
+        } else {
+            FList = Place<TListBox>(F, "Files", Margin, Margin + 30, W - 2 * Margin, 170);
+        }
         int Y = Margin + 30 + 170 + 10;
         TLabel* NameLabel = PlaceLabel(F, "File &name:", Margin, Y + 3, Field - Margin - 4);
         FNameEdit = Place<TEdit>(F, "FileName", Field, Y, W - Field - Margin - ButtonW - ButtonGap, 21);
         FNameEdit->SetHoldsFileName(true);
         NameLabel->SetFocusControl(FNameEdit);
-        const TFileDialogLook& Look = R.Look;
         PlaceButton(F, "OK", !Look.OkCaption.empty() ? Look.OkCaption : AnsiString(Save ? "&Save" : "&Open"),
                     mrNone, W - Margin - ButtonW, Y - 2)
             ->SetDefault(true);
@@ -632,6 +680,7 @@ public:
         };
         // The controls follow the window's edges when it is sized.
         FDirEdit->SetAnchors({akLeft, akTop, akRight});
+        if (FColumns) FColumns->SetAnchors({akLeft, akTop, akRight});
         FList->SetAnchors({akLeft, akTop, akRight, akBottom});
         for (TControl* C : {static_cast<TControl*>(NameLabel), static_cast<TControl*>(TypeLabel)})
             C->SetAnchors({akLeft, akBottom});
@@ -674,6 +723,43 @@ public:
     }
 
 private:
+    static constexpr int ColumnsH = 18;
+    static constexpr const char* ColumnTitles[4] = {"Name", "Size", "Type", "Date Modified"};
+    // The columns' left edges and the list's width: the name takes what
+    // the size, type and date leave.
+    void ColumnEdges(int Width, int (&Left)[5]) const {
+        constexpr int SizeW = 70, TypeW = 90, DateW = 120;
+        Left[4] = Width;
+        Left[3] = Width - DateW;
+        Left[2] = Left[3] - TypeW;
+        Left[1] = Left[2] - SizeW;
+        Left[0] = 0;
+        for (int C = 1; C < 4; ++C)
+            Left[C] = std::max(Left[C], Left[C - 1]);
+    }
+    void PlaceTitles() {
+        int Left[5];
+        ColumnEdges(FColumns->GetClientWidth(), Left);
+        for (int C = 0; C < 4; ++C)
+            FTitles[C]->SetBounds(Left[C] + 4, 2, std::max(0, Left[C + 1] - Left[C] - 8), ColumnsH - 4);
+    }
+    void DrawDetails(Integer I, const TRect& Rect) {
+        TCanvas* C = FList->GetCanvas();
+        C->FillRect(Rect);
+        if (I < 0 || I >= FList->GetItems()->GetCount()) return;
+        const TFileDetails Empty;
+        const TFileDetails& D =
+            I < static_cast<Integer>(FDetails.size()) ? FDetails[static_cast<std::size_t>(I)] : Empty;
+        const AnsiString Texts[4] = {FList->GetItems()->Get(I), D.Size, D.Type, D.Changed};
+        int Left[5];
+        ColumnEdges(Rect.Width(), Left);
+        for (int K = 0; K < 4; ++K) {
+            const TRect Cell{Rect.Left + Left[K] + 4, Rect.Top, Rect.Left + Left[K + 1] - 4, Rect.Bottom};
+            if (Cell.Right <= Cell.Left || Texts[K].empty()) continue;
+            const int X = K == 1 ? Cell.Right - C->TextWidth(Texts[K]) : Cell.Left;
+            C->TextRect(Cell, X, Rect.Top + 1, Texts[K]);
+        }
+    }
     bool IsFolderEntry(Integer I) const { return I >= 0 && I < FFolderCount; }
     // A folder entry of the list reads "[name]".
     AnsiString FListEntry() const {
@@ -693,18 +779,24 @@ private:
                                         std::min<Integer>(T, static_cast<Integer>(FFilters.size()) - 1))]
                                .second;
         std::vector<AnsiString> Folders, Files;
+        std::vector<TFileDetails> FolderDetails, FileDetails;
         TSearchRec S;
         AnsiString Pattern = IncludeTrailingPathDelimiter(FDir) + "*";
         if (FindFirst(Pattern, faAnyFile & ~faHidden, S) == 0) {
             do {
                 if (S.Name == ".") continue;
-                if (S.Attr & faDirectory)
+                if (S.Attr & faDirectory) {
                     Folders.push_back("[" + S.Name + "]");
-                else if (MatchesAny(S.Name, Masks))
+                    if (FColumns) FolderDetails.push_back(DetailsOf(S));
+                } else if (MatchesAny(S.Name, Masks)) {
                     Files.push_back(S.Name);
+                    if (FColumns) FileDetails.push_back(DetailsOf(S));
+                }
             } while (FindNext(S) == 0);
             FindClose(S);
         }
+        FDetails = std::move(FolderDetails);
+        FDetails.insert(FDetails.end(), FileDetails.begin(), FileDetails.end());
         FList->GetItems()->BeginUpdate();
         FList->GetItems()->Clear();
         for (const AnsiString& N : Folders)
@@ -714,7 +806,10 @@ private:
         FList->GetItems()->EndUpdate();
         // Nothing is picked in a folder just opened: the row of the entry
         // opened holds another entry now, and a click on it picks that one.
+        // The list starts at its top, "[..]" first, wherever the last
+        // folder's list was scrolled.
         FList->SetItemIndex(-1);
+        FList->SetTopIndex(0);
         FFolderCount = static_cast<Integer>(Folders.size());
     }
 
@@ -765,6 +860,9 @@ private:
     TEdit* FDirEdit = nullptr;
     TEdit* FNameEdit = nullptr;
     TListBox* FList = nullptr;
+    TPanel* FColumns = nullptr; // the details view's column titles
+    TLabel* FTitles[4] = {};
+    std::vector<TFileDetails> FDetails; // the details of the list's rows
     TComboBox* FTypes = nullptr;
     AnsiString FDir;
     AnsiString FPicked; // the file last picked in the list

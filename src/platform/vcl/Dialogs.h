@@ -77,6 +77,9 @@ struct TFileDialogLook {
     AnsiString OkCaption;        // the OK button's text instead of "Open"/"Save"
     AnsiString TypeLabelCaption; // the file-type label's text
     bool ListFocus = false;      // the focus starts in the file list
+    // The file list in details: a row per entry with its name, size, type
+    // and date of change under column titles.
+    bool Details = false;
     // The window's size, frame included, when Sized: at least its natural
     // size, centred across the main form's monitor (all of it, not only its
     // work area) and a third of the way down.

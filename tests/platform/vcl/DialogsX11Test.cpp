@@ -9,12 +9,15 @@
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Graphics.h"
 #include "platform/vcl/StdCtrls.h"
 
 #include "VclDemoX11Support.h"
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -439,6 +442,131 @@ TEST_F(DialogsX11Test, FileDialogsBrowseFilterAndConfirm) {
     EXPECT_FALSE(Ok);
     DeleteFile(IncludeTrailingPathDelimiter(Dir) + "a.txt");
     DeleteFile(IncludeTrailingPathDelimiter(Dir) + "b.csv");
+    RemoveDir(Dir + PathDelim + "sub");
+    RemoveDir(Dir);
+}
+
+// Opening a folder shows its list from the top, "[..]" first, however far
+// the last folder's list was scrolled; going up does the same.
+TEST_F(DialogsX11Test, AFolderOpenedShowsItsListFromTheTop) {
+    AnsiString Dir = IncludeTrailingPathDelimiter(GetTempDir()) + "keldro_dialogs_scroll";
+    const AnsiString Sub = Dir + PathDelim + "sub";
+    ForceDirectories(Sub);
+    std::vector<AnsiString> Made;
+    for (int I = 0; I < 40; ++I) {
+        char Name[16];
+        std::snprintf(Name, sizeof Name, "f%02d.txt", I);
+        for (const AnsiString& Folder : {Dir, Sub}) {
+            Made.push_back(IncludeTrailingPathDelimiter(Folder) + Name);
+            SaveFileAtomically(Made.back(), "x");
+        }
+    }
+    TOpenDialog O(nullptr);
+    O.SetInitialDir(Dir);
+    O.SetFilter("All files|*.*");
+    Drive([&] { O.Execute(); }, {[](TCustomForm* F) {
+              auto* Files = Part<TListBox>(F, "Files");
+              ASSERT_EQ(Files->GetItems()->Get(1), "[sub]");
+              Files->SetTopIndex(20);
+              ASSERT_EQ(Files->GetTopIndex(), 20);
+              auto* Name = Part<TEdit>(F, "FileName");
+              F->SetActiveControl(Name);
+              ASSERT_TRUE(Type(F, {XK_s, XK_u, XK_b, XK_Return}));
+              EXPECT_EQ(Files->GetItems()->Get(0), "[..]");
+              EXPECT_EQ(Files->GetItems()->GetCount(), 41);
+              EXPECT_EQ(Files->GetTopIndex(), 0) << "in the folder opened";
+              Files->SetTopIndex(20);
+              ASSERT_TRUE(Type(F, {XK_period, XK_period, XK_Return}));
+              EXPECT_EQ(Files->GetItems()->Get(1), "[sub]");
+              EXPECT_EQ(Files->GetTopIndex(), 0) << "in the folder above";
+              EXPECT_TRUE(Type(F, {XK_Escape}));
+          }});
+    for (const AnsiString& M : Made)
+        DeleteFile(M);
+    RemoveDir(Sub);
+    RemoveDir(Dir);
+}
+
+// The details view: column titles over the list, and for each row its
+// name, size (in kilobytes, none for a folder), type and date of change;
+// the rows' texts stay the names the dialog takes.
+TEST_F(DialogsX11Test, TheDetailsViewShowsColumnsForEachEntry) {
+    AnsiString Dir = IncludeTrailingPathDelimiter(GetTempDir()) + "keldro_dialogs_details";
+    ForceDirectories(Dir + PathDelim + "sub");
+    const AnsiString Big = IncludeTrailingPathDelimiter(Dir) + "b.csv";
+    SaveFileAtomically(Big, AnsiString(3000, 'x'));
+    TOpenDialog O(nullptr);
+    O.SetInitialDir(Dir);
+    O.SetFilter("All files|*.*");
+    // Ink right of the name column (the list's right half) in each of the
+    // three rows, for each view.
+    std::vector<std::vector<int>> Ink;
+    for (bool Details : {false, true}) {
+        SCOPED_TRACE(Details);
+        TFileDialogLook Look;
+        Look.Details = Details;
+        O.SetLook(Look);
+        Drive([&] { O.Execute(); }, {[&](TCustomForm* F) {
+                  auto* Files = Part<TListBox>(F, "Files");
+                  std::vector<std::string> Shown;
+                  for (Integer I = 0; I < Files->GetItems()->GetCount(); ++I)
+                      Shown.push_back(Files->GetItems()->Get(I));
+                  EXPECT_EQ(Shown, (std::vector<std::string>{"[..]", "[sub]", "b.csv"}));
+                  auto* Columns = dynamic_cast<TPanel*>(F->FindComponent("Columns"));
+                  EXPECT_EQ(Columns != nullptr, Details);
+                  if (Columns) {
+                      std::vector<std::string> Titles;
+                      for (Integer I = 0; I < Columns->GetControlCount(); ++I)
+                          if (auto* L = dynamic_cast<TLabel*>(Columns->GetControl(I)))
+                              Titles.push_back(L->GetCaption());
+                      EXPECT_EQ(Titles, (std::vector<std::string>{"Name", "Size", "Type", "Date Modified"}));
+                      EXPECT_EQ(Columns->GetTop() + Columns->GetHeight(), Files->GetTop()) << "over the list";
+                  }
+                  TBitmap Bmp;
+                  Bmp.SetWidth(Files->GetWidth());
+                  Bmp.SetHeight(Files->GetHeight());
+                  Files->PaintTo(Bmp.GetCanvas()->GetHandle(), 0, 0);
+                  const int Edge = (Files->GetWidth() - Files->GetClientWidth()) / 2;
+                  const TColor Back = ColorToRGB(clWindow);
+                  std::vector<int> Rows;
+                  for (Integer Row = 0; Row < 3; ++Row) {
+                      const TRect R = Files->ItemRect(Row);
+                      int N = 0;
+                      for (int Y = R.Top; Y < R.Bottom; ++Y)
+                          for (int X = (R.Left + R.Right) / 2; X < R.Right; ++X)
+                              N += (Bmp.GetCanvas()->GetPixel(Edge + X, Edge + Y) & 0xFFFFFF) != Back;
+                      Rows.push_back(N);
+                  }
+                  // Ink under the "Size" title: the file's size, no folder's.
+                  if (Columns) {
+                      TControl* SizeTitle = Columns->GetControl(1);
+                      for (Integer Row = 0; Row < 3; ++Row) {
+                          const TRect R = Files->ItemRect(Row);
+                          int N = 0;
+                          for (int Y = R.Top; Y < R.Bottom; ++Y)
+                              for (int X = SizeTitle->GetLeft();
+                                   X < SizeTitle->GetLeft() + SizeTitle->GetWidth(); ++X)
+                                  N += (Bmp.GetCanvas()->GetPixel(Edge + X, Edge + Y) & 0xFFFFFF) != Back;
+                          Rows.push_back(N);
+                      }
+                  }
+                  Ink.push_back(Rows);
+                  EXPECT_TRUE(Type(F, {XK_Escape}));
+              }});
+    }
+    ASSERT_EQ(Ink.size(), 2u);
+    // The plain list has none there; the details view has the folders' type
+    // and date and the file's size, type and date.
+    for (int Row = 0; Row < 3; ++Row) {
+        SCOPED_TRACE(Row);
+        EXPECT_EQ(Ink[0][static_cast<std::size_t>(Row)], 0);
+        EXPECT_GT(Ink[1][static_cast<std::size_t>(Row)], 0);
+    }
+    ASSERT_EQ(Ink[1].size(), 6u);
+    EXPECT_EQ(Ink[1][3], 0) << "no size for [..]";
+    EXPECT_EQ(Ink[1][4], 0) << "no size for a folder";
+    EXPECT_GT(Ink[1][5], 0) << "the file's size";
+    DeleteFile(Big);
     RemoveDir(Dir + PathDelim + "sub");
     RemoveDir(Dir);
 }
