@@ -55,7 +55,9 @@ constexpr Integer PagerHeight = 270, PagerTop = PageHeight - 8 - PagerHeight;
 constexpr Integer ListTop = 40, ListBottom = PagerTop - 8;
 constexpr Integer FullWidth = PageWidth - 2 * Left;
 
-// The overview's pages: grey, black captions, white bold values.
+// The overview's pages: grey, black captions, values in bold: the record's
+// own numbers and texts (bound labels) green, the ones the program words
+// from the record white.
 constexpr TColor OverviewColor = clGray;
 constexpr Integer ColumnA = 16, ColumnB = 400, ValueOffset = 150, ValueWidth = 200;
 constexpr Integer CaptionWidth = 144, RowTop0 = 12, RowPitch = 28;
@@ -113,7 +115,7 @@ constexpr TPageItem Value(const char* Name, const char* Page, Integer X, Integer
             .DataSource = Field != nullptr ? "dsB" : nullptr,
             .DataField = Field,
             .Color = OverviewColor,
-            .FontColor = clWhite,
+            .FontColor = Field != nullptr ? clMoneyGreen : clWhite,
             .Bold = true};
 }
 

@@ -9,6 +9,7 @@
 #include "core/MainForm.h"
 #include "core/Sounds.h"
 #include "core/hid/HidController.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/StdCtrls.h"
 #include "support/JvAppIniStorage.h"
@@ -26,6 +27,11 @@ constexpr TJvImgBtn* TfrmMain::*UploadButtons[] = {
     &TfrmMain::btnPreferencesUpload, &TfrmMain::btnUniversalSettingsUpload,
     &TfrmMain::btnModesUpload,       &TfrmMain::btnPUpload,
     &TfrmMain::btnPUploadAll,        &TfrmMain::btnBUpload};
+// The clock shows how long the detector has been connected, hours without
+// a leading zero and colons between, whatever the user's time format is
+// (which may pad the hours, add AM/PM or separate by dots): the reset text
+// has the same form.
+constexpr const char* ClockFormat = "h':'nn':'ss";
 constexpr const char* ClockReset = "   0:00:00";
 // The status strip along the bottom edge of the design size.
 constexpr Integer StatusTop = 600 - 21;
@@ -164,7 +170,7 @@ void TfrmMain::USBArrival(TJvHidDevice*) {}
 void TfrmMain::USBRemoval(TJvHidDevice*) {}
 
 void TfrmMain::timerConnectionTimer(TObject*) {
-    lblTime->SetCaption("  " + TimeToStr(Now() - FConnectionStart));
+    lblTime->SetCaption("  " + FormatDateTime(ClockFormat, Now() - FConnectionStart));
 }
 
 void TfrmMain::cbReadOnlyPropertiesChange(TObject*) {

@@ -30,6 +30,7 @@
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/StoredBounds.h"
+#include "platform/win/SysColors.h"
 #include "storage/dbf/Dbf.h"
 #include "storage/dbf/DbfFile.h"
 #include "storage/dbf/DbfMemo.h"
@@ -287,6 +288,12 @@ void TfrmMain::TellWarning(const AnsiString& Text) {
         std::fprintf(stderr, "%s\n", Text.c_str());
         return;
     }
+    // A Warning of the start comes before the window shows: the window takes
+    // its place in the screen's centre first (where showing it puts it
+    // too), so that it does not sit in the corner behind the Warning.
+    if (!GetVisible())
+        SetBounds((GetSystemMetrics(SM_CXSCREEN) - GetWidth()) / 2,
+                  (GetSystemMetrics(SM_CYSCREEN) - GetHeight()) / 2, GetWidth(), GetHeight());
     try {
         MessageDlg(Text, mtWarning, TMsgDlgButtons{mbOK}, 0);
     } catch (const EUnansweredDialog&) {

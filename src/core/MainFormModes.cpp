@@ -75,6 +75,9 @@ constexpr Integer RowTop(Integer Row) {
     return FirstRow + RowPitch * Row;
 }
 
+// The mode's spin edits, check boxes and combo boxes click when clicked.
+constexpr const char* ClickSound = "OnClick=PlaySoundonClick";
+
 // The caption before a value, vertically centred on its row.
 constexpr TPageItem Caption(const char* Name, Integer Group, Integer Row, const char* Text) {
     return {.Name = Name, .Kind = TPageItemKind::Label, .Left = Group, .Top = RowTop(Row) + 7,
@@ -94,12 +97,12 @@ constexpr TPageItem LevelBar(const char* Name, Integer Row, const char* Field) {
 constexpr TPageItem LevelSpin(const char* Name, Integer Row, const char* Field) {
     return {.Name = Name, .Kind = TPageItemKind::DBSpinEdit, .Left = LeftGroup + SpinLeft, .Top = RowTop(Row) + 4,
             .Width = SpinWidth, .Height = 21, .Tag = TfrmMain::ModeEditorTag, .DataSource = "dsT0",
-            .DataField = Field, .Min = 1, .Max = 30, .ImmediatePost = true};
+            .DataField = Field, .Min = 1, .Max = 30, .Events = ClickSound, .ImmediatePost = true};
 }
 constexpr TPageItem ModeCheck(const char* Name, Integer Group, Integer Row, const char* Field, const char* Text) {
     return {.Name = Name, .Kind = TPageItemKind::DBCheckBox, .Left = Group + EditorLeft, .Top = RowTop(Row) + 4,
             .Width = CheckWidth, .Height = 21, .Caption = Text, .Tag = TfrmMain::ModeEditorTag,
-            .DataSource = "dsT0", .DataField = Field, .ImmediatePost = true};
+            .DataSource = "dsT0", .DataField = Field, .Events = ClickSound, .ImmediatePost = true};
 }
 constexpr TPageItem ModeCombo(const char* Name, Integer Row, const char* Field, const char* Items) {
     return {.Name = Name,
@@ -113,6 +116,7 @@ constexpr TPageItem ModeCombo(const char* Name, Integer Row, const char* Field, 
             .DataField = Field,
             .Items = Items,
             .DropDownRows = 4,
+            .Events = ClickSound,
             .ImmediatePost = true};
 }
 // The five editable modes show whole in their list; the download's nine in

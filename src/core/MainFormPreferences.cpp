@@ -59,6 +59,9 @@ constexpr Integer RowTop(Integer Row) {
     return FirstRow + RowPitch * Row;
 }
 
+// The values' spin edits and check boxes click when clicked.
+constexpr const char* ClickSound = "OnClick=PlaySoundonClick";
+
 // The caption before a value, vertically centred on its row.
 constexpr TPageItem Caption(const char* Name, Integer Group, Integer Row, const char* Text) {
     return {.Name = Name,
@@ -95,6 +98,7 @@ constexpr TPageItem Spin(const char* Name, Integer Group, Integer Row, const cha
             .DataField = Field,
             .Min = Min,
             .Max = Max,
+            .Events = ClickSound,
             .ImmediatePost = true};
 }
 constexpr TPageItem Check(const char* Name, Integer Group, Integer Row, const char* Field, const char* Text) {
@@ -107,6 +111,7 @@ constexpr TPageItem Check(const char* Name, Integer Group, Integer Row, const ch
             .Caption = Text,
             .DataSource = "dsT0",
             .DataField = Field,
+            .Events = ClickSound,
             .ImmediatePost = true};
 }
 constexpr TPageItem Button(const char* Name, Integer Left, Integer Top, Integer Width, const char* Text,

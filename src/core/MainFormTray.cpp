@@ -7,12 +7,16 @@
 // back, and its "Exit" closes the program as the exit button does.
 //
 // The about page (page coordinates at the design size 800 x 514; 784 x 530
-// at the smallest window), two rows of a picture at x 24 and its text at
-// x 208:
-//   24..144    the program's picture | title, version, what it is
-//   168..288   the detector's picture | what it does with the detector
-//   312        the mail link
-// The pictures are the program's own and lead nowhere: a click only clicks.
+// at the smallest window), from x 24:
+//   24..104    the program's picture (457 x 80) | title and version at x 505
+//   120        what it is
+//   160..269   the detector's picture (196 x 109) | what it does with the
+//              detector, at x 244
+//   312        the mail link, at x 244
+// The pictures are the program's own, kept as GIF pictures (RCDATA
+// resources "logo_keldro" and "logo_detector") and stretched to their
+// boxes; they lead nowhere: a click only clicks.
+#include "controls/JvGIF.h"
 #include "controls/JvLinkLabel.h"
 #include "controls/JvTransparentButton.h"
 #include "core/MainForm.h"
@@ -34,17 +38,23 @@ namespace {
 // it goes to.
 constexpr const char* MailTarget = "mailto:?subject=Keldro";
 
-// The pictures, bitmap resources of the program; a missing one leaves its
+// The pictures, GIF resources of the program; a missing one leaves its
 // place empty.
 constexpr char ProgramPicture[] = "logo_keldro";
 constexpr char DetectorPicture[] = "logo_detector";
-constexpr Integer PictureWidth = 160, PictureHeight = 120;
+// The pictures' own sizes: each box shows its picture whole.
+constexpr Integer ProgramPictureWidth = 457, ProgramPictureHeight = 80;
+constexpr Integer DetectorPictureWidth = 196, DetectorPictureHeight = 109;
 
 template <const char* Resource> TControl* MakePicture(TComponent* Owner, const TPageItem&) {
     auto* Image = new TImage(Owner);
-    if (FindResource(HInstance, Resource, RT_BITMAP) != nullptr)
-        Image->GetPicture()->GetBitmap()->LoadFromResourceName(HInstance, Resource);
-    Image->SetCenter(true);
+    if (FindResource(HInstance, Resource, RT_RCDATA) != nullptr) {
+        TResourceStream Stream(HInstance, Resource, RT_RCDATA);
+        TJvGIFImage Picture;
+        Picture.LoadFromStream(&Stream);
+        Image->GetPicture()->SetGraphic(&Picture);
+    }
+    Image->SetStretch(true);
     return Image;
 }
 
@@ -62,12 +72,13 @@ TControl* MakeMailLink(TComponent* Owner, const TPageItem&) {
     return Link;
 }
 
-constexpr Integer PictureLeft = 24, TextLeft = 208, TextWidth = 784 - TextLeft - 24;
-constexpr Integer FirstRow = 24, SecondRow = 168, MailTop = 312;
+constexpr Integer PictureLeft = 24, TitleLeft = 505, TextLeft = 244, TextWidth = 784 - TextLeft - 24;
+constexpr Integer FirstRow = 24, WhatTop = 120, SecondRow = 160, MailTop = 312;
 constexpr Integer LineHeight = 22;
 
-constexpr TPageItem Line(const char* Name, Integer Top, const char* Text, TColor Colour = clDefault) {
-    return {.Name = Name, .Kind = TPageItemKind::Label, .Left = TextLeft, .Top = Top, .Width = TextWidth,
+constexpr TPageItem Line(const char* Name, Integer Left, Integer Top, const char* Text,
+                         TColor Colour = clDefault) {
+    return {.Name = Name, .Kind = TPageItemKind::Label, .Left = Left, .Top = Top, .Width = 784 - Left - 24,
             .Height = LineHeight, .Caption = Text, .FontColor = Colour, .FontSize = 10};
 }
 
@@ -76,39 +87,39 @@ constexpr TPageItem AboutItems[] = {
      .Kind = TPageItemKind::Custom,
      .Left = PictureLeft,
      .Top = FirstRow,
-     .Width = PictureWidth,
-     .Height = PictureHeight,
+     .Width = ProgramPictureWidth,
+     .Height = ProgramPictureHeight,
      .Events = "OnClick=imgDUZUZ_LogoClick",
      .Create = MakePicture<ProgramPicture>,
      .Ref = PageRef<&TfrmMain::imgDUZUZ_Logo>()},
     {.Name = "lblAboutTitle",
      .Kind = TPageItemKind::Label,
-     .Left = TextLeft,
+     .Left = TitleLeft,
      .Top = FirstRow,
-     .Width = 300,
+     .Width = 784 - TitleLeft - 24,
      .Height = 44,
      .Caption = "Keldro",
      .FontSize = 24,
      .Bold = true},
-    Line("lblAboutVersion", FirstRow + 48, "Version 1.08 BETA", clSilver),
-    Line("lblAboutWhat", FirstRow + 76, "A desktop companion for the E-TRAC metal detector."),
+    Line("lblAboutVersion", TitleLeft, FirstRow + 48, "Version 1.08 BETA", clSilver),
+    Line("lblAboutWhat", PictureLeft, WhatTop, "A desktop companion for the E-TRAC metal detector."),
 
     {.Name = "imgMAKER_Logo",
      .Kind = TPageItemKind::Custom,
      .Left = PictureLeft,
      .Top = SecondRow,
-     .Width = PictureWidth,
-     .Height = PictureHeight,
+     .Width = DetectorPictureWidth,
+     .Height = DetectorPictureHeight,
      .Events = "OnClick=imgMAKER_LogoClick",
      .Create = MakePicture<DetectorPicture>,
      .Ref = PageRef<&TfrmMain::imgMAKER_Logo>()},
-    Line("lblAboutDoes1", SecondRow + 8,
+    Line("lblAboutDoes1", TextLeft, SecondRow + 8,
          "It downloads the detector's preferences, universal settings, search modes"),
-    Line("lblAboutDoes2", SecondRow + 8 + LineHeight,
+    Line("lblAboutDoes2", TextLeft, SecondRow + 8 + LineHeight,
          "and its twelve discrimination patterns, keeps named copies of them, edits"),
-    Line("lblAboutDoes3", SecondRow + 8 + 2 * LineHeight,
+    Line("lblAboutDoes3", TextLeft, SecondRow + 8 + 2 * LineHeight,
          "patterns cell by cell, moves them as files and uploads them again."),
-    Line("lblAboutDoes4", SecondRow + 8 + 3 * LineHeight,
+    Line("lblAboutDoes4", TextLeft, SecondRow + 8 + 3 * LineHeight,
          "Backups of the whole detector are kept, printed and moved as files."),
 
     // The labels above draw their text 2 pixels in, the link label at its edge.

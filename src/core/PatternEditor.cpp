@@ -190,13 +190,16 @@ constexpr Integer RecordTop = ShowDetailsTop + 25 + 8;
 
 constexpr TPageItem PatternItems[] = {
     Label("lblFe", nullptr, GridLeft, 4, 24, "Fe"),
+    // The position in large type, centred over the grid (BuildComponents
+    // centres the text in the box).
     {.Name = "lblPos",
      .Kind = TPageItemKind::Label,
-     .Left = GridLeft + GridWidth / 2 - 30,
-     .Top = 4,
-     .Width = 60,
-     .Height = 17,
+     .Left = GridLeft + GridWidth / 2 - 50,
+     .Top = 1,
+     .Width = 100,
+     .Height = GridTop - 1,
      .Caption = "",
+     .FontSize = 12,
      .Bold = true,
      .Ref = PageRef<&TfrmPattern::lblPos>()},
     Label("lblCo", nullptr, GridLeft + GridWidth - 18, 4, 18, "Co"),
@@ -565,6 +568,8 @@ void TfrmPattern::BuildComponents() {
         (*Sheet)->SetPageControl(pcPattern);
     }
     BuildPage(this, tsPattern, PatternItems);
+    lblPos->GetLabelProperties()->GetAlignment()->SetHorz(taCenter);
+    lblPos->GetLabelProperties()->GetAlignment()->SetVert(taVCenter);
     BuildPage(this, tsDetails, DetailsItems);
     // Made before the list it serves, so that it outlives the list's events.
     FHighlight = new TFocusedCellHighlight(this, FMain->GetEventLog());

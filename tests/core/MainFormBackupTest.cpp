@@ -639,6 +639,82 @@ TEST_F(MainFormBackupTest, TheOverviewShowsTheFocusedRecord) {
     }
 }
 
+// The overview's values: the eleven bound labels show the record's own
+// numbers and texts in bold money green on the grey page, the labels the
+// program words from the record in bold white; each value's text lies wholly
+// inside its label.
+TEST_F(MainFormBackupTest, TheOverviewsBoundValuesAreBoldMoneyGreen) {
+    F()->btnBSaveAsNew->Click();
+    ShowBackupPage();
+    struct TValue {
+        const char* Name;
+        Integer Page; // of the overview pager
+        bool Bound;
+    };
+    static constexpr TValue Values[] = {
+        {"lblQsensmlvl", 2, true},      {"lblQaudiotrlvl", 3, true},    {"lblQaudiovolim", 3, true},
+        {"lblQaudiotrpit", 3, true},    {"lblQavolgain", 3, true},      {"lblQaresponse", 3, true},
+        {"lblQanooftone", 3, true},     {"lblQatoneidva", 3, true},     {"lblQatoneidli", 3, true},
+        {"lblQncancel", 4, true},       {"lblQcontrast", 5, true},      {"lblQsens", 2, false},
+        {"lblQRecoveryDeep", 4, false}, {"lblQPinpointMode", 5, false},
+    };
+    Integer BoundLabels = 0;
+    for (Integer I = 0; I < F()->GetComponentCount(); ++I)
+        if (auto* L = dynamic_cast<TcxDBLabel*>(F()->GetComponent(I)))
+            BoundLabels += L->GetParent() != nullptr && L->GetParent()->GetParent() == F()->AdvOfficePager1;
+    EXPECT_EQ(11, BoundLabels);
+    for (const TValue& V : Values) {
+        SCOPED_TRACE(V.Name);
+        auto* L = dynamic_cast<TcxCustomLabel*>(F()->FindComponent(V.Name));
+        ASSERT_NE(nullptr, L);
+        EXPECT_EQ(V.Bound, dynamic_cast<TcxDBLabel*>(L) != nullptr);
+        const TColor Colour = V.Bound ? clMoneyGreen : clWhite;
+        EXPECT_EQ(Colour, L->GetStyle()->GetFont()->GetColor());
+        EXPECT_TRUE(L->GetStyle()->GetFont()->GetStyle().Contains(fsBold));
+        ASSERT_FALSE(L->GetText().empty());
+
+        F()->AdvOfficePager1->SetActivePage(F()->AdvOfficePager1->GetPage(V.Page));
+        Pump();
+        F()->Update();
+        std::vector<std::uint32_t> Pixels;
+        int W = 0, H = 0;
+        ASSERT_TRUE(ReadWindowPixels(F()->GetHandle(), Pixels, W, H));
+        RECT R{};
+        GetWindowRect(F()->GetHandle(), &R);
+        const TPoint O = L->ClientToScreen(TPoint{0, 0});
+        const int X0 = O.x - R.left, Y0 = O.y - R.top;
+        ASSERT_TRUE(X0 >= 0 && Y0 >= 0 && X0 + L->GetWidth() <= W && Y0 + L->GetHeight() <= H);
+        // On the grey page: text pixels of the label's colour (green ones
+        // greener than they are red or blue, white ones lighter than the
+        // green), none of the other colour, and none on the label's edges (a
+        // text cut off would reach them).
+        auto At = [&](int X, int Y) {
+            return Pixels[static_cast<std::size_t>(Y0 + Y) * W + X0 + X] & 0xFFFFFF;
+        };
+        const std::uint32_t Page = At(0, 0);
+        EXPECT_EQ(0x808080u, Page) << std::hex << Page;
+        auto Green = [](std::uint32_t P) {
+            const int R = P >> 16 & 0xFF, G = P >> 8 & 0xFF, B = P & 0xFF;
+            return G > R + 8 && G > B + 8;
+        };
+        auto White = [](std::uint32_t P) {
+            return (P >> 16 & 0xFF) > 0xE8 && (P >> 8 & 0xFF) > 0xE8 && (P & 0xFF) > 0xE8;
+        };
+        int Inked = 0, Wrong = 0, OnEdge = 0;
+        for (int Y = 0; Y < L->GetHeight(); ++Y)
+            for (int X = 0; X < L->GetWidth(); ++X) {
+                const std::uint32_t P = At(X, Y);
+                Inked += V.Bound ? Green(P) : White(P);
+                Wrong += V.Bound ? White(P) : Green(P);
+                if (P != Page && (X == 0 || Y == 0 || X == L->GetWidth() - 1 || Y == L->GetHeight() - 1))
+                    ++OnEdge;
+            }
+        EXPECT_GT(Inked, 10);
+        EXPECT_EQ(0, Wrong);
+        EXPECT_EQ(0, OnEdge);
+    }
+}
+
 TEST_F(MainFormBackupTest, TheAutoLevelsText) {
     F()->btnBSaveAsNew->Click();
     const std::pair<Integer, const char*> Cases[] = {{3, "+3"},  {2, "+2"},  {1, "+1"}, {0, "A"},

@@ -6,10 +6,12 @@
 #include "core/DetectorFrame.h"
 #include "core/DetectorLink.h"
 #include "core/EventLog.h"
+#include "core/ProgramTables.h"
 #include "core/Sounds.h"
 #include "core/hid/HidController.h"
 #include "core/hid/HidTestSupport.h"
 #include "detector-emulator/DetectorEmulator.h"
+#include "platform/db/Field.h"
 #include "platform/os/Sound.h"
 #include "platform/os/VirtualHid.h"
 #include "platform/rtl/Resources.h"
@@ -17,7 +19,12 @@
 #include "platform/rtl/TypInfo.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/win/Input.h"
+#include "storage/memtable/MemTable.h"
+#include "ui/editframework/cxTextEditLookupData.h"
+#include "ui/editors/cxComboBox.h"
 #include "ui/foundation/cxPageControl.h"
 
 #include <gtest/gtest.h>
@@ -236,6 +243,128 @@ TEST_F(MainFormTest, SoundButtonTogglesTheSwitch) {
     const std::vector<std::size_t> All = Lengths(*Sink);
     EXPECT_EQ((std::vector<std::size_t>{Click}),
               std::vector<std::size_t>(All.begin() + static_cast<long>(Before), All.end()));
+    Form->Free();
+    SetSoundSink(CreateSilentSoundSink());
+}
+
+// The 22 editors of the settings and mode pages click under the pointer
+// while the sound switch is on, and are silent while it is off: a check box
+// or a spin edit when it is clicked (its first click too, whatever had the
+// focus), a combo box when an item of its list is clicked. A value the
+// program sets plays nothing.
+TEST_F(MainFormTest, TheSettingsAndModeEditorsClickWhenClicked) {
+    auto Probe = std::make_shared<TRecordingSoundSink>();
+    SetSoundSink(Probe);
+    PlayWaveResource("click");
+    WaitForSoundIdle();
+    ASSERT_EQ(1u, Probe->GetCount());
+    const std::size_t Click = Probe->GetEvents()[0].Samples.size();
+
+    // Clicks a second apart: none of them makes a double click.
+    TManualTickClock Clock{1000};
+    TTickClockScope ClockScope{&Clock};
+    auto Sink = std::make_shared<TRecordingSoundSink>();
+    SetSoundSink(Sink);
+    TfrmMain* Form = Start();
+    Form->Show();
+    Application->ProcessMessages();
+    enum TKind { Box, Spin, Combo };
+    struct TEditor {
+        const char* Name;
+        bool ModesPage;
+        TKind Kind;
+    };
+    static constexpr TEditor Editors[] = {
+        {"seContrast", false, Spin},
+        {"cbPinpointMode", false, Box},
+        {"cbShowSensitivity", false, Box},
+        {"cbShowModeInfo", false, Box},
+        {"cbDisplayTimeout", false, Box},
+        {"cbSensitivity", false, Box},
+        {"seSensitivityManualLevel", false, Spin},
+        {"seSensitivityAutoLevel", false, Spin},
+        {"seAudioTresholdLevel", false, Spin},
+        {"seAudioVolumeLimit", false, Spin},
+        {"seAudioTresholdPitch", false, Spin},
+        {"seNoiseCancel", false, Spin},
+        {"cbRecoveryDeep", true, Box},
+        {"cbRecoveryFast", true, Box},
+        {"cbTrashDensity", true, Box},
+        {"cbGround", true, Box},
+        {"seVolumeGain", true, Spin},
+        {"seAudiTOneIDVariability", true, Spin},
+        {"seAudioToneIDLimits", true, Spin},
+        {"cbAudioToneIDSounds", true, Box},
+        {"cbAudioResponse", true, Combo},
+        {"cbAudioNoOfTones", true, Combo},
+    };
+    auto ClickAt = [&](TControl* C, TPoint P) {
+        Clock.Advance(1000);
+        const TPoint S = C->ClientToScreen(P);
+        InjectMouseMove(S.X, S.Y);
+        Application->ProcessMessages();
+        InjectMouseButton(TInjectedButton::Left, true, S.X, S.Y);
+        Application->ProcessMessages();
+        InjectMouseButton(TInjectedButton::Left, false, S.X, S.Y);
+        Application->ProcessMessages();
+        WaitForSoundIdle();
+    };
+    // A click as the user makes it: on the control's middle, or for a combo
+    // box on its button and then on the item after the one it shows.
+    auto Use = [&](TControl* C, TKind Kind) {
+        if (Kind != Combo) {
+            ClickAt(C, TPoint{C->GetWidth() / 2, C->GetHeight() / 2});
+            return;
+        }
+        auto* Edit = static_cast<TcxCustomComboBox*>(C);
+        ClickAt(C, TPoint{C->GetWidth() - 6, C->GetHeight() / 2});
+        ASSERT_TRUE(Edit->GetDroppedDown()) << "the list opens";
+        TcxCustomEditListBox* List = Edit->GetLookupData()->GetListBox();
+        ASSERT_NE(nullptr, List);
+        const Integer Next = (std::max<Integer>(Edit->GetItemIndex(), 0) + 1) % List->GetCount();
+        const TRect R = List->ItemRect(Next);
+        ClickAt(List, TPoint{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2});
+        ASSERT_EQ(Next, Edit->GetItemIndex()) << "the item is taken";
+    };
+    for (const TEditor& E : Editors) {
+        SCOPED_TRACE(E.Name);
+        Form->pcMain->SetActivePage(E.ModesPage ? Form->tsModes : Form->tsPreferences);
+        Application->ProcessMessages();
+        auto* Editor = dynamic_cast<TControl*>(Form->FindComponent(E.Name));
+        ASSERT_NE(nullptr, Editor);
+        ASSERT_TRUE(Editor->GetShowing());
+        // The focus elsewhere: the first click on the editor counts.
+        Form->SetActiveControl(nullptr);
+        Form->SetSoundOn(true);
+        const std::size_t Before = Sink->GetCount();
+        Use(Editor, E.Kind);
+        ASSERT_EQ(Before + 1, Sink->GetCount()) << "one click sound";
+        EXPECT_EQ(Click, Sink->GetEvents().back().Samples.size());
+        Form->SetSoundOn(false);
+        Use(Editor, E.Kind);
+        EXPECT_EQ(Before + 1, Sink->GetCount()) << "silent with the switch off";
+    }
+    // Values the program sets (a download, a loaded copy) play nothing.
+    Form->SetSoundOn(true);
+    const std::size_t Before = Sink->GetCount();
+    for (Integer Mode : {0, 1}) {
+        Form->cbMode->SetItemIndex(Mode);
+        TDataSet* T = Form->GetTables()->Live(Mode);
+        T->Edit();
+        for (const char* Field : {"_contrast", "_recovery_deep", "_audio_response", "_audio_volume_gain"})
+            if (TField* F = T->FindField(Field)) {
+                if (F->GetDataType() == ftBoolean)
+                    F->SetAsBoolean(!F->GetAsBoolean());
+                else if (F->GetDataType() == ftString)
+                    F->SetAsString("Smooth");
+                else
+                    F->SetAsInteger(7);
+            }
+        T->Post();
+        Application->ProcessMessages();
+    }
+    WaitForSoundIdle();
+    EXPECT_EQ(Before, Sink->GetCount());
     Form->Free();
     SetSoundSink(CreateSilentSoundSink());
 }

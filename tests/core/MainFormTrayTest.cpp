@@ -3,6 +3,7 @@
 // headless with the test tray and scripted dialogs.
 #include "CoreTestSupport.h"
 #include "MainFormPagesSupport.h"
+#include "controls/JvGIF.h"
 #include "controls/JvLinkLabel.h"
 #include "controls/JvTransparentButton.h"
 #include "core/EventLog.h"
@@ -17,11 +18,13 @@
 #include "platform/os/Sound.h"
 #include "platform/os/VirtualHid.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/Resources.h"
 #include "platform/rtl/Ticks.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Icons.h"
 #include "platform/vcl/Menus.h"
+#include "platform/win/Backend.h"
 #include "platform/win/Input.h"
 #include "platform/win/SysColors.h"
 #include "platform/win/SystemTray.h"
@@ -34,7 +37,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -270,17 +276,144 @@ TEST_F(MainFormTrayTest, TheAboutPageShowsBothPicturesAndTheMailLink) {
     EXPECT_EQ(Form->imgDUZUZ_Logo, Form->FindComponent("imgDUZUZ_Logo"));
     EXPECT_EQ(Form->imgMAKER_Logo, Form->FindComponent("imgMAKER_Logo"));
     EXPECT_EQ(Form->lblMail, Form->FindComponent("lblMail"));
-    for (TImage* Picture : {Form->imgDUZUZ_Logo, Form->imgMAKER_Logo}) {
-        SCOPED_TRACE(Picture->GetName());
-        EXPECT_EQ(160, Picture->GetPicture()->GetWidth());
-        EXPECT_EQ(120, Picture->GetPicture()->GetHeight());
-    }
-    EXPECT_NE(Form->imgDUZUZ_Logo->GetPicture()->GetBitmap()->GetCanvas()->GetPixel(40, 30),
-              Form->imgMAKER_Logo->GetPicture()->GetBitmap()->GetCanvas()->GetPixel(40, 30))
-        << "two different pictures";
+    for (TImage* Picture : {Form->imgDUZUZ_Logo, Form->imgMAKER_Logo})
+        EXPECT_FALSE(Picture->GetPicture()->GetGraphic() == nullptr) << Picture->GetName();
     // One link, and it names nobody: the mail program asks whom to write to.
     EXPECT_EQ("Questions, ideas and faults found: <link>write a mail</link>", Form->lblMail->GetCaption());
     EXPECT_TRUE(Form->lblMail->GetOnLinkClick().Assigned());
+}
+
+// The two pictures are kept as the window keeps them: GIF pictures
+// ("GIF89a", a 256-entry global colour table, one image without any
+// extension, not interlaced, LZW minimum code size 8, the code stream in
+// sub-blocks of 255 bytes), each in a box of its size, stretched to it.
+TEST_F(MainFormTrayTest, ThePicturesAreGifPicturesStretchedToTheirBoxes) {
+    Start();
+    struct TCase {
+        TImage* TfrmMain::*Image;
+        const char* Resource;
+        Integer Width, Height;
+    };
+    const TCase Cases[] = {{&TfrmMain::imgMAKER_Logo, "logo_detector", 196, 109},
+                           {&TfrmMain::imgDUZUZ_Logo, "logo_keldro", 457, 80}};
+    std::vector<TColor> Firsts;
+    for (const TCase& C : Cases) {
+        TImage* Image = Form->*C.Image;
+        SCOPED_TRACE(Image->GetName());
+        // The resource's bytes as they are kept.
+        HRSRC Info = FindResource(HInstance, C.Resource, RT_RCDATA);
+        ASSERT_NE(nullptr, Info);
+        const auto* Bytes = static_cast<const Byte*>(LockResource(LoadResource(HInstance, Info)));
+        const std::size_t Size = SizeofResource(HInstance, Info);
+        ASSERT_GT(Size, 13u + 768u + 10u);
+        EXPECT_EQ("GIF89a", std::string(reinterpret_cast<const char*>(Bytes), 6));
+        EXPECT_EQ(0xF7, Bytes[10]) << "a global table of 256 entries";
+        EXPECT_EQ(0x2C, Bytes[13 + 768]) << "the image, right after the table: no extension";
+        EXPECT_EQ(0x3B, Bytes[Size - 1]);
+
+        auto* Gif = dynamic_cast<TJvGIFImage*>(Image->GetPicture()->GetGraphic());
+        ASSERT_NE(nullptr, Gif) << "a GIF picture";
+        EXPECT_EQ(2, Gif->GetVersion());
+        EXPECT_EQ(256, Gif->GetColorTable().Count);
+        ASSERT_EQ(1, Gif->GetCount());
+        TJvGIFFrame* Frame = Gif->GetFrame(0);
+        EXPECT_EQ(0, Frame->GetExtensionCount());
+        EXPECT_FALSE(Frame->GetInterlaced());
+        EXPECT_FALSE(Frame->GetLocalColors());
+        EXPECT_FALSE(Frame->GetCorrupt());
+        EXPECT_EQ(C.Width, Gif->GetWidth());
+        EXPECT_EQ(C.Height, Gif->GetHeight());
+        // The code stream: the minimum code size, then full sub-blocks up
+        // to a last shorter one and the terminator.
+        const TGIFBytes& Stream = Frame->GetCodeStream();
+        ASSERT_GT(Stream.size(), 3u);
+        EXPECT_EQ(8, Stream[0]);
+        std::vector<int> Blocks;
+        for (std::size_t At = 1; At < Stream.size() && Stream[At] != 0; At += 1 + Stream[At])
+            Blocks.push_back(Stream[At]);
+        ASSERT_FALSE(Blocks.empty());
+        for (std::size_t I = 0; I + 1 < Blocks.size(); ++I)
+            EXPECT_EQ(255, Blocks[I]) << I;
+        EXPECT_EQ(0, Stream.back());
+
+        EXPECT_TRUE(Image->GetStretch());
+        EXPECT_EQ(C.Width, Image->GetWidth());
+        EXPECT_EQ(C.Height, Image->GetHeight());
+        Firsts.push_back(Gif->CurrentBitmap()->GetCanvas()->GetPixel(C.Width / 2, C.Height / 2));
+    }
+
+    // On the about page each picture fills its box pixel for pixel, and in
+    // a box twice its size every pixel of the picture takes four.
+    Form->JvTransparentButton8->Click();
+    ASSERT_EQ(Form->tsAbout, Form->pcMain->GetActivePage());
+    // The window as shown, read once after each change.
+    std::vector<std::uint32_t> Pixels;
+    int W = 0, H = 0;
+    RECT Window{};
+    auto Snap = [&] {
+        Application->ProcessMessages();
+        Form->Update();
+        GetWindowRect(Form->GetHandle(), &Window);
+        return ReadWindowPixels(Form->GetHandle(), Pixels, W, H);
+    };
+    auto Shown = [&](TControl* C, int X, int Y) -> std::uint32_t {
+        const TPoint P = C->ClientToScreen(TPoint{X, Y});
+        const int PX = P.x - Window.left, PY = P.y - Window.top;
+        if (PX < 0 || PY < 0 || PX >= W || PY >= H) return 0xFFFFFFFF;
+        return Pixels[static_cast<std::size_t>(PY) * W + PX] & 0xFFFFFF;
+    };
+    auto Rgb = [](TColor C) {
+        const auto U = static_cast<std::uint32_t>(C);
+        return (U & 0xFF) << 16 | (U & 0xFF00) | (U >> 16 & 0xFF);
+    };
+    for (const TCase& C : Cases) {
+        TImage* Image = Form->*C.Image;
+        SCOPED_TRACE(Image->GetName());
+        TBitmap* Picture = static_cast<TJvGIFImage*>(Image->GetPicture()->GetGraphic())->CurrentBitmap();
+        ASSERT_TRUE(Snap());
+        int Differ = 0, Checked = 0;
+        for (int Y = 1; Y < C.Height; Y += 7)
+            for (int X = 1; X < C.Width; X += 11) {
+                ++Checked;
+                Differ += Shown(Image, X, Y) != Rgb(Picture->GetCanvas()->GetPixel(X, Y));
+            }
+        EXPECT_EQ(0, Differ) << "of " << Checked;
+        // Doubled, alone on the page (the texts beside it would cover it).
+        std::vector<TControl*> Hidden;
+        for (Integer I = 0; I < Form->tsAbout->GetControlCount(); ++I)
+            if (TControl* Other = Form->tsAbout->GetControl(I); Other != Image && Other->GetVisible()) {
+                Other->SetVisible(false);
+                Hidden.push_back(Other);
+            }
+        Image->SetBounds(Image->GetLeft(), Image->GetTop(), 2 * C.Width, 2 * C.Height);
+        ASSERT_TRUE(Snap());
+        // What of the doubled box the page shows.
+        const int ShownWidth = std::min(2 * C.Width, Form->tsAbout->GetClientWidth() - Image->GetLeft());
+        // Points inside a patch of one colour, where a smoothing stretch
+        // shows that colour too.
+        auto Even = [&](int X, int Y) {
+            const TColor Colour = Picture->GetCanvas()->GetPixel(X, Y);
+            for (int DY = -1; DY <= 1; ++DY)
+                for (int DX = -1; DX <= 1; ++DX)
+                    if (Picture->GetCanvas()->GetPixel(X + DX, Y + DY) != Colour) return false;
+            return true;
+        };
+        Differ = Checked = 0;
+        for (int Y = 1; Y + 1 < C.Height; Y += 3)
+            for (int X = 1; 2 * X + 1 < ShownWidth && X + 1 < C.Width; X += 5)
+                if (Even(X, Y))
+                    for (auto [DX, DY] : {std::pair{0, 0}, std::pair{1, 1}}) {
+                        ++Checked;
+                        Differ +=
+                            Shown(Image, 2 * X + DX, 2 * Y + DY) != Rgb(Picture->GetCanvas()->GetPixel(X, Y));
+                    }
+        EXPECT_GT(Checked, 100);
+        EXPECT_EQ(0, Differ) << "stretched, of " << Checked;
+        Image->SetBounds(Image->GetLeft(), Image->GetTop(), C.Width, C.Height);
+        for (TControl* Other : Hidden)
+            Other->SetVisible(true);
+    }
+    EXPECT_NE(Firsts[0], Firsts[1]) << "two different pictures";
 }
 
 // The pictures play the click and open nothing; the mail link opens a new

@@ -45,7 +45,10 @@
 #include "ui/grid/cxGrid.h"
 #include "ui/grid/cxGridDBTableView.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -219,6 +222,51 @@ TEST_F(PatternEditorTest, TheAutomaticToolsActOncePerFocusChange) {
     ClickCell(30, 30);
     EXPECT_EQ(Before, Editor->EditorPattern);
     EXPECT_EQ("30-30", Editor->lblPos->GetText());
+}
+
+// The focused cell's place stands over the grid in large bold type,
+// centred in its box both ways.
+TEST_F(PatternEditorTest, ThePositionIsLargeAndCentredInItsBox) {
+    Open();
+    TcxLabel* L = Editor->lblPos;
+    TcxEditAlignment* A = L->GetLabelProperties()->GetAlignment();
+    EXPECT_EQ(taCenter, A->GetHorz());
+    EXPECT_EQ(taVCenter, A->GetVert());
+    EXPECT_GE(L->GetStyle()->GetFont()->GetSize(), 12);
+    EXPECT_TRUE(L->GetStyle()->GetFont()->GetStyle().Contains(fsBold));
+    EXPECT_LE(L->GetTop() + L->GetHeight(), Editor->gridPattern->GetTop()) << "above the grid";
+    EXPECT_EQ(Editor->gridPattern->GetLeft() + Editor->gridPattern->GetWidth() / 2,
+              L->GetLeft() + L->GetWidth() / 2);
+    for (const char* Cell : {"01-01", "35-50"}) {
+        SCOPED_TRACE(Cell);
+        if (AnsiString(Cell) != "01-01") ClickCell(50, 35);
+        ASSERT_EQ(AnsiString(Cell), L->GetText());
+        Settled();
+        std::vector<std::uint32_t> Pixels;
+        int W = 0, H = 0;
+        ASSERT_TRUE(ReadWindowPixels(Editor->GetHandle(), Pixels, W, H));
+        RECT R{};
+        GetWindowRect(Editor->GetHandle(), &R);
+        const TPoint O = L->ClientToScreen(TPoint{0, 0});
+        const int X0 = O.x - R.left, Y0 = O.y - R.top;
+        ASSERT_TRUE(X0 >= 0 && Y0 >= 0 && X0 + L->GetWidth() <= W && Y0 + L->GetHeight() <= H);
+        // The text's extent: every pixel that is not the black page.
+        int Left = INT_MAX, Right = -1, Top = INT_MAX, Bottom = -1;
+        for (int Y = 0; Y < L->GetHeight(); ++Y)
+            for (int X = 0; X < L->GetWidth(); ++X)
+                if ((Pixels[static_cast<std::size_t>(Y0 + Y) * W + X0 + X] & 0xFFFFFF) != 0) {
+                    Left = std::min(Left, X);
+                    Right = std::max(Right, X);
+                    Top = std::min(Top, Y);
+                    Bottom = std::max(Bottom, Y);
+                }
+        ASSERT_GE(Right, 0) << "text shown";
+        EXPECT_GE(Bottom - Top + 1, 11) << "large type";
+        EXPECT_LE(std::abs(Left - (L->GetWidth() - 1 - Right)), 2) << Left << " " << Right;
+        EXPECT_LE(std::abs(Top - (L->GetHeight() - 1 - Bottom)), 3) << Top << " " << Bottom;
+        EXPECT_GT(Left, 0);
+        EXPECT_GT(Top, 0);
+    }
 }
 
 TEST_F(PatternEditorTest, CheckingOneAutomaticBoxUnchecksTheOthers) {

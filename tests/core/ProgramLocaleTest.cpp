@@ -12,13 +12,17 @@
 #include "core/ProgramDirectory.h"
 #include "core/ProgramTables.h"
 #include "core/hid/HidTestSupport.h"
+#include "detector-emulator/DetectorEmulator.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/os/CodePage.h"
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/FormatSettings.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/StdCtrls.h"
 #include "platform/win/Windows.h"
 #include "storage/memtable/MemTable.h"
 #include "ui/editors/cxDBEdit.h"
@@ -274,3 +278,31 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TForeignNameCase>& I) { return std::string(I.param.Name); });
 
 } // namespace
+
+// A British user's connection clock: the locale pads the hours ("hh"), and
+// still the running clock and the reset after an unplug read in one form,
+// hours without a leading zero.
+TEST(ProgramLocale, TheConnectionClockReadsInOneFormForABritishUser) {
+    TCoreTempDir Dir;
+    TLocaleEnvironmentScope British({{"LANG", "en_GB.UTF-8"}});
+    TDetectorEmulator Detector;
+    AnsiString LongTime, Running, Reset;
+    RunProgramIn(Dir, [&](TfrmMain* Form) {
+        LongTime = LongTimeFormat;
+        Detector.Plug();
+        for (int I = 0; I < 200 && !Form->timerConnection->GetEnabled(); ++I)
+            Pump();
+        ASSERT_TRUE(Form->timerConnection->GetEnabled()) << "connected";
+        Form->timerConnectionTimer(Form->timerConnection);
+        Running = Form->lblTime->GetCaption();
+        Detector.Unplug();
+        for (int I = 0; I < 200 && Form->timerConnection->GetEnabled(); ++I)
+            Pump();
+        ASSERT_FALSE(Form->timerConnection->GetEnabled()) << "disconnected";
+        Reset = Form->lblTime->GetCaption();
+    });
+    EXPECT_EQ(LongTime.substr(0, 3), "hh:") << LongTime;
+    ASSERT_EQ(Running.size(), 9u) << Running;
+    EXPECT_EQ(Running.substr(0, 8), "  0:00:0");
+    EXPECT_EQ(Reset, "   0:00:00");
+}

@@ -11,9 +11,11 @@
 #include "corelib/JclUnitVersioning.h"
 #include "platform/os/PlatformOS.h"
 #include "platform/rtl/Resources.h"
+#include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Headless.h"
+#include "platform/win/SysColors.h"
 #include "report/designer/frDesign.h"
 #include "report/engine/frGlobals.h"
 #include "report/engine/frWindowPositions.h"
@@ -190,4 +192,38 @@ TEST(ProgramStartup, ARegistryThatCannotBeSetUpFailsTheStart) {
             std::exit(Code);
         },
         ::testing::ExitedWithCode(1), "Keldro: cannot start: .*Failed to create mutex");
+}
+
+// A Warning of the start shows over the window in its place: the window is
+// centred on the screen before the Warning shows, not moved there after it.
+TEST(ProgramStartup, TheWindowIsCentredBeforeAStartWarningShows) {
+    InitHeadlessHid();
+    TNoDisplayScope NoDisplay;
+    TCoreTempDir Home;
+    // A damaged table: the start tells it.
+    WriteFileBytes(Home / "prefer.dbf", std::vector<Byte>(100, 0x41));
+    TProgramDirectoryScope Scope(Home.Path());
+    std::vector<TRect> AtWarning;
+    TDialogResponder Old = SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+        if (R.Kind != dkMessageBox) return false;
+        for (Integer I = 0; I < Screen->GetFormCount(); ++I)
+            if (auto* Main = dynamic_cast<TfrmMain*>(Screen->GetForms(I)))
+                AtWarning.push_back(Main->GetBoundsRect());
+        A.Result = IDOK;
+        return true;
+    });
+    TRect Shown{};
+    RunKeldro([&](TfrmMain* Form) {
+        Form->Show();
+        Shown = Form->GetBoundsRect();
+    });
+    SetDialogResponder(std::move(Old));
+    ASSERT_EQ(1u, AtWarning.size()) << "one Warning, with the window there";
+    const TRect& R = AtWarning[0];
+    const Integer Width = R.Right - R.Left, Height = R.Bottom - R.Top;
+    ASSERT_GT(GetSystemMetrics(SM_CXSCREEN), Width) << "a screen where the centre is not the corner";
+    EXPECT_EQ(R.Left, (GetSystemMetrics(SM_CXSCREEN) - Width) / 2);
+    EXPECT_EQ(R.Top, (GetSystemMetrics(SM_CYSCREEN) - Height) / 2);
+    EXPECT_EQ(Shown.Left, R.Left) << "showing it does not move it";
+    EXPECT_EQ(Shown.Top, R.Top);
 }

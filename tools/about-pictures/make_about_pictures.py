@@ -1,16 +1,21 @@
 #!/usr/bin/python3
 """Writes the about page's two pictures and the program's icon.
 
-  resources/BITMAP/logo_keldro.bmp    160 x 120: a discrimination pattern of
-                                      accepted (green) and rejected (grey)
-                                      cells, with a "K" of rejected cells
-  resources/BITMAP/logo_detector.bmp  160 x 120: a detector drawn in lines:
+  resources/RCDATA/logo_keldro.gif    457 x 80: a strip of a discrimination
+                                      pattern, accepted (green) and rejected
+                                      (grey) cells, "KELDRO" in rejected cells
+  resources/RCDATA/logo_detector.gif  196 x 109: a detector drawn in lines:
                                       search coil, shaft, control box, handle
   resources/ICON/KELDRO.ico           the notification-area icon: a small
                                       pattern of the same colours, 16 x 16
                                       and 32 x 32
 
-The bitmaps are 24-bit Windows bitmaps, rows bottom-up, on the page's black.
+The pictures are GIF89a files as the main window keeps them: "GIF89a", a
+256-entry global colour table (the picture's colours, then black), one
+image without any extension, not interlaced, LZW minimum code size 8 and
+the code stream in sub-blocks of 255 bytes (the last one shorter). Codes
+grow from 9 bits as the table fills; before it passes 4093 entries a clear
+code starts it again.
 The icon holds two 24-bit images, each with its 1-bit mask (nothing
 transparent). Shapes are drawn four times larger and averaged down, so their
 edges are smooth.
@@ -24,21 +29,73 @@ REJECT = (0x64, 0x64, 0x64)  # and its rejected ones
 BLACK = (0, 0, 0)
 
 
-def bmp_bytes(width, height, pixel):
-    """A 24-bit bitmap file; pixel(x, y) gives (r, g, b), y from the top."""
-    stride = (width * 3 + 3) & ~3
-    rows = []
-    for y in range(height - 1, -1, -1):
-        row = bytearray()
+def lzw_codes(pixels):
+    """The GIF code stream of 8-bit pixels as (code, width in bits) pairs."""
+    clear, end = 256, 257
+    codes = [(clear, 9)]
+    table, next_code, size = {}, 258, 9
+    current = None
+    for p in pixels:
+        if current is None:
+            current = p
+            continue
+        key = (current, p)
+        if key in table:
+            current = table[key]
+            continue
+        codes.append((current, size))
+        if next_code > 4093:
+            # A full table: start again, as a reader expects, from 9 bits.
+            codes.append((clear, size))
+            table, next_code, size = {}, 258, 9
+        else:
+            table[key] = next_code
+            # A reader adds this entry one code later: it widens its codes
+            # once the entry 2^size exists, so the next code already is wider.
+            if next_code == 1 << size and size < 12:
+                size += 1
+            next_code += 1
+        current = p
+    if current is not None:
+        codes.append((current, size))
+    codes.append((end, size))
+    return codes
+
+
+def gif_bytes(width, height, pixel):
+    """A GIF89a file of one image; pixel(x, y) gives (r, g, b), y from the top."""
+    colours, index, pixels = [], {}, []
+    for y in range(height):
         for x in range(width):
-            r, g, b = pixel(x, y)
-            row += bytes((b, g, r))
-        row += b"\0" * (stride - len(row))
-        rows.append(bytes(row))
-    image = b"".join(rows)
-    header = struct.pack("<2sIHHI", b"BM", 54 + len(image), 0, 0, 54)
-    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(image), 0, 0, 0, 0)
-    return header + info + image
+            c = pixel(x, y)
+            if c not in index:
+                if len(colours) == 256:
+                    raise ValueError("more than 256 colours")
+                index[c] = len(colours)
+                colours.append(c)
+            pixels.append(index[c])
+    colours += [BLACK] * (256 - len(colours))
+    bits, bit_count = 0, 0
+    stream = bytearray()
+    for code, size in lzw_codes(pixels):
+        bits |= code << bit_count
+        bit_count += size
+        while bit_count >= 8:
+            stream.append(bits & 0xFF)
+            bits >>= 8
+            bit_count -= 8
+    if bit_count:
+        stream.append(bits & 0xFF)
+    blocks = bytearray([8])
+    for i in range(0, len(stream), 255):
+        chunk = stream[i:i + 255]
+        blocks += bytes([len(chunk)]) + chunk
+    blocks.append(0)
+    background = index.get(BLACK, 0)
+    screen = struct.pack("<6sHHBBB", b"GIF89a", width, height, 0xF7, background, 0)
+    table = b"".join(bytes(c) for c in colours)
+    image = b"\x2C" + struct.pack("<HHHHB", 0, 0, width, height, 0)
+    return screen + table + image + bytes(blocks) + b"\x3B"
 
 
 def ico_bytes(images):
@@ -67,30 +124,34 @@ def ico_bytes(images):
 
 # --- the pattern picture ----------------------------------------------------
 
-COLS, ROWS, CELL = 26, 19, 6  # 5 pixels of cell and a 1-pixel gap
-K = [
-    "x...x",
-    "x..x.",
-    "x.x..",
-    "xx...",
-    "x.x..",
-    "x..x.",
-    "x...x",
-]
+BANNER_WIDTH, BANNER_HEIGHT = 457, 80
+COLS, ROWS, CELL = 75, 13, 6  # 5 pixels of cell and a 1-pixel gap
+LETTERS = {
+    "K": ["x...x", "x..x.", "x.x..", "xx...", "x.x..", "x..x.", "x...x"],
+    "E": ["xxxxx", "x....", "x....", "xxxx.", "x....", "x....", "xxxxx"],
+    "L": ["x....", "x....", "x....", "x....", "x....", "x....", "xxxxx"],
+    "D": ["xxxx.", "x...x", "x...x", "x...x", "x...x", "x...x", "xxxx."],
+    "R": ["xxxx.", "x...x", "x...x", "xxxx.", "x.x..", "x..x.", "x...x"],
+    "O": [".xxx.", "x...x", "x...x", "x...x", "x...x", "x...x", ".xxx."],
+}
+WORD = "KELDRO"
+WORD_LEFT, WORD_TOP = (COLS - (6 * len(WORD) - 1)) // 2, 2
 
 
 def rejected(col, row):
-    # The ferrous corner of a pattern: everything below a falling curve.
-    if row > 5 + (COLS - col) * (COLS - col) / 55.0 + col * 0.35:
+    # The ferrous side of a pattern: the bottom rows, rising to the left.
+    if row > 7.5 + 5.0 * (col / float(COLS)) ** 0.6:
         return True
-    # A "K" in the accepted part.
-    kx, ky = col - 3, row - 2
-    return 0 <= ky < len(K) and 0 <= kx < len(K[0]) and K[ky][kx] == "x"
+    # The name in the accepted part.
+    kx, ky = col - WORD_LEFT, row - WORD_TOP
+    if kx < 0 or ky < 0 or ky >= 7 or kx % 6 == 5 or kx // 6 >= len(WORD):
+        return False
+    return LETTERS[WORD[kx // 6]][ky][kx % 6] == "x"
 
 
 def pattern_pixel(x, y):
-    left = (160 - COLS * CELL) // 2 + 1
-    top = (120 - ROWS * CELL) // 2 + 1
+    left = (BANNER_WIDTH - COLS * CELL) // 2 + 1
+    top = (BANNER_HEIGHT - ROWS * CELL) // 2 + 1
     cx, cy = x - left, y - top
     if cx < 0 or cy < 0:
         return BLACK
@@ -103,6 +164,11 @@ def pattern_pixel(x, y):
 # --- the detector picture ---------------------------------------------------
 
 SCALE = 4
+# The drawing below is laid out on 160 x 120; the picture shows it scaled to
+# its height, centred across its width.
+DETECTOR_WIDTH, DETECTOR_HEIGHT = 196, 109
+DRAWING_SCALE = DETECTOR_HEIGHT / 120.0
+DRAWING_LEFT = (DETECTOR_WIDTH - 160 * DRAWING_SCALE) / 2
 
 
 # The shaft from the coil's middle up to the arm cuff; positions along it
@@ -118,7 +184,8 @@ def along_across(x, y):
     return (px * ux + py * uy) / length, -px * uy + py * ux
 
 
-def detector_colour(x, y):
+def detector_colour(px, py):
+    x, y = (px - DRAWING_LEFT) / DRAWING_SCALE, py / DRAWING_SCALE
     # The search coil: a flat ring.
     ex, ey = (x - 40) / 34.0, (y - 98) / 11.0
     d = (ex * ex + ey * ey) ** 0.5
@@ -172,12 +239,12 @@ def icon_pixel(size):
 
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..", "resources")
-    os.makedirs(os.path.join(root, "BITMAP"), exist_ok=True)
+    os.makedirs(os.path.join(root, "RCDATA"), exist_ok=True)
     os.makedirs(os.path.join(root, "ICON"), exist_ok=True)
-    with open(os.path.join(root, "BITMAP", "logo_keldro.bmp"), "wb") as f:
-        f.write(bmp_bytes(160, 120, pattern_pixel))
-    with open(os.path.join(root, "BITMAP", "logo_detector.bmp"), "wb") as f:
-        f.write(bmp_bytes(160, 120, smooth(detector_colour, 160, 120)))
+    with open(os.path.join(root, "RCDATA", "logo_keldro.gif"), "wb") as f:
+        f.write(gif_bytes(BANNER_WIDTH, BANNER_HEIGHT, pattern_pixel))
+    with open(os.path.join(root, "RCDATA", "logo_detector.gif"), "wb") as f:
+        f.write(gif_bytes(DETECTOR_WIDTH, DETECTOR_HEIGHT, smooth(detector_colour, DETECTOR_WIDTH, DETECTOR_HEIGHT)))
     with open(os.path.join(root, "ICON", "KELDRO.ico"), "wb") as f:
         f.write(ico_bytes([(16, icon_pixel(16)), (32, icon_pixel(32))]))
 

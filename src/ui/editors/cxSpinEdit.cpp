@@ -588,16 +588,20 @@ void TcxCustomSpinEdit::SetKeyPressedState(int Value) {
 
 void TcxCustomSpinEdit::StopSpinning() {
     SetKeyPressedState(0);
+    // Only a press that spins lets the mouse go: a press elsewhere (the one
+    // that focuses the editor) keeps it, so that its release is the click.
+    bool Spinning = FTimer != nullptr;
     TcxCustomEditViewInfo* V = GetViewInfo();
     for (int I = 0; I < std::min(2, V->GetButtonCount()); ++I) {
         TcxEditButtonViewInfo* B = V->GetButton(I);
         if (B->State != ebsPressedState) continue;
+        Spinning = true;
         B->State = ebsNormalState;
         if (HandleAllocated()) ::InvalidateRect(GetHandle(), &B->Bounds, FALSE);
     }
     delete FTimer;
     FTimer = nullptr;
-    if (HandleAllocated() && GetMouseCapture()) SetMouseCapture(false);
+    if (Spinning && HandleAllocated() && GetMouseCapture()) SetMouseCapture(false);
 }
 
 void TcxCustomSpinEdit::TimerTick(TObject*) {
