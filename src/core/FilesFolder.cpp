@@ -275,6 +275,11 @@ TFilesFolder ChooseFilesFolder(const AnsiString& ProgramDirectory) {
             Result.Writable = OwnWritable;
         }
         Lock(Result);
+        // A folder made before its origin was kept is this program's from
+        // now on.
+        AnsiString Ignored;
+        if (Result.Lock && Result.Directory == User && !CopiedFrom(User, ProgramDirectory))
+            WriteOrigin(User, ProgramDirectory, Ignored);
         return Result;
     }
     if (!OwnWritable) {

@@ -16,8 +16,9 @@
 // refused. Copies on different folders do not meet.
 //
 // Files in the data folder:
-//   Keldro.origin  the program's folder the files were copied from, as the
-//                  system writes it, then "\n"
+//   Keldro.origin  the program's folder the files were copied from (or, for
+//                  a folder made before it was kept, the first to use it
+//                  since), as the system writes it, then "\n"
 //   Keldro.lock    empty; locked (its first byte) by the copy that runs
 #pragma once
 

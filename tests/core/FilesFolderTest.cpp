@@ -352,13 +352,17 @@ TEST_F(FilesFolderTest, ARelativeXdgDataHomeIsIgnored) {
 }
 
 // Once the files moved to the user's data folder the program stays there,
-// also when its own folder can be written again; a program in another
-// folder keeps its own files.
+// also when its own folder can be written again (a data folder that does
+// not yet name the folder it came from is named so by a start that uses
+// it); a program in another folder keeps its own files.
 TEST_F(FilesFolderTest, OnceMovedTheProgramStaysInTheUserDataFolder) {
     ASSERT_NO_FATAL_FAILURE(FillProgramFolder());
     std::vector<AnsiString> Boxes;
     Run([&](TfrmMain* Form) { AddPreference(Form, "in the user folder"); }, Boxes);
     ASSERT_EQ(1u, Boxes.size());
+    ASSERT_TRUE(fs::remove(UserFolder() + "/Keldro.origin"));
+    Run([](TfrmMain*) {}, Boxes);
+    EXPECT_TRUE(Boxes.empty()) << Boxes.front();
     SetMode(Program.OS(), 0755);
     Run(
         [&](TfrmMain* Form) {
