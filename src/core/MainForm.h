@@ -191,6 +191,14 @@ public:
     // The controller's data events.
     void USBDeviceData(TJvHidDevice* HidDev, Byte ReportID, const void* Data, Word Size);
     void USBDeviceDataError(TJvHidDevice* HidDev, Cardinal Error);
+    // The reply parsers, named as the commands whose replies they take: the
+    // data handler calls the one the running command names. Each reads the
+    // read buffer and ends with the command name empty.
+    void DownloadPreferences();
+    void DownloadUniversalSettings();
+    void DownloadModes();
+    void DownloadPattern();
+    void DownloadPatternE();
     // Every 300 ms: the read and write lamps go off; a download without a
     // complete reply is abandoned once it is too old.
     void timerLEDTimer(TObject* Sender);

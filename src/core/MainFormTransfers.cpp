@@ -28,6 +28,12 @@ void TfrmMain::BuildTransfers() {
     // seeded after that (LoadedTransfers).
     FTables = std::make_unique<TProgramTables>(this);
     FTransfers = std::make_unique<TDetectorTransfers>(FLink, FTables.get(), &FPatterns);
+    // Replies reach the transfers through the window's parsers.
+    FLink->SetParser(CmdDownloadPreferences.Name, [this] { DownloadPreferences(); });
+    FLink->SetParser(CmdDownloadUniversalSettings.Name, [this] { DownloadUniversalSettings(); });
+    FLink->SetParser(CmdDownloadModes.Name, [this] { DownloadModes(); });
+    FLink->SetParser(CmdDownloadPattern.Name, [this] { DownloadPattern(); });
+    FLink->SetParser(CmdDownloadPatternE.Name, [this] { DownloadPatternE(); });
     FBatches = std::make_unique<TTransferBatches>(FTransfers.get(), FLink, &FPatterns);
     FBatches->OnPlaySound = [this](const AnsiString& Name) { PlaySound(Name); };
     FBatches->OnEnded = [this](const TBatchOutcome& Outcome) { ShowBatchOutcome(Outcome); };
@@ -42,6 +48,26 @@ void TfrmMain::BuildTransfers() {
     };
     FCopies = std::make_unique<TNamedCopies>(FTables.get(), &FPatterns, bmp->GetPicture()->GetBitmap());
     FFiles = std::make_unique<TFileTransfers>(FTables.get(), &FPatterns);
+}
+
+void TfrmMain::DownloadPreferences() {
+    FTransfers->ParsePreferences();
+}
+
+void TfrmMain::DownloadUniversalSettings() {
+    FTransfers->ParseUniversalSettings();
+}
+
+void TfrmMain::DownloadModes() {
+    FTransfers->ParseMode();
+}
+
+void TfrmMain::DownloadPattern() {
+    FTransfers->ParsePattern();
+}
+
+void TfrmMain::DownloadPatternE() {
+    FTransfers->ParsePatternForEditor();
 }
 
 void TfrmMain::LoadedTransfers() {

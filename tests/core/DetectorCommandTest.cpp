@@ -22,25 +22,57 @@ TEST(DetectorCommand, AllTwentyThreeDownloadConstantsFollowTheRule) {
 }
 
 TEST(DetectorCommand, SelectorsByText) {
-    EXPECT_EQ(0x02, ModeSelector("Factory Coins"));
-    EXPECT_EQ(0x09, ModeSelector("My Mode 4"));
-    EXPECT_EQ(0x0A, ModeSelector("Current Mode"));
-    EXPECT_EQ(0x0A, ModeSelector("")); // an empty selector box
-    EXPECT_EQ(0x28, PatternSlotSelector(1));
-    EXPECT_EQ(0x27, PatternSlotSelector(12));
+    struct Case {
+        const char* Text;
+        Byte Selector;
+    };
+    const Case Modes[] = {{"Factory Coins", 0x02}, {"Factory High Trash", 0x03},
+                          {"Factory Beach", 0x04}, {"Factory Relics", 0x05},
+                          {"My Mode 1", 0x06},     {"My Mode 2", 0x07},
+                          {"My Mode 3", 0x08},     {"My Mode 4", 0x09},
+                          {"Current Mode", 0x0A},  {"", 0x0A}}; // an empty selector box
+    for (const Case& C : Modes)
+        EXPECT_EQ(C.Selector, ModeSelector(C.Text)) << C.Text;
+    const Byte Slots[] = {0x28, 0x29, 0x2A, 0x2B, 0x2C, 0x2D, 0x2E, 0x2F, 0x24, 0x25, 0x26, 0x27};
+    for (Integer Slot = 1; Slot <= 12; ++Slot)
+        EXPECT_EQ(Slots[Slot - 1], PatternSlotSelector(Slot)) << Slot;
     EXPECT_EQ(0, PatternSlotSelector(0));
     EXPECT_EQ(0, PatternSlotSelector(13));
 }
 
 TEST(DetectorCommand, TableOfCommands) {
-    EXPECT_STREQ("DownloadUniversalSettings", CmdDownloadUniversalSettings.Name);
-    EXPECT_EQ(1, CmdDownloadUniversalSettings.ExpectedReports);
-    EXPECT_EQ(7, CmdDownloadModes.ExpectedReports);
-    EXPECT_EQ(6, CmdDownloadPattern.ExpectedReports);
-    EXPECT_EQ(6, CmdDownloadPatternE.ExpectedReports);
-    EXPECT_STREQ(" COMMAND> Download Mode", CmdDownloadModes.LogText);
-    EXPECT_STREQ(" COMMAND> Upload Pattern", CmdUploadPattern.LogText);
-    EXPECT_EQ(5, CmdUploadMode.ExpectedReports);
-    EXPECT_EQ(294, CmdUploadMode.PayloadLength);
-    EXPECT_EQ(268, CmdUploadPattern.PayloadLength);
+    struct Case {
+        const TDetectorCommand& Command;
+        const char* Name;
+        const char* LogText;
+        TDetectorCommandKind Kind;
+        Integer Expected;
+        Integer PayloadLength;
+    };
+    using K = TDetectorCommandKind;
+    const Case Cases[] = {
+        {CmdDownloadPreferences, "DownloadPreferences", " COMMAND> Download Preferences", K::Download, 1, 2},
+        {CmdDownloadUniversalSettings, "DownloadUniversalSettings", " COMMAND> Download Universal Settings",
+         K::Download, 1, 2},
+        {CmdDownloadModes, "DownloadModes", " COMMAND> Download Mode", K::Download, 7, 2},
+        {CmdDownloadPattern, "DownloadPattern", " COMMAND> Download Pattern", K::Download, 6, 2},
+        {CmdDownloadPatternE, "DownloadPatternE", " COMMAND> Download Pattern", K::Download, 6, 2},
+        {CmdUploadPreferences, "", " COMMAND> Upload Preferences", K::Upload, 1, 18},
+        {CmdUploadUniversalSettings, "", " COMMAND> Upload Universal Settings", K::Upload, 1, 20},
+        {CmdUploadMode, "", " COMMAND> Upload Mode", K::Upload, 5, 294},
+        {CmdUploadPattern, "", " COMMAND> Upload Pattern", K::Upload, 5, 268},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.LogText);
+        EXPECT_STREQ(C.Name, C.Command.Name);
+        EXPECT_STREQ(C.LogText, C.Command.LogText);
+        EXPECT_EQ(C.Kind, C.Command.Kind);
+        EXPECT_EQ(C.Expected, C.Command.ExpectedReports);
+        EXPECT_EQ(C.PayloadLength, C.Command.PayloadLength);
+    }
+    // The data handler compares the names in this order.
+    const char* const Order[] = {"DownloadPreferences", "DownloadUniversalSettings", "DownloadModes",
+                                 "DownloadPattern", "DownloadPatternE"};
+    for (int I = 0; I < 5; ++I)
+        EXPECT_STREQ(Order[I], ParserNames[I]);
 }

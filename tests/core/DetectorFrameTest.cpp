@@ -1,5 +1,6 @@
 #include "core/DetectorFrame.h"
 
+#include "platform/os/Kernel.h"
 #include "platform/rtl/Thread.h"
 #include "platform/rtl/Ticks.h"
 
@@ -59,7 +60,11 @@ TEST(DetectorFrame, BitStringsAndHex) {
     EXPECT_EQ("de", CopySubstring("abcde", 4, 9));
     EXPECT_EQ("", CopySubstring("abc", 9, 1));
     EXPECT_EQ("", CopySubstring("abc", 0, 1));
-    EXPECT_FALSE(CurrentUserName().empty());
+    // The logged-on user's name as the system gives it, without its end zero.
+    char Name[512] = {};
+    DWORD Size = sizeof(Name);
+    ASSERT_TRUE(GetUserNameA(Name, &Size));
+    EXPECT_EQ(AnsiString(Name), CurrentUserName());
 }
 
 TEST(DetectorFrame, DelayPumpingWaitsAcrossTheTickWrap) {

@@ -214,7 +214,23 @@ TEST_F(DetectorLinkTest, ModeUploadArrivesWholeInFiveSlices) {
     EXPECT_EQ(21, Detector.GetModel().GetModeByte(0x06, 12));
     EXPECT_EQ(5, CountLines(" BYTES WRITTEN"));
     EXPECT_EQ(1, CountLines(" COMMAND> Upload Mode"));
-    // Slices 2..5 show the payload byte at their offset 1 as their sequence.
+    EXPECT_EQ(5, Link->GetExpectedReports());
+    // Each slice is logged whole; slices 2..5 show the payload byte at their
+    // offset 1 as their sequence.
+    std::vector<Byte> Staged(DetectorStagedSize, 0);
+    const Byte Head[] = {0x7E, 0x20, Requests[0].Check, 0x7F, 0x26, 0x01};
+    std::copy(std::begin(Head), std::end(Head), Staged.begin());
+    std::copy(Payload.begin(), Payload.end(), Staged.begin() + 6);
+    Integer Line = -1;
+    for (int K = 0; K < 5; ++K) {
+        SCOPED_TRACE(K);
+        Line = FindLine(" BYTES WRITTEN", Line + 1);
+        ASSERT_GE(Line, 0);
+        AnsiString Expected = "W" + HexByte(Staged[64 * K + 1]) + "  ";
+        for (int I = 0; I < DetectorSliceSize; ++I)
+            Expected += HexByte(Staged[64 * K + I]) + " ";
+        EXPECT_EQ(Expected, Log->GetLine(Line + 1));
+    }
     EXPECT_EQ(0u, Log->GetLine(FindLine(" BYTES WRITTEN") + 1).find("W20  7E 20 "));
 
     // A preferences upload right after: its sequence is two higher.
@@ -320,10 +336,37 @@ TEST_F(DetectorLinkTest, SwitchOffSilencesTheLink) {
     EXPECT_FALSE(Link->StartDownload(CmdDownloadUniversalSettings, 0x00));
     Link->StartUpload(CmdUploadUniversalSettings, std::vector<Byte>(20, 0));
     EXPECT_TRUE(SoundsPlayed().empty());
-    // The upload abandoned the download; with the switch on the next one clicks.
+    // The upload abandoned the download; with the switch on the next one
+    // clicks, and so does an upload.
     Link->SetSoundOn(true);
     EXPECT_TRUE(Link->StartDownload(CmdDownloadPreferences, 0x01));
     EXPECT_EQ(std::vector<AnsiString>{"click"}, SoundsPlayed());
+    Link->StartUpload(CmdUploadUniversalSettings, std::vector<Byte>(20, 0));
+    EXPECT_EQ((std::vector<AnsiString>{"click", "click"}), SoundsPlayed());
+}
+
+// A write the device does not take is logged with the W part alone; the
+// counter still advances and nothing is tried again.
+TEST_F(DetectorLinkTest, AFailedWriteIsLoggedAndCounted) {
+    Detector.Plug();
+    Connect();
+    Link->SetWriteCounter(0x05);
+    Detector.GetDevice().SetWriteError(ERROR_GEN_FAILURE);
+    const std::size_t Requests = Detector.GetRequests().size();
+    ASSERT_TRUE(Link->StartUpload(CmdUploadUniversalSettings, std::vector<Byte>(20, 0)));
+    EXPECT_EQ(6, Link->GetWriteCounter());
+    EXPECT_EQ(1, CountLines(" BYTES WRITTEN"));
+    EXPECT_EQ("W05  ", Log->GetLine(FindLine(" BYTES WRITTEN") + 1));
+    EXPECT_EQ(Requests, Detector.GetRequests().size());
+    EXPECT_EQ(1, Link->GetFailedWrites());
+    // Taken again once the device takes writes.
+    Detector.GetDevice().SetWriteError(0);
+    ASSERT_TRUE(Link->StartUpload(CmdUploadUniversalSettings, std::vector<Byte>(20, 0)));
+    EXPECT_EQ(7, Link->GetWriteCounter());
+    EXPECT_EQ(Requests + 1, Detector.GetRequests().size());
+    EXPECT_EQ(0x06, Detector.GetRequests().back().Sequence);
+    EXPECT_EQ(
+        0u, Log->GetLine(FindLine(" BYTES WRITTEN", FindLine(" BYTES WRITTEN") + 1) + 1).find("W06  7E 06 "));
 }
 
 TEST(DetectorLinkUnit, WithoutADeviceNothingIsWrittenOrCounted) {
@@ -340,6 +383,8 @@ TEST(DetectorLinkUnit, WithoutADeviceNothingIsWrittenOrCounted) {
 }
 
 TEST(DetectorLinkUnit, ReadBufferIsBounded) {
+    EXPECT_EQ(65536, ReadBufferSize);
+    EXPECT_EQ(1024, ReadBufferSlots);
     TEventLog Log;
     TDetectorLink Link(&Log);
     std::vector<Byte> Report(64, 0xAA);
@@ -445,4 +490,150 @@ TEST_F(DetectorLinkTest, AReplyAfterTheTimeOutIsLateWithoutATimer) {
     ASSERT_TRUE(Link->StartDownload(CmdDownloadModes, 0x08));
     EXPECT_FALSE(Link->AnsweredLate(Link->GetCommandSerial()));
     ASSERT_TRUE(PumpUntil([this] { return ModeParserRuns == 1; }));
+}
+
+namespace {
+
+// A link without a device whose parsers count their runs.
+struct TBareLink {
+    TEventLog Log;
+    TDetectorLink Link{&Log};
+    std::map<AnsiString, int> Runs;
+    TBareLink() {
+        Link.SetSoundPlayer(nullptr);
+        for (const char* Name : ParserNames)
+            Link.SetParser(Name, [this, Name] {
+                ++Runs[Name];
+                Link.SetRunningCommand("");
+            });
+    }
+    void Receive(const std::vector<Byte>& Report) { Link.USBDeviceData(nullptr, 0, Report.data(), 64); }
+    int Count(const AnsiString& Text) const {
+        int N = 0;
+        for (const AnsiString& L : Log.GetLines())
+            N += L.find(Text) != AnsiString::npos;
+        return N;
+    }
+    bool ReadBufferHolds(const std::vector<Byte>& Bytes, std::size_t Offset) const {
+        return std::equal(Bytes.begin(), Bytes.end(), Link.GetReadBuffer() + Offset);
+    }
+};
+
+// The first report of the reply to the request of Sequence and Selector;
+// the rest of it filled with Fill.
+std::vector<Byte> ReplyHead(Byte Sequence, Byte Selector, Byte Fill) {
+    std::vector<Byte> Report(64, Fill);
+    const Byte Head[] = {0x7E, Sequence, 0x00, 0x7F, 0x00, 0x00, Selector};
+    std::copy(std::begin(Head), std::end(Head), Report.begin());
+    return Report;
+}
+
+} // namespace
+
+// A mode reply is seven reports: the first six are stored at 0, 64, ...,
+// 320 and parsed by nothing; the seventh runs the mode parser once.
+TEST(DetectorLinkUnit, AModeReplyCompletesOnlyWithItsSeventhReport) {
+    TBareLink B;
+    B.Link.SetWriteCounter(0x300); // the sequence byte wraps to 00
+    ASSERT_TRUE(B.Link.StartDownload(CmdDownloadModes, 0x06));
+    EXPECT_EQ(0x00, B.Link.GetFrameBuffer()[1]);
+    EXPECT_EQ(0xA6, B.Link.GetFrameBuffer()[2]);
+    EXPECT_EQ(7, B.Link.GetExpectedReports());
+    std::vector<std::vector<Byte>> Reply{ReplyHead(0x00, 0x06, 0x01)};
+    for (int K = 1; K < 7; ++K)
+        Reply.emplace_back(64, static_cast<Byte>(0x10 + K));
+    for (int K = 0; K < 6; ++K) {
+        B.Receive(Reply[K]);
+        EXPECT_EQ(K + 1, B.Link.GetReceivedReports());
+    }
+    EXPECT_TRUE(B.Runs.empty());
+    EXPECT_EQ("DownloadModes", B.Link.GetRunningCommand());
+    for (int K = 0; K < 6; ++K)
+        EXPECT_TRUE(B.ReadBufferHolds(Reply[K], 64 * K)) << K;
+    B.Receive(Reply[6]);
+    EXPECT_EQ((std::map<AnsiString, int>{{"DownloadModes", 1}}), B.Runs);
+    EXPECT_EQ("", B.Link.GetRunningCommand());
+    EXPECT_EQ(7, B.Link.GetReadCounter());
+    EXPECT_EQ(7, B.Count(" BYTES READ"));
+    // A report after the reply is stored and logged; it parses nothing.
+    B.Receive(std::vector<Byte>(64, 0x77));
+    EXPECT_EQ(8, B.Link.GetReceivedReports());
+    EXPECT_TRUE(B.ReadBufferHolds(std::vector<Byte>(64, 0x77), 64 * 7));
+    EXPECT_EQ(1, B.Runs["DownloadModes"]);
+}
+
+// A read error while a download waits is logged and changes nothing: the
+// download takes its reply afterwards.
+TEST(DetectorLinkUnit, AReadErrorLeavesTheRunningDownloadWaiting) {
+    TBareLink B;
+    ASSERT_TRUE(B.Link.StartDownload(CmdDownloadUniversalSettings, 0x00));
+    B.Link.USBDeviceDataError(nullptr, ERROR_GEN_FAILURE);
+    EXPECT_EQ(1, B.Count(" READ ERROR: " + SysErrorMessage(ERROR_GEN_FAILURE)));
+    EXPECT_EQ("DownloadUniversalSettings", B.Link.GetRunningCommand());
+    EXPECT_EQ(1, B.Link.GetExpectedReports());
+    EXPECT_EQ(0, B.Link.GetReceivedReports());
+    B.Receive(ReplyHead(0x00, 0x00, 0x05));
+    EXPECT_EQ((std::map<AnsiString, int>{{"DownloadUniversalSettings", 1}}), B.Runs);
+}
+
+// The replies to an upload are logged, counted and stored; none is parsed.
+TEST(DetectorLinkUnit, RepliesToAnUploadAreKeptNotParsed) {
+    TBareLink B;
+    ASSERT_TRUE(B.Link.StartUpload(CmdUploadPreferences, std::vector<Byte>(18, 1)));
+    const Byte Sequence = B.Link.GetFrameBuffer()[1];
+    EXPECT_EQ(1, B.Link.GetExpectedReports());
+    B.Receive(ReplyHead(Sequence, 0x01, 0x02));
+    B.Receive(std::vector<Byte>(64, 0x03));
+    EXPECT_TRUE(B.Runs.empty());
+    EXPECT_EQ(2, B.Link.GetReadCounter());
+    EXPECT_EQ(2, B.Link.GetReceivedReports());
+    EXPECT_EQ(2, B.Count(" BYTES READ"));
+    EXPECT_TRUE(B.ReadBufferHolds(std::vector<Byte>(64, 0x03), 64));
+}
+
+// Each request starts on zeroed buffers: a long message is staged over
+// what a reply left, and everything after its payload is zero.
+TEST(DetectorLinkUnit, BuffersAreClearedAndLongMessagesStagedOnZeros) {
+    TBareLink B;
+    ASSERT_TRUE(B.Link.StartUpload(CmdUploadPreferences, std::vector<Byte>(18, 1)));
+    ASSERT_EQ(0x7E, B.Link.GetFrameBuffer()[0]);
+    B.Link.ClearBuffer();
+    EXPECT_EQ(std::vector<Byte>(64, 0),
+              std::vector<Byte>(B.Link.GetFrameBuffer(), B.Link.GetFrameBuffer() + 64));
+    for (int K = 0; K < 6; ++K)
+        B.Receive(std::vector<Byte>(64, 0xAA));
+    B.Link.SetExpectedReports(9);
+    B.Link.ClearRBuff();
+    EXPECT_EQ(0, B.Link.GetExpectedReports());
+    EXPECT_EQ(0, B.Link.GetReceivedReports());
+    EXPECT_TRUE(B.ReadBufferHolds(std::vector<Byte>(ReadBufferSize, 0), 0));
+
+    struct TCase {
+        const TDetectorCommand* Command;
+        std::size_t Length;
+        Byte Low, High;
+    };
+    for (const TCase& C :
+         {TCase{&CmdUploadMode, 294, 0x26, 0x01}, TCase{&CmdUploadPattern, 268, 0x0C, 0x01}}) {
+        SCOPED_TRACE(C.Length);
+        for (int K = 0; K < 8; ++K)
+            B.Receive(std::vector<Byte>(64, 0xAA));
+        B.Link.SetWriteCounter(0x41);
+        ASSERT_TRUE(B.Link.StartUpload(*C.Command, std::vector<Byte>(C.Length, 0x11)));
+        const Byte* Staged = B.Link.GetReadBuffer();
+        std::vector<Byte> Expected(DetectorStagedSize, 0);
+        const Byte Head[] = {0x7E, 0x41, Staged[2], 0x7F, C.Low, C.High};
+        std::copy(std::begin(Head), std::end(Head), Expected.begin());
+        std::fill_n(Expected.begin() + 6, C.Length, 0x11);
+        EXPECT_TRUE(B.ReadBufferHolds(Expected, 0));
+        EXPECT_TRUE(
+            B.ReadBufferHolds(std::vector<Byte>(ReadBufferSize - DetectorStagedSize, 0), DetectorStagedSize));
+        const AnsiString Text(reinterpret_cast<const char*>(Staged + 6), C.Length + 1);
+        EXPECT_EQ(FrameCheckByte(Text, static_cast<Integer>(C.Length)), Staged[2]);
+        // The frame buffer holds the last slice written.
+        EXPECT_EQ(std::vector<Byte>(Expected.begin() + 256, Expected.end()),
+                  std::vector<Byte>(B.Link.GetFrameBuffer(), B.Link.GetFrameBuffer() + 64));
+        EXPECT_EQ(5, B.Link.GetExpectedReports());
+        EXPECT_EQ(0, B.Link.GetReceivedReports());
+    }
 }

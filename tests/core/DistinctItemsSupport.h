@@ -40,18 +40,26 @@ inline TModeValues ModeValuesBefore(int K) {
     V.Limits = 27 - K;
     return V;
 }
+// A pattern of Seed's own: striped patterns repeat every five seeds, so the
+// seed is also written in bits down the last column.
+inline TPatternGrid DistinctPattern(int Seed) {
+    TPatternGrid P = StripedPattern(Seed);
+    for (int Bit = 0; Bit < 8; ++Bit)
+        P.Set(PatternColumns, 1 + Bit, (Seed >> Bit) & 1);
+    return P;
+}
 // Slots 9..12 are the patterns of My Mode 1..4.
 inline TPatternGrid HeldModePattern(int K) {
-    return StripedPattern(40 + K);
+    return DistinctPattern(40 + K);
 }
 inline TPatternGrid ModePatternBefore(int K) {
-    return StripedPattern(120 + K);
+    return DistinctPattern(120 + K);
 }
 inline TPatternGrid HeldSlotPattern(Integer Slot) {
-    return Slot > 8 ? HeldModePattern(Slot - 8) : StripedPattern(Slot);
+    return Slot > 8 ? HeldModePattern(Slot - 8) : DistinctPattern(Slot);
 }
 inline TPatternGrid SlotPatternBefore(Integer Slot) {
-    return Slot > 8 ? ModePatternBefore(Slot - 8) : StripedPattern(100 + Slot);
+    return Slot > 8 ? ModePatternBefore(Slot - 8) : DistinctPattern(100 + Slot);
 }
 
 // The detector holds the held values of every item.

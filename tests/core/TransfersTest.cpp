@@ -331,3 +331,57 @@ TEST_F(TransfersTest, ALateReplyIsNotTakenByTheNextDownload) {
                 << NotTaken[0];
     }
 }
+
+// The window's parsers, named as the commands, take the reply that stands
+// in the read buffer into the item their request asked for and end the
+// command; the data handler reaches them by those names.
+TEST_F(TransfersTest, TheWindowsParsersTakeTheReplyInTheReadBuffer) {
+    PutHeldItems(Model());
+    PutWindowItems(*S, false);
+    TDetectorLink* Link = S->Form->GetLink();
+    TPatternGrid Editor;
+    struct TCase {
+        const char* Name;
+        Byte Selector;
+        std::function<bool()> Start;
+        void (TfrmMain::*Parser)();
+        std::function<void()> Check;
+    };
+    const TCase Cases[] = {
+        {"DownloadPreferences", 0x01, [this] { return Transfers()->DownloadPreferences(); },
+         &TfrmMain::DownloadPreferences,
+         [this] { EXPECT_EQ(HeldPreferences(), ReadPreferences(Live(0), LivePreferenceNames)); }},
+        {"DownloadUniversalSettings", 0x00, [this] { return Transfers()->DownloadUniversalSettings(); },
+         &TfrmMain::DownloadUniversalSettings,
+         [this] { EXPECT_EQ(HeldUniversal(), ReadUniversal(Live(0), LiveUniversalNames)); }},
+        {"DownloadModes", 0x07, [this] { return Transfers()->DownloadMode("My Mode 2", 2); },
+         &TfrmMain::DownloadModes,
+         [this] {
+             EXPECT_EQ(HeldModeValues(2), ReadMode(Live(2), LiveModeNames()));
+             EXPECT_EQ(HeldModePattern(2), Patterns().ModePattern(2));
+         }},
+        {"DownloadPattern", 0x2A, [this] { return Transfers()->DownloadPattern(3); },
+         &TfrmMain::DownloadPattern, [this] { EXPECT_EQ(HeldSlotPattern(3), Patterns().Slot(3)); }},
+        {"DownloadPatternE", 0x2B, [&] { return Transfers()->DownloadPatternForEditor(4, &Editor, [] {}); },
+         &TfrmMain::DownloadPatternE,
+         [&] {
+             EXPECT_EQ(HeldSlotPattern(4), Editor);
+             EXPECT_EQ(SlotPatternBefore(4), Patterns().Slot(4));
+         }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        S->Detector.HoldNextReplyTo(C.Selector);
+        ASSERT_TRUE(C.Start());
+        EXPECT_EQ(C.Name, Link->GetRunningCommand());
+        // The whole reply, kept from dispatching itself.
+        const auto Reply = Model().ReplyTo(LastRequest());
+        Link->SetExpectedReports(static_cast<Integer>(Reply.size()) + 1);
+        for (const auto& R : Reply)
+            Link->USBDeviceData(nullptr, 0, R.data(), static_cast<Word>(R.size()));
+        ASSERT_EQ(static_cast<Integer>(Reply.size()), Link->GetReceivedReports());
+        (S->Form->*C.Parser)();
+        EXPECT_EQ("", Link->GetRunningCommand());
+        C.Check();
+    }
+}
