@@ -7,6 +7,7 @@
 #include "platform/vcl/ImgList.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/Messages.h"
+#include "platform/win/Gdi.h"
 #include "platform/win/SysColors.h"
 #include "platform/win/Windows.h"
 #include "ui/foundation/cxButtonGlyph.h"
@@ -346,8 +347,21 @@ TcxButtonState TcxCustomButton::GetState() {
     if (!GetEnabled()) return cxbsDisabled;
     if ((FPressed && !FMenuFromArrow) || FMenuVisible) return cxbsPressed;
     if (FHot) return cxbsHot;
-    if (Focused() || GetDefault()) return cxbsDefault;
+    if (Focused() || HasDefaultLook()) return cxbsDefault;
     return cxbsNormal;
+}
+
+bool TcxCustomButton::HasDefaultLook() {
+    return Focused() || (GetDefault() && !FOtherButtonFocused);
+}
+
+void TcxCustomButton::CMFocusChanged(TMessage& M) {
+    TButton::CMFocusChanged(M);
+    auto* Sender = reinterpret_cast<TWinControl*>(M.LParam);
+    const bool Other = dynamic_cast<TButton*>(Sender) && Sender != this;
+    if (Other == FOtherButtonFocused) return;
+    FOtherButtonFocused = Other;
+    if (!IsSystemPaint()) Invalidate();
 }
 
 // -------------------------------------------------------------- painting
@@ -413,11 +427,14 @@ void TcxCustomButton::DrawItem(HDC DC, bool Selected, bool HasFocus) {
         R.Right = Arrow.Left + 2;
         if (FMenuFromArrow) Pressed = false;
     }
-    TcxButtonState State = !GetEnabled()                                        ? cxbsDisabled
-                           : Pressed || (FMenuVisible && FKind == cxbkDropDown) ? cxbsPressed
-                           : FHot                                               ? cxbsHot
-                           : (HasFocus || GetDefault())                         ? cxbsDefault
-                                                                                : cxbsNormal;
+    // While the menu is shown both parts are drawn pressed, whichever part
+    // opened it.
+    const bool FocusedLook = HasFocus || (GetDefault() && IsDesigning());
+    TcxButtonState State = !GetEnabled()                     ? cxbsDisabled
+                           : Pressed || FMenuVisible         ? cxbsPressed
+                           : FHot                            ? cxbsHot
+                           : FocusedLook || HasDefaultLook() ? cxbsDefault
+                                                             : cxbsNormal;
     Canvas.SetFont(GetFont());
     TColor Color = FColors->GetColor(State);
     Canvas.GetFont()->SetColor(Painter->GetButtonSymbolColor(State));
@@ -426,9 +443,8 @@ void TcxCustomButton::DrawItem(HDC DC, bool Selected, bool HasFocus) {
     const int Shift = State == cxbsPressed ? Painter->GetButtonTextShift() : 0;
     DrawGlyphAndCaption(&C, R, State, Shift);
     if (FKind == cxbkDropDownButton) {
-        const TcxButtonState AS = FMenuVisible && FMenuFromArrow ? cxbsPressed : State;
-        Painter->DrawButton(&C, Arrow, "", AS, true, Color, Canvas.GetFont()->GetColor());
-        Painter->DrawButtonArrow(&C, Arrow, AS, adDown);
+        Painter->DrawButton(&C, Arrow, "", State, true, Color, Canvas.GetFont()->GetColor());
+        Painter->DrawButtonArrow(&C, Arrow, State, adDown);
     }
     if (HasFocus && !FMenuVisible) C.DrawFocusRect(Painter->GetButtonFocusRect(&C, R));
     Canvas.SetHandle(nullptr);
@@ -490,10 +506,30 @@ void TcxCustomButton::DoDropDownMenu() {
     FMenuVisible = true;
     Invalidate();
     Update();
+    // The menu's height decides whether it opens above: owner-drawn items
+    // are as high as they measure in the menu font.
     int Border = GetSystemMetrics(SM_CYBORDER);
     int Height = 2 * (Border > 0 ? Border : 1);
-    for (Integer I = 0; I < FDropDownMenu->GetItems()->GetCount(); ++I)
-        Height += GetSystemMetrics(SM_CYMENU);
+    TCanvas Measure;
+    HDC MeasureDC = nullptr;
+    for (Integer I = 0; I < FDropDownMenu->GetItems()->GetCount(); ++I) {
+        TMenuItem* Item = FDropDownMenu->GetItems()->GetItem(I);
+        Integer ItemH = GetSystemMetrics(SM_CYMENU);
+        if (FDropDownMenu->GetOwnerDraw() && Item->GetVisible() && Item->OnMeasureItem) {
+            if (!MeasureDC) {
+                MeasureDC = CreateCompatibleDC(nullptr);
+                Measure.SetHandle(MeasureDC);
+                AssignMenuFont(Measure.GetFont());
+            }
+            Integer ItemW = 0;
+            Item->OnMeasureItem(Item, &Measure, ItemW, ItemH);
+        }
+        Height += ItemH;
+    }
+    if (MeasureDC) {
+        Measure.SetHandle(nullptr);
+        DeleteDC(MeasureDC);
+    }
     const TPoint P = GetDropDownMenuPoint(Height);
     if (OnPopupDropDownMenu)
         OnPopupDropDownMenu(FDropDownMenu, P.X, P.Y);

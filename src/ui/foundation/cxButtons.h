@@ -109,6 +109,9 @@ public:
     bool IsSystemPaint();
     TcxLookAndFeelPainterClass GetPainter();
     TcxButtonState GetState();
+    // The look of the dialog's default button: this button has the focus,
+    // or it is the default button and no other button has the focus.
+    bool HasDefaultLook();
     bool IsHot() const { return FHot; }
     bool IsMenuVisible() const { return FMenuVisible; }
     // Screen point where the drop-down menu opens for a menu of that height.
@@ -134,6 +137,9 @@ protected:
     void CMMouseEnter(TMessage& M) override;
     void CMMouseLeave(TMessage& M) override;
     void CMEnabledChanged(TMessage& M) override;
+    // The default look goes to a button that takes the focus and comes
+    // back to the default button when something else does.
+    void CMFocusChanged(TMessage& M) override;
     void MouseMove(TShiftState Shift, int X, int Y) override;
 
     void CNDrawItem(TMessage& M);
@@ -163,6 +169,8 @@ private:
     bool FHot = false, FMenuVisible = false, FMenuFromArrow = false, FIgnoreClick = false;
     // A drop-down request is posted and not yet handled.
     bool FMenuRequested = false;
+    // The focus is on another button (which then has the default look).
+    bool FOtherButtonFocused = false;
     // The last press was on the arrow part, or opened the whole button's
     // menu: its click is not the button's.
     bool FDownInArrow = false;

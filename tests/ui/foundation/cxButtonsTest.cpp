@@ -7,11 +7,16 @@
 #include "platform/rtl/Stream.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/Menus.h"
+#include "platform/vcl/StdCtrls.h"
+#include "platform/win/SysColors.h"
 #include "platform/win/Windows.h"
 #include "ui/foundation/cxLookAndFeel.h"
+#include "ui/foundation/cxLookAndFeelPainter.h"
 #include "ui/foundation/cxMouseTracking.h"
 #include "ui/foundation/cxPopupMenuSource.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -311,6 +316,255 @@ TEST_F(TcxButtonTest, ThePartlyTransparentThemedFaceShowsTheParent) {
             EXPECT_EQ(Calls[0].R, Button->GetClientRect());
         }
     }
+}
+
+// ---- painting, as the owner-draw notification asks
+
+// A button drawn into a bitmap as its owner-draw notification would draw it.
+class TProbeButton : public TcxButton {
+    K_CLASS(TProbeButton, TcxButton)
+public:
+    using TcxButton::TcxButton;
+    void DrawInto(TBitmap& B, bool Selected, bool Focus) {
+        B.SetWidth(GetWidth());
+        B.SetHeight(GetHeight());
+        DrawItem(B.GetCanvas()->GetHandle(), Selected, Focus);
+    }
+};
+
+struct TcxButtonPaintTest : TControlTest {
+    void SetUp() override {
+        TControlTest::SetUp();
+        Button = new TProbeButton(Form);
+        Button->SetParent(Form);
+        Button->SetBounds(10, 10, 100, 30);
+        Button->SetCaption("Go");
+        Button->GetLookAndFeel()->SetKind(lfFlat);
+        const TColor Colors[5] = {TColor(0x000080), TColor(0x008000), TColor(0x800000), TColor(0x008080),
+                                  TColor(0x800080)};
+        for (int S = cxbsDefault; S <= cxbsDisabled; ++S)
+            Button->GetColors()->SetColor(static_cast<TcxButtonState>(S), Colors[S]);
+        Button->OnGetDrawParams = [this](TcxCustomButton*, TcxButtonState State, TColor& Color, TFont* Font) {
+            Drawn.push_back({State, Color, Font->GetColor()});
+            if (Override != clNone) Color = Override;
+        };
+        Pump();
+    }
+    struct TDrawParams {
+        TcxButtonState State;
+        TColor Color, FontColor;
+    };
+    static COLORREF At(TBitmap& B, int X, int Y) {
+        return static_cast<COLORREF>(B.GetCanvas()->GetPixel(X, Y)) & 0xFFFFFF;
+    }
+    // The pixels of one colour in a rectangle, and their bounding box.
+    static int Count(TBitmap& B, const TRect& R, TColor C, TRect* Box = nullptr) {
+        int N = 0;
+        TRect Found{1000, 1000, -1, -1};
+        for (int Y = R.Top; Y < R.Bottom; ++Y)
+            for (int X = R.Left; X < R.Right; ++X)
+                if (At(B, X, Y) == ColorToRGB(C)) {
+                    ++N;
+                    Found = {std::min<LONG>(Found.Left, X), std::min<LONG>(Found.Top, Y),
+                             std::max<LONG>(Found.Right, X + 1), std::max<LONG>(Found.Bottom, Y + 1)};
+                }
+        if (Box) *Box = Found;
+        return N;
+    }
+    TProbeButton* Button = nullptr;
+    std::vector<TDrawParams> Drawn;
+    TColor Override = clNone;
+};
+
+// Each state takes its colour for the face and the painter's symbol colour
+// for the caption; the draw-parameters event sees both and may change
+// them; a disabled caption is drawn raised (highlight, one pixel right and
+// down, under the caption).
+TEST_F(TcxButtonPaintTest, EachStateHasItsColoursAndTheEventMayChangeThem) {
+    struct TCase {
+        const char* What;
+        bool Enabled, Selected, Focus, Default;
+        TcxButtonState State;
+    } Cases[] = {
+        {"normal", true, false, false, false, cxbsNormal},
+        {"pressed", true, true, false, false, cxbsPressed},
+        {"focused", true, false, true, false, cxbsDefault},
+        {"the default button", true, false, false, true, cxbsDefault},
+        {"disabled", false, true, true, true, cxbsDisabled},
+    };
+    const TcxLookAndFeelPainterClass Painter = Button->GetPainter();
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.What);
+        Button->SetEnabled(C.Enabled);
+        Button->SetDefault(C.Default);
+        Drawn.clear();
+        TBitmap B;
+        Button->DrawInto(B, C.Selected, C.Focus);
+        ASSERT_EQ(Drawn.size(), 1u);
+        EXPECT_EQ(Drawn[0].State, C.State);
+        EXPECT_EQ(Drawn[0].Color, Button->GetColors()->GetColor(C.State));
+        EXPECT_EQ(Drawn[0].FontColor, Painter->GetButtonSymbolColor(C.State));
+        EXPECT_EQ(At(B, 6, 15), ColorToRGB(Drawn[0].Color)) << "the face";
+        const TRect Caption{30, 4, 70, 26};
+        EXPECT_GT(Count(B, Caption, Drawn[0].FontColor), 0) << "the caption";
+        EXPECT_EQ(Count(B, Caption, clBtnHighlight) > 0, C.State == cxbsDisabled) << "the raised caption";
+        Override = clYellow;
+        Button->DrawInto(B, C.Selected, C.Focus);
+        EXPECT_EQ(At(B, 6, 15), ColorToRGB(clYellow)) << "the event's colour";
+        Override = clNone;
+    }
+}
+
+// A pressed button's content moves by the painter's text shift.
+TEST_F(TcxButtonPaintTest, APressedButtonsCaptionMovesByThePaintersShift) {
+    Button->GetLookAndFeel()->SetKind(lfStandard);
+    Button->SetUseSystemPaint(false);
+    Pump();
+    const int Shift = Button->GetPainter()->GetButtonTextShift();
+    ASSERT_GT(Shift, 0);
+    TRect Up{}, Down{};
+    const TRect Inside{4, 4, 96, 26}; // the caption, inside the frame
+    TBitmap B;
+    Button->DrawInto(B, false, false);
+    ASSERT_GT(Count(B, Inside, Drawn.back().FontColor, &Up), 0);
+    Button->DrawInto(B, true, false);
+    ASSERT_GT(Count(B, Inside, Drawn.back().FontColor, &Down), 0);
+    EXPECT_EQ(Down.Left, Up.Left + Shift);
+    EXPECT_EQ(Down.Top, Up.Top + Shift);
+}
+
+// The focus rectangle is drawn for a focused button, not while its menu
+// is shown; the arrow part is the rightmost 15 pixels, with the arrow in
+// it, and while the menu it opened is shown both parts are drawn pressed.
+TEST_F(TcxButtonPaintTest, FocusRectangleArrowPartAndTheShownMenu) {
+    // The default button's look either way: the focus adds only its rectangle.
+    TBitmap Plain, Focused;
+    Button->SetDefault(true);
+    Button->DrawInto(Plain, false, false);
+    Button->DrawInto(Focused, false, true);
+    Button->SetDefault(false);
+    const TRect Focus = Button->GetPainter()->GetButtonFocusRect(nullptr, Button->GetClientRect());
+    int Differ = 0;
+    for (int Y = 0; Y < 30; ++Y)
+        for (int X = 0; X < 100; ++X)
+            if (At(Plain, X, Y) != At(Focused, X, Y)) {
+                ++Differ;
+                EXPECT_TRUE(X >= Focus.Left && X < Focus.Right && Y >= Focus.Top && Y < Focus.Bottom)
+                    << X << "," << Y << " outside the focus rectangle";
+            }
+    EXPECT_GT(Differ, 0) << "a focus rectangle";
+
+    auto* Menu = new TPopupMenu(Form);
+    auto* Item = new TMenuItem(Menu);
+    Item->SetCaption("One");
+    Menu->GetItems()->Add(Item);
+    Button->SetKind(cxbkDropDownButton);
+    Button->SetDropDownMenu(Menu);
+    Pump();
+    const TColor Arrow = Button->GetPainter()->GetButtonSymbolColor(cxbsNormal);
+    const TRect ArrowPart{100 - cxDropDownButtonWidth, 0, 100, 30};
+    const TRect InArrowPart{ArrowPart.Left + 3, 4, ArrowPart.Right - 3, 26}; // inside its frame
+    EXPECT_EQ(Count(Plain, InArrowPart, Arrow), 0) << "no arrow on a standard button";
+    TBitmap B;
+    Button->DrawInto(B, false, false);
+    TRect Ink{};
+    EXPECT_GT(Count(B, InArrowPart, Arrow, &Ink), 0) << "the arrow";
+    // The main part runs 2 pixels into the arrow part, which covers its
+    // right edge: the column left of the arrow part is still its face.
+    EXPECT_EQ(At(B, ArrowPart.Left - 1, 15), ColorToRGB(Button->GetColors()->GetColor(cxbsNormal)));
+    // The arrow centred in its part; the caption moves left with the main part.
+    EXPECT_LE(std::abs((Ink.Left + Ink.Right) - (ArrowPart.Left + ArrowPart.Right)), 2);
+    TRect Caption{}, CaptionPlain{};
+    Count(B, TRect{4, 4, ArrowPart.Left - 2, 26}, Arrow, &Caption);
+    Count(Plain, TRect{5, 5, 95, 25}, Arrow, &CaptionPlain);
+    EXPECT_LE(std::abs((Caption.Left + Caption.Right) - (ArrowPart.Left + 2)), 3)
+        << "centred in the main part";
+    EXPECT_LE(std::abs((CaptionPlain.Left + CaptionPlain.Right) - 100), 3);
+    int Opened = 0;
+    Button->OnPopupDropDownMenu = [&](TPopupMenu*, int, int) {
+        ++Opened;
+        Drawn.clear();
+        TBitmap Shown, ShownFocused;
+        Button->DrawInto(Shown, false, false);
+        Button->DrawInto(ShownFocused, false, true);
+        ASSERT_EQ(Drawn.size(), 2u);
+        EXPECT_EQ(Drawn[0].State, cxbsPressed) << "the main part";
+        const COLORREF Pressed = ColorToRGB(Button->GetColors()->GetColor(cxbsPressed));
+        EXPECT_EQ(At(Shown, 6, 15), Pressed) << "the main part";
+        EXPECT_EQ(At(Shown, 100 - cxDropDownButtonWidth + 4, 4), Pressed) << "the arrow part";
+        bool Same = true;
+        for (int Y = 0; Y < 30; ++Y)
+            for (int X = 0; X < 100; ++X)
+                Same = Same && At(Shown, X, Y) == At(ShownFocused, X, Y);
+        EXPECT_TRUE(Same) << "no focus rectangle while the menu is shown";
+    };
+    Click(Button, 95, 10);
+    Pump();
+    EXPECT_EQ(Opened, 1);
+}
+
+// The default button's look goes to another button while that one has the
+// focus, and comes back when something else takes it.
+TEST_F(TcxButtonPaintTest, TheDefaultLookMovesToAFocusedButton) {
+    Button->SetDefault(true);
+    auto* Other = new TcxButton(Form);
+    Other->SetParent(Form);
+    Other->SetBounds(120, 10, 80, 30);
+    Other->GetLookAndFeel()->SetKind(lfFlat);
+    auto* Edit = new TEdit(Form);
+    Edit->SetParent(Form);
+    Edit->SetBounds(10, 50, 80, 21);
+    Pump();
+    Edit->SetFocus();
+    Pump();
+    EXPECT_EQ(Button->GetState(), cxbsDefault);
+    EXPECT_EQ(Other->GetState(), cxbsNormal);
+    Other->SetFocus();
+    Pump();
+    EXPECT_EQ(Other->GetState(), cxbsDefault);
+    EXPECT_EQ(Button->GetState(), cxbsNormal) << "the look went to the focused button";
+    Drawn.clear();
+    TBitmap B;
+    Button->DrawInto(B, false, false);
+    ASSERT_EQ(Drawn.size(), 1u);
+    EXPECT_EQ(Drawn[0].State, cxbsNormal);
+    Edit->SetFocus();
+    Pump();
+    EXPECT_EQ(Button->GetState(), cxbsDefault) << "back on the default button";
+}
+
+// Owner-drawn items count with their measured height when the menu's
+// place is chosen: too high to fit below, it opens above the button.
+TEST_F(TcxButtonPaintTest, OwnerDrawnItemsAreMeasuredToPlaceTheMenu) {
+    auto* Menu = new TPopupMenu(Form);
+    for (int I = 0; I < 3; ++I) {
+        auto* Item = new TMenuItem(Menu);
+        Item->SetCaption("Item");
+        Item->OnMeasureItem = [](TObject*, TCanvas* C, Integer&, Integer& Height) {
+            EXPECT_NE(C, nullptr);
+            Height = 150;
+        };
+        Menu->GetItems()->Add(Item);
+    }
+    Button->SetKind(cxbkDropDown);
+    Button->SetDropDownMenu(Menu);
+    // The button's bottom 200 pixels above the screen's: three plain items fit
+    // below, three of 150 do not.
+    const int Screen = GetSystemMetrics(SM_CYSCREEN);
+    Form->SetTop(Form->GetTop() + (Screen - 200) - Button->ClientToScreen(TPoint{0, 30}).Y);
+    Pump();
+    const TPoint Below = Button->ClientToScreen(TPoint{0, 30});
+    ASSERT_EQ(Below.Y, Screen - 200);
+    std::vector<TPoint> At;
+    Button->OnPopupDropDownMenu = [&](TPopupMenu*, int X, int Y) { At.push_back({X, Y}); };
+    for (bool OwnerDraw : {false, true}) {
+        Menu->SetOwnerDraw(OwnerDraw);
+        Click(Button, 20, 10);
+        Pump();
+    }
+    ASSERT_EQ(At.size(), 2u);
+    EXPECT_EQ(At[0], Below) << "plain items fit below";
+    EXPECT_LT(At[1].Y, Button->ClientToScreen(TPoint{0, 0}).Y) << "measured items open above";
 }
 
 } // namespace
