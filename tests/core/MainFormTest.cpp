@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 void ResetWindowSystem();
 
 namespace {
@@ -156,6 +158,28 @@ TEST_F(MainFormTest, StatusTextsAndTheHiddenLogControl) {
     Form->WriteToDevice(Frame, 0);
     EXPECT_EQ("0 ", Form->lblWriteC->GetCaption());
     EXPECT_TRUE(Form->ledWrite->GetStatus());
+    Form->Free();
+}
+
+// The frame routines under the window's names work on the window's link.
+TEST_F(MainFormTest, FrameRoutinesUnderTheWindowsNames) {
+    auto* Form = new TfrmMain(nullptr);
+    TDetectorLink* Link = Form->GetLink();
+    EXPECT_EQ(0xC3, Form->FrameCheckByte("123456789", 9));
+    EXPECT_EQ(0x31, Form->FrameCheckByte(AnsiString("\x01\x00", 2), 2));
+    std::fill_n(Link->GetFrameBuffer(), DetectorSliceSize, Byte(0x5A));
+    Form->ClearBuffer();
+    EXPECT_TRUE(std::all_of(Link->GetFrameBuffer(), Link->GetFrameBuffer() + DetectorSliceSize,
+                            [](Byte B) { return B == 0; }));
+    const std::vector<Byte> Report(64, 0x5A);
+    Form->USBDeviceData(nullptr, 0, Report.data(), 64);
+    Link->SetExpectedReports(3);
+    ASSERT_EQ(0x5A, Link->GetReadBuffer()[63]);
+    Form->ClearRBuff();
+    EXPECT_EQ(0, Link->GetReadBuffer()[63]);
+    EXPECT_EQ(0, Link->GetExpectedReports());
+    EXPECT_EQ(0, Link->GetReceivedReports());
+    EXPECT_EQ(1, Link->GetReadCounter()); // counted since start, never reset
     Form->Free();
 }
 
