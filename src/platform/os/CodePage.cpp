@@ -550,18 +550,28 @@ BOOL IsDBCSLeadByte(BYTE TestChar) {
     return IsDBCSLeadByteEx(CP_ACP, TestChar);
 }
 
+namespace {
+// Character set numbers as fonts carry them.
+constexpr struct {
+    BYTE Charset;
+    UINT CodePage;
+} CharsetTable[] = {{0, 1252},   {128, 932},  {129, 949},  {134, 936},  {136, 950},
+                    {161, 1253}, {162, 1254}, {163, 1258}, {177, 1255}, {178, 1256},
+                    {186, 1257}, {204, 1251}, {222, 874},  {238, 1250}};
+} // namespace
+
 UINT CharsetCodePage(BYTE Charset) {
-    // Character set numbers as fonts carry them.
-    static constexpr struct {
-        BYTE Charset;
-        UINT CodePage;
-    } Table[] = {{0, 1252},   {128, 932},  {129, 949},  {134, 936},  {136, 950},  {161, 1253}, {162, 1254},
-                 {163, 1258}, {177, 1255}, {178, 1256}, {186, 1257}, {204, 1251}, {222, 874},  {238, 1250}};
     if (Charset == 1) return GetACP();
     if (Charset == 255) return GetOEMCP();
-    for (const auto& E : Table)
+    for (const auto& E : CharsetTable)
         if (E.Charset == Charset) return E.CodePage;
     return 0;
+}
+
+BYTE CodePageCharset(UINT CodePage) {
+    for (const auto& E : CharsetTable)
+        if (E.CodePage == CodePage) return E.Charset;
+    return 1;
 }
 
 BOOL EnumSystemCodePagesA(CODEPAGE_ENUMPROCA Proc, DWORD Flags) {

@@ -78,6 +78,9 @@ BOOL IsDBCSLeadByte(BYTE TestChar);
 // ANSI code page for the default set, the OEM one for the OEM set, 0 for a
 // set without a code page (symbols, unknown sets).
 UINT CharsetCodePage(BYTE Charset);
+// The character set whose fonts show a code page's characters: 0 for 1252,
+// 204 for 1251 and so on; 1 (the default set) for a page no set stands for.
+BYTE CodePageCharset(UINT CodePage);
 // Calls Proc with each supported code page's number as decimal text, in
 // ascending order, until it answers FALSE. Flags: CP_INSTALLED or
 // CP_SUPPORTED (else ERROR_INVALID_FLAGS).

@@ -134,7 +134,8 @@ AnsiString SpliceRichText(AnsiString S, TStringList* FontList, TStringList* Colo
     return S;
 }
 
-AnsiString EscapeRTFText(AnsiString S) {
+AnsiString EscapeRTFText(AnsiString S, const TRTFUpperHalf* Upper) {
+    static const char Digits[] = "0123456789abcdef";
     if (S.size() >= 2 && S.compare(S.size() - 2, 2, "\r\n") == 0) S.resize(S.size() - 2);
     AnsiString Result;
     Result.reserve(S.size() + S.size() / 8);
@@ -147,6 +148,14 @@ AnsiString EscapeRTFText(AnsiString S) {
         } else if (Ch == '\r' && I + 1 < S.size() && S[I + 1] == '\n') {
             Result += "\r\n\\par ";
             ++I;
+        } else if (Byte(Ch) > 127) {
+            if (Upper) {
+                Result += "\\u";
+                Result += IntToStr(Integer(std::int16_t((*Upper)[Byte(Ch) - 128])));
+            }
+            Result += "\\'";
+            Result += Digits[Byte(Ch) >> 4];
+            Result += Digits[Byte(Ch) & 15];
         } else {
             Result += Ch;
         }

@@ -5,6 +5,8 @@
 
 #include "platform/rtl/Types.h"
 
+#include <array>
+
 class TStringList;
 
 // Nearest integer, ties to even; 0 for what is no number.
@@ -22,9 +24,14 @@ AnsiString FitTextToWidth(const AnsiString& S, Integer MaxWidth, Integer TextWid
 // font and colour tables merged into the document's (renumbered by whole
 // control words), the result the text written between "{" and "}}}}".
 AnsiString SpliceRichText(AnsiString S, TStringList* FontList, TStringList* ColorList, AnsiString& RichFontTable);
+// The characters 0x80..0xFF of a single-byte code page, as UTF-16.
+using TRTFUpperHalf = std::array<WideChar, 128>;
 // Text as RTF: a final line break dropped, "\", "{", "}" escaped, code 1
-// dropped, line breaks as "\par ".
-AnsiString EscapeRTFText(AnsiString S);
+// dropped, line breaks as "\par ". A byte above 127 becomes "\'xx", and
+// with Upper given "\uN\'xx" (N the letter's UTF-16 value as a signed
+// 16-bit number): readers take the letter itself, older ones skip to the
+// byte, read in the code page of the font's character set.
+AnsiString EscapeRTFText(AnsiString S, const TRTFUpperHalf* Upper = nullptr);
 // A value as RTF number text: rounded half to even.
 AnsiString RoundToText(Extended Value);
 // The placeholder a font taken over from a rich text holds in the

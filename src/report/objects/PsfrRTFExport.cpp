@@ -76,6 +76,41 @@ AnsiString ComponentsText(std::uint32_t Color, const char* R, const char* G, con
            ColorComponentText(2, Color);
 }
 
+// A font list entry is its character set, a blank and its name. The set
+// written for it: the default set (1), which readers take for no set at
+// all, becomes the set of the code page the text is in.
+Byte DeclaredCharset(const AnsiString& Entry) {
+    const Integer Set = StrToIntDef(Entry.substr(0, Entry.find(' ')), 1);
+    if (Set < 0 || Set > 255) return 1;
+    return Set == 1 ? CodePageCharset(GetACP()) : Byte(Set);
+}
+
+AnsiString EntryName(const AnsiString& Entry) {
+    const size_t Blank = Entry.find(' ');
+    return Blank == AnsiString::npos ? AnsiString() : Entry.substr(Blank + 1);
+}
+
+// The letters above 127 of the code page a font of the set shows; none for
+// symbol sets and the double-byte pages, whose bytes go as they are.
+const TRTFUpperHalf* UpperHalfOf(Byte Charset) {
+    static std::map<UINT, TRTFUpperHalf> Pages;
+    const UINT Page = CharsetCodePage(Charset);
+    if (!Page || !IsSingleByteCodePage(Page)) return nullptr;
+    auto It = Pages.find(Page);
+    if (It == Pages.end()) {
+        TRTFUpperHalf Upper{};
+        for (int B = 128; B < 256; ++B)
+            Upper[size_t(B - 128)] = SingleByteToWide(Page, Byte(B));
+        It = Pages.emplace(Page, Upper).first;
+    }
+    return &It->second;
+}
+
+// Texts outside the body (information, font names) are in the ANSI page.
+const TRTFUpperHalf* AnsiUpperHalf() {
+    return UpperHalfOf(1);
+}
+
 TfrReport* ExportingReport() {
     return MasterReport;
 }
@@ -265,7 +300,9 @@ AnsiString TPsfrRTFExport::HeaderText() {
     H += "{\\fonttbl";
     for (Integer I = 0; FontList && I < FontList->GetCount(); ++I)
         if (FontList->Get(I) != RTFDummyFont)
-            H += "{\\f" + IntToStr(I) + "\\fnil\\fcharset" + EscapeRTFText(FontList->Get(I)) + ";}";
+            H += "{\\f" + IntToStr(I) + "\\fnil\\fcharset" +
+                 IntToStr(Integer(DeclaredCharset(FontList->Get(I)))) + " " +
+                 EscapeRTFText(EntryName(FontList->Get(I)), AnsiUpperHalf()) + ";}";
     H += RichFontTable + "}";
     H += "{\\colortbl;";
     for (Integer I = 0; ColorList && I < ColorList->GetCount(); ++I) {
@@ -282,10 +319,10 @@ AnsiString TPsfrRTFExport::HeaderText() {
     H += "}";
     TfrReport* Report = ExportingReport();
     const AnsiString DocTitle = !Title.empty() ? Title : Report ? Report->Title : AnsiString();
-    H += "{\\info{\\title " + EscapeRTFText(DocTitle) + "}";
-    if (!Subject.empty()) H += "{\\subject " + EscapeRTFText(Subject) + "}";
-    H += "{\\author " + EscapeRTFText(Author) + "}";
-    H += "{\\keywords " + EscapeRTFText(Keywords) + "}";
+    H += "{\\info{\\title " + EscapeRTFText(DocTitle, AnsiUpperHalf()) + "}";
+    if (!Subject.empty()) H += "{\\subject " + EscapeRTFText(Subject, AnsiUpperHalf()) + "}";
+    H += "{\\author " + EscapeRTFText(Author, AnsiUpperHalf()) + "}";
+    H += "{\\keywords " + EscapeRTFText(Keywords, AnsiUpperHalf()) + "}";
     H += "{\\doccomm Report export}";
     Word Year, Month, Day, Hour, Min, Sec, MSec;
     const TDateTime At = Now();
@@ -473,7 +510,11 @@ void TPsfrRTFExport::WriteText(TPsfrDataRec* Rec, std::uint32_t Beneath) {
                            : (A & psalBottom) ? "\\vertalb"
                            : (A & psalMiddle) ? "\\vertalc"
                                               : "";
-    const Integer FontNumber = FontIndex(Rec->Font);
+    // A check box's mark is a picture of its font, not a letter: the font is
+    // declared a symbol font and the byte goes alone, as the font draws it.
+    TPsfrFontInfo Font = Rec->Font;
+    if (C == "TfrCheckBoxView") Font.Charset = SYMBOL_CHARSET;
+    const Integer FontNumber = FontIndex(Font);
     const Integer ColorNumber = ColorIndex(Rec->Font.Color);
     const Byte St = Rec->Font.Style;
     const struct {
@@ -487,7 +528,8 @@ void TPsfrRTFExport::WriteText(TPsfrDataRec* Rec, std::uint32_t Beneath) {
     // colour, size, styles and alignment, the text, and the styles closed.
     AnsiString Out;
     if (!Rec->Text.empty()) {
-        const AnsiString Escaped = EscapeRTFText(Rec->Text);
+        const AnsiString Escaped =
+            EscapeRTFText(Rec->Text, UpperHalfOf(DeclaredCharset(FontList->Get(FontNumber))));
         Out.reserve(Escaped.size() + 192);
         const Extended X = ToTwips(Rec->X), Y = ToTwips(Rec->Y), W = ToTwips(Rec->Width),
                        H = ToTwips(Rec->Height);

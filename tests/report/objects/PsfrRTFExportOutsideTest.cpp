@@ -16,8 +16,10 @@
 #include "report/engine/frPictureView.h"
 #include "report/engine/frPreparedPages.h"
 
+#include "platform/os/CodePage.h"
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StringList.h"
 
 #include <algorithm>
@@ -25,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -224,6 +227,66 @@ TEST_F(PsfrRTFExportOutside, PagesLayOutOneByOneAndTitlesKeepTheirBand) {
             DarkDots += DarkAt(X, Y);
         }
     EXPECT_GT(DarkDots * 10, Dots * 8) << DarkDots << " of " << Dots << " dots dark";
+}
+
+// Letters beyond ASCII read right in the office suite: German ones under
+// the Western code page, Russian ones under the Cyrillic page, each in a
+// file of its own made while that page is the program's.
+TEST_F(PsfrRTFExportOutside, LettersBeyondAsciiReadRightInBothCodePages) {
+    for (const char* Tool : {"soffice", "pdftotext"})
+        if (!Have(Tool)) OUTSIDE_TOOL_MISSING() << "no " << Tool;
+    const UINT Ansi = GetACP(), Oem = GetOEMCP();
+    ScopeGuard Restore([&] { SetActiveCodePages(Ansi, Oem); });
+    struct TCase {
+        const char* Stem;
+        UINT Ansi, Oem;
+        std::vector<const char*> Texts;    // in the code page
+        std::vector<const char*> Expected; // UTF-8
+    };
+    const TCase Cases[] = {
+        {"western",
+         1252,
+         850,
+         {"J\xFCrgen Gro\xDF", "\xD6sterreich"},
+         {"J\u00FCrgen Gro\u00DF", "\u00D6sterreich"}},
+        {"cyrillic",
+         1251,
+         866,
+         {"\xCF\xF0\xE8\xE2\xE5\xF2 \xEC\xE8\xF0", "\xD1\xF7\xB8\xF2\xF7\xE8\xEA"},
+         {"\u041F\u0440\u0438\u0432\u0435\u0442 \u043C\u0438\u0440",
+          "\u0421\u0447\u0451\u0442\u0447\u0438\u043A"}},
+    };
+    std::vector<std::string> Files;
+    for (const TCase& C : Cases) {
+        ASSERT_TRUE(SetActiveCodePages(C.Ansi, C.Oem));
+        Page->Clear();
+        AddBand(btReportTitle, 10, 300, "Title", "");
+        Integer Y = 20;
+        for (const char* T : C.Texts) {
+            AddMemo("Memo" + IntToStr(Y), 20, Y, 400, 24, T);
+            Y += 40;
+        }
+        Prepare();
+        Report->ShowProgress = false;
+        Files.push_back(Export((std::string(C.Stem) + ".rtf").c_str(), PsFR_E::ifJPG));
+    }
+    std::string Log;
+    std::string Command = "cd '" + Dir.string() + "' && soffice -env:UserInstallation=file://" +
+                          (Dir / "profile").string() + " --headless --convert-to pdf --outdir '" +
+                          Dir.string() + "'";
+    for (const std::string& F : Files)
+        Command += " '" + F + "'";
+    ASSERT_EQ(RunCommand(Command, Log), 0) << Log;
+    for (const TCase& C : Cases) {
+        std::string Text;
+        ASSERT_EQ(
+            RunCommand("pdftotext -enc UTF-8 '" + (Dir / (std::string(C.Stem) + ".pdf")).string() + "' -",
+                       Text),
+            0)
+            << Text;
+        for (const char* E : C.Expected)
+            EXPECT_NE(Text.find(E), std::string::npos) << C.Stem << ": " << E << "\n" << Text;
+    }
 }
 
 } // namespace

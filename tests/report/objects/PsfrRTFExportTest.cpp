@@ -19,6 +19,7 @@
 #include "report/engine/frPictureView.h"
 #include "report/engine/frPreparedPages.h"
 
+#include "platform/os/CodePage.h"
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/ScopeGuard.h"
@@ -28,6 +29,7 @@
 #include "platform/vcl/Jpeg.h"
 #include "platform/vcl/StdCtrls.h"
 
+#include <algorithm>
 #include <regex>
 #include <set>
 
@@ -190,7 +192,7 @@ AnsiString ExpectedDocument() {
     AnsiString E;
     E += "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deftab720"
          "{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}{\\f1\\fnil\\fcharset0 Times New Roman;}"
-         "{\\f2\\fnil\\fcharset1 Wingdings;}{\\f3\\fnil Arial;}{\\f4\\fnil Courier;}{\\f5\\fnil Symbol;}}"
+         "{\\f2\\fnil\\fcharset2 Wingdings;}{\\f3\\fnil Arial;}{\\f4\\fnil Courier;}{\\f5\\fnil Symbol;}}"
          "{\\colortbl;\\red0\\green0\\blue0;\\red0\\green255\\blue0;\\red0\\green255\\blue255;" +
          Colours +
          "}"
@@ -224,8 +226,8 @@ AnsiString ExpectedDocument() {
     E += "{\\lang1024 " + CRLF +
          "{\\*\\do\\dobxpage\\dobypage\\dprect\\dpx3000\\dpy0\\dpxsize301\\dpysize301\\dplinehollow }" +
          CRLF + "}";
-    E +=
-        "\\par\\pard\\pvpg\\phpg\\absw300\\absh-300\\posy0\\posx3000\\f2\\cf1\\fs30\\vertalt\\qc \xFC" + CRLF;
+    E += "\\par\\pard\\pvpg\\phpg\\absw300\\absh-300\\posy0\\posx3000\\f2\\cf1\\fs30\\vertalt\\qc \\'fc" +
+         CRLF;
     E += "\\par\\pard\\page}" + CRLF;
     // Page 2.
     E += "{" + CRLF;
@@ -461,12 +463,71 @@ TEST_F(PsfrRTFExportTest, TextEscaping) {
     for (const TCase& C : std::initializer_list<TCase>{{"a\\b{c}d", "a\\\\b\\{c\\}d"},
                                                        {"one\r\ntwo\r\n", "one\r\n\\par two"},
                                                        {"x\x01y", "xy"},
-                                                       {"\xE9t\xE9", "\xE9t\xE9"},
+                                                       {"\xE9t\xE9", "\\'e9t\\'e9"},
                                                        {"\r\n", ""}})
         EXPECT_EQ(EscapeRTFText(C.In), C.Out) << C.In;
     EXPECT_EQ(RoundToText(2.5L), "2");
     EXPECT_EQ(RoundToText(3.5L), "4");
     EXPECT_EQ(RoundToText(-0.5L), "0");
+}
+
+// Letters beyond ASCII: a font declares the character set of the code page
+// its text is in (the default set becomes the ANSI page's), and a letter
+// goes as "\uN" followed by its byte, so that the letter reads right in
+// any reader, old ones taking the byte in the font's page.
+TEST_F(PsfrRTFExportTest, LettersBeyondAsciiKeepTheirCodePage) {
+    const UINT Ansi = GetACP(), Oem = GetOEMCP();
+    ScopeGuard Restore([&] { SetActiveCodePages(Ansi, Oem); });
+    struct TCase {
+        UINT Ansi, Oem;
+        Byte Charset;
+        const char *Text, *Fonts, *Body;
+    };
+    const TCase Cases[] = {
+        {1252, 850, 1, "J\xFCrgen Gro\xDF", "{\\f0\\fnil\\fcharset0 Arial;}",
+         "J\\u252\\'fcrgen Gro\\u223\\'df"},
+        {1252, 850, 0, "\xD6sterreich \x80", "{\\f0\\fnil\\fcharset0 Arial;}",
+         "\\u214\\'d6sterreich \\u8364\\'80"},
+        {1251, 866, 1, "\xCF\xF0\xE8\xE2\xE5\xF2", "{\\f0\\fnil\\fcharset204 Arial;}",
+         "\\u1055\\'cf\\u1088\\'f0\\u1080\\'e8\\u1074\\'e2\\u1077\\'e5\\u1090\\'f2"},
+        // A font of its own set shows the bytes in that set's page.
+        {1252, 850, 204, "\xCF", "{\\f0\\fnil\\fcharset204 Arial;}", "\\u1055\\'cf"},
+        {1251, 866, 238, "\xA3", "{\\f0\\fnil\\fcharset238 Arial;}", "\\u321\\'a3"},
+        // Symbols have no letters: the byte alone.
+        {1252, 850, 2, "\xFC", "{\\f0\\fnil\\fcharset2 Arial;}", "\\'fc"},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Body);
+        ASSERT_TRUE(SetActiveCodePages(C.Ansi, C.Oem));
+        PreparePages(1);
+        TPsfrRTFExport F;
+        F.Title = C.Text;
+        const AnsiString Got = Run(F, {[&](TPsfrRTFExport& G) {
+                                       auto M = Record("TfrMemoView", 0, 0, 10, 10);
+                                       M->Text = C.Text;
+                                       M->Font = Font("Arial", 10, 0, 0, C.Charset);
+                                       G.Objects.push_back(std::move(M));
+                                   }});
+        EXPECT_EQ(Got.find("{\\rtf1\\ansi\\ansicpg" + IntToStr(Integer(C.Ansi)) + "\\deff0"), 0u) << Got;
+        EXPECT_NE(Got.find(AnsiString("{\\fonttbl") + C.Fonts + "}"), AnsiString::npos) << Got;
+        EXPECT_NE(Got.find(AnsiString("\\fs20 ") + C.Body + CRLF), AnsiString::npos) << Got;
+        // The title is in the ANSI page.
+        const UINT TitlePage = C.Ansi;
+        AnsiString Title;
+        for (const char* P = C.Text; *P; ++P) {
+            const Byte B = Byte(*P);
+            if (B < 128) {
+                Title += *P;
+                continue;
+            }
+            Title += "\\u" + IntToStr(Integer(std::int16_t(SingleByteToWide(TitlePage, B)))) + "\\'" +
+                     AnsiString(1, "0123456789abcdef"[B >> 4]) + AnsiString(1, "0123456789abcdef"[B & 15]);
+        }
+        EXPECT_NE(Got.find("{\\title " + Title + "}"), AnsiString::npos) << Got;
+        EXPECT_EQ(std::count_if(Got.begin(), Got.end(), [](char Ch) { return Byte(Ch) > 127; }), 0)
+            << "only ASCII is written";
+        Report->EMFPages->Clear();
+    }
 }
 
 TEST_F(PsfrRTFExportTest, UncheckedBoxAndStretchedMemo) {
@@ -746,8 +807,8 @@ TEST_F(PsfrRTFExportTest, EveryKindOfObjectThroughTheReport) {
         // Texts, the cross, the rich text's box and colour, and a picture for
         // each of the turned memo, the rounded rectangle and the picture.
         EXPECT_NE(Got.find(" Tone ID"), AnsiString::npos) << Format;
-        EXPECT_NE(Got.find("\\vertalt\\qc \xFB"), AnsiString::npos) << Format;
-        EXPECT_EQ(Got.find("\xFC"), AnsiString::npos) << Format;
+        EXPECT_NE(Got.find("\\vertalt\\qc \\'fb"), AnsiString::npos) << Format;
+        EXPECT_EQ(Got.find("\\'fc"), AnsiString::npos) << Format;
         EXPECT_NE(Got.find("\\dptxbx"), AnsiString::npos) << Format;
         EXPECT_NE(Got.find("Rich words"), AnsiString::npos) << Format;
         EXPECT_NE(Got.find("\\red255\\green0\\blue0;"), AnsiString::npos) << Format;
