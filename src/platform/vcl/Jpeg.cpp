@@ -1,5 +1,7 @@
 #include "platform/vcl/Jpeg.h"
 
+#include "platform/vcl/Metafile.h"
+
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Stream.h"
 #include "platform/win/Gdi.h"
@@ -136,17 +138,27 @@ int ReadHeaderC(const Byte* Data, std::size_t Size, THeader* Out) {
 }
 
 // Bounds on untrusted data: the pixel count the bitmap reader also allows,
-// checked against the header before any scan is read, and a scan count far
-// above what any encoder writes (a progressive file needs ten or so), since
-// every scan costs a pass over the whole image.
+// checked against the header before any scan is read, and a scan count
+// above what real files hold, since every scan costs a pass over the whole
+// image. Encoders' progressive scripts write 10 scans for a colour picture
+// and at most 6 a component otherwise (60 for the codec's 10 components);
+// a file with more is made, not photographed, and is refused before its
+// first scan is decoded.
 constexpr unsigned long long MaxJPEGPixels = 0x4000000ull;
-constexpr int MaxJPEGScans = 300;
+constexpr int MaxJPEGScans = 64;
 
-// The bytes of entropy-coded data in a JPEG stream: those that follow each
-// scan header up to the next marker other than a restart. Marker segments
-// (comments, application data, tables) and bytes between segments do not
-// count: they cost the decoder nothing and can be had for free.
-std::size_t CodedBytes(const Byte* D, std::size_t N) {
+struct TStreamCensus {
+    std::size_t Coded = 0; // bytes of entropy-coded data
+    int Scans = 0;         // scan headers
+};
+
+// The bytes of entropy-coded data in a JPEG stream, those that follow each
+// scan header up to the next marker other than a restart, and the scan
+// headers. Marker segments (comments, application data, tables) and bytes
+// between segments do not count: they cost the decoder nothing and can be
+// had for free.
+TStreamCensus Census(const Byte* D, std::size_t N) {
+    TStreamCensus Result;
     std::size_t I = 0, Coded = 0;
     while (I + 1 < N) {
         if (D[I] != 0xFF || D[I + 1] == 0xFF) { // bytes between segments, fill bytes
@@ -164,6 +176,7 @@ std::size_t CodedBytes(const Byte* D, std::size_t N) {
         if (Length < 2) break;
         I += Length;
         if (Marker != 0xDA) continue;
+        ++Result.Scans;
         while (I < N) {
             if (D[I] == 0xFF && I + 1 < N) {
                 const Byte Next = D[I + 1];
@@ -176,7 +189,8 @@ std::size_t CodedBytes(const Byte* D, std::size_t N) {
             ++Coded;
         }
     }
-    return Coded;
+    Result.Coded = Coded;
+    return Result;
 }
 
 // A few hundred bytes may stand for a large blank image, but not for any
@@ -185,10 +199,9 @@ std::size_t CodedBytes(const Byte* D, std::size_t N) {
 // run-length data), or a half-kilobyte file, or one padded out with a
 // comment, would cost a gigabyte and seconds to decode.
 constexpr unsigned long long ProportionFreePixels = 0x400000ull;
-bool OutOfProportion(unsigned long long Width, unsigned long long Height, const Byte* Data,
-                     std::size_t Size) {
+bool OutOfProportion(unsigned long long Width, unsigned long long Height, std::size_t Coded) {
     const unsigned long long Pixels = Width * Height;
-    return Pixels > ProportionFreePixels && Pixels / 1024 > CodedBytes(Data, Size);
+    return Pixels > ProportionFreePixels && Pixels / 1024 > Coded;
 }
 
 void CountScans(j_common_ptr Info) {
@@ -234,9 +247,11 @@ int DecodeC(const Byte* Data, std::size_t Size, const TDecodeParams* P, TDecoded
     jpeg_create_decompress(&Info);
     SetSource(&Info, Src, Data, Size);
     jpeg_read_header(&Info, TRUE);
+    const TStreamCensus Counted = Census(Data, Size);
     if (static_cast<unsigned long long>(Info.image_width) * Info.image_height > MaxJPEGPixels ||
-        OutOfProportion(Info.image_width, Info.image_height, Data, Size))
+        OutOfProportion(Info.image_width, Info.image_height, Counted.Coded))
         ERREXIT(&Info, JERR_IMAGE_TOO_BIG);
+    if (Counted.Scans > MaxJPEGScans) ERREXIT(&Info, JERR_BAD_PROGRESSION);
     std::memset(&Progress, 0, sizeof Progress);
     Progress.progress_monitor = CountScans;
     Info.progress = &Progress;
@@ -362,7 +377,7 @@ int EncodeC(const TEncodeParams* P, Byte** OutData, std::size_t* OutSize) {
     throw EJPEG("JPEG error #%d", {Code});
 }
 
-std::atomic<UInt64> PixelsHeld{0}, PixelsPeak{0};
+std::atomic<UInt64> PixelsHeld{0}, PixelsPeak{0}, Decodes{0};
 
 void CountDecoded(UInt64 Pixels) {
     const UInt64 Now = PixelsHeld += Pixels;
@@ -384,6 +399,10 @@ void TJPEGImage::ResetDecodedPixelsPeak() {
     PixelsPeak.store(PixelsHeld.load());
 }
 
+UInt64 TJPEGImage::DecodeCount() {
+    return Decodes.load();
+}
+
 TJPEGImage::~TJPEGImage() {
     FreeBitmap();
 }
@@ -393,6 +412,15 @@ void TJPEGImage::FreeBitmap() {
     FBitmap = nullptr;
     PixelsHeld -= FBitmapPixels;
     FBitmapPixels = 0;
+    FreeDrawn();
+}
+
+void TJPEGImage::FreeDrawn() {
+    FSized.reset();
+    FDrawn.reset();
+    PixelsHeld -= FDrawnPixels;
+    FDrawnPixels = 0;
+    FDrawnDenom = 0;
 }
 
 void TJPEGImage::DataChanged() {
@@ -469,6 +497,7 @@ void TJPEGImage::JPEGNeeded() {
 std::unique_ptr<TBitmap> TJPEGImage::Decode(int ScaleDenom) const {
     TDecodeParams P{ScaleDenom, FGrayscale, FPixelFormat == jf8Bit, FPerformance == jpBestSpeed, FSmoothing};
     TDecoded D;
+    ++Decodes;
     if (int Code = DecodeC(FData.data(), FData.size(), &P, &D)) RaiseJpeg(Code);
     const UInt64 Pixels = UInt64(D.Width) * UInt64(D.Height);
     // The codec's rows and the bitmap are both held until the copy is done.
@@ -496,6 +525,7 @@ void TJPEGImage::DIBNeeded() {
     std::unique_ptr<TBitmap> B = Decode(1 << FScale);
     FBitmapPixels = UInt64(B->GetWidth()) * UInt64(B->GetHeight());
     FBitmap = B.release();
+    FreeDrawn(); // drawing takes the whole picture from now on
 }
 
 TBitmap* TJPEGImage::GetBitmap() {
@@ -511,8 +541,9 @@ void TJPEGImage::Draw(TCanvas* ACanvas, const TRect& Rect) {
         return;
     }
     // The codec scales by 1/2, 1/4 and 1/8 as it decodes: the smallest of
-    // these that still covers the rectangle is decoded, for this drawing
-    // alone, so a page of large pictures holds one small one at a time.
+    // these that still covers the rectangle is decoded and kept, so a page
+    // of large pictures holds small ones, and a repaint or scroll at a size
+    // that needs the same scale draws what is kept without decoding.
     const Integer DrawnWidth = std::abs(Rect.Right - Rect.Left),
                   DrawnHeight = std::abs(Rect.Bottom - Rect.Top);
     int Denom = 1 << FScale;
@@ -521,10 +552,32 @@ void TJPEGImage::Draw(TCanvas* ACanvas, const TRect& Rect) {
             Denom = D;
             break;
         }
-    std::unique_ptr<TBitmap> B = Decode(Denom);
-    const UInt64 Pixels = UInt64(B->GetWidth()) * UInt64(B->GetHeight());
-    ScopeGuard Uncount([&] { PixelsHeld -= Pixels; });
-    ACanvas->StretchDraw(Rect, B.get());
+    if (!FDrawn || FDrawnDenom != Denom) {
+        FreeDrawn();
+        FDrawn = Decode(Denom);
+        FDrawnPixels = UInt64(FDrawn->GetWidth()) * UInt64(FDrawn->GetHeight());
+        FDrawnDenom = Denom;
+    }
+    // On a screen or a bitmap the picture stretched to the rectangle is kept
+    // too, so a repaint at the same size only copies it; a metafile records
+    // and a printer takes the decoded picture itself, whatever it is later
+    // played or printed at.
+    HDC DC = ACanvas->GetHandle();
+    if (Rect.Right > Rect.Left && Rect.Bottom > Rect.Top && !dynamic_cast<TMetafileCanvas*>(ACanvas) &&
+        GetDeviceCaps(DC, TECHNOLOGY) == DT_RASDISPLAY && GetDeviceCaps(DC, BITSPIXEL) >= 24) {
+        const int Mode = GetStretchBltMode(DC);
+        if (!FSized || FSized->GetWidth() != DrawnWidth || FSized->GetHeight() != DrawnHeight ||
+            FSizedMode != Mode) {
+            auto Sized = std::make_unique<TBitmap>(DrawnWidth, DrawnHeight);
+            SetStretchBltMode(Sized->GetCanvas()->GetHandle(), Mode);
+            Sized->GetCanvas()->StretchDraw(TRect{0, 0, DrawnWidth, DrawnHeight}, FDrawn.get());
+            FSized = std::move(Sized);
+            FSizedMode = Mode;
+        }
+        ACanvas->StretchDraw(Rect, FSized.get());
+        return;
+    }
+    ACanvas->StretchDraw(Rect, FDrawn.get());
 }
 
 void TJPEGImage::Assign(TPersistent* Source) {

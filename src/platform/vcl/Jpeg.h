@@ -7,11 +7,15 @@
 // accepted and the image is decoded as far as it goes. Decoding refuses
 // data whose header claims more than 64M pixels, or more than 4M pixels and
 // over 1024 pixels for each byte of coded image data (comments and other
-// marker segments do not count) (JERR_IMAGE_TOO_BIG), and stops a
-// multi-scan file past a few hundred scans (JERR_BAD_PROGRESSION): each
+// marker segments do not count) (JERR_IMAGE_TOO_BIG), and refuses a file
+// of more than 64 scans before decoding any (JERR_BAD_PROGRESSION): each
 // would cost seconds of work and much memory on a few bytes of input.
 // Drawing decodes no larger than the rectangle needs (the codec's 1/2, 1/4
-// and 1/8 scales) and keeps nothing, unless the bitmap was asked for.
+// and 1/8 scales) and keeps that picture until the data or a decoding
+// option changes, so drawing again at a size that needs the same scale
+// decodes nothing; on a screen or a bitmap it keeps the picture stretched
+// to the last rectangle as well, so a repaint at that size is a copy. Once
+// the whole bitmap was asked for, drawing uses it.
 #pragma once
 
 #include "platform/vcl/Graphics.h"
@@ -83,6 +87,8 @@ public:
     static UInt64 DecodedPixelsHeld();
     static UInt64 DecodedPixelsPeak();
     static void ResetDecodedPixelsPeak();
+    // Decodes the JPEG images of the process began.
+    static UInt64 DecodeCount();
 
 protected:
     void AssignTo(TPersistent* Dest) override;
@@ -92,12 +98,21 @@ private:
     // The data decoded at 1/ScaleDenom; counted as held until it is freed.
     std::unique_ptr<TBitmap> Decode(int ScaleDenom) const;
     void FreeBitmap();
+    void FreeDrawn();
     void DataChanged();
     template <typename T> void SetDecodeOption(T& Field, T Value);
 
     std::vector<Byte> FData;
     TBitmap* FBitmap = nullptr;
     UInt64 FBitmapPixels = 0; // of FBitmap, when decoded here
+    // The last picture drawing decoded, at 1/FDrawnDenom (0: none), and
+    // the same stretched to the last screen or bitmap rectangle drawn with
+    // stretch mode FSizedMode (not counted as decoded).
+    std::unique_ptr<TBitmap> FDrawn;
+    UInt64 FDrawnPixels = 0;
+    int FDrawnDenom = 0;
+    std::unique_ptr<TBitmap> FSized;
+    int FSizedMode = 0;
     Integer FWidth = 0;
     Integer FHeight = 0;
     bool FProgressive = false;

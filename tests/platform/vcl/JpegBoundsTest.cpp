@@ -129,13 +129,45 @@ TEST(JpegBounds, HugeHeadersAndEndlessScansAreRefusedNormalFilesDecode) {
         {"progressive claiming 8200 x 8200 with its coded data",
          FileBytes("tests/fixtures/seeds/graphic_load_fuzz/jpeg-over-max-pixels-progressive.jpg"),
          JERR_IMAGE_TOO_BIG},
+        // The sample has 10 scans: 60 decode, 70 are more than real files hold.
         {"progressive with scans repeated 5 times", WithScansRepeated(5), 0},
+        {"progressive with scans repeated 6 times", WithScansRepeated(6), 0},
+        {"progressive with scans repeated 7 times", WithScansRepeated(7), JERR_BAD_PROGRESSION},
+        {"progressive with scans repeated 30 times", WithScansRepeated(30), JERR_BAD_PROGRESSION},
         {"progressive with scans repeated 200 times", WithScansRepeated(200), JERR_BAD_PROGRESSION},
     };
     for (const TBoundCase& C : Cases) {
         SCOPED_TRACE(C.Name);
         std::string Expected = C.Code ? "JPEG error #" + std::to_string(C.Code) : "";
+        const UInt64 Before = TJPEGImage::DecodedPixelsHeld();
+        TJPEGImage::ResetDecodedPixelsPeak();
         EXPECT_EQ(DecodeError(C.Data), Expected);
+        // A refused file leaves nothing decoded behind.
+        if (C.Code) EXPECT_EQ(TJPEGImage::DecodedPixelsPeak(), Before);
+    }
+}
+
+// A file with its scans repeated past the bound draws nothing, every time,
+// and costs no decoding.
+TEST(JpegBounds, TooManyScansAreRefusedWhenDrawnToo) {
+    const TBytes D = WithScansRepeated(7);
+    TMemoryStream S;
+    S.Write(D.data(), static_cast<LongInt>(D.size()));
+    S.SetPosition(0);
+    TJPEGImage J;
+    J.LoadFromStream(&S);
+    TBitmap Sheet(40, 20);
+    for (int I = 0; I < 2; ++I) {
+        const UInt64 Before = TJPEGImage::DecodedPixelsHeld();
+        TJPEGImage::ResetDecodedPixelsPeak();
+        try {
+            J.Draw(Sheet.GetCanvas(), TRect{0, 0, 32, 16});
+            ADD_FAILURE() << "drawn";
+        } catch (const EJPEG& E) {
+            EXPECT_EQ(E.GetMessage(), "JPEG error #" + std::to_string(JERR_BAD_PROGRESSION));
+        }
+        EXPECT_EQ(TJPEGImage::DecodedPixelsPeak(), Before);
+        EXPECT_EQ(TJPEGImage::DecodedPixelsHeld(), Before);
     }
 }
 
@@ -152,10 +184,10 @@ TEST(JpegBounds, TheClaimedSizeIsStillReportedAfterLoading) {
 }
 
 // Drawing decodes at the smallest of the codec's scales (1, 1/2, 1/4, 1/8)
-// that still covers the rectangle, and keeps nothing: the decoded pixels
-// held come back to what they were. Decoding holds the codec's rows and the
-// bitmap at once, so the peak is twice the decoded size.
-TEST(JpegBounds, DrawingDecodesNoLargerThanDrawnAndKeepsNothing) {
+// that still covers the rectangle and keeps that picture alone: the pixels
+// held grow by it and come back when the image goes. Decoding holds the
+// codec's rows and the bitmap at once, so the peak is twice the decoded size.
+TEST(JpegBounds, DrawingDecodesNoLargerThanDrawnAndKeepsThatPicture) {
     TBitmap Source(1024, 768);
     Source.GetCanvas()->GetBrush()->SetColor(RGB(30, 160, 60));
     Source.GetCanvas()->FillRect(TRect{0, 0, 1024, 768});
@@ -176,13 +208,16 @@ TEST(JpegBounds, DrawingDecodesNoLargerThanDrawnAndKeepsNothing) {
         SCOPED_TRACE(std::to_string(C.Drawn.Right - C.Drawn.Left) + " x " +
                      std::to_string(C.Drawn.Bottom - C.Drawn.Top));
         S.SetPosition(0);
-        TJPEGImage Loaded;
-        Loaded.LoadFromStream(&S);
         TBitmap Sheet(64, 64);
         const UInt64 Before = TJPEGImage::DecodedPixelsHeld();
-        TJPEGImage::ResetDecodedPixelsPeak();
-        Loaded.Draw(Sheet.GetCanvas(), C.Drawn);
-        EXPECT_EQ(TJPEGImage::DecodedPixelsPeak() - Before, 2 * C.Decoded);
+        {
+            TJPEGImage Loaded;
+            Loaded.LoadFromStream(&S);
+            TJPEGImage::ResetDecodedPixelsPeak();
+            Loaded.Draw(Sheet.GetCanvas(), C.Drawn);
+            EXPECT_EQ(TJPEGImage::DecodedPixelsPeak() - Before, 2 * C.Decoded);
+            EXPECT_EQ(TJPEGImage::DecodedPixelsHeld() - Before, C.Decoded);
+        }
         EXPECT_EQ(TJPEGImage::DecodedPixelsHeld(), Before);
         const COLORREF P = Sheet.GetCanvas()->GetPixel(20, 20);
         EXPECT_GT(GetGValue(P), 120) << "the picture was drawn";
@@ -197,4 +232,91 @@ TEST(JpegBounds, DrawingDecodesNoLargerThanDrawnAndKeepsNothing) {
     EXPECT_EQ(TJPEGImage::DecodedPixelsHeld() - Before, 1024u * 768u);
     Loaded.SetScale(jsHalf);
     EXPECT_EQ(TJPEGImage::DecodedPixelsHeld(), Before);
+}
+
+// A repaint draws the picture kept from the last drawing: at the same size,
+// or any size that needs the same scale, nothing is decoded; a size that
+// needs another scale decodes once more and keeps that one instead; a
+// change of a decoding option or of the data drops what is kept.
+TEST(JpegBounds, RepaintsDrawTheKeptPicture) {
+    TBitmap Source(1024, 768);
+    Source.GetCanvas()->GetBrush()->SetColor(RGB(200, 40, 40));
+    Source.GetCanvas()->FillRect(TRect{0, 0, 1024, 768});
+    TJPEGImage Encoder;
+    Encoder.Assign(&Source);
+    Encoder.JPEGNeeded();
+    TMemoryStream S;
+    S.Write(Encoder.GetData().data(), static_cast<LongInt>(Encoder.GetData().size()));
+    S.SetPosition(0);
+    TJPEGImage J;
+    J.LoadFromStream(&S);
+    const UInt64 Held = TJPEGImage::DecodedPixelsHeld();
+    const struct {
+        const char* What;
+        TRect Drawn;
+        UInt64 Decodes; // decodes this drawing begins
+        UInt64 Kept;    // pixels kept after it
+    } Steps[] = {
+        {"first drawing", {0, 0, 120, 90}, 1, 128 * 96},
+        {"same size", {0, 0, 120, 90}, 0, 128 * 96},
+        {"same size elsewhere", {10, 5, 130, 95}, 0, 128 * 96},
+        {"smaller, same scale", {0, 0, 100, 60}, 0, 128 * 96},
+        {"larger, another scale", {0, 0, 300, 200}, 1, 512 * 384},
+        {"that size again", {0, 0, 300, 200}, 0, 512 * 384},
+        {"back to the first", {0, 0, 120, 90}, 1, 128 * 96},
+    };
+    TBitmap Sheet(320, 220);
+    for (const auto& Step : Steps) {
+        SCOPED_TRACE(Step.What);
+        const UInt64 Before = TJPEGImage::DecodeCount();
+        Sheet.GetCanvas()->GetBrush()->SetColor(clWhite);
+        Sheet.GetCanvas()->FillRect(TRect{0, 0, 320, 220});
+        J.Draw(Sheet.GetCanvas(), Step.Drawn);
+        EXPECT_EQ(TJPEGImage::DecodeCount() - Before, Step.Decodes);
+        EXPECT_EQ(TJPEGImage::DecodedPixelsHeld() - Held, Step.Kept);
+        const COLORREF P = Sheet.GetCanvas()->GetPixel(Step.Drawn.Left + 30, Step.Drawn.Top + 30);
+        EXPECT_GT(GetRValue(P), 160) << "the picture was drawn";
+        EXPECT_LT(GetGValue(P), 80);
+    }
+    // What a repaint copies is what stretching the decoded picture draws.
+    {
+        TJPEGImage Eighth;
+        S.SetPosition(0);
+        Eighth.LoadFromStream(&S);
+        Eighth.SetScale(jsEighth);
+        TBitmap Direct(320, 220), Repainted(320, 220);
+        for (TBitmap* B : {&Direct, &Repainted}) {
+            B->GetCanvas()->GetBrush()->SetColor(clWhite);
+            B->GetCanvas()->FillRect(TRect{0, 0, 320, 220});
+        }
+        const TRect R{7, 5, 127, 95};
+        Direct.GetCanvas()->StretchDraw(R, Eighth.GetBitmap());
+        J.Draw(Repainted.GetCanvas(), R);
+        J.Draw(Repainted.GetCanvas(), R);
+        int Differ = 0;
+        for (int Y = 0; Y < 220; ++Y)
+            for (int X = 0; X < 320; ++X)
+                Differ += Direct.GetCanvas()->GetPixel(X, Y) != Repainted.GetCanvas()->GetPixel(X, Y);
+        EXPECT_EQ(Differ, 0);
+    }
+    // A decoding option dropped what was kept: the next drawing decodes.
+    J.SetGrayscale(true);
+    EXPECT_EQ(TJPEGImage::DecodedPixelsHeld(), Held);
+    UInt64 Before = TJPEGImage::DecodeCount();
+    J.Draw(Sheet.GetCanvas(), TRect{0, 0, 120, 90});
+    EXPECT_EQ(TJPEGImage::DecodeCount() - Before, 1u);
+    // So did new data.
+    S.SetPosition(0);
+    J.LoadFromStream(&S);
+    EXPECT_EQ(TJPEGImage::DecodedPixelsHeld(), Held);
+    Before = TJPEGImage::DecodeCount();
+    J.Draw(Sheet.GetCanvas(), TRect{0, 0, 120, 90});
+    J.Draw(Sheet.GetCanvas(), TRect{0, 0, 120, 90});
+    EXPECT_EQ(TJPEGImage::DecodeCount() - Before, 1u);
+    // The whole bitmap, once asked for, is what drawing uses.
+    EXPECT_EQ(J.GetBitmap()->GetWidth(), 1024);
+    EXPECT_EQ(TJPEGImage::DecodedPixelsHeld() - Held, 1024u * 768u);
+    Before = TJPEGImage::DecodeCount();
+    J.Draw(Sheet.GetCanvas(), TRect{0, 0, 120, 90});
+    EXPECT_EQ(TJPEGImage::DecodeCount(), Before);
 }

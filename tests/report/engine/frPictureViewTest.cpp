@@ -371,9 +371,10 @@ TEST_F(PictureView, APictureItsDataCannotMakeDrawsAsAnEmptyOne) {
 }
 
 // The objects of one page drawn one after the other: each JPEG decodes at
-// the size it is drawn and keeps nothing, so the page holds one small
-// decoded picture at a time instead of all of them at full size.
-TEST_F(PictureView, APageOfJpegPicturesHoldsOneDecodedPictureAtATime) {
+// the size it is drawn and keeps that small picture, so the page holds one
+// small picture each instead of all of them at full size, and drawing the
+// page again (on the screen or for the printer) decodes nothing.
+TEST_F(PictureView, APageOfJpegPicturesKeepsOneSmallPictureEach) {
     TBitmap Source(1024, 768);
     Fill(Source, clBlue);
     TJPEGImage Jpeg;
@@ -392,20 +393,28 @@ TEST_F(PictureView, APageOfJpegPicturesHoldsOneDecodedPictureAtATime) {
         P->Picture->SetGraphic(&Loaded);
         Page.push_back(std::move(P));
     }
-    for (Byte OnPrinter : {0, 1}) {
+    // 120 x 60 is covered by the eighth scale, 128 x 96; decoding holds the
+    // codec's rows and the bitmap at once, besides the pictures kept.
+    constexpr UInt64 Small = 128u * 96u;
+    const struct {
+        Byte OnPrinter;
+        UInt64 Decodes, Peak, Kept; // Peak and Kept in small pictures
+    } Passes[] = {{0, 8, 7 + 2, 8}, {0, 0, 0, 0}, {1, 0, 0, 0}};
+    for (const auto& Pass : Passes) {
+        const Byte OnPrinter = Pass.OnPrinter;
         SCOPED_TRACE(int(OnPrinter));
         TBitmap Sheet(540, 160);
         Fill(Sheet, clWhite);
         const UInt64 Before = TJPEGImage::DecodedPixelsHeld();
+        const UInt64 DecodesBefore = TJPEGImage::DecodeCount();
         TJPEGImage::ResetDecodedPixelsPeak();
         for (auto& P : Page) {
             P->OnPrinter = OnPrinter;
             P->Draw(Sheet.GetCanvas());
         }
-        // 120 x 60 is covered by the eighth scale, 128 x 96; decoding holds
-        // the codec's rows and the bitmap at once.
-        EXPECT_EQ(TJPEGImage::DecodedPixelsPeak() - Before, 2u * 128u * 96u);
-        EXPECT_EQ(TJPEGImage::DecodedPixelsHeld(), Before);
+        EXPECT_EQ(TJPEGImage::DecodeCount() - DecodesBefore, Pass.Decodes);
+        EXPECT_EQ(TJPEGImage::DecodedPixelsPeak() - Before, Pass.Peak * Small);
+        EXPECT_EQ(TJPEGImage::DecodedPixelsHeld() - Before, Pass.Kept * Small);
         const COLORREF Last = Sheet.GetCanvas()->GetPixel(10 + 130 * 3 + 60, 10 + 70 + 30);
         EXPECT_GT(GetBValue(Last), 200) << "the last picture was drawn";
         EXPECT_LT(GetRValue(Last), 60);
