@@ -21,6 +21,7 @@
 #include "platform/win/Windows.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -182,6 +183,11 @@ public:
     void RemovePage(Integer Index);
     // A menu item is enabled or disabled; a button hidden or disabled.
     void SetCommandAvailable(TComponent* ItemOrButton, bool Available);
+    // After buttons were shown or hidden: every bar lays out what it shows
+    // in its order and takes its length; a bar pushes the next one in its
+    // row along, and one that would reach past its dock's end takes a row
+    // of its own, so no button falls off a bar or under another bar.
+    void ArrangeBars();
     // The designer's report (the library's current report).
     TfrReport* Report() const;
     TfrPage* GetCurrentPage() const { return Page; }
@@ -253,6 +259,11 @@ public:
     Integer WidestItem = 0, WidestShortCut = 0;
     // The help tool waits for its click.
     bool HelpToolArmed = false;
+    // A button was shown or hidden since the bars were last arranged.
+    bool BarsChanged = false;
+    // Bars that took a row of their own for want of room, with the place
+    // across the dock of the row they came from.
+    std::map<TfrToolBar*, Integer> WrappedBars;
     bool Destroying = false;
 
     // -- The window's controls (names as in its form)

@@ -756,6 +756,7 @@ void TfrDesignerForm::DoShow() {
         SetCommandAvailable(C, FirstInstance);
     for (TComponent* C : std::initializer_list<TComponent*>{FileBtn3, N20, N17})
         SetCommandAvailable(C, true);
+    if (BarsChanged) ArrangeBars();
     // 3. The inspector.
     InspectorCreate();
     // 4. A fresh history.
@@ -799,6 +800,7 @@ void TfrDesignerForm::DoShow() {
     // 10. Menus are drawn by the window from the first show on.
     if (FirstShow) OwnerDrawMenus();
     FirstShow = false;
+    ArrangeBars();
 }
 
 void TfrDesignerForm::Resize() {
@@ -816,6 +818,7 @@ void TfrDesignerForm::FormResize() {
     Panel7->BringToFront();
     Panel7->Show();
     PlaceInspector();
+    if (!FirstShow) ArrangeBars();
 }
 
 bool TfrDesignerForm::CloseAllowed() {

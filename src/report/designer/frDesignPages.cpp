@@ -335,10 +335,118 @@ void TfrDesignerForm::SetCommandAvailable(TComponent* ItemOrButton, bool Availab
     if (auto* Item = dynamic_cast<TMenuItem*>(ItemOrButton)) {
         Item->SetEnabled(Available);
     } else if (auto* Control = dynamic_cast<TControl*>(ItemOrButton)) {
-        if (DesignerInstance && DesignerInstance->GetHideDisabledButtons())
+        if (DesignerInstance && DesignerInstance->GetHideDisabledButtons()) {
+            BarsChanged |= Control->GetVisible() != Available;
             Control->SetVisible(Available);
-        else
+        } else {
             Control->SetEnabled(Available);
+        }
+    }
+}
+
+namespace {
+
+// The bar's visible controls along it in the order they were made (the
+// form's component order; the grip first), wherever hidden ones were left.
+void LayOutBar(TCustomForm* Form, TfrToolBar* Bar) {
+    std::vector<TControl*> Shown;
+    for (Integer I = 0; I < Bar->GetControlCount(); ++I)
+        if (TControl* C = Bar->GetControl(I); C->GetVisible() && C != Bar->GetDragBox()) Shown.push_back(C);
+    auto Rank = [Form](TControl* C) {
+        const Integer I = C->GetOwner() == Form ? C->GetComponentIndex() : -1;
+        return I < 0 ? Form->GetComponentCount() : I;
+    };
+    std::stable_sort(Shown.begin(), Shown.end(), [&](TControl* A, TControl* B) { return Rank(A) < Rank(B); });
+    const bool Horz = Bar->IsHorizontal();
+    Bar->DisableAlign();
+    int At = 0;
+    if (Bar->GetDragBox()->GetVisible())
+        At = Horz ? Bar->GetDragBox()->GetWidth() : Bar->GetDragBox()->GetHeight();
+    for (TControl* C : Shown) {
+        if (Horz)
+            C->SetLeft(At);
+        else
+            C->SetTop(At);
+        At += Horz ? C->GetWidth() : C->GetHeight();
+    }
+    Bar->EnableAlign();
+    Bar->AdjustBounds();
+    if (Bar->GetFloating() && Bar->GetFloatWindow()) {
+        Bar->GetFloatWindow()->SetClientWidth(Bar->GetWidth());
+        Bar->GetFloatWindow()->SetClientHeight(Bar->GetHeight());
+    }
+}
+
+} // namespace
+
+void TfrDesignerForm::ArrangeBars() {
+    BarsChanged = false;
+    for (TfrToolBar* Bar : {Panel1, Panel2, Panel3, Panel4, Panel5, Panel6})
+        if (Bar) LayOutBar(this, Bar);
+    // The extra tools' bar keeps room for one tool.
+    if (Panel6)
+        Panel6->SetBounds(Panel6->GetLeft(), Panel6->GetTop(), std::max(26, Panel6->GetWidth()),
+                          std::max(26, Panel6->GetHeight()));
+    for (TfrDock* Dock : {frDock1, frDock2, frDock3, frDock4}) {
+        if (!Dock) continue;
+        const bool Horz = Dock->IsHorizontal();
+        std::vector<TfrToolBar*> Bars;
+        for (Integer I = 0; I < Dock->GetControlCount(); ++I)
+            if (auto* B = dynamic_cast<TfrToolBar*>(Dock->GetControl(I)); B && B->GetVisible())
+                Bars.push_back(B);
+        auto Across = [Horz](TControl* C) { return Horz ? C->GetTop() : C->GetLeft(); };
+        auto Along = [Horz](TControl* C) { return Horz ? C->GetLeft() : C->GetTop(); };
+        auto Length = [Horz](TControl* C) { return Horz ? C->GetWidth() : C->GetHeight(); };
+        std::stable_sort(Bars.begin(), Bars.end(), [&](TControl* A, TControl* B) {
+            return Across(A) != Across(B) ? Across(A) < Across(B) : Along(A) < Along(B);
+        });
+        const int Room = Horz ? Dock->GetClientWidth() : Dock->GetClientHeight();
+        // Until the window has been shown at its size the dock's length
+        // says nothing: bars only move along then.
+        const bool Sized = !FirstShow && Room > 0;
+        // A bar that left its row for want of room goes back when the room
+        // is there again.
+        for (TfrToolBar* B : Bars) {
+            auto It = WrappedBars.find(B);
+            if (It == WrappedBars.end() || !Sized) continue;
+            int RowEnd = 0;
+            for (TfrToolBar* Other : Bars)
+                if (Other != B && Across(Other) == It->second)
+                    RowEnd = std::max(RowEnd, Along(Other) + Length(Other));
+            if (RowEnd + Length(B) > Room) continue;
+            if (Horz)
+                B->SetBounds(RowEnd, It->second, B->GetWidth(), B->GetHeight());
+            else
+                B->SetBounds(It->second, RowEnd, B->GetWidth(), B->GetHeight());
+            WrappedBars.erase(It);
+        }
+        std::stable_sort(Bars.begin(), Bars.end(), [&](TControl* A, TControl* B) {
+            return Across(A) != Across(B) ? Across(A) < Across(B) : Along(A) < Along(B);
+        });
+        std::vector<TfrToolBar*> Wrapped;
+        int Row = 0, End = 0;
+        for (size_t I = 0; I < Bars.size(); ++I) {
+            TfrToolBar* B = Bars[I];
+            if (I == 0 || Across(B) != Row) {
+                Row = Across(B);
+                End = 0;
+            }
+            if (Along(B) < End) {
+                if (Horz)
+                    B->SetLeft(End);
+                else
+                    B->SetTop(End);
+            }
+            if (Sized && Along(B) > 0 && Along(B) + Length(B) > Room) {
+                Wrapped.push_back(B);
+                WrappedBars.emplace(B, Row);
+                continue;
+            }
+            End = Along(B) + Length(B);
+        }
+        for (TfrToolBar* B : Wrapped)
+            B->DockToNewRow(Dock);
+        Dock->AdjustBounds();
     }
 }
 

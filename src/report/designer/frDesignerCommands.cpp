@@ -227,6 +227,7 @@ void TfrDesignerForm::CommandStatesUpdate() {
     Set({CutB, N11, N2, CopyB, N12, N1, N27, N5}, Something);
     Set({PstB, N13, N3}, K & KindClipboard);
     Set({N36, N6}, K & (KindBand | KindText | KindOther));
+    if (BarsChanged) ArrangeBars();
     UpdateStatus();
     if (PBox1) PBox1->Invalidate();
 }

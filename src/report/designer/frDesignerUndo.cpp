@@ -247,6 +247,7 @@ void TfrDesignerForm::UndoCommandsUpdate() {
     SetCommandAvailable(UndoB, CanUndo);
     SetCommandAvailable(N48, CanRedo);
     SetCommandAvailable(RedoB, CanRedo);
+    if (BarsChanged) ArrangeBars();
 }
 
 void TfrDesignerForm::HistoryClear() {

@@ -6,8 +6,10 @@
 #include "report/engine/frControl.h"
 #include "report/engine/frFormLayout.h"
 #include "report/engine/frGlobals.h"
+#include "report/engine/frGlyphShapes.h"
 #include "report/engine/frLocale.h"
 #include "report/engine/frMemoView.h"
+#include "report/engine/frSpeedButton.h"
 #include "report/engine/frSyntaxMemo.h"
 #include "report/engine/frView.h"
 #include "report/engine/frWindowPositions.h"
@@ -18,11 +20,13 @@
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win/WindowDefs.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -47,6 +51,84 @@ constexpr ToolButton ToolButtons[] = {
 };
 enum { ClipCut, ClipCopy, ClipPaste };
 
+// The tool buttons' pictures, drawn on the tool bars' transparent olive.
+const TColor Green = TColor(0x008000), Navy = TColor(0x800000), Paper = clWhite, Parchment = TColor(0x80FFFF);
+const struct {
+    const char* Button;
+    std::vector<TfrGlyphShape> Shapes;
+} ToolGlyphs[] = {
+    {"OkBtn",
+     {{'l', 3, 8, 6, 11, Green, ""},
+      {'l', 3, 9, 6, 12, Green, ""},
+      {'l', 6, 11, 13, 4, Green, ""},
+      {'l', 6, 12, 13, 5, Green, ""}}},
+    {"CancelBtn",
+     {{'l', 4, 4, 12, 12, clRed, ""},
+      {'l', 5, 4, 13, 12, clRed, ""},
+      {'l', 12, 4, 4, 12, clRed, ""},
+      {'l', 13, 4, 5, 12, clRed, ""}}},
+    {"InsExprBtn",
+     {{'l', 3, 2, 3, 14, Navy, ""},
+      {'l', 3, 2, 6, 2, Navy, ""},
+      {'l', 3, 13, 6, 13, Navy, ""},
+      {'l', 12, 2, 12, 14, Navy, ""},
+      {'l', 10, 2, 13, 2, Navy, ""},
+      {'l', 10, 13, 13, 13, Navy, ""},
+      {'t', 5, 1, 0, 0, clBlack, "f"}}},
+    {"InsDBBtn",
+     {{'e', 3, 10, 14, 15, Navy, ""},
+      {'f', 3, 4, 14, 12, Paper, ""},
+      {'l', 3, 4, 3, 13, Navy, ""},
+      {'l', 13, 4, 13, 13, Navy, ""},
+      {'e', 3, 1, 14, 7, Navy, ""}}},
+    {"WordWrapBtn",
+     {{'l', 2, 3, 13, 3, clBlack, ""},
+      {'l', 13, 3, 13, 9, clBlack, ""},
+      {'l', 13, 9, 6, 9, clBlack, ""},
+      {'l', 6, 9, 9, 6, clBlack, ""},
+      {'l', 6, 9, 9, 12, clBlack, ""},
+      {'l', 2, 14, 10, 14, clBlack, ""}}},
+    {"ScriptBtn",
+     {{'r', 2, 1, 14, 15, Paper, ""},
+      {'l', 4, 4, 10, 4, Navy, ""},
+      {'l', 6, 7, 12, 7, Navy, ""},
+      {'l', 6, 10, 11, 10, Navy, ""},
+      {'l', 4, 12, 9, 12, Navy, ""}}},
+    {"CutBtn",
+     {{'l', 4, 1, 10, 10, clBlack, ""},
+      {'l', 11, 1, 5, 10, clBlack, ""},
+      {'e', 2, 10, 7, 15, Navy, ""},
+      {'e', 9, 10, 14, 15, Navy, ""}}},
+    {"CopyBtn", {{'r', 1, 1, 9, 11, Paper, ""}, {'r', 6, 5, 15, 15, Paper, ""}}},
+    {"PasteBtn", {{'r', 2, 2, 12, 15, TColor(0x004080), ""}, {'r', 6, 6, 15, 15, Paper, ""}}},
+    {"EditTag",
+     {{'r', 5, 3, 15, 13, Parchment, ""},
+      {'l', 5, 3, 1, 8, clBlack, ""},
+      {'l', 1, 8, 5, 12, clBlack, ""},
+      {'e', 5, 6, 9, 10, clBlack, ""}}},
+};
+
+// A flat tool button with its picture and hint.
+TfrSpeedButton* MakeToolButton(TComponent* Owner, TWinControl* Bar, const char* Name, int X,
+                               const AnsiString& Hint) {
+    auto* B = new TfrSpeedButton(Owner);
+    B->SetName(Name);
+    B->SetParent(Bar);
+    B->SetBounds(X, 2, 24, 24);
+    B->SetFlat(true);
+    B->SetGrayedInactive(false);
+    B->SetHint(Hint);
+    B->SetShowHint(true);
+    for (const auto& G : ToolGlyphs)
+        if (AnsiString(G.Button) == Name) {
+            TBitmap Glyph;
+            Glyph.SetSize(16, 16);
+            frPaintGlyphShapes(Glyph.GetCanvas(), 16, 16, G.Shapes);
+            B->SetGlyph(&Glyph);
+        }
+    return B;
+}
+
 constexpr const char* EmptyScript[] = {"begin", "  ", "end"};
 
 bool ParseNumber(const AnsiString& Text, Integer& Value) {
@@ -55,6 +137,26 @@ bool ParseNumber(const AnsiString& Text, Integer& Value) {
         return false;
     Value = StrToInt(T);
     return true;
+}
+
+// Until a position is stored the editor opens centred over the designer's
+// work area (the scroll box that holds the page), or over the screen's work
+// area when no designer is open; it is never pushed above its top-left.
+void PlaceOverWorkArea(TCustomForm* F) {
+    TRect Area{};
+    if (TfrReportDesigner* D = frOpenDesigner()) {
+        auto* Work = dynamic_cast<TControl*>(D->FindComponent("ScrollBox1"));
+        TControl* C = Work && Work->GetVisible() ? Work : static_cast<TControl*>(D);
+        const TPoint At = C->ClientToScreen(TPoint{0, 0});
+        Area = TRect{At.X, At.Y, At.X + C->GetClientWidth(), At.Y + C->GetClientHeight()};
+    } else if (Screen) {
+        Area = Screen->GetWorkAreaRect();
+    } else {
+        return;
+    }
+    const int Left = Area.Left + std::max(0, (Area.Right - Area.Left - F->GetWidth()) / 2);
+    const int Top = Area.Top + std::max(0, (Area.Bottom - Area.Top - F->GetHeight()) / 2);
+    F->SetBounds(Left, Top, F->GetWidth(), F->GetHeight());
 }
 
 } // namespace
@@ -128,18 +230,18 @@ TfrEditorFormBase::TfrEditorFormBase(TComponent* AOwner) : TfrObjEditorForm(AOwn
     Panel1->SetParent(this);
     Panel1->SetHeight(BarH);
     Panel1->SetAlign(alTop);
-    TButton** Buttons[] = {&OkBtn,     &CancelBtn, &InsExprBtn, &InsDBBtn, &WordWrapBtn,
-                           &ScriptBtn, &CutBtn,    &CopyBtn,    &PasteBtn};
-    for (size_t I = 0; I < std::size(ToolButtons); ++I) {
-        auto* B = new TButton(this);
-        B->SetName(ToolButtons[I].Name);
-        B->SetParent(Panel1);
-        B->SetBounds(ToolButtons[I].X, 2, 24, 24);
-        B->SetHint(ToolButtons[I].HintId ? LoadReportString(ToolButtons[I].HintId) : AnsiString(ToolButtons[I].Hint));
-        B->SetShowHint(true);
-        B->SetCaption("");
-        *Buttons[I] = B;
-    }
+    TfrSpeedButton** Buttons[] = {&OkBtn,     &CancelBtn, &InsExprBtn, &InsDBBtn, &WordWrapBtn,
+                                  &ScriptBtn, &CutBtn,    &CopyBtn,    &PasteBtn};
+    for (size_t I = 0; I < std::size(ToolButtons); ++I)
+        *Buttons[I] = MakeToolButton(this, Panel1, ToolButtons[I].Name, ToolButtons[I].X,
+                                     ToolButtons[I].HintId ? LoadReportString(ToolButtons[I].HintId)
+                                                           : AnsiString(ToolButtons[I].Hint));
+    // The two switches stay down while they are on.
+    WordWrapBtn->SetGroupIndex(1);
+    WordWrapBtn->SetAllowAllUp(true);
+    ScriptBtn->SetGroupIndex(2);
+    ScriptBtn->SetAllowAllUp(true);
+    ScriptBtn->SetDown(true);
     OkBtn->OnClick = [this](TObject*) { OkClick(); };
     CancelBtn->OnClick = [this](TObject*) { SetModalResult(mrCancel); };
     InsExprBtn->OnClick = [this](TObject*) {
@@ -150,6 +252,7 @@ TfrEditorFormBase::TfrEditorFormBase(TComponent* AOwner) : TfrObjEditorForm(AOwn
     };
     WordWrapBtn->OnClick = [this](TObject*) {
         WordWrap = !WordWrap;
+        WordWrapBtn->SetDown(WordWrap);
         M1->SetWordWrap(WordWrap);
     };
     ScriptBtn->OnClick = [this](TObject*) { ScriptBtnClick(); };
@@ -236,6 +339,8 @@ void TfrEditorFormBase::SplitterDragged(Integer FromY, Integer ToY) {
 
 void TfrEditorFormBase::Layout() {
     const int Top = BarH, Height = GetClientHeight() - BarH;
+    ScriptBtn->SetDown(!FHasMemo || ScriptShown);
+    WordWrapBtn->SetDown(WordWrap);
     if (!FHasMemo) {
         MemoPanel->SetVisible(false);
         Splitter->SetVisible(false);
@@ -258,13 +363,13 @@ void TfrEditorFormBase::Layout() {
 }
 
 void TfrEditorFormBase::ScriptBtnClick() {
-    if (!FHasMemo) return; // bands and dialog controls edit only their script
-    ScriptShown = !ScriptShown;
+    if (FHasMemo) ScriptShown = !ScriptShown; // bands and dialog controls edit only their script
     Layout();
 }
 
 Integer TfrEditorFormBase::ShowEditor(TfrView* View) {
     FView = View;
+    PlaceOverWorkArea(this);
     RestoreFormPosition(this);
     FHasMemo = !dynamic_cast<TfrControl*>(View) && !dynamic_cast<TfrBandView*>(View);
     const TfrEditorSettings S = frReadEditorSettings();
@@ -333,13 +438,7 @@ void TfrEditorFormBase::OkClick() {
 
 TfrEditorForm::TfrEditorForm(TComponent* AOwner) : TfrEditorFormBase(AOwner) {
     SetName("frEditorForm");
-    EditTag = new TButton(this);
-    EditTag->SetName("EditTag");
-    EditTag->SetParent(Panel1);
-    EditTag->SetBounds(260, 2, 24, 24);
-    EditTag->SetHint("Object tag");
-    EditTag->SetShowHint(true);
-    EditTag->SetCaption("");
+    EditTag = MakeToolButton(this, Panel1, "EditTag", 260, "Object tag");
     EditTag->OnClick = [](TObject*) { frCallEditorHook(&TfrEditorHooks::Tag, nullptr); };
     M2 = new TfrSyntaxMemo(this);
     M2->SetName("M2");

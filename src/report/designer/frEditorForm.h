@@ -11,7 +11,7 @@
 #include "report/designer/Forward.h"
 #include "report/engine/frDesigner.h"
 
-class TButton;
+class TfrSpeedButton;
 class TMemo;
 class TPanel;
 class TStrings;
@@ -61,15 +61,15 @@ public:
     TWinControl* ActivePane() const { return FActive; }
 
     TPanel* Panel1 = nullptr;
-    TButton* OkBtn = nullptr;
-    TButton* CancelBtn = nullptr;
-    TButton* InsExprBtn = nullptr;
-    TButton* InsDBBtn = nullptr;
-    TButton* WordWrapBtn = nullptr;
-    TButton* ScriptBtn = nullptr;
-    TButton* CutBtn = nullptr;
-    TButton* CopyBtn = nullptr;
-    TButton* PasteBtn = nullptr;
+    TfrSpeedButton* OkBtn = nullptr;
+    TfrSpeedButton* CancelBtn = nullptr;
+    TfrSpeedButton* InsExprBtn = nullptr;
+    TfrSpeedButton* InsDBBtn = nullptr;
+    TfrSpeedButton* WordWrapBtn = nullptr;
+    TfrSpeedButton* ScriptBtn = nullptr;
+    TfrSpeedButton* CutBtn = nullptr;
+    TfrSpeedButton* CopyBtn = nullptr;
+    TfrSpeedButton* PasteBtn = nullptr;
     TPanel* MemoPanel = nullptr;
     TMemo* M1 = nullptr;
     TPanel* Splitter = nullptr;
@@ -101,7 +101,7 @@ class TfrEditorForm : public TfrEditorFormBase {
 public:
     explicit TfrEditorForm(TComponent* AOwner);
     TfrSyntaxMemo* M2 = nullptr;
-    TButton* EditTag = nullptr;
+    TfrSpeedButton* EditTag = nullptr;
 
 protected:
     bool Highlighted() const override { return true; }

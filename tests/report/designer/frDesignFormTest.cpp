@@ -4,13 +4,16 @@
 #include "report/designer/frDesign.h"
 #include "report/designer/frDesignerEntries.h"
 #include "report/designer/frDesignerSettings.h"
+#include "report/designer/frEditorForm.h"
 #include "report/designer/frPageForm.h"
 
 #include "platform/vcl/VclInputSupport.h"
+#include "report/engine/DialogPictureSupport.h"
 #include "report/engine/ReportGlobalsSupport.h"
 #include "report/engine/frBandView.h"
 #include "report/engine/frDock.h"
 #include "report/engine/frLineView.h"
+#include "report/engine/frMemoView.h"
 #include "report/engine/frObjectRegistry.h"
 #include "report/engine/frPage.h"
 #include "report/engine/frReport.h"
@@ -124,6 +127,52 @@ TEST_F(DesignerWindow, TheInspectorOpensBesideTheWorkArea) {
     Open(true);
     EXPECT_EQ(Form->InspectorWindow()->GetLeft(), 123);
     EXPECT_EQ(Form->InspectorWindow()->GetTop(), 60);
+}
+
+// With no place stored, the text editor opens centred over the work area,
+// below the menu and the tool bars, not at the screen's top-left corner; a
+// place it was left at is where it opens the next time.
+TEST_F(DesignerWindow, TheTextEditorOpensOverTheWorkArea) {
+    Open(true);
+    Form->SetBounds(40, 30, 900, 700);
+    Application->ProcessMessages();
+    TfrEditorForm Editor(nullptr);
+    {
+        TRegIniFile Ini(ReportRegistryKey);
+        Ini.EraseSection("Form\\" + Editor.ClassName());
+    }
+    TRect Shown{};
+    TPoint MoveTo{-1, -1};
+    const TDialogResponder Fixture = SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+        if (R.Kind != dkForm) return false;
+        Shown = TRect{R.Form->GetLeft(), R.Form->GetTop(), R.Form->GetLeft() + R.Form->GetWidth(),
+                      R.Form->GetTop() + R.Form->GetHeight()};
+        if (MoveTo.x >= 0) R.Form->SetBounds(MoveTo.x, MoveTo.y, R.Form->GetWidth(), R.Form->GetHeight());
+        A.Result = mrCancel;
+        return true;
+    });
+    TfrMemoView V;
+    Editor.ShowEditor(&V);
+    const TPoint WorkTopLeft = Form->ScrollBox1->ClientToScreen(TPoint{0, 0});
+    const Integer WorkW = Form->ScrollBox1->GetClientWidth(), WorkH = Form->ScrollBox1->GetClientHeight();
+    ASSERT_GT(WorkW, Shown.Right - Shown.Left);
+    ASSERT_GT(WorkH, Shown.Bottom - Shown.Top);
+    EXPECT_GE(Shown.Left, WorkTopLeft.x);
+    EXPECT_GE(Shown.Top, WorkTopLeft.y);
+    EXPECT_LE(Shown.Right, WorkTopLeft.x + WorkW);
+    EXPECT_LE(Shown.Bottom, WorkTopLeft.y + WorkH);
+    EXPECT_NEAR((Shown.Left + Shown.Right) / 2, WorkTopLeft.x + WorkW / 2, 1);
+    EXPECT_NEAR((Shown.Top + Shown.Bottom) / 2, WorkTopLeft.y + WorkH / 2, 1);
+    EXPECT_GT(Shown.Top, Form->frDock1->ClientToScreen(TPoint{0, Form->frDock1->GetHeight()}).y - 1)
+        << "below the tool bars";
+    // Moved while open: it comes back there.
+    MoveTo = TPoint{123, 77};
+    Editor.ShowEditor(&V);
+    MoveTo = TPoint{-1, -1};
+    Editor.ShowEditor(&V);
+    EXPECT_EQ(Shown.Left, 123);
+    EXPECT_EQ(Shown.Top, 77);
+    SetDialogResponder(Fixture);
 }
 
 TEST_F(DesignerWindow, ANewReportIsUntitled) {
@@ -250,6 +299,73 @@ TEST_F(DesignerWindow, SelectObjectBringsTheCommandsAlong) {
     EXPECT_TRUE(Form->CutB->GetEnabled());
     EXPECT_TRUE(Form->N27->GetEnabled()) << "Delete";
     EXPECT_EQ(Form->StatusBar1->GetPanel(2).Text, "Memo1");
+}
+
+// With unavailable buttons hidden, selecting an object brings its buttons
+// back: every bar grows to hold what it shows, in its order, and no bar
+// reaches past its dock or over another, so "?" and "Close" stay; a dock
+// too short for a row gives a bar a row of its own until there is room.
+TEST_F(DesignerWindow, NoButtonFallsOffABarWhenCommandsComeAndGo) {
+    AddObject(0, gtMemo, "Memo1");
+    Component = std::make_unique<TfrDesigner>();
+    Open(true);
+    const Integer OpenRows = Form->frDock1->GetHeight();
+    auto Check = [&](const char* When) {
+        SCOPED_TRACE(When);
+        std::vector<TfrToolBar*> Bars;
+        for (TfrToolBar* Bar : {Form->Panel2, Form->Panel3, Form->Panel1, Form->Panel6}) {
+            ASSERT_EQ(Bar->GetParent(), Form->frDock1);
+            Bars.push_back(Bar);
+            EXPECT_GE(Bar->GetLeft(), 0) << Bar->GetName();
+            EXPECT_LE(Bar->GetLeft() + Bar->GetWidth(), Form->frDock1->GetClientWidth()) << Bar->GetName();
+            // What the bar shows lies inside it, side by side, in the order made.
+            std::vector<TControl*> Shown;
+            for (Integer I = 0; I < Bar->GetControlCount(); ++I)
+                if (Bar->GetControl(I)->GetVisible() && Bar->GetControl(I) != Bar->GetDragBox())
+                    Shown.push_back(Bar->GetControl(I));
+            std::sort(Shown.begin(), Shown.end(),
+                      [](TControl* A, TControl* B) { return A->GetLeft() < B->GetLeft(); });
+            Integer End = Bar->GetDragBox()->GetLeft() + Bar->GetDragBox()->GetWidth();
+            Integer Made = -1;
+            for (TControl* C : Shown) {
+                EXPECT_GE(C->GetLeft(), End) << C->GetName();
+                EXPECT_LE(C->GetLeft() + C->GetWidth(), Bar->GetWidth()) << C->GetName() << " falls off";
+                EXPECT_GT(C->GetComponentIndex(), Made) << C->GetName() << " out of order";
+                End = C->GetLeft() + C->GetWidth();
+                Made = C->GetComponentIndex();
+            }
+        }
+        for (TfrToolBar* A : Bars)
+            for (TfrToolBar* B : Bars)
+                if (A != B && A->GetTop() == B->GetTop())
+                    EXPECT_TRUE(A->GetLeft() + A->GetWidth() <= B->GetLeft() ||
+                                B->GetLeft() + B->GetWidth() <= A->GetLeft())
+                        << A->GetName() << " over " << B->GetName();
+        for (TControl* C : {static_cast<TControl*>(Form->HelpBtn), static_cast<TControl*>(Form->ExitB)}) {
+            EXPECT_TRUE(C->GetVisible()) << C->GetName();
+            EXPECT_EQ(C->GetParent(), Form->Panel2);
+        }
+    };
+    Check("opened");
+    ASSERT_FALSE(Form->CutB->GetVisible());
+    Form->SelectObject("Memo1");
+    ASSERT_TRUE(Form->CutB->GetVisible());
+    ASSERT_TRUE(Form->FnB1->GetVisible());
+    Check("selected");
+    EXPECT_EQ(Form->frDock1->GetHeight(), OpenRows) << "the designer's size holds the rows";
+    // Narrower than a row: the bars that do not fit take rows of their own,
+    // and come back when the window is wide again.
+    Form->SetBounds(Form->GetLeft(), Form->GetTop(), 640, Form->GetHeight());
+    Application->ProcessMessages();
+    Check("narrow");
+    EXPECT_GT(Form->frDock1->GetHeight(), OpenRows);
+    Form->SetBounds(Form->GetLeft(), Form->GetTop(), 1000, Form->GetHeight());
+    Application->ProcessMessages();
+    Check("wide again");
+    EXPECT_EQ(Form->frDock1->GetHeight(), OpenRows);
+    Form->ResetSelection();
+    Check("nothing selected");
+    EXPECT_FALSE(Form->CutB->GetVisible());
 }
 
 TEST_F(DesignerWindow, SelectObject) {

@@ -5,6 +5,7 @@
 #include "report/engine/Interpretator.h"
 #include "report/engine/frBandView.h"
 #include "report/engine/frMemoView.h"
+#include "report/engine/frSpeedButton.h"
 #include "report/engine/frSyntaxMemo.h"
 
 #include "report/designer/frDesignerSettings.h"
@@ -17,6 +18,7 @@
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/StdCtrls.h"
 
+#include "platform/vcl/VclInputSupport.h"
 #include "platform/win/Backend.h"
 #include "platform/win/Windows.h"
 
@@ -25,7 +27,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <set>
 #include <string>
+#include <vector>
 
 #include <functional>
 #include <memory>
@@ -410,11 +414,16 @@ TEST_F(TextEditor, TheTagButtonOpensTheSelectedObjectsTagEditor) {
 
 TEST_F(TextEditor, HintsComeFromTheLibrarysTexts) {
     auto E = std::make_unique<TfrEditorForm>(nullptr);
-    const std::pair<TButton*, const char*> Cases[] = {
-        {E->OkBtn, "OK"},         {E->CancelBtn, "Cancel"},   {E->InsExprBtn, "Insert expression"},
-        {E->InsDBBtn, "Insert data field"}, {E->WordWrapBtn, "Word wrap"}, {E->ScriptBtn, "Show/hide script"},
-        {E->CutBtn, "Cut"},       {E->CopyBtn, "Copy"},       {E->PasteBtn, "Paste"},
-        {E->EditTag, "Object tag"}};
+    const std::pair<TfrSpeedButton*, const char*> Cases[] = {{E->OkBtn, "OK"},
+                                                             {E->CancelBtn, "Cancel"},
+                                                             {E->InsExprBtn, "Insert expression"},
+                                                             {E->InsDBBtn, "Insert data field"},
+                                                             {E->WordWrapBtn, "Word wrap"},
+                                                             {E->ScriptBtn, "Show/hide script"},
+                                                             {E->CutBtn, "Cut"},
+                                                             {E->CopyBtn, "Copy"},
+                                                             {E->PasteBtn, "Paste"},
+                                                             {E->EditTag, "Object tag"}};
     for (const auto& [B, Hint] : Cases) EXPECT_EQ(B->GetHint(), Hint) << B->GetName();
     EXPECT_EQ(E->GetCaption(), "Text editor");
     TfrMemoView V;
@@ -429,6 +438,44 @@ TEST_F(TextEditor, HintsComeFromTheLibrarysTexts) {
 } // namespace
 
 namespace {
+
+// The ten tool buttons show pictures, each its own: ink on the bar inside
+// every button, and no two buttons alike; the switches show their state.
+TEST_F(TextEditor, ToolButtonsShowTheirPictures) {
+    auto E = std::make_unique<TfrEditorForm>(nullptr);
+    E->Show();
+    TestPumpMessages();
+    HWND Bar = E->Panel1->GetHandle();
+    const COLORREF Face = COLORREF(ColorToRGB(clBtnFace));
+    std::set<std::vector<COLORREF>> Looks;
+    for (TfrSpeedButton* B : {E->OkBtn, E->CancelBtn, E->InsExprBtn, E->InsDBBtn, E->WordWrapBtn,
+                              E->ScriptBtn, E->CutBtn, E->CopyBtn, E->PasteBtn, E->EditTag}) {
+        SCOPED_TRACE(B->GetName());
+        ASSERT_NE(B->GetGlyph(), nullptr);
+        EXPECT_EQ(B->GetGlyph()->GetWidth(), 16);
+        EXPECT_TRUE(B->GetVisible());
+        EXPECT_EQ(B->GetParent(), E->Panel1);
+        std::vector<COLORREF> Look;
+        int Ink = 0;
+        // The picture's 16 x 16 stands in the middle of the 24 x 24 button.
+        for (int Y = 4; Y < 20; ++Y)
+            for (int X = 4; X < 20; ++X) {
+                const COLORREF P = TestWindowPixel(Bar, B->GetLeft() + X, B->GetTop() + Y);
+                Look.push_back(P);
+                Ink += P != Face && P != COLORREF(ColorToRGB(clBtnHighlight));
+            }
+        EXPECT_GT(Ink, 10) << "a picture is drawn";
+        EXPECT_TRUE(Looks.insert(Look).second) << "looks like another button";
+    }
+    // The buttons lie in a row on the bar, none over another.
+    EXPECT_LT(E->EditTag->GetLeft() + E->EditTag->GetWidth(), E->Panel1->GetWidth());
+    EXPECT_TRUE(E->ScriptBtn->GetDown());
+    EXPECT_FALSE(E->WordWrapBtn->GetDown());
+    E->WordWrapBtn->Click();
+    EXPECT_TRUE(E->WordWrapBtn->GetDown());
+    E->WordWrapBtn->Click();
+    EXPECT_FALSE(E->WordWrapBtn->GetDown());
+}
 
 // A damaged or hand-edited store still gives readable panes.
 TEST_F(TextEditor, UnusableStoredFontsReadAsTheirDefaults) {
