@@ -18,6 +18,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/HelpEntry.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/Printers.h"
 #include "platform/vcl/StdCtrls.h"
@@ -922,9 +923,7 @@ void TfrPreviewForm::WndProc(TMessage& Message) {
             if (Screen) Screen->SetCursor(crDefault);
             const TPoint At{GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)};
             TControl* C = FindControlAtPoint(this, At);
-            // The pop-up help of C's Tag: the help file is not part of the
-            // system and no viewer shows anything.
-            (void)C;
+            if (C && C != HelpBtn) HelpCommand(HELP_CONTEXTPOPUP, C->GetTag());
             return;
         }
         break;

@@ -11,6 +11,7 @@
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/HelpEntry.h"
 #include "platform/vcl/StdCtrls.h"
 
 #include <algorithm>
@@ -227,12 +228,16 @@ void TfrRichForm::SelectionChange(TObject*) {
 }
 
 // In help mode a click asks for the control's help; no help viewer exists
-// here, so the click still acts rather than seeming to be lost.
+// here, so after the help's answer the click still acts rather than
+// seeming to be lost.
 bool TfrRichForm::Command(TObject* Sender) {
     if (FUpdating) return false;
     if (!FHelpMode) return true;
     FHelpMode = false;
-    if (auto* C = dynamic_cast<TControl*>(Sender)) HelpRequested = C->GetTag();
+    if (auto* C = dynamic_cast<TControl*>(Sender)) {
+        HelpRequested = C->GetTag();
+        HelpCommand(HELP_CONTEXTPOPUP, HelpRequested);
+    }
     return true;
 }
 

@@ -2,7 +2,10 @@
 // change and its refusal), the status bar's panels and the help entry.
 #include "VclTestSupport.h"
 
+#include "platform/rtl/Files.h"
+#include "platform/rtl/Stream.h"
 #include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/Dialogs.h"
 #include "platform/vcl/HelpEntry.h"
 #include "platform/win/Windows.h"
 
@@ -128,12 +131,46 @@ TEST_F(TVclFormTest, StatusBarPanelsLieSideBySideAndTheLastTakesTheRest) {
     EXPECT_EQ(Bar->GetPanel(0).Text, "Pixels");
 }
 
-TEST_F(TVclTest, HelpRequestsAreRecorded) {
-    const Integer Before = LastHelpRequest().Count;
-    Application->SetHelpFile("program.hlp");
-    EXPECT_TRUE(HelpCommand(HELP_CONTEXTPOPUP, 455));
-    EXPECT_EQ(LastHelpRequest().Command, HELP_CONTEXTPOPUP);
-    EXPECT_EQ(LastHelpRequest().Data, 455);
-    EXPECT_EQ(LastHelpRequest().HelpFile, "program.hlp");
-    EXPECT_EQ(LastHelpRequest().Count, Before + 1);
+// A help request is recorded; with its help file missing the user is told
+// so in one message naming the file, and with the file there nothing shows.
+TEST_F(TVclTest, HelpRequestsAreRecordedAndAMissingHelpFileIsSaidSo) {
+    std::vector<AnsiString> Shown;
+    const TDialogResponder Previous = SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+        Shown.push_back(R.Title + "|" + R.Text);
+        A.Result = IDOK;
+        return true;
+    });
+    const AnsiString Present = AnsiString(::testing::TempDir()) + "present.hlp";
+    {
+        TFileStream F(Present, fmCreate);
+        F.WriteBuffer("?", 1);
+    }
+    const struct {
+        AnsiString HelpFile;
+        bool Found;
+        const char* Message;
+    } Cases[] = {
+        {"program.hlp", false, "Help|Cannot find the help file program.hlp."},
+        {"C:\\Missing\\Folder\\program.hlp", false, "Help|Cannot find the help file program.hlp."},
+        {"", false, "Help|There is no help file."},
+        {Present, true, nullptr},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.HelpFile);
+        Shown.clear();
+        const Integer Before = LastHelpRequest().Count;
+        Application->SetHelpFile(C.HelpFile);
+        EXPECT_EQ(HelpCommand(HELP_CONTEXTPOPUP, 455), C.Found);
+        EXPECT_EQ(LastHelpRequest().Command, HELP_CONTEXTPOPUP);
+        EXPECT_EQ(LastHelpRequest().Data, 455);
+        EXPECT_EQ(LastHelpRequest().HelpFile, C.HelpFile);
+        EXPECT_EQ(LastHelpRequest().Count, Before + 1);
+        if (C.Message)
+            EXPECT_EQ(Shown, std::vector<AnsiString>{C.Message});
+        else
+            EXPECT_TRUE(Shown.empty());
+    }
+    Application->SetHelpFile("");
+    DeleteFile(Present);
+    SetDialogResponder(Previous);
 }

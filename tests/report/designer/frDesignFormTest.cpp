@@ -36,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -736,6 +737,49 @@ TEST_F(DesignerWindow, TheHelpToolShowsTheContextOfTheClickedControl) {
             EXPECT_EQ(LastHelpRequest().Data, 435) << C->GetName();
             break;
         }
+}
+
+// Help with its help file missing: F1, the Help menu's contents, and the
+// help tool (its button, its menu item, Shift+F1) followed by a click on a
+// control each say so in one message naming the file; the help tool's
+// click on its own button asks nothing.
+TEST_F(DesignerWindow, HelpSaysItsFileIsMissing) {
+    Open(true);
+    Application->SetHelpFile("DEvuvi.hlp");
+    const AnsiString Missing = "Help|Cannot find the help file DEvuvi.hlp.";
+    const auto Key = [&](bool Shift) {
+        if (Shift) TestKey(VK_SHIFT, true);
+        TestPumpMessages();
+        Form->Perform(WM_KEYDOWN, VK_F1, 0);
+        if (Shift) TestKey(VK_SHIFT, false);
+        TestPumpMessages();
+    };
+    const struct {
+        const char* Name;
+        std::function<void()> Ask;
+        TControl* Clicked; // the help tool's next click; none for contents
+        size_t Messages;
+    } Cases[] = {
+        {"F1", [&] { Key(false); }, nullptr, 1},
+        {"Help contents", [&] { Form->N22->Click(); }, nullptr, 1},
+        {"Help tool item", [&] { Form->N35->Click(); }, Form->FileBtn1, 1},
+        {"Help tool button", [&] { Form->HelpBtn->Click(); }, Form->OB2, 1},
+        {"Shift+F1", [&] { Key(true); }, Form->ExitB, 1},
+        {"Help tool on itself", [&] { Form->HelpTool(); }, Form->HelpBtn, 0},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Asked.clear();
+        C.Ask();
+        if (C.Clicked) {
+            EXPECT_TRUE(Form->HelpToolArmed);
+            EXPECT_TRUE(Asked.empty()) << "nothing asked before the click";
+            Form->HelpToolClick(C.Clicked);
+        }
+        EXPECT_FALSE(Form->HelpToolArmed);
+        EXPECT_EQ(Asked, std::vector<AnsiString>(C.Messages, Missing));
+    }
+    Application->SetHelpFile("");
 }
 
 // Owner-drawn menu items: caption + 31 wide plus the widest shortcut + 15,

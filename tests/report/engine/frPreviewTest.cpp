@@ -20,6 +20,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/HelpEntry.h"
 #include "platform/vcl/Jpeg.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/StdCtrls.h"
@@ -586,10 +587,20 @@ TEST_F(Preview, ContextHelpHoldsTheMouseUntilTheNextClick) {
     EXPECT_EQ(Screen->GetCursor(), crHelp);
     EXPECT_EQ(GetCapture(), Window.GetHandle());
     Window.HelpBtn->SetDown(true);
-    Window.Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 100));
+    Application->SetHelpFile("DEvuvi.hlp");
+    Asked.clear();
+    // A click on the print button asks for that button's help.
+    const TPoint On = Window.ScreenToClient(Window.PrintBtn->ClientToScreen(TPoint{5, 5}));
+    Window.Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(On.x, On.y));
     EXPECT_EQ(Screen->GetCursor(), crDefault);
     EXPECT_FALSE(Window.HelpBtn->GetDown());
     EXPECT_NE(GetCapture(), Window.GetHandle());
+    // The help of the clicked control: its file is missing, and one message
+    // says so.
+    EXPECT_EQ(LastHelpRequest().Command, HELP_CONTEXTPOPUP);
+    EXPECT_EQ(LastHelpRequest().Data, Window.PrintBtn->GetTag());
+    EXPECT_EQ(Asked, std::vector<AnsiString>{"Cannot find the help file DEvuvi.hlp."});
+    Application->SetHelpFile("");
     Window.DetachPages();
 }
 

@@ -15,11 +15,16 @@
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/Unicode.h"
 #include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/HelpEntry.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win/Gdi.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -384,26 +389,40 @@ TEST_F(RichView, ScriptNameTextOnlyAndTheTextOnlyMenuItem) {
     EXPECT_FALSE(V.Flags & 16);
 }
 
-// The help button asks for the help of the control clicked next; as no help
-// viewer exists here, that click still does its work.
+// The help button asks for the help of the control clicked next: its help
+// file is missing, and one message says so; as no help viewer exists here,
+// that click still does its work.
 TEST_F(RichView, AClickAfterTheHelpButtonStillActs) {
     TfrRichForm* F = frRichForm();
     ASSERT_NE(F, nullptr);
+    std::vector<AnsiString> Shown;
+    const TDialogResponder Previous = SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+        Shown.push_back(R.Text);
+        A.Result = IDOK;
+        return true;
+    });
+    Application->SetHelpFile("DEvuvi.hlp");
     F->Show();
     F->RichEdit1->SetText("abc");
     F->RichEdit1->SelectAll();
     F->HelpRequested = 0;
     F->HelpButton->Click();
+    EXPECT_TRUE(Shown.empty());
     // A press of the bold button: down, then its click.
     F->BoldButton->SetDown(true);
     F->BoldButton->Click();
     EXPECT_EQ(F->HelpRequested, F->BoldButton->GetTag());
+    EXPECT_EQ(LastHelpRequest().Data, F->BoldButton->GetTag());
+    EXPECT_EQ(Shown, std::vector<AnsiString>{"Cannot find the help file DEvuvi.hlp."});
+    Application->SetHelpFile("");
+    SetDialogResponder(Previous);
     EXPECT_TRUE(F->RichEdit1->GetSelAttributes()->GetStyle().Contains(fsBold)) << "the click acted";
     // Only that one click asks for help.
     F->HelpRequested = 0;
     F->BoldButton->SetDown(false);
     F->BoldButton->Click();
     EXPECT_EQ(F->HelpRequested, 0);
+    EXPECT_EQ(Shown.size(), 1u) << "no more help asked";
     EXPECT_FALSE(F->RichEdit1->GetSelAttributes()->GetStyle().Contains(fsBold));
     F->RichEdit1->Clear();
     F->Hide();
