@@ -408,6 +408,78 @@ TEST_F(OnThePage, GridDotsFollowTheGridSizeAndOnlyWhereNoObjectLies) {
     EXPECT_EQ(Pixel(8, 8), clWhite);
 }
 
+// A report page shows its margins as a grey solid frame one pixel wide,
+// from the left to the right margin and the top to the bottom one, with
+// nothing filled inside it; a page without margins shows none.
+TEST_F(OnThePage, TheMarginsShowAsAGreyFrame) {
+    const TColor Grey = TColor(0x808080);
+    const struct {
+        const char* What;
+        SmallInt UseMargins;
+        TRect Margins;
+    } Cases[] = {
+        {"the printer's offsets", -1, TRect{0, 0, 0, 0}},
+        {"margins of its own", -1, TRect{40, 30, 60, 50}},
+        {"no margins", 0, TRect{40, 30, 60, 50}},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.What);
+        Page->UseMargins = C.UseMargins;
+        Page->pgMargins = C.Margins;
+        Surface->Draw(10000, nullptr);
+        const Integer L = Page->LeftMargin(), T = Page->TopMargin(), R = Page->RightMargin(),
+                      B = Page->BottomMargin();
+        if (!C.UseMargins) {
+            Integer Greys = 0;
+            for (Integer X = 0; X < 200; ++X)
+                for (Integer Y : {0, 1, 30, 31, 100})
+                    Greys += Pixel(X, Y) == Grey;
+            EXPECT_EQ(Greys, 0);
+            EXPECT_EQ(Pixel(40, 100), clWhite);
+            continue;
+        }
+        ASSERT_GT(L, 1);
+        ASSERT_GT(T, 1);
+        ASSERT_GT(R - L, 100);
+        ASSERT_GT(B - T, 100);
+        // The page is taller than the work area: its lower part is looked
+        // at scrolled into view.
+        TScrollBox* Box = Form->ScrollBox1;
+        for (Integer Scroll : {0, B}) {
+            Box->SetVertPosition(Scroll);
+            Surface->Draw(10000, nullptr);
+            const auto Shown = [&](Integer Y) { return Pixel(L, Y) != TColor(CLR_INVALID); };
+            Integer Checked = 0;
+            for (Integer X = L; X < R; X += 3) {
+                if (Shown(T + 1)) {
+                    EXPECT_EQ(Pixel(X, T), Grey) << X;
+                    EXPECT_EQ(Pixel(X, T - 1), clWhite) << X;
+                    if (X > L && X < R - 1) EXPECT_EQ(Pixel(X, T + 1), clWhite) << X << " one pixel wide";
+                    ++Checked;
+                }
+                if (Shown(B)) {
+                    EXPECT_EQ(Pixel(X, B - 1), Grey) << X;
+                    EXPECT_EQ(Pixel(X, B), clWhite) << X;
+                    if (X > L && X < R - 1) EXPECT_EQ(Pixel(X, B - 2), clWhite) << X;
+                    ++Checked;
+                }
+            }
+            for (Integer Y = T; Y < B; Y += 3)
+                if (Shown(Y)) {
+                    EXPECT_EQ(Pixel(L, Y), Grey) << Y;
+                    EXPECT_EQ(Pixel(R - 1, Y), Grey) << Y;
+                    EXPECT_EQ(Pixel(L - 1, Y), clWhite) << Y;
+                    if (Y > T && Y < B - 1) EXPECT_EQ(Pixel(L + 1, Y), clWhite) << Y;
+                    EXPECT_EQ(Pixel(R, Y), clWhite) << Y;
+                    ++Checked;
+                }
+            EXPECT_GT(Checked, 100) << "scrolled " << Scroll;
+            if (Shown((T + B) / 2)) EXPECT_EQ(Pixel((L + R) / 2, (T + B) / 2), clWhite) << "nothing filled";
+        }
+        Box->SetVertPosition(0);
+    }
+}
+
 TEST_F(OnThePage, TwoPageColumnsShowTwoDottedFrames) {
     Page->Columns = 2;
     Page->ColumnGap = 20;

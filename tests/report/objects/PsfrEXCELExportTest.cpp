@@ -943,6 +943,159 @@ TEST_F(WorkbookExport, FramesByKindAndSides) {
     }
 }
 
+// The data of the first picture of a sheet: IMDATA's from offset 8 and the
+// CONTINUE records after it.
+std::string FirstPictureData(const TSheetRecords& Sheet) {
+    std::string D;
+    bool In = false;
+    for (const TBIFFRecord& R : Sheet.Records) {
+        if (R.Id == 0x007F && !In) {
+            In = true;
+            D = R.Body.substr(8);
+        } else if (In && R.Id == 0x003C) {
+            D += R.Body;
+        } else if (In) {
+            break;
+        }
+    }
+    return D;
+}
+
+// What a whole-frame rectangle draws (FrameTyp 15: the frame's pen and the
+// fill's brush; FrameTyp 0: the fill's brush with no outline), read from
+// the records of the picture's Windows metafile and from the pixels of its
+// bitmap form.
+TEST_F(WorkbookExport, WholeFrameRectanglesDrawWithTheFramesPenAndTheFillsBrush) {
+    constexpr unsigned PenSolid = 0, PenDash = 1, PenNull = 5, BrushSolid = 0, BrushNull = 1;
+    const struct {
+        const char* What;
+        Byte FrameTyp;
+        Byte FrameStyle;
+        Extended FrameWidth;
+        std::uint32_t FrameColor, FillColor;
+        unsigned PenStyle, PenWidth, BrushStyle;
+    } Cases[] = {
+        {"all sides, solid, filled", 15, psSolid, 3.4, 0x0000FF, 0x00FF00, PenSolid, 3, BrushSolid},
+        {"all sides, dashed, no fill", 15, psDash, 1, 0xFF0000, psNoFill, PenDash, 1, BrushNull},
+        {"no sides, filled", 0, psSolid, 2, 0x0000FF, 0xFF00FF, PenNull, 0, BrushSolid},
+        {"no sides, no fill", 0, psSolid, 2, 0x0000FF, psNoFill, PenNull, 0, BrushNull},
+    };
+    constexpr Integer W = 100, H = 32;
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.What);
+        const auto Export = [&](TpsfrExcelImageFormat Format) {
+            Filter = std::make_unique<TPsfrEXCELExport>();
+            Filter->ExportFrames = true;
+            Filter->SetExportImageFormat(Format);
+            Book = ReadWorkbook(Run({{}}, 1600, [&](Integer) {
+                auto Rec = ObjectRecord("TfrMemoView", false);
+                Rec->X = 0;
+                Rec->Y = 17;
+                Rec->Width = W;
+                Rec->Height = H;
+                Rec->FrameTyp = C.FrameTyp;
+                Rec->FrameStyle = C.FrameStyle;
+                Rec->FrameWidth = C.FrameWidth;
+                Rec->FrameColor = C.FrameColor;
+                Rec->FillColor = C.FillColor;
+                Filter->Objects.push_back(std::move(Rec));
+            }));
+            return FirstPictureData(Book.Sheets.at(0));
+        };
+        // The metafile: after its 8-byte header and the 18-byte metafile
+        // header, records of a size in words, a function and parameters.
+        const std::string Wmf = Export(PsFR_E_EXCEL::ifWMF);
+        ASSERT_GT(Wmf.size(), 8u + 18u);
+        // Objects take the lowest free slot of the metafile's table when
+        // made, and are selected and deleted by their slot: the pen and the
+        // brush selected when the rectangle is drawn are its own.
+        struct TObject {
+            unsigned Function;
+            std::string Params;
+        };
+        std::vector<TObject> Table;
+        std::string Pen, Brush;
+        std::vector<std::string> Rectangles, PensUsed, BrushesUsed;
+        for (size_t At = 8 + 18; At + 6 <= Wmf.size();) {
+            const size_t Size = size_t(LE32(Wmf, At)) * 2;
+            if (Size < 6 || At + Size > Wmf.size()) break;
+            const unsigned Function = LE16(Wmf, At + 4);
+            const std::string Params = Wmf.substr(At + 6, Size - 6);
+            At += Size;
+            if (Function == 0x02FA || Function == 0x02FC || Function == 0x02FB || Function == 0x00F7 ||
+                Function == 0x06FF || Function == 0x0142 || Function == 0x01F9) {
+                auto Free = std::find_if(Table.begin(), Table.end(),
+                                         [](const TObject& O) { return O.Function == 0; });
+                if (Free == Table.end()) Free = Table.insert(Table.end(), TObject{});
+                *Free = TObject{Function, Params};
+            } else if (Function == 0x01F0 && LE16(Params, 0) < Table.size()) {
+                Table[LE16(Params, 0)] = TObject{};
+            } else if (Function == 0x012D && LE16(Params, 0) < Table.size()) {
+                const TObject& O = Table[LE16(Params, 0)];
+                if (O.Function == 0x02FA) Pen = O.Params;
+                if (O.Function == 0x02FC) Brush = O.Params;
+            } else if (Function == 0x041B) {
+                Rectangles.push_back(Params);
+                PensUsed.push_back(Pen);
+                BrushesUsed.push_back(Brush);
+            }
+        }
+        ASSERT_EQ(Rectangles.size(), 1u);
+        // Bottom, right, top, left.
+        EXPECT_EQ(LE16(Rectangles[0], 0), unsigned(H));
+        EXPECT_EQ(LE16(Rectangles[0], 2), unsigned(W));
+        EXPECT_EQ(LE16(Rectangles[0], 4), 0u);
+        EXPECT_EQ(LE16(Rectangles[0], 6), 0u);
+        // A pen: style, width (x and y), colour; a brush: style, colour, hatch.
+        ASSERT_GE(PensUsed[0].size(), 10u);
+        EXPECT_EQ(LE16(PensUsed[0], 0) & 0xFF, C.PenStyle);
+        if (C.PenStyle != PenNull) {
+            EXPECT_EQ(LE16(PensUsed[0], 2), C.PenWidth);
+            EXPECT_EQ(LE32(PensUsed[0], 6) & 0xFFFFFF, C.FrameColor);
+        }
+        ASSERT_GE(BrushesUsed[0].size(), 6u);
+        EXPECT_EQ(LE16(BrushesUsed[0], 0), C.BrushStyle);
+        if (C.BrushStyle == BrushSolid) EXPECT_EQ(LE32(BrushesUsed[0], 2) & 0xFFFFFF, C.FillColor);
+
+        // The bitmap form: a 12-byte core header, rows of 24 bits bottom-up.
+        const std::string Bmp = Export(PsFR_E_EXCEL::ifBMP);
+        ASSERT_EQ(LE16(Bmp, 4), unsigned(W));
+        ASSERT_EQ(LE16(Bmp, 6), unsigned(H));
+        const size_t Stride = (size_t(W) * 3 + 3) / 4 * 4;
+        ASSERT_EQ(Bmp.size(), 12 + Stride * H);
+        const auto Pixel = [&](Integer X, Integer Y) {
+            const size_t At = 12 + Stride * size_t(H - 1 - Y) + size_t(X) * 3;
+            return std::uint32_t(Byte(Bmp[At])) << 16 | std::uint32_t(Byte(Bmp[At + 1])) << 8 |
+                   Byte(Bmp[At + 2]);
+        };
+        const std::uint32_t Middle = Pixel(W / 2, H / 2);
+        if (C.FillColor != psNoFill) EXPECT_EQ(Middle, C.FillColor) << "the fill";
+        if (C.FrameTyp == 0) {
+            // No outline: the fill (or nothing) up to the edges (without a
+            // pen the platform fills one pixel short on the right and below).
+            EXPECT_EQ(Pixel(0, H / 2), Middle);
+            EXPECT_EQ(Pixel(W / 2, 0), Middle);
+            EXPECT_EQ(Pixel(W - 2, H - 2), Middle);
+            continue;
+        }
+        // The outline in the frame's colour along the left edge, as wide as
+        // the pen; a dashed top edge has gaps, a solid one none.
+        EXPECT_EQ(Pixel(0, H / 2), C.FrameColor);
+        Integer Thick = 0;
+        while (Thick < W / 2 && Pixel(Thick, H / 2) == C.FrameColor)
+            ++Thick;
+        EXPECT_GE(Thick, Integer(C.PenWidth + 1) / 2) << "the pen's width inside the rectangle";
+        EXPECT_LE(Thick, Integer(C.PenWidth));
+        Integer Gaps = 0;
+        for (Integer X = 1; X < W - 1; ++X)
+            Gaps += Pixel(X, 0) != C.FrameColor;
+        if (C.PenStyle == PenDash)
+            EXPECT_GT(Gaps, 10);
+        else
+            EXPECT_EQ(Gaps, 0);
+    }
+}
+
 // On one sheet, a later page's drawing objects sit below the earlier pages,
 // as its cells do.
 TEST_F(WorkbookExport, SingleSheetOffsetsDrawingObjects) {
