@@ -45,7 +45,11 @@
 #include "ui/foundation/cxPageControl.h"
 #include "ui/grid/cxGrid.h"
 #include "ui/grid/cxGridDBTableView.h"
+#include "ui/grid/cxGridSite.h"
 #include "ui/grid/cxGridTableController.h"
+#include "ui/grid/cxGridTableDataCellViewInfo.h"
+#include "ui/grid/cxGridTableRows.h"
+#include "ui/grid/cxGridTableViewInfo.h"
 #include "ui/grid/cxNavigatorControlButtons.h"
 
 #include <algorithm>
@@ -712,6 +716,55 @@ TEST_F(MainFormBackupTest, TheOverviewsBoundValuesAreBoldMoneyGreen) {
         EXPECT_GT(Inked, 10);
         EXPECT_EQ(0, Wrong);
         EXPECT_EQ(0, OnEdge);
+    }
+}
+
+// On the print list one click on a record's box marks it, also right after
+// a click on another record's box: a quick second click there is a click of
+// its own, not the second half of a double click.
+TEST_F(MainFormBackupTest, EveryClickOnAPrintBoxTogglesItsRecord) {
+    for (int I = 0; I < 3; ++I)
+        F()->btnBSaveAsNew->Click();
+    ShowBackupPage();
+    F()->AdvOfficePager1->SetActivePage(F()->AdvOfficePager1->GetPage(6));
+    Pump();
+    TcxGridDBTableView* View = F()->viewBackupP;
+    ASSERT_EQ(3, View->GetViewInfo()->GetRowsViewInfo()->GetCount());
+    auto Marks = [&] {
+        std::vector<bool> M;
+        TBookmark Here = Bm()->GetBookmark();
+        for (Bm()->First(); !Bm()->GetEof(); Bm()->Next())
+            M.push_back(Bm()->FieldByName("PRINT")->GetAsBoolean());
+        Bm()->GotoBookmark(Here);
+        Bm()->FreeBookmark(Here);
+        return M;
+    };
+    auto ClickBox = [&](int Row) {
+        auto* Info =
+            static_cast<TcxGridDataRowViewInfo*>(View->GetViewInfo()->GetRowsViewInfo()->GetItem(Row));
+        const TRect Box = Info->GetCellViewInfo(0)->GetContentBounds();
+        const TPoint S =
+            View->GetSite()->ClientToScreen(TPoint{(Box.Left + Box.Right) / 2, (Box.Top + Box.Bottom) / 2});
+        InjectMouseMove(S.X, S.Y);
+        Pump();
+        InjectMouseButton(TInjectedButton::Left, true, S.X, S.Y);
+        Pump();
+        InjectMouseButton(TInjectedButton::Left, false, S.X, S.Y);
+        Pump();
+    };
+    // The time between the clicks on two records' boxes, quick and slow.
+    for (UInt64 Pause : {100u, 300u, 1000u}) {
+        SCOPED_TRACE(Pause);
+        std::vector<bool> Expected = Marks();
+        for (int Row : {0, 1, 2, 0}) {
+            SCOPED_TRACE(Row);
+            S->Clock.Advance(Pause);
+            ClickBox(Row);
+            Bm()->CheckBrowseMode();
+            Expected[static_cast<std::size_t>(Row)] = !Expected[static_cast<std::size_t>(Row)];
+            EXPECT_EQ(Expected, Marks());
+            EXPECT_EQ(Row + 1, Bm()->FieldByName("IDX")->GetAsInteger()) << "its record is the current one";
+        }
     }
 }
 

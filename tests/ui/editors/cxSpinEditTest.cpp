@@ -1,7 +1,8 @@
 // The spin editor: steps at and beyond the bounds, the value type's
 // rounding, keys with and without Ctrl, refused typing, validation of the
 // empty text, the decimal separator, auto-repeat on the test clock, the
-// wheel and a bound editor that posts every step.
+// wheel, the first click on a centred editor's text, and a bound editor that
+// posts every step.
 #include "ui/editors/cxSpinEdit.h"
 
 #include "BoundEditTestSupport.h"
@@ -317,6 +318,32 @@ TEST_F(SpinEditTest, HeldButtonRepeatsAfter400ThenEvery100) {
     const TPoint Down = ButtonCentre(cxSpinDown);
     Click(Edit, Down.X, Down.Y);
     EXPECT_DOUBLE_EQ(Value(), 4);
+}
+
+// A centred spin editor shows its text itself until it is focused: the
+// first press on the text focuses it, keeps the mouse and its release is
+// the editor's click; a press on a button spins and lets the mouse go.
+TEST_F(SpinEditTest, TheFirstClickOnTheTextIsTheEditorsClick) {
+    Props()->GetAlignment()->SetHorz(taCenter);
+    Pump();
+    ASSERT_FALSE(Edit->Focused());
+    int Clicks = 0;
+    Edit->SetOnClick(TNotifyEvent([&](TObject*) { ++Clicks; }));
+    const TRect Client = Edit->GetViewInfo()->ClientRect;
+    const TPoint Text{(Client.Left + Client.Right) / 2, (Client.Top + Client.Bottom) / 2};
+    Press(Edit, Text.X, Text.Y);
+    EXPECT_TRUE(Edit->Focused());
+    EXPECT_EQ(Edit->GetHandle(), GetCapture()) << "the release comes back to the editor";
+    Release(Edit, Text.X, Text.Y);
+    EXPECT_EQ(1, Clicks);
+    EXPECT_DOUBLE_EQ(Value(), 0);
+
+    const TPoint Up = ButtonCentre(cxSpinUp);
+    Press(Edit, Up.X, Up.Y);
+    EXPECT_DOUBLE_EQ(Value(), 1);
+    Release(Edit, Up.X, Up.Y);
+    EXPECT_EQ(nullptr, GetCapture());
+    EXPECT_EQ(Edit->GetTimer(), nullptr);
 }
 
 TEST_F(SpinEditTest, WheelSteps) {
