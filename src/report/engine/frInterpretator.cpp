@@ -11,6 +11,8 @@
 #include "platform/rtl/Ticks.h"
 #include "platform/vcl/Forms.h"
 
+#include <vector>
+
 namespace {
 
 constexpr char pcIf = 1, pcGoto = 2, pcCall = 3;
@@ -59,6 +61,11 @@ void TfrInterpretator::DoScript(TStrings* PCode) {
     // every ScriptStepsPerClock steps, and after every step that called a
     // function: only a call (or a long text, below) makes a step slow.
     UInt64 LastPoll = GetTickCount64();
+    struct TCharge {
+        UInt64 Version = ~UInt64(0);
+        UInt64 Size = 0;
+    };
+    std::vector<TCharge> Charged(static_cast<size_t>(Count));
     while (I >= 0 && I < Count) {
         if (++Steps % ScriptStepsPerClock == 0 || FCalled) {
             FCalled = false;
@@ -106,7 +113,16 @@ void TfrInterpretator::DoScript(TStrings* PCode) {
             // Long texts are built a step at a time: the user may stop
             // between them, not only every ScriptStepsPerPoll steps.
             const bool Long = LongText(Value);
-            frScriptMemory::Assign(Name, Value);
+            // A line that charged its name before, with nothing held
+            // changed since and a value of the same size, holds what it
+            // held: the book is not asked again (a loop's counter).
+            if (size_t(I) >= Charged.size()) Charged.resize(size_t(Count) + 1);
+            TCharge& C = Charged[size_t(I)];
+            const UInt64 Size = frScriptMemory::SizeOf(Value);
+            if (C.Version != frScriptMemory::Version() || C.Size != Size) {
+                frScriptMemory::Assign(Name, Value);
+                C = {frScriptMemory::Version(), Size};
+            }
             SetValue(Name, Value);
             if (Long && ScriptStopPolled()) return;
             Count = PCode->GetCount();

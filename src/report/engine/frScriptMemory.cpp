@@ -16,6 +16,9 @@ struct TBook {
     UInt64 Held = 0;
 };
 
+// Moves on with every change of a slot, and never back (not even by Reset).
+UInt64 BookVersion = 0;
+
 TBook& Book() {
     static auto* B = new TBook; // never destroyed: scripts may run while statics go
     return *B;
@@ -28,6 +31,7 @@ void Change(UInt64& Slot, UInt64 New) {
     if (New > Slot && Rest + New > ScriptMemoryLimit)
         throw EParserError("Script memory exhausted: the report's scripts may hold at most " +
                            IntToStr(Int64(ScriptMemoryLimit)) + " bytes of values and lines");
+    if (Slot != New) ++BookVersion;
     B.Held = Rest + New;
     Slot = New;
 }
@@ -42,6 +46,11 @@ namespace frScriptMemory {
 
 void Reset() {
     Book() = TBook{};
+    ++BookVersion;
+}
+
+UInt64 Version() {
+    return BookVersion;
 }
 
 UInt64 Held() {
@@ -61,7 +70,10 @@ void Assign(const AnsiString& Name, const Variant& Value) {
     UInt64 Unused = 0;
     UInt64& Slot = It == Names.end() ? Unused : It->second;
     Change(Slot, Key.size() + SizeOf(Value) + ScriptItemOverhead);
-    if (It == Names.end()) Names.emplace(Key, Slot);
+    if (It == Names.end()) {
+        Names.emplace(Key, Slot);
+        ++BookVersion;
+    }
 }
 
 void AddLine(const TStrings* List, const AnsiString& Line) {

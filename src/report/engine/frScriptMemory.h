@@ -21,6 +21,10 @@ constexpr UInt64 ScriptItemOverhead = 32;
 namespace frScriptMemory {
 void Reset();
 UInt64 Held();
+// Changes whenever anything held changes (a name added, a slot resized, a
+// reset): a caller that charged a name and finds the same version and the
+// same size need not charge it again.
+UInt64 Version();
 // The bytes a value takes when kept (its text for a string).
 UInt64 SizeOf(const Variant& Value);
 // Name now holds Value (replacing what it held).

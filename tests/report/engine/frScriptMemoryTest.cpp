@@ -8,6 +8,7 @@
 #include "report/engine/frGlobals.h"
 #include "report/engine/frVariables.h"
 
+#include "platform/rtl/Conversions.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StringList.h"
 
@@ -106,6 +107,29 @@ TEST_F(ScriptMemory, AStorePastTheLimitIsRefusedBeforeItCounts) {
     frScriptMemory::Assign("v", Variant(Half));
     frScriptMemory::Assign("V", Variant(AnsiString("y")));
     EXPECT_EQ(frScriptMemory::Held(), 1 + 1 + ScriptItemOverhead);
+}
+
+// A line that assigns the same size again is not charged again, unless
+// something held changed since: here each name's long text comes back on
+// the last round, after another line made it a number, and the 40 texts
+// pass the budget.
+TEST_F(ScriptMemory, ANameChargedBeforeIsChargedAgainOnceAnotherLineChangedIt) {
+    AnsiString Body;
+    for (int K = 1; K <= 40; ++K)
+        Body += "    if n > 0 then x" + IntToStr(K) + " := s;\r\n    if n < 2 then x" + IntToStr(K) +
+                " := 0;\r\n";
+    AddBand(btMasterData, 40, 20, "Master", "1")
+        ->Script->SetText(
+            "begin\r\n  s := 'xxxxxxxx';\r\n  i := 0;\r\n  while i < 12 do\r\n  begin\r\n"
+            "    s := s + s;\r\n    i := i + 1\r\n  end;\r\n  n := 0;\r\n  while n < 3 do\r\n  begin\r\n" +
+            Body + "    n := n + 1\r\n  end\r\nend");
+    AddMemo("M", 0, 40, 100, 18, "[n]");
+    EXPECT_FALSE(Report->PrepareReportPages());
+    Page = Pages->GetPage(0);
+    EXPECT_NE(Report->ErrorText.find("Script memory exhausted"), AnsiString::npos)
+        << Report->ErrorText.substr(0, 200);
+    EXPECT_EQ(frLibraryValues()->GetVariable("n").AsInteger(), 2) << "refused on the last round";
+    EXPECT_LE(frScriptMemory::Held(), ScriptMemoryLimit);
 }
 
 // A line deleted gives its text and its share back; a line replaced counts

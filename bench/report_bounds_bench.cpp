@@ -1,0 +1,238 @@
+// What the report's bounds cost and what they save.
+//
+// A CPU-heavy script (arithmetic in a loop, no calls) run by the report's
+// interpreter, against the same p-code run by an executor without the
+// script memory budget and without the clock that lets Cancel in (the
+// floor). Aim: within 3 % (the fastest of 15 runs of each).
+//
+// Expanding a memo of 10^2, 10^3 and 10^4 lines of "[s]": each line's lines
+// are appended, so the time per line stays flat (aim: 10^2 -> 10^4 at most
+// 120x).
+//
+// Templates a user might open, built once each (run one per process: the
+// peak resident size, peak_MB, is the process's): a band script doubles an
+// eight-character text 19 times (4 MiB) and a memo names it 100 times in
+// one line, 600 times in one line, or on 100 lines; refused is 1 when the
+// build ended with an error instead of a report. And a script's
+// LoadFromFile of /proc/self/pagemap and of a sparse 1 GiB file named
+// like a bitmap.
+#include "report/engine/Interpretator.h"
+#include "report/engine/frBandView.h"
+#include "report/engine/frGlobals.h"
+#include "report/engine/frMemoView.h"
+#include "report/engine/frPage.h"
+#include "report/engine/frPictureView.h"
+#include "report/engine/frReport.h"
+#include "report/engine/frVariables.h"
+
+#include "platform/rtl/Component.h"
+#include "platform/rtl/Conversions.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/StringList.h"
+#include "platform/vcl/Forms.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+double PeakResidentMB() {
+    rusage Usage{};
+    getrusage(RUSAGE_SELF, &Usage);
+    return double(Usage.ru_maxrss) / 1024.0;
+}
+
+// One report with one page, a master band over one record with Script, and
+// a memo M with Text, neither wrapped nor stretched beyond its lines.
+struct TCrafted {
+    TCrafted(const AnsiString& Script, const AnsiString& Text) {
+        InitApplication();
+        static TfrGlobals* Globals = new TfrGlobals; // the library's world, kept for the process
+        (void)Globals;
+        Owner = std::make_unique<TComponent>(nullptr);
+        Report = new TfrReport(Owner.get());
+        Report->SetName("Report1");
+        Report->ShowProgress = false;
+        auto* Pages = new TfrPages(Report);
+        Report->SetPages(Pages);
+        Report->Activate();
+        TfrPage* P = Pages->GetPage(Pages->Add());
+        P->Name = "Page1";
+        auto* B = new TfrBandView;
+        B->SetBandType(btMasterData);
+        B->Name = "Master";
+        B->SetBounds(0, 40, 700, 20);
+        B->DisplayFormatText = "1";
+        B->ObjectPage = P;
+        B->Script->SetText(Script);
+        P->Objects.push_back(B);
+        Memo = new TfrMemoView;
+        Memo->Name = "M";
+        Memo->SetBounds(0, 40, 100, 18);
+        Memo->Memo->SetText(Text);
+        Memo->Flags = flStretched;
+        Memo->ObjectPage = P;
+        P->Objects.push_back(Memo);
+    }
+    std::unique_ptr<TComponent> Owner;
+    TfrReport* Report = nullptr;
+    TfrMemoView* Memo = nullptr;
+};
+
+AnsiString Repeated(const AnsiString& Text, int Times, const AnsiString& Between = AnsiString()) {
+    AnsiString Result;
+    for (int I = 0; I < Times; ++I)
+        Result += (I ? Between : AnsiString()) + Text;
+    return Result;
+}
+
+const char* const HeavyScript = "begin\r\n  i := 0;\r\n  s := 0;\r\n  while i < 20000 do\r\n  begin\r\n"
+                                "    s := s + i mod 7 * 3 - 1;\r\n    i := i + 1\r\n  end\r\nend";
+
+// The report's interpreter's p-code semantics without the budget and the
+// clock: what any executor of the same p-code pays.
+class TUnmetered : public TInterpretator {
+public:
+    void RunUnmetered(TStrings* PCode) {
+        auto Target = [](const AnsiString& L) {
+            return Integer(static_cast<Byte>(L[1])) | (Integer(static_cast<Byte>(L[2])) << 8);
+        };
+        Integer I = 0;
+        while (I >= 0 && I < PCode->GetCount()) {
+            const AnsiString Line = PCode->Get(I);
+            if (Line.empty()) {
+                ++I;
+                continue;
+            }
+            switch (Line[0]) {
+            case 1:
+                I = FParser.CalcPostfix(Line.substr(3)) == Variant(0) ? Target(Line) : I + 1;
+                break;
+            case 2:
+                I = Target(Line);
+                break;
+            case 3:
+                FParser.CalcPostfix(Line.substr(1));
+                ++I;
+                break;
+            default: {
+                const size_t Blank = Line.find(' ');
+                SetValue(Line.substr(0, Blank), FParser.CalcPostfix(Line.substr(Blank + 1)));
+                ++I;
+            }
+            }
+        }
+    }
+};
+
+void RunHeavy(benchmark::State& State, bool Metered) {
+    TCrafted R("", "");
+    TUnmetered I;
+    TStringList Script, PCode, Errors;
+    Script.SetText(HeavyScript);
+    I.PrepareScript(&Script, &PCode, &Errors);
+    if (Errors.GetCount()) State.SkipWithError("the script does not compile");
+    DocMode = 1;
+    for (auto _ : State) {
+        frLibraryValues()->Clear();
+        if (Metered)
+            I.DoScript(&PCode);
+        else
+            I.RunUnmetered(&PCode);
+    }
+    DocMode = 0;
+    if (frLibraryValues()->GetVariable("i").AsInteger() != 20000)
+        State.SkipWithError("the script did not run");
+    State.counters["steps/s"] =
+        benchmark::Counter(3.0 * 20000 + 3, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_ScriptCpuHeavy(benchmark::State& State) {
+    RunHeavy(State, true);
+}
+// The machine may be shared: the fastest of many runs is what the work costs.
+double Fastest(const std::vector<double>& V) {
+    return *std::min_element(V.begin(), V.end());
+}
+
+BENCHMARK(BM_ScriptCpuHeavy)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(15)
+    ->ComputeStatistics("min", Fastest)
+    ->ReportAggregatesOnly(true);
+
+void BM_ScriptCpuHeavyFloorNoBudgetNoClock(benchmark::State& State) {
+    RunHeavy(State, false);
+}
+BENCHMARK(BM_ScriptCpuHeavyFloorNoBudgetNoClock)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(15)
+    ->ComputeStatistics("min", Fastest)
+    ->ReportAggregatesOnly(true);
+
+void BM_ExpandMemoLines(benchmark::State& State) {
+    TCrafted R("", Repeated("[s]", int(State.range(0)), "\r\n"));
+    frLibraryValues()->Clear();
+    frLibraryValues()->SetVariable("s", AnsiString("abcdefghij"));
+    CurView = R.Memo;
+    DocMode = 1;
+    for (auto _ : State) {
+        R.Memo->ExpandMemo();
+        benchmark::DoNotOptimize(R.Memo->ExpandedMemo->GetCount());
+    }
+    DocMode = 0;
+    CurView = nullptr;
+    State.counters["lines/s"] =
+        benchmark::Counter(double(State.range(0)), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_ExpandMemoLines)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// 0: [s] x100 in one line, 1: x600 in one line, 2: 100 lines of [s].
+void BM_CraftedTemplate(benchmark::State& State) {
+    const AnsiString Texts[] = {Repeated("[s]", 100), Repeated("[s]", 600), Repeated("[s]", 100, "\r\n")};
+    TCrafted R("begin s := 'xxxxxxxx'; i := 0; while i < 19 do begin s := s + s; i := i + 1 end end",
+               Texts[State.range(0)]);
+    bool Built = false;
+    for (auto _ : State)
+        Built = R.Report->PrepareReportPages();
+    State.counters["refused"] = Built ? 0 : 1;
+    State.counters["peak_MB"] = PeakResidentMB();
+}
+BENCHMARK(BM_CraftedTemplate)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// 0: /proc/self/pagemap as the script names it; 1: a sparse 1 GiB ".bmp".
+void BM_ScriptLoadFromFile(benchmark::State& State) {
+    TCrafted R("", "");
+    const AnsiString Sparse = "/tmp/report-bounds-bench-sparse.bmp";
+    if (State.range(0) == 1) {
+        const int Fd = ::open(Sparse.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (Fd < 0 || ::ftruncate(Fd, off_t(1) << 30) != 0) State.SkipWithError("no sparse file");
+        if (Fd >= 0) ::close(Fd);
+    }
+    const AnsiString Name = State.range(0) == 0 ? AnsiString("/proc/self/pagemap") : Sparse;
+    TfrPictureView P;
+    DocMode = 1;
+    bool Refused = false;
+    for (auto _ : State) {
+        try {
+            P.DoMethod("LOADFROMFILE", Variant("'" + Name + "'"), Variant(), Variant());
+        } catch (const Exception&) {
+            Refused = true;
+        }
+    }
+    DocMode = 0;
+    std::remove(Sparse.c_str());
+    State.counters["refused"] = Refused ? 1 : 0;
+    State.counters["peak_MB"] = PeakResidentMB();
+}
+BENCHMARK(BM_ScriptLoadFromFile)->DenseRange(0, 1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
