@@ -147,6 +147,15 @@ bool CopiedFrom(const AnsiString& Directory, const AnsiString& ProgramDirectory)
     }
 }
 
+// A data folder an older Keldro made: it names no program folder, and holds
+// files the program keeps (an empty or foreign folder is nobody's).
+bool MadeByAnOlderKeldro(const AnsiString& Directory) {
+    if (FileExists(Directory + "\\" + OriginFileName)) return false;
+    for (const AnsiString& Name : KeptFiles())
+        if (FileExists(Directory + "\\" + Name)) return true;
+    return false;
+}
+
 // The lock of Directory. InUse when another copy holds it. A lock file that
 // cannot be opened for writing (its permissions) is locked through a
 // reading handle, which takes a shared lock: it still meets a copy that
@@ -267,7 +276,13 @@ TFilesFolder ChooseFilesFolder(const AnsiString& ProgramDirectory) {
     // Made by an earlier start: it holds the files since then. Once this
     // program has moved there it stays; a folder made for another copy of
     // the program is not taken while this one's own folder can be written.
-    if (!User.empty() && DirectoryExists(User) && (!OwnWritable || CopiedFrom(User, ProgramDirectory))) {
+    // One an older Keldro made names no program folder, and that Keldro told
+    // the user it keeps the files there from now on: it is taken too, and
+    // where the files beside the program could have been opened instead,
+    // the user is told once which set is open.
+    const bool Older = !User.empty() && DirectoryExists(User) && MadeByAnOlderKeldro(User);
+    if (!User.empty() && DirectoryExists(User) &&
+        (!OwnWritable || Older || CopiedFrom(User, ProgramDirectory))) {
         if (DirectoryWritable(User)) {
             Result.Directory = User;
         } else {
@@ -278,8 +293,9 @@ TFilesFolder ChooseFilesFolder(const AnsiString& ProgramDirectory) {
         // A folder made before its origin was kept is this program's from
         // now on.
         AnsiString Ignored;
-        if (Result.Lock && Result.Directory == User && !CopiedFrom(User, ProgramDirectory))
-            WriteOrigin(User, ProgramDirectory, Ignored);
+        if (Result.Lock && Result.Directory == User && !CopiedFrom(User, ProgramDirectory) &&
+            WriteOrigin(User, ProgramDirectory, Ignored))
+            Result.TakenOver = Older && OwnWritable;
         return Result;
     }
     if (!OwnWritable) {
@@ -316,6 +332,10 @@ AnsiString FilesFolderMessage(const AnsiString& ProgramDirectory, const TFilesFo
                              : "neither can " + ShownPath(User)) +
                ".\n\n" + NothingSaved;
     }
+    if (Folder.TakenOver)
+        return "Keldro keeps its tables, settings and log in " + ShownPath(Folder.Directory) +
+               ", where an earlier version of Keldro moved them, and works there from now on. The files in " +
+               "its own folder " + ShownPath(ProgramDirectory) + " are left as they are and are not opened.";
     if (!Folder.Moved) return AnsiString();
     AnsiString Text = Own + " cannot be written, so Keldro keeps its tables, settings and log in " +
                       ShownPath(Folder.Directory) +

@@ -4,7 +4,9 @@
 // them in the user's data folder instead ($XDG_DATA_HOME/keldro, or
 // ~/.local/share/keldro), which its first start there fills with copies of
 // the files beside the program; from then on that program works there, even
-// once its own folder can be written again.
+// once its own folder can be written again. A data folder made by an older
+// Keldro, which did not name the program's folder, is taken as this
+// program's by the first start that meets it.
 //
 // The copy is made whole or not at all: the files are copied into a
 // staging folder beside the data folder ("keldro.copying"), which is renamed
@@ -54,6 +56,10 @@ struct TFilesFolder {
     // This start made the user's data folder and copied the files into it
     // (the user is told once).
     bool Moved = false;
+    // This start took the data folder an older Keldro made (it named no
+    // program folder) although its own folder can be written: the files
+    // beside the program are not opened (the user is told once).
+    bool TakenOver = false;
     // Files beside the program that could not be read, so not copied.
     std::vector<AnsiString> NotCopied;
     // Why the copy into the user's data folder failed (nothing was copied).

@@ -170,6 +170,9 @@ void TfrmMain::FormCreate(TObject*) {
     if (Folder.Moved)
         FEventLog->LogEvent(" Files kept in " + ShownPath(FProgramDirectory) + ": " +
                             ShownPath(OwnDirectory) + " cannot be written");
+    if (Folder.TakenOver)
+        FEventLog->LogEvent(" Files kept in " + ShownPath(FProgramDirectory) +
+                            ": an earlier version moved them there");
     if (!Folder.CopyError.empty())
         FEventLog->LogEvent(" Files not copied to " + ShownPath(UserDataDirectory()) + ": " +
                             Folder.CopyError);

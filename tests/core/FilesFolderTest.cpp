@@ -385,6 +385,58 @@ TEST_F(FilesFolderTest, OnceMovedTheProgramStaysInTheUserDataFolder) {
     EXPECT_TRUE(Boxes.empty()) << Boxes.front();
 }
 
+// A data folder an older Keldro made (it names no program folder) after it
+// told the user it keeps its files there from now on, met first when the
+// program's folder can be written again: the program works there and says
+// once which files it opened and which it leaves; later starts work there
+// without a word. A folder of that name holding none of the program's
+// files is nobody's and is not taken.
+TEST_F(FilesFolderTest, ADataFolderOfAnOlderVersionIsKeptAndTheUserToldWhichFilesAreOpen) {
+    ASSERT_NO_FATAL_FAILURE(FillProgramFolder());
+    std::vector<AnsiString> Boxes;
+    Run([&](TfrmMain* Form) { AddPreference(Form, "in the user folder"); }, Boxes);
+    ASSERT_EQ(1u, Boxes.size());
+    ASSERT_TRUE(fs::remove(UserFolder() + "/Keldro.origin"));
+    SetMode(Program.OS(), 0755);
+    const std::vector<std::string> Both = {"beside the program", "in the user folder"};
+    Run(
+        [&](TfrmMain* Form) {
+            EXPECT_EQ(PathFromOS(UserFolder()), Form->GetProgramDirectory());
+            EXPECT_EQ(std::vector<AnsiString>(Both.begin(), Both.end()), Preferences(Form));
+        },
+        Boxes);
+    ASSERT_EQ(1u, Boxes.size()) << "told once, at the start";
+    EXPECT_EQ("Keldro keeps its tables, settings and log in " + ShownPath(PathFromOS(UserFolder())) +
+                  ", where an earlier version of Keldro moved them, and works there from now on. The "
+                  "files in its own folder " +
+                  ShownPath(ExcludeTrailingPathDelimiter(Program.Path())) +
+                  " are left as they are and are not opened.",
+              Boxes[0]);
+    EXPECT_FALSE(InProgramFolder("Keldro.log"));
+    Run(
+        [&](TfrmMain* Form) {
+            EXPECT_EQ(PathFromOS(UserFolder()), Form->GetProgramDirectory());
+            EXPECT_EQ(std::vector<AnsiString>(Both.begin(), Both.end()), Preferences(Form));
+        },
+        Boxes);
+    EXPECT_TRUE(Boxes.empty()) << Boxes.front();
+
+    // Nothing of the program's in it: the files beside the program are used.
+    TCoreTempDir Own, Data;
+    ::setenv("XDG_DATA_HOME", Data.OS().c_str(), 1);
+    fs::create_directory(Data.OS() + "/keldro");
+    std::ofstream(Data.OS() + "/keldro/notes.txt", std::ios::binary) << "not Keldro's";
+    RunIn(
+        Own,
+        [&](TfrmMain* Form) {
+            EXPECT_EQ(ExcludeTrailingPathDelimiter(Own.Path()), Form->GetProgramDirectory());
+        },
+        Boxes);
+    EXPECT_TRUE(Boxes.empty()) << Boxes.front();
+    EXPECT_FALSE(fs::exists(Data.OS() + "/keldro/Keldro.origin"));
+    EXPECT_TRUE(fs::exists(fs::path(Own.OS()) / "prefer.dbf"));
+}
+
 // The program's own start killed (SIGKILL) at every step of its copy into
 // the user's data folder: after each kill the data folder is missing (or
 // whole), never cut; the next start copies again and works on whole tables.

@@ -1,5 +1,6 @@
 #include "CoreTestSupport.h"
 #include "controls/JvTransparentButton.h"
+#include "controls/pager/AdvOfficePager.h"
 #include "core/EventLog.h"
 #include "core/MainForm.h"
 #include "core/ProgramDirectory.h"
@@ -16,8 +17,11 @@
 #include "platform/vcl/StdCtrls.h"
 #include "storage/dbf/Dbf.h"
 #include "storage/memtable/MemTable.h"
+#include "support/JvAppIniStorage.h"
+#include "ui/foundation/cxPageControl.h"
 
 #include "ui/editors/cxCheckBox.h"
+#include "ui/editors/cxDBEdit.h"
 
 #include <gtest/gtest.h>
 
@@ -152,6 +156,22 @@ TEST_F(MainFormLifecycleTest, FirstStartInAnEmptyDirectoryCreatesTablesAndCloseW
     EXPECT_TRUE(EndsWith(Lines[6], " Application Keldro started"));
     EXPECT_TRUE(EndsWith(Lines[7], " Application Keldro closed"));
     EXPECT_EQ(Log.size(), Log.rfind("\r\n") + 2);
+}
+
+// The creation shows the start page with no tabs on either page control,
+// the backup overview's first page, and points the settings store at the
+// settings file beside the program.
+TEST_F(MainFormLifecycleTest, TheCreationSetsUpThePagesAndTheSettingsStore) {
+    TRun Run(Dir);
+    TfrmMain* F = Run.Form;
+    EXPECT_TRUE(F->pcMain->GetHideTabs());
+    EXPECT_EQ(F->tsStart, F->pcMain->GetActivePage());
+    EXPECT_TRUE(F->pcPatterns->GetHideTabs());
+    EXPECT_EQ(F->AdvOfficePager0, F->AdvOfficePager1->GetActivePage());
+    EXPECT_TRUE(F->cxDBImage1->GetShowHint());
+    ASSERT_NE(nullptr, F->storageMain);
+    EXPECT_EQ(ExcludeTrailingPathDelimiter(Dir.Path()) + "\\Keldro.ini", F->storageMain->GetFileName());
+    Run.Close();
 }
 
 TEST_F(MainFormLifecycleTest, SecondStartReadsTheSettingsAndTheTablesBack) {
