@@ -25,29 +25,37 @@ void ResetBackupDefs(TDbf* B) {
 
 } // namespace
 
-void OpenBackupTable(TProgramTables& Tables, const AnsiString& Directory) {
+void OpenBackupTable(TProgramTables& Tables, const AnsiString& Directory, TTableDamage* Cut) {
     TDbf* B = Tables.tbB;
     B->Close();
     B->SetFilePath(Directory + "\\");
     // A header that disagrees with its own fields is damage, not age; it is
     // judged before anything is written to the file.
     try {
-        ProbeReadOnly(B, Directory + "\\backup.dbf", [](TDbf* D) {
+        ProbeReadOnly(B, Directory + "\\backup.dbf", [Cut](TDbf* D) {
             if (!TableHeaderAgreesWithFields(D)) throw Exception("its header does not match its fields");
+            if (Cut != nullptr) Cut->CutRecords = RecordsCutShort(D);
         });
     } catch (...) {
         ResetBackupDefs(B);
         throw;
     }
-    try {
-        B->Open();
-    } catch (const Exception&) {
-        // A table that reads well but cannot be opened for writing (a
-        // protected file or folder) is read and not saved.
-        if (!FileExists(Directory + "\\backup.dbf")) throw;
-        B->Close();
+    // Records cut short would be lost for good once the open mends the
+    // count: the file as it is goes aside first, or stays untouched.
+    if (Cut != nullptr && Cut->CutRecords > 0 && !KeepDamagedTable(Directory, *Cut, false)) {
         B->SetReadOnly(true);
         B->Open();
+    } else {
+        try {
+            B->Open();
+        } catch (const Exception&) {
+            // A table that reads well but cannot be opened for writing (a
+            // protected file or folder) is read and not saved.
+            if (!FileExists(Directory + "\\backup.dbf")) throw;
+            B->Close();
+            B->SetReadOnly(true);
+            B->Open();
+        }
     }
     // An old file opens without complaint; it is the missing fields of the
     // current layout that make it unusable.

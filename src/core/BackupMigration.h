@@ -8,6 +8,7 @@
 #include "platform/rtl/Types.h"
 
 class TProgramTables;
+struct TTableDamage;
 
 // A backup table that opens but lacks fields of the current layout: an old
 // one, to be migrated. Any other error of the open means the file is damaged.
@@ -15,8 +16,10 @@ K_EXCEPTION(EOldBackupLayout, Exception);
 
 // Opens tbB in Directory (no trailing separator); raises EOldBackupLayout
 // when the file's fields are not those of the current layout (the table is
-// closed again).
-void OpenBackupTable(TProgramTables& Tables, const AnsiString& Directory);
+// closed again). Cut, when given, learns of records cut short; such a table
+// is copied aside (KeepDamagedTable) before the open for writing mends it,
+// or opened read-only when it cannot be.
+void OpenBackupTable(TProgramTables& Tables, const AnsiString& Directory, TTableDamage* Cut = nullptr);
 
 // Requires: tbB could not be opened with the current layout.
 // Renames the old pair, creates the new table and copies the records. A

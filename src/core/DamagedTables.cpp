@@ -8,11 +8,14 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/ScopeGuard.h"
+#include "platform/rtl/Stream.h"
 #include "storage/dbf/Dbf.h"
 #include "storage/dbf/DbfFieldDef.h"
 #include "storage/dbf/DbfFile.h"
+#include "storage/dbf/DbfMemo.h"
 #include "storage/memtable/MemTable.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -35,20 +38,20 @@ bool CopyOne(const AnsiString& From, const AnsiString& To) {
 
 } // namespace
 
-AnsiString FreeDamagedBase(const AnsiString& Directory, const AnsiString& Base) {
+AnsiString FreeDamagedBase(const AnsiString& Directory, const AnsiString& Base, const AnsiString& Mark) {
     for (Integer N = 1;; ++N) {
-        const AnsiString Candidate = Base + ".damaged" + (N == 1 ? AnsiString() : IntToStr(N));
+        const AnsiString Candidate = Base + "." + Mark + (N == 1 ? AnsiString() : IntToStr(N));
         if (!FileExists(InDir(Directory, Candidate + ".dbf")) &&
             !FileExists(InDir(Directory, Candidate + ".dbt")))
             return Candidate;
     }
 }
 
-bool KeepDamagedTable(const AnsiString& Directory, TTableDamage& Damage, bool Move) {
+bool KeepDamagedTable(const AnsiString& Directory, TTableDamage& Damage, bool Move, const AnsiString& Mark) {
     Damage.KeptAs.clear();
     Damage.HasMemo = false;
     const AnsiString Base = BaseOf(Damage.FileName);
-    const AnsiString Kept = FreeDamagedBase(Directory, Base);
+    const AnsiString Kept = FreeDamagedBase(Directory, Base, Mark);
     const AnsiString Dbf = InDir(Directory, Base + ".dbf"), Dbt = InDir(Directory, Base + ".dbt");
     const AnsiString KeptDbf = InDir(Directory, Kept + ".dbf"), KeptDbt = InDir(Directory, Kept + ".dbt");
     const bool Memo = FileExists(Dbt);
@@ -89,6 +92,26 @@ bool TableHeaderAgreesWithFields(TDbf* D) {
     const Integer Descriptors = 32 * (Defs->GetCount() + 1) + 1;
     const Integer Header = File->GetHeaderSize();
     return File->GetRecordSize() == Record && Header >= Descriptors && Header <= Descriptors + 263;
+}
+
+Integer RecordsCutShort(TDbf* D) {
+    TDbfFile* File = D->GetDbfFile();
+    if (File == nullptr || File->GetRecordSize() <= 0) return 0;
+    const Byte* Header = File->GetHeader();
+    if (Header == nullptr) return 0;
+    const Int64 Counted = static_cast<Int64>(Header[4]) | (static_cast<Int64>(Header[5]) << 8) |
+                          (static_cast<Int64>(Header[6]) << 16) | (static_cast<Int64>(Header[7]) << 24);
+    // The whole records the file holds; a part of one after them is not one.
+    const Int64 Whole = File->GetRecordCount();
+    return Counted > Whole ? static_cast<Integer>(std::min<Int64>(Counted - Whole, 0x7FFFFFFF)) : 0;
+}
+
+bool MemoFileCutShort(TDbf* D) {
+    TDbfFile* File = D->GetDbfFile();
+    TMemoFile* Memo = File != nullptr ? File->GetMemoFile() : nullptr;
+    if (Memo == nullptr || Memo->GetStream() == nullptr) return false;
+    const Int64 Needed = Int64(Memo->GetNextFreeBlock()) * Memo->GetBlockLen();
+    return Memo->GetStream()->GetSize() < Needed;
 }
 
 Integer LoadTolerantly(TDataSet* Source, TkbmCustomMemTable* Mirror) {
@@ -190,38 +213,57 @@ AnsiString DamageMessage(const std::vector<TTableDamage>& Damage) {
             continue;
         }
         AnsiString What;
+        const auto Line = [&What](const AnsiString& S) {
+            if (!What.empty()) What += "\n";
+            What += S;
+        };
+        if (D.CutRecords > 0)
+            Line("The table \"" + D.FileName + "\" is cut short: " +
+                 Plural(D.CutRecords, "record", "records") + (D.CutRecords == 1 ? " is" : " are") + " lost.");
         if (D.BadValues > 0)
-            What = Plural(D.BadValues, "value", "values") + " in \"" + D.FileName +
-                   "\" could not be read and " + (D.BadValues == 1 ? "is" : "are") + " left empty.";
-        if (D.OutOfRange > 0) {
-            if (!What.empty()) What += "\n";
-            What += Plural(D.OutOfRange, "value", "values") + " in \"" + D.FileName + "\" " +
-                    (D.OutOfRange == 1 ? "lies" : "lie") + " outside the allowed range and " +
-                    (D.OutOfRange == 1 ? "is" : "are") + " kept as " +
-                    (D.OutOfRange == 1 ? "it is" : "they are") +
-                    "; a saved copy holding one is refused when it is loaded.";
-        }
-        if (D.ShortMemos > 0 && D.MemoMissing) {
-            if (!What.empty()) What += "\n";
-            What += "The memo file \"" + MemoOf(D.FileName) +
-                    "\" is missing: " + Plural(D.ShortMemos, "memo", "memos") + " of \"" + D.FileName +
-                    "\" (descriptions, pictures, patterns) " + (D.ShortMemos == 1 ? "is" : "are") + " lost.";
-        } else if (D.ShortMemos > 0) {
-            if (!What.empty()) What += "\n";
-            What += "The memo file \"" + MemoOf(D.FileName) +
-                    "\" is cut short: " + Plural(D.ShortMemos, "memo", "memos") + " of \"" + D.FileName +
-                    "\" (descriptions, pictures, patterns) " + (D.ShortMemos == 1 ? "is" : "are") +
-                    " lost or incomplete.";
-        }
+            Line(Plural(D.BadValues, "value", "values") + " in \"" + D.FileName +
+                 "\" could not be read and " + (D.BadValues == 1 ? "is" : "are") + " left empty.");
+        if (D.OutOfRange > 0)
+            Line(Plural(D.OutOfRange, "value", "values") + " in \"" + D.FileName + "\" " +
+                 (D.OutOfRange == 1 ? "lies" : "lie") + " outside the allowed range and " +
+                 (D.OutOfRange == 1 ? "is" : "are") + " kept as " +
+                 (D.OutOfRange == 1 ? "it is" : "they are") +
+                 "; a saved copy holding one is refused when it is loaded.");
+        if (D.ShortMemos > 0 && D.MemoMissing)
+            Line("The memo file \"" + MemoOf(D.FileName) +
+                 "\" is missing: " + Plural(D.ShortMemos, "memo", "memos") + " of \"" + D.FileName +
+                 "\" (descriptions, pictures, patterns) " + (D.ShortMemos == 1 ? "is" : "are") + " lost.");
+        else if (D.ShortMemos > 0)
+            // A file cut short lacks its end; a garbled block is in a file of
+            // its full length.
+            Line("The memo file \"" + MemoOf(D.FileName) + "\" " +
+                 (D.MemoCut ? "is cut short" : "is damaged") + ": " + Plural(D.ShortMemos, "memo", "memos") +
+                 " of \"" + D.FileName + "\" (descriptions, pictures, patterns) " +
+                 (D.ShortMemos == 1 ? "is" : "are") + " lost or incomplete.");
         Text += What;
         // Values kept as they are change nothing on disk: there is nothing to keep aside.
-        if (D.BadValues == 0 && D.ShortMemos == 0) continue;
+        if (D.BadValues == 0 && D.ShortMemos == 0 && D.CutRecords == 0) continue;
+        // A table without its memo file is kept as the one file it is.
+        const bool Pair = D.KeptAs.empty() ? !D.MemoMissing : D.HasMemo;
         if (!D.KeptAs.empty())
-            Text += "\nThe files as they were are kept unchanged as " + KeptText(D) +
-                    "; the table is saved anew when Keldro closes.";
+            Text += AnsiString(Pair ? "\nThe files as they were are kept unchanged as "
+                                    : "\nThe file as it was is kept unchanged as ") +
+                    KeptText(D) + "; the table is saved anew when Keldro closes.";
         else
-            Text += "\nThe files could not be copied aside, so they stay as they are and the table is not "
-                    "saved when Keldro closes.";
+            Text += AnsiString(Pair ? "\nThe files could not be copied aside, so they stay as they are"
+                                    : "\nThe file could not be copied aside, so it stays as it is") +
+                    " and the table is not saved when Keldro closes.";
+    }
+    return Text;
+}
+
+AnsiString ReplacedMessage(const std::vector<TTableDamage>& Kept) {
+    AnsiString Text;
+    for (const TTableDamage& D : Kept) {
+        if (!Text.empty()) Text += "\n\n";
+        Text += "The table \"" + D.FileName + "\" was replaced by another program while Keldro ran.\n" +
+                (D.HasMemo ? "That table is kept unchanged as " : "That file is kept unchanged as ") +
+                KeptText(D) + "; Keldro's own records are saved as \"" + D.FileName + "\".";
     }
     return Text;
 }

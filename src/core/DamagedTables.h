@@ -6,9 +6,10 @@
 //   (cut short, header damaged,  "name.damaged.dbf" ("name.damaged.dbt");
 //   fields not of the layout)    an empty table takes its place and is
 //                                written at close
-//   values or memos unreadable  the pair copied to "name.damaged.dbf"/".dbt";
-//                                what could be read is loaded, the rest is
-//                                left empty, and the table is written at close
+//   values or memos unreadable, the pair copied to "name.damaged.dbf"/".dbt"
+//   or records cut short         before anything is written to it; what
+//                                could be read is loaded, the rest is left
+//                                empty, and the table is written at close
 //
 // A name already taken gets a number ("name.damaged2.dbf" ...): a file once
 // kept aside is never overwritten. When the file cannot be kept aside, the
@@ -33,18 +34,23 @@ struct TTableDamage {
     Integer BadValues = 0;  // values that could not be taken and are left empty
     Integer OutOfRange = 0; // values outside their range, kept as they are
     Integer ShortMemos = 0; // memos the memo file could not give whole
+    bool MemoCut = false;   // the memo file is shorter than its header says
     bool MemoMissing = false; // there was no memo file when it was kept aside
+    Integer CutRecords = 0;   // records the header counts that the file does not hold whole
 };
 
 // The first "Base.damaged[N]" of Directory (no trailing separator) with
-// neither a ".dbf" nor a ".dbt" of that name.
-AnsiString FreeDamagedBase(const AnsiString& Directory, const AnsiString& Base);
+// neither a ".dbf" nor a ".dbt" of that name; Mark takes the place of
+// "damaged" for files kept aside for another reason.
+AnsiString FreeDamagedBase(const AnsiString& Directory, const AnsiString& Base,
+                           const AnsiString& Mark = "damaged");
 
-// Keeps the table TableFileName ("prefer.dbf") of Directory and its memo
-// file aside: renamed when Move, copied otherwise. Fills KeptAs, HasMemo and
-// MemoMissing; false (and KeptAs empty) when it could not be done, in which
-// case nothing was changed.
-bool KeepDamagedTable(const AnsiString& Directory, TTableDamage& Damage, bool Move);
+// Keeps the table Damage.FileName ("prefer.dbf") of Directory and its memo
+// file aside under the first free "name.<Mark>[N]": renamed when Move,
+// copied otherwise. Fills KeptAs, HasMemo and MemoMissing; false (and KeptAs
+// empty) when it could not be done, in which case nothing was changed.
+bool KeepDamagedTable(const AnsiString& Directory, TTableDamage& Damage, bool Move,
+                      const AnsiString& Mark = "damaged");
 
 // Whether the open table's header agrees with its fields: a record is the
 // deletion flag and the fields, and the records start after the field
@@ -52,6 +58,15 @@ bool KeepDamagedTable(const AnsiString& Directory, TTableDamage& Damage, bool Mo
 // overwritten with other bytes may still name the fields, but its records
 // would be read from the wrong places.
 bool TableHeaderAgreesWithFields(TDbf* D);
+
+// The records the open table's header counts that its file does not hold
+// whole (a file cut short inside or after them); 0 for a sound table. The
+// table must be open read-only: an open for writing mends the count.
+Integer RecordsCutShort(TDbf* D);
+
+// Whether the open table's memo file is shorter than its header says (cut
+// short), as opposed to holding a garbled block within its length.
+bool MemoFileCutShort(TDbf* D);
 
 // Loads every record of Source into Mirror (emptied first), fields matched
 // by name; a value the mirror refuses (out of range, not convertible) is left
@@ -70,3 +85,8 @@ void ProbeReadOnly(TDbf* D, const AnsiString& FileName, const std::function<void
 
 // The text that tells the user about every damaged table of one start.
 AnsiString DamageMessage(const std::vector<TTableDamage>& Damage);
+
+// The text that tells the user about the files another program put in the
+// place of tables while the program ran, each kept aside (KeptAs) before
+// the program's own records were saved.
+AnsiString ReplacedMessage(const std::vector<TTableDamage>& Kept);

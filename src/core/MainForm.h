@@ -619,7 +619,10 @@ private:
     // A warning of the start or the close; on the terminal without a display.
     void TellWarning(const AnsiString& Text);
     // Writes back every loaded mirror; the tables not saved, each with why.
-    std::vector<AnsiString> RewriteStoredTables();
+    // A file another program put in a table's place is kept aside first
+    // (KeptAside) unless it holds what was read at start.
+    std::vector<AnsiString> RewriteStoredTables(std::vector<TTableDamage>& KeptAside);
+    bool DiskHoldsWhatWasRead(TStoredTable T) const;
     // Glyph and hint of btnSound for the switch's state On.
     void ShowSoundSwitch(bool On);
 

@@ -18,6 +18,7 @@
 #include "core/PendingEdits.h"
 #include "core/ProgramDirectory.h"
 #include "core/ProgramTables.h"
+#include "core/TableAsLoaded.h"
 #include "core/TableRewrite.h"
 #include "core/hid/HidController.h"
 #include "platform/db/FieldDefs.h"
@@ -44,6 +45,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -212,11 +214,23 @@ void CheckLayout(TDbf* D, TStoredTable T) {
 // is judged read-only first. A table that reads well but cannot be opened
 // for writing (a protected file or folder) is opened read-only: it is not
 // damaged, only not saved at close. True when it could be opened for writing.
-bool OpenWithLayout(TDbf* D, TStoredTable T, const AnsiString& Directory) {
+// Cut, when given, learns of records cut short; such a table is copied aside
+// before the open for writing mends it, or, when it cannot be, opened
+// read-only so that it stays as it is.
+bool OpenWithLayout(TDbf* D, TStoredTable T, const AnsiString& Directory, TTableDamage* Cut = nullptr) {
     D->Close();
     D->SetFilePath(Directory + "\\");
     const AnsiString FileName = Directory + "\\" + StoredFileName(T);
-    ProbeReadOnly(D, FileName, [T](TDbf* Probed) { CheckLayout(Probed, T); });
+    ProbeReadOnly(D, FileName, [T, Cut](TDbf* Probed) {
+        CheckLayout(Probed, T);
+        if (Cut != nullptr) Cut->CutRecords = RecordsCutShort(Probed);
+    });
+    if (Cut != nullptr && Cut->CutRecords > 0 && !KeepDamagedTable(Directory, *Cut, false)) {
+        D->SetReadOnly(true);
+        D->Open();
+        CheckLayout(D, T);
+        return false;
+    }
     try {
         D->Open();
     } catch (const Exception&) {
@@ -255,20 +269,32 @@ void TfrmMain::SetAsideDamaged(TStoredTable T, const AnsiString& Reason, std::ve
 }
 
 void TfrmMain::OpenStoredTable(TStoredTable T, std::vector<TTableDamage>& Damage) {
+    TTableDamage Cut;
+    Cut.FileName = StoredFileName(T);
     try {
-        OpenWithLayout(FTables->Stored(T), T, FProgramDirectory);
+        OpenWithLayout(FTables->Stored(T), T, FProgramDirectory, &Cut);
     } catch (const Exception& E) {
         SetAsideDamaged(T, E.GetMessage(), Damage);
+        return;
     }
+    // Told with what the load finds.
+    if (Cut.CutRecords > 0) Damage.push_back(Cut);
 }
 
 void TfrmMain::OpenBackup(std::vector<TTableDamage>& Damage) {
+    TTableDamage Cut;
+    Cut.FileName = StoredFileName(TStoredTable::Backup);
+    // Told with what the load finds.
+    ScopeGuard Told([&] {
+        if (Cut.CutRecords > 0) Damage.push_back(Cut);
+    });
     try {
-        OpenBackupTable(*FTables, FProgramDirectory);
+        OpenBackupTable(*FTables, FProgramDirectory, &Cut);
         return;
     } catch (const EOldBackupLayout&) {
         // An old layout: migrated below.
     } catch (const Exception& E) {
+        Cut.CutRecords = 0;
         SetAsideDamaged(TStoredTable::Backup, E.GetMessage(), Damage);
         return;
     }
@@ -320,37 +346,72 @@ void TfrmMain::LoadMirrors(std::vector<TTableDamage>& Damage) {
         // A table that could not be opened nor made anew is not written at
         // close: its file stays as it is.
         if (!D->GetActive()) continue;
+        // Records cut short were found, and the file kept aside, at the open.
         TTableDamage Entry;
         Entry.FileName = StoredFileName(T);
+        if (const auto Cut = std::find_if(
+                Damage.begin(), Damage.end(),
+                [&Entry](const TTableDamage& D) { return D.FileName == Entry.FileName && D.CutRecords > 0; });
+            Cut != Damage.end()) {
+            Entry = *Cut;
+            Damage.erase(Cut);
+        }
         try {
             M->LoadFromDataSet(D, 0);
         } catch (const Exception&) {
             Entry.BadValues = LoadTolerantly(D, M);
         }
         Entry.OutOfRange = CountOutOfRange(M, StoredLayout(T));
-        if (TDbfFile* File = D->GetDbfFile(); File != nullptr && File->GetMemoFile() != nullptr)
+        if (TDbfFile* File = D->GetDbfFile(); File != nullptr && File->GetMemoFile() != nullptr) {
             Entry.ShortMemos = File->GetMemoFile()->GetShortReads();
-        if (Entry.BadValues > 0 || Entry.OutOfRange > 0 || Entry.ShortMemos > 0) {
+            Entry.MemoCut = MemoFileCutShort(D);
+        }
+        if (Entry.BadValues > 0 || Entry.OutOfRange > 0 || Entry.ShortMemos > 0 || Entry.CutRecords > 0) {
             // What was lost in reading would be lost for good at close: the
             // file as it was is kept first, or the table is not written.
             // Values kept as they are lose nothing.
-            const bool Lost = Entry.BadValues > 0 || Entry.ShortMemos > 0;
-            const bool Kept = !Lost || KeepDamagedTable(FProgramDirectory, Entry, false);
-            FEventLog->LogEvent(" Table " + Entry.FileName + " read in part: " + IntToStr(Entry.BadValues) +
-                                " values lost, " + IntToStr(Entry.OutOfRange) + " out of range, " +
-                                IntToStr(Entry.ShortMemos) + " memos lost" +
+            const bool Lost = Entry.BadValues > 0 || Entry.ShortMemos > 0 || Entry.CutRecords > 0;
+            const bool Kept =
+                !Lost || (Entry.CutRecords > 0 ? !Entry.KeptAs.empty()
+                                               : KeepDamagedTable(FProgramDirectory, Entry, false));
+            FEventLog->LogEvent(" Table " + Entry.FileName + " read in part: " + IntToStr(Entry.CutRecords) +
+                                " records cut short, " + IntToStr(Entry.BadValues) + " values lost, " +
+                                IntToStr(Entry.OutOfRange) + " out of range, " + IntToStr(Entry.ShortMemos) +
+                                " memos lost" +
                                 (Kept ? "; kept as " + Entry.KeptAs : AnsiString("; left as it is")));
             Damage.push_back(Entry);
             if (!Kept) continue;
         }
-        FLoaded[K].Take(D, M, Entry.BadValues == 0 && Entry.OutOfRange == 0 && Entry.ShortMemos == 0);
+        FLoaded[K].Take(D, M,
+                        Entry.BadValues == 0 && Entry.OutOfRange == 0 && Entry.ShortMemos == 0 &&
+                            Entry.CutRecords == 0);
         FMirrorLoaded[K] = true;
     }
     for (TStoredTable T : MirrorOrder)
         FTables->T0amAfterDelete(FTables->Mirror(T));
 }
 
-std::vector<AnsiString> TfrmMain::RewriteStoredTables() {
+bool TfrmMain::DiskHoldsWhatWasRead(TStoredTable T) const {
+    // The table still holds the file it was read from open: that file is
+    // what was read, whatever stands at its path now.
+    auto OnDisk = std::unique_ptr<TDbf, void (*)(TDbf*)>(new TDbf(nullptr), [](TDbf* D) { D->Free(); });
+    OnDisk->SetTableLevel(4);
+    OnDisk->SetFilePath(FProgramDirectory + "\\");
+    OnDisk->SetTableName(StoredFileName(T));
+    OnDisk->SetReadOnly(true);
+    try {
+        OnDisk->Open();
+        const bool Same = SameRecords(OnDisk.get(), FTables->Stored(T), StoredLayout(T));
+        OnDisk->Close();
+        return Same;
+    } catch (const Exception&) {
+        // Not a table the program can read: not what was read either.
+        OnDisk->Close();
+        return false;
+    }
+}
+
+std::vector<AnsiString> TfrmMain::RewriteStoredTables(std::vector<TTableDamage>& KeptAside) {
     std::vector<AnsiString> NotSaved;
     for (TStoredTable T : MirrorOrder)
         FTables->Mirror(T)->DisableControls();
@@ -373,9 +434,41 @@ std::vector<AnsiString> TfrmMain::RewriteStoredTables() {
             NotSaved.push_back(AnsiString(StoredFileName(T)) + " (it cannot be written)");
             continue;
         }
+        // Another program may have deleted the file, or put one of its own
+        // in its place, while the table was held open: what stands at the
+        // path is what the close must keep or replace.
+        const AnsiString Name = StoredFileName(T);
+        bool Gone = false;
+        switch (FLoaded[K].OnDisk()) {
+        case TTableAsLoaded::TOnDisk::Loaded:
+            break;
+        case TTableAsLoaded::TOnDisk::Missing:
+            Gone = true;
+            FEventLog->LogEvent(" Table " + Name + " was deleted while Keldro ran; written again");
+            break;
+        case TTableAsLoaded::TOnDisk::Other: {
+            if (DiskHoldsWhatWasRead(T)) break;
+            // Neither side is lost: the other file goes aside, told, and
+            // the program's records take the path.
+            TTableDamage Entry;
+            Entry.FileName = Name;
+            if (!KeepDamagedTable(FProgramDirectory, Entry, true, "other")) {
+                FEventLog->LogEvent(" Table " + Name +
+                                    " replaced while Keldro ran; it cannot be moved aside");
+                NotSaved.push_back(Name +
+                                   " (another program put a file of its own in its place, which cannot be "
+                                   "moved aside)");
+                continue;
+            }
+            FEventLog->LogEvent(" Table " + Name + " replaced while Keldro ran; kept as " + Entry.KeptAs);
+            KeptAside.push_back(Entry);
+            Gone = true;
+            break;
+        }
+        }
         // A table nobody changed is left as it is: its file may hold
         // letters the user's code page lacks, or more than the program reads.
-        if (FLoaded[K].Unchanged(FTables->Mirror(T), FTables->Stored(T), StoredLayout(T))) continue;
+        if (!Gone && FLoaded[K].Unchanged(FTables->Mirror(T), FTables->Stored(T), StoredLayout(T))) continue;
         try {
             TTableRewrite(FProgramDirectory, StoredFileName(T))
                 .Rewrite(FTables->Mirror(T), StoredLayout(T), FTables->Stored(T), &FLoaded[K]);
@@ -402,7 +495,11 @@ void TfrmMain::FormClose(TObject*, TCloseAction&) {
     const AnsiString IniName = FProgramDirectory + "\\" + SettingsFileName;
     // Nothing that cannot be written holds the close up: what was not saved
     // is told once, and the close ends.
-    std::vector<AnsiString> NotSaved = RewriteStoredTables();
+    std::vector<TTableDamage> KeptAside;
+    std::vector<AnsiString> NotSaved = RewriteStoredTables(KeptAside);
+    if (!KeptAside.empty())
+        TellWarning("Keldro's tables in " + ShownPath(FProgramDirectory) + ":\n\n" +
+                    ReplacedMessage(KeptAside));
     AnsiString SettingsError;
     const auto Saving = [&](const std::function<void()>& Step) {
         try {

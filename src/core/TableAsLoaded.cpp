@@ -3,11 +3,15 @@
 #include "core/ProgramTables.h"
 #include "platform/db/Field.h"
 #include "platform/os/CodePage.h"
+#include "platform/rtl/Files.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StrUtils.h"
 #include "storage/dbf/Dbf.h"
 #include "storage/dbf/DbfFile.h"
 #include "storage/memtable/MemTable.h"
+
+#include <cerrno>
+#include <sys/stat.h>
 
 bool IsConvertedText(TField* Field) {
     const TFieldType T = Field->GetDataType();
@@ -35,6 +39,11 @@ AnsiString ValueOf(TField* Field) {
 void TTableAsLoaded::Take(TDbf* Table, TkbmCustomMemTable* Mirror, bool Whole) {
     FRecords.clear();
     FWhole = Whole;
+    FPath = PathToOS(Table->GetFullFileName());
+    struct stat St {};
+    FIdentified = ::stat(FPath.c_str(), &St) == 0;
+    FDevice = FIdentified ? static_cast<std::uint64_t>(St.st_dev) : 0;
+    FInode = FIdentified ? static_cast<std::uint64_t>(St.st_ino) : 0;
     // Both are left on their first record.
     ScopeGuard Rewind([&] {
         Mirror->First();
@@ -66,24 +75,37 @@ void TTableAsLoaded::Take(TDbf* Table, TkbmCustomMemTable* Mirror, bool Whole) {
     if (!Mirror->Eof() || !Table->Eof()) FRecords.clear();
 }
 
-bool TTableAsLoaded::Unchanged(TkbmCustomMemTable* Mirror, TDbf* Table,
-                               const std::vector<TTableColumn>& Layout) const {
-    if (!FWhole || !Table->GetActive() || !Mirror->GetActive()) return false;
-    if (Mirror->GetState() != dsBrowse || Table->GetState() != dsBrowse) return false;
+bool SameRecords(TDataSet* A, TDataSet* B, const std::vector<TTableColumn>& Layout) {
+    if (!A->GetActive() || !B->GetActive()) return false;
+    if (A->GetState() != dsBrowse || B->GetState() != dsBrowse) return false;
     std::vector<std::pair<TField*, TField*>> Pairs;
     for (const TTableColumn& C : Layout) {
-        TField* S = Table->FindField(C.Name);
-        TField* D = Mirror->FindField(C.Name);
-        if (S == nullptr || D == nullptr) return false;
-        Pairs.emplace_back(S, D);
+        TField* FA = A->FindField(C.Name);
+        TField* FB = B->FindField(C.Name);
+        if (FA == nullptr || FB == nullptr) return false;
+        Pairs.emplace_back(FA, FB);
     }
-    Table->First();
-    for (Mirror->First(); !Mirror->Eof(); Mirror->Next(), Table->Next()) {
-        if (Table->Eof()) return false;
-        for (const auto& [S, D] : Pairs)
-            if (ValueOf(S) != ValueOf(D)) return false;
+    B->First();
+    for (A->First(); !A->Eof(); A->Next(), B->Next()) {
+        if (B->Eof()) return false;
+        for (const auto& [FA, FB] : Pairs)
+            if (ValueOf(FA) != ValueOf(FB)) return false;
     }
-    return Table->Eof();
+    return B->Eof();
+}
+
+bool TTableAsLoaded::Unchanged(TkbmCustomMemTable* Mirror, TDbf* Table,
+                               const std::vector<TTableColumn>& Layout) const {
+    return FWhole && SameRecords(Mirror, Table, Layout);
+}
+
+TTableAsLoaded::TOnDisk TTableAsLoaded::OnDisk() const {
+    if (!FIdentified) return TOnDisk::Loaded;
+    struct stat St {};
+    if (::stat(FPath.c_str(), &St) != 0) return errno == ENOENT ? TOnDisk::Missing : TOnDisk::Loaded;
+    return static_cast<std::uint64_t>(St.st_dev) == FDevice && static_cast<std::uint64_t>(St.st_ino) == FInode
+               ? TOnDisk::Loaded
+               : TOnDisk::Other;
 }
 
 const AnsiString* TTableAsLoaded::StoredBytes(TkbmCustomMemTable* Mirror, TField* Field) const {

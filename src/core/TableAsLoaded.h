@@ -10,9 +10,12 @@
 
 #include "platform/rtl/Types.h"
 
+#include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
+class TDataSet;
 class TDbf;
 class TField;
 class TkbmCustomMemTable;
@@ -29,6 +32,12 @@ public:
     // give the file nothing it lacks. Moves both cursors.
     bool Unchanged(TkbmCustomMemTable* Mirror, TDbf* Table, const std::vector<TTableColumn>& Layout) const;
 
+    // What the table's path leads to now: the file that was loaded (which
+    // the table still holds open), nothing (another program deleted it), or
+    // another file (one renamed or copied over it).
+    enum class TOnDisk { Loaded, Missing, Other };
+    TOnDisk OnDisk() const;
+
     // The bytes the file held for Field's value in Mirror's current record,
     // when Field still holds the text read from them and that text does not
     // encode back to them; nullptr otherwise.
@@ -43,7 +52,15 @@ private:
     // by the upper-case field name.
     std::map<AnsiString, std::map<AnsiString, TText>> FRecords;
     bool FWhole = false;
+    // The loaded file, as the system knows it.
+    std::string FPath;
+    std::uint64_t FDevice = 0, FInode = 0;
+    bool FIdentified = false;
 };
+
+// Whether A and B hold, in their order, the same values of Layout. Moves
+// both cursors.
+bool SameRecords(TDataSet* A, TDataSet* B, const std::vector<TTableColumn>& Layout);
 
 // Whether a table field holds text that crosses code pages when read.
 bool IsConvertedText(TField* Field);

@@ -99,6 +99,36 @@ TEST_F(BackupMigrationTest, TheMigratedTableKeepsItsCodePageAndItsLetters) {
     B->Close();
 }
 
+// Once moved, the table is used as any other: its text crosses into the
+// user's code page when read ("ë" shows as its near letter "e" in 1251) and
+// back into the table's when written ("«" of 1251 is 0xAE in 850).
+TEST_F(BackupMigrationTest, AfterTheMigrationTextCrossesCodePagesAgain) {
+    WriteOldBackup("Zo\xEB M\xFCller", "caf\xE9");
+    TLocaleEnvironmentScope Russian({{"LANG", "ru_RU.UTF-8"}});
+    UseEnvironmentLocale();
+    DbfGlobals()->FollowUserLocale();
+    EXPECT_ANY_THROW(OpenBackupTable(*Tables, Directory()));
+    MigrateBackupTable(*Tables, Directory());
+    TDbf* B = Tables->tbB;
+    ASSERT_TRUE(B->GetActive());
+    B->First();
+    EXPECT_EQ(B->FieldByName("name")->GetAsString(), "Zoe Muller");
+    EXPECT_EQ(B->FieldByName("descript")->GetAsString(), "cafe");
+    B->Edit();
+    B->FieldByName("name")->SetAsString("\xAB"
+                                        "Anna\xBB");
+    B->Post();
+    B->Close();
+    B->Open();
+    B->First();
+    TField* Name = B->FieldByName("name");
+    Name->SetTransliterate(false);
+    EXPECT_EQ(Name->GetAsString(), "\xAE"
+                                   "Anna\xAF");
+    Name->SetTransliterate(true);
+    B->Close();
+}
+
 TEST_F(BackupMigrationTest, FailedRenameStopsAndChangesNothing) {
     WriteOldBackup();
     const std::vector<Byte> Before = ReadFileBytes(Dir / "backup.dbf");

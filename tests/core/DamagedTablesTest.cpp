@@ -121,7 +121,16 @@ void PutInFirstRecord(std::vector<Byte>& Table, const char* Field, const std::st
     std::memcpy(&Table[Header + Offset + Size - Text.size()], Text.data(), Text.size());
 }
 
-enum class TDamage { Truncated, GarbageHeader, JunkValue, MemoCut, MemoMissing };
+enum class TDamage {
+    Truncated,
+    GarbageHeader,
+    JunkValue,
+    MemoCut,
+    MemoMissing,
+    CutInFirstRecord,
+    CutInSecondRecord,
+    MemoGarbled
+};
 
 struct TCase {
     const char* What;
@@ -194,6 +203,28 @@ TEST_P(DamagedTablesTest, TheWindowOpensTheUserIsToldAndTheFileIsKeptAside) {
         break;
     case TDamage::MemoMissing:
         break;
+    case TDamage::CutInFirstRecord:
+    case TDamage::CutInSecondRecord: {
+        // The header whole, the file ending inside a record.
+        const std::size_t Header = Table[8] | (Table[9] << 8), Record = Table[10] | (Table[11] << 8);
+        const std::size_t Whole = C.Damage == TDamage::CutInFirstRecord ? 0 : 1;
+        ASSERT_GT(Table.size(), Header + (Whole + 1) * Record);
+        Table.resize(Header + Whole * Record + Record / 2);
+        break;
+    }
+    case TDamage::MemoGarbled: {
+        // The first memo states a length far past the file's end, which is
+        // whole.
+        const std::size_t Block = Memo[20] | (Memo[21] << 8);
+        ASSERT_GE(Block, 64u);
+        std::size_t At = Block;
+        while (At + 8 <= Memo.size() && !(Memo[At] == 0xFF && Memo[At + 1] == 0xFF && Memo[At + 2] == 0x08))
+            At += Block;
+        ASSERT_LE(At + 8, Memo.size());
+        for (std::size_t K = 4; K < 8; ++K)
+            Memo[At + K] = K == 7 ? 0x7F : 0xFF;
+        break;
+    }
     }
     WriteFileBytes(Dbf, Table);
     const bool MemoGone = C.Damage == TDamage::MemoMissing;
@@ -213,11 +244,25 @@ TEST_P(DamagedTablesTest, TheWindowOpensTheUserIsToldAndTheFileIsKeptAside) {
     const AnsiString& Text = S.Messages[0];
     const bool Whole = C.Damage == TDamage::Truncated || C.Damage == TDamage::GarbageHeader;
     const bool Kept = C.Damage == TDamage::JunkValue && C.Table != TStoredTable::Patterns;
-    const bool MemoNamed = C.Damage == TDamage::MemoCut || MemoGone;
+    const bool MemoNamed = C.Damage == TDamage::MemoCut || C.Damage == TDamage::MemoGarbled || MemoGone;
+    // The records that read whole.
+    const int Loaded = Whole || C.Damage == TDamage::CutInFirstRecord ? 0
+                       : C.Damage == TDamage::CutInSecondRecord       ? 1
+                                                                      : RecordsPerTable;
     const AnsiString Named = MemoNamed ? Base + ".dbt" : Base + ".dbf";
     EXPECT_NE(AnsiString::npos, Text.find("\"" + Named + "\"")) << Text;
     if (MemoNamed) {
-        EXPECT_NE(AnsiString::npos, Text.find(MemoGone ? "\" is missing: " : "\" is cut short: ")) << Text;
+        const char* Said = MemoGone                           ? "\" is missing: "
+                           : C.Damage == TDamage::MemoGarbled ? "\" is damaged: "
+                                                              : "\" is cut short: ";
+        EXPECT_NE(AnsiString::npos, Text.find(Said)) << Text;
+    }
+    if (C.Damage == TDamage::CutInFirstRecord || C.Damage == TDamage::CutInSecondRecord) {
+        const AnsiString Lost =
+            C.Damage == TDamage::CutInFirstRecord ? "3 records are lost." : "2 records are lost.";
+        EXPECT_NE(AnsiString::npos, Text.find("The table \"" + Base + ".dbf\" is cut short: " + Lost))
+            << Text;
+        EXPECT_NE(AnsiString::npos, Text.find("The files as they were are kept unchanged as")) << Text;
     }
     EXPECT_EQ(AnsiString::npos, Text.find('\\')) << "paths as the system writes them: " << Text;
     if (Kept) {
@@ -248,12 +293,12 @@ TEST_P(DamagedTablesTest, TheWindowOpensTheUserIsToldAndTheFileIsKeptAside) {
             for (int R = 0; R < RecordsPerTable; ++R)
                 EXPECT_EQ(LongText(R), S.Descriptions[K][static_cast<std::size_t>(R)]);
         } else {
-            EXPECT_EQ(Whole ? 0 : RecordsPerTable, S.Records[K]);
+            EXPECT_EQ(Loaded, S.Records[K]);
         }
     }
 
     // The close wrote a sound table in the old place; the kept pair stays.
-    EXPECT_EQ(Whole ? 0 : RecordsPerTable, RecordsOnDisk(Dir, (Base + ".dbf").c_str()));
+    EXPECT_EQ(Loaded, RecordsOnDisk(Dir, (Base + ".dbf").c_str()));
     EXPECT_EQ(Table, ReadFileBytes(Dir / (Base + ".damaged.dbf")));
     // A second start meets sound tables only: nothing to tell, nothing
     // kept aside again.
@@ -271,18 +316,126 @@ std::vector<TCase> Cases() {
         V.push_back({"a junk value", T, TDamage::JunkValue});
         V.push_back({"the memo file cut to 600 bytes", T, TDamage::MemoCut});
         V.push_back({"the memo file missing", T, TDamage::MemoMissing});
+        V.push_back({"cut inside its first record", T, TDamage::CutInFirstRecord});
+        V.push_back({"cut inside its second record", T, TDamage::CutInSecondRecord});
+        V.push_back({"a garbled memo block in a whole memo file", T, TDamage::MemoGarbled});
     }
     return V;
 }
 
 std::string CaseName(const ::testing::TestParamInfo<TCase>& I) {
     const TCase& C = I.param;
-    const char* D[] = {"Truncated", "GarbageHeader", "JunkValue", "MemoCut", "MemoMissing"};
+    const char* D[] = {"Truncated",   "GarbageHeader",    "JunkValue",         "MemoCut",
+                       "MemoMissing", "CutInFirstRecord", "CutInSecondRecord", "MemoGarbled"};
     return std::string(BaseName(C.Table)) + "_" + D[static_cast<int>(C.Damage)] +
            (C.Seed != 0 ? std::to_string(C.Seed) : std::string());
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryTable, DamagedTablesTest, ::testing::ValuesIn(Cases()), CaseName);
+
+// Another program deletes a table, or puts a file of its own in its place,
+// while Keldro runs with the table's records in memory: the close writes
+// them at the path all the same. A file that holds what was read at start is
+// simply replaced; any other is moved aside first and the user is told.
+struct TOutsideCase {
+    const char* What;
+    std::function<void(const TCoreTempDir& Dir, const TCoreTempDir& Other)> Do;
+    bool KeptAside;       // as "patterns.other.dbf" and ".dbt", told
+    bool NoTable = false; // what was put there is no table
+};
+
+void RenameOver(const TCoreTempDir& From, const TCoreTempDir& To, const char* Name) {
+    fs::rename(fs::path(From.OS()) / Name, fs::path(To.OS()) / Name);
+}
+
+const TOutsideCase OutsideCases[] = {
+    {"the pair deleted",
+     [](const TCoreTempDir& Dir, const TCoreTempDir&) {
+         fs::remove(fs::path(Dir.OS()) / "patterns.dbf");
+         fs::remove(fs::path(Dir.OS()) / "patterns.dbt");
+     },
+     false},
+    {"the table deleted",
+     [](const TCoreTempDir& Dir, const TCoreTempDir&) { fs::remove(fs::path(Dir.OS()) / "patterns.dbf"); },
+     false},
+    {"a copy of itself renamed over it",
+     [](const TCoreTempDir& Dir, const TCoreTempDir& Other) {
+         for (const char* Name : {"patterns.dbf", "patterns.dbt"}) {
+             const fs::path Copy = fs::path(Other.OS()) / (std::string("copy.") + Name);
+             fs::copy_file(fs::path(Dir.OS()) / Name, Copy);
+             fs::rename(Copy, fs::path(Dir.OS()) / Name);
+         }
+     },
+     false},
+    {"another table renamed over it",
+     [](const TCoreTempDir& Dir, const TCoreTempDir& Other) {
+         for (const char* Name : {"patterns.dbf", "patterns.dbt"})
+             RenameOver(Other, Dir, Name);
+     },
+     true},
+    {"a file that is no table renamed over it",
+     [](const TCoreTempDir& Dir, const TCoreTempDir& Other) {
+         WriteFileBytes(Other / "patterns.dbf", std::vector<Byte>(100, 0x41));
+         RenameOver(Other, Dir, "patterns.dbf");
+     },
+     true, true},
+};
+
+class ChangedFromOutsideTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(ChangedFromOutsideTest, TheCloseWritesTheTableAndLosesNeitherSide) {
+    const TOutsideCase& C = OutsideCases[GetParam()];
+    SCOPED_TRACE(C.What);
+    TCoreTempDir Dir, Other;
+    StartProgram(Dir, FillMirrors);
+    // Another program's table of one record, made in a folder of its own.
+    StartProgram(Other, [](TfrmMain* Form) {
+        TkbmMemTable* M = Form->GetTables()->tbPm;
+        M->Append();
+        M->FieldByName("NAME")->SetAsString("another program's");
+        M->Post();
+    });
+    std::vector<Byte> OthersTable, OthersMemo;
+    const TStart S = StartProgram(Dir, [&](TfrmMain*) {
+        OthersTable = ReadFileBytes(Other / "patterns.dbf");
+        OthersMemo = ReadFileBytes(Other / "patterns.dbt");
+        C.Do(Dir, Other);
+    });
+    ASSERT_EQ(RecordsPerTable, S.Records[3]);
+    EXPECT_EQ(RecordsPerTable, RecordsOnDisk(Dir, "patterns.dbf"));
+    const TStart Again = StartProgram(Dir);
+    EXPECT_TRUE(Again.Messages.empty());
+    ASSERT_EQ(std::size_t(RecordsPerTable), Again.Descriptions[3].size());
+    for (int R = 0; R < RecordsPerTable; ++R)
+        EXPECT_EQ(LongText(R), Again.Descriptions[3][static_cast<std::size_t>(R)]);
+    const bool Kept = fs::exists(fs::path(Dir.OS()) / "patterns.other.dbf");
+    EXPECT_EQ(C.KeptAside, Kept);
+    if (!C.KeptAside) {
+        EXPECT_TRUE(S.Messages.empty()) << (S.Messages.empty() ? AnsiString() : S.Messages[0]);
+        return;
+    }
+    ASSERT_EQ(1u, S.Messages.size());
+    const bool Pair = fs::exists(fs::path(Dir.OS()) / "patterns.other.dbt");
+    EXPECT_NE(
+        AnsiString::npos,
+        S.Messages[0].find("The table \"patterns.dbf\" was replaced by another program while Keldro ran.\n" +
+                           AnsiString(Pair ? "That table is kept unchanged as \"patterns.other.dbf\" and "
+                                             "\"patterns.other.dbt\""
+                                           : "That file is kept unchanged as \"patterns.other.dbf\"") +
+                           "; Keldro's own records are saved as \"patterns.dbf\"."))
+        << S.Messages[0];
+    // The file that stood at the path goes aside with the memo file beside it.
+    EXPECT_TRUE(Pair);
+    if (C.NoTable) {
+        EXPECT_EQ(std::vector<Byte>(100, 0x41), ReadFileBytes(Dir / "patterns.other.dbf"));
+    } else {
+        EXPECT_EQ(OthersTable, ReadFileBytes(Dir / "patterns.other.dbf"));
+        EXPECT_EQ(OthersMemo, ReadFileBytes(Dir / "patterns.other.dbt"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ChangedFromOutsideTest,
+                         ::testing::Range<std::size_t>(0, std::size(OutsideCases)));
 
 // A kept file is never overwritten: a second damage of the same table is
 // kept under the next free name.
@@ -374,6 +527,7 @@ TEST(DamagedTables, TheMessageSaysWhatHappensToEachFile) {
     TTableDamage Memos;
     Memos.FileName = "backup.dbf";
     Memos.ShortMemos = 4;
+    Memos.MemoCut = true;
     Memos.BadValues = 1;
     Memos.KeptAs = "backup.damaged.dbf";
     Memos.HasMemo = true;
@@ -382,6 +536,21 @@ TEST(DamagedTables, TheMessageSaysWhatHappensToEachFile) {
     NoMemoFile.ShortMemos = 3;
     NoMemoFile.MemoMissing = true;
     NoMemoFile.KeptAs = "modes.damaged.dbf";
+    TTableDamage Garbled;
+    Garbled.FileName = "uniset.dbf";
+    Garbled.ShortMemos = 1;
+    Garbled.KeptAs = "uniset.damaged.dbf";
+    Garbled.HasMemo = true;
+    TTableDamage Cut;
+    Cut.FileName = "patterns.dbf";
+    Cut.CutRecords = 1;
+    Cut.KeptAs = "patterns.damaged.dbf";
+    Cut.HasMemo = true;
+    TTableDamage CutAlone = Cut;
+    CutAlone.CutRecords = 2;
+    CutAlone.KeptAs.clear();
+    CutAlone.HasMemo = false;
+    CutAlone.MemoMissing = true;
     EXPECT_EQ("The table \"prefer.dbf\" is damaged and cannot be read (Invalid DBF file).\n"
               "It is kept unchanged as \"prefer.damaged.dbf\" and \"prefer.damaged.dbt\"; an empty table "
               "takes its place and is saved when Keldro closes.\n\n"
@@ -395,9 +564,19 @@ TEST(DamagedTables, TheMessageSaysWhatHappensToEachFile) {
               "\"backup.damaged.dbt\"; the table is saved anew when Keldro closes.\n\n"
               "The memo file \"modes.dbt\" is missing: 3 memos of \"modes.dbf\" (descriptions, pictures, "
               "patterns) are lost.\n"
-              "The files as they were are kept unchanged as \"modes.damaged.dbf\"; the table is saved anew "
-              "when Keldro closes.",
-              DamageMessage({Unreadable, Stuck, Memos, NoMemoFile}));
+              "The file as it was is kept unchanged as \"modes.damaged.dbf\"; the table is saved anew "
+              "when Keldro closes.\n\n"
+              "The memo file \"uniset.dbt\" is damaged: 1 memo of \"uniset.dbf\" (descriptions, pictures, "
+              "patterns) is lost or incomplete.\n"
+              "The files as they were are kept unchanged as \"uniset.damaged.dbf\" and "
+              "\"uniset.damaged.dbt\"; the table is saved anew when Keldro closes.\n\n"
+              "The table \"patterns.dbf\" is cut short: 1 record is lost.\n"
+              "The files as they were are kept unchanged as \"patterns.damaged.dbf\" and "
+              "\"patterns.damaged.dbt\"; the table is saved anew when Keldro closes.\n\n"
+              "The table \"patterns.dbf\" is cut short: 2 records are lost.\n"
+              "The file could not be copied aside, so it stays as it is and the table is not saved when "
+              "Keldro closes.",
+              DamageMessage({Unreadable, Stuck, Memos, NoMemoFile, Garbled, Cut, CutAlone}));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // SIGTERM asks it). A reader of its own finds it in the table afterwards. A
 // pending edit that cannot be posted is told and given up; the other tables
 // are written all the same.
+#include "core/PendingEdits.h"
 #include "CoreTestSupport.h"
 #include "controls/JvImageButton.h"
 #include "controls/JvTransparentButton.h"
@@ -159,6 +160,40 @@ TEST_F(PendingEditsTest, AnEditThatCannotBePostedIsToldAndTheOtherTablesAreWritt
     EXPECT_NE(AnsiString::npos, Told[0].find("backup.dbf: the record is refused")) << Told[0];
     // The backup record stays as it was last posted; the preference is kept.
     EXPECT_EQ("['']\n['Beach']\n", ReadBack());
+}
+
+// Whichever edit is pending, a record being changed or one being added, the
+// close posts it: the table is written with it and is left browsing.
+TEST(PostPendingEdits, AnEditOrAnInsertPendingIsPosted) {
+    struct TCase {
+        const char* What;
+        TDataSetState State;
+    };
+    InitApplication();
+    for (const TCase& C :
+         {TCase{"a record being changed", dsEdit}, TCase{"a record being added", dsInsert}}) {
+        SCOPED_TRACE(C.What);
+        TTestTables Tables;
+        TDataSet* P = Tables->T0am;
+        P->Append();
+        P->FieldByName("ID")->SetAsString("Beach");
+        P->Post();
+        if (C.State == dsEdit)
+            P->Edit();
+        else
+            P->Append();
+        P->FieldByName("ID")->SetAsString("Field");
+        ASSERT_EQ(C.State, P->GetState());
+        EXPECT_TRUE(PostPendingEdits({{P, "prefer.dbf"}}).empty());
+        EXPECT_EQ(dsBrowse, P->GetState());
+        std::vector<AnsiString> Ids;
+        for (P->First(); !P->Eof(); P->Next())
+            Ids.push_back(P->FieldByName("ID")->GetAsString());
+        const std::vector<AnsiString> Expected =
+            C.State == dsEdit ? std::vector<AnsiString>{"Field"} : std::vector<AnsiString>{"Beach", "Field"};
+        EXPECT_EQ(Expected, Ids);
+    }
+    ResetWindowSystem();
 }
 
 // With no backup the User page's boxes take no typing: the list makes its
