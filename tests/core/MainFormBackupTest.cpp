@@ -720,8 +720,9 @@ TEST_F(MainFormBackupTest, TheOverviewsBoundValuesAreBoldMoneyGreen) {
 }
 
 // On the print list one click on a record's box marks it, also right after
-// a click on another record's box: a quick second click there is a click of
-// its own, not the second half of a double click.
+// a click on another record's box, and also when the button is up again
+// before the window has taken the press (a quick click): a click never only
+// moves the current record.
 TEST_F(MainFormBackupTest, EveryClickOnAPrintBoxTogglesItsRecord) {
     for (int I = 0; I < 3; ++I)
         F()->btnBSaveAsNew->Click();
@@ -739,7 +740,7 @@ TEST_F(MainFormBackupTest, EveryClickOnAPrintBoxTogglesItsRecord) {
         Bm()->FreeBookmark(Here);
         return M;
     };
-    auto ClickBox = [&](int Row) {
+    auto ClickBox = [&](int Row, bool Quick) {
         auto* Info =
             static_cast<TcxGridDataRowViewInfo*>(View->GetViewInfo()->GetRowsViewInfo()->GetItem(Row));
         const TRect Box = Info->GetCellViewInfo(0)->GetContentBounds();
@@ -748,18 +749,22 @@ TEST_F(MainFormBackupTest, EveryClickOnAPrintBoxTogglesItsRecord) {
         InjectMouseMove(S.X, S.Y);
         Pump();
         InjectMouseButton(TInjectedButton::Left, true, S.X, S.Y);
-        Pump();
+        if (!Quick) Pump();
         InjectMouseButton(TInjectedButton::Left, false, S.X, S.Y);
         Pump();
     };
-    // The time between the clicks on two records' boxes, quick and slow.
-    for (UInt64 Pause : {100u, 300u, 1000u}) {
-        SCOPED_TRACE(Pause);
+    struct TCase {
+        UInt64 Pause; // between the clicks on two records' boxes
+        bool Quick;   // the release queued before the press is taken
+    };
+    for (TCase C :
+         {TCase{100, false}, TCase{300, false}, TCase{1000, false}, TCase{1000, true}, TCase{100, true}}) {
+        SCOPED_TRACE(testing::Message() << C.Pause << (C.Quick ? " quick" : ""));
         std::vector<bool> Expected = Marks();
         for (int Row : {0, 1, 2, 0}) {
             SCOPED_TRACE(Row);
-            S->Clock.Advance(Pause);
-            ClickBox(Row);
+            S->Clock.Advance(C.Pause);
+            ClickBox(Row, C.Quick);
             Bm()->CheckBrowseMode();
             Expected[static_cast<std::size_t>(Row)] = !Expected[static_cast<std::size_t>(Row)];
             EXPECT_EQ(Expected, Marks());
