@@ -160,7 +160,7 @@ TEST_F(MainFormLifecycleTest, FirstStartInAnEmptyDirectoryCreatesTablesAndCloseW
 
 // The creation shows the start page with no tabs on either page control,
 // the backup overview's first page, and points the settings store at the
-// settings file beside the program.
+// settings file beside the program; the close frees the stores.
 TEST_F(MainFormLifecycleTest, TheCreationSetsUpThePagesAndTheSettingsStore) {
     TRun Run(Dir);
     TfrmMain* F = Run.Form;
@@ -171,7 +171,10 @@ TEST_F(MainFormLifecycleTest, TheCreationSetsUpThePagesAndTheSettingsStore) {
     EXPECT_TRUE(F->cxDBImage1->GetShowHint());
     ASSERT_NE(nullptr, F->storageMain);
     EXPECT_EQ(ExcludeTrailingPathDelimiter(Dir.Path()) + "\\Keldro.ini", F->storageMain->GetFileName());
+    // The close frees both stores.
     Run.Close();
+    EXPECT_EQ(nullptr, F->storageMain);
+    EXPECT_EQ(nullptr, F->fsMain);
 }
 
 TEST_F(MainFormLifecycleTest, SecondStartReadsTheSettingsAndTheTablesBack) {
