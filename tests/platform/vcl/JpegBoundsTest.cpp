@@ -135,6 +135,9 @@ TEST(JpegBounds, HugeHeadersAndEndlessScansAreRefusedNormalFilesDecode) {
         {"progressive with scans repeated 7 times", WithScansRepeated(7), JERR_BAD_PROGRESSION},
         {"progressive with scans repeated 30 times", WithScansRepeated(30), JERR_BAD_PROGRESSION},
         {"progressive with scans repeated 200 times", WithScansRepeated(200), JERR_BAD_PROGRESSION},
+        // A file of another encoder, its 10 scans repeated to 70.
+        {"another encoder's scans repeated to 70",
+         FileBytes("tests/fixtures/seeds/graphic_load_fuzz/jpeg-scans-repeated.jpg"), JERR_BAD_PROGRESSION},
     };
     for (const TBoundCase& C : Cases) {
         SCOPED_TRACE(C.Name);

@@ -12,6 +12,7 @@
 #include "report/designer/frFieldsForm.h"
 #include "report/engine/frPage.h"
 #include "report/engine/frReport.h"
+#include "report/engine/frSpeedButton.h"
 #include "report/engine/frView.h"
 #include "report/objects/frCrossForm.h"
 #include "report/objects/frCrossView.h"
