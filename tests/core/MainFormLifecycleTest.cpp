@@ -6,6 +6,7 @@
 #include "core/ProgramDirectory.h"
 #include "core/ProgramTables.h"
 #include "core/hid/HidTestSupport.h"
+#include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/os/VirtualHid.h"
 #include "platform/rtl/Conversions.h"
@@ -175,6 +176,41 @@ TEST_F(MainFormLifecycleTest, TheCreationSetsUpThePagesAndTheSettingsStore) {
     Run.Close();
     EXPECT_EQ(nullptr, F->storageMain);
     EXPECT_EQ(nullptr, F->fsMain);
+}
+
+// The lists hear once of the records the start loads and of those the
+// close writes, not of every record on its way: each would redraw a list
+// as long as the table.
+TEST_F(MainFormLifecycleTest, TheListsAreToldOnceOfTheLoadAndOfTheWrite) {
+    {
+        TRun Run(Dir);
+        AddNamedRecords(Run.Form, "many", 40);
+        Run.Close();
+    }
+    TProgramDirectoryScope Scope(Dir.Path());
+    auto* Form = new TfrmMain(nullptr);
+    std::map<TStoredTable, int> Told;
+    for (TStoredTable T : {TStoredTable::Backup, TStoredTable::Preferences, TStoredTable::UniversalSettings,
+                           TStoredTable::Modes, TStoredTable::Patterns}) {
+        auto* Watch = new TDataSource(Form);
+        Watch->SetDataSet(Form->GetTables()->Mirror(T));
+        Watch->OnDataChange = TDataChangeEvent([&Told, T](TObject*, TField*) { ++Told[T]; });
+    }
+    Form->FormCreate(Form);
+    for (auto& [T, Count] : Told) {
+        EXPECT_EQ(40, Form->GetTables()->Mirror(T)->GetRecordCount()) << StoredFileName(T);
+        EXPECT_LE(Count, 3) << StoredFileName(T);
+        Count = 0;
+    }
+    AddNamedRecords(Form, "one more", 1);
+    for (auto& [T, Count] : Told)
+        Count = 0;
+    Form->Close();
+    for (const auto& [T, Count] : Told)
+        EXPECT_LE(Count, 3) << StoredFileName(T);
+    Form->Free();
+    TRun Run(Dir);
+    EXPECT_EQ(41, Run.Form->GetTables()->tbPm->GetRecordCount());
 }
 
 TEST_F(MainFormLifecycleTest, SecondStartReadsTheSettingsAndTheTablesBack) {
