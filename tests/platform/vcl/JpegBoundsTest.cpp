@@ -4,13 +4,17 @@
 // number before the work is done; files within the bounds still decode.
 #include "platform/rtl/Stream.h"
 #include "platform/vcl/Jpeg.h"
+#include "platform/vcl/Metafile.h"
+#include "platform/win/Metafile.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern "C" {
@@ -301,6 +305,29 @@ TEST(JpegBounds, RepaintsDrawTheKeptPicture) {
             for (int X = 0; X < 320; ++X)
                 Differ += Direct.GetCanvas()->GetPixel(X, Y) != Repainted.GetCanvas()->GetPixel(X, Y);
         EXPECT_EQ(Differ, 0);
+    }
+    // A metafile records the decoded picture itself, not a copy of the size
+    // drawn: played at another size later, it keeps what the scale holds.
+    for (int Time = 0; Time < 2; ++Time) {
+        TMetafile Meta;
+        Meta.SetWidth(200);
+        Meta.SetHeight(150);
+        {
+            TMetafileCanvas Canvas(&Meta, nullptr);
+            J.Draw(&Canvas, TRect{0, 0, 120, 90});
+        }
+        std::vector<std::pair<int, int>> Sources;
+        EnumEnhMetaFileBits(Meta.GetData().data(), Meta.GetData().size(),
+                            [&](DWORD Type, const std::uint8_t* Record, std::size_t Size) {
+                                if (Type == EMR_STRETCHDIBITS && Size >= 48) {
+                                    std::int32_t W = 0, H = 0;
+                                    std::memcpy(&W, Record + 40, 4);
+                                    std::memcpy(&H, Record + 44, 4);
+                                    Sources.emplace_back(W, H);
+                                }
+                                return true;
+                            });
+        EXPECT_EQ(Sources, (std::vector<std::pair<int, int>>{{128, 96}})) << Time;
     }
     // A decoding option dropped what was kept: the next drawing decodes.
     J.SetGrayscale(true);
