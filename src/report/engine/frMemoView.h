@@ -84,6 +84,8 @@ public:
     TFont* GetFont() const { return Font; }
     // "Variable format...": the designer's display-format editor.
     void EditDisplayFormat();
+    // Expanded text as a whole within TfrParser::MaxTextSize characters
+    // (ExpandExpressions: refused past it, EAbort on a Cancel).
     void ExpandMemo();
     // Wraps ExpandedMemo into WrappedLines; sets TextHeight and LineAdvance.
     void WrapMemo();

@@ -11,7 +11,11 @@
 //
 // The script property PICTURE reads as a handle of the live picture table
 // and, written, copies the image of the picture with that handle; a number
-// that is no live picture's handle is refused.
+// that is no live picture's handle is refused. The script method
+// LOADFROMFILE reads only a regular file, picks the graphic class by the
+// name's extension before reading, refuses a file larger than any picture
+// (EInvalidGraphic), reads no more than the file says it holds, and ends
+// with EAbort when a Cancel is seen during a long read.
 #pragma once
 
 #include "report/engine/frView.h"
