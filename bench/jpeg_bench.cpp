@@ -132,7 +132,28 @@ std::vector<Byte> RepeatedScans() {
     return R;
 }
 
+// The first drawing of such a file: a new image each time (its data copied
+// in, part of the figure).
 void JpegRepeatedScansRefused(benchmark::State& State) {
+    InitPlatformOS();
+    TJPEGImage Source;
+    Load(Source, RepeatedScans());
+    TBitmap Sheet(320, 245);
+    for (auto _ : State) {
+        TJPEGImage J;
+        J.Assign(&Source);
+        try {
+            J.Draw(Sheet.GetCanvas(), Drawn);
+            State.SkipWithError("drawn");
+            break;
+        } catch (const EJPEG&) {
+        }
+    }
+}
+BENCHMARK(JpegRepeatedScansRefused)->Unit(benchmark::kMicrosecond);
+
+// Its repaint: refused again without a look at the data.
+void JpegRepeatedScansRepaint(benchmark::State& State) {
     InitPlatformOS();
     TJPEGImage J;
     Load(J, RepeatedScans());
@@ -146,6 +167,6 @@ void JpegRepeatedScansRefused(benchmark::State& State) {
         }
     }
 }
-BENCHMARK(JpegRepeatedScansRefused)->Unit(benchmark::kMicrosecond);
+BENCHMARK(JpegRepeatedScansRepaint)->Unit(benchmark::kMicrosecond);
 
 } // namespace

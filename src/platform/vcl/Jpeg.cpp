@@ -416,6 +416,7 @@ void TJPEGImage::FreeBitmap() {
 }
 
 void TJPEGImage::FreeDrawn() {
+    FDrawError = 0;
     FSized.reset();
     FDrawn.reset();
     PixelsHeld -= FDrawnPixels;
@@ -494,11 +495,14 @@ void TJPEGImage::JPEGNeeded() {
     FGrayscaleData = FGrayscale;
 }
 
-std::unique_ptr<TBitmap> TJPEGImage::Decode(int ScaleDenom) const {
+std::unique_ptr<TBitmap> TJPEGImage::Decode(int ScaleDenom, int* Failed) const {
     TDecodeParams P{ScaleDenom, FGrayscale, FPixelFormat == jf8Bit, FPerformance == jpBestSpeed, FSmoothing};
     TDecoded D;
     ++Decodes;
-    if (int Code = DecodeC(FData.data(), FData.size(), &P, &D)) RaiseJpeg(Code);
+    if (int Code = DecodeC(FData.data(), FData.size(), &P, &D)) {
+        if (Failed) *Failed = Code;
+        RaiseJpeg(Code);
+    }
     const UInt64 Pixels = UInt64(D.Width) * UInt64(D.Height);
     // The codec's rows and the bitmap are both held until the copy is done.
     CountDecoded(2 * Pixels);
@@ -552,9 +556,12 @@ void TJPEGImage::Draw(TCanvas* ACanvas, const TRect& Rect) {
             Denom = D;
             break;
         }
+    // Data the codec refused is refused again at once, not decoded on
+    // every repaint, until the data or a decoding option changes.
+    if (FDrawError) RaiseJpeg(FDrawError);
     if (!FDrawn || FDrawnDenom != Denom) {
         FreeDrawn();
-        FDrawn = Decode(Denom);
+        FDrawn = Decode(Denom, &FDrawError);
         FDrawnPixels = UInt64(FDrawn->GetWidth()) * UInt64(FDrawn->GetHeight());
         FDrawnDenom = Denom;
     }

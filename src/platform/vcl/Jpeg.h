@@ -96,7 +96,8 @@ protected:
 private:
     void ReadHeader();
     // The data decoded at 1/ScaleDenom; counted as held until it is freed.
-    std::unique_ptr<TBitmap> Decode(int ScaleDenom) const;
+    // A failure's error number also goes to *Failed when given.
+    std::unique_ptr<TBitmap> Decode(int ScaleDenom, int* Failed = nullptr) const;
     void FreeBitmap();
     void FreeDrawn();
     void DataChanged();
@@ -113,6 +114,8 @@ private:
     int FDrawnDenom = 0;
     std::unique_ptr<TBitmap> FSized;
     int FSizedMode = 0;
+    // The codec's error number for data drawing could not decode (0: none).
+    int FDrawError = 0;
     Integer FWidth = 0;
     Integer FHeight = 0;
     bool FProgressive = false;

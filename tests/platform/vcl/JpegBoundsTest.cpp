@@ -155,7 +155,7 @@ TEST(JpegBounds, HugeHeadersAndEndlessScansAreRefusedNormalFilesDecode) {
 }
 
 // A file with its scans repeated past the bound draws nothing, every time,
-// and costs no decoding.
+// and costs no decoding; a repaint does not try it again.
 TEST(JpegBounds, TooManyScansAreRefusedWhenDrawnToo) {
     const TBytes D = WithScansRepeated(7);
     TMemoryStream S;
@@ -166,6 +166,7 @@ TEST(JpegBounds, TooManyScansAreRefusedWhenDrawnToo) {
     TBitmap Sheet(40, 20);
     for (int I = 0; I < 2; ++I) {
         const UInt64 Before = TJPEGImage::DecodedPixelsHeld();
+        const UInt64 Tries = TJPEGImage::DecodeCount();
         TJPEGImage::ResetDecodedPixelsPeak();
         try {
             J.Draw(Sheet.GetCanvas(), TRect{0, 0, 32, 16});
@@ -175,7 +176,16 @@ TEST(JpegBounds, TooManyScansAreRefusedWhenDrawnToo) {
         }
         EXPECT_EQ(TJPEGImage::DecodedPixelsPeak(), Before);
         EXPECT_EQ(TJPEGImage::DecodedPixelsHeld(), Before);
+        EXPECT_EQ(TJPEGImage::DecodeCount() - Tries, I == 0 ? 1u : 0u) << "tried once";
     }
+    // New data is tried afresh.
+    TMemoryStream Good;
+    const TBytes G = EncodeSample(true);
+    Good.Write(G.data(), static_cast<LongInt>(G.size()));
+    Good.SetPosition(0);
+    J.LoadFromStream(&Good);
+    J.Draw(Sheet.GetCanvas(), TRect{0, 0, 32, 16});
+    EXPECT_GT(GetBValue(Sheet.GetCanvas()->GetPixel(24, 8)), 150) << "the new picture is drawn";
 }
 
 TEST(JpegBounds, TheClaimedSizeIsStillReportedAfterLoading) {
