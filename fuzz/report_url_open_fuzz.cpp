@@ -2,8 +2,8 @@
 // clicked in the preview. The input is the object's tag, as a loaded file
 // may carry any bytes there. Hovering shows the tag; a click opens it only
 // when it is a web address the shell would open as one plain argument, and
-// then exactly the tag; anything else is shown instead. Nothing else may
-// reach the opener.
+// then exactly the tag without the blanks around it; anything else is shown
+// instead. Nothing else may reach the opener.
 #include "report/engine/frGlobals.h"
 #include "report/engine/frMemoView.h"
 #include "report/engine/frPage.h"
@@ -101,8 +101,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     }
     if (!W.Opened.empty()) {
         // Opened: only what the shell's rule lets through, exactly as asked
-        // (in UTF-8, as the opener reads it).
-        Check(W.Opened[0] == AnsiString(AnsiToUtf8(W.Asked.at(0))));
+        // but for the blanks and control characters around it, which the
+        // opener drops (in UTF-8, as the opener reads it).
+        std::size_t First = 0, End = AsText.size();
+        while (First < End && static_cast<unsigned char>(AsText[First]) <= ' ')
+            ++First;
+        while (End > First && static_cast<unsigned char>(AsText[End - 1]) <= ' ')
+            --End;
+        Check(W.Opened[0] == AnsiString(AnsiToUtf8(AsText.substr(First, End - First))));
         Check(IsShellOpenTarget("open", W.Opened[0]));
         Check(StartsText("http://", W.Opened[0]) || StartsText("https://", W.Opened[0]));
     }
