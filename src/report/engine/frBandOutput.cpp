@@ -911,8 +911,11 @@ bool BuildProcedure(const AnsiString& Name, const Variant& P1) {
     } else if (Name == "SHOWBAND") {
         if (P && P->Initialized) P->ShowBandNamed(Trim(VarToStr(P1)));
     } else if (Name == "CURY") {
+        // Held to the bounds of a template's geometry: the band placed there
+        // adds its height to it.
+        const Integer Y = frScriptGeometry("CurY", P1);
         if (B && (B->NewPageCount || B->NewColumnCount)) B->KeepScriptY = true;
-        if (P) P->CurY = P1.AsInteger();
+        if (P) P->CurY = Y;
     } else if (Name == "MODALRESULT") {
         if (P && P->PageType == ptDialog && P->Form) P->Form->SetModalResult(P1.AsInteger());
     } else if (Name == "PROGRESS") {

@@ -199,6 +199,39 @@ TEST_F(BandOutput, AScriptThatSetsCurYAndAsksForANewPagePlacesTheBandThere) {
     EXPECT_EQ(Rows[2].Top, 320);
 }
 
+// A position a script sets is held to the bounds of a template's geometry:
+// one beyond them ends the build with an error that says so, never a band
+// placed where its height no longer adds up.
+TEST_F(BandOutput, ACurYBeyondThePageBoundsIsRefused) {
+    const struct {
+        const char* Assignment;
+        bool Refused;
+    } Cases[] = {
+        {"CurY := 2147483647", true},
+        {"CurY := -2147483648", true},
+        {"cury := 16384", true},
+        {"CurY := 1000000 * 1000000", true},
+        {"if [LINE#] = 2 then begin NewPage(0); CurY := 16384 end", true},
+        {"CurY := 16383", false},
+        {"if [LINE#] = 2 then CurY := 300", false},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Assignment);
+        Page->Clear();
+        AddBand(btMasterData, 40, 20, "Master", "3")->Script->SetText(C.Assignment);
+        AddMemo("M", 0, 40, 100, 18, "[LINE#]");
+        const bool Built = Report->PrepareReportPages();
+        Page = Pages->GetPage(0);
+        EXPECT_EQ(Built, !C.Refused) << Report->ErrorText.substr(0, 300);
+        EXPECT_EQ(Report->ErrorText.find("CurY") != AnsiString::npos &&
+                      Report->ErrorText.find("is out of range: positions and sizes lie between -16383 and "
+                                             "16383") != AnsiString::npos,
+                  C.Refused)
+            << Report->ErrorText.substr(0, 300);
+        if (!C.Refused) EXPECT_EQ(Named("M").size(), 3u);
+    }
+}
+
 TEST_F(BandOutput, TheSummaryMayUseTheColumnFootersRoom) {
     const Integer Room = Page->BottomMargin() - Page->TopMargin();
     AddBand(btReportTitle, 0, Room - 55, "Title");
