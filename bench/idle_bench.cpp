@@ -6,7 +6,9 @@
 // same pass with the action update and the wait left out (OnIdle answers
 // "not done"), so it is a true lower bound of the pass. The action update
 // alone is timed as well. Passes and floors alternate, and each figure is the
-// median of many single passes: the machine may be busy.
+// median of many single passes: the machine may be busy. The pass and the
+// action update are timed once more as the program meets them, each after
+// a 300 ms sleep.
 #include "core/MainForm.h"
 #include "core/Program.h"
 #include "platform/vcl/Forms.h"
@@ -39,6 +41,10 @@ struct TIdleFigures {
     double FloorUs = 0;
     double ActionIdleUs = 0;
     double MenuActionsUs = 0;
+    // As the program meets them: one after a 300 ms sleep (the LED timer's
+    // period), on caches the rest of the machine had meanwhile.
+    double ColdPassUs = 0;
+    double ColdActionIdleUs = 0;
     int MenuItems = 0;
     int Components = 0;
     int Controls = 0;
@@ -108,6 +114,19 @@ TIdleFigures MeasureIdle(TfrmMain* Form) {
         Floor.push_back(T2 - T1);
         Actions.push_back(T3 - T2);
     }
+    std::vector<double> ColdPass, ColdActions;
+    for (int I = 0; I < 25; ++I) {
+        usleep(300000);
+        double T0 = NowUs();
+        IdlePass(false);
+        ColdPass.push_back(NowUs() - T0);
+        usleep(300000);
+        T0 = NowUs();
+        Application->DoActionIdle();
+        ColdActions.push_back(NowUs() - T0);
+    }
+    R.ColdPassUs = Median(ColdPass);
+    R.ColdActionIdleUs = Median(ColdActions);
     Application->OnIdle = nullptr;
     R.PassUs = Median(Pass);
     R.FloorUs = Median(Floor);
@@ -154,6 +173,8 @@ void MainWindowIdlePass(benchmark::State& State) {
         State.counters["floor_us"] = R.FloorUs;
         State.counters["action_idle_us"] = R.ActionIdleUs;
         State.counters["menu_actions_us"] = R.MenuActionsUs;
+        State.counters["cold_pass_us"] = R.ColdPassUs;
+        State.counters["cold_action_idle_us"] = R.ColdActionIdleUs;
         State.counters["pass_over_floor"] = R.PassUs / R.FloorUs;
         State.counters["menu_items"] = R.MenuItems;
         State.counters["components"] = R.Components;

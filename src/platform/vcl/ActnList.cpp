@@ -9,13 +9,28 @@
 #include <algorithm>
 
 // ------------------------------------------------------------------ links
-TBasicActionLink::TBasicActionLink(TObject* AClient) {
-    (void)AClient;
+namespace {
+std::vector<TObject*>& Clients() {
+    static std::vector<TObject*> List;
+    return List;
+}
+} // namespace
+
+TBasicActionLink::TBasicActionLink(TObject* AClient) : FLinkedClient(AClient) {
+    if (AClient) Clients().push_back(AClient);
 }
 
 TBasicActionLink::~TBasicActionLink() {
+    if (FLinkedClient) {
+        std::vector<TObject*>& List = Clients();
+        if (auto It = std::find(List.begin(), List.end(), FLinkedClient); It != List.end()) List.erase(It);
+    }
     if (FDestroyed) *FDestroyed = true;
     if (FAction) FAction->UnRegisterChanges(this);
+}
+
+const std::vector<TObject*>& TBasicActionLink::LinkedClients() {
+    return Clients();
 }
 
 bool TBasicActionLink::Execute(TComponent* AComponent) {

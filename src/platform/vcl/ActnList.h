@@ -61,6 +61,10 @@ public:
     virtual void Change();
     virtual bool IsOnExecuteLinked() { return true; }
     virtual void SetOnExecute(const TNotifyEvent& Value) { (void)Value; }
+    // The client of every link that exists (a control, a menu item), oldest
+    // first: the idle update of a form looks for its own among them before
+    // it walks the form.
+    static const std::vector<TObject*>& LinkedClients();
 
     TNotifyEvent OnChange;
 
@@ -71,6 +75,7 @@ protected:
 private:
     // Set while Execute runs: the destructor marks it.
     bool* FDestroyed = nullptr;
+    TObject* FLinkedClient = nullptr;
 };
 
 template <class Self, class Base>

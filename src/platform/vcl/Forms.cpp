@@ -666,7 +666,19 @@ void TCustomForm::CMDialogKey(TMessage& M) {
 void TCustomForm::UpdateActions() {
     if (IsDesigning() || !FShowing) return;
     InitiateAction();
-    InitiateMenuActions(this);
+    // Only a client with an action link has anything to update. The form's
+    // menus and controls are walked only when such a client may be among
+    // them: this runs after every message, on caches the wait has cooled,
+    // and most forms have hundreds of controls and no action at all.
+    bool Menus = false, Controls = false;
+    for (TObject* Client : TBasicActionLink::LinkedClients()) {
+        if (dynamic_cast<TMenuItem*>(Client))
+            Menus = true;
+        else if (auto* C = dynamic_cast<TControl*>(Client); C && C != this && ContainsControl(C))
+            Controls = true;
+    }
+    if (Menus) InitiateMenuActions(this);
+    if (!Controls) return;
     // Depth first over the showing containers; a copy of each child list,
     // since an update may add or remove controls.
     std::function<void(TWinControl*)> Traverse = [&](TWinControl* Container) {

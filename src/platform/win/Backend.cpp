@@ -15,6 +15,8 @@ std::function<void()> DisplayLostHandler;
 bool DisplayLost = false;
 } // namespace
 
+std::function<void(HWND, const TRect&)> WinImpl::PresentHook;
+
 void WinImpl::NoteDisplayLost() {
     if (DisplayLost) return;
     DisplayLost = true;
@@ -62,6 +64,10 @@ bool UseX11Backend(const char* DisplayName) {
 void UseHeadlessBackend() {
     BackendHolder = std::make_unique<TWinBackend>();
     DisplayLost = false;
+}
+
+void SetPresentHook(std::function<void(HWND, const TRect&)> Hook) {
+    PresentHook = std::move(Hook);
 }
 
 void UseWinBackend(std::unique_ptr<TWinBackend> Backend) {

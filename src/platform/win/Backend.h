@@ -71,6 +71,9 @@ void UseHeadlessBackend();
 // A backend of the caller's own in place of the headless one (tests and
 // benchmarks: one that keeps what is presented to it, for example).
 void UseWinBackend(std::unique_ptr<TWinBackend> Backend);
+// Called after each present of a top-level window's changed pixels, with
+// the box sent (benchmarks time and count them); null: none.
+void SetPresentHook(std::function<void(HWND, const TRect&)> Hook);
 bool IsX11Backend();
 void ChooseWinBackend();
 

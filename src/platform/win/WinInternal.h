@@ -581,6 +581,8 @@ void AimMouseAtCapture(MSG& M);
 bool InDisabledWindow(HWND Wnd);
 
 TWinBackend* Backend();
+// SetPresentHook's hook.
+extern std::function<void(HWND, const TRect&)> PresentHook;
 // The X11 backend found its display's connection broken: calls the handler
 // of SetDisplayLostHandler, once (ends the process when there is none).
 void NoteDisplayLost();

@@ -116,7 +116,9 @@ void WinImpl::PresentWindow(HWND Wnd) {
     const TRect Box{std::max<LONG>(U.Left, 0), std::max<LONG>(U.Top, 0), std::min<LONG>(U.Right, R->Surface->Width),
                     std::min<LONG>(U.Bottom, R->Surface->Height)};
     R->Unpresented = TRect{0, 0, 0, 0};
-    if (Box.Left < Box.Right && Box.Top < Box.Bottom) Backend()->Present(R->Handle, *R->Surface, Box);
+    if (Box.Left >= Box.Right || Box.Top >= Box.Bottom) return;
+    Backend()->Present(R->Handle, *R->Surface, Box);
+    if (PresentHook) PresentHook(R->Handle, Box);
 }
 
 int ReleaseDC(HWND, HDC DC) {

@@ -343,6 +343,40 @@ TEST_F(TActionTest, TheIdlePassUpdatesTheActionsOfVisibleClients) {
     EXPECT_FALSE(Inner->GetEnabled());
 }
 
+// A client is updated from the first idle pass after it gets its action,
+// wherever it was made and however it came onto the shown form, and no
+// longer once it is unlinked or leaves the form.
+TEST_F(TActionTest, TheIdlePassFollowsClientsThatComeAndGo) {
+    int Updates = 0;
+    Act->OnUpdate = [&](TObject*) { ++Updates; };
+    F->Show();
+    IdlePass();
+    EXPECT_EQ(Updates, 0) << "no client yet";
+    auto* Panel = NewBox(F, 10, 100);
+    auto* Inner = NewBox(Panel, 0, 0);
+    Inner->SetAction(Act);
+    IdlePass();
+    EXPECT_EQ(Updates, 1);
+    Inner->SetAction(nullptr);
+    IdlePass();
+    EXPECT_EQ(Updates, 1) << "unlinked";
+    // Linked on a form not shown, then moved onto the shown one.
+    TForm* Other = NewForm();
+    auto* Moved = NewBox(Other, 0, 0);
+    Moved->SetAction(Act);
+    IdlePass();
+    EXPECT_EQ(Updates, 1) << "its form is not shown";
+    Moved->SetParent(Panel);
+    IdlePass();
+    EXPECT_EQ(Updates, 2);
+    Moved->SetParent(Other);
+    IdlePass();
+    EXPECT_EQ(Updates, 2) << "moved away again";
+    delete Moved;
+    IdlePass();
+    EXPECT_EQ(Updates, 2);
+}
+
 TEST_F(TActionTest, AutoCheckAndGroupsKeepOneChecked) {
     TAction* Group[3];
     for (int I = 0; I < 3; ++I) {
