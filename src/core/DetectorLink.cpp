@@ -79,7 +79,7 @@ bool TDetectorLink::StartDownload(const TDetectorCommand& Command, Byte Selector
     FFrame[7] = 0;
     const Integer Stored = StoredDownloadCheck(Selector);
     FFrame[2] = Stored >= 0 ? static_cast<Byte>(Stored) : DownloadCheckByte(Selector);
-    FDownload = {FFrame[1], Selector, FCommandSerial, Command.Name};
+    FDownload = {Selector, FCommandSerial, Command.ExpectedReports, Command.Name};
     WriteToDevice(FFrame.data(), FFrame[1]);
     return true;
 }
@@ -106,7 +106,6 @@ bool TDetectorLink::StartUpload(const TDetectorCommand& Command, const std::vect
         if (&Command == &CmdUploadPreferences)
             ++FWriteCounter; // the preferences upload skips one sequence number
         WriteOneSlice(Payload.data(), Length);
-        FUpload = {FFrame[1], Length > 0 ? Payload[0] : -1, 0, Command.LogText};
         FExpected = Command.ExpectedReports;
         return true;
     }
@@ -116,7 +115,6 @@ bool TDetectorLink::StartUpload(const TDetectorCommand& Command, const std::vect
     std::memcpy(Staged + 6, Payload.data(), Length);
     const AnsiString Text(reinterpret_cast<const char*>(Staged + 6), Length + 1);
     Staged[2] = FrameCheckByte(Text, Length);
-    FUpload = {Staged[1], Length > 0 ? Payload[0] : -1, 0, Command.LogText};
     FExpected = 5;
     for (int K = 0; K < 5; ++K) {
         ClearBuffer();
@@ -158,51 +156,70 @@ namespace {
 // More than the parts of the longest batch (19), whose message tells which
 // of them were answered late.
 constexpr std::size_t RememberedRequests = 32;
+// The first record byte of a reply: the selector of the item it answers.
+constexpr Word ReplySelectorOffset = 11;
 
-bool IsReplyHeader(const Byte* Bytes, Word Size) {
-    return Bytes != nullptr && Size > 6 && Bytes[0] == 0x7E && Bytes[3] == 0x7F;
+Integer ReplySelector(const Byte* Bytes, Word Size) {
+    return Bytes != nullptr && Size > ReplySelectorOffset ? Bytes[ReplySelectorOffset] : -1;
 }
 
 } // namespace
 
 bool TDetectorLink::TakeReport(const Byte* Bytes, Word Size) {
-    const bool Header = IsReplyHeader(Bytes, Size);
-    const auto Answers = [&](const TRequestId& R) {
-        return Header && Bytes[1] == R.Sequence && Bytes[6] == R.Selector;
-    };
-    if (FRunningCommand.empty()) {
-        // Nothing waits for a reply: the report is kept as it always was
-        // (nothing parses it); a reply to another request is told.
-        if (Header && !Answers(FUpload)) LogDropped(Bytes, Size, "");
+    const bool Idle = FRunningCommand.empty();
+    if (!Idle && FReceived > 0) return true;
+    // The reports after a late reply's first go with it, whatever their byte
+    // 11 holds: the running selector there is only part of that reply's record.
+    if (FLateRest > 0) {
+        --FLateRest;
+        return Idle;
+    }
+    const Integer Selector = ReplySelector(Bytes, Size);
+    // A late reply to a download given up for the same item names the same
+    // selector and no fixed byte tells it from the running one's: it holds
+    // that item, a few seconds older. The time limit keeps older ones out.
+    if (!Idle && Selector == FDownload.Selector) return true;
+    const AnsiString Waiting = Idle ? AnsiString()
+                                    : "; " + FRunningCommand + " waits for selector " +
+                                          HexByte(static_cast<Byte>(FDownload.Selector));
+    if (TRequestId* Late = Selector >= 0 ? AbandonedWith(Selector) : nullptr) {
+        if (FLog != nullptr)
+            FLog->LogEvent(" REPLY NOT TAKEN> late reply to " + Late->Command + " (selector " +
+                           HexByte(static_cast<Byte>(Selector)) + ")" + Waiting);
+        if (std::find(FLateSerials.begin(), FLateSerials.end(), Late->Serial) == FLateSerials.end())
+            FLateSerials.push_back(Late->Serial);
+        if (FLateSerials.size() > RememberedRequests) FLateSerials.erase(FLateSerials.begin());
+        FLateRest = Late->Reports - 1;
+        return Idle;
+    }
+    // Nothing waits for a reply: the report is kept as it always was (nothing
+    // parses it); one that no request waits for is told.
+    if (Idle) {
+        if (FReceived >= FExpected) LogDropped(Bytes, Size, Waiting);
         return true;
     }
-    if (FReceived > 0 || Answers(FDownload)) {
-        FDropping = false;
-        return true;
-    }
-    if (Header || !FDropping)
-        LogDropped(Bytes, Size,
-                   "; " + FRunningCommand + " waits for sequence " +
-                       HexByte(static_cast<Byte>(FDownload.Sequence)) + ", selector " +
-                       HexByte(static_cast<Byte>(FDownload.Selector)));
-    FDropping = true;
+    LogDropped(Bytes, Size, Waiting);
     return false;
 }
 
-void TDetectorLink::LogDropped(const Byte* Bytes, Word Size, const AnsiString& Waiting) {
-    AnsiString What = "a report that starts no reply";
-    if (IsReplyHeader(Bytes, Size)) {
-        const AnsiString Id = "sequence " + HexByte(Bytes[1]) + ", selector " + HexByte(Bytes[6]);
-        What = Id + " answers no running request";
-        for (auto It = FAbandoned.rbegin(); It != FAbandoned.rend(); ++It) {
-            if (Bytes[1] != It->Sequence || Bytes[6] != It->Selector) continue;
-            What = "late reply to " + It->Command + " (" + Id + ")";
-            if (std::find(FLateSerials.begin(), FLateSerials.end(), It->Serial) == FLateSerials.end())
-                FLateSerials.push_back(It->Serial);
-            if (FLateSerials.size() > RememberedRequests) FLateSerials.erase(FLateSerials.begin());
-            break;
+TDetectorLink::TRequestId* TDetectorLink::AbandonedWith(Integer Selector) {
+    // Replies come in the order they were asked for: the oldest download not
+    // yet answered is the one. Each is answered once, so that a reply that
+    // only names an item given up on long ago does not take the reports
+    // after it along.
+    for (TRequestId& R : FAbandoned)
+        if (R.Selector == Selector && !R.AnsweredLate) {
+            R.AnsweredLate = true;
+            return &R;
         }
-    }
+    return nullptr;
+}
+
+void TDetectorLink::LogDropped(const Byte* Bytes, Word Size, const AnsiString& Waiting) {
+    const Integer Selector = ReplySelector(Bytes, Size);
+    const AnsiString What =
+        Selector < 0 ? AnsiString("a report that starts no reply")
+                     : "selector " + HexByte(static_cast<Byte>(Selector)) + " answers no running request";
     if (FLog != nullptr) FLog->LogEvent(" REPLY NOT TAKEN> " + What + Waiting);
 }
 

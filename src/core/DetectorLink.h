@@ -11,12 +11,14 @@
 // abandoned (with a log line) when the device is released or unplugged, when
 // an upload starts, and once CommandTimeout has passed since its request.
 //
-// Reply header (the first report of a reply; the detector echoes its request):
-//   0  0x7E   1  the request's sequence byte   3  0x7F   6  the request's selector
-// The reports after the first carry no header. A running download takes a
-// reply only when its first report answers it; any other report that comes
-// while it waits (a late reply to a request given up on, or to an upload) is
-// dropped with a log line, so that it is never parsed as another item.
+// Reply (the reports of one reply come in a row): of its bytes only the
+// item's record is fixed, from byte 11 of the first report on, in the upload
+// layout; so byte 11 holds the selector of the item it answers. Bytes 0..10
+// may hold anything. A running download takes a reply only when its first
+// report names its selector there; any other report that comes while it
+// waits (a late reply to a request given up on, with the reports after its
+// first, or a reply to an upload) is dropped with a log line, so that it is
+// never parsed as another item.
 #pragma once
 
 #include "core/DetectorCommand.h"
@@ -145,20 +147,22 @@ private:
     Integer FReceived = 0;
     AnsiString FRunningCommand;
     Cardinal FCommandStart = 0;
-    // The request a reply must answer: the running download's, else the
-    // last upload's (its acknowledgements); -1 when none.
+    // The download a reply must answer; Selector -1 when none runs.
     struct TRequestId {
-        Integer Sequence = -1;
         Integer Selector = -1;
         Integer Serial = 0;
+        Integer Reports = 0;
         AnsiString Command;
+        bool AnsweredLate = false;
     };
-    TRequestId FDownload, FUpload;
+    TRequestId FDownload;
+    // The download given up on that a reply naming Selector answers, or none.
+    TRequestId* AbandonedWith(Integer Selector);
     // Downloads given up on lately, to know their replies when they come.
     std::vector<TRequestId> FAbandoned;
     std::vector<Integer> FLateSerials;
-    // Reports are being dropped (the rest of a reply not taken).
-    bool FDropping = false;
+    // Reports still to come after the first of a late reply; they go with it.
+    Integer FLateRest = 0;
     TJvHidDevice* FClaimedDevice = nullptr;
     bool FSoundOn = true;
     std::map<AnsiString, TParser> FParsers;

@@ -14,6 +14,13 @@
 #include <string>
 #include <vector>
 
+// The simulated detector's two ways of heading its replies, as parameterised
+// tests name them: echoing the request (its usual way), or bare (bytes 0..10
+// noise, nothing the program may rely on).
+inline std::string ReplyHeaderName(bool Bare) {
+    return Bare ? "BareHeader" : "EchoedHeader";
+}
+
 // Every message box shown while this lives, answered OK, its text kept.
 class TToldBoxes {
 public:

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 
 namespace {
@@ -126,7 +128,20 @@ protected:
     std::vector<Byte> Parsed;
 };
 
+// The same against a detector whose replies carry its usual header, or a
+// bare one (the parameter).
+class DetectorLinkReplyTest : public DetectorLinkTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        DetectorLinkTest::SetUp();
+        Detector.GetModel().SetBareReplyHeader(GetParam());
+    }
+};
+
 } // namespace
+
+INSTANTIATE_TEST_SUITE_P(Headers, DetectorLinkReplyTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& I) { return ReplyHeaderName(I.param); });
 
 TEST_F(DetectorLinkTest, UniversalSettingsDownloadEndToEnd) {
     Detector.Plug();
@@ -248,7 +263,7 @@ TEST_F(DetectorLinkTest, ModeUploadArrivesWholeInFiveSlices) {
     EXPECT_FALSE(Link->StartUpload(CmdUploadMode, std::vector<Byte>(400, 0)));
 }
 
-TEST_F(DetectorLinkTest, DroppedReportIsRecoveredByTheTimeOut) {
+TEST_P(DetectorLinkReplyTest, DroppedReportIsRecoveredByTheTimeOut) {
     TManualTickClock Clock(1000, false);
     TTickClockScope Scope(&Clock);
     Detector.Plug();
@@ -267,7 +282,7 @@ TEST_F(DetectorLinkTest, DroppedReportIsRecoveredByTheTimeOut) {
     ASSERT_TRUE(PumpUntil([this] { return ParserRuns == 1; }));
 }
 
-TEST_F(DetectorLinkTest, UnplugDuringADownloadClearsTheCommand) {
+TEST_P(DetectorLinkReplyTest, UnplugDuringADownloadClearsTheCommand) {
     Detector.Plug();
     Connect();
     Detector.HoldReplies(true);
@@ -289,7 +304,7 @@ TEST_F(DetectorLinkTest, UnplugDuringADownloadClearsTheCommand) {
     EXPECT_EQ((std::vector<AnsiString>{"connected", "click", "error", "connected", "click"}), SoundsPlayed());
 }
 
-TEST_F(DetectorLinkTest, OutOfRangeReplyIsLoggedAndTheReaderLivesOn) {
+TEST_P(DetectorLinkReplyTest, OutOfRangeReplyIsLoggedAndTheReaderLivesOn) {
     Detector.Plug();
     Connect();
     Detector.GetModel().SetUniversalByte(3, 99);
@@ -317,7 +332,7 @@ TEST_F(DetectorLinkTest, ReadThatCannotStartIsLoggedAndTheLinkStaysUsable) {
     EXPECT_EQ(1, CountLines(" READ ERROR: "));
 }
 
-TEST_F(DetectorLinkTest, ExtraAndUnsolicitedReportsAreLoggedNotParsed) {
+TEST_P(DetectorLinkReplyTest, ExtraAndUnsolicitedReportsAreLoggedNotParsed) {
     Detector.Plug();
     Connect();
     Detector.AddExtraReportsToNextReply(2);
@@ -418,41 +433,63 @@ TEST(DetectorLinkUnit, UploadAbandonsAPendingDownloadFirst) {
               Log.GetLine(Log.GetCount() - 1).find(" COMMAND ABANDONED> DownloadModes (upload started)"));
 }
 
-// While a download waits, a report that does not begin its reply (one with
-// another sequence byte or selector, or no header at all) is logged and
-// dropped, not counted as the reply's; the reply itself is taken after it.
-TEST_F(DetectorLinkTest, OnlyTheReplyToTheRunningDownloadIsTaken) {
+// While a download waits, a report whose byte 11 does not name its selector
+// (a reply to another item, or no reply at all) is logged and dropped, not
+// counted as the reply's; the reply itself is taken after it. Bytes 0..10
+// count for nothing: a report that names the selector is the reply whatever
+// they hold.
+TEST_P(DetectorLinkReplyTest, OnlyTheReplyToTheRunningDownloadIsTaken) {
     Detector.Plug();
     Connect();
     Link->SetWriteCounter(0x40);
+    const char* const OtherItem =
+        " REPLY NOT TAKEN> selector 01 answers no running request; DownloadUniversalSettings waits for "
+        "selector 00";
     struct TCase {
         const char* What;
-        int SequenceStep; // from the request's sequence
-        Byte Selector;
-        bool Header;
-        const char* Logged;
+        std::function<void(std::vector<Byte>& Report, Byte Sequence)> Shape; // the reply's first report
+        const char* Logged;                                                  // nullptr: taken as the reply
     };
     const TCase Cases[] = {
-        {"another sequence", -1, 0x00, true, " REPLY NOT TAKEN> sequence "},
-        {"another selector", 0, 0x01, true, " REPLY NOT TAKEN> sequence "},
-        {"no header", 0, 0x00, false, " REPLY NOT TAKEN> a report that starts no reply"},
+        {"another selector", [](auto& R, Byte) { R[11] = 0x01; }, OtherItem},
+        {"the selector and sequence at bytes 6 and 1 alone",
+         [](auto& R, Byte Sequence) {
+             R[1] = Sequence;
+             R[6] = 0x00;
+             R[11] = 0x01;
+         },
+         OtherItem},
+        {"no reply", [](auto& R, Byte) { R.assign(64, 0x11); },
+         " REPLY NOT TAKEN> selector 11 answers no running request"},
+        {"another sequence byte", [](auto& R, Byte Sequence) { R[1] = static_cast<Byte>(Sequence - 1); },
+         nullptr},
+        {"bytes 0..10 zero", [](auto& R, Byte) { std::fill_n(R.begin(), 11, 0); }, nullptr},
     };
     int Runs = 0;
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.What);
         Detector.HoldReplies(true);
         ASSERT_TRUE(Link->StartDownload(CmdDownloadUniversalSettings, 0x00));
-        const Byte Sequence = Link->GetFrameBuffer()[1];
-        std::vector<Byte> Stray(64, 0x11);
-        if (C.Header) {
-            Stray = Detector.GetModel().ReplyTo(Detector.GetRequests().back()).at(0);
-            Stray[1] = static_cast<Byte>(Sequence + C.SequenceStep);
-            Stray[6] = C.Selector;
-        }
+        std::vector<Byte> Stray = Detector.GetModel().ReplyTo(Detector.GetRequests().back()).at(0);
+        C.Shape(Stray, Link->GetFrameBuffer()[1]);
         const Integer Read = Link->GetReadCounter();
-        const int Logged = CountLines(C.Logged), NotTaken = CountLines(" REPLY NOT TAKEN> ");
+        const int NotTaken = CountLines(" REPLY NOT TAKEN> ");
+        const int Logged = C.Logged == nullptr ? 0 : CountLines(C.Logged);
         Detector.SendUnsolicited(Stray);
         ASSERT_TRUE(PumpUntil([&] { return Link->GetReadCounter() == Read + 1; }));
+        if (C.Logged == nullptr) {
+            EXPECT_EQ(Runs + 1, ParserRuns);
+            EXPECT_EQ(Stray, Parsed);
+            EXPECT_EQ("", Link->GetRunningCommand());
+            EXPECT_EQ(NotTaken, CountLines(" REPLY NOT TAKEN> "));
+            ++Runs;
+            // The reply held back comes when nothing waits: kept, parsed by nothing.
+            Detector.HoldReplies(false);
+            Detector.ReleaseHeldReplies();
+            ASSERT_TRUE(PumpUntil([&] { return Link->GetReadCounter() == Read + 2; }));
+            EXPECT_EQ(Runs, ParserRuns);
+            continue;
+        }
         EXPECT_EQ(Runs, ParserRuns);
         EXPECT_EQ(0, Link->GetReceivedReports());
         EXPECT_EQ("DownloadUniversalSettings", Link->GetRunningCommand());
@@ -463,14 +500,13 @@ TEST_F(DetectorLinkTest, OnlyTheReplyToTheRunningDownloadIsTaken) {
         ASSERT_TRUE(PumpUntil([&] { return ParserRuns == Runs + 1; }));
         ++Runs;
         EXPECT_EQ(Detector.GetSentReports().back(), Parsed);
-        EXPECT_EQ(Sequence, Parsed[1]);
     }
 }
 
 // A reply that comes once its download's time is up is a late one, even
 // before any timer has given the download up: it is dropped and known as
 // that download's late reply; the next download takes its own.
-TEST_F(DetectorLinkTest, AReplyAfterTheTimeOutIsLateWithoutATimer) {
+TEST_P(DetectorLinkReplyTest, AReplyAfterTheTimeOutIsLateWithoutATimer) {
     TManualTickClock Clock(1000, false);
     TTickClockScope Scope(&Clock);
     Detector.Plug();
@@ -485,7 +521,8 @@ TEST_F(DetectorLinkTest, AReplyAfterTheTimeOutIsLateWithoutATimer) {
     EXPECT_EQ(0, ModeParserRuns);
     EXPECT_EQ("", Link->GetRunningCommand());
     EXPECT_EQ(1, CountLines(" COMMAND ABANDONED> DownloadModes (no complete reply)"));
-    EXPECT_EQ(1, CountLines(" REPLY NOT TAKEN> late reply to DownloadModes (sequence "));
+    EXPECT_EQ(1, CountLines(" REPLY NOT TAKEN> late reply to DownloadModes (selector 07)"));
+    EXPECT_EQ(1, CountLines(" REPLY NOT TAKEN> ")) << "the reports after the first go with it";
     EXPECT_TRUE(Link->AnsweredLate(Serial));
     ASSERT_TRUE(Link->StartDownload(CmdDownloadModes, 0x08));
     EXPECT_FALSE(Link->AnsweredLate(Link->GetCommandSerial()));
@@ -519,12 +556,11 @@ struct TBareLink {
     }
 };
 
-// The first report of the reply to the request of Sequence and Selector;
-// the rest of it filled with Fill.
-std::vector<Byte> ReplyHead(Byte Sequence, Byte Selector, Byte Fill) {
+// The first report of a reply to the request for Selector: the selector at
+// byte 11 and Fill everywhere else, bytes 0..10 included.
+std::vector<Byte> ReplyHead(Byte Selector, Byte Fill) {
     std::vector<Byte> Report(64, Fill);
-    const Byte Head[] = {0x7E, Sequence, 0x00, 0x7F, 0x00, 0x00, Selector};
-    std::copy(std::begin(Head), std::end(Head), Report.begin());
+    Report[11] = Selector;
     return Report;
 }
 
@@ -539,7 +575,7 @@ TEST(DetectorLinkUnit, AModeReplyCompletesOnlyWithItsSeventhReport) {
     EXPECT_EQ(0x00, B.Link.GetFrameBuffer()[1]);
     EXPECT_EQ(0xA6, B.Link.GetFrameBuffer()[2]);
     EXPECT_EQ(7, B.Link.GetExpectedReports());
-    std::vector<std::vector<Byte>> Reply{ReplyHead(0x00, 0x06, 0x01)};
+    std::vector<std::vector<Byte>> Reply{ReplyHead(0x06, 0x01)};
     for (int K = 1; K < 7; ++K)
         Reply.emplace_back(64, static_cast<Byte>(0x10 + K));
     for (int K = 0; K < 6; ++K) {
@@ -572,7 +608,7 @@ TEST(DetectorLinkUnit, AReadErrorLeavesTheRunningDownloadWaiting) {
     EXPECT_EQ("DownloadUniversalSettings", B.Link.GetRunningCommand());
     EXPECT_EQ(1, B.Link.GetExpectedReports());
     EXPECT_EQ(0, B.Link.GetReceivedReports());
-    B.Receive(ReplyHead(0x00, 0x00, 0x05));
+    B.Receive(ReplyHead(0x00, 0x05));
     EXPECT_EQ((std::map<AnsiString, int>{{"DownloadUniversalSettings", 1}}), B.Runs);
 }
 
@@ -580,15 +616,94 @@ TEST(DetectorLinkUnit, AReadErrorLeavesTheRunningDownloadWaiting) {
 TEST(DetectorLinkUnit, RepliesToAnUploadAreKeptNotParsed) {
     TBareLink B;
     ASSERT_TRUE(B.Link.StartUpload(CmdUploadPreferences, std::vector<Byte>(18, 1)));
-    const Byte Sequence = B.Link.GetFrameBuffer()[1];
     EXPECT_EQ(1, B.Link.GetExpectedReports());
-    B.Receive(ReplyHead(Sequence, 0x01, 0x02));
+    B.Receive(ReplyHead(0x01, 0x02));
     B.Receive(std::vector<Byte>(64, 0x03));
     EXPECT_TRUE(B.Runs.empty());
     EXPECT_EQ(2, B.Link.GetReadCounter());
     EXPECT_EQ(2, B.Link.GetReceivedReports());
     EXPECT_EQ(2, B.Count(" BYTES READ"));
     EXPECT_TRUE(B.ReadBufferHolds(std::vector<Byte>(64, 0x03), 64));
+}
+
+// A mode download given up on (by its time limit or by an upload), then
+// another download: the seven reports of the mode's late reply all go
+// unparsed, though one or more after the first name the running selector at
+// byte 11 (as any record byte may); one line tells of the late reply, and the
+// running download takes its own reply after it.
+TEST(DetectorLinkUnit, NoReportOfALateReplyIsTakenAsTheRunningOnes) {
+    struct TCase {
+        const char* What;
+        bool ByUpload;
+        const TDetectorCommand* Next;
+        Byte Selector;
+        std::vector<int> Naming; // the late reply's reports whose byte 11 is Selector
+    };
+    const TCase Cases[] = {
+        {"a pattern named by the fourth report", false, &CmdDownloadPattern, 0x2A, {3}},
+        {"the universal settings named by the zero-filled tail",
+         false,
+         &CmdDownloadUniversalSettings,
+         0x00,
+         {5, 6}},
+        {"the preferences named by every report after the first",
+         true,
+         &CmdDownloadPreferences,
+         0x01,
+         {1, 2, 3, 4, 5, 6}},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.What);
+        TManualTickClock Clock(1000, false);
+        TTickClockScope Scope(&Clock);
+        TBareLink B;
+        ASSERT_TRUE(B.Link.StartDownload(CmdDownloadModes, 0x07));
+        const Integer Late = B.Link.GetCommandSerial();
+        if (C.ByUpload)
+            ASSERT_TRUE(B.Link.StartUpload(CmdUploadUniversalSettings, std::vector<Byte>(20, 0)));
+        else
+            Clock.Advance(CommandTimeout);
+        ASSERT_TRUE(B.Link.StartDownload(*C.Next, C.Selector));
+        for (int K = 0; K < 7; ++K) {
+            std::vector<Byte> Report(64, static_cast<Byte>(0x30 + K));
+            Report[11] = K == 0 ? 0x07 : static_cast<Byte>(0x30 + K);
+            for (int N : C.Naming)
+                if (N == K) Report[11] = C.Selector;
+            B.Receive(Report);
+        }
+        EXPECT_TRUE(B.Runs.empty());
+        EXPECT_EQ(0, B.Link.GetReceivedReports());
+        EXPECT_EQ(C.Next->Name, B.Link.GetRunningCommand());
+        EXPECT_TRUE(B.Link.AnsweredLate(Late));
+        EXPECT_EQ(1, B.Count(" REPLY NOT TAKEN> "));
+        EXPECT_EQ(1, B.Count(" REPLY NOT TAKEN> late reply to DownloadModes (selector 07); " +
+                             AnsiString(C.Next->Name) + " waits for selector " + HexByte(C.Selector)));
+
+        std::vector<std::vector<Byte>> Own{ReplyHead(C.Selector, 0x44)};
+        for (int K = 1; K < C.Next->ExpectedReports; ++K)
+            Own.emplace_back(64, static_cast<Byte>(0x50 + K));
+        for (const auto& R : Own)
+            B.Receive(R);
+        EXPECT_EQ((std::map<AnsiString, int>{{C.Next->Name, 1}}), B.Runs);
+        for (std::size_t K = 0; K < Own.size(); ++K)
+            EXPECT_TRUE(B.ReadBufferHolds(Own[K], 64 * K)) << K;
+    }
+}
+
+// A report too short to hold a selector starts no reply: dropped and told
+// while a download waits, which then takes its own reply.
+TEST(DetectorLinkUnit, AReportTooShortToNameItsItemStartsNoReply) {
+    TBareLink B;
+    ASSERT_TRUE(B.Link.StartDownload(CmdDownloadUniversalSettings, 0x00));
+    const std::vector<Byte> Short(11, 0x00);
+    B.Link.USBDeviceData(nullptr, 0, Short.data(), 11);
+    B.Link.USBDeviceData(nullptr, 0, nullptr, 0);
+    EXPECT_EQ(0, B.Link.GetReceivedReports());
+    EXPECT_EQ(2,
+              B.Count(" REPLY NOT TAKEN> a report that starts no reply; DownloadUniversalSettings waits for "
+                      "selector 00"));
+    B.Receive(ReplyHead(0x00, 0x09));
+    EXPECT_EQ((std::map<AnsiString, int>{{"DownloadUniversalSettings", 1}}), B.Runs);
 }
 
 // Each request starts on zeroed buffers: a long message is staged over

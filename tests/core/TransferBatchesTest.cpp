@@ -26,7 +26,20 @@ protected:
     TTransferBatches* Batches() { return S->Form->GetBatches(); }
 };
 
+// The same against a detector whose replies carry its usual header, or a
+// bare one (the parameter).
+class TransferBatchesReplyTest : public TransferBatchesTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        TransferBatchesTest::SetUp();
+        Model().SetBareReplyHeader(GetParam());
+    }
+};
+
 } // namespace
+
+INSTANTIATE_TEST_SUITE_P(Headers, TransferBatchesReplyTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& I) { return ReplyHeaderName(I.param); });
 
 TEST_F(TransferBatchesTest, DownloadAllFillsTheTwelveSlots) {
     for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
@@ -39,7 +52,7 @@ TEST_F(TransferBatchesTest, DownloadAllFillsTheTwelveSlots) {
     EXPECT_FALSE(Batches()->IsRunning());
 }
 
-TEST_F(TransferBatchesTest, ALateReplyLandsInItsOwnSlotAndTheNextSlotWaitsForIt) {
+TEST_P(TransferBatchesReplyTest, ALateReplyLandsInItsOwnSlotAndTheNextSlotWaitsForIt) {
     for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
         Model().SetSlotPattern(PatternSlotSelector(Slot), PackedBytes(StripedPattern(Slot)));
     // Slot 3's reply comes 450 ms after its request, past the batch's wait:
@@ -88,7 +101,7 @@ AnsiString Joined(const std::vector<AnsiString>& Parts) {
 // (each after the one before was answered or given up on after the link's
 // time-out), every value that came is taken, and what did not come is named
 // to the user.
-TEST_F(TransferBatchesTest, ASlowOrSilentDetectorIsAskedForEverythingAndWhatDidNotComeIsNamed) {
+TEST_P(TransferBatchesReplyTest, ASlowOrSilentDetectorIsAskedForEverythingAndWhatDidNotComeIsNamed) {
     struct TCase {
         const char* What;
         Cardinal Delay;
@@ -149,7 +162,7 @@ TEST_F(TransferBatchesTest, UploadAllSendsEverySlot) {
     EXPECT_EQ(PatternSlotCount, Patterns().SelectedPatternSlot) << "the batch ends on the last slot";
 }
 
-TEST_F(TransferBatchesTest, WholeDetectorDownloadFillsEveryModeAndSlot) {
+TEST_P(TransferBatchesReplyTest, WholeDetectorDownloadFillsEveryModeAndSlot) {
     SeedDistinctModes(Model());
     for (Integer Slot = 1; Slot <= 8; ++Slot)
         Model().SetSlotPattern(PatternSlotSelector(Slot), PackedBytes(StripedPattern(Slot)));
@@ -401,7 +414,7 @@ TItemsTaken TakenParts(const std::vector<AnsiString>& Parts, const std::vector<A
 // item's (My Mode 3 never takes My Mode 2's gain 17); the message names each
 // item not read; and what the whole-detector upload then writes puts every
 // mode into its own place.
-TEST_F(TransferBatchesTest, ALateReplyIsNeverTakenAsAnotherItems) {
+TEST_P(TransferBatchesReplyTest, ALateReplyIsNeverTakenAsAnotherItems) {
     struct TTiming {
         const char* What;
         Cardinal Delay;     // of every reply
@@ -481,7 +494,7 @@ TEST_F(TransferBatchesTest, ALateReplyIsNeverTakenAsAnotherItems) {
 // then a whole download with replies of 0.1 s: an acknowledgement that
 // comes while a download waits is not its reply. Every item reaches the
 // detector as the window held it and comes back as it went.
-TEST_F(TransferBatchesTest, LateUploadAcknowledgementsAreNotTakenByTheDownloadAfter) {
+TEST_P(TransferBatchesReplyTest, LateUploadAcknowledgementsAreNotTakenByTheDownloadAfter) {
     PutWindowItems(*S, true);
     Model().SetUploadAckCount(1);
     S->Detector.SetReplyDelay(2200);

@@ -25,9 +25,22 @@ protected:
     }
 };
 
+// The same against a detector whose replies carry its usual header, or a
+// bare one (the parameter).
+class TransfersReplyTest : public TransfersTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        TransfersTest::SetUp();
+        Model().SetBareReplyHeader(GetParam());
+    }
+};
+
 } // namespace
 
-TEST_F(TransfersTest, UniversalSettingsDownloadFillsTheLiveValues) {
+INSTANTIATE_TEST_SUITE_P(Headers, TransfersReplyTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& I) { return ReplyHeaderName(I.param); });
+
+TEST_P(TransfersReplyTest, UniversalSettingsDownloadFillsTheLiveValues) {
     struct TCase {
         Byte AutoByte;
         Integer Expected; // the auto level afterwards (it starts at 0, then -2)
@@ -224,7 +237,7 @@ TEST_F(TransfersTest, WithoutASelectedSlotNothingIsSent) {
     EXPECT_EQ("", S->Form->GetLink()->GetRunningCommand());
 }
 
-TEST_F(TransfersTest, PatternReplyLandsInTheSlotOfItsRequest) {
+TEST_P(TransfersReplyTest, PatternReplyLandsInTheSlotOfItsRequest) {
     Model().SetSlotPattern(0x2A, PackedBytes(StripedPattern(5)));
     S->Detector.HoldNextReplyTo(0x2A);
     Patterns().SelectedPatternSlot = 3;
@@ -263,7 +276,7 @@ TEST_F(TransfersTest, EditorReplyIsDroppedOnceTheEditorClosed) {
 // had, the user is told once that it was not read, and the log tells of the
 // reply not taken. Without a next download the late reply is told in the log
 // as well, and changes nothing.
-TEST_F(TransfersTest, ALateReplyIsNotTakenByTheNextDownload) {
+TEST_P(TransfersReplyTest, ALateReplyIsNotTakenByTheNextDownload) {
     TPatternGrid Editor;
     struct TCase {
         const char* What;
@@ -284,6 +297,12 @@ TEST_F(TransfersTest, ALateReplyIsNotTakenByTheNextDownload) {
          [this] { return Transfers()->DownloadMode("My Mode 2", 2); },
          [this] { return Transfers()->DownloadMode("My Mode 3", 3); },
          [](TItemsTaken& T) { T.Modes[3] = true; }},
+        // The mode's record ends before its last two reports: their byte 11
+        // is 0, the universal settings' selector.
+        {"My Mode 2, then universal settings", 0x07, "DownloadModes",
+         [this] { return Transfers()->DownloadMode("My Mode 2", 2); },
+         [this] { return Transfers()->DownloadUniversalSettings(); },
+         [](TItemsTaken& T) { T.Universal = true; }},
         {"preferences, then universal settings", 0x01, "DownloadPreferences",
          [this] { return Transfers()->DownloadPreferences(); },
          [this] { return Transfers()->DownloadUniversalSettings(); },
@@ -335,7 +354,7 @@ TEST_F(TransfersTest, ALateReplyIsNotTakenByTheNextDownload) {
 // The window's parsers, named as the commands, take the reply that stands
 // in the read buffer into the item their request asked for and end the
 // command; the data handler reaches them by those names.
-TEST_F(TransfersTest, TheWindowsParsersTakeTheReplyInTheReadBuffer) {
+TEST_P(TransfersReplyTest, TheWindowsParsersTakeTheReplyInTheReadBuffer) {
     PutHeldItems(Model());
     PutWindowItems(*S, false);
     TDetectorLink* Link = S->Form->GetLink();

@@ -208,6 +208,18 @@ void TDetectorModel::Apply(const TDetectorRequest& R) {
 TDetectorBytes TDetectorModel::BuildReply(const TDetectorRequest& Request, const TDetectorBytes& Record,
                                           int Reports) const {
     TDetectorBytes All(static_cast<std::size_t>(Reports) * SliceSize, 0);
+    std::copy_n(Record.begin(), std::min(Record.size(), All.size() - ReplyRecordOffset),
+                All.begin() + ReplyRecordOffset);
+    if (FBareReplyHeader) {
+        // The same request gets the same noise, so a reply can be rebuilt.
+        for (std::size_t I = 0; I < ReplyRecordOffset; ++I) {
+            const std::uint8_t Seed[] = {Request.Sequence, Request.Selector, static_cast<std::uint8_t>(I)};
+            All[I] = static_cast<std::uint8_t>(DetectorCrc16(Seed, sizeof Seed) >> 5);
+        }
+        if (All[1] == Request.Sequence) All[1] ^= 0x80;
+        if (All[6] == Request.Selector) All[6] ^= 0x80;
+        return All;
+    }
     const std::size_t Len = std::min(5 + Record.size(), All.size() - HeaderSize);
     All[0] = 0x7E;
     All[1] = Request.Sequence;
@@ -215,8 +227,6 @@ TDetectorBytes TDetectorModel::BuildReply(const TDetectorRequest& Request, const
     All[4] = static_cast<std::uint8_t>(Len & 0xFF);
     All[5] = static_cast<std::uint8_t>(Len >> 8);
     All[6] = Request.Selector;
-    std::copy_n(Record.begin(), std::min(Record.size(), All.size() - ReplyRecordOffset),
-                All.begin() + ReplyRecordOffset);
     All[2] = static_cast<std::uint8_t>(DetectorCrc16(All.data() + HeaderSize, Len));
     return All;
 }

@@ -19,6 +19,9 @@
 //   6..10  s 00 00 00 00
 //   11..   the item's record in the upload layout (selector first), zero-filled
 // so that the reply byte for upload-payload offset p sits at offset p + 11.
+// Only bytes 11.. are the program's to rely on: with the bare header, bytes
+// 0..10 are noise of the request's own that never echoes its sequence or
+// selector.
 #pragma once
 
 #include <array>
@@ -91,6 +94,10 @@ public:
     // Upload acknowledgements: reports sent after every upload (default 0).
     void SetUploadAckCount(int Count) { FUploadAckCount = Count; }
     int GetUploadAckCount() const { return FUploadAckCount; }
+    // Replies with the bare header (bytes 0..10 noise) instead of the echoing
+    // one (default off).
+    void SetBareReplyHeader(bool Value) { FBareReplyHeader = Value; }
+    bool GetBareReplyHeader() const { return FBareReplyHeader; }
 
     // --- state, in the upload layout ---
     // Raw access for tests (out-of-range values) and assertions; offsets are
@@ -132,6 +139,7 @@ private:
     std::array<std::array<std::uint8_t, ModeSize>, LastMode - FirstMode + 1> FModes{};
     std::array<std::array<std::uint8_t, PackedPatternSize>, LastSlot - FirstSlot + 1> FSlots{};
     int FUploadAckCount = 0;
+    bool FBareReplyHeader = false;
 
     // The message being reassembled (header slice first).
     TDetectorBytes FPending;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 namespace {
 
 // The output reports of one request message, as the program writes them.
@@ -213,4 +216,42 @@ TEST(DetectorModel, PlainTwoZeroRequestIsAUniversalDownload) {
     TDetectorModel Model;
     EXPECT_EQ(1u, Send(Model, Message(0x00, {0x00, 0x00})).size());
     EXPECT_EQ(TDetectorRequestKind::DownloadUniversal, Model.GetRequests().back().Kind);
+}
+
+// With the bare header a reply holds the same bytes from 11 on, to the
+// reports of an upload too; bytes 0..10 echo neither the request's sequence
+// (byte 1) nor its selector (byte 6), and the same request gets the same
+// reply.
+TEST(DetectorModel, BareRepliesKeepOnlyTheRecordLayout) {
+    TDetectorBytes Upload(294, 0);
+    Upload[0] = 0x07;
+    Upload[1] = 0x01;
+    struct TCase {
+        const char* What;
+        TDetectorBytes Payload;
+    };
+    const TCase Cases[] = {{"universal settings", {0x00, 0x00}},
+                           {"preferences", {0x01, 0x00}},
+                           {"a mode", {0x07, 0x00}},
+                           {"a pattern", {0x2A, 0x00}},
+                           {"a mode upload", Upload}};
+    for (std::uint8_t Seq : {0x00, 0x07, 0x2A, 0xFF}) {
+        for (const TCase& C : Cases) {
+            SCOPED_TRACE(std::string(C.What) + ", sequence " + std::to_string(Seq));
+            TDetectorModel Echoed, Bare;
+            Echoed.SetUploadAckCount(2);
+            Bare.SetUploadAckCount(2);
+            Bare.SetBareReplyHeader(true);
+            EXPECT_TRUE(Bare.GetBareReplyHeader());
+            const TDetectorBytes Usual = Joined(Send(Echoed, Message(Seq, C.Payload)));
+            const TDetectorBytes Got = Joined(Send(Bare, Message(Seq, C.Payload)));
+            ASSERT_EQ(Usual.size(), Got.size());
+            ASSERT_GT(Got.size(), 11u);
+            EXPECT_TRUE(std::equal(Usual.begin() + 11, Usual.end(), Got.begin() + 11));
+            EXPECT_EQ(C.Payload[0], Got[11]);
+            EXPECT_NE(Seq, Got[1]);
+            EXPECT_NE(C.Payload[0], Got[6]);
+            EXPECT_EQ(Got, Joined(Bare.ReplyTo(Bare.GetRequests().back())));
+        }
+    }
 }
