@@ -248,6 +248,55 @@ TEST_F(ReportScript, LongScriptsAndManyLabels) {
     EXPECT_EQ(I.Assignments, (std::vector<AnsiString>{"v9=2999", "v0=3000"}));
 }
 
+// A bare name is a call with the argument 0 wherever a statement may end:
+// before ';', END and ELSE.
+TEST_F(ReportScript, ABareNameIsACallBeforeASemicolonEndOrElse) {
+    const struct {
+        const char* Text;
+        std::vector<AnsiString> Calls;
+    } Cases[] = {
+        {"begin First; a := 1 end", {"FIRST(0||)"}},
+        {"begin a := 1; Last end", {"LAST(0||)"}},
+        {"if 1 = 1 then Yes else No;", {"YES(0||)"}},
+        {"if 1 = 2 then Yes else No;", {"NO(0||)"}},
+        {"begin if 1 = 1 then Yes else No; Done end", {"YES(0||)", "DONE(0||)"}},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Text);
+        I.Calls.clear();
+        EXPECT_EQ(Compile(C.Text), "");
+        Run();
+        std::vector<AnsiString> Upper;
+        for (const AnsiString& Call : I.Calls)
+            Upper.push_back(UpperCase(Call));
+        EXPECT_EQ(Upper, C.Calls);
+    }
+    // Before anything else (the end of the text too) it is an assignment
+    // that lacks its ":=".
+    EXPECT_EQ(Compile("begin Go until end"), "Line 1/10: Need \":=\" here");
+    EXPECT_EQ(Compile("if 1 = 2 then Yes else No"), "Line 1/26: Need \":=\" here");
+}
+
+// Two characters address a jump target: a script that would need more
+// p-code lines than they can address is refused where it grows past them,
+// and what compiled before still runs.
+TEST_F(ReportScript, AScriptTooLongToAddressIsRefused) {
+    std::vector<AnsiString> Lines{"begin"};
+    for (int N = 0; N < 0x10000; ++N)
+        Lines.push_back("a := 1;");
+    Lines.push_back("b := 2");
+    Lines.push_back("end");
+    const AnsiString Error = Compile(Lines);
+    EXPECT_EQ(Error, "Line 65537/7: Script too long");
+    EXPECT_EQ(PCode.GetCount(), 0xFFFF);
+    Run();
+    EXPECT_TRUE(Value("a") == Variant(1)) << VarToStr(Value("a"));
+    EXPECT_TRUE(VarIsEmpty(Value("b")));
+    Lines.erase(Lines.begin() + 1, Lines.begin() + 2);
+    Lines.erase(Lines.begin() + 1, Lines.begin() + 2);
+    EXPECT_EQ(Compile(Lines), "") << "0xFFFE assignments and one more fit";
+}
+
 TEST_F(ReportScript, NestingIsBounded) {
     AnsiString Deep = "a := " + AnsiString(200, '(') + "1" + AnsiString(200, ')');
     EXPECT_EQ(Compile(Deep).substr(0, 8), "Line 1/7");
