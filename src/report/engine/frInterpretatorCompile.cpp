@@ -169,6 +169,10 @@ private:
 
     void Statement(int Depth) {
         Enter(Depth, TfrInterpretator::MaxStatementNesting, "Statements nested too deeply");
+        // Labels before the statement name it; any number of them nest
+        // nothing.
+        while (Label()) {
+        }
         AnsiString W = PeekWord();
         if (FPos >= FBuf.size()) return;
         if (W == "BEGIN") return Block(Depth);
@@ -178,17 +182,22 @@ private:
         if (W == "FOR") return ForStatement(Depth);
         if (W == "GOTO") return GotoStatement();
         if (W == "END" || W == "END;" || W == "UNTIL") return;
-        if (IsDigit(Peek())) {
-            size_t End = FPos;
-            while (End < FBuf.size() && IsDigit(FBuf[End]))
-                ++End;
-            if (End < FBuf.size() && FBuf[End] == ':' && (End + 1 >= FBuf.size() || FBuf[End + 1] != '=')) {
-                FLabels.emplace(FBuf.substr(FPos, End + 1 - FPos), FCode.size()); // the first stays
-                FPos = End + 1;
-                return Statement(Depth);
-            }
-        }
         SimpleStatement();
+    }
+
+    // Digits directly followed by ':' (not ":="): the label names the next
+    // p-code line; a label defined again keeps its first line.
+    bool Label() {
+        SkipBlanks();
+        size_t End = FPos;
+        while (End < FBuf.size() && IsDigit(FBuf[End]))
+            ++End;
+        if (End == FPos || End >= FBuf.size() || FBuf[End] != ':' ||
+            (End + 1 < FBuf.size() && FBuf[End + 1] == '='))
+            return false;
+        FLabels.emplace(FBuf.substr(FPos, End + 1 - FPos), FCode.size());
+        FPos = End + 1;
+        return true;
     }
 
     void Block(int Depth) {

@@ -235,6 +235,17 @@ TEST_F(ReportScript, LabelsAndGotos) {
     Compile("begin a := 1; goto 2; a := 2; a := 3; a := 4 end");
     Run();
     EXPECT_EQ(I.Assignments, std::vector<AnsiString>{"a=1"});
+
+    // Labels in a row all name the statement after them, however many.
+    AnsiString Row = "begin goto 1000; a := 5; ";
+    for (int N = 1; N <= 1000; ++N)
+        Row += IntToStr(N) + ": ";
+    EXPECT_EQ(Compile(Row + "b := 6 end"), "");
+    ASSERT_EQ(PCode.GetCount(), 3);
+    EXPECT_EQ(PCode.Get(0), AnsiString("\x02\x02\x00", 3));
+    I.Assignments.clear();
+    Run();
+    EXPECT_EQ(I.Assignments, std::vector<AnsiString>{"b=6"});
 }
 
 TEST_F(ReportScript, LongScriptsAndManyLabels) {
