@@ -18,6 +18,7 @@
 #include "core/PendingEdits.h"
 #include "core/ProgramDirectory.h"
 #include "core/ProgramTables.h"
+#include "core/StoredText.h"
 #include "core/TableAsLoaded.h"
 #include "core/TableRewrite.h"
 #include "core/hid/HidController.h"
@@ -386,6 +387,7 @@ void TfrmMain::LoadMirrors(std::vector<TTableDamage>& Damage) {
                         Entry.BadValues == 0 && Entry.OutOfRange == 0 && Entry.ShortMemos == 0 &&
                             Entry.CutRecords == 0);
         FMirrorLoaded[K] = true;
+        RefuseTextTheTableCannotHold(M, D, Entry.FileName);
     }
     for (TStoredTable T : MirrorOrder)
         FTables->T0amAfterDelete(FTables->Mirror(T));

@@ -61,6 +61,9 @@ public:
     ~TfrmPattern() override;
     void BeforeDestruction() override;
     static void Published(TPublisher& P);
+    // Only "Exit", "Accept Changes and Close Editor" and the close box end
+    // the editor; Escape in a note would only undo what is being typed.
+    bool EndsByEscape() const override { return false; }
 
     // The pattern being edited: all accept when the window is created.
     TPatternGrid EditorPattern;

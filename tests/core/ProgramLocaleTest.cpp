@@ -18,6 +18,7 @@
 #include "platform/os/CodePage.h"
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/vcl/ExtCtrls.h"
@@ -38,6 +39,11 @@ namespace {
 
 // "Иван" in code page 1251.
 const char* const Ivan = "\xC8\xE2\xE0\xED";
+// "Привет" in code page 1251.
+const char* const Privet = "\xCF\xF0\xE8\xE2\xE5\xF2";
+// "«Anna»" in code pages 1251 and 1252 alike.
+const char* const Anna = "\xAB"
+                         "Anna\xBB";
 
 const char* const ProgramTableFiles[] = {"prefer.dbf", "uniset.dbf", "modes.dbf", "patterns.dbf",
                                          "backup.dbf"};
@@ -260,22 +266,73 @@ TEST_P(ForeignNameTest, IsKeptByteForByteUnlessTheUserTypesIt) {
 }
 
 // "Zoë Müller": 5a6f eb 204d fc 6c6c6572 in 1252, 5a6f 89 204d 81 6c6c6572
-// in 850; "Иван": c8e2e0ed in 1251. A letter typed that the table's code
-// page lacks is stored as its near letter ("ë" as "e", 65) or, without one,
-// as "?" (3f).
+// in 850; "Иван": c8e2e0ed in 1251; "«Anna»" ab416e6e61bb in both 1251 and
+// 1252. What is typed into the other record is text both code pages hold
+// (text the table's lacks is refused: TextTheTablesCodePageLacks below).
 INSTANTIATE_TEST_SUITE_P(
     Cases, ForeignNameTest,
     ::testing::Values(TForeignNameCase{"table_1252_untouched_under_1251", "de_DE.UTF-8", "Zo\xEB M\xFCller",
                                        "ru_RU.UTF-8", "", "5a6feb204dfc6c6c6572"},
                       TForeignNameCase{"table_1252_changed_under_1251", "de_DE.UTF-8", "Zo\xEB M\xFCller",
-                                       "ru_RU.UTF-8", Ivan, "5a6feb204dfc6c6c6572 3f3f3f3f"},
+                                       "ru_RU.UTF-8", Anna, "5a6feb204dfc6c6c6572 ab416e6e61bb"},
                       TForeignNameCase{"table_850_untouched_under_1251", "", "Zo\xEB M\xFCller",
                                        "ru_RU.UTF-8", "", "5a6f89204d816c6c6572"},
                       TForeignNameCase{"table_1251_untouched_under_1252", "ru_RU.UTF-8", Ivan, "de_DE.UTF-8",
                                        "", "c8e2e0ed"},
                       TForeignNameCase{"table_1251_changed_under_1252", "ru_RU.UTF-8", Ivan, "de_DE.UTF-8",
-                                       "Zo\xEB", "c8e2e0ed 5a6f65"}),
+                                       Anna, "c8e2e0ed ab416e6e61bb"}),
     [](const ::testing::TestParamInfo<TForeignNameCase>& I) { return std::string(I.param.Name); });
+
+// A Russian user (code page 1251) types into tables made under code page
+// 1252, which has no Cyrillic letters: the record is refused when it is
+// posted, saying what the table would store; the close tells it again and
+// keeps what the table held; nothing is stored as "?".
+TEST(ProgramLocale, TextTheTablesCodePageLacksIsToldWhenPostedAndNeverStored) {
+    TCoreTempDir Dir;
+    RunUnder("de_DE.UTF-8", Dir, [](TfrmMain* Form) {
+        Form->btnBSaveAsNew->Click();
+        Pump();
+        TypeUserName(Form, Anna);
+    });
+    AnsiString Shown, Refused;
+    std::vector<AnsiString> Told;
+    {
+        TLocaleEnvironmentScope Russian({{"LANG", "ru_RU.UTF-8"}});
+        Told = RunKeldroTellingMessages(Dir.Path(), [&](TfrmMain* Form) {
+            Form->Show();
+            Form->TabButtonClick(Form->JvTransparentButton5);
+            Pump();
+            auto* Name = dynamic_cast<TcxDBTextEdit*>(Form->FindComponent("edQUserName"));
+            ASSERT_NE(nullptr, Name);
+            Name->SetFocus();
+            Pump();
+            Name->SelectAll();
+            const HWND Inner = Name->GetInnerEdit()->GetControl()->GetHandle();
+            for (const char* C = Privet; *C; ++C)
+                SendMessageA(Inner, WM_CHAR, static_cast<Byte>(*C), 0);
+            Pump();
+            Shown = Name->GetText();
+            TDataSet* B = Form->GetTables()->tbBm;
+            try {
+                B->Post();
+            } catch (const Exception& E) {
+                Refused = E.GetMessage();
+            }
+            EXPECT_NE(dsBrowse, B->GetState()) << "refused, the record stays being edited";
+        });
+    }
+    EXPECT_EQ(Shown, Privet);
+    const AnsiString Said =
+        "\"" + AnsiString(Privet) +
+        "\" cannot be kept in \"User Name\": the table \"backup.dbf\" holds its text in code "
+        "page 1252, which lacks some of these letters, and would store it as \"??????\".";
+    EXPECT_EQ(Refused, Said);
+    ASSERT_EQ(1u, Told.size());
+    EXPECT_NE(AnsiString::npos, Told[0].find("backup.dbf: " + Said)) << Told[0];
+    std::string Output;
+    EXPECT_EQ(RunSystemPython(AllValues, {Dir.OS() + "/backup.dbf", "USERNAME"}, Output), 0) << Output;
+    EXPECT_EQ(Output, "ab416e6e61bb");
+}
 
 } // namespace
 

@@ -5,17 +5,26 @@
 // process on an X server of the test's own.
 #include "CoreTestSupport.h"
 #include "OutsideTool.h"
+#include "PatternEditorSupport.h"
 #include "PrivateXServer.h"
+#include "controls/JvImageButton.h"
 #include "core/DetectorLink.h"
 #include "core/MainForm.h"
+#include "core/PatternEditor.h"
 #include "core/Program.h"
 #include "core/ProgramDirectory.h"
+#include "core/ProgramTables.h"
 #include "core/hid/HidTestSupport.h"
 #include "detector-emulator/DetectorEmulator.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
 #include "platform/os/VirtualHid.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/win/Windows.h"
+#include "storage/memtable/MemTable.h"
+#include "ui/editors/cxDBEdit.h"
 
 // Xlib's screen record and time type would clash with the framework's
 // Screen object and Time function.
@@ -265,6 +274,63 @@ TEST_F(ProgramShutdownTest, ACloseAskedForFromOutsideWaitsOnNoBox) {
     std::ifstream Log(fs::path(Home.OS()) / "Keldro.log", std::ios::binary);
     const std::string Text(std::istreambuf_iterator<char>(Log), {});
     EXPECT_NE(std::string::npos, Text.find("Table prefer.dbf not saved")) << Text;
+}
+
+// The pattern editor open over the archive, a note of its Details page
+// typed and not yet posted, when SIGTERM comes: the close ends the editor
+// and writes the note with its record, as the main window's boxes keep
+// theirs.
+TEST_F(ProgramShutdownTest, ANoteBeingTypedInThePatternEditorIsWrittenOnSigterm) {
+    // 90: the note did not show in its box; 91: the editor never opened.
+    const pid_t Child = StartChild([] {
+        bool Typed = false, Opened = false;
+        const int Code = RunKeldro([&](TfrmMain* Form) {
+            TDataSet* Archive = Form->GetTables()->tbPm;
+            Archive->Append();
+            Archive->FieldByName("NAME")->SetAsString("Beach");
+            Archive->Post();
+            auto* Open = new TTimer(Form);
+            Open->SetInterval(10);
+            Open->SetOnTimer([Form, Open](TObject*) {
+                Open->SetEnabled(false);
+                Form->btnEditPatternAClick(nullptr);
+            });
+            auto* Type = new TTimer(Form);
+            Type->SetInterval(10);
+            Type->SetOnTimer([&, Type](TObject*) {
+                TfrmPattern* Editor = ModalPatternEditor();
+                if (Editor == nullptr) return;
+                Type->SetEnabled(false);
+                Opened = true;
+                Editor->btnShowDetails->Click();
+                Application->ProcessMessages();
+                auto* Box = dynamic_cast<TcxDBTextEdit*>(Editor->FindComponent("edLocation"));
+                if (Box == nullptr) return;
+                Box->SetFocus();
+                Application->ProcessMessages();
+                const HWND Inner = GetFocus();
+                for (const char* C = "Dry sand"; *C; ++C)
+                    SendMessageA(Inner, WM_CHAR, static_cast<Byte>(*C), 0);
+                Application->ProcessMessages();
+                Typed = Box->GetText() == "Dry sand";
+                // Left open for the close the signal asks.
+                std::raise(SIGTERM);
+            });
+        });
+        if (Code != 0) return Code;
+        return !Opened ? 91 : !Typed ? 90 : 0;
+    });
+    ASSERT_GE(Child, 0);
+    EXPECT_EQ(0, WaitForExit(Child));
+    std::string Out;
+    EXPECT_EQ(0, RunSystemPython(R"PY(
+import sys, os, dbfread
+t = dbfread.DBF(os.path.join(sys.argv[1], "patterns.dbf"), load=True)
+print([(r["NAME"], r["LOCATION"]) for r in t.records])
+)PY",
+                                 {Home.OS()}, Out))
+        << Out;
+    EXPECT_EQ("[('Beach', 'Dry sand')]\n", Out);
 }
 
 // A run ended by its window's close leaves nothing pending behind it: a

@@ -91,6 +91,11 @@ public:
     // Frees the form once the messages being handled are done (CM_RELEASE).
     void Release();
     virtual bool CloseQuery();
+    // Whether Escape ends the form's modal run (a dialog's Cancel), so that
+    // a close request from outside ends it by that key; a form that Escape
+    // does not end is ended by its close box alone, where the key would only
+    // undo what its focused box holds.
+    virtual bool EndsByEscape() const { return true; }
     // Raises EInvalidOperation "Cannot make a visible window modal" for a
     // visible, disabled or already modal form.
     virtual Integer ShowModal();
@@ -316,10 +321,10 @@ public:
     // close it. The loop that runs the application or a modal form takes the
     // request up (ProcessMessages, which handlers call, does not): a modal
     // form running then ends first, innermost first, as Escape would end it
-    // (by its close box when Escape does not), and is asked once per request;
-    // then the main form closes once. A close the main form refuses is not
-    // repeated; requests that arrive while the close runs, or after the
-    // application ended, change nothing. Force (the display is gone, nobody
+    // (by its close box alone when Escape does not: EndsByEscape), and is
+    // asked once per request; then the main form closes once. A close the
+    // main form refuses is not repeated; requests that arrive while the close
+    // runs, or after the application ended, change nothing. Force (the display is gone, nobody
     // could see an error): a close that raises ends the application all the
     // same, after the error has been handled.
     void RequestClose(bool Force = false);

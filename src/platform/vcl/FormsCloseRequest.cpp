@@ -57,7 +57,7 @@ bool TApplication::ServeCloseRequest() {
 }
 
 void TApplication::EndModalAsEscape(TCustomForm* Form) {
-    HWND Target = Form->HandleAllocated() ? Form->GetHandle() : nullptr;
+    HWND Target = Form->EndsByEscape() && Form->HandleAllocated() ? Form->GetHandle() : nullptr;
     const HWND Focus = GetFocus();
     if (Target && Focus && IsChild(Target, Focus)) Target = Focus;
     if (Target) {

@@ -118,6 +118,38 @@ TEST_F(FormsCloseRequestTest, AModalFormWhoseFocusedControlGoesAwayOnEscapeStill
     EXPECT_EQ((std::vector<std::string>{"dialog returned 2", "main closed"}), Log);
 }
 
+// A form that Escape does not end says so: the request ends it by its close
+// box alone, and the box focused in it never sees the key (which would undo
+// what it holds).
+class TEscapeEndsNot : public TForm {
+public:
+    using TForm::TForm;
+    bool EndsByEscape() const override { return false; }
+};
+
+TEST_F(FormsCloseRequestTest, AFormThatEscapeDoesNotEndGetsNoEscapeKey) {
+    auto* Form = new TEscapeEndsNot(Application);
+    Form->SetBorderStyle(bsNone);
+    Form->SetBounds(100, 100, 200, 100);
+    Form->AfterConstruction();
+    Form->OnClose = [&](TObject*, TCloseAction&) { Log.push_back("form closed"); };
+    auto* Editor = new TEdit(Form);
+    Editor->SetParent(Form);
+    Editor->SetBounds(10, 10, 100, 21);
+    Editor->OnKeyDown = [&](TObject*, Word& Key, TShiftState) {
+        if (Key == VK_ESCAPE) Log.push_back("escape reached the box");
+    };
+    Once(Main, [&] {
+        Once(Form, [&] {
+            Editor->SetFocus();
+            RequestFromAnotherThread();
+        });
+        Log.push_back("form returned " + std::to_string(Form->ShowModal()));
+    });
+    Application->Run();
+    EXPECT_EQ((std::vector<std::string>{"form closed", "form returned 2", "main closed"}), Log);
+}
+
 TEST_F(FormsCloseRequestTest, AModalFormThatRefusesIsAskedOncePerRequest) {
     TForm* Dialog = NewDialog("dialog", true);
     int Queries = 0;

@@ -1,0 +1,62 @@
+#include "core/StoredText.h"
+
+#include "core/TableAsLoaded.h"
+#include "platform/db/Field.h"
+#include "platform/os/CodePage.h"
+#include "platform/rtl/Conversions.h"
+#include "platform/rtl/Exceptions.h"
+#include "storage/dbf/Dbf.h"
+#include "storage/dbf/DbfFile.h"
+#include "storage/dbf/DbfLang.h"
+#include "storage/memtable/MemTable.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+AnsiString Converted(Integer From, Integer To, const AnsiString& Text) {
+    if (Text.empty()) return Text;
+    // A double-byte page may take two bytes for one.
+    AnsiString Out(Text.size() * 2 + 2, '\0');
+    const Integer N = ConvertCodePage(From, To, Text.data(), Out.data(), static_cast<Integer>(Text.size()));
+    Out.resize(static_cast<std::size_t>(std::clamp<Integer>(N, 0, static_cast<Integer>(Out.size()))));
+    return Out;
+}
+
+} // namespace
+
+AnsiString TextAsStored(Integer CodePage, const AnsiString& Text) {
+    const Integer User = static_cast<Integer>(GetACP());
+    if (CodePage == User) return Text;
+    return Converted(CodePage, User, Converted(User, CodePage, Text));
+}
+
+void RefuseTextTheTableCannotHold(TkbmCustomMemTable* Mirror, TDbf* Table, const AnsiString& TableFileName) {
+    const TDbfFile* File = Table->GetDbfFile();
+    // A table translated by a handler of its own converts as that says.
+    if (File == nullptr || Table->OnTranslate) return;
+    const Integer CodePage = File->GetUseCodePage();
+    if (CodePage == static_cast<Integer>(GetACP())) return;
+    std::vector<AnsiString> Names;
+    for (Integer I = 0; I < Table->GetFieldCount(); ++I)
+        if (TField* F = Table->GetField(I);
+            IsConvertedText(F) && Mirror->FindField(F->GetFieldName()) != nullptr)
+            Names.push_back(F->GetFieldName());
+    if (Names.empty()) return;
+    const TDataSetNotifyEvent Before = Mirror->BeforePost;
+    Mirror->BeforePost = TDataSetNotifyEvent([Names, CodePage, TableFileName, Before](TDataSet* D) {
+        for (const AnsiString& Name : Names) {
+            TField* F = D->FindField(Name);
+            if (F == nullptr || F->IsNull()) continue;
+            const AnsiString Typed = F->GetAsString();
+            const AnsiString Stored = TextAsStored(CodePage, Typed);
+            if (Stored == Typed) continue;
+            throw Exception("\"" + Typed + "\" cannot be kept in \"" + F->GetDisplayName() +
+                            "\": the table \"" + TableFileName + "\" holds its text in code page " +
+                            IntToStr(CodePage) +
+                            ", which lacks some of these letters, and would store it as \"" + Stored + "\".");
+        }
+        if (Before) Before(D);
+    });
+}
