@@ -566,6 +566,37 @@ TEST_F(ReportScript, WordOperatorsAndSigns) {
     EXPECT_EQ(VarToStr(Value("r")), "1");
 }
 
+// The six comparisons of a script expression, each one word of the
+// condition's extent, binding looser than the arithmetic on both sides.
+TEST_F(ReportScript, Comparisons) {
+    const struct {
+        const char* Condition;
+        bool Holds;
+    } Cases[] = {
+        {"x >= 4", true},  {"x >= 5", false},    {"x <= 4", true},        {"x <= 3", false},
+        {"x <> 3", true},  {"x <> 4", false},    {"x < 5", true},         {"x < 4", false},
+        {"x = 4", true},   {"x = 2 + 2", true},  {"x > 3", true},         {"x > 4", false},
+        {"x+1>=5", true},  {"x*2<>8", false},    {"'ab' <> 'ab'", false}, {"2 * x - 1 > x + 2", true},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Condition);
+        I.Values.clear();
+        I.Values["X"] = 4;
+        EXPECT_EQ(Compile(AnsiString("begin if ") + C.Condition + " then r := 1 else r := 2 end"), "");
+        Run();
+        EXPECT_EQ(VarToStr(Value("r")), C.Holds ? "1" : "2");
+    }
+}
+
+// Labels belong to the script that defines them: a later script's goto to
+// a label only an earlier script defined ends that script.
+TEST_F(ReportScript, LabelsAreThoseOfTheScriptCompiled) {
+    EXPECT_EQ(Compile("begin 5: a := 1 end"), "");
+    EXPECT_EQ(Compile("begin b := 1; goto 5; b := 2 end"), "");
+    Run();
+    EXPECT_EQ(I.Assignments, std::vector<AnsiString>{"b=1"});
+}
+
 // A number constant may carry a decimal point; its fraction is kept.
 TEST_F(ReportScript, NumbersWithADecimalPoint) {
     const struct {
