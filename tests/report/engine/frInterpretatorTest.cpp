@@ -573,10 +573,10 @@ TEST_F(ReportScript, Comparisons) {
         const char* Condition;
         bool Holds;
     } Cases[] = {
-        {"x >= 4", true},  {"x >= 5", false},    {"x <= 4", true},        {"x <= 3", false},
-        {"x <> 3", true},  {"x <> 4", false},    {"x < 5", true},         {"x < 4", false},
-        {"x = 4", true},   {"x = 2 + 2", true},  {"x > 3", true},         {"x > 4", false},
-        {"x+1>=5", true},  {"x*2<>8", false},    {"'ab' <> 'ab'", false}, {"2 * x - 1 > x + 2", true},
+        {"x >= 4", true}, {"x >= 5", false},   {"x <= 4", true},        {"x <= 3", false},
+        {"x <> 3", true}, {"x <> 4", false},   {"x < 5", true},         {"x < 4", false},
+        {"x = 4", true},  {"x = 2 + 2", true}, {"x > 3", true},         {"x > 4", false},
+        {"x+1>=5", true}, {"x*2<>8", false},   {"'ab' <> 'ab'", false}, {"2 * x - 1 > x + 2", true},
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Condition);
