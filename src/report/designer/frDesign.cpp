@@ -46,6 +46,9 @@ void TfrDesigner::Published(TPublisher& P) {
     P.Prop("OpenDir", &TfrDesigner::GetOpenDir, &TfrDesigner::SetOpenDir);
     P.Prop("SaveDir", &TfrDesigner::GetSaveDir, &TfrDesigner::SetSaveDir);
     P.Prop("TemplateDir", &TfrDesigner::GetTemplateDir, &TfrDesigner::SetTemplateDir);
+    P.Prop("OnLoadReport", &TfrDesigner::OnLoadReport, &TfrDesigner::OnLoadReport);
+    P.Prop("OnSaveReport", &TfrDesigner::OnSaveReport, &TfrDesigner::OnSaveReport);
+    P.Prop("OnShow", &TfrDesigner::OnShow, &TfrDesigner::OnShow);
 }
 
 TSize frDefaultObjectSize(Integer GridSize) {

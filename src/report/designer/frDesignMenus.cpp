@@ -98,7 +98,8 @@ void TfrDesignerForm::MeasureMenuItem(TMenuItem* Item, TCanvas* Canvas, Integer&
     WidestItem = std::max(WidestItem, Widest);
     if (Item->GetShortCut() != scNone)
         WidestShortCut = std::max(WidestShortCut, Canvas->TextWidth(ShortCutToText(Item->GetShortCut())) + 15);
-    Width = WidestItem + WidestShortCut;
+    // A "98" system gives an item the widest caption's width alone.
+    Width = GetWindowsVersionName() == "98" ? WidestItem : WidestItem + WidestShortCut;
     Height = ItemHeight;
 }
 

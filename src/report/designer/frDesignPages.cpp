@@ -2,6 +2,7 @@
 // engine's designer operations and the tool windows.
 #include "report/designer/frDesign.h"
 #include "report/designer/frDesignerEntries.h"
+#include "report/designer/frInsFieldsForm.h"
 #include "report/designer/frPageForm.h"
 
 #include "report/engine/frBandView.h"
@@ -85,12 +86,13 @@ void TfrDesignerForm::SelectObject(const AnsiString& ObjName) {
         SelectionFollows();
         return;
     }
-    // "Page" and a number names a page; anything else, or a page that does
-    // not exist, is no name of this designer and changes nothing.
+    // "Page" and a number names a page; a "Page" name without a number is
+    // the caller's error (the conversion's own), a page that does not exist
+    // changes nothing.
     if (ObjName.rfind("Page", 0) != 0) return;
-    Integer N = 0;
+    const Integer N = StrToInt(ObjName.substr(4));
     TfrPages* Pages = PagesOf(Report());
-    if (!Pages || !TryStrToInt(ObjName.substr(4), N) || N < 1 || N > Pages->GetCount()) return;
+    if (!Pages || N < 1 || N > Pages->GetCount()) return;
     SetCurrentPage(N - 1);
 }
 
@@ -616,7 +618,10 @@ void TfrDesignerForm::ShowFieldsWindow(bool Show) {
         FieldsWindow = nullptr;
         return;
     }
-    if (!FieldsWindow) {
+    if (auto* Shown = dynamic_cast<TfrInsFieldsForm*>(FieldsWindow)) {
+        // Already there, perhaps rolled up to its caption: it opens again.
+        Shown->ShowUnrolled();
+    } else if (!FieldsWindow) {
         FieldsWindow = frCallEntry(frDesignerEntries.CreateFieldsWindow, this);
         if (!FieldsWindow) return;
     }
@@ -632,7 +637,9 @@ void TfrDesignerForm::ArrangeToolWindows() {
     const Integer IL = Insp->GetLeft(), IR = IL + Insp->GetWidth();
     const bool Overlaps = (IL >= FL && IL <= FR) || (IR >= FL && IR <= FR);
     if (!Overlaps) return;
-    const TPoint Origin = ScrollBox1->ClientToScreen(TPoint{0, 0});
+    // The scroll box's own top (its frame, not its client area), so that
+    // the stack covers the box's height exactly.
+    const TPoint Origin = ScrollBox1->GetParent()->ClientToScreen(TPoint{0, ScrollBox1->GetTop()});
     const Integer Top = Origin.y - 1;
     const Integer Height = ScrollBox1->GetHeight();
     const Integer FH = FieldsWindow->GetHeight();

@@ -5,12 +5,16 @@
 #include "report/designer/frDesignerEntries.h"
 #include "report/designer/frDesignerSettings.h"
 #include "report/designer/frEditorForm.h"
+#include "report/designer/frInsFieldsForm.h"
 #include "report/designer/frPageForm.h"
 
 #include "platform/vcl/VclInputSupport.h"
 #include "report/engine/DialogPictureSupport.h"
 #include "report/engine/ReportGlobalsSupport.h"
 #include "report/engine/frBandView.h"
+#include "report/engine/frComboBox.h"
+#include "report/engine/frFontComboBox.h"
+#include "report/engine/frControl.h"
 #include "report/engine/frDock.h"
 #include "report/engine/frLineView.h"
 #include "report/engine/frMemoView.h"
@@ -22,10 +26,12 @@
 #include "report/engine/frWindowPositions.h"
 
 #include "platform/rtl/Conversions.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Registry.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/HelpEntry.h"
@@ -373,20 +379,32 @@ TEST_F(DesignerWindow, SelectObject) {
     AddPages(3);
     AddObject(0, gtMemo, "Memo1");
     AddObject(0, gtMemo, "Memo2");
+    // "Page" followed by no number is the conversion's error; a page that
+    // does not exist changes nothing.
     struct TCase {
         const char* Name;
         Integer Page;
         const char* Selected;
+        bool Throws = false;
     } Cases[] = {
-        {"Memo2", 0, "Memo2"}, {"Page3", 2, ""},  {"Page1", 0, ""},  {"Page9", 0, ""},
-        {"Page0", 0, ""},      {"PageX", 0, ""},  {"Page", 0, ""},   {"page2", 0, ""},
-        {"Missing", 0, ""},    {"Page-1", 0, ""}, {"Page 2", 1, ""},
+        {"Memo2", 0, "Memo2"}, {"Page3", 2, ""},        {"Page1", 0, ""},  {"Page9", 0, ""},
+        {"Page0", 0, ""},      {"PageX", 0, "", true},  {"Page", 0, "", true}, {"page2", 0, ""},
+        {"Missing", 0, ""},    {"Page-1", 0, ""},       {"Page 2", 1, ""},
     };
     Open(true);
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
         Form->SetCurrentPage(0);
-        EXPECT_NO_THROW(Form->SelectObject(C.Name));
+        if (C.Throws) {
+            try {
+                Form->SelectObject(C.Name);
+                ADD_FAILURE() << "no conversion error";
+            } catch (const EConvertError& E) {
+                EXPECT_EQ(AnsiString(E.what()), "'" + AnsiString(C.Name).substr(4) + "' is not a valid integer value");
+            }
+        } else {
+            EXPECT_NO_THROW(Form->SelectObject(C.Name));
+        }
         EXPECT_EQ(Form->CurrentPageIndex, C.Page);
         EXPECT_EQ(Form->Tab1->GetTabIndex(), C.Page);
         AnsiString Selected;
@@ -921,3 +939,206 @@ TEST_F(DesignerWindow, TheMainMenuIsTheWindowsMenuBarAboveTheDocks) {
     EXPECT_EQ(Form->Bevel1->GetTop(), Bar->GetHeight());
     EXPECT_EQ(Form->frDock1->GetTop(), Bar->GetHeight() + Form->Bevel1->GetHeight());
 }
+
+namespace {
+
+// The window's form: maximised, keys previewed, hints on; the hidden
+// pictures, the line-style buttons, the position box over the status bar,
+// the tabs; every button of the Text and Rectangle bars with its tag and
+// how it stays down (a toggle, or one of a radio group).
+TEST_F(DesignerWindow, TheFormsControlsAsDesigned) {
+    {
+        TfrDesignerForm Fresh(true);
+        EXPECT_EQ(Fresh.GetWindowState(), wsMaximized);
+        EXPECT_TRUE(Fresh.GetKeyPreview());
+        EXPECT_TRUE(Fresh.GetShowHint());
+    }
+    Open(true);
+    EXPECT_FALSE(Form->Image1->GetVisible());
+    EXPECT_EQ(Form->Image1->GetWidth(), 96);
+    EXPECT_EQ(Form->Image1->GetHeight(), 16);
+    EXPECT_FALSE(Form->Image2->GetVisible());
+    EXPECT_EQ(Form->Image2->GetWidth(), 16);
+    EXPECT_EQ(Form->Image2->GetHeight(), 16);
+    EXPECT_EQ(Form->Image1->GetParent(), Form->ScrollBox1);
+    EXPECT_EQ(Form->ScrollBox1->GetParent(), Form->Tab1);
+    EXPECT_TRUE(Form->Tab1->GetMultiLine());
+    EXPECT_FALSE(Form->Tab1->GetTabStop());
+    Integer Top = -1;
+    Integer Tag = 25;
+    for (TfrSpeedButton* B : {Form->frSpeedButton1, Form->frSpeedButton2, Form->frSpeedButton3, Form->frSpeedButton4,
+                              Form->frSpeedButton5, Form->frSpeedButton6}) {
+        SCOPED_TRACE(B->GetName());
+        EXPECT_EQ(B->GetParent(), Form->LinePanel);
+        EXPECT_EQ(B->GetWidth(), 90);
+        EXPECT_EQ(B->GetHeight(), 17);
+        EXPECT_EQ(B->GetTag(), Tag++);
+        EXPECT_GE(B->GetTop(), Top) << "stacked";
+        Top = B->GetTop() + B->GetHeight();
+    }
+    EXPECT_EQ(Form->PBox1->GetWidth(), 226);
+    EXPECT_EQ(Form->PBox1->GetHeight(), 15);
+    EXPECT_TRUE(Form->Panel7->GetVisible());
+    EXPECT_EQ(Form->Panel7->GetTop(), Form->StatusBar1->GetTop() + 3);
+    // Group: 0 a plain button, -1 a toggle, n radio group n.
+    const struct {
+        TfrSpeedButton* Button;
+        Integer Tag, Group;
+    } Cases[] = {
+        {Form->FnB1, 9, -1},  {Form->FnB2, 10, -1}, {Form->FnB3, 18, -1}, {Form->ClB2, 17, 0},
+        {Form->HlB1, 59, 0},  {Form->AlB1, 11, 4},  {Form->AlB3, 13, 4},  {Form->AlB2, 12, 4},
+        {Form->AlB8, 22, 4},  {Form->AlB6, 15, 6},  {Form->AlB5, 15, 6},  {Form->AlB7, 15, 6},
+        {Form->AlB4, 14, -1}, {Form->FrB1, 1, -1},  {Form->FrB2, 2, -1},  {Form->FrB3, 3, -1},
+        {Form->FrB4, 4, -1},  {Form->FrB5, 20, 0},  {Form->FrB6, 21, 0},  {Form->ClB1, 5, 0},
+        {Form->ClB3, 19, 0},  {Form->StB1, 0, 0},   {Form->GB1, 55, -1},  {Form->GB2, 56, -1},
+        {Form->GB3, 57, 0},   {Form->HelpBtn, 0, -1}, {Form->OB2, 0, 1},  {Form->OB5, 3, 1},
+    };
+    std::vector<Integer> Toggles;
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Button->GetName());
+        EXPECT_EQ(C.Button->GetTag(), C.Tag);
+        // A side bar's buttons take its width along it.
+        EXPECT_EQ(C.Button->GetParent() == Form->Panel4 ? C.Button->GetHeight() : C.Button->GetWidth(), 22);
+        if (C.Group > 0) {
+            EXPECT_EQ(C.Button->GetGroupIndex(), C.Group);
+        } else if (C.Group < 0) {
+            EXPECT_GT(C.Button->GetGroupIndex(), 0);
+            EXPECT_TRUE(C.Button->GetAllowAllUp());
+            EXPECT_EQ(std::count(Toggles.begin(), Toggles.end(), C.Button->GetGroupIndex()), 0) << "a group of its own";
+            Toggles.push_back(C.Button->GetGroupIndex());
+        } else {
+            EXPECT_EQ(C.Button->GetGroupIndex(), 0);
+        }
+    }
+    EXPECT_EQ(Form->C2->GetWidth(), 163);
+    EXPECT_EQ(Form->C2->GetTag(), 7);
+    EXPECT_EQ(Form->C3->GetWidth(), 45);
+    EXPECT_EQ(Form->C3->GetTag(), 8);
+    EXPECT_EQ(Form->C4->GetWidth(), 38);
+    EXPECT_EQ(Form->C4->GetTag(), 6);
+    // The line-drawing cursor is the pencil.
+    ASSERT_NE(Screen, nullptr);
+    EXPECT_NE(Screen->GetCursors(11), Screen->GetCursors(crDefault));
+}
+
+// The wheel scrolls the page 8 pixels at a notch.
+TEST_F(DesignerWindow, TheWheelScrollsThePageEightPixels) {
+    Open(true);
+    ASSERT_GT(Form->ScrollBox1->GetVertRange(), 40);
+    Form->ScrollBox1->SetVertPosition(16);
+    bool Handled = false;
+    Form->ScrollBox1->OnMouseWheelDown(Form->ScrollBox1, {}, TPoint{0, 0}, Handled);
+    EXPECT_TRUE(Handled);
+    EXPECT_EQ(Form->ScrollBox1->GetVertPosition(), 24);
+    Form->ScrollBox1->OnMouseWheelUp(Form->ScrollBox1, {}, TPoint{0, 0}, Handled);
+    Form->ScrollBox1->OnMouseWheelUp(Form->ScrollBox1, {}, TPoint{0, 0}, Handled);
+    EXPECT_EQ(Form->ScrollBox1->GetVertPosition(), 8);
+}
+
+// Each registered add-in object has its button on the Objects bar: tag 10
+// and its index, radio group 1, flat, 22 x 22, never greyed; a hint that
+// is a number is the library's text of that number; a dialog control's
+// button shows only while a dialog page is edited, the others only while a
+// report page is.
+TEST_F(DesignerWindow, AddInObjectsHaveTheirButtonsOnTheObjectsBar) {
+    RegisterReportObject(TfrLineView::ClassRef(), nullptr, "55209");
+    RegisterReportObject(TfrControl::ClassRef(), nullptr, "Dialog control");
+    Integer LineAt = -1, ControlAt = -1;
+    for (Integer I = 0; I < frAddInCount(); ++I) {
+        if (frAddIn(I).ClassRef == TfrLineView::ClassRef()) LineAt = I;
+        if (frAddIn(I).ClassRef == TfrControl::ClassRef()) ControlAt = I;
+    }
+    Open(true);
+    UnregisterReportObject(TfrLineView::ClassRef());
+    UnregisterReportObject(TfrControl::ClassRef());
+    ASSERT_GE(LineAt, 0);
+    ASSERT_GE(ControlAt, 0);
+    TfrSpeedButton *Line = nullptr, *Control = nullptr;
+    for (Integer I = 0; I < Form->Panel4->GetControlCount(); ++I)
+        if (auto* B = dynamic_cast<TfrSpeedButton*>(Form->Panel4->GetControl(I))) {
+            if (B->GetTag() == 10 + LineAt) Line = B;
+            if (B->GetTag() == 10 + ControlAt) Control = B;
+        }
+    ASSERT_NE(Line, nullptr);
+    ASSERT_NE(Control, nullptr);
+    EXPECT_EQ(Line->GetHint(), "Untitled");
+    EXPECT_EQ(Control->GetHint(), "Dialog control");
+    for (TfrSpeedButton* B : {Line, Control}) {
+        EXPECT_EQ(B->GetGroupIndex(), 1);
+        EXPECT_TRUE(B->GetFlat());
+        EXPECT_FALSE(B->GetGrayedInactive());
+        EXPECT_EQ(B->GetHeight(), 22); // the side bar gives its width
+    }
+    EXPECT_TRUE(Line->GetVisible());
+    EXPECT_FALSE(Control->GetVisible());
+    Form->AddDialogPage();
+    EXPECT_FALSE(Line->GetVisible());
+    EXPECT_TRUE(Control->GetVisible());
+    EXPECT_TRUE(Form->OB1->GetVisible());
+    Form->SetCurrentPage(0);
+    EXPECT_TRUE(Line->GetVisible());
+    EXPECT_FALSE(Control->GetVisible());
+}
+
+// The DB fields window asked for again while it is rolled up to its
+// caption opens again; asked away it goes.
+TEST_F(DesignerWindow, TheFieldsWindowAskedForAgainUnrolls) {
+    Open(true);
+    Form->ShowFieldsWindow(true);
+    auto* W = dynamic_cast<TfrInsFieldsForm*>(Form->FieldsWindow);
+    ASSERT_NE(W, nullptr);
+    EXPECT_TRUE(W->GetVisible());
+    W->ToggleRollUp();
+    ASSERT_TRUE(W->RolledUp());
+    Form->ShowFieldsWindow(true);
+    EXPECT_EQ(Form->FieldsWindow, W) << "the same window";
+    EXPECT_FALSE(W->RolledUp());
+    Form->ShowFieldsWindow(false);
+    EXPECT_EQ(Form->FieldsWindow, nullptr);
+}
+
+// The DB fields window and the inspector over one another share the work
+// area's height: the fields window keeps its height at the top when it
+// was above, at the bottom otherwise; the inspector takes the rest. Apart,
+// neither moves.
+TEST_F(DesignerWindow, ToolWindowsOverOneAnotherShareTheWorkAreasHeight) {
+    Open(true);
+    Form->ShowFieldsWindow(true);
+    TForm* Fields = Form->FieldsWindow;
+    TForm* Insp = Form->InspectorWindow();
+    ASSERT_NE(Fields, nullptr);
+    ASSERT_NE(Insp, nullptr);
+    ASSERT_TRUE(Insp->GetVisible());
+    const Integer Top = Form->ScrollBox1->GetParent()->ClientToScreen(TPoint{0, Form->ScrollBox1->GetTop()}).y - 1;
+    const Integer Height = Form->ScrollBox1->GetHeight();
+    ASSERT_GT(Height, 300);
+    const struct {
+        const char* What;
+        Integer FieldsLeft, FieldsTop;
+        bool Stacked, FieldsFirst;
+    } Cases[] = {
+        {"fields above", 420, 100, true, true},  // the inspector's left edge within
+        {"fields below", 600, 900, true, false}, // its right edge within
+        {"apart", 100, 100, false, false},
+        {"the inspector wider on both sides", 520, 100, false, false},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.What);
+        Insp->SetBounds(500, 300, 200, 300);
+        Fields->SetBounds(C.FieldsLeft, C.FieldsTop, 150, 150);
+        Form->ArrangeToolWindows();
+        EXPECT_EQ(Insp->GetLeft(), 500);
+        EXPECT_EQ(Fields->GetLeft(), C.FieldsLeft);
+        EXPECT_EQ(Fields->GetHeight(), 150);
+        if (!C.Stacked) {
+            EXPECT_EQ(Insp->GetTop(), 300);
+            EXPECT_EQ(Fields->GetTop(), C.FieldsTop);
+            continue;
+        }
+        EXPECT_EQ(Insp->GetHeight(), Height - 150);
+        EXPECT_EQ(Fields->GetTop(), C.FieldsFirst ? Top : Top + Height - 150);
+        EXPECT_EQ(Insp->GetTop(), C.FieldsFirst ? Top + 150 : Top);
+    }
+}
+
+} // namespace

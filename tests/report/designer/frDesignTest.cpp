@@ -4,10 +4,14 @@
 #include "report/engine/ReportGlobalsSupport.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Filer.h"
+#include "platform/rtl/Stream.h"
+#include "platform/rtl/TypInfo.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -30,6 +34,41 @@ TEST_F(DesignerComponent, OnlyOneExistsAtATime) {
     EXPECT_EQ(DesignerInstance, nullptr);
     TfrDesigner Again;
     EXPECT_EQ(DesignerInstance, &Again);
+}
+
+// The component's options and events are published; a form stores only
+// the options that differ from the constructor's.
+TEST_F(DesignerComponent, PublishesItsOptionsAndEvents) {
+    for (const char* Name :
+         {"CloseQuery", "HideDisabledButtons", "OpenDir", "SaveDir", "TemplateDir", "OnLoadReport", "OnSaveReport",
+          "OnShow"})
+        EXPECT_NE(GetPropInfo(TfrDesigner::ClassRef(), Name), nullptr) << Name;
+    auto Stored = [](TfrDesigner* D) {
+        TMemoryStream S;
+        WriteComponentToStream(&S, D);
+        return std::string(static_cast<const char*>(S.GetMemory()), size_t(S.GetSize()));
+    };
+    std::string Changed;
+    {
+        TfrDesigner D;
+        D.SetName("frDesigner");
+        const std::string Fresh = Stored(&D);
+        for (const char* Name : {"CloseQuery", "HideDisabledButtons", "OpenDir", "SaveDir", "TemplateDir"})
+            EXPECT_EQ(Fresh.find(Name), std::string::npos) << Name;
+        D.SetCloseQuery(false);
+        D.SetHideDisabledButtons(false);
+        D.SetTemplateDir("C:\\templates");
+        Changed = Stored(&D);
+    }
+    TMemoryStream In;
+    In.WriteBuffer(Changed.data(), LongInt(Changed.size()));
+    In.SetPosition(0);
+    TfrDesigner Back;
+    ReadComponentFromStream(&In, &Back);
+    EXPECT_FALSE(Back.GetCloseQuery());
+    EXPECT_FALSE(Back.GetHideDisabledButtons());
+    EXPECT_EQ(Back.GetTemplateDir(), "C:\\templates");
+    EXPECT_EQ(Back.GetOpenDir(), "");
 }
 
 TEST(DesignerEntries, AnEmptyEntryAnswersCancelled) {

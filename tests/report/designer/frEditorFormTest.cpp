@@ -539,3 +539,174 @@ TEST_F(TextEditor, FontSettingsStoredAsAnotherTypeReadAsTheirDefaults) {
 }
 
 } // namespace
+
+namespace {
+
+// A designer that answers the insert commands with fixed texts and counts
+// its change brackets.
+class TInsertingDesigner : public TfrReportDesigner {
+public:
+    TInsertingDesigner() : TfrReportDesigner(true) {}
+    bool GetModified() override { return false; }
+    void SetModified(bool) override {}
+    void BeforeChange() override { ++Changes; }
+    void AfterChange() override {}
+    void RedrawPage() override {}
+    void SelectObject(const AnsiString&) override {}
+    AnsiString InsertDBField() override { return "[F]"; }
+    AnsiString InsertExpression() override { return "[E]"; }
+    Integer Changes = 0;
+};
+
+// The insert commands put their results into the active pane (the button,
+// and Insert without modifiers); Ctrl+Enter is OK, and the view changes
+// only after the designer's bracket; Esc cancels and changes nothing.
+TEST_F(TextEditor, InsertCommandsAndKeys) {
+    for (bool Highlighted : {true, false}) {
+        SCOPED_TRACE(Highlighted ? "highlighted" : "plain");
+        TInsertingDesigner Designer;
+        TfrReportDesigner* Before = frDesigner;
+        frDesigner = &Designer;
+        auto E = Make(Highlighted);
+        TfrMemoView V;
+        V.Memo->SetText("x");
+        Work = [&](TfrEditorFormBase* F) {
+            auto Key = [F](Word K, TShiftState Shift) {
+                F->OnKeyDown(F, K, Shift);
+                return K;
+            };
+            F->M1->SetSelStart(0);
+            F->InsExprBtn->Click();
+            EXPECT_EQ(Key(VK_INSERT, TShiftState{ssShift}), VK_INSERT) << "with a modifier it is no command";
+            EXPECT_EQ(Key(VK_INSERT, TShiftState{}), 0);
+            EXPECT_EQ(F->M1->GetLines()->Get(0), "[E][F]x");
+            TWinControl* Script = nullptr;
+            if (auto* H = dynamic_cast<TfrEditorForm*>(F))
+                Script = H->M2;
+            else
+                Script = dynamic_cast<TfrEditorForm1*>(F)->M2;
+            Script->OnEnter(Script);
+            EXPECT_EQ(F->ActivePane(), Script);
+            TextEditor::Script(F)->SetText("begin\r\nend");
+            F->InsDBBtn->Click();
+            EXPECT_NE(TextEditor::Script(F)->GetText().find("[F]"), AnsiString::npos);
+            TextEditor::Script(F)->SetText("begin\r\nend");
+            EXPECT_EQ(Designer.Changes, 0);
+            EXPECT_EQ(Key(VK_RETURN, TShiftState{ssCtrl}), 0);
+            return Integer(F->GetModalResult());
+        };
+        EXPECT_EQ(E->ShowEditor(&V), mrOk);
+        EXPECT_EQ(Designer.Changes, 1);
+        EXPECT_EQ(V.Memo->Get(0), "[E][F]x");
+        Work = [&](TfrEditorFormBase* F) {
+            F->M1->SetText("gone");
+            Word K = VK_ESCAPE;
+            F->OnKeyDown(F, K, TShiftState{});
+            return Integer(F->GetModalResult());
+        };
+        EXPECT_EQ(E->ShowEditor(&V), mrCancel);
+        EXPECT_EQ(Designer.Changes, 1);
+        EXPECT_EQ(V.Memo->Get(0), "[E][F]x");
+        frDesigner = Before;
+    }
+}
+
+// With "UseDefaultFont" on, a memo object's text shows in its own font at
+// size 10; the memo pane takes the object's character set (other views:
+// the library's default), the script pane always the default.
+TEST_F(TextEditor, TheMemoPaneTakesTheObjectsFontAndCharacterSet) {
+    for (bool UseDefault : {true, false}) {
+        {
+            TRegIniFile Ini(ReportRegistryKey);
+            Ini.WriteBool(frDesignerSection, "UseDefaultFont", UseDefault);
+        }
+        auto E = Make(false);
+        TfrMemoView V;
+        V.GetFont()->SetName("Courier New");
+        V.GetFont()->SetSize(14);
+        V.GetFont()->SetCharset(TFontCharset(204));
+        Work = [UseDefault](TfrEditorFormBase* F) {
+            EXPECT_EQ(F->M1->GetFont()->GetName(), UseDefault ? "Courier New" : "Arial") << UseDefault;
+            EXPECT_EQ(F->M1->GetFont()->GetSize(), 10) << UseDefault;
+            EXPECT_EQ(F->M1->GetFont()->GetCharset(), TFontCharset(204));
+            EXPECT_EQ(dynamic_cast<TfrEditorForm1*>(F)->M2->GetFont()->GetCharset(), TFontCharset(frCharset));
+            return Integer(mrCancel);
+        };
+        E->ShowEditor(&V);
+        TfrBandView Band;
+        Work = [](TfrEditorFormBase* F) {
+            EXPECT_EQ(F->M1->GetFont()->GetCharset(), TFontCharset(frCharset));
+            return Integer(mrCancel);
+        };
+        E->ShowEditor(&Band);
+    }
+    ASSERT_NE(frCharset, 204);
+}
+
+// The panes as made: the memo in "MS Sans Serif" without word wrap, the
+// script in "Courier New" 10 (the plain one with both scroll bars, no word
+// wrap, and its error strip hidden), a splitter 2 pixels high that takes
+// the vertical-split cursor while the script shows, at the stored
+// position (100 until one is stored) from the top.
+TEST_F(TextEditor, ThePanesAsMadeAndTheSplitterAtItsStoredPlace) {
+    for (bool Highlighted : {true, false}) {
+        SCOPED_TRACE(Highlighted ? "highlighted" : "plain");
+        auto E = Make(Highlighted);
+        EXPECT_EQ(E->M1->GetFont()->GetName(), "MS Sans Serif");
+        EXPECT_FALSE(E->M1->GetWordWrap());
+        EXPECT_EQ(E->M1->GetParent(), E->MemoPanel);
+        TFont* ScriptFont = nullptr;
+        if (auto* H = dynamic_cast<TfrEditorForm*>(E.get())) {
+            ScriptFont = H->M2->GetFont();
+            EXPECT_EQ(H->M2->GetParent(), E->ScriptPanel);
+        } else {
+            auto* P = dynamic_cast<TfrEditorForm1*>(E.get());
+            ScriptFont = P->M2->GetFont();
+            EXPECT_EQ(P->M2->GetScrollBars(), ssBoth);
+            EXPECT_FALSE(P->M2->GetWordWrap());
+            EXPECT_FALSE(P->ErrorPanel->GetVisible());
+            EXPECT_EQ(P->M2->GetParent(), E->ScriptPanel);
+        }
+        EXPECT_EQ(ScriptFont->GetName(), "Courier New");
+        EXPECT_EQ(ScriptFont->GetSize(), 10);
+        {
+            TRegIniFile Ini(ReportRegistryKey);
+            Ini.DeleteKey(frDesignerSection, "SplitterPos");
+        }
+        TfrMemoView V;
+        Work = [](TfrEditorFormBase* F) {
+            EXPECT_EQ(F->SplitterPos, 100);
+            EXPECT_EQ(F->Splitter->GetHeight(), 2);
+            EXPECT_EQ(F->Splitter->GetTop(), 100);
+            EXPECT_EQ(F->ScriptPanel->GetHeight(), F->GetClientHeight() - 100 - 2);
+            EXPECT_EQ(F->Splitter->GetCursor(), crVSplit);
+            EXPECT_TRUE(F->ScriptBtn->GetDown());
+            return Integer(mrCancel);
+        };
+        E->ShowEditor(&V);
+        TRegIniFile Ini(ReportRegistryKey);
+        EXPECT_EQ(Ini.ReadInteger(frDesignerSection, "SplitterPos", 0), 100) << "written back";
+    }
+}
+
+// The plain variant's error strip goes at the next key in either pane.
+TEST_F(TextEditor, TheErrorStripGoesAtTheNextKey) {
+    auto E = Make(false);
+    TfrMemoView V;
+    Work = [](TfrEditorFormBase* F) {
+        auto* P = dynamic_cast<TfrEditorForm1*>(F);
+        for (TMemo* Pane : {P->M1, P->M2}) {
+            SCOPED_TRACE(Pane->GetName());
+            P->M2->SetText("begin\r\n  ) := 2;\r\nend");
+            F->OkClick();
+            EXPECT_TRUE(P->ErrorPanel->GetVisible());
+            Word Key = 'A';
+            Pane->OnKeyDown(Pane, Key, TShiftState{});
+            EXPECT_FALSE(P->ErrorPanel->GetVisible());
+        }
+        return Integer(mrCancel);
+    };
+    E->ShowEditor(&V);
+}
+
+} // namespace
