@@ -701,6 +701,10 @@ TEST_F(TextEditor, TheErrorStripGoesAtTheNextKey) {
             F->OkClick();
             EXPECT_TRUE(P->ErrorPanel->GetVisible());
             Word Key = 'A';
+            if (!Pane->OnKeyDown) {
+                ADD_FAILURE() << "no key handler";
+                continue;
+            }
             Pane->OnKeyDown(Pane, Key, TShiftState{});
             EXPECT_FALSE(P->ErrorPanel->GetVisible());
         }
