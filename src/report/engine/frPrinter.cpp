@@ -13,6 +13,7 @@
 #include "platform/win/WinSpool.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -229,9 +230,10 @@ void TfrPrinter::ApplyPaperSettings() {
 
 bool TfrPrinter::IsEqual(Integer pgSize, Integer pgWidth, Integer pgHeight, Integer pgBin, Byte pgOr) const {
     if (pgSize != PaperSize) return false;
+    // Sizes come from files unchecked: their difference may not fit an integer.
+    auto Near = [](Integer A, Integer B) { return std::abs(Int64(A) - Int64(B)) <= 1; };
     if (pgSize == frCustomPaper)
-        return std::abs(pgWidth - PaperWidth) <= 1 && std::abs(pgHeight - PaperHeight) <= 1 &&
-               pgOr == Orientation;
+        return Near(pgWidth, PaperWidth) && Near(pgHeight, PaperHeight) && pgOr == Orientation;
     return pgOr == Orientation && (pgBin == Bin || (pgBin & 0xFFFF) == 0xFFFF);
 }
 

@@ -7,6 +7,7 @@
 #include "report/engine/ReportStream.h"
 #include "report/engine/frGlobals.h"
 #include "report/engine/frPictureView.h"
+#include "report/engine/frPrinter.h"
 #include "report/engine/frProgress.h"
 
 #include "platform/os/Shell.h"
@@ -344,6 +345,36 @@ TEST_F(PreparedPages, AnObjectFarBeyondAnyPaperMakesItsPageUnreadable) {
         EXPECT_EQ(Refused, 2);
         CurPage = nullptr;
     }
+}
+
+// Found by fuzzing: a custom paper compared with the one applied before it,
+// both read from files, overflowed when they lay more than an integer apart.
+TEST_F(PreparedPages, CustomPapersFarApartLoadWithTheirOwnSizes) {
+    const AnsiString Seeds = AnsiString(KELDRO_FIXTURES) + "/seeds/report_pages_fuzz/";
+    // The fuzzer's input, after a page of the tallest paper.
+    ReportPrinter->SetPrinterInfo(256, 1000, 0x7FFFFFF0, -1, 0, true);
+    TMemoryStream Found;
+    Found.LoadFromFile(Seeds + "custom-paper-far-off.frp");
+    Report->EMFPages->LoadFromStream(&Found);
+    ASSERT_EQ(Report->EMFPages->GetCount(), 1);
+    EXPECT_EQ(Report->EMFPages->GetPageInfo(0).pgHeight, -1392494075);
+    EXPECT_EQ(ReportPrinter->PaperHeight, -1392494075);
+    // The same in one file: the tallest paper, then the fuzzer's page.
+    TMemoryStream Both;
+    Both.LoadFromFile(Seeds + "custom-papers-far-apart.frp");
+    Report->EMFPages->LoadFromStream(&Both);
+    ASSERT_EQ(Report->EMFPages->GetCount(), 2);
+    const Integer Heights[2] = {0x7FFFFFF0, -1392494075};
+    for (Integer I = 0; I < 2; ++I) {
+        const TfrPageInfo& Info = Report->EMFPages->GetPageInfo(I);
+        EXPECT_EQ(Info.pgSize, 256) << I;
+        EXPECT_EQ(Info.pgWidth, 3211264) << I;
+        EXPECT_EQ(Info.pgHeight, Heights[I]) << I;
+        Report->EMFPages->UnpackPage(I);
+        ASSERT_NE(Report->EMFPages->GetPageInfo(I).Page, nullptr) << I;
+        EXPECT_EQ(Report->EMFPages->GetPageInfo(I).Page->pgHeight, Heights[I]) << I;
+    }
+    CurPage = nullptr;
 }
 
 TEST_F(PreparedPages, LoadingAFileTakesItsPrinterAndPrintingHandsTheRequestOn) {

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using frPrinter = ReportGlobals;
 
 TEST_F(frPrinter, WithoutSystemPrinterOnlyTheVirtualPrinterIsListed) {
@@ -100,6 +102,28 @@ TEST_F(frPrinter, PapersCompareAsApplied) {
         EXPECT_EQ(ReportPrinter->IsEqual(C.Size, C.Width, C.Height, C.Bin, static_cast<Byte>(C.Orientation)),
                   C.Equal)
             << C.Width << " x " << C.Height;
+}
+
+// Custom sizes come from files unchecked: sizes at the ends of the integer
+// range compare by their true distance instead of overflowing.
+TEST_F(frPrinter, CustomPapersAtTheEndsOfTheRangeCompareByTheirDistance) {
+    constexpr Integer Max = std::numeric_limits<Integer>::max(), Min = std::numeric_limits<Integer>::min();
+    struct TCase {
+        Integer AppliedWidth, AppliedHeight, Width, Height;
+        bool Equal;
+    };
+    const TCase Cases[] = {
+        {1000, 1500, Min, 1500, false},    {1000, 1500, 1000, Min, false},    {-1000, 1500, Max, 1500, false},
+        {1000, -1500, 1000, Max, false},   {Max, Min, Min, Max, false},       {Min, Max, Max, Min, false},
+        {Max, Min, Max - 1, Min + 1, true}, {Min, Max, Min + 1, Max - 1, true}, {Max, Max, Max, Max - 2, false},
+    };
+    for (const TCase& C : Cases) {
+        ReportPrinter->SetPrinterInfo(256, C.AppliedWidth, C.AppliedHeight, -1, 0, true);
+        ASSERT_EQ(ReportPrinter->PaperWidth, C.AppliedWidth);
+        ASSERT_EQ(ReportPrinter->PaperHeight, C.AppliedHeight);
+        EXPECT_EQ(ReportPrinter->IsEqual(256, C.Width, C.Height, -1, 0), C.Equal)
+            << C.AppliedWidth << " x " << C.AppliedHeight << " against " << C.Width << " x " << C.Height;
+    }
 }
 
 TEST_F(frPrinter, AnEqualPaperIsNotAppliedAgainUnlessForced) {
