@@ -21,10 +21,13 @@
 
 #include "platform/os/CodePage.h"
 #include "platform/rtl/Conversions.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Filer.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
+#include "platform/rtl/TypInfo.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Jpeg.h"
 #include "platform/vcl/StdCtrls.h"
@@ -32,6 +35,7 @@
 #include <algorithm>
 #include <regex>
 #include <set>
+#include <string>
 
 namespace {
 
@@ -830,3 +834,145 @@ TEST_F(PsfrRTFExportTest, EveryKindOfObjectThroughTheReport) {
         EXPECT_EQ(Depth, 0) << Format;
     }
 }
+
+namespace {
+
+// The filter's published settings; a form stores only those that differ
+// from the constructor's, and reads them back.
+TEST_F(PsfrRTFExportTest, PublishedSettingsAndTheirDefaults) {
+    for (const char* Name : {"Author", "Creator", "Keywords", "ImageDPI", "ImagePixelFormat", "JPEGQuality", "Subject",
+                             "Title", "ExportImageFormat", "GraphicDataInBinary"})
+        EXPECT_NE(GetPropInfo(TPsfrRTFExport::ClassRef(), Name), nullptr) << Name;
+    auto Stored = [](TPsfrRTFExport* F) {
+        TMemoryStream S;
+        WriteComponentToStream(&S, F);
+        return std::string(static_cast<const char*>(S.GetMemory()), size_t(S.GetSize()));
+    };
+    TComponent Owner(nullptr);
+    auto* F = new TPsfrRTFExport(&Owner);
+    F->SetName("RTFExport");
+    EXPECT_EQ(F->ImageDPI, -1);
+    EXPECT_EQ(F->ImagePixelFormat, pf24bit);
+    EXPECT_EQ(F->JPEGQuality, 100);
+    EXPECT_EQ(F->ExportImageFormat, PsFR_E::ifJPG);
+    const std::string Fresh = Stored(F);
+    for (const char* Name :
+         {"ImageDPI", "ImagePixelFormat", "JPEGQuality", "ExportImageFormat", "GraphicDataInBinary"})
+        EXPECT_EQ(Fresh.find(Name), std::string::npos) << Name;
+    F->GraphicDataInBinary = true;
+    F->JPEGQuality = 55;
+    F->SetExportImageFormat(PsFR_E::ifBMP);
+    const std::string Changed = Stored(F);
+    TMemoryStream In;
+    In.WriteBuffer(Changed.data(), LongInt(Changed.size()));
+    In.SetPosition(0);
+    TPsfrRTFExport Back;
+    ReadComponentFromStream(&In, &Back);
+    EXPECT_TRUE(Back.GraphicDataInBinary);
+    EXPECT_EQ(Back.JPEGQuality, 55);
+    EXPECT_EQ(Back.ExportImageFormat, PsFR_E::ifBMP);
+}
+
+// The creator is kept, not written into the document.
+TEST_F(PsfrRTFExportTest, TheCreatorIsNotWritten) {
+    PreparePages(1);
+    TPsfrRTFExport F;
+    F.Creator = "Zorblax Tools";
+    F.Author = "A";
+    const AnsiString Got = Run(F, {[](TPsfrRTFExport&) {}});
+    EXPECT_NE(Got.find("{\\author A}"), AnsiString::npos);
+    EXPECT_EQ(Got.find("Zorblax"), AnsiString::npos);
+}
+
+// The alignment words, the first that holds of each kind: left, right,
+// centre, justified; top, bottom, middle put in front. Each font style
+// opens after the size and closes after the text, in the order bold,
+// italic, struck out, underlined.
+TEST_F(PsfrRTFExportTest, AlignmentAndStyleWords) {
+    const struct {
+        Byte AlignCode, Style;
+        const char *Open, *Close;
+    } Cases[] = {
+        {0, 0, "\\fs20 x", ""},
+        {1 | 2 | 32, 0, "\\fs20\\ql x", ""},
+        {2 | 16, 0, "\\fs20\\qr x", ""},
+        {32 | 16, 0, "\\fs20\\qc x", ""},
+        {16, 0, "\\fs20\\qj x", ""},
+        {4 | 8, 0, "\\fs20\\vertalt x", ""},
+        {8 | 64 | 2, 0, "\\fs20\\vertalb\\qr x", ""},
+        {64, 0, "\\fs20\\vertalc x", ""},
+        {0, psfsStrikeOut, "\\fs20 \\strike x", " \\strike0"},
+        {16, psfsBold | psfsItalic | psfsStrikeOut | psfsUnderline, "\\fs20 \\b \\i \\strike \\ul\\qj x",
+         " \\b0 \\i0 \\strike0 \\ul0"},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Open);
+        PreparePages(1);
+        TPsfrRTFExport F;
+        F.ExportFrames = false;
+        const AnsiString Got = Run(F, {[&](TPsfrRTFExport& G) {
+                                       auto M = Record("TfrMemoView", 0, 0, 10, 10);
+                                       M->Text = "x";
+                                       M->AlignCode = C.AlignCode;
+                                       M->Font = Font("Arial", 10, 0, C.Style);
+                                       G.Objects.push_back(std::move(M));
+                                   }});
+        EXPECT_NE(Got.find("\\f0\\cf1" + AnsiString(C.Open) + C.Close + CRLF), AnsiString::npos) << Got;
+        Report->EMFPages->Clear();
+    }
+}
+
+// Without pictures exported, a picture record writes nothing.
+TEST_F(PsfrRTFExportTest, NoPictureWithoutExportImages) {
+    PreparePages(1);
+    TPsfrRTFExport F;
+    F.ExportImages = false;
+    const AnsiString Got = Run(F, {[](TPsfrRTFExport& G) {
+                                   auto Pic = Record("TfrPictureView", 1, 2, 2, 1);
+                                   Pic->Picture = TwoPixels();
+                                   Pic->PictureWidth = 2;
+                                   G.Objects.push_back(std::move(Pic));
+                               }});
+    EXPECT_EQ(Got.find("\\pict"), AnsiString::npos);
+    EXPECT_NE(Got.find("{" + CRLF + "\\par}" + CRLF + "}"), AnsiString::npos);
+}
+
+// A stream that refuses every write.
+class TRefusingStream : public TStream {
+public:
+    LongInt Read(void*, LongInt) override { return 0; }
+    LongInt Write(const void*, LongInt) override { throw EWriteError("Stream write error"); }
+    Int64 Seek(Int64, TSeekOrigin) override { return 0; }
+};
+
+// An error of the output stream reaches the caller; the document is freed
+// all the same.
+TEST_F(PsfrRTFExportTest, AnOutputErrorPassesOn) {
+    PreparePages(1);
+    TPsfrRTFExport F;
+    TRefusingStream Out;
+    F.Stream = &Out;
+    F.OnBeginDoc();
+    F.OnBeginPage();
+    F.OnEndPage();
+    EXPECT_THROW(F.OnEndDoc(), EWriteError);
+    EXPECT_EQ(F.FontList, nullptr);
+    F.Stream = nullptr;
+}
+
+// The options dialog: the encoding's label and box hidden, the binary
+// check box inside the image group and as wide as its caption and 20.
+TEST_F(PsfrRTFExportTest, TheDialogsBinaryBox) {
+    TPsfrRTFExport F;
+    TPsfrRTFExportDialog D(&F);
+    D.AfterConstruction();
+    EXPECT_FALSE(D.lblRichTextEncodingType->GetVisible());
+    EXPECT_EQ(D.chkGraphicDataInBinary->GetParent(), D.gbExportImages);
+    TBitmap Measure;
+    Measure.SetSize(1, 1);
+    Measure.GetCanvas()->GetFont()->Assign(D.chkGraphicDataInBinary->GetFont());
+    EXPECT_EQ(D.chkGraphicDataInBinary->GetWidth(),
+              Measure.GetCanvas()->TextWidth(D.chkGraphicDataInBinary->GetCaption()) + 20);
+}
+
+} // namespace
