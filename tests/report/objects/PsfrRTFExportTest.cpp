@@ -840,8 +840,8 @@ namespace {
 // The filter's published settings; a form stores only those that differ
 // from the constructor's, and reads them back.
 TEST_F(PsfrRTFExportTest, PublishedSettingsAndTheirDefaults) {
-    for (const char* Name : {"Author", "Creator", "Keywords", "ImageDPI", "ImagePixelFormat", "JPEGQuality", "Subject",
-                             "Title", "ExportImageFormat", "GraphicDataInBinary"})
+    for (const char* Name : {"Author", "Creator", "Keywords", "ImageDPI", "ImagePixelFormat", "JPEGQuality",
+                             "Subject", "Title", "ExportImageFormat", "GraphicDataInBinary"})
         EXPECT_NE(GetPropInfo(TPsfrRTFExport::ClassRef(), Name), nullptr) << Name;
     auto Stored = [](TPsfrRTFExport* F) {
         TMemoryStream S;
