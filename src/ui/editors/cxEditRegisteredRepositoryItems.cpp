@@ -32,10 +32,13 @@ void RegisterDateItems(TcxEditDataRegisteredRepositoryItems* R) {
             Type, GetDefaultEditRepository()->CreateItem(TcxEditRepositoryDateItem::ClassRef()), -1);
 }
 
+// The field registry holds one cell per field data type, and each cell that
+// names a class gets a new item: dates, date-times and time stamps are
+// configured apart.
 void RegisterDateFieldItems(TcxEditDBRegisteredRepositoryItems* R) {
-    TcxEditRepositoryItem* Item = GetDefaultEditRepository()->CreateItem(TcxEditRepositoryDateItem::ClassRef());
     for (const int Type : {ftDate, ftDateTime, ftTimeStamp})
-        R->AddItemByFieldType(Type, -1, Item);
+        R->AddItemByFieldType(Type, -1,
+                              GetDefaultEditRepository()->CreateItem(TcxEditRepositoryDateItem::ClassRef()));
 }
 
 } // namespace
@@ -226,14 +229,13 @@ void AddLookupEntries(TcxEditDBRegisteredRepositoryItems* R) {
 }
 
 // Graphic fields edit in the image editor; the other binary fields in the
-// blob editor, all of them with one item, as the dates share theirs.
+// blob editor, each data type with an item of its own.
 void RegisterPictureFieldItems(TcxEditDBRegisteredRepositoryItems* R) {
     R->AddItemByFieldType(ftGraphic, -1,
                           GetDefaultEditRepository()->CreateItem(TcxEditRepositoryImageItem::ClassRef()));
-    TcxEditRepositoryItem* Blob =
-        GetDefaultEditRepository()->CreateItem(TcxEditRepositoryBlobItem::ClassRef());
     for (int Type : {ftBytes, ftVarBytes, ftBlob, ftFmtMemo, ftParadoxOle, ftDBaseOle, ftTypedBinary})
-        R->AddItemByFieldType(Type, -1, Blob);
+        R->AddItemByFieldType(Type, -1,
+                              GetDefaultEditRepository()->CreateItem(TcxEditRepositoryBlobItem::ClassRef()));
 }
 
 // The registries go at program end before the default repository, whose

@@ -172,47 +172,66 @@ TEST(EditRegisteredRepositoryItems, FarApartKeysStayOrdered) {
     EXPECT_EQ(R.GetItem(1), nullptr) << "no default item here";
 }
 
-// Each registration made at start has an item of its own: the keys of one
-// row share it, another row's keys do not, so configuring the editor of one
-// kind of value leaves the others as they were.
-TEST(EditRegisteredRepositoryItems, EachRowOfTheStartingRegistrationsHasItsOwnItem) {
+// Each registration made at start has an item of its own: every value type
+// and every field data type that names a class, so configuring the editor of
+// one kind of value leaves the others as they were.
+TEST(EditRegisteredRepositoryItems, EachStartingRegistrationHasItsOwnItem) {
     TcxEditDataRegisteredRepositoryItems* Values = GetEditRepositoryItemsRegistry();
     TcxEditDBRegisteredRepositoryItems* Fields = GetDBEditRepositoryItemsRegistry();
     auto ByValue = [Values](TcxValueTypeClass C) { return Values->GetItemByValueTypeClass(C); };
-    const std::vector<std::vector<TcxEditRepositoryItem*>> Rows = {
-        {Values->GetDefaultItem()},
-        {ByValue(cxValueTypeClass<TcxBooleanValueType>())},
-        {ByValue(cxValueTypeClass<TcxCurrencyValueType>())},
-        {ByValue(cxValueTypeClass<TcxDateTimeValueType>())},
-        {ByValue(cxValueTypeClass<TcxFMTBcdValueType>())},
-        {ByValue(cxValueTypeClass<TcxSQLTimeStampValueType>())},
-        {Fields->GetDefaultItem()},
-        {Fields->GetCurrencyItem()},
-        {Fields->GetLookupItem()},
-        {Fields->GetItemByFieldType(ftBoolean)},
-        {Fields->GetItemByFieldType(ftDate), Fields->GetItemByFieldType(ftDateTime),
-         Fields->GetItemByFieldType(ftTimeStamp)},
-        {Fields->GetItemByFieldType(ftTime)},
-        {Fields->GetItemByFieldType(ftMemo)},
-        {Fields->GetItemByFieldType(ftGraphic)},
-        {Fields->GetItemByFieldType(ftBytes), Fields->GetItemByFieldType(ftVarBytes),
-         Fields->GetItemByFieldType(ftBlob), Fields->GetItemByFieldType(ftFmtMemo),
-         Fields->GetItemByFieldType(ftParadoxOle), Fields->GetItemByFieldType(ftDBaseOle),
-         Fields->GetItemByFieldType(ftTypedBinary)},
+    const struct {
+        const char* Name;
+        TcxEditRepositoryItem* Item;
+        TClass Class;
+    } Cells[] = {
+        {"value default", Values->GetDefaultItem(), TcxEditRepositoryTextItem::ClassRef()},
+        {"boolean value", ByValue(cxValueTypeClass<TcxBooleanValueType>()),
+         TcxEditRepositoryCheckBoxItem::ClassRef()},
+        {"currency value", ByValue(cxValueTypeClass<TcxCurrencyValueType>()),
+         TcxEditRepositoryCurrencyItem::ClassRef()},
+        {"date-time value", ByValue(cxValueTypeClass<TcxDateTimeValueType>()),
+         TcxEditRepositoryDateItem::ClassRef()},
+        {"BCD value", ByValue(cxValueTypeClass<TcxFMTBcdValueType>()),
+         TcxEditRepositoryCurrencyItem::ClassRef()},
+        {"time-stamp value", ByValue(cxValueTypeClass<TcxSQLTimeStampValueType>()),
+         TcxEditRepositoryDateItem::ClassRef()},
+        {"field default", Fields->GetDefaultItem(), TcxEditRepositoryMaskItem::ClassRef()},
+        {"currency field", Fields->GetCurrencyItem(), TcxEditRepositoryCurrencyItem::ClassRef()},
+        {"lookup field", Fields->GetLookupItem(), TcxEditRepositoryLookupComboBoxItem::ClassRef()},
+        {"ftBoolean", Fields->GetItemByFieldType(ftBoolean), TcxEditRepositoryCheckBoxItem::ClassRef()},
+        {"ftDate", Fields->GetItemByFieldType(ftDate), TcxEditRepositoryDateItem::ClassRef()},
+        {"ftDateTime", Fields->GetItemByFieldType(ftDateTime), TcxEditRepositoryDateItem::ClassRef()},
+        {"ftTimeStamp", Fields->GetItemByFieldType(ftTimeStamp), TcxEditRepositoryDateItem::ClassRef()},
+        {"ftTime", Fields->GetItemByFieldType(ftTime), TcxEditRepositoryTimeItem::ClassRef()},
+        {"ftMemo", Fields->GetItemByFieldType(ftMemo), TcxEditRepositoryMemoItem::ClassRef()},
+        {"ftGraphic", Fields->GetItemByFieldType(ftGraphic), TcxEditRepositoryImageItem::ClassRef()},
+        {"ftBytes", Fields->GetItemByFieldType(ftBytes), TcxEditRepositoryBlobItem::ClassRef()},
+        {"ftVarBytes", Fields->GetItemByFieldType(ftVarBytes), TcxEditRepositoryBlobItem::ClassRef()},
+        {"ftBlob", Fields->GetItemByFieldType(ftBlob), TcxEditRepositoryBlobItem::ClassRef()},
+        {"ftFmtMemo", Fields->GetItemByFieldType(ftFmtMemo), TcxEditRepositoryBlobItem::ClassRef()},
+        {"ftParadoxOle", Fields->GetItemByFieldType(ftParadoxOle), TcxEditRepositoryBlobItem::ClassRef()},
+        {"ftDBaseOle", Fields->GetItemByFieldType(ftDBaseOle), TcxEditRepositoryBlobItem::ClassRef()},
+        {"ftTypedBinary", Fields->GetItemByFieldType(ftTypedBinary), TcxEditRepositoryBlobItem::ClassRef()},
     };
     std::set<TcxEditRepositoryItem*> Seen;
-    for (std::size_t Row = 0; Row < Rows.size(); ++Row) {
-        SCOPED_TRACE(Row);
-        ASSERT_TRUE(Rows[Row][0]);
-        for (TcxEditRepositoryItem* Item : Rows[Row])
-            EXPECT_EQ(Item, Rows[Row][0]) << "one item for the row";
-        EXPECT_TRUE(Seen.insert(Rows[Row][0]).second) << "another row's item";
+    for (const auto& C : Cells) {
+        SCOPED_TRACE(C.Name);
+        ASSERT_TRUE(C.Item);
+        EXPECT_EQ(C.Item->ClassType(), C.Class);
+        EXPECT_TRUE(Seen.insert(C.Item).second) << "shares another registration's item";
     }
-    // The date editor of date-time values set read-only; time stamps keep theirs.
-    TcxCustomEditProperties* DateTime = Rows[3][0]->GetProperties();
-    TcxCustomEditProperties* TimeStamp = Rows[5][0]->GetProperties();
+    // The date editor of date fields set read-only; date-time fields keep theirs,
+    // and so do blob fields when the memo-blob editor changes.
+    const struct { int Changed, Kept; } Pairs[] = {{ftDate, ftDateTime}, {ftFmtMemo, ftBlob}};
+    for (const auto& P : Pairs) {
+        TcxCustomEditProperties* Changed = Fields->GetItemByFieldType(P.Changed)->GetProperties();
+        Changed->SetReadOnly(true);
+        EXPECT_FALSE(Fields->GetItemByFieldType(P.Kept)->GetProperties()->GetReadOnly()) << P.Kept;
+        Changed->SetReadOnly(false);
+    }
+    TcxCustomEditProperties* DateTime = ByValue(cxValueTypeClass<TcxDateTimeValueType>())->GetProperties();
     DateTime->SetReadOnly(true);
-    EXPECT_FALSE(TimeStamp->GetReadOnly());
+    EXPECT_FALSE(ByValue(cxValueTypeClass<TcxSQLTimeStampValueType>())->GetProperties()->GetReadOnly());
     DateTime->SetReadOnly(false);
 }
 

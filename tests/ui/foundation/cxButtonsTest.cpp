@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -565,6 +566,82 @@ TEST_F(TcxButtonPaintTest, OwnerDrawnItemsAreMeasuredToPlaceTheMenu) {
     ASSERT_EQ(At.size(), 2u);
     EXPECT_EQ(At[0], Below) << "plain items fit below";
     EXPECT_LT(At[1].Y, Button->ClientToScreen(TPoint{0, 0}).Y) << "measured items open above";
+    // Above by the menu's height (its borders and the three measured items),
+    // the button's height and 2.
+    const int Border = GetSystemMetrics(SM_CYBORDER);
+    const int MenuHeight = 2 * (Border > 0 ? Border : 1) + 3 * 150;
+    EXPECT_EQ(At[1], (TPoint{Below.X, Below.Y - MenuHeight - 30 - 2}));
+}
+
+// Alt or Shift with Up or Down opens the arrow part's menu, and the key goes
+// no further; other keys, and the whole-button drop-down, leave it.
+TEST_F(TcxButtonTest, AltOrShiftWithUpOrDownOpensTheArrowPartsMenu) {
+    struct TKeyButton : TcxButton {
+        using TcxButton::KeyDown;
+        using TcxButton::TcxButton;
+    };
+    auto* Keyed = new TKeyButton(Form);
+    Keyed->SetParent(Form);
+    Keyed->SetBounds(10, 50, 100, 30);
+    auto* Menu = new TPopupMenu(Form);
+    auto* Item = new TMenuItem(Menu);
+    Item->SetCaption("One");
+    Menu->GetItems()->Add(Item);
+    Keyed->SetDropDownMenu(Menu);
+    int Opened = 0;
+    Keyed->OnPopupDropDownMenu = [&](TPopupMenu*, int, int) { ++Opened; };
+    const struct {
+        const char* Name;
+        TcxButtonKind Kind;
+        Word Key;
+        TShiftState Shift;
+        bool Opens;
+    } Cases[] = {
+        {"Alt+Down", cxbkDropDownButton, VK_DOWN, TShiftState{ssAlt}, true},
+        {"Alt+Up", cxbkDropDownButton, VK_UP, TShiftState{ssAlt}, true},
+        {"Shift+Down", cxbkDropDownButton, VK_DOWN, TShiftState{ssShift}, true},
+        {"Shift+Up", cxbkDropDownButton, VK_UP, TShiftState{ssShift}, true},
+        {"Down", cxbkDropDownButton, VK_DOWN, TShiftState{}, false},
+        {"Ctrl+Down", cxbkDropDownButton, VK_DOWN, TShiftState{ssCtrl}, false},
+        {"Alt+Left", cxbkDropDownButton, VK_LEFT, TShiftState{ssAlt}, false},
+        {"Alt+Down on the whole-button kind", cxbkDropDown, VK_DOWN, TShiftState{ssAlt}, false},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Keyed->SetKind(C.Kind);
+        Pump();
+        Opened = 0;
+        Word Key = C.Key;
+        Keyed->KeyDown(Key, C.Shift);
+        Pump();
+        EXPECT_EQ(Opened, C.Opens ? 1 : 0);
+        EXPECT_EQ(Key, C.Opens ? 0 : C.Key) << "consumed only when it opens the menu";
+    }
+}
+
+// A double click acts as a second press: on the arrow part it opens the menu
+// again, elsewhere it does not.
+TEST_F(TcxButtonTest, ADoubleClickIsASecondPress) {
+    auto* Menu = new TPopupMenu(Form);
+    auto* Item = new TMenuItem(Menu);
+    Item->SetCaption("One");
+    Menu->GetItems()->Add(Item);
+    Button->SetKind(cxbkDropDownButton);
+    Button->SetDropDownMenu(Menu);
+    int Opened = 0;
+    Button->OnPopupDropDownMenu = [&](TPopupMenu*, int, int) { ++Opened; };
+    Pump();
+    for (const auto& [X, Opens] : {std::pair{95, 2}, std::pair{20, 0}}) {
+        SCOPED_TRACE(X);
+        Opened = 0;
+        Button->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(X, 10));
+        Button->Perform(WM_LBUTTONUP, 0, MAKELPARAM(X, 10));
+        Pump();
+        Button->Perform(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(X, 10));
+        Button->Perform(WM_LBUTTONUP, 0, MAKELPARAM(X, 10));
+        Pump();
+        EXPECT_EQ(Opened, Opens);
+    }
 }
 
 } // namespace
