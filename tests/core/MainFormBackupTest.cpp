@@ -719,10 +719,10 @@ TEST_F(MainFormBackupTest, TheOverviewsBoundValuesAreBoldMoneyGreen) {
     }
 }
 
-// On the print list one click on a record's box marks it, also right after
-// a click on another record's box, and also when the button is up again
-// before the window has taken the press (a quick click): a click never only
-// moves the current record.
+// On the print list one click on a record's box marks it, also the click
+// right after a toggle on another record's box, while the toggled record
+// waits to be posted; quick clicks (the release queued before the press is
+// taken) and slow ones alike: a click never only moves the current record.
 TEST_F(MainFormBackupTest, EveryClickOnAPrintBoxTogglesItsRecord) {
     for (int I = 0; I < 3; ++I)
         F()->btnBSaveAsNew->Click();
@@ -731,7 +731,9 @@ TEST_F(MainFormBackupTest, EveryClickOnAPrintBoxTogglesItsRecord) {
     Pump();
     TcxGridDBTableView* View = F()->viewBackupP;
     ASSERT_EQ(3, View->GetViewInfo()->GetRowsViewInfo()->GetCount());
+    // Read only between the runs: moving through the table posts.
     auto Marks = [&] {
+        Bm()->CheckBrowseMode();
         std::vector<bool> M;
         TBookmark Here = Bm()->GetBookmark();
         for (Bm()->First(); !Bm()->GetEof(); Bm()->Next())
@@ -744,31 +746,32 @@ TEST_F(MainFormBackupTest, EveryClickOnAPrintBoxTogglesItsRecord) {
         auto* Info =
             static_cast<TcxGridDataRowViewInfo*>(View->GetViewInfo()->GetRowsViewInfo()->GetItem(Row));
         const TRect Box = Info->GetCellViewInfo(0)->GetContentBounds();
-        const TPoint S =
+        const TPoint P =
             View->GetSite()->ClientToScreen(TPoint{(Box.Left + Box.Right) / 2, (Box.Top + Box.Bottom) / 2});
-        InjectMouseMove(S.X, S.Y);
+        InjectMouseMove(P.X, P.Y);
         Pump();
-        InjectMouseButton(TInjectedButton::Left, true, S.X, S.Y);
+        InjectMouseButton(TInjectedButton::Left, true, P.X, P.Y);
         if (!Quick) Pump();
-        InjectMouseButton(TInjectedButton::Left, false, S.X, S.Y);
+        InjectMouseButton(TInjectedButton::Left, false, P.X, P.Y);
         Pump();
     };
     struct TCase {
-        UInt64 Pause; // between the clicks on two records' boxes
+        UInt64 Pause; // between the clicks
         bool Quick;   // the release queued before the press is taken
     };
-    for (TCase C :
-         {TCase{100, false}, TCase{300, false}, TCase{1000, false}, TCase{1000, true}, TCase{100, true}}) {
+    for (TCase C : {TCase{100, false}, TCase{1000, false}, TCase{100, true}, TCase{1000, true}}) {
         SCOPED_TRACE(testing::Message() << C.Pause << (C.Quick ? " quick" : ""));
-        std::vector<bool> Expected = Marks();
-        for (int Row : {0, 1, 2, 0}) {
-            SCOPED_TRACE(Row);
-            S->Clock.Advance(C.Pause);
-            ClickBox(Row, C.Quick);
-            Bm()->CheckBrowseMode();
-            Expected[static_cast<std::size_t>(Row)] = !Expected[static_cast<std::size_t>(Row)];
-            EXPECT_EQ(Expected, Marks());
-            EXPECT_EQ(Row + 1, Bm()->FieldByName("IDX")->GetAsInteger()) << "its record is the current one";
+        for (const std::vector<int>& Rows :
+             {std::vector<int>{0, 1}, std::vector<int>{2, 0, 1}, std::vector<int>{1}}) {
+            std::vector<bool> Expected = Marks();
+            for (int Row : Rows) {
+                S->Clock.Advance(C.Pause);
+                ClickBox(Row, C.Quick);
+                Expected[static_cast<std::size_t>(Row)] = !Expected[static_cast<std::size_t>(Row)];
+            }
+            EXPECT_EQ(Rows.back() + 1, Bm()->FieldByName("IDX")->GetAsInteger())
+                << "the last record clicked is current";
+            EXPECT_EQ(Expected, Marks()) << "after " << Rows.size() << " clicks";
         }
     }
 }

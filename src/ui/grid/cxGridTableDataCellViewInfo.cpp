@@ -14,6 +14,7 @@
 #include "ui/grid/cxCustomGridTableItem.h"
 #include "ui/grid/cxCustomGridTableView.h"
 #include "ui/grid/cxCustomGridTableViewInfo.h"
+#include "ui/grid/cxGridSite.h"
 
 #include <memory>
 
@@ -316,6 +317,8 @@ bool TcxGridTableDataCellViewInfo::MouseDown(TcxCustomGridHitTest* AHitTest, TMo
     TcxCustomGridTableItem* Item = FItem;
     FWasFocused = IsFocusedCell();
     const bool HotTrack = GetHotTrack();
+    TcxGridSite* Site = View->GetSite();
+    const bool SiteFocused = Site && Site->Focused();
     ViewInfo->AddCellUnderMouse(this);
     View->AddDestroyWatch(&Watched);
     Controller->SetAllowCheckEditor(false);
@@ -339,6 +342,11 @@ bool TcxGridTableDataCellViewInfo::MouseDown(TcxCustomGridHitTest* AHitTest, TMo
     TcxGridEditingController* E = Controller->GetEditingController();
     // An editor whose value failed to close on exit keeps the focus.
     if (E->GetEditErrorOnExit()) return Handled;
+    // Leaving the record posts it, and a grid relaid out for the posted
+    // values takes its site away for a moment and the focus with it: the
+    // press that focused the site gives it back, or the editor it opens
+    // would not open and the click would only move to the record.
+    if (SiteFocused && !Site->Focused() && Site->CanFocus()) Site->SetFocus();
     Item->SetFocused(true);
     if (AButton == mbLeft && !AShift.Contains(ssShift) && !AShift.Contains(ssCtrl) && HotTrack) {
         const TPoint P = AHitTest ? AHitTest->Pos : TPoint{};
