@@ -1259,7 +1259,9 @@ void TApplication::DoActionIdle() {
         bool Alive = false;
         for (Integer I = 0; I < Screen->GetFormCount() && !Alive; ++I)
             Alive = Screen->GetForms(I) == F;
-        if (Alive && F->HandleAllocated() && IsWindowVisible(F->GetHandle()) &&
+        // A hidden form (most of them are) is passed over before its window
+        // is looked up.
+        if (Alive && F->GetShowing() && F->HandleAllocated() && IsWindowVisible(F->GetHandle()) &&
             IsWindowEnabled(F->GetHandle()))
             F->UpdateActions();
     }

@@ -648,6 +648,11 @@ bool WndFilter(HWND MsgWnd, HWND Filter);
 void ClearQueue();
 // The first visible window (parents before children, top of the z-order
 // first) with something to paint, under Filter.
+// Set whenever a window may have got an update region to paint (one
+// invalidated, or shown, moved, restyled or reparented with one kept):
+// while it is clear no window has one, and the queue's look for a paint
+// (after every message) need not walk every window.
+extern bool PaintMayBePending;
 TWindow* FindPaintWindow(const std::vector<HWND>& List, HWND Filter);
 TTimer* DueTimer(HWND Filter, UInt64 Now);
 

@@ -299,6 +299,7 @@ LRESULT DefWindowProcA(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
         return 0;
     case WM_SETREDRAW:
         W->Redraw = WParam != 0;
+        PaintMayBePending = true;
         return 0;
     case WM_NCLBUTTONDOWN:
         // The caption moves the window and the borders size it, also for a

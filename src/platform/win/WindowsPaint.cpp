@@ -167,6 +167,7 @@ void WinImpl::AddInvalid(TWindow* W, const TRegionData& Rgn, bool Erase, bool Ch
     TRegionData Area = Rgn.IntersectRect({0, 0, W->Client.Width(), W->Client.Height()});
     if (Area.IsEmpty()) return;
     W->Update = W->Update.Union(Area);
+    PaintMayBePending = true;
     if (Erase) W->Erase = true;
     // A parent that does not clip its children paints over them: they are
     // invalidated with it.

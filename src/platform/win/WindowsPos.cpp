@@ -147,6 +147,7 @@ void WinImpl::RaiseTopLevel(HWND Wnd) {
 BOOL SetWindowPos(HWND Wnd, HWND InsertAfter, int X, int Y, int Width, int Height, UINT Flags) {
     TWindow* W = Valid(Wnd);
     if (!W) return FALSE;
+    PaintMayBePending = true;
     WINDOWPOS WP{Wnd, InsertAfter, X, Y, Width, Height, Flags};
     if (Flags & SWP_NOMOVE) {
         WP.x = W->Rect.Left;
@@ -285,6 +286,7 @@ BOOL BringWindowToTop(HWND Wnd) {
 BOOL ShowWindow(HWND Wnd, int Cmd) {
     TWindow* W = Valid(Wnd);
     if (!W) return FALSE;
+    PaintMayBePending = true;
     bool WasVisible = W->Style & WS_VISIBLE;
     if (Cmd == SW_HIDE) {
         if (!WasVisible) return FALSE;

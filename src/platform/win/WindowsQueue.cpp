@@ -248,14 +248,25 @@ void UpdateKeyStateFrom(const MSG& M) {
 
 } // namespace
 
-TWindow* WinImpl::FindPaintWindow(const std::vector<HWND>& List, HWND Filter) {
+bool WinImpl::PaintMayBePending = true;
+
+namespace {
+TWindow* FindPaintWindowIn(const std::vector<HWND>& List, HWND Filter) {
     for (HWND H : List) {
         TWindow* W = Find(H);
         if (!W || !(W->Style & WS_VISIBLE) || W->MessageOnly) continue;
         if (!W->Update.IsEmpty() && (!Filter || Filter == H)) return W;
-        if (TWindow* C = FindPaintWindow(W->Children, Filter)) return C;
+        if (TWindow* C = FindPaintWindowIn(W->Children, Filter)) return C;
     }
     return nullptr;
+}
+} // namespace
+
+TWindow* WinImpl::FindPaintWindow(const std::vector<HWND>& List, HWND Filter) {
+    if (!PaintMayBePending) return nullptr;
+    TWindow* Found = FindPaintWindowIn(List, Filter);
+    if (!Found && !Filter && &List == &TopLevels) PaintMayBePending = false;
+    return Found;
 }
 
 namespace {

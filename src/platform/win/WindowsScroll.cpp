@@ -69,6 +69,7 @@ int ScrollWindowEx(HWND Wnd, int DX, int DY, LPCRECT Scroll, LPCRECT ClipRect, H
         W->Update = W->Update.Subtract(OldUpdate);
         OldUpdate.Offset(DX, DY);
         W->Update = W->Update.Union(OldUpdate.IntersectRect(Client));
+        PaintMayBePending = true;
     }
     TRegionData Uncovered = TRegionData(Bound).Subtract(Moved);
     if (Flags & SW_SCROLLCHILDREN)

@@ -413,6 +413,7 @@ LONG_PTR GetWindowLongPtr(HWND Wnd, int Index) {
 LONG_PTR SetWindowLongPtr(HWND Wnd, int Index, LONG_PTR Value) {
     TWindow* W = Valid(Wnd);
     if (!W) return 0;
+    PaintMayBePending = true;
     LONG_PTR Old = GetWindowLongPtr(Wnd, Index);
     switch (Index) {
     case GWL_WNDPROC:
@@ -462,6 +463,7 @@ int GetDlgCtrlID(HWND Wnd) {
 HWND SetParent(HWND Wnd, HWND NewParent) {
     TWindow* W = Valid(Wnd);
     if (!W) return nullptr;
+    PaintMayBePending = true;
     TWindow* P = NewParent ? Valid(NewParent) : nullptr;
     if (NewParent && (!P || InTree(Wnd, NewParent))) return nullptr;
     HWND Old = W->Parent ? W->Parent : nullptr;
