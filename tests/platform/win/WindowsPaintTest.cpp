@@ -230,4 +230,29 @@ TEST_F(PresentTest, EveryChangedPixelReachesTheDisplay) {
     }
 }
 
+// An update region a hidden window got is painted once the window shows,
+// also when it is shown without a redraw, and a child's once its hidden
+// parent shows: the queue's look for paints must not have forgotten them
+// while nothing visible had one.
+TEST_F(TWinTest, AnUpdateKeptWhileHiddenIsPaintedOnceShown) {
+    HWND W = Create("hidden", WS_POPUP, 0, 0, 100, 80);
+    HWND Parent = Create("parent", WS_POPUP, 120, 0, 100, 80);
+    HWND Child = Create("child", WS_CHILD | WS_VISIBLE, 5, 5, 40, 30, Parent);
+    PumpMessages();
+    const TRect Part{10, 10, 30, 30};
+    InvalidateRect(W, &Part, TRUE);
+    InvalidateRect(Child, &Part, TRUE);
+    ClearLog();
+    PumpMessages();
+    EXPECT_TRUE(Filtered({WM_PAINT}).empty()) << "nothing visible to paint";
+    SetWindowPos(W, nullptr, 0, 0, 0, 0,
+                 SWP_SHOWWINDOW | SWP_NOREDRAW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    PumpMessages();
+    EXPECT_EQ(Filtered({WM_PAINT}, W), std::vector<std::string>{"WM_PAINT"});
+    SetWindowPos(Parent, nullptr, 0, 0, 0, 0,
+                 SWP_SHOWWINDOW | SWP_NOREDRAW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    PumpMessages();
+    EXPECT_EQ(Filtered({WM_PAINT}, Child), std::vector<std::string>{"WM_PAINT"});
+}
+
 } // namespace
