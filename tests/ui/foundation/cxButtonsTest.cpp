@@ -102,6 +102,73 @@ TEST_F(TcxButtonTest, Colors) {
     EXPECT_FALSE(C->GetAssignedColors().Contains(cxbsHot));
 }
 
+// The set of assigned states changes only while the button is designed: a
+// state taken out goes back to the default colour, a state put in whose
+// colour is still the default stays out. Copying takes colours and set.
+TEST_F(TcxButtonTest, AssignedColorsChangeOnlyWhileDesigned) {
+    TcxButtonColors* C = Button->GetColors();
+    C->SetColor(cxbsHot, clRed);
+    C->SetColor(cxbsPressed, clBlue);
+    TcxButtonAssignedColors Only;
+    Only.Include(cxbsPressed).Include(cxbsNormal);
+    C->SetAssignedColors(Only);
+    EXPECT_EQ(C->GetColor(cxbsHot), clRed) << "not while running";
+    EXPECT_TRUE(C->GetAssignedColors().Contains(cxbsHot));
+    Button->SetComponentStateFlag(csDesigning, true);
+    C->SetAssignedColors(Only);
+    EXPECT_EQ(C->GetColor(cxbsHot), clDefault);
+    EXPECT_FALSE(C->GetAssignedColors().Contains(cxbsHot));
+    EXPECT_EQ(C->GetColor(cxbsPressed), clBlue);
+    EXPECT_TRUE(C->GetAssignedColors().Contains(cxbsPressed));
+    EXPECT_FALSE(C->GetAssignedColors().Contains(cxbsNormal)) << "its colour is still the default";
+    Button->SetComponentStateFlag(csDesigning, false);
+    auto* Other = new TcxButton(Form);
+    Other->GetColors()->SetColor(cxbsDisabled, clGreen);
+    Other->SetColors(C);
+    for (int I = 0; I < 5; ++I) {
+        const auto S = static_cast<TcxButtonState>(I);
+        EXPECT_EQ(Other->GetColors()->GetColor(S), C->GetColor(S)) << I;
+    }
+    EXPECT_EQ(Other->GetColors()->GetAssignedColors(), C->GetAssignedColors());
+}
+
+// A margin below -1 is refused; a change of kind makes a new window, owner
+// drawn for a drop-down even where the standard kind lets the system paint.
+TEST_F(TcxButtonTest, MarginFloorAndKindMakesANewWindow) {
+    Button->SetMargin(-2);
+    EXPECT_EQ(Button->GetMargin(), -1);
+    Button->SetMargin(3);
+    EXPECT_EQ(Button->GetMargin(), 3);
+    Button->GetLookAndFeel()->SetKind(lfStandard);
+    Pump();
+    ASSERT_FALSE(OwnerDrawn());
+    Button->SetKind(cxbkDropDown);
+    Pump();
+    EXPECT_TRUE(OwnerDrawn());
+    Button->SetKind(cxbkStandard);
+    Pump();
+    EXPECT_FALSE(OwnerDrawn());
+}
+
+// Menus freed while the button holds them are forgotten; disabling a hot
+// button clears its hot state.
+TEST_F(TcxButtonTest, FreedMenusAreForgottenAndDisablingEndsHot) {
+    auto* Drop = new TPopupMenu(Form);
+    auto* Context = new TPopupMenu(Form);
+    Button->SetDropDownMenu(Drop);
+    Button->SetPopupMenu(Context);
+    delete Drop;
+    delete Context;
+    EXPECT_EQ(Button->GetDropDownMenu(), nullptr);
+    EXPECT_EQ(Button->GetPopupMenu(), nullptr);
+    Button->GetLookAndFeel()->SetKind(lfUltraFlat);
+    Pump();
+    MoveTo(Button, 20, 10);
+    ASSERT_TRUE(Button->IsHot());
+    Button->SetEnabled(false);
+    EXPECT_FALSE(Button->IsHot());
+}
+
 TEST(cxButtonLayout, GlyphAndCaptionPositions) {
     struct Case {
         TButtonLayout Layout;
