@@ -584,6 +584,10 @@ void TfrDesignerForm::BuildMenus() {
     Popup1->SetName("Popup1");
     Popup2 = new TPopupMenu(this);
     Popup2->SetName("Popup2");
+    // The surface's and the tabs' menus open where their mouse handlers
+    // say, never by themselves as well.
+    Popup1->SetAutoPopup(false);
+    Popup2->SetAutoPopup(false);
     // The window's keys reach the main menu's shortcuts.
     OnShortCut = [this](TMessage& M, bool& Handled) {
         Handled = MainMenu1->IsShortCut(static_cast<Word>(M.WParam), KeyDataToShiftState(M.LParam));

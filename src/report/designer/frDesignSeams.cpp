@@ -17,6 +17,7 @@ void TfrDesignerForm::SurfaceCreate() {
     Surface->SetName("Surface");
     Surface->SetParent(ScrollBox1);
     Surface->SetShowHint(true);
+    Surface->SetPopupMenu(Popup1);
 }
 
 TWinControl* TfrDesignerForm::SurfaceControl() const {

@@ -953,7 +953,25 @@ TEST_F(DesignerWindow, TheFormsControlsAsDesigned) {
         EXPECT_TRUE(Fresh.GetKeyPreview());
         EXPECT_TRUE(Fresh.GetShowHint());
     }
+    frNewObjectDefaults.FontName = "Old face";
+    frNewObjectDefaults.FontSize = 33;
     Open(true);
+    // New text takes the font combo's first font, or Arial when it lists
+    // that, at size 10.
+    ASSERT_GT(Form->C2->GetItems()->GetCount(), 0);
+    EXPECT_EQ(frNewObjectDefaults.FontName,
+              Form->C2->GetItems()->IndexOf("Arial") >= 0 ? AnsiString("Arial") : Form->C2->GetItems()->Get(0));
+    EXPECT_EQ(frNewObjectDefaults.FontSize, 10);
+    // The surface's menu is the object menu, opened by the designer alone,
+    // as the tabs' menu is; the main menu keeps its hot keys and separators
+    // as made, and is drawn by the window.
+    EXPECT_EQ(Form->SurfaceControl()->GetPopupMenu(), Form->Popup1);
+    EXPECT_TRUE(Form->SurfaceControl()->GetShowHint());
+    EXPECT_FALSE(Form->Popup1->GetAutoPopup());
+    EXPECT_FALSE(Form->Popup2->GetAutoPopup());
+    EXPECT_EQ(Form->MainMenu1->GetAutoHotkeys(), maManual);
+    EXPECT_EQ(Form->MainMenu1->GetAutoLineReduction(), maManual);
+    EXPECT_TRUE(Form->MainMenu1->GetOwnerDraw());
     EXPECT_FALSE(Form->Image1->GetVisible());
     EXPECT_EQ(Form->Image1->GetWidth(), 96);
     EXPECT_EQ(Form->Image1->GetHeight(), 16);
