@@ -5,6 +5,7 @@
 #include "platform/rtl/Ticks.h"
 
 #include <cstring>
+#include <utility>
 
 void PutFrameHeader(Byte* Frame, Byte Sequence, Integer PayloadLength) {
     Frame[0] = 0x7E;
@@ -90,7 +91,18 @@ Integer HexToInt(const AnsiString& Text) {
     return Result;
 }
 
+namespace {
+
+std::function<AnsiString()> UserNameSource;
+
+} // namespace
+
+void SetUserNameSource(std::function<AnsiString()> Source) {
+    UserNameSource = std::move(Source);
+}
+
 AnsiString CurrentUserName() {
+    if (UserNameSource) return UserNameSource();
     char Buffer[255] = {};
     DWORD Size = sizeof(Buffer);
     if (!GetUserNameA(Buffer, &Size) || Size == 0 || Size > sizeof(Buffer)) return "Unknown";

@@ -22,6 +22,7 @@
 #include "platform/rtl/Types.h"
 
 #include <cstddef>
+#include <functional>
 
 constexpr int DetectorSliceSize = 64;
 constexpr int DetectorMaxOnePayload = 58;
@@ -63,6 +64,9 @@ AnsiString CopySubstring(const AnsiString& Text, Integer From, Integer Count);
 Integer HexToInt(const AnsiString& Text);
 // The logged-on user's name; "Unknown" when it cannot be read.
 AnsiString CurrentUserName();
+// Where CurrentUserName reads the name; an empty one: the system. Tests
+// stand in a login name the machine's account does not have.
+void SetUserNameSource(std::function<AnsiString()> Source);
 
 // Waits Milliseconds while keeping the program responsive: the pump runs
 // all pending messages, then the wait sleeps 1 ms, until the tick count has

@@ -4,6 +4,7 @@
 #include "core/LiveValues.h"
 #include "core/PatternSlots.h"
 #include "core/ProgramTables.h"
+#include "core/StoredText.h"
 #include "platform/db/BlobField.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
@@ -17,6 +18,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -38,6 +40,20 @@ AnsiString Text(TDataSet* D, const AnsiString& Field) {
 
 void SetText(TDataSet* D, const AnsiString& Field, const AnsiString& Value) {
     D->FieldByName(Field)->SetAsString(Value);
+}
+
+// What the program writes itself (a name it makes, the login name, the
+// detector's settings) goes in as Table holds it: only the user's typing is
+// refused for letters the table's code page lacks, and a Save As must not
+// fail for the name the user logged on with.
+void SetOwnText(TDbf* Table, TDataSet* D, const AnsiString& Field, const AnsiString& Value) {
+    SetText(D, Field, TextTheTableHolds(Table, Value));
+}
+
+TModeValues AsHeldBy(TDbf* Table, TModeValues V) {
+    for (std::optional<AnsiString>* S : {&V.Response, &V.Tones})
+        if (*S) **S = TextTheTableHolds(Table, **S);
+    return V;
 }
 
 // Appends and fills a record; cancels it when filling fails.
@@ -66,7 +82,7 @@ void TNamedCopies::SavePreferencesAs() {
     TDataSet* T = FTables->T0am;
     const TPreferenceValues V = ReadPreferences(FTables->Live(0), LivePreferenceNames);
     AppendAndPost(T, [&](Integer N) {
-        SetText(T, "ID", "My preferences #" + ZeroPadded(N, 2));
+        SetOwnText(FTables->T0a, T, "ID", "My preferences #" + ZeroPadded(N, 2));
         T->FieldByName("DATE")->SetAsDateTime(Now());
         AssignPreferences(T, StoredPreferenceNames, V);
     });
@@ -83,7 +99,7 @@ void TNamedCopies::SaveUniversalSettingsAs() {
     TDataSet* T = FTables->T0bm;
     const TUniversalValues V = ReadUniversal(FTables->Live(0), LiveUniversalNames);
     AppendAndPost(T, [&](Integer N) {
-        SetText(T, "ID", "My Settings #" + ZeroPadded(N, 3));
+        SetOwnText(FTables->T0b, T, "ID", "My Settings #" + ZeroPadded(N, 3));
         T->FieldByName("DATE")->SetAsDateTime(Now());
         AssignUniversal(T, StoredUniversalNames, V);
     });
@@ -98,7 +114,8 @@ void TNamedCopies::LoadUniversalSettings() {
 
 void TNamedCopies::WriteMode(TDataSet* Record, Integer Mode) {
     Record->FieldByName("DATE")->SetAsDateTime(Now());
-    AssignMode(Record, StoredModeNames(), ReadMode(FTables->Live(Mode), LiveModeNames()));
+    AssignMode(Record, StoredModeNames(),
+               AsHeldBy(FTables->tbM, ReadMode(FTables->Live(Mode), LiveModeNames())));
     SetText(Record, "PATTERN", PatternToText(FPatterns->ModePattern(Mode)));
 }
 
@@ -106,7 +123,7 @@ void TNamedCopies::SaveModeAs(Integer Mode) {
     if (!IsLiveMode(Mode)) return;
     TDataSet* T = FTables->tbMm;
     AppendAndPost(T, [&](Integer N) {
-        SetText(T, "NAME", "My Mode #" + ZeroPadded(N, 3));
+        SetOwnText(FTables->tbM, T, "NAME", "My Mode #" + ZeroPadded(N, 3));
         WriteMode(T, Mode);
     });
 }
@@ -137,8 +154,8 @@ void TNamedCopies::SavePatternAs(const TPatternGrid& Pattern) {
     TDataSet* T = FTables->tbPm;
     AppendAndPost(T, [&](Integer N) {
         T->FieldByName("DATE")->SetAsDateTime(Date());
-        SetText(T, "NAME", "My Pattern #" + ZeroPadded(N - 1, 6));
-        SetText(T, "AUTHOR", CurrentUserName());
+        SetOwnText(FTables->tbP, T, "NAME", "My Pattern #" + ZeroPadded(N - 1, 6));
+        SetOwnText(FTables->tbP, T, "AUTHOR", CurrentUserName());
         SetText(T, "PATTERN", PatternToText(Pattern));
     });
 }
@@ -168,7 +185,8 @@ void TNamedCopies::WriteBackup(TDataSet* B) {
     AssignPreferences(B, StoredPreferenceNames, ReadPreferences(T0, LivePreferenceNames));
     AssignUniversal(B, StoredUniversalNames, ReadUniversal(T0, LiveUniversalNames));
     for (Integer Mode = 0; Mode < LiveModeCount; ++Mode) {
-        AssignMode(B, BackupModeNames(Mode), ReadMode(FTables->Live(Mode), LiveModeNames()));
+        AssignMode(B, BackupModeNames(Mode),
+                   AsHeldBy(FTables->tbB, ReadMode(FTables->Live(Mode), LiveModeNames())));
         const AnsiString Field = Mode == 0 ? AnsiString("PATTERNCM") : "PATTERNMM" + IntToStr(Mode);
         SetText(B, Field, PatternToText(FPatterns->ModePattern(Mode)));
     }
@@ -179,7 +197,7 @@ void TNamedCopies::WriteBackup(TDataSet* B) {
 void TNamedCopies::SaveBackupAs() {
     TDataSet* T = FTables->tbBm;
     AppendAndPost(T, [&](Integer N) {
-        SetText(T, "NAME", "My Backup #" + ZeroPadded(N, 3));
+        SetOwnText(FTables->tbB, T, "NAME", "My Backup #" + ZeroPadded(N, 3));
         WriteBackup(T);
     });
 }

@@ -11,6 +11,7 @@
 #include "storage/memtable/MemTable.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -24,6 +25,16 @@ AnsiString Converted(Integer From, Integer To, const AnsiString& Text) {
     return Out;
 }
 
+// The code page Table's text crosses into from the user's; none for a table
+// not open, one in the user's own, or one translated by a handler of its own.
+std::optional<Integer> ConvertingCodePage(const TDbf* Table) {
+    const TDbfFile* File = Table->GetDbfFile();
+    if (File == nullptr || Table->OnTranslate) return std::nullopt;
+    const Integer CodePage = File->GetUseCodePage();
+    if (CodePage == static_cast<Integer>(GetACP())) return std::nullopt;
+    return CodePage;
+}
+
 } // namespace
 
 AnsiString TextAsStored(Integer CodePage, const AnsiString& Text) {
@@ -32,12 +43,16 @@ AnsiString TextAsStored(Integer CodePage, const AnsiString& Text) {
     return Converted(CodePage, User, Converted(User, CodePage, Text));
 }
 
+AnsiString TextTheTableHolds(TDbf* Table, const AnsiString& Text) {
+    const std::optional<Integer> CodePage = ConvertingCodePage(Table);
+    return CodePage ? TextAsStored(*CodePage, Text) : Text;
+}
+
 void RefuseTextTheTableCannotHold(TkbmCustomMemTable* Mirror, TDbf* Table, const AnsiString& TableFileName) {
-    const TDbfFile* File = Table->GetDbfFile();
     // A table translated by a handler of its own converts as that says.
-    if (File == nullptr || Table->OnTranslate) return;
-    const Integer CodePage = File->GetUseCodePage();
-    if (CodePage == static_cast<Integer>(GetACP())) return;
+    const std::optional<Integer> Page = ConvertingCodePage(Table);
+    if (!Page) return;
+    const Integer CodePage = *Page;
     std::vector<AnsiString> Names;
     for (Integer I = 0; I < Table->GetFieldCount(); ++I)
         if (TField* F = Table->GetField(I);

@@ -16,6 +16,13 @@ class TkbmCustomMemTable;
 // written and read again.
 AnsiString TextAsStored(Integer CodePage, const AnsiString& Text);
 
+// Text as the open Table stores it and gives it back: what the program
+// writes itself (a name it makes, the login name) is no one's typing to be
+// refused, so it goes in as the table will hold it. Text itself for a table
+// of the user's code page, one not open, or one translated by a handler of
+// its own.
+AnsiString TextTheTableHolds(TDbf* Table, const AnsiString& Text);
+
 // Makes Mirror refuse, on post, a record whose text fields hold what the
 // open Table (TableFileName, "backup.dbf") cannot store as it reads; the
 // post handler Mirror had runs after the check. Nothing is done for a table

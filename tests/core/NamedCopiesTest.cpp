@@ -5,13 +5,18 @@
 #include "core/LiveValues.h"
 #include "core/PatternSlots.h"
 #include "core/ProgramTables.h"
+#include "core/StoredText.h"
 #include "platform/db/BlobField.h"
 #include "platform/db/Field.h"
+#include "platform/os/CodePage.h"
 #include "platform/rtl/Component.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Stream.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
 #include "storage/dbf/Dbf.h"
+#include "storage/dbf/DbfFile.h"
 #include "storage/memtable/MemTable.h"
 
 #include <gtest/gtest.h>
@@ -167,6 +172,58 @@ TEST_F(NamedCopiesTest, PatternsSaveAsSaveAndLoad) {
     Copies->SavePatternAs(0);
     Copies->LoadPattern(13);
     EXPECT_EQ(1, Tables->tbPm->GetRecordCount());
+}
+
+// What a Save As writes itself, the login name as a pattern's author and
+// the detector's settings, goes into a table of another code page as the
+// table holds it (here "?" for each Cyrillic letter), where the same text
+// typed by the user is refused.
+TEST_F(NamedCopiesTest, OwnTextGoesIntoATableOfAnotherCodePageAsItHoldsIt) {
+    // "Иван" and "Привет" in code page 1251.
+    const AnsiString Ivan = "\xC8\xE2\xE0\xED", Privet = "\xCF\xF0\xE8\xE2\xE5\xF2";
+    ScopeGuard Back([] {
+        SetActiveCodePages(1252, 850);
+        SetUserNameSource(nullptr);
+    });
+    ASSERT_TRUE(SetActiveCodePages(1251, 866));
+    SetUserNameSource([Ivan] { return Ivan; });
+    TCoreTempDir Dir;
+    using S = TStoredTable;
+    const S Stored[] = {S::Preferences, S::UniversalSettings, S::Modes, S::Patterns, S::Backup};
+    for (S T : Stored)
+        Tables->Stored(T)->SetLanguageId(0x58); // a driver of code page 1252
+    Tables->OpenStoredTables(Dir.Path());
+    for (S T : Stored) {
+        ASSERT_EQ(1252, Tables->Stored(T)->GetDbfFile()->GetUseCodePage());
+        RefuseTextTheTableCannotHold(Tables->Mirror(T), Tables->Stored(T), StoredFileName(T));
+    }
+    TModeValues V = DefaultMode(12);
+    V.Response = Privet;
+    V.Tones = Privet;
+    EditAndPost(Live(1), [&] { AssignMode(Live(1), LiveModeNames(), V); });
+    const AnsiString Held = "??????";
+
+    Copies->SavePatternAs(1);
+    ASSERT_EQ(1, Tables->tbPm->GetRecordCount());
+    EXPECT_EQ("????", Text(Tables->tbPm, "AUTHOR"));
+    Copies->SaveModeAs(1);
+    ASSERT_EQ(1, Tables->tbMm->GetRecordCount());
+    const TModeValues Mode = ReadMode(Tables->tbMm, StoredModeNames());
+    EXPECT_EQ(Held, Mode.Response.value_or(""));
+    EXPECT_EQ(Held, Mode.Tones.value_or(""));
+    Copies->SaveBackupAs();
+    ASSERT_EQ(1, Tables->tbBm->GetRecordCount());
+    const TModeValues Backup = ReadMode(Tables->tbBm, BackupModeNames(1));
+    EXPECT_EQ(Held, Backup.Response.value_or(""));
+    EXPECT_EQ(Held, Backup.Tones.value_or(""));
+
+    // The same name typed is refused, and the record keeps what it held.
+    TDataSet* P = Tables->tbPm;
+    P->Edit();
+    P->FieldByName("AUTHOR")->SetAsString(Ivan);
+    EXPECT_THROW(P->Post(), Exception);
+    P->Cancel();
+    EXPECT_EQ("????", Text(P, "AUTHOR"));
 }
 
 TEST_F(NamedCopiesTest, EmptyArchivesLoadNothing) {

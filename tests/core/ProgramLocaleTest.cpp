@@ -7,6 +7,7 @@
 #include "LocaleTestSupport.h"
 #include "controls/JvImageButton.h"
 #include "controls/JvTransparentButton.h"
+#include "core/DetectorFrame.h"
 #include "core/MainForm.h"
 #include "core/Program.h"
 #include "core/ProgramDirectory.h"
@@ -21,6 +22,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
@@ -332,6 +334,58 @@ TEST(ProgramLocale, TextTheTablesCodePageLacksIsToldWhenPostedAndNeverStored) {
     std::string Output;
     EXPECT_EQ(RunSystemPython(AllValues, {Dir.OS() + "/backup.dbf", "USERNAME"}, Output), 0) << Output;
     EXPECT_EQ(Output, "ab416e6e61bb");
+}
+
+// The login name a Save As writes as a pattern's author is the program's,
+// not the user's typing: a name with letters the table's code page lacks is
+// stored as the table holds it (a near letter, or "?" without one), and the
+// save goes through without a word.
+TEST(ProgramLocale, ALoginNameTheTablesCodePageLacksIsStoredAsTheTableHoldsIt) {
+    struct TCase {
+        const char* What;
+        const char* MadeUnder;
+        const char* OpenedUnder;
+        const char* Login;  // in the code page of OpenedUnder
+        const char* Author; // as the list shows it afterwards
+        const char* Stored; // the AUTHOR bytes, as AllValues prints them
+    };
+    const TCase Cases[] = {
+        {"a Cyrillic login, a table of code page 1252", "de_DE.UTF-8", "ru_RU.UTF-8", Ivan, "????",
+         "3f3f3f3f"},
+        {"an umlaut in the login, a table of code page 1251", "ru_RU.UTF-8", "de_DE.UTF-8", "Zo\xEB", "Zoe",
+         "5a6f65"},
+    };
+    ScopeGuard Back([] { SetUserNameSource(nullptr); });
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.What);
+        TCoreTempDir Dir;
+        RunUnder(C.MadeUnder, Dir, nullptr);
+        const AnsiString Login = C.Login;
+        SetUserNameSource([Login] { return Login; });
+        Integer Saved = 0;
+        AnsiString Author;
+        std::vector<AnsiString> Told;
+        {
+            TLocaleEnvironmentScope Opened({{"LANG", C.OpenedUnder}});
+            Told = RunKeldroTellingMessages(Dir.Path(), [&](TfrmMain* Form) {
+                Form->Show();
+                Pump();
+                Form->SelectPatternSlot(1);
+                Form->btnPSaveAsNew->Click();
+                Pump();
+                TDataSet* P = Form->GetTables()->tbPm;
+                Saved = P->GetRecordCount();
+                Author = P->FieldByName("AUTHOR")->GetAsString();
+            });
+        }
+        SetUserNameSource(nullptr);
+        EXPECT_TRUE(Told.empty()) << (Told.empty() ? AnsiString() : Told[0]);
+        EXPECT_EQ(1, Saved);
+        EXPECT_EQ(AnsiString(C.Author), Author);
+        std::string Output;
+        EXPECT_EQ(RunSystemPython(AllValues, {Dir.OS() + "/patterns.dbf", "AUTHOR"}, Output), 0) << Output;
+        EXPECT_EQ(Output, C.Stored);
+    }
 }
 
 } // namespace
