@@ -133,6 +133,35 @@ TEST(EditRegisteredRepositoryItems, DuplicateKeyAndPriorityKeepsTheFirst) {
     EXPECT_EQ(R.GetItemByFieldType(ftBoolean | 0x80), R.GetItemByFieldType(ftBoolean));
 }
 
+// Changed runs for each entry put in or taken out and when a registered
+// item's properties change, not for a pair already there; a removed entry's
+// item is no longer listened to and lives on in its repository.
+TEST(EditRegisteredRepositoryItems, ChangedRunsForEachEntryAndItemChange) {
+    struct TCounting : TcxEditDBRegisteredRepositoryItems {
+        int Changes = 0;
+        void Changed() override { ++Changes; }
+    };
+    TcxEditRepository Repository;
+    auto* Item = Repository.CreateItem(TcxEditRepositoryTextItem::ClassRef());
+    TCounting R;
+    R.AddItemByFieldType(ftMemo, -1, Item);
+    R.AddDefaultItem(Item, -1);
+    EXPECT_EQ(R.Changes, 2);
+    R.AddItemByFieldType(ftMemo, -1, Item);
+    EXPECT_EQ(R.Changes, 2) << "the pair was there";
+    Item->GetProperties()->SetReadOnly(true);
+    EXPECT_EQ(R.Changes, 3) << "its properties changed";
+    R.RemoveItemByFieldType(ftMemo, -1);
+    R.RemoveItemByFieldType(ftMemo, -1);
+    EXPECT_EQ(R.Changes, 4) << "removed once";
+    EXPECT_EQ(R.GetItemByFieldType(ftMemo), Item) << "the default item now";
+    R.RemoveDefaultItem(-1);
+    EXPECT_EQ(R.Changes, 5);
+    EXPECT_EQ(Item->GetListenerCount(), 0);
+    EXPECT_EQ(Repository.GetCount(), 1) << "the item stays in its repository";
+    EXPECT_EQ(R.GetItemByFieldType(ftMemo), nullptr);
+}
+
 TEST(EditRegisteredRepositoryItems, ADestroyedItemLeavesEveryList) {
     TcxEditRepository Repository;
     auto* Default = Repository.CreateItem(TcxEditRepositoryMaskItem::ClassRef());
