@@ -17,6 +17,7 @@
 #include "report/engine/frControl.h"
 #include "report/engine/frDock.h"
 #include "report/engine/frLineView.h"
+#include "report/engine/frLocale.h"
 #include "report/engine/frMemoView.h"
 #include "report/engine/frObjectRegistry.h"
 #include "report/engine/frPage.h"
@@ -959,8 +960,9 @@ TEST_F(DesignerWindow, TheFormsControlsAsDesigned) {
     // New text takes the font combo's first font, or Arial when it lists
     // that, at size 10.
     ASSERT_GT(Form->C2->GetItems()->GetCount(), 0);
-    EXPECT_EQ(frNewObjectDefaults.FontName,
-              Form->C2->GetItems()->IndexOf("Arial") >= 0 ? AnsiString("Arial") : Form->C2->GetItems()->Get(0));
+    EXPECT_EQ(frNewObjectDefaults.FontName, Form->C2->GetItems()->IndexOf("Arial") >= 0
+                                                ? AnsiString("Arial")
+                                                : Form->C2->GetItems()->Get(0));
     EXPECT_EQ(frNewObjectDefaults.FontSize, 10);
     // The surface's menu is the object menu, opened by the designer alone,
     // as the tabs' menu is; the main menu keeps its hot keys and separators
@@ -1157,6 +1159,154 @@ TEST_F(DesignerWindow, ToolWindowsOverOneAnotherShareTheWorkAreasHeight) {
         EXPECT_EQ(Fields->GetTop(), C.FieldsFirst ? Top : Top + Height - 150);
         EXPECT_EQ(Insp->GetTop(), C.FieldsFirst ? Top + 150 : Top);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Every caption and hint the window takes from the library's texts, by
+// component and text number.
+TEST_F(DesignerWindow, LocalisedCaptionsAndHints) {
+    enum TWhat { kCaption, kHint, kMenu };
+    const struct {
+        const char* Name;
+        Integer Text;
+        TWhat What;
+    } Cases[] = {
+        {"Panel1", 53081, kCaption},
+{"Panel2", 53082, kCaption},
+{"Panel3", 53083, kCaption},
+{"Panel4", 53084, kCaption},
+{"Panel5", 53085, kCaption},
+{"Panel6", 53086, kCaption},
+{"ExitB", 53105, kCaption},
+{"FileBtn1", 53087, kHint},
+{"FileBtn2", 53088, kHint},
+{"FileBtn3", 53089, kHint},
+{"FileBtn4", 53090, kHint},
+{"CutB", 53091, kHint},
+{"CopyB", 53092, kHint},
+{"PstB", 53093, kHint},
+{"UndoB", 53094, kHint},
+{"RedoB", 53095, kHint},
+{"ZB1", 53096, kHint},
+{"ZB2", 53097, kHint},
+{"SelAllB", 53098, kHint},
+{"PgB1", 53099, kHint},
+{"PgB2", 53100, kHint},
+{"PgB3", 53101, kHint},
+{"PgB4", 53193, kHint},
+{"GB1", 53102, kHint},
+{"GB2", 53103, kHint},
+{"GB3", 53104, kHint},
+{"HelpBtn", 53032, kHint},
+{"ExitB", 53106, kHint},
+{"AlB1", 53107, kHint},
+{"AlB2", 53108, kHint},
+{"AlB3", 53109, kHint},
+{"AlB4", 53110, kHint},
+{"AlB5", 53111, kHint},
+{"AlB6", 53112, kHint},
+{"AlB7", 53113, kHint},
+{"AlB8", 53114, kHint},
+{"FnB1", 53115, kHint},
+{"FnB2", 53116, kHint},
+{"FnB3", 53117, kHint},
+{"ClB2", 53118, kHint},
+{"HlB1", 53119, kHint},
+{"C3", 53120, kHint},
+{"C2", 53121, kHint},
+{"FrB1", 53122, kHint},
+{"FrB2", 53123, kHint},
+{"FrB3", 53124, kHint},
+{"FrB4", 53125, kHint},
+{"FrB5", 53126, kHint},
+{"FrB6", 53127, kHint},
+{"ClB1", 53128, kHint},
+{"ClB3", 53129, kHint},
+{"C4", 53130, kHint},
+{"OB1", 53132, kHint},
+{"OB2", 53133, kHint},
+{"OB3", 53134, kHint},
+{"OB4", 53135, kHint},
+{"OB5", 53136, kHint},
+{"OB6", 53137, kHint},
+{"Align1", 53138, kHint},
+{"Align2", 53139, kHint},
+{"Align3", 53140, kHint},
+{"Align4", 53141, kHint},
+{"Align5", 53142, kHint},
+{"Align6", 53143, kHint},
+{"Align7", 53144, kHint},
+{"Align8", 53145, kHint},
+{"Align9", 53146, kHint},
+{"Align10", 53147, kHint},
+{"StB1", 53191, kHint},
+{"N2", 53148, kMenu},
+{"N1", 53149, kMenu},
+{"N3", 53150, kMenu},
+{"N5", 53151, kMenu},
+{"N16", 53152, kMenu},
+{"N6", 53153, kMenu},
+{"FileMenu", 53154, kMenu},
+{"N23", 53155, kMenu},
+{"N19", 53156, kMenu},
+{"N20", 53157, kMenu},
+{"N42", 53158, kMenu},
+{"N8", 53159, kMenu},
+{"N25", 53160, kMenu},
+{"N39", 53161, kMenu},
+{"N10", 53162, kMenu},
+{"EditMenu", 53163, kMenu},
+{"N46", 53164, kMenu},
+{"N48", 53165, kMenu},
+{"N11", 53166, kMenu},
+{"N12", 53167, kMenu},
+{"N13", 53168, kMenu},
+{"N27", 53169, kMenu},
+{"N28", 53170, kMenu},
+{"N36", 53171, kMenu},
+{"N29", 53172, kMenu},
+{"N30", 53173, kMenu},
+{"N32", 53174, kMenu},
+{"N33", 53175, kMenu},
+{"ToolMenu", 53176, kMenu},
+{"N37", 53177, kMenu},
+{"MastMenu", 53178, kMenu},
+{"N14", 53179, kMenu},
+{"Pan1", 53180, kMenu},
+{"Pan2", 53181, kMenu},
+{"Pan3", 53182, kMenu},
+{"Pan4", 53183, kMenu},
+{"Pan5", 53184, kMenu},
+{"Pan6", 53185, kMenu},
+{"Pan7", 53186, kMenu},
+{"Pan8", 53450, kMenu},
+{"N34", 53187, kMenu},
+{"N17", 53188, kMenu},
+{"N22", 53189, kMenu},
+{"N35", 53190, kMenu},
+{"N15", 53192, kMenu},
+    };
+    Open(true);
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TComponent* Component = Form->FindComponent(C.Name);
+        ASSERT_NE(Component, nullptr);
+        const AnsiString Text = LoadReportString(C.Text);
+        EXPECT_FALSE(Text.empty()) << C.Text;
+        if (C.What == kMenu)
+            EXPECT_EQ(dynamic_cast<TMenuItem*>(Component)->GetCaption(), Text) << C.Text;
+        else if (C.What == kHint)
+            EXPECT_EQ(dynamic_cast<TControl*>(Component)->GetHint(), Text) << C.Text;
+        else
+            EXPECT_EQ(dynamic_cast<TControl*>(Component)->GetCaption(), Text) << C.Text;
+    }
+    // The page tabs' menu repeats the page commands' captions.
+    const std::pair<TMenuItem*, TMenuItem*> Copies[] = {
+        {Form->N41, Form->N29}, {Form->N43, Form->N30}, {Form->N44, Form->N25}, {Form->N45, Form->N15}};
+    for (auto [Copy, Item] : Copies) EXPECT_EQ(Copy->GetCaption(), Item->GetCaption()) << Copy->GetName();
 }
 
 } // namespace
