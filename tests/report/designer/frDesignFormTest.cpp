@@ -1310,3 +1310,61 @@ TEST_F(DesignerWindow, LocalisedCaptionsAndHints) {
 }
 
 } // namespace
+
+namespace {
+
+// Owner-drawn menu items: the menu's colours, or the highlight's when
+// selected; a disabled item not selected embossed in the button colours;
+// an item with a button shows the button's picture in the 16 x 16 box one
+// pixel from the left; a separator an etched line 4 pixels down.
+TEST_F(DesignerWindow, OwnerDrawnMenuItemsAreDrawnInTheMenusColours) {
+    Open(true);
+    TBitmap Bmp;
+    Bmp.SetPixelFormat(pf24bit);
+    Bmp.SetSize(240, 19);
+    TCanvas* C = Bmp.GetCanvas();
+    C->GetFont()->Assign(Form->GetFont());
+    const TRect R{0, 0, 240, 19};
+    auto Count = [&](TColor Color, Integer Left = 0, Integer Right = 240) {
+        const TColor Want = ColorToRGB(Color);
+        Integer N = 0;
+        for (Integer Y = 0; Y < 19; ++Y)
+            for (Integer X = Left; X < Right; ++X) N += C->GetPixel(X, Y) == Want;
+        return N;
+    };
+    Form->N23->SetEnabled(true);
+    Form->DrawMenuItem(Form->N23, C, R, false);
+    EXPECT_EQ(C->GetPixel(230, 1), (ColorToRGB(clMenu)));
+    EXPECT_GT(Count(clMenuText, 21), 10) << "the caption";
+    // The New button's picture: ink in the glyph box that is not the menu's.
+    const Integer Box = 16 * 16 - Count(clMenu, 1, 17) + Count(clMenu, 17, 17);
+    EXPECT_GT(Box, 10);
+    Form->DrawMenuItem(Form->N23, C, R, true);
+    EXPECT_EQ(C->GetPixel(230, 1), (ColorToRGB(clHighlight)));
+    EXPECT_GT(Count(clHighlightText, 21), 10);
+    Form->N23->SetEnabled(false);
+    Form->DrawMenuItem(Form->N23, C, R, false);
+    EXPECT_GT(Count(clBtnHighlight, 21), 0) << "embossed: the highlight shows beside the shadow";
+    EXPECT_GT(Count(clBtnShadow, 21), 10);
+    EXPECT_EQ(Count(clMenuText, 21), 0);
+    TMenuItem* Separator = Form->FileMenu->GetItem(4);
+    Form->DrawMenuItem(Separator, C, R, false);
+    EXPECT_EQ(C->GetPixel(100, 4), (ColorToRGB(clBtnShadow)));
+    EXPECT_EQ(C->GetPixel(100, 12), (ColorToRGB(clMenu)));
+}
+
+// A resize scrolls the work area back to its start.
+TEST_F(DesignerWindow, AResizeScrollsBackToTheStart) {
+    Open(true);
+    Form->SetWindowState(wsNormal);
+    Form->SetBounds(10, 10, 800, 500);
+    Application->ProcessMessages();
+    ASSERT_GT(Form->ScrollBox1->GetVertRange(), 40);
+    Form->ScrollBox1->SetVertPosition(24);
+    ASSERT_EQ(Form->ScrollBox1->GetVertPosition(), 24);
+    Form->SetBounds(10, 10, 820, 520);
+    Application->ProcessMessages();
+    EXPECT_EQ(Form->ScrollBox1->GetVertPosition(), 0);
+}
+
+} // namespace
