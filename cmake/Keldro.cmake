@@ -199,12 +199,47 @@ function(_keldro_test_program target sources shards libs)
       add_test(NAME ${target}_${index} COMMAND ${target} --gtest_brief=1)
       set_tests_properties(${target}_${index} PROPERTIES TIMEOUT 1200 ENVIRONMENT
         "KELDRO_HEADLESS=1;GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
+      keldro_test_home(${target}_${index})
     endforeach()
   else()
     add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
     set_tests_properties(${target} PROPERTIES TIMEOUT 1200 ENVIRONMENT "KELDRO_HEADLESS=1")
+    keldro_test_home(${target})
   endif()
 endfunction()
+
+# Gives a test entry a home folder of its own in the build tree
+# (test-home/<entry>), with the user's data and settings folders inside it:
+# what a test makes the program keep there, or finds there, is never the
+# user's own, and entries running side by side do not meet. The homes are
+# emptied by the entry keldro_test_homes, which every entry requires, so each
+# run starts from none of what an earlier run left.
+function(keldro_test_home test)
+  set(home ${CMAKE_BINARY_DIR}/test-home/${test})
+  set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT
+    "HOME=${home}" "XDG_DATA_HOME=${home}/.local/share" "XDG_CONFIG_HOME=${home}/.config"
+    "XDG_CACHE_HOME=${home}/.cache")
+  set_property(TEST ${test} APPEND PROPERTY FIXTURES_REQUIRED keldro_test_homes)
+  get_property(homes GLOBAL PROPERTY KELDRO_TEST_HOMES)
+  if(NOT homes)
+    # Made once every folder has added its entries.
+    cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _keldro_test_homes_entry)
+  endif()
+  set_property(GLOBAL APPEND PROPERTY KELDRO_TEST_HOMES ${home})
+endfunction()
+
+function(_keldro_test_homes_entry)
+  get_property(homes GLOBAL PROPERTY KELDRO_TEST_HOMES)
+  set(script ${CMAKE_BINARY_DIR}/test-homes.cmake)
+  set(text "file(REMOVE_RECURSE \"${CMAKE_BINARY_DIR}/test-home\")\n")
+  foreach(home ${homes})
+    string(APPEND text "file(MAKE_DIRECTORY \"${home}\")\n")
+  endforeach()
+  file(WRITE ${script} "${text}")
+  add_test(NAME keldro_test_homes COMMAND ${CMAKE_COMMAND} -P ${script})
+  set_tests_properties(keldro_test_homes PROPERTIES FIXTURES_SETUP keldro_test_homes)
+endfunction()
+
 include(EmbedResources)
 
 # Display tests that point and type through the XTest extension when the
