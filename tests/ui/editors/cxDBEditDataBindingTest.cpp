@@ -132,6 +132,49 @@ TEST_F(DBEditDataBinding, ScrollingWritesAnUnwrittenValidChangeThenReloads) {
     EXPECT_EQ(Data.F("NAME")->GetAsString(), "changed");
 }
 
+// A value the field cannot take: writing it raises with the field as it
+// was, the refresh lock released and the change still held, so a post is
+// refused (the data set stays in edit state) and tries again once the
+// editor holds a value the field takes.
+TEST_F(DBEditDataBinding, AValueTheFieldRefusesKeepsTheChangeAndStopsThePost) {
+    Bind("COUNT");
+    Focus();
+    Type("--");
+    ASSERT_TRUE(Edit->Binding()->IsEditModified());
+    ASSERT_EQ(Data.Table.GetState(), dsEdit);
+    EXPECT_THROW(Edit->Binding()->UpdateData(Variant(AnsiString("--"))), Exception);
+    EXPECT_FALSE(Edit->Binding()->IsRefreshDisabled());
+    EXPECT_EQ(Data.F("COUNT")->GetAsInteger(), 5);
+    EXPECT_TRUE(Edit->Binding()->GetDataLink()->GetModified());
+    EXPECT_THROW(Data.Table.Post(), Exception);
+    EXPECT_EQ(Data.Table.GetState(), dsEdit) << "the post did not happen";
+    EXPECT_FALSE(Edit->Binding()->IsRefreshDisabled());
+    EXPECT_TRUE(Edit->Binding()->GetDataLink()->GetModified());
+    Edit->SetEditValue(Variant(AnsiString("42")));
+    Data.Table.Post();
+    EXPECT_EQ(Data.Table.GetState(), dsBrowse);
+    EXPECT_EQ(Data.F("COUNT")->GetAsInteger(), 42);
+}
+
+// A memo shown by a text-sourced editor out of focus shows its whole text,
+// not the field's short display text.
+TEST_F(DBEditDataBinding, AMemoFieldShowsItsWholeText) {
+    TkbmMemTable Notes;
+    Notes.GetFieldDefs()->Add("NOTE", ftMemo);
+    Notes.Open();
+    Notes.Append();
+    Notes.FieldByName("NOTE")->SetAsString("a longer note");
+    Notes.Post();
+    TDataSource Source;
+    Source.SetDataSet(&Notes);
+    Edit->Binding()->SetDataSource(&Source);
+    Edit->Binding()->SetDataField("NOTE");
+    Pump();
+    ASSERT_NE(Notes.FieldByName("NOTE")->GetDisplayText(), "a longer note") << "the short text differs";
+    EXPECT_EQ(Text(), "a longer note");
+    Edit->Binding()->SetDataSource(nullptr);
+}
+
 TEST_F(DBEditDataBinding, AFieldThatIsNotThereIsReportedForTheControl) {
     Edit->SetName("edName");
     Edit->Binding()->SetDataSource(&Data.Source);
