@@ -686,6 +686,39 @@ TEST_F(TcxButtonTest, AltOrShiftWithUpOrDownOpensTheArrowPartsMenu) {
     }
 }
 
+// A press while the menu is shown ends the shown state, and one click
+// after it is swallowed; the next is the button's.
+TEST_F(TcxButtonTest, APressWhileTheMenuIsShownEndsItAndItsClickIsSwallowed) {
+    auto* Menu = new TPopupMenu(Form);
+    auto* Item = new TMenuItem(Menu);
+    Item->SetCaption("One");
+    Menu->GetItems()->Add(Item);
+    Button->SetKind(cxbkDropDownButton);
+    Button->SetDropDownMenu(Menu);
+    int Opened = 0, Clicks = 0;
+    bool ShownAfterPress = true;
+    Button->SetOnClick([&](TObject*) { ++Clicks; });
+    Button->OnPopupDropDownMenu = [&](TPopupMenu*, int, int) {
+        if (++Opened > 1) return;
+        // The menu is up: a press on the main part.
+        Press(Button, 20, 10);
+        ShownAfterPress = Button->IsMenuVisible();
+        Release(Button, 20, 10);
+    };
+    Pump();
+    Click(Button, 95, 10);
+    Pump();
+    EXPECT_EQ(Opened, 1);
+    EXPECT_FALSE(ShownAfterPress);
+    // Of the press's click and two more, one is swallowed.
+    for (int I = 0; I < 2; ++I) {
+        Click(Button, 20, 10);
+        Pump();
+    }
+    EXPECT_EQ(Clicks, 1);
+    EXPECT_EQ(Opened, 1);
+}
+
 // A double click acts as a second press: on the arrow part it opens the menu
 // again, elsewhere it does not.
 TEST_F(TcxButtonTest, ADoubleClickIsASecondPress) {
