@@ -470,8 +470,9 @@ TEST_F(FilesFolderTest, TheCopyIntoTheUserDataFolderIsWholeOrNoneWhereverTheStar
     ASSERT_TRUE(fs::exists(UserFolder()));
     EXPECT_FALSE(fs::exists(UserFolder() + ".copying"));
     for (const auto& [Name, Content] : ProgramFiles())
-        if (fs::path(Name).extension() == ".dbf" || fs::path(Name).extension() == ".dbt")
+        if (fs::path(Name).extension() == ".dbf" || fs::path(Name).extension() == ".dbt") {
             EXPECT_EQ(Content, Bytes(fs::path(UserFolder()) / Name)) << Name;
+        }
     std::vector<AnsiString> Boxes;
     Run(
         [&](TfrmMain* Form) {

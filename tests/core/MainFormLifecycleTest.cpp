@@ -341,8 +341,9 @@ TEST_F(MainFormLifecycleTest, AnInterruptedCloseThatCannotBeFinishedCostsOnlyIts
             for (TStoredTable T :
                  {TStoredTable::Backup, TStoredTable::Preferences, TStoredTable::UniversalSettings,
                   TStoredTable::Modes, TStoredTable::Patterns})
-                if (T != C.Table)
+                if (T != C.Table) {
                     EXPECT_EQ(1, Form->GetTables()->Mirror(T)->GetRecordCount()) << StoredFileName(T);
+                }
             EXPECT_FALSE(Form->GetTables()->Stored(C.Table)->GetActive());
             ASSERT_EQ(1u, Told.size());
             // Told once, and nothing else is tried on that table (no open, no

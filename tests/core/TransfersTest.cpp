@@ -327,27 +327,33 @@ TEST_P(TransfersReplyTest, ALateReplyIsNotTakenByTheNextDownload) {
         S->OnWaitStep = [&] { S->Detector.SendDueReplies(); };
         ASSERT_TRUE(C.Late());
         DelayPumping(2050);
-        if (C.Next) ASSERT_TRUE(C.Next());
+        if (C.Next) {
+            ASSERT_TRUE(C.Next());
+        }
         DelayPumping(1000);
         EXPECT_EQ("", S->Form->GetLink()->GetRunningCommand());
 
         TItemsTaken Taken;
         if (C.Took) C.Took(Taken);
         ExpectWindowItems(*S, Taken);
-        if (C.Next && !C.Took) EXPECT_TRUE(HeldSlotPattern(4) == Editor) << "the editor's pattern";
+        if (C.Next && !C.Took) {
+            EXPECT_TRUE(HeldSlotPattern(4) == Editor) << "the editor's pattern";
+        }
         EXPECT_EQ(1u, Dialogs.Asked.size());
-        if (!Dialogs.Asked.empty())
+        if (!Dialogs.Asked.empty()) {
             EXPECT_NE(AnsiString::npos,
                       Dialogs.Asked[0].Text.find("completely in time: nothing was changed."))
                 << Dialogs.Asked[0].Text;
+        }
         std::vector<AnsiString> NotTaken;
         for (const AnsiString& L : S->Form->GetEventLog()->GetLines())
             if (L.find(" REPLY NOT TAKEN> ") != AnsiString::npos) NotTaken.push_back(L);
         EXPECT_EQ(1u, NotTaken.size());
-        if (!NotTaken.empty())
+        if (!NotTaken.empty()) {
             EXPECT_NE(AnsiString::npos,
                       NotTaken[0].find(" REPLY NOT TAKEN> late reply to " + AnsiString(C.LateCommand)))
                 << NotTaken[0];
+        }
     }
 }
 

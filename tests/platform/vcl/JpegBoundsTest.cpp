@@ -150,7 +150,9 @@ TEST(JpegBounds, HugeHeadersAndEndlessScansAreRefusedNormalFilesDecode) {
         TJPEGImage::ResetDecodedPixelsPeak();
         EXPECT_EQ(DecodeError(C.Data), Expected);
         // A refused file leaves nothing decoded behind.
-        if (C.Code) EXPECT_EQ(TJPEGImage::DecodedPixelsPeak(), Before);
+        if (C.Code) {
+            EXPECT_EQ(TJPEGImage::DecodedPixelsPeak(), Before);
+        }
     }
 }
 

@@ -908,7 +908,9 @@ TEST_F(TextTest, HugeSpacingsAndAdvancesGiveWidthsThatDoNotWrap) {
         EXPECT_EQ(Fit, C.Fit);
         TRect R{0, 0, 100, 40};
         DrawTextA(DC, Text, N, &R, DT_CALCRECT | DT_SINGLELINE | DT_EXPANDTABS);
-        if (C.Extra > 0) EXPECT_GE(R.Right, 1 << 29);
+        if (C.Extra > 0) {
+            EXPECT_GE(R.Right, 1 << 29);
+        }
         R = {0, 0, 100, 40};
         DrawTextA(DC, Text, N, &R, DT_WORDBREAK | DT_EXPANDTABS);
         TextOutA(DC, 2, 2, Text, N);

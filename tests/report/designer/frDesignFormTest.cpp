@@ -345,10 +345,11 @@ TEST_F(DesignerWindow, NoButtonFallsOffABarWhenCommandsComeAndGo) {
         }
         for (TfrToolBar* A : Bars)
             for (TfrToolBar* B : Bars)
-                if (A != B && A->GetTop() == B->GetTop())
+                if (A != B && A->GetTop() == B->GetTop()) {
                     EXPECT_TRUE(A->GetLeft() + A->GetWidth() <= B->GetLeft() ||
                                 B->GetLeft() + B->GetWidth() <= A->GetLeft())
                         << A->GetName() << " over " << B->GetName();
+                }
         for (TControl* C : {static_cast<TControl*>(Form->HelpBtn), static_cast<TControl*>(Form->ExitB)}) {
             EXPECT_TRUE(C->GetVisible()) << C->GetName();
             EXPECT_EQ(C->GetParent(), Form->Panel2);

@@ -454,13 +454,17 @@ TEST_F(OnThePage, TheMarginsShowAsAGreyFrame) {
                 if (Shown(T + 1)) {
                     EXPECT_EQ(Pixel(X, T), Grey) << X;
                     EXPECT_EQ(Pixel(X, T - 1), clWhite) << X;
-                    if (X > L && X < R - 1) EXPECT_EQ(Pixel(X, T + 1), clWhite) << X << " one pixel wide";
+                    if (X > L && X < R - 1) {
+                        EXPECT_EQ(Pixel(X, T + 1), clWhite) << X << " one pixel wide";
+                    }
                     ++Checked;
                 }
                 if (Shown(B)) {
                     EXPECT_EQ(Pixel(X, B - 1), Grey) << X;
                     EXPECT_EQ(Pixel(X, B), clWhite) << X;
-                    if (X > L && X < R - 1) EXPECT_EQ(Pixel(X, B - 2), clWhite) << X;
+                    if (X > L && X < R - 1) {
+                        EXPECT_EQ(Pixel(X, B - 2), clWhite) << X;
+                    }
                     ++Checked;
                 }
             }
@@ -469,12 +473,16 @@ TEST_F(OnThePage, TheMarginsShowAsAGreyFrame) {
                     EXPECT_EQ(Pixel(L, Y), Grey) << Y;
                     EXPECT_EQ(Pixel(R - 1, Y), Grey) << Y;
                     EXPECT_EQ(Pixel(L - 1, Y), clWhite) << Y;
-                    if (Y > T && Y < B - 1) EXPECT_EQ(Pixel(L + 1, Y), clWhite) << Y;
+                    if (Y > T && Y < B - 1) {
+                        EXPECT_EQ(Pixel(L + 1, Y), clWhite) << Y;
+                    }
                     EXPECT_EQ(Pixel(R, Y), clWhite) << Y;
                     ++Checked;
                 }
             EXPECT_GT(Checked, 100) << "scrolled " << Scroll;
-            if (Shown((T + B) / 2)) EXPECT_EQ(Pixel((L + R) / 2, (T + B) / 2), clWhite) << "nothing filled";
+            if (Shown((T + B) / 2)) {
+                EXPECT_EQ(Pixel((L + R) / 2, (T + B) / 2), clWhite) << "nothing filled";
+            }
         }
         Box->SetVertPosition(0);
     }

@@ -228,7 +228,9 @@ TEST_F(BandOutput, ACurYBeyondThePageBoundsIsRefused) {
                                              "16383") != AnsiString::npos,
                   C.Refused)
             << Report->ErrorText.substr(0, 300);
-        if (!C.Refused) EXPECT_EQ(Named("M").size(), 3u);
+        if (!C.Refused) {
+            EXPECT_EQ(Named("M").size(), 3u);
+        }
     }
 }
 

@@ -702,13 +702,17 @@ TEST_F(MemoView, SpacingGapsAndFramesFarBeyondAnyPageDrawWithoutOverflow) {
         for (Integer Y = 12; Y < 26; ++Y)
             for (Integer X = 14; X < 40; ++X)
                 Ink = Ink || GetRValue(Canvas->GetPixel(X, Y)) < 128;
-        if (C.FirstLineShown) EXPECT_TRUE(Ink) << "the first line is drawn";
+        if (C.FirstLineShown) {
+            EXPECT_TRUE(Ink) << "the first line is drawn";
+        }
         // Lines wrap at every character where the frame leaves no room.
         EXPECT_GE(V.LineCount, 3);
         EXPECT_EQ(V.Left, 10) << "the coordinates are put back";
         EXPECT_EQ(V.GapX, C.GapX);
         // Heights saturate rather than wrap round.
-        if (C.LineSpacing == Most - 8) EXPECT_EQ(V.MinHeight(), Most);
+        if (C.LineSpacing == Most - 8) {
+            EXPECT_EQ(V.MinHeight(), Most);
+        }
         V.RemainHeight();
     }
 }
@@ -868,7 +872,9 @@ TEST_F(MemoExpansion, GeometryAScriptSetsIsHeldToTheBoundsOfATemplate) {
                 AnsiString::npos,
             C.Refused)
             << Report->ErrorText.substr(0, 300);
-        if (!C.Refused) EXPECT_EQ(TextsOf("M"), std::vector<AnsiString>{"text"});
+        if (!C.Refused) {
+            EXPECT_EQ(TextsOf("M"), std::vector<AnsiString>{"text"});
+        }
     }
 }
 

@@ -542,7 +542,9 @@ TEST_F(PictureView, LoadFromFileReadsNoMoreThanAPictureCanBe) {
             Message = E.GetMessage();
         }
         EXPECT_EQ(Aborted, C.Told == nullptr);
-        if (C.Told) EXPECT_EQ(Message.substr(0, std::strlen(C.Told)), C.Told);
+        if (C.Told) {
+            EXPECT_EQ(Message.substr(0, std::strlen(C.Told)), C.Told);
+        }
         EXPECT_FALSE(Message.empty() && !Aborted) << "no picture comes of it";
         EXPECT_EQ(Polls, C.Polls);
     }

@@ -1055,7 +1055,9 @@ TEST_F(WorkbookExport, WholeFrameRectanglesDrawWithTheFramesPenAndTheFillsBrush)
         }
         ASSERT_GE(BrushesUsed[0].size(), 6u);
         EXPECT_EQ(LE16(BrushesUsed[0], 0), C.BrushStyle);
-        if (C.BrushStyle == BrushSolid) EXPECT_EQ(LE32(BrushesUsed[0], 2) & 0xFFFFFF, C.FillColor);
+        if (C.BrushStyle == BrushSolid) {
+            EXPECT_EQ(LE32(BrushesUsed[0], 2) & 0xFFFFFF, C.FillColor);
+        }
 
         // The bitmap form: a 12-byte core header, rows of 24 bits bottom-up.
         const std::string Bmp = Export(PsFR_E_EXCEL::ifBMP);
@@ -1069,7 +1071,9 @@ TEST_F(WorkbookExport, WholeFrameRectanglesDrawWithTheFramesPenAndTheFillsBrush)
                    Byte(Bmp[At + 2]);
         };
         const std::uint32_t Middle = Pixel(W / 2, H / 2);
-        if (C.FillColor != psNoFill) EXPECT_EQ(Middle, C.FillColor) << "the fill";
+        if (C.FillColor != psNoFill) {
+            EXPECT_EQ(Middle, C.FillColor) << "the fill";
+        }
         if (C.FrameTyp == 0) {
             // No outline: the fill (or nothing) up to the edges (without a
             // pen the platform fills one pixel short on the right and below).
