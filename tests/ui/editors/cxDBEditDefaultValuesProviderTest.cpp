@@ -1,12 +1,13 @@
 // The field's answers to the editor properties: limits, precision, blob
 // kinds, read-only state and valid characters, and what an unbound provider
 // answers.
+#include "ui/editors/cxDBEditDefaultValuesProvider.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldDefs.h"
 #include "platform/db/FieldTypes.h"
+#include "platform/rtl/Currency.h"
 #include "storage/memtable/MemTable.h"
-#include "ui/editors/cxDBEditDefaultValuesProvider.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,53 @@ TEST(DBEditDefaultValuesProvider, AnswersByFieldType) {
         EXPECT_FALSE(T.Provider.GetDefaultReadOnly()) << C.Field;
         EXPECT_TRUE(T.Provider.GetDefaultCanModify()) << C.Field;
     }
+}
+
+// What an editor placed on a field takes from it: mask, alignment and the
+// required flag of any field; display and edit formats of numeric fields
+// only; a BCD field's limits in whole units and its precision.
+TEST(DBEditDefaultValuesProvider, TheFieldsSettingsBecomeTheEditors) {
+    TProviderTable T({{"NAME", ftString}, {"COUNT", ftInteger}, {"WHEN", ftDateTime}, {"PRICE", ftBCD}});
+    TField* Name = T.Table.FieldByName("NAME");
+    Name->SetEditMask("000;1;_");
+    Name->SetAlignment(taCenter);
+    Name->SetRequired(true);
+    auto* Count = static_cast<TNumericField*>(T.Table.FieldByName("COUNT"));
+    Count->SetDisplayFormat("#,##0 pcs");
+    Count->SetEditFormat("0");
+    static_cast<TDateTimeField*>(T.Table.FieldByName("WHEN"))->SetDisplayFormat("yyyy");
+    auto* Price = static_cast<TBCDField*>(T.Table.FieldByName("PRICE"));
+    Price->SetMaxValue(Currency::FromRaw(1234567));
+    Price->SetMinValue(Currency::FromRaw(-50000));
+    const struct {
+        const char* Field;
+        AnsiString Mask, Display, EditFormat;
+        TAlignment Alignment;
+        bool Required;
+    } Cases[] = {
+        {"NAME", "000;1;_", "", "", taCenter, true},
+        {"COUNT", "", "#,##0 pcs", "0", taRightJustify, false},
+        {"WHEN", "", "", "", taLeftJustify, false},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Field);
+        T.Provider.SetField(T.Table.FieldByName(C.Field));
+        AnsiString Text;
+        T.Provider.GetDefaultEditMask(Text);
+        EXPECT_EQ(Text, C.Mask);
+        T.Provider.GetDefaultDisplayFormat(Text);
+        EXPECT_EQ(Text, C.Display);
+        T.Provider.GetDefaultEditFormat(Text);
+        EXPECT_EQ(Text, C.EditFormat);
+        EXPECT_EQ(T.Provider.GetDefaultAlignment(), C.Alignment);
+        EXPECT_EQ(T.Provider.GetDefaultRequired(), C.Required);
+    }
+    T.Provider.SetField(Price);
+    EXPECT_DOUBLE_EQ(static_cast<double>(T.Provider.GetDefaultMaxValue()), 123.4567);
+    EXPECT_DOUBLE_EQ(static_cast<double>(T.Provider.GetDefaultMinValue()), -5);
+    ASSERT_NE(Price->GetPrecision(), 15) << "would not tell the field's from the default";
+    EXPECT_EQ(T.Provider.GetDefaultPrecision(), Price->GetPrecision());
+    EXPECT_TRUE(T.Provider.IsDefaultFloatValue());
 }
 
 TEST(DBEditDefaultValuesProvider, IntegerLimitsAndCharacters) {
