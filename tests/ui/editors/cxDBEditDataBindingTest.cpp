@@ -200,6 +200,23 @@ TEST_F(DBEditDataBinding, UnboundEditorShowsNothingAndRefusesKeys) {
     EXPECT_EQ(Text(), "");
 }
 
+// While the form is designed an unbound text editor shows its own name; a
+// bound one shows its field.
+TEST_F(DBEditDataBinding, ADesignedUnboundTextEditorShowsItsName) {
+    Edit->SetName("edNote");
+    Edit->SetComponentStateFlag(csDesigning, true);
+    Edit->Binding()->UpdateNotConnected();
+    EXPECT_EQ(Text(), "edNote");
+    Bind("NAME");
+    EXPECT_EQ(Text(), "first");
+    Edit->Binding()->SetDataSource(nullptr);
+    Edit->Binding()->DataChanged();
+    EXPECT_EQ(Text(), "edNote");
+    Edit->SetComponentStateFlag(csDesigning, false);
+    Edit->Binding()->UpdateNotConnected();
+    EXPECT_EQ(Text(), "");
+}
+
 TEST_F(DBEditDataBinding, AssignCopiesFieldAndSourceAndRefusesOtherSources) {
     Bind("COUNT");
     auto* Second = new TTestBoundEdit(Form);
