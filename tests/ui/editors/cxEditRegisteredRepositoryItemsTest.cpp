@@ -4,15 +4,30 @@
 #include "platform/db/Field.h"
 #include "platform/db/FieldDefs.h"
 #include "platform/db/FieldTypes.h"
+#include "platform/rtl/ClassRegistry.h"
 #include "storage/memtable/MemTable.h"
 #include "ui/data/cxValueType.h"
 #include "ui/editframework/cxMaskEdit.h"
+#include "ui/editframework/cxTextEditProperties.h"
+#include "ui/editors/cxBlobEdit.h"
+#include "ui/editors/cxButtonEdit.h"
+#include "ui/editors/cxCalc.h"
 #include "ui/editors/cxCheckBox.h"
-#include "ui/editors/cxDBLookupComboBox.h"
+#include "ui/editors/cxComboBox.h"
 #include "ui/editors/cxCurrencyEdit.h"
+#include "ui/editors/cxDBLookupComboBox.h"
+#include "ui/editors/cxDateEdit.h"
 #include "ui/editors/cxEditRegisteredRepositoryItems.h"
 #include "ui/editors/cxEditRepositoryItems.h"
+#include "ui/editors/cxHyperLinkEdit.h"
+#include "ui/editors/cxImage.h"
+#include "ui/editors/cxImageComboBox.h"
+#include "ui/editors/cxMRUEdit.h"
 #include "ui/editors/cxMemo.h"
+#include "ui/editors/cxPopupEdit.h"
+#include "ui/editors/cxRadioGroup.h"
+#include "ui/editors/cxSpinEdit.h"
+#include "ui/editors/cxTimeEdit.h"
 
 #include <gtest/gtest.h>
 
@@ -262,6 +277,45 @@ TEST(EditRegisteredRepositoryItems, EachStartingRegistrationHasItsOwnItem) {
     DateTime->SetReadOnly(true);
     EXPECT_FALSE(ByValue(cxValueTypeClass<TcxSQLTimeStampValueType>())->GetProperties()->GetReadOnly());
     DateTime->SetReadOnly(false);
+}
+
+// Each item class holds the properties of its editor, and a stored form finds
+// it by name.
+TEST(EditRegisteredRepositoryItems, EachItemClassHoldsItsEditorsProperties) {
+    const struct {
+        TcxEditRepositoryItemClass Item;
+        TClass Properties;
+    } Classes[] = {
+        {TcxEditRepositoryTextItem::ClassRef(), TcxTextEditProperties::ClassRef()},
+        {TcxEditRepositoryButtonItem::ClassRef(), TcxButtonEditProperties::ClassRef()},
+        {TcxEditRepositoryImageItem::ClassRef(), TcxImageProperties::ClassRef()},
+        {TcxEditRepositoryComboBoxItem::ClassRef(), TcxComboBoxProperties::ClassRef()},
+        {TcxEditRepositoryMaskItem::ClassRef(), TcxMaskEditProperties::ClassRef()},
+        {TcxEditRepositoryPopupItem::ClassRef(), TcxPopupEditProperties::ClassRef()},
+        {TcxEditRepositoryCalcItem::ClassRef(), TcxCalcEditProperties::ClassRef()},
+        {TcxEditRepositoryDateItem::ClassRef(), TcxDateEditProperties::ClassRef()},
+        {TcxEditRepositoryCurrencyItem::ClassRef(), TcxCurrencyEditProperties::ClassRef()},
+        {TcxEditRepositorySpinItem::ClassRef(), TcxSpinEditProperties::ClassRef()},
+        {TcxEditRepositoryMemoItem::ClassRef(), TcxMemoProperties::ClassRef()},
+        {TcxEditRepositoryImageComboBoxItem::ClassRef(), TcxImageComboBoxProperties::ClassRef()},
+        {TcxEditRepositoryBlobItem::ClassRef(), TcxBlobEditProperties::ClassRef()},
+        {TcxEditRepositoryCheckBoxItem::ClassRef(), TcxCheckBoxProperties::ClassRef()},
+        {TcxEditRepositoryTimeItem::ClassRef(), TcxTimeEditProperties::ClassRef()},
+        {TcxEditRepositoryMRUItem::ClassRef(), TcxMRUEditProperties::ClassRef()},
+        {TcxEditRepositoryHyperLinkItem::ClassRef(), TcxHyperLinkEditProperties::ClassRef()},
+        {TcxEditRepositoryRadioGroupItem::ClassRef(), TcxRadioGroupProperties::ClassRef()},
+        {TcxEditRepositoryLookupComboBoxItem::ClassRef(), TcxLookupComboBoxProperties::ClassRef()},
+    };
+    TcxEditRepository Repository;
+    for (const auto& C : Classes) {
+        SCOPED_TRACE(C.Item->ClassName());
+        TcxEditRepositoryItem* Item = Repository.CreateItem(C.Item);
+        ASSERT_TRUE(Item);
+        ASSERT_TRUE(Item->GetProperties());
+        EXPECT_EQ(Item->GetProperties()->ClassType(), C.Properties);
+        EXPECT_EQ(GetClass(C.Item->ClassName()), static_cast<TClass>(C.Item));
+    }
+    EXPECT_EQ(GetClass("TcxEditRepositoryItem"), TcxEditRepositoryItem::ClassRef());
 }
 
 TEST(EditRegisteredRepositoryItems, ItemPropertiesAreTyped) {
