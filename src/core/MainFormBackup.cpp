@@ -56,8 +56,8 @@ constexpr Integer ListTop = 40, ListBottom = PagerTop - 8;
 constexpr Integer FullWidth = PageWidth - 2 * Left;
 
 // The overview's pages: grey, black captions, values in bold: the record's
-// own numbers and texts (bound labels) green, the ones the program words
-// from the record white.
+// own numbers and texts (bound labels, each in a small grey panel) money
+// green, the ones the program words from the record white.
 constexpr TColor OverviewColor = clGray;
 constexpr Integer ColumnA = 16, ColumnB = 400, ValueOffset = 150, ValueWidth = 200;
 constexpr Integer CaptionWidth = 144, RowTop0 = 12, RowPitch = 28;
@@ -101,24 +101,48 @@ constexpr TPageItem Caption(const char* Name, const char* Page, Integer X, Integ
             .Color = OverviewColor,
             .FontColor = clBlack};
 }
-// A value the program writes (Kind Label) or a bound one (Kind DBLabel on dsB).
-constexpr TPageItem Value(const char* Name, const char* Page, Integer X, Integer Row,
-                          const char* Field = nullptr) {
+// A value the program writes from the record, in column X, row Row.
+constexpr TPageItem Value(const char* Name, const char* Page, Integer X, Integer Row) {
     return {.Name = Name,
-            .Kind = Field != nullptr ? TPageItemKind::DBLabel : TPageItemKind::Label,
+            .Kind = TPageItemKind::Label,
             .Parent = Page,
             .Left = X + ValueOffset,
             .Top = RowTop(Row) + 2,
             .Width = ValueWidth,
             .Height = 17,
-            .Caption = Field != nullptr ? nullptr : "",
-            .DataSource = Field != nullptr ? "dsB" : nullptr,
-            .DataField = Field,
+            .Caption = "",
             .Color = OverviewColor,
-            .FontColor = Field != nullptr ? clMoneyGreen : clWhite,
+            .FontColor = clWhite,
             .Bold = true};
 }
-
+// A value bound to its field on dsB: the label inside a small grey panel of
+// its own (BoundPanel, in column X, row Row), the label where Value would
+// stand it.
+constexpr Integer BoundInset = 2;
+constexpr TPageItem BoundPanel(const char* Panel, const char* Page, Integer X, Integer Row) {
+    return {.Name = Panel,
+            .Kind = TPageItemKind::Panel,
+            .Parent = Page,
+            .Left = X + ValueOffset - BoundInset,
+            .Top = RowTop(Row) + 2 - BoundInset,
+            .Width = ValueWidth + 2 * BoundInset,
+            .Height = 17 + 2 * BoundInset,
+            .Color = OverviewColor};
+}
+constexpr TPageItem BoundValue(const char* Name, const char* Panel, const char* Field) {
+    return {.Name = Name,
+            .Kind = TPageItemKind::DBLabel,
+            .Parent = Panel,
+            .Left = BoundInset,
+            .Top = BoundInset,
+            .Width = ValueWidth,
+            .Height = 17,
+            .DataSource = "dsB",
+            .DataField = Field,
+            .Color = OverviewColor,
+            .FontColor = clMoneyGreen,
+            .Bold = true};
+}
 TControl* MakeArchive(TComponent* Owner, const TPageItem&) {
     auto* Form = static_cast<TfrmMain*>(Owner);
     Form->BackupCopies = new TSavedCopyView(Owner, Form->GetEventLog(), {"gridBackup", "viewBackup", "NAME"},
@@ -348,28 +372,37 @@ constexpr TPageItem OverviewItems[] = {
     Caption("lblQSensitivity", Se, A, 0, "Sensitivity"),
     Into<&TfrmMain::lblQsens>(Value("lblQsens", Se, A, 0)),
     Caption("lblQManualLevel", Se, A, 1, "Manual Level"),
-    Value("lblQsensmlvl", Se, A, 1, "SMANLVL"),
+    BoundPanel("pnlQsensmlvl", Se, A, 1),
+    BoundValue("lblQsensmlvl", "pnlQsensmlvl", "SMANLVL"),
     Caption("lblQAutoLevel", Se, A, 2, "Auto Level"),
     Into<&TfrmMain::lblQsensalvl>(Value("lblQsensalvl", Se, A, 2)),
 
     Caption("lblQThresholdLevel", Au, A, 0, "Threshold Level"),
-    Value("lblQaudiotrlvl", Au, A, 0, "AUDIOTRLVL"),
+    BoundPanel("pnlQaudiotrlvl", Au, A, 0),
+    BoundValue("lblQaudiotrlvl", "pnlQaudiotrlvl", "AUDIOTRLVL"),
     Caption("lblQVolumeLimit", Au, A, 1, "Volume Limit"),
-    Value("lblQaudiovolim", Au, A, 1, "AUDIOVOLIM"),
+    BoundPanel("pnlQaudiovolim", Au, A, 1),
+    BoundValue("lblQaudiovolim", "pnlQaudiovolim", "AUDIOVOLIM"),
     Caption("lblQThresholdPitch", Au, A, 2, "Threshold Pitch"),
-    Value("lblQaudiotrpit", Au, A, 2, "AUDIOTRPIT"),
+    BoundPanel("pnlQaudiotrpit", Au, A, 2),
+    BoundValue("lblQaudiotrpit", "pnlQaudiotrpit", "AUDIOTRPIT"),
     Caption("lblQVolumeGain", Au, A, 3, "Volume Gain"),
-    Value("lblQavolgain", Au, A, 3, "AVOLGAIN"),
+    BoundPanel("pnlQavolgain", Au, A, 3),
+    BoundValue("lblQavolgain", "pnlQavolgain", "AVOLGAIN"),
     Caption("lblQResponse", Au, B, 0, "Response"),
-    Value("lblQaresponse", Au, B, 0, "ARESPONSE"),
+    BoundPanel("pnlQaresponse", Au, B, 0),
+    BoundValue("lblQaresponse", "pnlQaresponse", "ARESPONSE"),
     Caption("lblQNoOfTones", Au, B, 1, "Number of Tones"),
-    Value("lblQanooftone", Au, B, 1, "ANOOFTONE"),
+    BoundPanel("pnlQanooftone", Au, B, 1),
+    BoundValue("lblQanooftone", "pnlQanooftone", "ANOOFTONE"),
     Caption("lblQToneIDSounds", Au, B, 2, "Tone ID Sounds"),
     Into<&TfrmMain::lblQsounds>(Value("lblQsounds", Au, B, 2)),
     Caption("lblQToneIDVariability", Au, B, 3, "Tone ID Variability"),
-    Value("lblQatoneidva", Au, B, 3, "ATONEIDVA"),
+    BoundPanel("pnlQatoneidva", Au, B, 3),
+    BoundValue("lblQatoneidva", "pnlQatoneidva", "ATONEIDVA"),
     Caption("lblQToneIDLimits", Au, B, 4, "Tone ID Limits"),
-    Value("lblQatoneidli", Au, B, 4, "ATONEIDLI"),
+    BoundPanel("pnlQatoneidli", Au, B, 4),
+    BoundValue("lblQatoneidli", "pnlQatoneidli", "ATONEIDLI"),
 
     Caption("lblQRecoveryDeepCaption", Ex, A, 0, "Recovery Deep"),
     Into<&TfrmMain::lblQRecoveryDeep>(Value("lblQRecoveryDeep", Ex, A, 0)),
@@ -380,10 +413,12 @@ constexpr TPageItem OverviewItems[] = {
     Caption("lblQGroundCaption", Ex, A, 3, "Ground"),
     Into<&TfrmMain::lblQGround>(Value("lblQGround", Ex, A, 3)),
     Caption("lblQNoiseCancel", Ex, B, 0, "Noise Cancel"),
-    Value("lblQncancel", Ex, B, 0, "NCANCEL"),
+    BoundPanel("pnlQncancel", Ex, B, 0),
+    BoundValue("lblQncancel", "pnlQncancel", "NCANCEL"),
 
     Caption("lblQContrastCaption", Pr, A, 0, "Contrast"),
-    Value("lblQcontrast", Pr, A, 0, "CONTRAST"),
+    BoundPanel("pnlQcontrast", Pr, A, 0),
+    BoundValue("lblQcontrast", "pnlQcontrast", "CONTRAST"),
     Caption("lblQPinpointModeCaption", Pr, A, 1, "Pinpoint Mode"),
     Into<&TfrmMain::lblQPinpointMode>(Value("lblQPinpointMode", Pr, A, 1)),
     Caption("lblQShowSensitivityCaption", Pr, A, 2, "Show Sensitivity"),

@@ -29,6 +29,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Stream.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Jpeg.h"
 #include "platform/vcl/Menus.h"
 #include "platform/win/Backend.h"
@@ -190,66 +191,77 @@ TEST_F(MainFormBackupTest, TheComponentsOfThePage) {
          .Page = P},
         {.Name = "gridPSmartFindB", .Class = "TStringGrid", .Parent = "AdvOfficePager2", .Page = P},
         {.Name = "lblQsens", .Class = "TcxLabel", .Parent = "AdvOfficePager3", .Page = P},
+        {.Name = "pnlQsensmlvl", .Class = "TPanel", .Parent = "AdvOfficePager3", .Page = P},
         {.Name = "lblQsensmlvl",
          .Class = "TcxDBLabel",
-         .Parent = "AdvOfficePager3",
+         .Parent = "pnlQsensmlvl",
          .DataSource = "dsB",
          .DataField = "SMANLVL",
          .Page = P},
         {.Name = "lblQsensalvl", .Class = "TcxLabel", .Parent = "AdvOfficePager3", .Page = P},
+        {.Name = "pnlQaudiotrlvl", .Class = "TPanel", .Parent = "AdvOfficePager4"},
         {.Name = "lblQaudiotrlvl",
          .Class = "TcxDBLabel",
-         .Parent = "AdvOfficePager4",
+         .Parent = "pnlQaudiotrlvl",
          .DataSource = "dsB",
          .DataField = "AUDIOTRLVL"},
+        {.Name = "pnlQaudiovolim", .Class = "TPanel", .Parent = "AdvOfficePager4"},
         {.Name = "lblQaudiovolim",
          .Class = "TcxDBLabel",
-         .Parent = "AdvOfficePager4",
+         .Parent = "pnlQaudiovolim",
          .DataSource = "dsB",
          .DataField = "AUDIOVOLIM"},
+        {.Name = "pnlQaudiotrpit", .Class = "TPanel", .Parent = "AdvOfficePager4"},
         {.Name = "lblQaudiotrpit",
          .Class = "TcxDBLabel",
-         .Parent = "AdvOfficePager4",
+         .Parent = "pnlQaudiotrpit",
          .DataSource = "dsB",
          .DataField = "AUDIOTRPIT"},
+        {.Name = "pnlQavolgain", .Class = "TPanel", .Parent = "AdvOfficePager4"},
         {.Name = "lblQavolgain",
          .Class = "TcxDBLabel",
-         .Parent = "AdvOfficePager4",
+         .Parent = "pnlQavolgain",
          .DataSource = "dsB",
          .DataField = "AVOLGAIN"},
+        {.Name = "pnlQaresponse", .Class = "TPanel", .Parent = "AdvOfficePager4"},
         {.Name = "lblQaresponse",
          .Class = "TcxDBLabel",
-         .Parent = "AdvOfficePager4",
+         .Parent = "pnlQaresponse",
          .DataSource = "dsB",
          .DataField = "ARESPONSE"},
+        {.Name = "pnlQanooftone", .Class = "TPanel", .Parent = "AdvOfficePager4"},
         {.Name = "lblQanooftone",
          .Class = "TcxDBLabel",
-         .Parent = "AdvOfficePager4",
+         .Parent = "pnlQanooftone",
          .DataSource = "dsB",
          .DataField = "ANOOFTONE"},
         {.Name = "lblQsounds", .Class = "TcxLabel", .Parent = "AdvOfficePager4"},
+        {.Name = "pnlQatoneidva", .Class = "TPanel", .Parent = "AdvOfficePager4"},
         {.Name = "lblQatoneidva",
          .Class = "TcxDBLabel",
-         .Parent = "AdvOfficePager4",
+         .Parent = "pnlQatoneidva",
          .DataSource = "dsB",
          .DataField = "ATONEIDVA"},
+        {.Name = "pnlQatoneidli", .Class = "TPanel", .Parent = "AdvOfficePager4"},
         {.Name = "lblQatoneidli",
          .Class = "TcxDBLabel",
-         .Parent = "AdvOfficePager4",
+         .Parent = "pnlQatoneidli",
          .DataSource = "dsB",
          .DataField = "ATONEIDLI"},
         {.Name = "lblQRecoveryDeep", .Class = "TcxLabel", .Parent = "AdvOfficePager5"},
         {.Name = "lblQRecoveryFast", .Class = "TcxLabel", .Parent = "AdvOfficePager5"},
         {.Name = "lblQTrashDensity", .Class = "TcxLabel", .Parent = "AdvOfficePager5"},
         {.Name = "lblQGround", .Class = "TcxLabel", .Parent = "AdvOfficePager5"},
+        {.Name = "pnlQncancel", .Class = "TPanel", .Parent = "AdvOfficePager5"},
         {.Name = "lblQncancel",
          .Class = "TcxDBLabel",
-         .Parent = "AdvOfficePager5",
+         .Parent = "pnlQncancel",
          .DataSource = "dsB",
          .DataField = "NCANCEL"},
+        {.Name = "pnlQcontrast", .Class = "TPanel", .Parent = "AdvOfficePager6"},
         {.Name = "lblQcontrast",
          .Class = "TcxDBLabel",
-         .Parent = "AdvOfficePager6",
+         .Parent = "pnlQcontrast",
          .DataSource = "dsB",
          .DataField = "CONTRAST"},
         {.Name = "lblQPinpointMode", .Class = "TcxLabel", .Parent = "AdvOfficePager6"},
@@ -644,7 +656,7 @@ TEST_F(MainFormBackupTest, TheOverviewShowsTheFocusedRecord) {
 }
 
 // The overview's values: the eleven bound labels show the record's own
-// numbers and texts in bold money green on the grey page, the labels the
+// numbers and texts in bold money green, each in a small grey panel, the labels the
 // program words from the record in bold white; each value's text lies wholly
 // inside its label.
 TEST_F(MainFormBackupTest, TheOverviewsBoundValuesAreBoldMoneyGreen) {
@@ -662,10 +674,27 @@ TEST_F(MainFormBackupTest, TheOverviewsBoundValuesAreBoldMoneyGreen) {
         {"lblQncancel", 4, true},       {"lblQcontrast", 5, true},      {"lblQsens", 2, false},
         {"lblQRecoveryDeep", 4, false}, {"lblQPinpointMode", 5, false},
     };
+    // Each bound label stands alone in a small grey panel of its own on an
+    // overview page.
     Integer BoundLabels = 0;
-    for (Integer I = 0; I < F()->GetComponentCount(); ++I)
-        if (auto* L = dynamic_cast<TcxDBLabel*>(F()->GetComponent(I)))
-            BoundLabels += L->GetParent() != nullptr && L->GetParent()->GetParent() == F()->AdvOfficePager1;
+    for (Integer I = 0; I < F()->GetComponentCount(); ++I) {
+        auto* L = dynamic_cast<TcxDBLabel*>(F()->GetComponent(I));
+        if (L == nullptr || L->GetParent() == nullptr) continue;
+        TWinControl* Panel = L->GetParent();
+        if (Panel->GetParent() == nullptr || Panel->GetParent()->GetParent() != F()->AdvOfficePager1) continue;
+        ++BoundLabels;
+        SCOPED_TRACE(L->GetName());
+        EXPECT_EQ("pnlQ" + L->GetName().substr(4), Panel->GetName());
+        ASSERT_NE(nullptr, dynamic_cast<TPanel*>(Panel));
+        EXPECT_EQ(clGray, static_cast<TPanel*>(Panel)->GetColor());
+        EXPECT_EQ(1, Panel->GetControlCount());
+        EXPECT_GT(L->GetLeft(), 0);
+        EXPECT_GT(L->GetTop(), 0);
+        EXPECT_LT(L->GetLeft() + L->GetWidth(), Panel->GetClientWidth());
+        EXPECT_LT(L->GetTop() + L->GetHeight(), Panel->GetClientHeight());
+        EXPECT_LE(Panel->GetWidth(), L->GetWidth() + 8) << "small";
+        EXPECT_LE(Panel->GetHeight(), L->GetHeight() + 8) << "small";
+    }
     EXPECT_EQ(11, BoundLabels);
     for (const TValue& V : Values) {
         SCOPED_TRACE(V.Name);

@@ -24,7 +24,9 @@
 
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 void ResetWindowSystem();
 
@@ -39,6 +41,8 @@ protected:
     void SetUp() override {
         InitHeadlessHid();
         InitApplication();
+        // Made first: it plays each sound once into a sink of its own.
+        SoundNames = std::make_unique<TSoundNames>();
         Sounds = std::make_shared<TRecordingSoundSink>();
         SetSoundSink(Sounds);
     }
@@ -65,6 +69,7 @@ protected:
 
     TCoreTempDir Dir;
     TProgramDirectoryScope Scope{Dir.Path()};
+    std::unique_ptr<TSoundNames> SoundNames;
     std::shared_ptr<TRecordingSoundSink> Sounds;
     TDetectorEmulator Detector;
     TfrmMain* Form = nullptr;
@@ -88,7 +93,8 @@ TEST_F(MainFormConnectionTest, DetectorPluggedBeforeStartIsClaimedUnpluggedAndCl
     EXPECT_EQ(1, LinesEnding(" E-Trac detector connected"));
     EXPECT_TRUE(PumpUntil([&] { return Detector.GetDevice().GetOpenHandleCount() > 0; }));
     WaitForSoundIdle();
-    EXPECT_EQ(1u, Sounds->GetCount()); // "connected", the switch being on
+    // The switch being on.
+    EXPECT_EQ(std::vector<AnsiString>{"connected"}, SoundNames->Names(*Sounds));
 
     Form->timerConnectionTimer(Form->timerConnection);
     const AnsiString Clock = Form->lblTime->GetCaption();
@@ -104,7 +110,7 @@ TEST_F(MainFormConnectionTest, DetectorPluggedBeforeStartIsClaimedUnpluggedAndCl
     EXPECT_EQ(1, LinesEnding(" E-Trac detector disconnected"));
     EXPECT_EQ(0.0, static_cast<double>(Form->GetConnectionStart()));
     WaitForSoundIdle();
-    EXPECT_EQ(2u, Sounds->GetCount()); // "error"
+    EXPECT_EQ((std::vector<AnsiString>{"connected", "error"}), SoundNames->Names(*Sounds));
 
     Detector.Plug();
     ASSERT_TRUE(PumpUntil([&] { return Form->GetLink()->GetClaimedDevice() != nullptr; }));

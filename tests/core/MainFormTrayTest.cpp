@@ -321,6 +321,8 @@ TEST_F(MainFormTrayTest, ThePicturesAreGifPicturesStretchedToTheirBoxes) {
         EXPECT_FALSE(Frame->GetInterlaced());
         EXPECT_FALSE(Frame->GetLocalColors());
         EXPECT_FALSE(Frame->GetCorrupt());
+        EXPECT_EQ(clNone, Frame->GetTransparentColor()) << "no transparency";
+        EXPECT_FALSE(Gif->GetTransparent());
         EXPECT_EQ(C.Width, Gif->GetWidth());
         EXPECT_EQ(C.Height, Gif->GetHeight());
         // The code stream: the minimum code size, then full sub-blocks up
