@@ -237,6 +237,17 @@ TEST_F(PatternEditorTest, ThePositionIsLargeAndCentredInItsBox) {
     EXPECT_LE(L->GetTop() + L->GetHeight(), Editor->gridPattern->GetTop()) << "above the grid";
     EXPECT_EQ(Editor->gridPattern->GetLeft() + Editor->gridPattern->GetWidth() / 2,
               L->GetLeft() + L->GetWidth() / 2);
+    // "Fe" on its left and "Co" on its right enclose it, above the grid too.
+    auto* Fe = dynamic_cast<TControl*>(Editor->FindComponent("lblFe"));
+    auto* Co = dynamic_cast<TControl*>(Editor->FindComponent("lblCo"));
+    ASSERT_NE(nullptr, Fe);
+    ASSERT_NE(nullptr, Co);
+    EXPECT_EQ(L->GetParent(), Fe->GetParent());
+    EXPECT_EQ(L->GetParent(), Co->GetParent());
+    EXPECT_LE(Fe->GetLeft() + Fe->GetWidth(), L->GetLeft());
+    EXPECT_GE(Co->GetLeft(), L->GetLeft() + L->GetWidth());
+    for (TControl* Side : {Fe, Co})
+        EXPECT_LE(Side->GetTop() + Side->GetHeight(), Editor->gridPattern->GetTop()) << Side->GetName();
     for (const char* Cell : {"01-01", "35-50"}) {
         SCOPED_TRACE(Cell);
         if (AnsiString(Cell) != "01-01") ClickCell(50, 35);
