@@ -23,6 +23,15 @@
 
 namespace {
 
+// A drop-down menu with a single item "One", owned by Owner.
+TPopupMenu* OneItemMenu(TComponent* Owner) {
+    auto* Menu = new TPopupMenu(Owner);
+    auto* Item = new TMenuItem(Menu);
+    Item->SetCaption("One");
+    Menu->GetItems()->Add(Item);
+    return Menu;
+}
+
 struct TcxButtonTest : TControlTest {
     void SetUp() override {
         TControlTest::SetUp();
@@ -215,10 +224,7 @@ TEST(cxButtonLayout, GlyphAndCaptionPositions) {
 }
 
 TEST_F(TcxButtonTest, ArrowPartOpensMenuBelow) {
-    auto* Menu = new TPopupMenu(Form);
-    auto* Item = new TMenuItem(Menu);
-    Item->SetCaption("One");
-    Menu->GetItems()->Add(Item);
+    auto* Menu = OneItemMenu(Form);
     Button->SetKind(cxbkDropDownButton);
     Button->SetDropDownMenu(Menu);
     int Opened = 0;
@@ -245,10 +251,7 @@ TEST_F(TcxButtonTest, ArrowPartOpensMenuBelow) {
 // A whole-button drop-down opens its menu once per mouse click and also
 // for a click from the keyboard; it never raises the click event.
 TEST_F(TcxButtonTest, DropDownOpensOncePerClickAndFromTheKeyboard) {
-    auto* Menu = new TPopupMenu(Form);
-    auto* Item = new TMenuItem(Menu);
-    Item->SetCaption("One");
-    Menu->GetItems()->Add(Item);
+    auto* Menu = OneItemMenu(Form);
     Button->SetKind(cxbkDropDown);
     Button->SetDropDownMenu(Menu);
     int Opened = 0, Clicks = 0;
@@ -522,10 +525,7 @@ TEST_F(TcxButtonPaintTest, FocusRectangleArrowPartAndTheShownMenu) {
             }
     EXPECT_GT(Differ, 0) << "a focus rectangle";
 
-    auto* Menu = new TPopupMenu(Form);
-    auto* Item = new TMenuItem(Menu);
-    Item->SetCaption("One");
-    Menu->GetItems()->Add(Item);
+    auto* Menu = OneItemMenu(Form);
     Button->SetKind(cxbkDropDownButton);
     Button->SetDropDownMenu(Menu);
     Pump();
@@ -650,10 +650,7 @@ TEST_F(TcxButtonTest, AltOrShiftWithUpOrDownOpensTheArrowPartsMenu) {
     auto* Keyed = new TKeyButton(Form);
     Keyed->SetParent(Form);
     Keyed->SetBounds(10, 50, 100, 30);
-    auto* Menu = new TPopupMenu(Form);
-    auto* Item = new TMenuItem(Menu);
-    Item->SetCaption("One");
-    Menu->GetItems()->Add(Item);
+    auto* Menu = OneItemMenu(Form);
     Keyed->SetDropDownMenu(Menu);
     int Opened = 0;
     Keyed->OnPopupDropDownMenu = [&](TPopupMenu*, int, int) { ++Opened; };
@@ -689,10 +686,7 @@ TEST_F(TcxButtonTest, AltOrShiftWithUpOrDownOpensTheArrowPartsMenu) {
 // A press while the menu is shown ends the shown state, and one click
 // after it is swallowed; the next is the button's.
 TEST_F(TcxButtonTest, APressWhileTheMenuIsShownEndsItAndItsClickIsSwallowed) {
-    auto* Menu = new TPopupMenu(Form);
-    auto* Item = new TMenuItem(Menu);
-    Item->SetCaption("One");
-    Menu->GetItems()->Add(Item);
+    auto* Menu = OneItemMenu(Form);
     Button->SetKind(cxbkDropDownButton);
     Button->SetDropDownMenu(Menu);
     int Opened = 0, Clicks = 0;
@@ -722,10 +716,7 @@ TEST_F(TcxButtonTest, APressWhileTheMenuIsShownEndsItAndItsClickIsSwallowed) {
 // A double click acts as a second press: on the arrow part it opens the menu
 // again, elsewhere it does not.
 TEST_F(TcxButtonTest, ADoubleClickIsASecondPress) {
-    auto* Menu = new TPopupMenu(Form);
-    auto* Item = new TMenuItem(Menu);
-    Item->SetCaption("One");
-    Menu->GetItems()->Add(Item);
+    auto* Menu = OneItemMenu(Form);
     Button->SetKind(cxbkDropDownButton);
     Button->SetDropDownMenu(Menu);
     int Opened = 0;
