@@ -1050,8 +1050,13 @@ TControl* TApplication::DoMouseIdle() {
     // The control under the mouse: enter and leave notices.
     TPoint P{0, 0};
     GetCursorPos(&P);
-    TControl* Control = FindDragTarget(P, true);
-    if (Control && !FindControl(WindowFromPoint(P))) Control = nullptr;
+    // Only a window of ours directly under the mouse counts, so the window
+    // search is done once rather than again for the drag target.
+    TControl* Control = nullptr;
+    if (TWinControl* Win = FindControl(WindowFromPoint(P))) {
+        Control = Win->ControlAtPos(Win->ScreenToClient(P), true);
+        if (!Control) Control = Win;
+    }
     if (Control && Control->IsDesigning()) Control = nullptr;
     UpdateMouseControl(Control);
     return Control;
@@ -1252,6 +1257,8 @@ bool TApplication::DispatchAction(UINT Msg, TBasicAction* Action) {
 void TApplication::DoActionIdle() {
     if (!Screen) return;
     std::vector<TCustomForm*> Forms;
+    // One allocation a pass, not one per growth step.
+    Forms.reserve(static_cast<size_t>(std::max<Integer>(0, Screen->GetFormCount())));
     for (Integer I = 0; I < Screen->GetFormCount(); ++I)
         Forms.push_back(Screen->GetForms(I));
     for (TCustomForm* F : Forms) {
