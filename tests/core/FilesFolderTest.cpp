@@ -12,6 +12,7 @@
 #include "core/FilesFolder.h"
 
 #include "CoreTestSupport.h"
+#include "MainWindowTestSupport.h"
 #include "OutsideTool.h"
 #include "core/MainForm.h"
 #include "core/Program.h"
@@ -50,6 +51,21 @@ namespace fs = std::filesystem;
 
 void SetMode(const std::string& Path, mode_t Mode) {
     ASSERT_EQ(0, ::chmod(Path.c_str(), Mode)) << Path;
+}
+
+void AddPreference(TfrmMain* Form, const char* Name) {
+    TkbmMemTable* M = Form->GetTables()->Mirror(TStoredTable::Preferences);
+    M->Append();
+    M->FieldByName("ID")->SetAsString(Name);
+    M->Post();
+}
+
+std::vector<AnsiString> Preferences(TfrmMain* Form) {
+    std::vector<AnsiString> Names;
+    TkbmMemTable* M = Form->GetTables()->Mirror(TStoredTable::Preferences);
+    for (M->First(); !M->GetEof(); M->Next())
+        Names.push_back(M->FieldByName("ID")->GetAsString());
+    return Names;
 }
 
 class FilesFolderTest : public ::testing::Test {
@@ -117,19 +133,6 @@ protected:
         for (const auto& E : fs::directory_iterator(Own.OS()))
             SetMode(E.path().string(), 0444);
         SetMode(Own.OS(), 0555);
-    }
-    static void AddPreference(TfrmMain* Form, const char* Name) {
-        TkbmMemTable* M = Form->GetTables()->Mirror(TStoredTable::Preferences);
-        M->Append();
-        M->FieldByName("ID")->SetAsString(Name);
-        M->Post();
-    }
-    static std::vector<AnsiString> Preferences(TfrmMain* Form) {
-        std::vector<AnsiString> Names;
-        TkbmMemTable* M = Form->GetTables()->Mirror(TStoredTable::Preferences);
-        for (M->First(); !M->GetEof(); M->Next())
-            Names.push_back(M->FieldByName("ID")->GetAsString());
-        return Names;
     }
     std::string UserFolder() const { return Home.OS() + "/keldro"; }
     bool InProgramFolder(const char* Name) const { return fs::exists(fs::path(Program.OS()) / Name); }
@@ -558,34 +561,13 @@ TEST_F(FilesFolderTest, TheFileDialogsStartWhereTheFilesAreKept) {
 
 namespace {
 
-class SecondCopyTest : public ::testing::Test {
+class SecondCopyTest : public THeadlessWindowTest {
 protected:
-    void SetUp() override {
-        InitHeadlessHid();
-        InitApplication();
-    }
-    void TearDown() override {
-        UnplugAllVirtualHidDevices();
-        ResetWindowSystem();
-    }
     static TfrmMain* Start(const TCoreTempDir& Dir) {
         TProgramDirectoryScope Scope(Dir.Path());
         auto* Form = new TfrmMain(nullptr);
         Form->AfterConstruction();
         return Form;
-    }
-    static void AddPreference(TfrmMain* Form, const char* Name) {
-        TkbmMemTable* M = Form->GetTables()->Mirror(TStoredTable::Preferences);
-        M->Append();
-        M->FieldByName("ID")->SetAsString(Name);
-        M->Post();
-    }
-    static std::vector<AnsiString> Preferences(TfrmMain* Form) {
-        std::vector<AnsiString> Names;
-        TkbmMemTable* M = Form->GetTables()->Mirror(TStoredTable::Preferences);
-        for (M->First(); !M->GetEof(); M->Next())
-            Names.push_back(M->FieldByName("ID")->GetAsString());
-        return Names;
     }
     TCoreTempDir Dir;
 };

@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
-class TMainWindowTest : public ::testing::Test {
+// The headless HID and the application alone, for fixtures that start the
+// window in a folder of their own choosing.
+class THeadlessWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         InitHeadlessHid();
@@ -25,6 +27,10 @@ protected:
         UnplugAllVirtualHidDevices();
         ResetWindowSystem();
     }
+};
+
+class TMainWindowTest : public THeadlessWindowTest {
+protected:
     static TfrmMain* Start() {
         auto* Form = new TfrmMain(nullptr);
         Form->AfterConstruction();
