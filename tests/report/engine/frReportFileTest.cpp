@@ -55,6 +55,16 @@ void Load(TMemoryStream& S, const TBytes& B) {
     S.SetPosition(0);
 }
 
+// A report_file_fuzz seed without its first byte, which only picks the
+// stream form for the fuzz target.
+void LoadFuzzSeed(TMemoryStream& S, const char* Name) {
+    TFileStream F(AnsiString(KELDRO_SOURCE_DIR) + "/tests/fixtures/seeds/report_file_fuzz/" + Name,
+                  fmOpenRead);
+    F.SetPosition(1);
+    S.CopyFrom(&F, F.GetSize() - 1);
+    S.SetPosition(0);
+}
+
 Integer Int32At(const TBytes& B, size_t At) {
     return Integer(B[At] | (B[At + 1] << 8) | (B[At + 2] << 16) | (unsigned(B[At + 3]) << 24));
 }
@@ -149,6 +159,13 @@ protected:
         TMemoryStream S;
         R.SaveToStream(&S);
         return Bytes(S);
+    }
+    // R, without a progress window, read back from what Src saves.
+    void LoadSavedCopy(TfrReport& R, TfrReport& Src) {
+        TMemoryStream S;
+        Load(S, Saved(Src));
+        R.ShowProgress = false;
+        R.LoadFromStream(&S);
     }
     // Where the first object entry starts: after the header and the page
     // records of R.
@@ -479,11 +496,8 @@ TEST_F(ReportFile, GeometryNoPageCanHoldIsRefusedAsItIsRead) {
                                                            {"GapX", &V->GapX},   {"GapY", &V->GapY}};
         for (const auto& [Name, Field] : Fields)
             if (AnsiString(Name) == C.Property) *Field = C.Value;
-        TMemoryStream S;
-        Load(S, Saved(Src));
         TfrReport R;
-        R.ShowProgress = false;
-        R.LoadFromStream(&S);
+        LoadSavedCopy(R, Src);
         ASSERT_EQ(Pages(R)->GetCount(), 1);
         const auto& Objects = Pages(R)->GetPage(0)->Objects;
         const bool BandKept = !Objects.empty() && Objects[0]->Name == "data";
@@ -495,13 +509,8 @@ TEST_F(ReportFile, GeometryNoPageCanHoldIsRefusedAsItIsRead) {
     }
     // The fuzz seed: its first byte picks the report stream form.
     Asked.clear();
-    TFileStream F(AnsiString(KELDRO_SOURCE_DIR) +
-                      "/tests/fixtures/seeds/report_file_fuzz/band-height-overflow.frf",
-                  fmOpenRead);
-    F.SetPosition(1);
     TMemoryStream S;
-    S.CopyFrom(&F, F.GetSize() - 1);
-    S.SetPosition(0);
+    LoadFuzzSeed(S, "band-height-overflow.frf");
     TfrReport R;
     R.ShowProgress = false;
     R.LoadFromStream(&S);
@@ -541,11 +550,8 @@ TEST_F(ReportFile, FrameWidthAndSpacingNoPageCanHoldAreRefusedAsTheyAreRead) {
             M->FrameWidth = Single(C.Value);
         else
             (AnsiString(C.Property) == "LineSpacing" ? M->LineSpacing : M->CharSpacing) = Integer(C.Value);
-        TMemoryStream S;
-        Load(S, Saved(Src));
         TfrReport R;
-        R.ShowProgress = false;
-        R.LoadFromStream(&S);
+        LoadSavedCopy(R, Src);
         ASSERT_EQ(Pages(R)->GetCount(), 1);
         bool Kept = false;
         for (TfrView* V : Pages(R)->GetPage(0)->Objects)
@@ -558,13 +564,8 @@ TEST_F(ReportFile, FrameWidthAndSpacingNoPageCanHoldAreRefusedAsTheyAreRead) {
     // The report_file_fuzz seed: a template whose Memo1 carries spacing near
     // 2^31 (its first byte picks the template form).
     Asked.clear();
-    TFileStream F(AnsiString(KELDRO_SOURCE_DIR) +
-                      "/tests/fixtures/seeds/report_file_fuzz/memo-huge-spacing.frt",
-                  fmOpenRead);
-    F.SetPosition(1);
     TMemoryStream S;
-    S.CopyFrom(&F, F.GetSize() - 1);
-    S.SetPosition(0);
+    LoadFuzzSeed(S, "memo-huge-spacing.frt");
     TfrReport R;
     R.ShowProgress = false;
     R.LoadTemplateFromStream(&S, nullptr, nullptr, true);
