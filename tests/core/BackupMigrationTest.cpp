@@ -43,6 +43,14 @@ protected:
         });
     }
     AnsiString Directory() const { return ExcludeTrailingPathDelimiter(Dir.Path()); }
+    // Takes on the environment's locale, under which the old table is
+    // refused, and moves it to the current layout.
+    void MigrateUnderTheUsersLocale() {
+        UseEnvironmentLocale();
+        DbfGlobals()->FollowUserLocale();
+        EXPECT_ANY_THROW(OpenBackupTable(*Tables, Directory()));
+        MigrateBackupTable(*Tables, Directory());
+    }
 
     TCoreTempDir Dir;
     TComponent* Owner = nullptr;
@@ -82,10 +90,7 @@ TEST_F(BackupMigrationTest, OldLayoutIsRefusedThenMigratedWithAllItsValues) {
 TEST_F(BackupMigrationTest, TheMigratedTableKeepsItsCodePageAndItsLetters) {
     WriteOldBackup("Zo\xEB M\xFCller", "caf\xE9");
     TLocaleEnvironmentScope Russian({{"LANG", "ru_RU.UTF-8"}});
-    UseEnvironmentLocale();
-    DbfGlobals()->FollowUserLocale();
-    EXPECT_ANY_THROW(OpenBackupTable(*Tables, Directory()));
-    MigrateBackupTable(*Tables, Directory());
+    MigrateUnderTheUsersLocale();
     TDbf* B = Tables->tbB;
     ASSERT_TRUE(B->GetActive());
     EXPECT_EQ(B->GetLanguageId(), 0x37);
@@ -105,10 +110,7 @@ TEST_F(BackupMigrationTest, TheMigratedTableKeepsItsCodePageAndItsLetters) {
 TEST_F(BackupMigrationTest, AfterTheMigrationTextCrossesCodePagesAgain) {
     WriteOldBackup("Zo\xEB M\xFCller", "caf\xE9");
     TLocaleEnvironmentScope Russian({{"LANG", "ru_RU.UTF-8"}});
-    UseEnvironmentLocale();
-    DbfGlobals()->FollowUserLocale();
-    EXPECT_ANY_THROW(OpenBackupTable(*Tables, Directory()));
-    MigrateBackupTable(*Tables, Directory());
+    MigrateUnderTheUsersLocale();
     TDbf* B = Tables->tbB;
     ASSERT_TRUE(B->GetActive());
     B->First();
