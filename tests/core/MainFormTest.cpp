@@ -324,13 +324,7 @@ TEST_F(MainFormTest, TheSettingsAndModeEditorsClickWhenClicked) {
     };
     auto ClickAt = [&](TControl* C, TPoint P) {
         Clock.Advance(1000);
-        const TPoint S = C->ClientToScreen(P);
-        InjectMouseMove(S.X, S.Y);
-        Application->ProcessMessages();
-        InjectMouseButton(TInjectedButton::Left, true, S.X, S.Y);
-        Application->ProcessMessages();
-        InjectMouseButton(TInjectedButton::Left, false, S.X, S.Y);
-        Application->ProcessMessages();
+        LeftClickAt(C, P);
         WaitForSoundIdle();
     };
     // A click as the user makes it: on the control's middle, or for a combo

@@ -3,6 +3,7 @@
 // headless with the test tray and scripted dialogs.
 #include "CoreTestSupport.h"
 #include "MainFormPagesSupport.h"
+#include "MainWindowTestSupport.h"
 #include "controls/JvGIF.h"
 #include "controls/JvLinkLabel.h"
 #include "controls/JvTransparentButton.h"
@@ -94,16 +95,6 @@ protected:
     std::size_t SoundCount() {
         WaitForSoundIdle();
         return Sounds->GetCount();
-    }
-    // A press and release of the left button at a point of Control.
-    void ClickAt(TControl* Control, TPoint P) {
-        const TPoint S = Control->ClientToScreen(P);
-        InjectMouseMove(S.X, S.Y);
-        Application->ProcessMessages();
-        InjectMouseButton(TInjectedButton::Left, true, S.X, S.Y);
-        Application->ProcessMessages();
-        InjectMouseButton(TInjectedButton::Left, false, S.X, S.Y);
-        Application->ProcessMessages();
     }
     // The label-relative centre of the mail link's text.
     TPoint MailLinkCentre() {
@@ -438,7 +429,7 @@ TEST_F(MainFormTrayTest, PicturesOnlyClickAndTheMailLinkOpensANewMail) {
     for (TImage* Picture : {Form->imgDUZUZ_Logo, Form->imgMAKER_Logo}) {
         SCOPED_TRACE(Picture->GetName());
         const std::size_t Before = SoundCount();
-        ClickAt(Picture, TPoint{Picture->GetWidth() / 2, Picture->GetHeight() / 2});
+        LeftClickAt(Picture, TPoint{Picture->GetWidth() / 2, Picture->GetHeight() / 2});
         EXPECT_EQ(Before + 1, SoundCount()) << "the click";
         EXPECT_TRUE(Shell.empty());
     }
@@ -446,7 +437,7 @@ TEST_F(MainFormTrayTest, PicturesOnlyClickAndTheMailLinkOpensANewMail) {
     const TPoint Link = MailLinkCentre();
     ASSERT_GE(Link.X, 0);
     const std::size_t Before = SoundCount();
-    ClickAt(Form->lblMail, Link);
+    LeftClickAt(Form->lblMail, Link);
     EXPECT_EQ(Before, SoundCount()) << "no click";
     ASSERT_EQ(1u, Shell.size());
     EXPECT_EQ("open", std::get<0>(Shell[0]));
@@ -462,7 +453,7 @@ TEST_F(MainFormTrayTest, PicturesOnlyClickAndTheMailLinkOpensANewMail) {
         A.Result = IDOK;
         return true;
     });
-    EXPECT_NO_THROW(ClickAt(Form->lblMail, Link));
+    EXPECT_NO_THROW(LeftClickAt(Form->lblMail, Link));
     SetDialogResponder(std::move(Old));
     EXPECT_EQ(2u, Shell.size());
     ASSERT_EQ(1u, Told.size());
@@ -471,7 +462,7 @@ TEST_F(MainFormTrayTest, PicturesOnlyClickAndTheMailLinkOpensANewMail) {
               Told[0]);
 
     // Beside the link the label's text opens nothing.
-    ClickAt(Form->lblMail, TPoint{2, 2});
+    LeftClickAt(Form->lblMail, TPoint{2, 2});
     EXPECT_EQ(2u, Shell.size());
 }
 

@@ -12,8 +12,21 @@
 #include "platform/os/VirtualHid.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/Headless.h"
+#include "platform/win/Input.h"
 
 #include <gtest/gtest.h>
+
+// A press and release of the left button at a point of Control, the
+// messages of each step handled before the next.
+inline void LeftClickAt(TControl* Control, TPoint P) {
+    const TPoint S = Control->ClientToScreen(P);
+    InjectMouseMove(S.X, S.Y);
+    Application->ProcessMessages();
+    InjectMouseButton(TInjectedButton::Left, true, S.X, S.Y);
+    Application->ProcessMessages();
+    InjectMouseButton(TInjectedButton::Left, false, S.X, S.Y);
+    Application->ProcessMessages();
+}
 
 // The headless HID and the application alone, for fixtures that start the
 // window in a folder of their own choosing.
