@@ -34,6 +34,8 @@ TEST(TestDisplayConnection, RetriesWithinABudget) {
     EXPECT_GE(Calls, 2) << "asked again before giving up";
 }
 
+struct TStroke;
+
 class X11Test : public TWinTest {
 protected:
     void SetUp() override {
@@ -65,6 +67,9 @@ protected:
         }
         return true;
     }
+    // Types Strokes and Return on a cleared log, and waits until Return's
+    // release has come back.
+    void TypeUntilReturn(std::vector<TStroke> Strokes);
 };
 
 } // namespace
@@ -474,6 +479,18 @@ bool TypeStrokes(const std::vector<TStroke>& Strokes, std::string& Missing) {
     return Ok;
 }
 
+void X11Test::TypeUntilReturn(std::vector<TStroke> Strokes) {
+    Strokes.push_back({XK_Return});
+    ClearLog();
+    std::string Missing;
+    ASSERT_TRUE(TypeStrokes(Strokes, Missing)) << "not on the layout: " << Missing;
+    ASSERT_TRUE(PumpUntil([&] {
+        for (const TLogEntry& E : Entries())
+            if (E.Msg == WM_KEYUP && E.WParam == VK_RETURN) return true;
+        return false;
+    }));
+}
+
 // Gives the display's keyboard focus to the window once it is shown.
 bool FocusOnDisplay(HWND Wnd) {
     Display* D = XOpenDisplay(std::getenv("DISPLAY"));
@@ -577,16 +594,7 @@ TEST_F(X11Test, KeysTypeWhatTheDisplaysLayoutTypes) {
         SCOPED_TRACE(C.Layout);
         std::string Log;
         ASSERT_TRUE(ChooseLayout(C.Layout, Log)) << Log;
-        ClearLog();
-        std::vector<TStroke> Strokes = C.Strokes;
-        Strokes.push_back({XK_Return});
-        std::string Missing;
-        ASSERT_TRUE(TypeStrokes(Strokes, Missing)) << "not on the layout: " << Missing;
-        ASSERT_TRUE(PumpUntil([&] {
-            for (const TLogEntry& E : Entries())
-                if (E.Msg == WM_KEYUP && E.WParam == VK_RETURN) return true;
-            return false;
-        }));
+        ASSERT_NO_FATAL_FAILURE(TypeUntilReturn(C.Strokes));
         std::string Chars;
         std::vector<WORD> Keys;
         WORD LastKey = 0;
@@ -625,15 +633,7 @@ TEST_F(X11Test, EveryKeyTypedAheadOnTheDisplayArrives) {
         Strokes.push_back({static_cast<KeySym>(XK_a + I % 26), Shifted ? WithShift : 0u});
         Typed.push_back(static_cast<char>((Shifted ? 'A' : 'a') + I % 26));
     }
-    Strokes.push_back({XK_Return});
-    ClearLog();
-    std::string Missing;
-    ASSERT_TRUE(TypeStrokes(Strokes, Missing)) << "not on the layout: " << Missing;
-    ASSERT_TRUE(PumpUntil([&] {
-        for (const TLogEntry& E : Entries())
-            if (E.Msg == WM_KEYUP && E.WParam == VK_RETURN) return true;
-        return false;
-    }));
+    ASSERT_NO_FATAL_FAILURE(TypeUntilReturn(Strokes));
     std::string Chars;
     for (const TLogEntry& E : Entries())
         if (E.Msg == WM_CHAR && E.WParam != '\r') Chars.push_back(static_cast<char>(E.WParam));
