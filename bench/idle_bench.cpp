@@ -15,6 +15,7 @@
 #include "platform/vcl/Menus.h"
 #include "platform/win/Windows.h"
 
+#include "ChildFigures.h"
 #include "HeadlessRun.h"
 
 #include <benchmark/benchmark.h>
@@ -152,18 +153,12 @@ void MainWindowIdlePass(benchmark::State& State) {
                 dup2(Null, STDERR_FILENO);
             }
             RunKeldro([&](TfrmMain* Form) {
-                const TIdleFigures R = MeasureIdle(Form);
-                const bool Sent = write(Pipe[1], &R, sizeof(R)) == static_cast<ssize_t>(sizeof(R));
-                _exit(Sent ? 0 : 1);
+                SendFiguresAndExit(Pipe[1], MeasureIdle(Form));
             });
             _exit(2);
         }
-        close(Pipe[1]);
         TIdleFigures R;
-        const bool Got = Pid > 0 && read(Pipe[0], &R, sizeof(R)) == static_cast<ssize_t>(sizeof(R));
-        close(Pipe[0]);
-        int Status = 0;
-        if (Pid > 0) waitpid(Pid, &Status, 0);
+        const bool Got = ReceiveFigures(Pipe, Pid, R);
         if (!Got || !R.Shown) {
             State.SkipWithError("the child did not show its main window or report");
             return;

@@ -13,6 +13,8 @@
 #include "platform/win/Backend.h"
 #include "platform/win/Windows.h"
 
+#include "ChildFigures.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cairo.h>
@@ -304,16 +306,10 @@ void RunInChild(benchmark::State& State, TFigures (*Run)()) {
         const pid_t Pid = fork();
         if (Pid == 0) {
             close(Pipe[0]);
-            const TFigures R = Run();
-            const bool Sent = write(Pipe[1], &R, sizeof R) == static_cast<ssize_t>(sizeof R);
-            _exit(Sent ? 0 : 1);
+            SendFiguresAndExit(Pipe[1], Run());
         }
-        close(Pipe[1]);
         TFigures R;
-        const bool Got = Pid > 0 && read(Pipe[0], &R, sizeof R) == static_cast<ssize_t>(sizeof R);
-        close(Pipe[0]);
-        int ExitStatus = 0;
-        if (Pid > 0) waitpid(Pid, &ExitStatus, 0);
+        const bool Got = ReceiveFigures(Pipe, Pid, R);
         if (!Got || !R.Ok) {
             State.SkipWithError("the child did not type every key or report");
             return;
