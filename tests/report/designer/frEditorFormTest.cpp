@@ -1,6 +1,7 @@
 #include "report/designer/frEditorForm.h"
 #include "report/designer/frDesOptionsForm.h"
 
+#include "CountingDesignerSupport.h"
 #include "ReportGlobalsSupport.h"
 #include "report/engine/Interpretator.h"
 #include "report/engine/frBandView.h"
@@ -544,18 +545,10 @@ namespace {
 
 // A designer that answers the insert commands with fixed texts and counts
 // its change brackets.
-class TInsertingDesigner : public TfrReportDesigner {
+class TInsertingDesigner : public TCountingDesigner {
 public:
-    TInsertingDesigner() : TfrReportDesigner(true) {}
-    bool GetModified() override { return false; }
-    void SetModified(bool) override {}
-    void BeforeChange() override { ++Changes; }
-    void AfterChange() override {}
-    void RedrawPage() override {}
-    void SelectObject(const AnsiString&) override {}
     AnsiString InsertDBField() override { return "[F]"; }
     AnsiString InsertExpression() override { return "[E]"; }
-    Integer Changes = 0;
 };
 
 // The insert commands put their results into the active pane (the button,

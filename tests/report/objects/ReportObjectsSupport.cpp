@@ -59,7 +59,7 @@ std::unique_ptr<TBitmap> ReportObjects::Sheet(Integer Width, Integer Height) {
     return B;
 }
 
-TStandInDesigner::TStandInDesigner() : TfrReportDesigner(true) {
+TStandInDesigner::TStandInDesigner() {
     frDesigner = this;
 }
 

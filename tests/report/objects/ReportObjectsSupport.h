@@ -3,6 +3,7 @@
 // them, and the helpers every object's tests use.
 #pragma once
 
+#include "report/engine/CountingDesignerSupport.h"
 #include "report/engine/ReportGlobalsSupport.h"
 #include "report/engine/frDesigner.h"
 #include "report/engine/frView.h"
@@ -34,19 +35,12 @@ private:
 
 // The designer as the objects' editors see it: it counts change brackets and
 // hands out one field and the expression a test sets; open while it lives.
-class TStandInDesigner : public TfrReportDesigner {
+class TStandInDesigner : public TCountingDesigner {
 public:
     TStandInDesigner();
     ~TStandInDesigner() override;
-    bool GetModified() override { return false; }
-    void SetModified(bool) override {}
-    void BeforeChange() override { ++Changes; }
-    void AfterChange() override {}
-    void RedrawPage() override {}
-    void SelectObject(const AnsiString&) override {}
     AnsiString InsertDBField() override { return "[Field]"; }
     AnsiString InsertExpression() override { return Expression; }
-    Integer Changes = 0;
     AnsiString Expression = "[Expr]";
 };
 
