@@ -6,13 +6,20 @@
 // same pass with the action update and the wait left out (OnIdle answers
 // "not done"), so it is a true lower bound of the pass. The action update
 // alone is timed as well. Passes and floors alternate, and each figure is the
-// median of many single passes: the machine may be busy. The pass and the
-// action update are timed once more as the program meets them, each after
-// a 300 ms sleep.
+// median of many single passes: the machine may be busy.
+//
+// Then as the program meets it, every 300 ms: the loop sleeps on a clock of
+// the benchmark's own, which sleeps for real (the caches cool as they do in
+// the program) and notes when each wait begins and ends. A tick is the time
+// from the end of one wait to the start of the next: the LED timer's message
+// taken and handled, then the idle pass, up to the wait. Its floor is the
+// clock's own noting between two waits with nothing run between them. The
+// action update alone is timed after a 300 ms sleep as well.
 #include "core/MainForm.h"
 #include "core/Program.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
+#include "platform/rtl/Ticks.h"
 #include "platform/win/Windows.h"
 
 #include "ChildFigures.h"
@@ -42,9 +49,10 @@ struct TIdleFigures {
     double FloorUs = 0;
     double ActionIdleUs = 0;
     double MenuActionsUs = 0;
-    // As the program meets them: one after a 300 ms sleep (the LED timer's
+    // As the program meets them: after a 300 ms sleep (the LED timer's
     // period), on caches the rest of the machine had meanwhile.
-    double ColdPassUs = 0;
+    double TickUs = 0;
+    double TickFloorUs = 0;
     double ColdActionIdleUs = 0;
     int MenuItems = 0;
     int Components = 0;
@@ -62,6 +70,34 @@ double Median(std::vector<double>& V) {
     std::nth_element(V.begin(), V.begin() + static_cast<std::ptrdiff_t>(V.size() / 2), V.end());
     return V[V.size() / 2];
 }
+
+// The clock of the ticks: sleeps for real, advances by what it slept, and
+// notes when each wait began and ended (into room made in advance, so that
+// the noting allocates nothing).
+class TNotingClock : public TManualTickClock {
+public:
+    TNotingClock(UInt64 Start, size_t Waits) : TManualTickClock(Start) {
+        FBegan.reserve(Waits);
+        FEnded.reserve(Waits);
+    }
+    void Sleep(Cardinal Milliseconds) override {
+        if (FBegan.size() == FBegan.capacity()) return TManualTickClock::Sleep(Milliseconds);
+        FBegan.push_back(NowUs());
+        usleep(Milliseconds * 1000);
+        Advance(Milliseconds);
+        FEnded.push_back(NowUs());
+    }
+    size_t Waits() const { return FEnded.size(); }
+    double MedianBetweenWaits() const {
+        std::vector<double> Between;
+        for (size_t I = 1; I < FBegan.size(); ++I)
+            Between.push_back(FBegan[I] - FEnded[I - 1]);
+        return Median(Between);
+    }
+
+private:
+    std::vector<double> FBegan, FEnded;
+};
 
 // One idle pass: the queue is empty, so HandleMessage goes idle; OnIdle posts
 // a message, so that the wait at the end returns at once, and the next
@@ -115,18 +151,28 @@ TIdleFigures MeasureIdle(TfrmMain* Form) {
         Floor.push_back(T2 - T1);
         Actions.push_back(T3 - T2);
     }
-    std::vector<double> ColdPass, ColdActions;
+    std::vector<double> ColdActions;
     for (int I = 0; I < 25; ++I) {
         usleep(300000);
-        double T0 = NowUs();
-        IdlePass(false);
-        ColdPass.push_back(NowUs() - T0);
-        usleep(300000);
-        T0 = NowUs();
+        const double T0 = NowUs();
         Application->DoActionIdle();
         ColdActions.push_back(NowUs() - T0);
     }
-    R.ColdPassUs = Median(ColdPass);
+    constexpr size_t Ticks = 40;
+    // Every tick's time but the first: the first wait began in the middle of
+    // a pass.
+    TNotingClock Clock(SystemTickClock()->Now(), Ticks + 1);
+    {
+        TTickClockScope Scope(&Clock);
+        Application->OnIdle = nullptr;
+        while (Clock.Waits() < Ticks + 1)
+            Application->HandleMessage();
+    }
+    R.TickUs = Clock.MedianBetweenWaits();
+    TNotingClock Bare(SystemTickClock()->Now(), Ticks + 1);
+    while (Bare.Waits() < Ticks + 1)
+        Bare.Sleep(300);
+    R.TickFloorUs = Bare.MedianBetweenWaits();
     R.ColdActionIdleUs = Median(ColdActions);
     Application->OnIdle = nullptr;
     R.PassUs = Median(Pass);
@@ -168,7 +214,8 @@ void MainWindowIdlePass(benchmark::State& State) {
         State.counters["floor_us"] = R.FloorUs;
         State.counters["action_idle_us"] = R.ActionIdleUs;
         State.counters["menu_actions_us"] = R.MenuActionsUs;
-        State.counters["cold_pass_us"] = R.ColdPassUs;
+        State.counters["tick_us"] = R.TickUs;
+        State.counters["tick_floor_us"] = R.TickFloorUs;
         State.counters["cold_action_idle_us"] = R.ColdActionIdleUs;
         State.counters["pass_over_floor"] = R.PassUs / R.FloorUs;
         State.counters["menu_items"] = R.MenuItems;

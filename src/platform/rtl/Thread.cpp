@@ -45,6 +45,11 @@ struct TSyncQueue {
     TNotifyEvent Wake;
 };
 
+// Set under the queue's lock when a call or an exception to raise is queued,
+// cleared there when none is left: the main thread asks after every message,
+// and most times there is nothing, so it need not take the lock to find out.
+std::atomic<bool> CallsWaiting{false};
+
 // Never destroyed: workers left running at exit still reach it.
 TSyncQueue& SyncQueue() {
     static TSyncQueue* Calls = new TSyncQueue;
@@ -82,6 +87,7 @@ void PushRequest(const std::shared_ptr<TSyncRequest>& Request, TThread* Sender) 
         std::lock_guard Guard(Calls.Lock);
         if (!Calls.Served) throw EThread(SNotServed);
         Calls.Pending.push_back(Request);
+        CallsWaiting.store(true, std::memory_order_release);
         Wake = Calls.Wake;
         Calls.MainWake.notify_all();
     }
@@ -132,8 +138,10 @@ namespace {
 // false, an exception of a Queue call is kept for the next CheckSynchronize
 // instead of being raised: WaitFor must not stop waiting half-way.
 bool ServeCalls(Cardinal Timeout, bool RaiseQueued) {
+    if (Timeout == 0 && !CallsWaiting.load(std::memory_order_acquire)) return false;
     TSyncQueue& Calls = SyncQueue();
     std::unique_lock Guard(Calls.Lock);
+    if (Calls.Pending.empty() && Calls.Deferred.empty()) CallsWaiting.store(false, std::memory_order_relaxed);
     if (RaiseQueued && !Calls.Deferred.empty()) {
         std::exception_ptr Error = Calls.Deferred.front();
         Calls.Deferred.pop_front();
@@ -170,6 +178,7 @@ bool ServeCalls(Cardinal Timeout, bool RaiseQueued) {
         if (!Request->Synchronous && Request->Error) {
             if (!RaiseQueued) {
                 Calls.Deferred.push_back(Request->Error);
+                CallsWaiting.store(true, std::memory_order_release);
                 continue;
             }
             Guard.unlock();

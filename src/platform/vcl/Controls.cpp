@@ -30,8 +30,10 @@ bool DragStarted = false;
 
 // Never freed: a control freed at exit (a form a library keeps in a static
 // made before the first window) still finds it.
-std::map<HWND, TWinControl*>& HandleMap() {
-    static auto* M = new std::map<HWND, TWinControl*>;
+// Hashed: a lookup runs for most messages, and a tree's path through
+// hundreds of windows is as many cache misses.
+std::unordered_map<HWND, TWinControl*>& HandleMap() {
+    static auto* M = new std::unordered_map<HWND, TWinControl*>;
     return *M;
 }
 

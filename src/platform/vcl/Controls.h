@@ -673,6 +673,11 @@ public:
     TPoint GetClientOrigin() override;
     void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) override;
     bool GetShowing() const override { return FShowing; }
+    // Moves whenever a windowed control starts or stops showing and when a
+    // form goes: while it stands still, the showing forms found last are
+    // still the showing forms, and all of them still exist.
+    static UInt64 GetShowingStamp() { return ShowingStamp; }
+    static void NoteShowingChanged() { ++ShowingStamp; }
     void SetParentBackground(bool Value) override;
 
     // --- docking (the site flags and notifications the controls above use)
@@ -801,6 +806,7 @@ protected:
     HWND FParentWindow = nullptr;
     WNDPROC FDefWndProc = nullptr;
     bool FShowing = false;
+    inline static UInt64 ShowingStamp = 0;
     TBrush* FBrush;
 
 private:

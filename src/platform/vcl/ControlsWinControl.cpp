@@ -533,7 +533,11 @@ void TWinControl::UpdateShowing() {
     }
     if (FHandle && FShowing != ShowControl) {
         FShowing = ShowControl;
-        ScopeFailGuard Undo([&] { FShowing = !ShowControl; });
+        NoteShowingChanged();
+        ScopeFailGuard Undo([&] {
+            FShowing = !ShowControl;
+            NoteShowingChanged();
+        });
         Perform(CM_SHOWINGCHANGED, 0, 0);
     }
 }

@@ -5,13 +5,14 @@
 #include "platform/win/Windows.h"
 
 #include <algorithm>
-#include <map>
+#include <unordered_map>
 
 // ------------------------------------------------------------------ timer
 namespace {
 // Never freed, as the controls' handle map: a timer freed at exit finds it.
-std::map<HWND, TTimer*>& Timers() {
-    static auto* M = new std::map<HWND, TTimer*>;
+// Hashed, as that map: each tick looks its timer up.
+std::unordered_map<HWND, TTimer*>& Timers() {
+    static auto* M = new std::unordered_map<HWND, TTimer*>;
     return *M;
 }
 } // namespace

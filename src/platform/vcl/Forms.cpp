@@ -781,6 +781,8 @@ void TScreen::AddForm(TCustomForm* Form) {
 
 void TScreen::RemoveForm(TCustomForm* Form) {
     FForms.erase(std::remove(FForms.begin(), FForms.end(), Form), FForms.end());
+    // The idle pass must not keep it among the forms it updates.
+    TWinControl::NoteShowingChanged();
     if (FFocusedForm == Form) FFocusedForm = nullptr;
     if (FActiveForm == Form) FActiveForm = nullptr;
     if (FActiveControl && GetParentForm(FActiveControl) == Form) FActiveControl = nullptr;
@@ -1256,20 +1258,30 @@ bool TApplication::DispatchAction(UINT Msg, TBasicAction* Action) {
 
 void TApplication::DoActionIdle() {
     if (!Screen) return;
-    std::vector<TCustomForm*> Forms;
-    // One allocation a pass, not one per growth step.
-    Forms.reserve(static_cast<size_t>(std::max<Integer>(0, Screen->GetFormCount())));
-    for (Integer I = 0; I < Screen->GetFormCount(); ++I)
-        Forms.push_back(Screen->GetForms(I));
-    for (TCustomForm* F : Forms) {
-        // An update may free a form: only those still on the screen count.
-        bool Alive = false;
-        for (Integer I = 0; I < Screen->GetFormCount() && !Alive; ++I)
-            Alive = Screen->GetForms(I) == F;
-        // A hidden form (most of them are) is passed over before its window
-        // is looked up.
-        if (Alive && F->GetShowing() && F->HandleAllocated() && IsWindowVisible(F->GetHandle()) &&
-            IsWindowEnabled(F->GetHandle()))
+    // This runs each time the program goes idle, on caches the wait has
+    // cooled, and asking each form whether it shows touches each form: the
+    // forms are asked again only when one came, went, showed or hid.
+    if (!FIdleFormsKnown || FIdleFormsStamp != TWinControl::GetShowingStamp()) {
+        FIdleForms.clear();
+        for (Integer I = 0; I < Screen->GetFormCount(); ++I)
+            if (TCustomForm* F = Screen->GetForms(I); F->GetShowing()) FIdleForms.push_back(F);
+        FIdleFormsStamp = TWinControl::GetShowingStamp();
+        FIdleFormsKnown = true;
+    }
+    const UInt64 Stamp = FIdleFormsStamp;
+    // By index, and each form read again: an update may run a nested pass
+    // that finds the forms anew.
+    for (size_t I = 0; I < FIdleForms.size(); ++I) {
+        TCustomForm* F = FIdleForms[I];
+        // An update may free or hide a form: once one has changed anything,
+        // only the forms still on the screen and showing count.
+        if (TWinControl::GetShowingStamp() != Stamp) {
+            bool Alive = false;
+            for (Integer J = 0; J < Screen->GetFormCount() && !Alive; ++J)
+                Alive = Screen->GetForms(J) == F;
+            if (!Alive || !F->GetShowing()) continue;
+        }
+        if (F->HandleAllocated() && IsWindowVisible(F->GetHandle()) && IsWindowEnabled(F->GetHandle()))
             F->UpdateActions();
     }
 }

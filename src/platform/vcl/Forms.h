@@ -485,6 +485,11 @@ private:
     Cardinal FAskedAtRequest = 0;
     bool FClosingOnRequest = false;
     bool FCloseOnRequestFailed = false;
+    // The forms showing when DoActionIdle last looked, and the showing
+    // stamp then.
+    std::vector<TCustomForm*> FIdleForms;
+    UInt64 FIdleFormsStamp = 0;
+    bool FIdleFormsKnown = false;
 };
 
 extern TApplication* Application;

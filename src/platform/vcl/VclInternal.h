@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <optional>
 #include <vector>
 
@@ -144,7 +145,7 @@ extern bool DragActive;
 // threshold square around where it began.
 extern bool DragStarted;
 // The controls by window handle.
-std::map<HWND, TWinControl*>& HandleMap();
+std::unordered_map<HWND, TWinControl*>& HandleMap();
 LPARAM PointToLParam(TPoint P);
 // Control canvases let go of the DC they keep: those drawing on window Wnd
 // (it is being destroyed), and those of Control and of the controls inside it

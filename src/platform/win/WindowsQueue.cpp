@@ -488,7 +488,8 @@ BOOL WaitMessage() {
             Next = std::min(Next, T.Due);
         if (Next <= Now) return TRUE;
         const bool Native = Backend()->IsNative();
-        const bool ManualTime = dynamic_cast<TManualTickClock*>(GetTickClock()) != nullptr;
+        // Only the system clock moves by itself; any other is a test's.
+        const bool ManualTime = GetTickClock() != SystemTickClock();
         // Without a display, watched connections are waited on through
         // their descriptors beside the wake-up one (test time excepted while
         // a timer is due: the loop looks at them after each step).

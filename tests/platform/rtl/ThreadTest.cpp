@@ -474,6 +474,33 @@ TEST_F(ThreadTest, QueuedCallExceptionInsideWaitForWaitsForTheMessageLoop) {
     EXPECT_FALSE(CheckSynchronize(0));
 }
 
+// The same when the queued call first looks for calls itself (a nested loop
+// that finds none left) and only then raises: the look must not lose what
+// the call raises after it.
+TEST_F(ThreadTest, QueuedCallExceptionAfterANestedLookWaitsForTheMessageLoop) {
+    std::atomic<bool> Looked{false};
+    TTestThread* Thread = Spawn([&](TTestThread& Self) {
+        Self.Queue([&] {
+            EXPECT_FALSE(CheckSynchronize(0));
+            Looked = true;
+            throw EListError("queued");
+        });
+        // Alive until the call ran, so that WaitFor is what serves it.
+        while (!Looked)
+            std::this_thread::yield();
+    });
+    EXPECT_NO_THROW(Thread->WaitFor());
+    EXPECT_TRUE(Looked);
+    Thread->Free();
+    try {
+        CheckSynchronize(0);
+        ADD_FAILURE() << "the queued call's exception was lost";
+    } catch (EListError& E) {
+        EXPECT_EQ(E.GetMessage(), "queued");
+    }
+    EXPECT_FALSE(CheckSynchronize(0));
+}
+
 TEST_F(ThreadTest, WakeMainThreadHookHearsEveryQueuedCall) {
     std::atomic<int> Wakes{0};
     std::atomic<TObject*> Sender{nullptr};

@@ -377,6 +377,73 @@ TEST_F(TActionTest, TheIdlePassFollowsClientsThatComeAndGo) {
     EXPECT_EQ(Updates, 2);
 }
 
+// The pass remembers which forms show and looks again only when a form
+// came, went, showed or hid: each such change is seen by the next pass, and
+// a form an update frees or hides is not updated after it.
+TEST_F(TActionTest, TheIdlePassFollowsFormsThatShowHideComeAndGo) {
+    F->Show();
+    IdlePass();
+    Strings Updates;
+    auto NewClientForm = [&](const char* Caption) {
+        TForm* Form = NewForm();
+        Form->SetBounds(300, 300, 200, 100);
+        auto* A = new TAction(Form);
+        A->SetCaption(Caption);
+        A->OnUpdate = [&Updates, A](TObject*) { Updates.push_back(std::string(A->GetCaption())); };
+        NewBox(Form, 0, 0)->SetAction(A);
+        return Form;
+    };
+    TForm* Other = NewClientForm("Other");
+    IdlePass();
+    EXPECT_EQ(Updates, Strings{}) << "made, not shown";
+    Other->Show();
+    IdlePass();
+    EXPECT_EQ(Updates, Strings{"Other"}) << "shown after the last look";
+    Other->Hide();
+    IdlePass();
+    EXPECT_EQ(Updates, Strings{"Other"}) << "hidden";
+    Other->Show();
+    IdlePass();
+    EXPECT_EQ(Updates, (Strings{"Other", "Other"})) << "shown again";
+    delete Other;
+    Updates.clear();
+    IdlePass();
+    EXPECT_EQ(Updates, Strings{}) << "freed";
+
+    // An update that frees or hides the other showing forms: they are not
+    // updated in that pass, whichever order the forms come in.
+    for (bool Free : {true, false}) {
+        SCOPED_TRACE(Free ? "freed by an update" : "hidden by an update");
+        TForm* First = NewClientForm("First");
+        TForm* Second = NewClientForm("Second");
+        First->Show();
+        Second->Show();
+        Updates.clear();
+        IdlePass();
+        ASSERT_EQ(Updates.size(), 2u);
+        const std::string Ran = Updates[0];
+        TForm* Victim = Ran == "First" ? Second : First;
+        TForm* Survivor = Victim == First ? Second : First;
+        for (Integer I = 0; I < Survivor->GetComponentCount(); ++I)
+            if (auto* A = dynamic_cast<TAction*>(Survivor->GetComponent(I)))
+                A->OnUpdate = [&, A, Victim, Free](TObject*) {
+                    Updates.push_back(std::string(A->GetCaption()));
+                    if (Free) {
+                        delete Victim;
+                    } else {
+                        Victim->Hide();
+                    }
+                };
+        Updates.clear();
+        IdlePass();
+        EXPECT_EQ(Updates, Strings{Ran}) << "the other form was updated after the change";
+        for (Integer I = 0; I < Survivor->GetComponentCount(); ++I)
+            if (auto* A = dynamic_cast<TAction*>(Survivor->GetComponent(I))) A->OnUpdate = nullptr;
+        delete Survivor;
+        if (!Free) delete Victim;
+    }
+}
+
 TEST_F(TActionTest, AutoCheckAndGroupsKeepOneChecked) {
     TAction* Group[3];
     for (int I = 0; I < 3; ++I) {
