@@ -454,6 +454,18 @@ TEST_F(ThreadTest, QueuedCallExceptionIsRaisedOnTheMainThread) {
     Thread->Free();
 }
 
+// The next CheckSynchronize raises the queued call's EListError "queued",
+// and only that one.
+void ExpectQueuedErrorRaisedOnce() {
+    try {
+        CheckSynchronize(0);
+        ADD_FAILURE() << "the queued call's exception was lost";
+    } catch (EListError& E) {
+        EXPECT_EQ(E.GetMessage(), "queued");
+    }
+    EXPECT_FALSE(CheckSynchronize(0));
+}
+
 TEST_F(ThreadTest, QueuedCallExceptionInsideWaitForWaitsForTheMessageLoop) {
     bool SynchronizedRan = false;
     TTestThread* Thread = Spawn([&](TTestThread& Self) {
@@ -465,13 +477,7 @@ TEST_F(ThreadTest, QueuedCallExceptionInsideWaitForWaitsForTheMessageLoop) {
     EXPECT_TRUE(Thread->GetFinished());
     EXPECT_TRUE(SynchronizedRan);
     Thread->Free();
-    try {
-        CheckSynchronize(0);
-        ADD_FAILURE() << "the queued call's exception was lost";
-    } catch (EListError& E) {
-        EXPECT_EQ(E.GetMessage(), "queued");
-    }
-    EXPECT_FALSE(CheckSynchronize(0));
+    ExpectQueuedErrorRaisedOnce();
 }
 
 // The same when the queued call first looks for calls itself (a nested loop
@@ -492,13 +498,7 @@ TEST_F(ThreadTest, QueuedCallExceptionAfterANestedLookWaitsForTheMessageLoop) {
     EXPECT_NO_THROW(Thread->WaitFor());
     EXPECT_TRUE(Looked);
     Thread->Free();
-    try {
-        CheckSynchronize(0);
-        ADD_FAILURE() << "the queued call's exception was lost";
-    } catch (EListError& E) {
-        EXPECT_EQ(E.GetMessage(), "queued");
-    }
-    EXPECT_FALSE(CheckSynchronize(0));
+    ExpectQueuedErrorRaisedOnce();
 }
 
 TEST_F(ThreadTest, WakeMainThreadHookHearsEveryQueuedCall) {
