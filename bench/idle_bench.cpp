@@ -17,9 +17,9 @@
 // action update alone is timed after a 300 ms sleep as well.
 #include "core/MainForm.h"
 #include "core/Program.h"
+#include "platform/rtl/Ticks.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
-#include "platform/rtl/Ticks.h"
 #include "platform/win/Windows.h"
 
 #include "ChildFigures.h"
