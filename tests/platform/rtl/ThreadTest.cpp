@@ -501,6 +501,38 @@ TEST_F(ThreadTest, QueuedCallExceptionAfterANestedLookWaitsForTheMessageLoop) {
     ExpectQueuedErrorRaisedOnce();
 }
 
+// A call queued while the main thread runs another (after it took the calls
+// present then) is served by the next look, and so is one queued while a
+// nested look inside a call finds none: no look may forget that one waits.
+TEST_F(ThreadTest, ACallQueuedWhileAnotherRunsIsServedByTheNextLook) {
+    for (bool NestedLook : {false, true}) {
+        SCOPED_TRACE(NestedLook ? "after a nested look" : "plain");
+        TSimpleEvent Go, Pushed;
+        std::vector<int> Ran;
+        TTestThread* Thread = Spawn([&](TTestThread& Self) {
+            Self.Queue([&] {
+                Ran.push_back(1);
+                if (NestedLook) {
+                    EXPECT_FALSE(CheckSynchronize(0));
+                }
+                Go.SetEvent();
+                Pushed.WaitFor(INFINITE);
+            });
+            Go.WaitFor(INFINITE);
+            Self.Queue([&] { Ran.push_back(2); });
+            Pushed.SetEvent();
+        });
+        while (Ran.empty())
+            CheckSynchronize(INFINITE);
+        EXPECT_EQ(Ran, std::vector<int>{1}) << "only the calls present when the look began";
+        EXPECT_TRUE(CheckSynchronize(0)) << "the call queued meanwhile was forgotten";
+        EXPECT_EQ(Ran, (std::vector<int>{1, 2}));
+        EXPECT_FALSE(CheckSynchronize(0));
+        Thread->WaitFor();
+        Thread->Free();
+    }
+}
+
 TEST_F(ThreadTest, WakeMainThreadHookHearsEveryQueuedCall) {
     std::atomic<int> Wakes{0};
     std::atomic<TObject*> Sender{nullptr};

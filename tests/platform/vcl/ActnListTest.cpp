@@ -10,6 +10,11 @@
 #include "platform/vcl/Menus.h"
 #include "platform/win/Windows.h"
 
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <utility>
+
 using Strings = std::vector<std::string>;
 
 namespace {
@@ -441,6 +446,96 @@ TEST_F(TActionTest, TheIdlePassFollowsFormsThatShowHideComeAndGo) {
             if (auto* A = dynamic_cast<TAction*>(Survivor->GetComponent(I))) A->OnUpdate = nullptr;
         delete Survivor;
         if (!Free) delete Victim;
+    }
+}
+
+// An update may run a nested pass (a modal form, or a loop that handles
+// messages) in which forms are freed, shown and hidden: the outer pass then
+// carries on without touching a form that went, and the next pass updates
+// every showing form once, the new ones too.
+TEST_F(TActionTest, TheIdlePassOutlivesNestedPassesThatChangeTheForms) {
+    Strings Updates;
+    std::map<std::string, std::function<void()>> OnUpdate;
+    auto NewClientForm = [&](const char* Caption) {
+        TForm* Form = NewForm();
+        Form->SetBounds(300, 300, 200, 100);
+        auto* A = new TAction(Form);
+        A->SetCaption(Caption);
+        A->OnUpdate = [&Updates, &OnUpdate, A](TObject*) {
+            const std::string Name(A->GetCaption());
+            Updates.push_back(Name);
+            // Once each: the handler is taken out before it runs.
+            if (auto It = OnUpdate.find(Name); It != OnUpdate.end() && It->second)
+                std::exchange(It->second, nullptr)();
+        };
+        NewBox(Form, 0, 0)->SetAction(A);
+        return Form;
+    };
+    auto Sorted = [](Strings S) {
+        std::sort(S.begin(), S.end());
+        return S;
+    };
+    for (bool Modal : {true, false}) {
+        SCOPED_TRACE(Modal ? "a modal form" : "a nested loop");
+        TForm* First = NewClientForm("First");
+        TForm* Second = NewClientForm("Second");
+        TForm* Third = NewClientForm("Third");
+        for (TForm* Form : {First, Second, Third})
+            Form->Show();
+        IdlePass();
+        ASSERT_EQ(Sorted(Updates), (Strings{"First", "Second", "Third"}));
+        TForm* Fourth = nullptr;
+        TForm* Fifth = nullptr;
+        TForm* Dialog = nullptr;
+        bool Reached = false;
+        // In the nested loop: the second form goes, two come (more showing
+        // forms than before), and the loop ends after a pass that found them.
+        OnUpdate["Nested"] = [&] {
+            delete Second;
+            Second = nullptr;
+            Fourth = NewClientForm("Fourth");
+            Fifth = NewClientForm("Fifth");
+            Fourth->Show();
+            Fifth->Show();
+            PostMessageA(Application->GetHandle(), WM_NULL, 0, 0);
+        };
+        OnUpdate["Fourth"] = [&] {
+            Reached = true;
+            if (Dialog) Dialog->SetModalResult(mrOk);
+            PostMessageA(Application->GetHandle(), WM_NULL, 0, 0);
+        };
+        auto Nest = [&] {
+            if (Modal) {
+                Dialog = NewClientForm("Nested");
+                EXPECT_EQ(Dialog->ShowModal(), mrOk);
+            } else {
+                // Messages until passes of its own have run.
+                TForm* Helper = NewClientForm("Nested");
+                Helper->Show();
+                while (!Reached)
+                    Application->HandleMessage();
+                delete Helper;
+            }
+        };
+        // Whichever form the pass reaches first runs the nested one.
+        for (const char* Name : {"First", "Second", "Third"})
+            OnUpdate[Name] = [&] {
+                for (const char* Other : {"First", "Second", "Third"})
+                    OnUpdate.erase(Other);
+                Nest();
+            };
+        Updates.clear();
+        IdlePass();
+        ASSERT_TRUE(Reached) << "the nested passes ran";
+        EXPECT_EQ(Second, nullptr);
+        Updates.clear();
+        IdlePass();
+        EXPECT_EQ(Sorted(Updates), (Strings{"Fifth", "First", "Fourth", "Third"})) << "the pass after";
+        delete Dialog;
+        for (TForm* Form : {First, Third, Fourth, Fifth})
+            delete Form;
+        OnUpdate.clear();
+        Updates.clear();
     }
 }
 
