@@ -25,3 +25,18 @@ template <class T> bool ReceiveFigures(int (&Pipe)[2], pid_t Pid, T& R) {
     if (Pid > 0) waitpid(Pid, &Status, 0);
     return Got;
 }
+
+// Runs Child(Send) in a forked child; Send hands the figures back and ends
+// the child (one that returns without sending ends with 2). True when all of
+// them came back into R.
+template <class T, class TChild> bool FiguresFromChild(T& R, TChild&& Child) {
+    int Pipe[2];
+    if (pipe(Pipe) != 0) return false;
+    const pid_t Pid = fork();
+    if (Pid == 0) {
+        close(Pipe[0]);
+        Child([&](const T& Figures) { SendFiguresAndExit(Pipe[1], Figures); });
+        _exit(2);
+    }
+    return ReceiveFigures(Pipe, Pid, R);
+}

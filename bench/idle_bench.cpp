@@ -185,26 +185,15 @@ TIdleFigures MeasureIdle(TfrmMain* Form) {
 void MainWindowIdlePass(benchmark::State& State) {
     PrepareEnvironment();
     for (auto _ : State) {
-        int Pipe[2];
-        if (pipe(Pipe) != 0) {
-            State.SkipWithError("no pipe");
-            return;
-        }
-        const pid_t Pid = fork();
-        if (Pid == 0) {
-            close(Pipe[0]);
+        TIdleFigures R;
+        const bool Got = FiguresFromChild(R, [](const auto& Send) {
             const int Null = open("/dev/null", O_WRONLY);
             if (Null >= 0) {
                 dup2(Null, STDOUT_FILENO);
                 dup2(Null, STDERR_FILENO);
             }
-            RunKeldro([&](TfrmMain* Form) {
-                SendFiguresAndExit(Pipe[1], MeasureIdle(Form));
-            });
-            _exit(2);
-        }
-        TIdleFigures R;
-        const bool Got = ReceiveFigures(Pipe, Pid, R);
+            RunKeldro([&](TfrmMain* Form) { Send(MeasureIdle(Form)); });
+        });
         if (!Got || !R.Shown) {
             State.SkipWithError("the child did not show its main window or report");
             return;

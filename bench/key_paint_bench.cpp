@@ -298,18 +298,8 @@ void RunInChild(benchmark::State& State, TFigures (*Run)()) {
         return;
     }
     for (auto _ : State) {
-        int Pipe[2];
-        if (pipe(Pipe) != 0) {
-            State.SkipWithError("no pipe");
-            return;
-        }
-        const pid_t Pid = fork();
-        if (Pid == 0) {
-            close(Pipe[0]);
-            SendFiguresAndExit(Pipe[1], Run());
-        }
         TFigures R;
-        const bool Got = ReceiveFigures(Pipe, Pid, R);
+        const bool Got = FiguresFromChild(R, [Run](const auto& Send) { Send(Run()); });
         if (!Got || !R.Ok) {
             State.SkipWithError("the child did not type every key or report");
             return;
