@@ -7,6 +7,7 @@
 #include "platform/win/WindowDefs.h"
 
 #include <cstddef>
+#include <cstdint>
 
 // The colour of a pixel of a window's client area as last painted (also
 // under a child window); CLR_INVALID outside the window.
@@ -28,3 +29,8 @@ void ResetWindowSystem();
 // How many texts of display keys wait for their key messages' translation:
 // keys a shortcut took out untranslated must leave none behind.
 std::size_t WaitingKeyTexts();
+
+// Sets the last ticket handed to a display key's text and forgets the texts
+// waiting: tests start the counter just before its wrap, which a long
+// session reaches.
+void SetLastKeyTicket(std::uint32_t Ticket);

@@ -130,6 +130,11 @@ std::size_t WaitingKeyTexts() {
     return KeyTexts.size();
 }
 
+void SetLastKeyTicket(std::uint32_t Ticket) {
+    KeyTexts.clear();
+    LastTicket = Ticket;
+}
+
 BOOL TranslateMessage(const MSG* Msg) {
     if (!Msg || (Msg->message != WM_KEYDOWN && Msg->message != WM_SYSKEYDOWN)) return FALSE;
     bool Shift = KeyState[VK_SHIFT] & 0x80, Ctrl = KeyState[VK_CONTROL] & 0x80,

@@ -58,9 +58,11 @@ TEST_F(ImageDecoders, SizesTheDataCannotStandForAreRefused) {
         {"fuzz/icon-png-huge-size.ico", Icon},      // PNG header of 0xFFFFFFFF x 0xFFFFFFFF
         {"fuzz/icon-header-only-4096.ico", Icon},   // 4096 x 4096 x 32 in 62 bytes
         {"fuzz/gif-screen-4096.gif", Gif},          // 4096 x 4096 from 8 code bytes
+        {"fuzz/gif-frame-4096.gif", Gif},           // a 16 x 16 screen, a 4096 x 4096 frame of 8 code bytes
         {"fuzz/tiff-deflate-4096.tif", Tiff},       // 16 MB of grey deflated to 16 KB
         {"fuzz/tiff-shared-strips-4096.tif", Tiff}, // 4,096 strips reading one row
         {"fuzz/png-bilevel-4096.png", nullptr},     // 4096 x 4096 at 1 bit deflated to 2 KB
+        {"fuzz/png-text-4096.png", nullptr},        // the same with a text chunk of 16 KB: not image data
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.File);

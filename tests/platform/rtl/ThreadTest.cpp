@@ -1,6 +1,7 @@
 #include "platform/rtl/Thread.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/SyncObjs.h"
 
 #include <gtest/gtest.h>
@@ -454,16 +455,25 @@ TEST_F(ThreadTest, QueuedCallExceptionIsRaisedOnTheMainThread) {
     Thread->Free();
 }
 
+// The next CheckSynchronize calls raise the queued calls' EListErrors with
+// these messages, one each, in order; then there is none left.
+void ExpectQueuedErrorsRaised(const std::vector<const char*>& Messages) {
+    for (const char* Message : Messages) {
+        SCOPED_TRACE(Message);
+        try {
+            CheckSynchronize(0);
+            ADD_FAILURE() << "the queued call's exception was lost";
+        } catch (EListError& E) {
+            EXPECT_EQ(E.GetMessage(), Message);
+        }
+    }
+    EXPECT_FALSE(CheckSynchronize(0));
+}
+
 // The next CheckSynchronize raises the queued call's EListError "queued",
 // and only that one.
 void ExpectQueuedErrorRaisedOnce() {
-    try {
-        CheckSynchronize(0);
-        ADD_FAILURE() << "the queued call's exception was lost";
-    } catch (EListError& E) {
-        EXPECT_EQ(E.GetMessage(), "queued");
-    }
-    EXPECT_FALSE(CheckSynchronize(0));
+    ExpectQueuedErrorsRaised({"queued"});
 }
 
 TEST_F(ThreadTest, QueuedCallExceptionInsideWaitForWaitsForTheMessageLoop) {
@@ -480,19 +490,36 @@ TEST_F(ThreadTest, QueuedCallExceptionInsideWaitForWaitsForTheMessageLoop) {
     ExpectQueuedErrorRaisedOnce();
 }
 
+// Two queued calls that raise while WaitFor serves them: WaitFor waits on,
+// and the loop's looks raise both exceptions afterwards, one each.
+TEST_F(ThreadTest, TwoQueuedCallExceptionsInsideWaitForAreBothRaisedAfterwards) {
+    bool SynchronizedRan = false;
+    TTestThread* Thread = Spawn([&](TTestThread& Self) {
+        Self.Queue([] { throw EListError("first"); });
+        Self.Queue([] { throw EListError("second"); });
+        Self.Synchronize([&] { SynchronizedRan = true; });
+    });
+    EXPECT_NO_THROW(Thread->WaitFor());
+    EXPECT_TRUE(SynchronizedRan);
+    Thread->Free();
+    ExpectQueuedErrorsRaised({"first", "second"});
+}
+
 // The same when the queued call first looks for calls itself (a nested loop
 // that finds none left) and only then raises: the look must not lose what
 // the call raises after it.
 TEST_F(ThreadTest, QueuedCallExceptionAfterANestedLookWaitsForTheMessageLoop) {
-    std::atomic<bool> Looked{false};
+    std::atomic<bool> Looked{false}, Ran{false};
     TTestThread* Thread = Spawn([&](TTestThread& Self) {
         Self.Queue([&] {
+            ScopeGuard Done([&] { Ran = true; });
             EXPECT_FALSE(CheckSynchronize(0));
             Looked = true;
             throw EListError("queued");
         });
-        // Alive until the call ran, so that WaitFor is what serves it.
-        while (!Looked)
+        // Alive until the call ran, however it ended, so that WaitFor is
+        // what serves it.
+        while (!Ran)
             std::this_thread::yield();
     });
     EXPECT_NO_THROW(Thread->WaitFor());

@@ -3,12 +3,14 @@
 // ANSI code page; and the way the typed text reaches a window.
 #include "WinTestSupport.h"
 
+#include "platform/win/Headless.h"
 #include "platform/win/Input.h"
 #include "platform/win/KeyText.h"
 
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -239,42 +241,80 @@ TEST_F(TWinTest, TextTypedWithAKeyArrivesAsItsCharacters) {
 // Keys typed ahead all arrive, in order, however many wait to be
 // translated (a bar-code reader or a typing tool outruns a busy program):
 // thousands of presses, each letter with Shift around every fifth, and a
-// few taken out by a shortcut on the way without being translated.
+// few taken out by a shortcut on the way without being translated. The
+// tickets that pair a key with its text run round: a shortcut's key may be
+// the last before the counter wraps, and the keys after it still type.
 TEST_F(TWinTest, EveryKeyTypedAheadArrivesInOrder) {
     HWND W = Create("w", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50);
     SetFocus(W);
     constexpr int Presses = 3000;
-    std::string Typed;
-    for (int I = 0; I < Presses; ++I) {
-        const bool Shifted = I % 5 == 0;
-        const char Letter = static_cast<char>((Shifted ? 'A' : 'a') + I % 26);
-        if (Shifted) InjectKey(VK_SHIFT, true);
-        InjectKeyWithText(static_cast<WORD>('A' + I % 26), WideString(1, static_cast<char16_t>(Letter)));
-        InjectKey(static_cast<WORD>('A' + I % 26), false);
-        if (Shifted) InjectKey(VK_SHIFT, false);
-        if (I % 700 != 350) Typed.push_back(Letter);
+    const struct {
+        const char* What;
+        std::uint32_t LastTicket;
+    } Counters[] = {
+        {"a fresh counter", 0},
+        // Press 350, the first a shortcut takes, gets the last ticket.
+        {"the counter wrapping after a shortcut's key", 0xFFFFFFFFu - 351},
+    };
+    for (const auto& Counter : Counters) {
+        SCOPED_TRACE(Counter.What);
+        SetLastKeyTicket(Counter.LastTicket);
+        std::string Typed;
+        for (int I = 0; I < Presses; ++I) {
+            const bool Shifted = I % 5 == 0;
+            const char Letter = static_cast<char>((Shifted ? 'A' : 'a') + I % 26);
+            if (Shifted) InjectKey(VK_SHIFT, true);
+            InjectKeyWithText(static_cast<WORD>('A' + I % 26), WideString(1, static_cast<char16_t>(Letter)));
+            InjectKey(static_cast<WORD>('A' + I % 26), false);
+            if (Shifted) InjectKey(VK_SHIFT, false);
+            if (I % 700 != 350) Typed.push_back(Letter);
+        }
+        std::string Chars;
+        MSG M;
+        int Taken = 0;
+        while (PeekMessageA(&M, nullptr, 0, 0, PM_REMOVE)) {
+            // Every 700th letter key is a shortcut's: taken out, not translated.
+            const bool Shortcut = M.message == WM_KEYDOWN && M.wParam != VK_SHIFT && Taken++ % 700 == 350;
+            if (!Shortcut) TranslateMessage(&M);
+            if (M.message == WM_CHAR) Chars.push_back(static_cast<char>(M.wParam));
+            DispatchMessageA(&M);
+        }
+        EXPECT_EQ(Chars.size(), Typed.size());
+        EXPECT_TRUE(Chars == Typed)
+            << "the first difference at "
+            << std::mismatch(Chars.begin(), Chars.end(), Typed.begin(), Typed.end()).first - Chars.begin();
+        // Keys that shortcuts take, one after another, leave at most the
+        // last one's text behind.
+        for (int I = 0; I < 5; ++I)
+            InjectKeyWithText('S', u"s");
+        while (PeekMessageA(&M, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&M);
+        EXPECT_LE(WaitingKeyTexts(), 1u);
     }
-    std::string Chars;
+}
+
+// A key message looked at without being taken from the queue and translated
+// there types its text even when a shortcut took the key before it
+// untranslated: the translation itself passes over older texts.
+TEST_F(TWinTest, AKeyTranslatedWhileStillQueuedTypesItsText) {
+    HWND W = Create("w", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50);
+    SetFocus(W);
+    SetLastKeyTicket(0);
+    InjectKeyWithText('X', u"x");
+    InjectKeyWithText('Y', u"y");
     MSG M;
-    int Taken = 0;
+    ASSERT_TRUE(PeekMessageA(&M, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE));
+    ASSERT_EQ(M.wParam, static_cast<WPARAM>('X')); // a shortcut's: never translated
+    ASSERT_TRUE(PeekMessageA(&M, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE));
+    ASSERT_EQ(M.wParam, static_cast<WPARAM>('Y'));
+    EXPECT_TRUE(TranslateMessage(&M));
+    std::string Chars;
     while (PeekMessageA(&M, nullptr, 0, 0, PM_REMOVE)) {
-        // Every 700th letter key is a shortcut's: taken out, not translated.
-        const bool Shortcut = M.message == WM_KEYDOWN && M.wParam != VK_SHIFT && Taken++ % 700 == 350;
-        if (!Shortcut) TranslateMessage(&M);
         if (M.message == WM_CHAR) Chars.push_back(static_cast<char>(M.wParam));
         DispatchMessageA(&M);
     }
-    EXPECT_EQ(Chars.size(), Typed.size());
-    EXPECT_TRUE(Chars == Typed) << "the first difference at "
-                                << std::mismatch(Chars.begin(), Chars.end(), Typed.begin(), Typed.end()).first -
-                                       Chars.begin();
-    // Keys that shortcuts take, one after another, leave at most the last
-    // one's text behind.
-    for (int I = 0; I < 5; ++I)
-        InjectKeyWithText('S', u"s");
-    while (PeekMessageA(&M, nullptr, 0, 0, PM_REMOVE))
-        DispatchMessageA(&M);
-    EXPECT_LE(WaitingKeyTexts(), 1u);
+    EXPECT_EQ(Chars, "y");
+    EXPECT_EQ(WaitingKeyTexts(), 0u);
 }
 
 } // namespace

@@ -5,8 +5,10 @@
 #include "platform/win/Backend.h"
 #include "platform/win/Surface.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace {
@@ -228,6 +230,50 @@ TEST_F(PresentTest, EveryChangedPixelReachesTheDisplay) {
         PumpMessages();
         EXPECT_TRUE(ShowsAsPainted(W));
     }
+}
+
+// Boxes drawn one after another before the display is sent anything all
+// reach it, wherever the later one lies from the earlier, drawn through the
+// window's DC or on the screen over the window: the box sent spans both.
+TEST_F(PresentTest, BoxesDrawnBeforeOnePresentAllReachTheDisplay) {
+    HWND W = Create("form", WS_POPUP | WS_VISIBLE, 0, 0, 200, 150);
+    Handle(W, SolidPainter(RGB(255, 255, 255)));
+    PumpMessages();
+    ASSERT_TRUE(ShowsAsPainted(W));
+    const TRect First{80, 60, 120, 90};
+    const struct {
+        const char* What;
+        TRect Second;
+    } Cases[] = {
+        {"left of it", {10, 65, 30, 85}},
+        {"above it", {85, 5, 115, 25}},
+        {"left of and above it", {5, 5, 25, 25}},
+        {"left of it, reaching below", {10, 70, 30, 140}},
+        {"left of and below it", {10, 100, 30, 120}},
+        {"right of it", {150, 65, 190, 85}},
+        {"below it", {85, 110, 115, 140}},
+        {"inside it", {90, 70, 100, 80}},
+    };
+    for (const HWND On : {W, HWND(nullptr)})
+        for (const auto& C : Cases) {
+            SCOPED_TRACE(std::string(C.What) + (On ? ", through the window's DC" : ", on the screen"));
+            RedrawWindow(W, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+            ASSERT_TRUE(ShowsAsPainted(W));
+            FDisplay->Boxes.clear();
+            HDC DC = GetDC(On);
+            FillRect(DC, &First, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+            FillRect(DC, &C.Second, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+            ReleaseDC(On, DC);
+            PumpMessages();
+            EXPECT_TRUE(ShowsAsPainted(W));
+            const TRect Both{std::min(First.Left, C.Second.Left), std::min(First.Top, C.Second.Top),
+                             std::max(First.Right, C.Second.Right), std::max(First.Bottom, C.Second.Bottom)};
+            for (const TRect& Sent : FDisplay->Boxes)
+                EXPECT_TRUE(Sent.Left >= Both.Left && Sent.Top >= Both.Top && Sent.Right <= Both.Right &&
+                            Sent.Bottom <= Both.Bottom)
+                    << "more than the drawn boxes sent: " << Sent.Left << "," << Sent.Top << "-" << Sent.Right
+                    << "," << Sent.Bottom;
+        }
 }
 
 // An update region a hidden window got is painted once the window shows,

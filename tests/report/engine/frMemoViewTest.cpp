@@ -14,6 +14,7 @@
 #include "platform/db/FieldDefs.h"
 #include "platform/os/CodePage.h"
 #include "platform/rtl/Conversions.h"
+#include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/Ticks.h"
