@@ -8,6 +8,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -263,4 +265,31 @@ BOOL LockFile(HANDLE File, DWORD OffsetLow, DWORD OffsetHigh, DWORD LengthLow, D
 
 BOOL UnlockFile(HANDLE File, DWORD OffsetLow, DWORD OffsetHigh, DWORD LengthLow, DWORD LengthHigh) {
     return LockRange(File, OffsetLow, OffsetHigh, LengthLow, LengthHigh, false);
+}
+
+HANDLE OpenLockHandle(HANDLE File) {
+    const int Fd = FdOfHandle(File);
+    struct stat St {};
+    if (Fd < 0 || ::fstat(Fd, &St) != 0 || !S_ISREG(St.st_mode)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return INVALID_HANDLE_VALUE;
+    }
+    // Through the descriptor's own link: the file it is open on, whatever
+    // its name is now.
+    const std::string Link = "/proc/self/fd/" + std::to_string(Fd);
+    int Lock;
+    do
+        Lock = ::open(Link.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    while (Lock < 0 && errno == EINTR);
+    struct stat Same {};
+    if (Lock >= 0 && (::fstat(Lock, &Same) != 0 || Same.st_dev != St.st_dev || Same.st_ino != St.st_ino)) {
+        ::close(Lock);
+        errno = ENOENT;
+        Lock = -1;
+    }
+    if (Lock < 0) {
+        SetLastError(ErrorFromErrno(errno));
+        return INVALID_HANDLE_VALUE;
+    }
+    return HandleFromFd(Lock);
 }

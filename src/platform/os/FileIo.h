@@ -64,3 +64,13 @@ BOOL LockFile(HANDLE File, DWORD FileOffsetLow, DWORD FileOffsetHigh, DWORD Numb
               DWORD NumberOfBytesToLockHigh);
 BOOL UnlockFile(HANDLE File, DWORD FileOffsetLow, DWORD FileOffsetHigh, DWORD NumberOfBytesToUnlockLow,
                 DWORD NumberOfBytesToUnlockHigh);
+
+// A second handle of the file File is open on, opened for writing and meant
+// only for byte-range locks: the system grants a handle opened for reading
+// only shared locks alone, so two readers would both hold a range; through
+// this handle a reader takes exclusive ones. It reaches the file itself
+// (also after a rename), takes no part in share modes and is never written
+// through. INVALID_HANDLE_VALUE when the file may not be opened for writing
+// (its rights, a read-only file system) or File is no open file. Closed with
+// CloseHandle, which ends its locks.
+HANDLE OpenLockHandle(HANDLE File);

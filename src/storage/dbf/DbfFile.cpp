@@ -1073,7 +1073,7 @@ Integer TDbfFile::AppendRecord(Byte* Rec) {
         UpdateCachedSize(At + static_cast<Int64>(Size));
         if (Shared) {
             // The size was asked under this header lock: known since then.
-            NoteSizeKnown(false);
+            NoteSizeKnown();
             // Written through at once: the date and the count. Under the
             // header lock the file's size is the count: numbers that writers
             // without the header lock still hold lie below this record.

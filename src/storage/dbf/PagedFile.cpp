@@ -1,7 +1,9 @@
 #include "storage/dbf/PagedFile.h"
 
 #include "platform/os/FileIo.h"
+#include "platform/os/Handles.h"
 #include "platform/os/Kernel.h"
+#include "platform/os/Sync.h"
 #include "platform/os/WinTypes.h"
 #include "platform/rtl/Assert.h"
 #include "platform/rtl/Exceptions.h"
@@ -141,6 +143,13 @@ void TPagedFile::OpenFile() {
     FLocalWrites = FAheadFd >= 0 ? LocalWritesOf(FAheadFd) : nullptr;
     FLastWrite = 0;
     FSizeWrites = 0;
+    // A reader's record locks keep out every other handle, readers too: the
+    // system grants a descriptor that only reads shared locks alone, so they
+    // go through a handle that may write, where the file allows one.
+    if (FNeedLocks && FMode == pfReadOnly && FAheadFd >= 0) {
+        const HANDLE Lock = OpenLockHandle(HandleFromFd(FAheadFd));
+        if (Lock != INVALID_HANDLE_VALUE) FLockFd = FdOfHandle(Lock);
+    }
     FAheadOwn = false;
     FAheadWrites = 0;
 }
@@ -161,6 +170,12 @@ void TPagedFile::CloseFile() {
     FAheadFd = -1;
     FLocalWrites.reset();
     FHeldLocks.clear();
+    CloseLockHandle();
+}
+
+void TPagedFile::CloseLockHandle() {
+    if (FLockFd >= 0) CloseHandle(HandleFromFd(FLockFd));
+    FLockFd = -1;
 }
 
 void TPagedFile::MoveIntoMemory() {
@@ -179,6 +194,8 @@ void TPagedFile::MoveIntoMemory() {
     FAheadFd = -1;
     FStreamPos = -1;
     FLocalWrites.reset();
+    FHeldLocks.clear();
+    CloseLockHandle();
 }
 
 bool TPagedFile::FileCreated() const {
@@ -281,7 +298,6 @@ Integer TPagedFile::GetRecordCount() {
             FNeedRecalc = true;
         }
         FSizeWrites = Writes;
-        FSizeTime = GetTickCount64();
     }
     if (FNeedRecalc) {
         FRecordCount = CalcRecordCount();
@@ -295,10 +311,9 @@ Integer TPagedFile::CountRecordsNow() {
     return GetRecordCount();
 }
 
-void TPagedFile::NoteSizeKnown(bool Now) {
+void TPagedFile::NoteSizeKnown() {
     if (!FNeedLocks || !FLocalWrites) return;
     FSizeWrites = FLastWrite;
-    if (Now) FSizeTime = GetTickCount64();
 }
 
 void TPagedFile::SetRecordCount(Integer NewValue) {
@@ -363,12 +378,12 @@ constexpr UInt64 SharedAheadAge = 20;
 
 } // namespace
 
-// A size asked a moment ago holds while no handle of this program wrote
-// since (they are counted); other programs' appends show after the same
-// few milliseconds as their bytes do in a window.
+// The size asked last is still the file's only while this handle holds the
+// header lock, which every append takes (taking a lock forgets the size, so
+// it was asked under this lock), and no handle of this program wrote since
+// (they are counted). Outside the lock every count asks the file.
 bool TPagedFile::SizeKnown() {
-    return FLocalWrites && FSizeWrites != 0 && FSizeWrites == GetLocalWrites() &&
-           GetTickCount64() - FSizeTime <= SharedAheadAge;
+    return FLocalWrites && FSizeWrites != 0 && FSizeWrites == GetLocalWrites() && HoldsLock(0);
 }
 
 void TPagedFile::KeepKnownAfterWrite(Int64 End) {
@@ -686,9 +701,10 @@ void TPagedFile::Flush() {}
 
 namespace {
 
-// The descriptor locks go through: the one found at open, else the
-// stream's own (none: a stream in memory, which needs no locks).
-int LockFdOf(TStream* Stream, int OpenFd) {
+// The descriptor locks go through: a reader's lock handle, else the one
+// found at open, else the stream's own (none: a stream in memory, which needs no locks).
+int LockFdOf(TStream* Stream, int LockFd, int OpenFd) {
+    if (LockFd >= 0) return LockFd;
     if (OpenFd >= 0) return OpenFd;
     auto* FileStream = dynamic_cast<THandleStream*>(Stream);
     return FileStream ? FileStream->GetHandle() : -1;
@@ -700,7 +716,7 @@ bool TPagedFile::LockRange(Int64 Offset, Integer Length, bool Wait) {
     // What is read under a lock must be what the file holds now.
     FAheadLen = 0;
     FSizeWrites = 0;
-    const int Fd = LockFdOf(FStream, FAheadFd);
+    const int Fd = LockFdOf(FStream, FLockFd, FAheadFd);
     if (Fd < 0) return true;
     const HANDLE Handle = HandleFromFd(Fd);
     for (;;) {
@@ -713,7 +729,7 @@ bool TPagedFile::LockRange(Int64 Offset, Integer Length, bool Wait) {
 }
 
 bool TPagedFile::UnlockRange(Int64 Offset, Integer Length) {
-    const int Fd = LockFdOf(FStream, FAheadFd);
+    const int Fd = LockFdOf(FStream, FLockFd, FAheadFd);
     if (Fd < 0) return true;
     return UnlockFile(HandleFromFd(Fd), static_cast<DWORD>(Offset), static_cast<DWORD>(Offset >> 32),
                       static_cast<DWORD>(Length), 0) != FALSE;
@@ -730,16 +746,18 @@ Int64 VirtualLockOffset(Integer RecNo) {
 
 bool TPagedFile::LockRecord(Integer RecNo, bool Wait) {
     if (!FNeedLocks) return true;
-    if (!FVirtualLocks) return LockRange(CalcPageOffset(RecNo), FRecordSize, Wait);
-    if (!LockRange(VirtualLockOffset(RecNo), 1, Wait)) return false;
-    NoteLockHeld(RecNo);
-    return true;
+    const bool Locked = FVirtualLocks ? LockRange(VirtualLockOffset(RecNo), 1, Wait)
+                                      : LockRange(CalcPageOffset(RecNo), FRecordSize, Wait);
+    if (Locked) NoteLockHeld(RecNo);
+    return Locked;
 }
 
+// The system's unlock succeeds on a range that is not locked: a record this
+// handle does not hold answers false here, without a call.
 bool TPagedFile::UnlockRecord(Integer RecNo) {
     if (!FNeedLocks) return true;
+    if (!NoteLockFreed(RecNo)) return false;
     if (!FVirtualLocks) return UnlockRange(CalcPageOffset(RecNo), FRecordSize);
-    NoteLockFreed(RecNo);
     return UnlockRange(VirtualLockOffset(RecNo), 1);
 }
 
@@ -752,9 +770,9 @@ bool TPagedFile::UnlockRecordAndHeader(Integer RecNo) {
         const bool Done = UnlockRecord(RecNo);
         return UnlockRecord(0) && Done;
     }
-    NoteLockFreed(RecNo);
-    NoteLockFreed(0);
-    return UnlockRange(VirtualLockOffset(RecNo), RecNo + 1);
+    const bool RecordHeld = NoteLockFreed(RecNo);
+    const bool HeaderHeld = NoteLockFreed(0);
+    return UnlockRange(VirtualLockOffset(RecNo), RecNo + 1) && RecordHeld && HeaderHeld;
 }
 
 bool TPagedFile::LockRecords(Integer First, Integer Last, bool Wait) {
@@ -783,9 +801,10 @@ bool TPagedFile::UnlockRecords(Integer First, Integer Last) {
             Done = UnlockRecord(R) && Done;
         return Done;
     }
+    bool Held = true;
     for (Integer R = First; R <= Last; ++R)
-        NoteLockFreed(R);
-    return UnlockRange(VirtualLockOffset(Last), Last - First + 1);
+        Held = NoteLockFreed(R) && Held;
+    return UnlockRange(VirtualLockOffset(Last), Last - First + 1) && Held;
 }
 
 void TPagedFile::NoteLockHeld(Integer RecNo) {
@@ -793,9 +812,15 @@ void TPagedFile::NoteLockHeld(Integer RecNo) {
     if (At == FHeldLocks.end() || *At != RecNo) FHeldLocks.insert(At, RecNo);
 }
 
-void TPagedFile::NoteLockFreed(Integer RecNo) {
+bool TPagedFile::NoteLockFreed(Integer RecNo) {
     const auto At = std::lower_bound(FHeldLocks.begin(), FHeldLocks.end(), RecNo);
-    if (At != FHeldLocks.end() && *At == RecNo) FHeldLocks.erase(At);
+    if (At == FHeldLocks.end() || *At != RecNo) return false;
+    FHeldLocks.erase(At);
+    return true;
+}
+
+bool TPagedFile::HoldsLock(Integer RecNo) const {
+    return std::binary_search(FHeldLocks.begin(), FHeldLocks.end(), RecNo);
 }
 
 bool TDbfCursor::Next() {

@@ -22,8 +22,13 @@
 // made through any of them, so that a shared handle learns of another one's
 // change by reading a number instead of asking the system: a window or a
 // size it holds gives way at once to such a write. Other programs' writes
-// show once the window or the size is a few milliseconds old, and always
-// after a lock.
+// show once the window is a few milliseconds old, and always after a lock.
+// A shared record count asks the file's size each time, except under the
+// header lock (every append takes it), where the size asked then holds.
+//
+// A read-only handle takes its record locks through a second descriptor
+// that may write (where the file allows one): the system grants exclusive
+// locks only to such a descriptor.
 #pragma once
 
 #include "platform/rtl/Object.h"
@@ -149,9 +154,10 @@ public:
     // size asked a moment ago); under the header lock it is exact.
     Integer CountRecordsNow();
     // Shared, under the header lock, after an append through this handle:
-    // the cached size is the file's. Now = false: known since the size was
-    // asked under this lock (saves a clock read).
-    void NoteSizeKnown(bool Now = true);
+    // the cached size is the file's.
+    void NoteSizeKnown();
+    // Shared: whether this handle holds record RecNo's lock (0: the header).
+    bool HoldsLock(Integer RecNo) const;
 
 protected:
     void UpdateCachedSize(Int64 CurrPos);
@@ -200,16 +206,19 @@ private:
     bool SizeKnown();
 
     std::shared_ptr<std::atomic<UInt64>> FLocalWrites;
-    // Virtual locks: the records this handle holds locked (0: the header),
-    // in ascending order. Few at a time: a flat list takes no allocation
-    // per lock.
+    // The records this handle holds locked (0: the header), in ascending
+    // order. Few at a time: a flat list takes no allocation per lock.
     std::vector<Integer> FHeldLocks;
     void NoteLockHeld(Integer RecNo);
-    void NoteLockFreed(Integer RecNo);
+    // False when the record was not held.
+    bool NoteLockFreed(Integer RecNo);
+    // Read-only: the descriptor record locks go through (-1: none, the
+    // file's own takes them).
+    int FLockFd = -1;
+    void CloseLockHandle();
     UInt64 FLastWrite = 0; // the count right after this handle's last write
-    // Shared: the count when the size was last asked (0: unknown), and when.
+    // Shared: the count when the size was last asked (0: unknown).
     UInt64 FSizeWrites = 0;
-    UInt64 FSizeTime = 0;
     // Shared: the window is valid while the count stays FAheadWrites (no
     // other handle of this program wrote); it holds bytes this handle wrote.
     bool FAheadOwn = false;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -107,6 +108,26 @@ TEST_F(FileLockTest, AReadOnlyHandleTakesASharedLock) {
     EXPECT_TRUE(LockFile(Other, 12, 0, 1, 0));   // shared with shared
     EXPECT_FALSE(LockFile(FFirst, 12, 0, 1, 0)); // exclusive against shared
     EXPECT_EQ(GetLastError(), ERROR_LOCK_VIOLATION);
+    CloseHandle(Reader);
+    CloseHandle(Other);
+}
+
+// A reader's lock handle takes exclusive locks on the reader's file, also
+// once the file has another name; its locks end when it is closed.
+TEST_F(FileLockTest, AReadersLockHandleTakesExclusiveLocks) {
+    HANDLE Reader = Open(GENERIC_READ);
+    HANDLE Other = Open(GENERIC_READ);
+    ASSERT_NE(Reader, INVALID_HANDLE_VALUE);
+    ASSERT_EQ(std::rename(FPath.c_str(), (FPath + ".moved").c_str()), 0);
+    HANDLE Lock = OpenLockHandle(Reader);
+    ASSERT_NE(Lock, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(LockFile(Lock, RecordByte(1), 0, 1, 0));
+    EXPECT_FALSE(LockFile(Other, RecordByte(1), 0, 1, 0)) << "another reader";
+    EXPECT_EQ(GetLastError(), ERROR_LOCK_VIOLATION);
+    EXPECT_FALSE(LockFile(FFirst, RecordByte(1), 0, 1, 0)) << "a writer";
+    ASSERT_TRUE(CloseHandle(Lock));
+    EXPECT_TRUE(LockFile(Other, RecordByte(1), 0, 1, 0));
+    EXPECT_EQ(OpenLockHandle(INVALID_HANDLE_VALUE), INVALID_HANDLE_VALUE);
     CloseHandle(Reader);
     CloseHandle(Other);
 }

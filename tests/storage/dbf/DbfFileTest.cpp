@@ -364,6 +364,7 @@ TEST(DbfFile, TextFormsReadAsTheRulesSay) {
         TFieldType Requested;
         bool Present;
         double Value;
+        const char* Text = nullptr; // ftString: the text read
     };
     const std::vector<TCase> Cases = {
         {"l:L", "Y", ftBoolean, true, 0},
@@ -373,6 +374,10 @@ TEST(DbfFile, TextFormsReadAsTheRulesSay) {
         {"d:D", "20240229", ftDate, true, EncodeDate(2024, 2, 29)},
         {"d:D", "20230229", ftDate, true, 0},
         {"n:I9", "      abc", ftInteger, true, 0},
+        // Text keeps its leading blanks; only trailing ones go.
+        {"s:S8", "  ab c  ", ftString, true, 0, "  ab c"},
+        {"s:S8", "   x", ftString, true, 0, "   x"},
+        {"s:S8", "        ", ftString, false, 0, ""},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Stored);
@@ -393,6 +398,12 @@ TEST(DbfFile, TextFormsReadAsTheRulesSay) {
             Integer I = -1;
             EXPECT_EQ(File->DecodeField(F, ftInteger, true, &I, Rec.data()), C.Present);
             Got = I;
+        } else if (C.Requested == ftString) {
+            char Text[16];
+            std::memset(Text, '?', sizeof(Text));
+            EXPECT_EQ(File->DecodeField(F, ftString, true, Text, Rec.data()), C.Present);
+            EXPECT_STREQ(Text, C.Text);
+            continue;
         } else
             EXPECT_EQ(File->DecodeField(F, ftDate, false, &Got, Rec.data()), C.Present);
         if (C.Present) {

@@ -201,6 +201,133 @@ TEST(PagedFile, RecordLocksConflictBetweenHandles) {
     EXPECT_TRUE(B.LockRecord(1, true));
 }
 
+// A reader's record lock keeps out every other handle, readers included,
+// and a reader is kept out of a record a writer holds.
+TEST(PagedFile, ReadOnlyHandlesHoldRecordLocksAlone) {
+    TDbfTempDir Dir;
+    WriteAllBytes(Dir / "r.bin", std::vector<Byte>(40, 0));
+    TPagedFile A, B, Writer;
+    const std::pair<TPagedFile*, TPagedFileMode> Opens[] = {
+        {&A, pfReadOnly}, {&B, pfReadOnly}, {&Writer, pfReadWriteOpen}};
+    for (const auto& [F, Mode] : Opens) {
+        F->SetFileName(Dir / "r.bin");
+        F->SetMode(Mode);
+        F->OpenFile();
+        F->SetHeaderSize(8);
+        F->SetRecordSize(4);
+    }
+    ASSERT_TRUE(A.LockRecord(1, false));
+    EXPECT_FALSE(B.LockRecord(1, false)) << "another reader";
+    EXPECT_FALSE(Writer.LockRecord(1, false)) << "a writer";
+    EXPECT_TRUE(B.LockRecord(2, false));
+    EXPECT_FALSE(A.LockRecord(2, false));
+    ASSERT_TRUE(Writer.LockRecord(3, false));
+    EXPECT_FALSE(A.LockRecord(3, false)) << "a reader beside a writer";
+    EXPECT_TRUE(A.UnlockRecord(1));
+    EXPECT_TRUE(B.LockRecord(1, false));
+    // Closing lets go of every lock the reader held.
+    B.CloseFile();
+    EXPECT_TRUE(A.LockRecord(1, false));
+    EXPECT_TRUE(A.LockRecord(2, false));
+}
+
+// Only a record this handle holds is unlocked with success; in a mode that
+// takes no locks every unlock succeeds.
+TEST(PagedFile, UnlockingARecordNotHeldAnswersFalse) {
+    struct TCase {
+        const char* What;
+        TPagedFileMode Mode;
+        bool Virtual;
+    };
+    const TCase Cases[] = {
+        {"shared, lock bytes", pfReadWriteOpen, true},
+        {"shared, pages", pfReadWriteOpen, false},
+        {"read-only", pfReadOnly, true},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.What);
+        TDbfTempDir Dir;
+        WriteAllBytes(Dir / "u.bin", std::vector<Byte>(64, 0));
+        TPagedFile A, B;
+        for (TPagedFile* F : {&A, &B}) {
+            F->SetFileName(Dir / "u.bin");
+            F->SetMode(C.Mode);
+            F->SetVirtualLocks(C.Virtual);
+            F->OpenFile();
+            F->SetHeaderSize(8);
+            F->SetRecordSize(4);
+        }
+        EXPECT_FALSE(A.UnlockRecord(3)) << "never locked";
+        ASSERT_TRUE(A.LockRecord(3, false));
+        EXPECT_TRUE(A.UnlockRecord(3));
+        EXPECT_FALSE(A.UnlockRecord(3)) << "unlocked already";
+        // Another handle's lock is not this handle's to let go.
+        ASSERT_TRUE(B.LockRecord(4, false));
+        EXPECT_FALSE(A.UnlockRecord(4));
+        EXPECT_FALSE(A.LockRecord(4, false)) << "B still holds it";
+        // A run answers false when any of it was not held, and is let go whole.
+        ASSERT_TRUE(A.LockRecords(1, 2, false));
+        EXPECT_FALSE(A.UnlockRecords(1, 3));
+        EXPECT_TRUE(B.LockRecords(1, 2, false));
+        EXPECT_TRUE(B.UnlockRecords(1, 2));
+        // An append's two locks: true only when both were held.
+        ASSERT_TRUE(A.LockRecord(0, false));
+        ASSERT_TRUE(A.LockRecord(5, false));
+        EXPECT_TRUE(A.UnlockRecordAndHeader(5));
+        ASSERT_TRUE(A.LockRecord(5, false));
+        EXPECT_FALSE(A.UnlockRecordAndHeader(5)) << "the header was not held";
+        EXPECT_TRUE(B.LockRecord(5, false));
+    }
+    TDbfTempDir Dir;
+    WriteAllBytes(Dir / "x.bin", std::vector<Byte>(64, 0));
+    TPagedFile Alone;
+    Alone.SetFileName(Dir / "x.bin");
+    Alone.SetMode(pfExclusiveOpen);
+    Alone.OpenFile();
+    Alone.SetHeaderSize(8);
+    Alone.SetRecordSize(4);
+    EXPECT_TRUE(Alone.UnlockRecord(3)) << "held alone: locks are no-ops";
+}
+
+// Another program's append shows in a shared handle's next count at once,
+// however little time has passed; under the header lock, which every append
+// takes, the size asked then holds.
+TEST(PagedFile, SharedCountSeesAnotherProgramsAppendAtOnce) {
+    TManualTickClock Clock(1000, false);
+    TTickClockScope ClockScope(&Clock);
+    for (TPagedFileMode Mode : {pfReadWriteOpen, pfReadOnly}) {
+        SCOPED_TRACE(Mode);
+        TDbfTempDir Dir;
+        WriteAllBytes(Dir / "c.bin", std::vector<Byte>(8 + 2 * 4, 0));
+        TPagedFile A;
+        A.SetFileName(Dir / "c.bin");
+        A.SetMode(Mode);
+        A.SetReadAhead(4096);
+        A.OpenFile();
+        A.SetHeaderSize(8);
+        A.SetRecordSize(4);
+        EXPECT_EQ(A.GetRecordCount(), 2);
+        // Another program appends a record: a descriptor of no paged file.
+        auto Append = [&] {
+            const int Fd = ::open((Dir.OS() + "/c.bin").c_str(), O_WRONLY | O_APPEND);
+            ASSERT_GE(Fd, 0);
+            const Byte Rec[4] = {9, 9, 9, 9};
+            EXPECT_EQ(::write(Fd, Rec, 4), 4);
+            ::close(Fd);
+        };
+        Append();
+        EXPECT_EQ(A.GetRecordCount(), 3);
+        Append();
+        EXPECT_EQ(A.GetRecordCount(), 4);
+        EXPECT_TRUE(A.RecordExists(4));
+        ASSERT_TRUE(A.LockRecord(0, false));
+        EXPECT_EQ(A.GetRecordCount(), 4);
+        A.UnlockRecord(0);
+        Append();
+        EXPECT_EQ(A.GetRecordCount(), 5) << "asked again once the lock is let go";
+    }
+}
+
 TEST(PagedFile, BeginExclusiveStaysSharedWhileAnotherHandleIsOpen) {
     TDbfTempDir Dir;
     WriteAllBytes(Dir / "x.bin", std::vector<Byte>(40, 0));
