@@ -46,6 +46,7 @@ void TJvOpenDialog::SetFilterLabelCaption(const AnsiString& V) {
 }
 
 void TJvOpenDialog::DoShow() {
+    TakeNaturalSize(GetNaturalWidth(), GetNaturalHeight());
     ShowCaptions(FDefBtnCaption, FFilterLabelCaption);
     TOpenDialog::DoShow();
 }

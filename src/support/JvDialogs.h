@@ -7,10 +7,12 @@
 // captions (a change while it is shown shows at once), OnShow once it is up,
 // the focus in the file list, the details view of the list (ActiveStyle
 // asReport: name, size, type and date columns), the window size (never
-// below the natural one, which Width and Height are raised to after each
-// showing) with its centring, and the share-violation answer. The own
-// resizing for systems that lack it is kept as a property only (the window
-// always resizes).
+// below the natural one, which Width and Height are raised to as soon as
+// the window is up) with its centring, and the share-violation answer. The
+// window sizes itself: its frame and corner grip drag it larger (never below
+// its natural size) and the file list takes what it gains, the buttons and
+// the name and type rows keeping to the bottom and right edges; so the own
+// resizing for systems without it has nothing to add.
 #pragma once
 
 #include "platform/rtl/TypInfo.h"
@@ -57,7 +59,8 @@ public:
     static void Published(TPublisher& P);
 
 protected:
-    // The window has come up: the captions, then OnShow.
+    // The window has come up: Width and Height raised to its natural size,
+    // the captions, then OnShow.
     void DoShow() override;
     virtual void DoError(Cardinal ErrorCode);
     // True: the file in use is accepted.

@@ -4,7 +4,7 @@
 // it or written by a window manager, and the minimise button each put the
 // window into the tray, and "Restore" chosen in the icon's menu (opened by a
 // right click on the docked icon, the item clicked in the menu's window)
-// brings it back.
+// brings it back; the pointer resting on the icon shows its hint.
 #include "CoreTestSupport.h"
 #include "TestDisplay.h"
 #include "controls/JvTransparentButton.h"
@@ -206,6 +206,16 @@ TEST_F(MainFormTrayX11Test, AnIconifyRequestPutsTheWindowIntoTheTrayAndRestoreBr
         EXPECT_TRUE(MenuShown) << "restored through the menu's window";
         EXPECT_EQ(wsNormal, Form->GetWindowState());
     }
+}
+
+// The pointer resting on the docked icon shows its tip, the program's name.
+TEST_F(MainFormTrayX11Test, HoveringTheIconShowsItsHint) {
+    Start();
+    Manager->Hover(Manager->Docked.back());
+    ASSERT_TRUE(Pump([&] { return DisplayTrayTipWindow() != 0; }));
+    EXPECT_EQ("Keldro", Manager->NameOf(DisplayTrayTipWindow()));
+    Manager->Leave(Manager->Docked.back());
+    EXPECT_TRUE(Pump([&] { return DisplayTrayTipWindow() == 0; }));
 }
 
 TEST_F(MainFormTrayX11Test, TheMinimiseButtonHidesIntoTheTray) {

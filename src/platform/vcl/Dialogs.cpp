@@ -146,7 +146,12 @@ bool TOpenDialog::Execute() {
 
 void TOpenDialog::WindowShown(TCustomForm* Window) {
     FWindow = Window;
-    if (Window != nullptr) DoShow();
+    if (Window == nullptr) return;
+    // The window is never made smaller than its natural size.
+    if (Window->GetConstraints()->GetMinWidth() > 0) FNaturalWidth = Window->GetConstraints()->GetMinWidth();
+    if (Window->GetConstraints()->GetMinHeight() > 0)
+        FNaturalHeight = Window->GetConstraints()->GetMinHeight();
+    DoShow();
 }
 
 void TOpenDialog::DoShow() {
@@ -316,9 +321,9 @@ struct TFormHolder {
     }
 };
 
-TForm* NewDialogForm(const AnsiString& Title, int ClientW, int ClientH) {
+TForm* NewDialogForm(const AnsiString& Title, int ClientW, int ClientH, TBorderStyle Border = bsDialog) {
     auto* F = new TForm(Application);
-    F->SetBorderStyle(bsDialog);
+    F->SetBorderStyle(Border);
     F->SetBorderIcons({biSystemMenu});
     F->SetPosition(poScreenCenter);
     F->SetCaption(Title);
@@ -594,6 +599,27 @@ TFileDetails DetailsOf(const TSearchRec& S) {
     return D;
 }
 
+// The sizing grip in the bottom right corner of a client area of W x H:
+// diagonal pairs of shadow lines, each followed by a line of the window
+// colour.
+void PaintSizeGrip(TCanvas* C, int W, int H) {
+    const int R = W, B = H;
+    C->GetPen()->SetWidth(1);
+    C->GetPen()->SetStyle(psSolid);
+    C->GetPen()->SetColor(clBtnShadow);
+    for (int I = 0; I < 4; ++I) {
+        C->MoveTo(R, B - 4 * I);
+        C->LineTo(R - 4 * I, B);
+        C->MoveTo(R, B - 4 * I - 1);
+        C->LineTo(R - 4 * I - 1, B);
+    }
+    C->GetPen()->SetColor(clWindow);
+    for (int I = 0; I < 4; ++I) {
+        C->MoveTo(R, B - 4 * I - 2);
+        C->LineTo(R - 4 * I - 2, B);
+    }
+}
+
 class TFileDialogForm {
 public:
     explicit TFileDialogForm(const TDialogRequest& R) : FRequest(R), FFilters(ParseFilter(R.Filter)) {}
@@ -604,7 +630,9 @@ public:
         constexpr int Field = 100; // where the fields start, right of their labels
         // Folder, list, name and type rows.
         int W = 460, H = Margin + 30 + 170 + 10 + 30 + 21 + Margin;
-        TFormHolder Hold{NewDialogForm(R.Title, W, H)};
+        // Sizeable, with a grip in the corner: the list takes what the
+        // window gains.
+        TFormHolder Hold{NewDialogForm(R.Title, W, H, bsSizeable)};
         TForm* F = Hold.Form;
         FForm = F;
         PlaceLabel(F, "Look &in:", Margin, Margin + 3, Field - Margin - 4);
@@ -688,9 +716,25 @@ public:
             C->SetAnchors({akLeft, akRight, akBottom});
         for (const char* B : {"OK", "Cancel"})
             static_cast<TControl*>(F->FindComponent(B))->SetAnchors({akRight, akBottom});
+        F->OnPaint = [F](TObject*) {
+            PaintSizeGrip(F->GetCanvas(), F->GetClientWidth(), F->GetClientHeight());
+        };
+        // The grip moves with the corner.
+        F->OnResize = [F](TObject*) { F->Invalidate(); };
         TDialogAnswer A;
         A.NaturalWidth = F->GetWidth();
         A.NaturalHeight = F->GetHeight();
+        // Never smaller than laid out, so that nothing is cut off: dragging
+        // the frame stops there. The program reads its natural size there
+        // once the window is up.
+        F->GetConstraints()->SetMinWidth(A.NaturalWidth);
+        F->GetConstraints()->SetMinHeight(A.NaturalHeight);
+        F->SetWindowProc(TWndMethod([F, Previous = F->GetWindowProc()](TMessage& M) {
+            Previous(M);
+            if (M.Msg != WM_GETMINMAXINFO || M.LParam == 0) return;
+            auto* Info = reinterpret_cast<MINMAXINFO*>(M.LParam);
+            Info->ptMinTrackSize = {F->GetConstraints()->GetMinWidth(), F->GetConstraints()->GetMinHeight()};
+        }));
         if (Look.Sized) {
             // Never below the natural size; centred across the main form's
             // monitor, all of it, a third of the way down. The layer knows

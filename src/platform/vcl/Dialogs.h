@@ -240,7 +240,9 @@ public:
     // How the dialog's window looks and acts (TFileDialogLook).
     const TFileDialogLook& GetLook() const { return FLook; }
     void SetLook(const TFileDialogLook& V) { FLook = V; }
-    // The window's natural size at its last showing (0 before one).
+    // The window's natural size (frame included; it is never made smaller)
+    // at its last showing, known from the moment it has come up (0 before
+    // one).
     Integer GetNaturalWidth() const { return FNaturalWidth; }
     Integer GetNaturalHeight() const { return FNaturalHeight; }
     // Raised once the dialog's window has come up (a dialog answered by a

@@ -3,6 +3,7 @@
 // typed through the display while the dialog waits.
 // The framework's headers come before the display's, whose macros would
 // clash with their names.
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/OSNames.h"
 #include "platform/rtl/ScopeGuard.h"
@@ -12,8 +13,12 @@
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/StdCtrls.h"
 
+// Xlib's time type would clash with the framework's Time function.
+#define Time XlibTime
 #include "VclDemoX11Support.h"
+#undef Time
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -568,6 +573,111 @@ TEST_F(DialogsX11Test, TheDetailsViewShowsColumnsForEachEntry) {
     EXPECT_GT(Ink[1][5], 0) << "the file's size";
     DeleteFile(Big);
     RemoveDir(Dir + PathDelim + "sub");
+    RemoveDir(Dir);
+}
+
+namespace {
+
+// The ink of Text drawn on Back in Font: the smallest box holding every
+// pixel that is not the background, as rows of pixels.
+struct TInk {
+    TRect Box{0, 0, 0, 0};
+    std::vector<TColor> Pixels;
+    bool operator==(const TInk& O) const {
+        return Box.Width() == O.Box.Width() && Box.Height() == O.Box.Height() && Pixels == O.Pixels;
+    }
+};
+
+TInk InkIn(TCanvas* C, const TRect& Area, TColor Back) {
+    TInk Ink;
+    int L = Area.Right, T = Area.Bottom, R = Area.Left, B = Area.Top;
+    for (int Y = Area.Top; Y < Area.Bottom; ++Y)
+        for (int X = Area.Left; X < Area.Right; ++X)
+            if ((C->GetPixel(X, Y) & 0xFFFFFF) != Back) {
+                L = std::min(L, X), R = std::max(R, X + 1);
+                T = std::min(T, Y), B = std::max(B, Y + 1);
+            }
+    if (L >= R) return Ink;
+    Ink.Box = TRect{L, T, R, B};
+    for (int Y = T; Y < B; ++Y)
+        for (int X = L; X < R; ++X)
+            Ink.Pixels.push_back(C->GetPixel(X, Y) & 0xFFFFFF);
+    return Ink;
+}
+
+TInk InkOfText(TFont* Font, const AnsiString& Text, TColor Back) {
+    TBitmap Bmp;
+    Bmp.SetWidth(300);
+    Bmp.SetHeight(40);
+    TCanvas* C = Bmp.GetCanvas();
+    C->GetFont()->Assign(Font);
+    C->GetBrush()->SetColor(Back);
+    C->FillRect(TRect{0, 0, 300, 40});
+    C->TextOut(4, 4, Text);
+    return InkIn(C, TRect{0, 0, 300, 40}, Back);
+}
+
+} // namespace
+
+// The details view writes what a file list writes: a file's size in
+// kilobytes rounded up (2100 bytes are "3 KB"), right-aligned in its column,
+// and its date of change as the system keeps it, in the short date and time
+// formats. The texts are read back from the list's own drawing, in the
+// display's real fonts.
+TEST_F(DialogsX11Test, TheDetailsViewWritesSizesRoundedUpAndTheDateOfChange) {
+    // Real glyphs: digits must look different.
+    SetFixedFontMetrics(false);
+    ScopeGuard Fixed([] { SetFixedFontMetrics(true); });
+    AnsiString Dir = IncludeTrailingPathDelimiter(GetTempDir()) + "keldro_dialogs_texts";
+    ForceDirectories(Dir);
+    const AnsiString File = IncludeTrailingPathDelimiter(Dir) + "b.csv";
+    SaveFileAtomically(File, AnsiString(2100, 'x'));
+    // 2021-03-04 05:06:08 as a packed date-time.
+    const Integer Age =
+        static_cast<Integer>((41u << 25) | (3u << 21) | (4u << 16) | (5u << 11) | (6u << 5) | 4u);
+    ASSERT_EQ(FileSetDate(File, Age), 0);
+    const AnsiString Changed = FormatDateTime("ddddd t", EncodeDate(2021, 3, 4) + EncodeTime(5, 6, 8, 0));
+    TOpenDialog O(nullptr);
+    O.SetInitialDir(Dir);
+    O.SetFilter("All files|*.*");
+    TFileDialogLook Look;
+    Look.Details = true;
+    O.SetLook(Look);
+    Drive([&] { O.Execute(); }, {[&](TCustomForm* F) {
+              auto* Files = Part<TListBox>(F, "Files");
+              auto* Columns = Part<TPanel>(F, "Columns");
+              ASSERT_NE(nullptr, Files);
+              ASSERT_NE(nullptr, Columns);
+              ASSERT_EQ(Files->GetItems()->GetCount(), 2);
+              ASSERT_EQ(Files->GetItems()->Get(1), "b.csv");
+              TBitmap Bmp;
+              Bmp.SetWidth(Files->GetWidth());
+              Bmp.SetHeight(Files->GetHeight());
+              Files->PaintTo(Bmp.GetCanvas()->GetHandle(), 0, 0);
+              const int Edge = (Files->GetWidth() - Files->GetClientWidth()) / 2;
+              const TColor Back = ColorToRGB(clWindow);
+              // Where a column's title starts, in the list's client area.
+              auto TitleLeft = [&](Integer Column) {
+                  TControl* Title = Columns->GetControl(Column);
+                  TPoint P = Columns->ClientToScreen(TPoint{Title->GetLeft(), 0});
+                  return Files->ScreenToClient(P).X;
+              };
+              const TRect Row = Files->ItemRect(1);
+              const TRect SizeBand{Edge + TitleLeft(1) - 6, Edge + Row.Top, Edge + TitleLeft(2) - 6,
+                                   Edge + Row.Bottom};
+              const TRect DateBand{Edge + TitleLeft(3) - 6, Edge + Row.Top, Edge + Row.Right,
+                                   Edge + Row.Bottom};
+              const TInk Size = InkIn(Bmp.GetCanvas(), SizeBand, Back);
+              const TInk Date = InkIn(Bmp.GetCanvas(), DateBand, Back);
+              EXPECT_TRUE(Size == InkOfText(Files->GetFont(), "3 KB", Back)) << "the size's text";
+              EXPECT_FALSE(Size == InkOfText(Files->GetFont(), "2 KB", Back));
+              EXPECT_TRUE(Date == InkOfText(Files->GetFont(), Changed, Back)) << "the date: " << Changed;
+              // Right-aligned: the text sits in the right half of its column.
+              EXPECT_GT(Size.Box.Left, (SizeBand.Left + SizeBand.Right) / 2);
+              EXPECT_GE(Size.Box.Right, SizeBand.Right - 12);
+              EXPECT_TRUE(Type(F, {XK_Escape}));
+          }});
+    DeleteFile(File);
     RemoveDir(Dir);
 }
 

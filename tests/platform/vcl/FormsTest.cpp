@@ -475,6 +475,23 @@ TEST_F(TVclTest, ModalFormReturnsItsModalResultFromANestedLoop) {
     }
 }
 
+// A tick taken from the queue before its timer is freed reaches nothing
+// when it is dispatched afterwards.
+TEST_F(TVclTest, ATickTakenBeforeTheTimerIsFreedReachesNothing) {
+    auto* T = new TTimer(nullptr);
+    T->SetInterval(10);
+    int Calls = 0;
+    T->SetOnTimer([&](TObject*) { ++Calls; });
+    FClock->Advance(10);
+    MSG Msg{};
+    ASSERT_TRUE(PeekMessageA(&Msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE));
+    T->Free();
+    DispatchMessageA(&Msg);
+    FClock->Advance(10);
+    Pump();
+    EXPECT_EQ(Calls, 0);
+}
+
 TEST_F(TVclTest, TimerMayFreeItselfInsideOnTimer) {
     auto* T = new TTimer(nullptr);
     T->SetInterval(10);
@@ -803,3 +820,4 @@ TEST_F(TVclTest, TheGlobalLookupFindsTheScreensFormsByName) {
     EXPECT_EQ(nullptr, FindGlobalComponent("frmMain"));
     EXPECT_EQ(Other, FindGlobalComponent("frmTisk"));
 }
+

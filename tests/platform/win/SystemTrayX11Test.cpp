@@ -4,6 +4,8 @@
 #include "platform/win/SystemTrayX11.h"
 #include "platform/win/SystemTray.h"
 
+#include "platform/win/Backend.h"
+#include "platform/win/SysColors.h"
 #include "platform/win/WinInternal.h"
 #include "platform/win/Windows.h"
 #include "TestDisplay.h"
@@ -11,11 +13,14 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -148,5 +153,77 @@ TEST_F(SystemTrayX11, AClickEndsAWaitWithoutATimerPollingTheConnection) {
             DispatchMessageA(&Msg);
     }
     EXPECT_EQ(std::vector<LPARAM>{WM_RBUTTONDOWN}, Seen);
+    EXPECT_TRUE(Shell_NotifyIconA(NIM_DELETE, &D));
+}
+
+// The pointer resting on an icon shows its tip below it, in the tip's
+// colours, until the pointer leaves; a tip that shows follows a changed
+// text, and a click hides it.
+TEST_F(SystemTrayX11, HoveringAnIconShowsItsTip) {
+    TTestTrayManager M(Name);
+    ASSERT_TRUE(M.Ok());
+    ASSERT_TRUE(UseDisplayTray(Name));
+    NOTIFYICONDATAA D = Data();
+    std::strcpy(D.szTip, "Keldro");
+    ASSERT_TRUE(Shell_NotifyIconA(NIM_ADD, &D));
+    ASSERT_TRUE(Until([&] { return !M.Docked.empty(); }, &M));
+    const Window Icon = M.Docked[0];
+
+    M.Hover(Icon);
+    ASSERT_TRUE(Until([&] { return DisplayTrayTipWindow() != 0; }, &M));
+    const Window Tip = DisplayTrayTipWindow();
+    EXPECT_EQ("Keldro", M.NameOf(Tip));
+    // Below the icon, never under the pointer; the text drawn in the tip's
+    // text colour inside its frame.
+    XWindowAttributes TipAt{}, IconAt{};
+    ASSERT_TRUE(XGetWindowAttributes(M.Dpy, Tip, &TipAt));
+    ASSERT_TRUE(XGetWindowAttributes(M.Dpy, Icon, &IconAt));
+    int IconX = 0, IconY = 0;
+    Window Child = 0;
+    XTranslateCoordinates(M.Dpy, Icon, M.Root, 0, 0, &IconX, &IconY, &Child);
+    EXPECT_GE(TipAt.y, IconY + IconAt.height / 2 + 10);
+    const COLORREF Ink = GetSysColor(COLOR_INFOTEXT), Back = GetSysColor(COLOR_INFOBK);
+    auto Rgb = [](COLORREF C) {
+        return static_cast<unsigned long>((GetRValue(C) << 16) | (GetGValue(C) << 8) | GetBValue(C));
+    };
+    ASSERT_TRUE(Until(
+        [&] {
+            XImage* Image = XGetImage(M.Dpy, Tip, 0, 0, static_cast<unsigned>(TipAt.width),
+                                      static_cast<unsigned>(TipAt.height), AllPlanes, ZPixmap);
+            if (!Image) return false;
+            int Text = 0, Paper = 0, Dark = 0;
+            for (int Y = 2; Y < TipAt.height - 2; ++Y)
+                for (int X = 2; X < TipAt.width - 2; ++X) {
+                    const unsigned long P = XGetPixel(Image, X, Y) & 0xFFFFFF;
+                    // Glyphs are smoothed: their ink is whatever is not paper.
+                    Text += P != Rgb(Back);
+                    Paper += P == Rgb(Back);
+                    Dark += P == Rgb(Ink);
+                }
+            XDestroyImage(Image);
+            return Text > 30 && Dark > 0 && Paper > Text;
+        },
+        &M))
+        << "the tip's text drawn";
+    std::vector<std::uint32_t> Pixels;
+    XImage* Shot = XGetImage(M.Dpy, M.Root, 0, 0, 200, 60, AllPlanes, ZPixmap);
+    ASSERT_NE(nullptr, Shot);
+    for (int Y = 0; Y < 60; ++Y)
+        for (int X = 0; X < 200; ++X)
+            Pixels.push_back(static_cast<std::uint32_t>(XGetPixel(Shot, X, Y) & 0xFFFFFF));
+    XDestroyImage(Shot);
+    EXPECT_TRUE(SavePixelsPng(Pixels, 200, 60, (testing::TempDir() + "keldro-tray-tip.png").c_str()));
+
+    std::strcpy(D.szTip, "Keldro, connected");
+    ASSERT_TRUE(Shell_NotifyIconA(NIM_MODIFY, &D));
+    EXPECT_EQ("Keldro, connected", M.NameOf(Tip));
+
+    M.Leave(Icon);
+    EXPECT_TRUE(Until([&] { return DisplayTrayTipWindow() == 0; }, &M)) << "gone with the pointer";
+
+    M.Hover(Icon);
+    ASSERT_TRUE(Until([&] { return DisplayTrayTipWindow() != 0; }, &M));
+    M.Press(Icon, Button1, true, 9000);
+    EXPECT_TRUE(Until([&] { return DisplayTrayTipWindow() == 0; }, &M)) << "gone at a click";
     EXPECT_TRUE(Shell_NotifyIconA(NIM_DELETE, &D));
 }
