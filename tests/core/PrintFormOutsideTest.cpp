@@ -370,7 +370,94 @@ TEST_F(PrintFormOutside, TheExcelExportReadsInXlrdWithTheCardsValuesInCells) {
         EXPECT_EQ("", Next->Text);
         EXPECT_EQ(1, Next->Pattern);
         EXPECT_EQ("2e4a3a", Next->Fill) << M.Backup << " runs on over the header's colour";
+        // The header's band runs on to the date at its right end: every
+        // cell of the title's row up to the date's column is of its colour.
+        const TCell* Date = nullptr;
+        for (const TCell& C : Cells)
+            if (std::abs(C.Row - Title->Row) <= 1 && C.Column > Title->Column && C.Font == "ffffff" &&
+                !C.Text.empty() && (!Date || C.Column > Date->Column))
+                Date = &C;
+        ASSERT_NE(nullptr, Date) << M.Backup << "'s date, white on the header";
+        for (int Column = Title->Column; Column <= Date->Column; ++Column) {
+            const auto At = std::find_if(Cells.begin(), Cells.end(), [&](const TCell& C) {
+                return C.Row == Title->Row && C.Column == Column;
+            });
+            ASSERT_NE(Cells.end(), At) << M.Backup << ": no cell of the band in column " << Column;
+            EXPECT_EQ(1, At->Pattern) << Column;
+            EXPECT_EQ("2e4a3a", At->Fill) << M.Backup << ": the band in column " << Column;
+        }
     }
+}
+
+// Printed from the office suite, the workbook prints as the report does:
+// each prepared page on a page of its paper, so three cards (two prepared
+// pages) print on two pages, every card whole and one page wide: every
+// caption and value of a card on its title's page, no page with only a
+// card's right-hand part.
+TEST_F(PrintFormOutside, TheExcelExportPrintsEachCardOnePageWide) {
+    for (const char* Tool : {"soffice", "pdfinfo", "pdftotext"})
+        ASSERT_TRUE(Have(Tool)) << Tool << " is missing";
+    // A third card: the last backup marked too.
+    TkbmMemTable* Bm = Main->GetTables()->tbBm;
+    Bm->Last();
+    EditAndPost(Bm, [&] {
+        Bm->FieldByName("PRINT")->SetAsBoolean(true);
+        Bm->FieldByName("USERNAME")->SetAsString("Cyd");
+    });
+    Form = new TfrmTisk(Main, Main->GetTables()->dsB);
+    Form->AfterConstruction();
+    Form->frReport->SetPreview(Form->frPreview);
+    Form->frReport->PrepareReport();
+    Form->frReport->ShowPreparedReport();
+    ASSERT_EQ(2, Form->frPreview->GetPageCount()) << "two cards on a page";
+    std::vector<std::string> Titles, Dates;
+    for (const std::vector<std::string>& Page : PageTexts(W()->EMFPages))
+        for (const std::string& T : Page) {
+            const std::string Value = T.substr(T.find('=') + 1, T.find('\r') - T.find('=') - 1);
+            if (T.rfind("BackupName=", 0) == 0) Titles.push_back(Value);
+            if (T.rfind("BackupDate=", 0) == 0) Dates.push_back(Value);
+        }
+    ASSERT_EQ(3u, Titles.size());
+    ASSERT_EQ(3u, Dates.size());
+    const std::string Xls = SaveAs("cards.xls", "*.xls");
+    ASSERT_TRUE(fs::exists(Xls)) << "the preview's Save wrote no Excel file";
+    std::string Log;
+    ASSERT_EQ(0,
+              RunCommand("cd '" + Dir.OS() + "' && soffice -env:UserInstallation=file://" + Dir.OS() + "/" +
+                             "profile --headless --convert-to pdf --outdir '" + Dir.OS() + "' '" + Xls + "'",
+                         Log))
+        << Log;
+    const std::string Pdf = Dir.OS() + "/cards.pdf";
+    TPdfFacts Facts;
+    ASSERT_TRUE(ReadPdf(Pdf, Facts)) << Log;
+    const std::vector<std::string> Captions = {
+        "Manual Level",    "Auto Level",     "Treshold Level", "Volume Limit",     "Volume Gain",
+        "Response",        "Treshold Pitch", "No. of Tones",   "Sounds",           "Variability",
+        "Limits",          "Recovery Deep",  "Recovery Fast",  "Trash Density",    "Ground",
+        "Noise Cancel",    "Contrast",       "Pinpoint Mode",  "Show Sensitivity", "Show Mode Info",
+        "Display Timeout", "Nick Name",      "Country"};
+    EXPECT_EQ(Form->frPreview->GetPageCount(), Facts.Pages) << "a printed page for each prepared page";
+    for (const auto& [Width, Height] : Facts.Sizes) {
+        EXPECT_NEAR(595.3, Width, 1) << "A4 portrait, as the report's pages";
+        EXPECT_NEAR(841.9, Height, 1);
+    }
+    int Seen = 0;
+    for (int P = 0; P < Facts.Pages; ++P) {
+        SCOPED_TRACE("page " + std::to_string(P + 1));
+        const std::string& Text = Facts.Texts[size_t(P)];
+        int Here = 0;
+        for (size_t C = 0; C < Titles.size(); ++C)
+            if (Text.find(Titles[C]) != std::string::npos) {
+                ++Here;
+                EXPECT_NE(std::string::npos, Text.find(Dates[C])) << Titles[C] << "'s date on its page:\n"
+                                                                  << Text;
+            }
+        EXPECT_GT(Here, 0) << "a page without a card's title holds a part of one:\n" << Text;
+        for (const std::string& Caption : Captions)
+            EXPECT_EQ(Here, Count(Text, Caption)) << Caption << " on every card of the page:\n" << Text;
+        Seen += Here;
+    }
+    EXPECT_EQ(3, Seen) << "every card printed once";
 }
 
 TEST_F(PrintFormOutside, ASavedPreparedReportOpensAgainWithTheSamePages) {

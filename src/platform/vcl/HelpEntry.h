@@ -1,8 +1,8 @@
 // The help entry. No help viewer exists here: a request is recorded
 // (command, data and the application's help file at the time) for whoever
-// needs to know what help was asked for. When the help file is not there
-// the user is told so, as the system's help does, in one message naming
-// the file; a help file that is there has no viewer to show it.
+// needs to know what help was asked for, and the user is told, in one
+// message naming the help file, that it cannot be shown. A file of that
+// name being there changes nothing: nothing could show it.
 #pragma once
 
 #include "platform/rtl/Types.h"
@@ -19,8 +19,8 @@ struct THelpRequest {
     Integer Count = 0;
 };
 
-// False when the help file is missing (after the message).
+// Always false (after the message): no help is shown.
 bool HelpCommand(Word Command, Integer Data);
 const THelpRequest& LastHelpRequest();
-// The message shown for a help file that is not there.
-AnsiString MissingHelpFileText(const AnsiString& HelpFile);
+// The one message a help request shows.
+AnsiString NoHelpViewerText(const AnsiString& HelpFile);

@@ -3,8 +3,14 @@
 // keeps the bytes of one it was given (from a stored report) unchanged,
 // writes them back, and draws a placeholder where the document would paint.
 //
-// Stream form (little-endian): the four bytes "KOLE", the byte count as an
-// int32, then the bytes.
+// Stream forms (little-endian), 8-byte head then the bytes:
+//   "KOLE" | count int32 | bytes   a document in this container's own form
+//   "KOLF" | count int32 | bytes   another program's stream form, kept
+//                                  unread (a "foreign" document)
+// Where the reader is told how many bytes the document takes (a report
+// file's object entry stores where its record ends), a foreign document
+// stands bare, exactly as the other program wrote it, and is written back
+// so; the "KOLF" form carries it through streams that tell no size.
 #pragma once
 
 #include "platform/vcl/Controls.h"
@@ -15,6 +21,14 @@ class TStream;
 class TCanvas;
 
 enum TSizeMode { smClip, smCenter, smScale, smStretch, smAutoSize };
+
+// Whether documents of other programs can be made and opened here: never,
+// no program here serves them.
+bool OleServicesPresent();
+
+// Whether the stream's next bytes begin one of the container's own forms;
+// the position is kept.
+bool IsOleContainerForm(TStream* Stream);
 
 // The verb that opens a document in its program.
 constexpr Integer ovPrimary = 0;
@@ -35,13 +49,24 @@ public:
 
     // Whether a document is held (its bytes may be none).
     bool HasObject() const { return FHasObject; }
+    // Whether the held bytes are another program's stream form.
+    bool IsForeign() const { return FForeign; }
     const std::vector<Byte>& GetData() const { return FData; }
-    // Raises EInvalidOperation when no document is held.
+    // The container's own forms. Raises EInvalidOperation when no document
+    // is held.
     void SaveToStream(TStream* Stream) const;
-    // Replaces what was held. A stream that is not the container's form, or
-    // that announces more bytes than it has, raises EReadError and leaves
-    // the container as it was.
+    // As the document was stored: a foreign one bare, for a reader that is
+    // told its size. Raises EInvalidOperation when no document is held.
+    void SaveStoredForm(TStream* Stream) const;
+    // Replaces what was held, from one of the container's own forms. A
+    // stream that is not one, or that announces more bytes than it has,
+    // raises EReadError and leaves the container as it was.
     void LoadFromStream(TStream* Stream);
+    // Replaces what was held by the document that the next Count bytes
+    // make: the container's "KOLE" form filling them exactly, or else
+    // another program's bytes, kept as they are. Raises EReadError, leaving
+    // the container as it was, when fewer than Count bytes are left.
+    void LoadStoredForm(TStream* Stream, Int64 Count);
     void DestroyObject();
 
     // No program here can make a document: always false.
@@ -66,6 +91,7 @@ private:
     TBorderStyle FBorderStyle = bsSingle;
     TSizeMode FSizeMode = smClip;
     bool FHasObject = false;
+    bool FForeign = false;
     std::vector<Byte> FData;
     TPoint FExtent{};
 };

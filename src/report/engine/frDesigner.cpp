@@ -29,10 +29,31 @@ void frCallEditorHook(TfrPropEditor TfrEditorHooks::*Hook, TObject* Object) {
 
 namespace {
 constexpr Integer ConfirmCaption = 55006, SaveChangesText = 55306;
-const char* const DesignerHelpFile = "DEvuvi.hlp";
+
+// Makes the library's help file the application's until the scope ends.
+class THelpFileScope {
+public:
+    THelpFileScope() : FSaved(Application ? Application->GetHelpFile() : AnsiString()) {
+        if (Application) Application->SetHelpFile(frHelpFile);
+    }
+    ~THelpFileScope() {
+        if (Application) Application->SetHelpFile(FSaved);
+    }
+    THelpFileScope(const THelpFileScope&) = delete;
+    THelpFileScope& operator=(const THelpFileScope&) = delete;
+
+private:
+    AnsiString FSaved;
+};
 } // namespace
 
 TfrReportDesigner::TfrReportDesigner(bool AFirstInstance) : TForm(nullptr), FirstInstance(AFirstInstance) {}
+
+void TfrReportDesigner::WndProc(TMessage& Message) {
+    TForm::WndProc(Message);
+    if (Message.Msg == WM_ACTIVATE && LOWORD(Message.WParam) != WA_INACTIVE && Application)
+        Application->SetHelpFile(frHelpFile);
+}
 
 TfrReportDesigner* frOpenDesigner() {
     return frDesigner;
@@ -47,11 +68,7 @@ Integer TfrReport::DesignReport() {
     auto* Pages = dynamic_cast<TfrPages*>(FPages);
     if (Pages && Pages->GetCount() == 0) Pages->Add();
     Activate();
-    const AnsiString SavedHelp = Application ? Application->GetHelpFile() : AnsiString();
-    if (Application) Application->SetHelpFile(DesignerHelpFile);
-    ScopeGuard RestoreHelp([&] {
-        if (Application) Application->SetHelpFile(SavedHelp);
-    });
+    const THelpFileScope Help;
     if (!frDesignerClass) return mrCancel;
     std::unique_ptr<TfrReportDesigner> Designer(frDesignerClass(true));
     frDesigner = Designer.get();
@@ -66,6 +83,7 @@ void TfrReport::EditPreparedReport(Integer PageIndex) {
     if (!Pages || !Prepared.Count || !Prepared.Unpack || PageIndex < 0 || PageIndex >= Prepared.Count(this))
         return;
     if (Screen) Screen->SetCursor(crHourGlass);
+    const THelpFileScope Help;
     TfrReportDesigner* Previous = frOpenDesigner();
     if (Previous) Previous->Page = nullptr;
     std::unique_ptr<TfrReportDesigner> Designer(frDesignerClass(false));

@@ -2,6 +2,8 @@
 // class reference the designer's unit sets (none until a designer is
 // linked), the abstract object editor, and the report's two ways into the
 // designer (TfrReport::DesignReport and EditPreparedReport, frDesigner.cpp).
+// Both make the library's help file the application's while the designer
+// is open and put the previous one back afterwards.
 #pragma once
 
 #include "report/engine/Forward.h"
@@ -30,7 +32,17 @@ public:
 
     TfrPage* Page = nullptr;
     bool FirstInstance = false;
+
+protected:
+    // While the window is active the application's help file is the
+    // library's: a window that let the activation go (a preview) may have
+    // put its own back.
+    void WndProc(TMessage& Message) override;
 };
+
+// The library's help file, the application's while a designer or preview
+// window of the library is open.
+constexpr const char* frHelpFile = "DEvuvi.hlp";
 
 // The class reference: makes a designer window (FirstInstance as above).
 using TfrReportDesignerClass = TfrReportDesigner* (*)(bool FirstInstance);

@@ -35,6 +35,8 @@ TfrReportDesigner* frDesigner = nullptr;
 Integer DocMode = 0;
 bool DisableDrawing = false;
 Integer frVersion = 0;
+TfrEntryFrame frReadingEntry;
+TfrEntryFrame frWritingEntry;
 bool ErrorFlag = false;
 AnsiString ErrorStr;
 bool PrinterReady = false;

@@ -16,6 +16,7 @@
 
 class TComponent;
 class TDataSet;
+class TStream;
 class TStringList;
 class TList;
 class TBitmap;
@@ -91,6 +92,18 @@ extern TfrReportDesigner* frDesigner;
 extern Integer DocMode; // 0 designing, 1 building and printing
 extern bool DisableDrawing;
 extern Integer frVersion; // format version byte of the stream being read or written
+// The report stream's object entry around the record being read or
+// written: entries store where their record ends (version 24 on, when not
+// 0). Reading: the stream and the position just after the record; writing:
+// the stream, End 0. A null Stream outside such an entry. A record that
+// keeps bytes it cannot read itself (another program's embedded document)
+// takes its bounds from it.
+struct TfrEntryFrame {
+    TStream* Stream = nullptr;
+    Int64 End = 0;
+};
+extern TfrEntryFrame frReadingEntry;
+extern TfrEntryFrame frWritingEntry;
 extern bool ErrorFlag;
 extern AnsiString ErrorStr;
 extern bool PrinterReady;

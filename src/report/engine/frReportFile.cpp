@@ -139,7 +139,11 @@ void TfrPages::SaveToStream(TStream* Stream) {
             WriteStreamByte(Stream, Byte(P));
             const Int64 OffsetAt = Stream->GetPosition();
             WriteStreamInteger(Stream, 0);
-            V->SaveToStream(Stream);
+            {
+                frWritingEntry = TfrEntryFrame{Stream, 0};
+                ScopeGuard Leave([] { frWritingEntry = TfrEntryFrame{}; });
+                V->SaveToStream(Stream);
+            }
             const Int64 End = Stream->GetPosition();
             Stream->SetPosition(OffsetAt);
             WriteStreamInteger(Stream, Integer(End));
@@ -222,6 +226,8 @@ void TfrPages::LoadFromStream(TStream* Stream) {
             Owner = Page;
             if (frVersion >= 24) ReadEndOffset();
             try {
+                frReadingEntry = TfrEntryFrame{EndOffset != 0 ? Stream : nullptr, EndOffset};
+                ScopeGuard Leave([] { frReadingEntry = TfrEntryFrame{}; });
                 V->LoadFromStream(Stream);
                 // Geometry no page can hold is a damaged record.
                 if (!frSaneBounds(V)) Unreadable();
@@ -354,6 +360,10 @@ void TfrReport::LoadFromStream(TStream* Stream) {
     } catch (EClassNotFound& E) {
         ShowNotPlugged(E.GetMessage());
         return;
+    } catch (EfrUnboundedRecord& E) {
+        ShowError(E.GetMessage());
+        EmptyReport();
+        return;
     } catch (Exception&) {
         ShowError(UnsupportedText);
         EmptyReport();
@@ -454,6 +464,10 @@ void TfrReport::LoadTemplateFromStream(TStream* Stream, TStrings* Desc, TBitmap*
         Pages->LoadFromStream(Stream);
     } catch (EClassNotFound& E) {
         ShowNotPlugged(E.GetMessage());
+    } catch (EfrUnboundedRecord& E) {
+        ShowError(E.GetMessage());
+        Pages->Clear();
+        Pages->Add();
     } catch (Exception&) {
         ShowError(UnsupportedText);
         Pages->Clear();

@@ -21,7 +21,10 @@
 // record; an entry whose page byte names no page is skipped by its end
 // offset, and so, from version 24, is an object whose record runs past the
 // bytes left: that object is left out, the rest loads and a message names
-// what was lost. Versions above 25 leave the report as it was.
+// what was lost. Versions above 25 leave the report as it was. A record
+// that holds bytes only its entry's end offset can bound (another program's
+// embedded document) in an entry that stores none (below version 24, or an
+// offset of 0) refuses the stream with a message naming the object.
 //
 // Template file: description list | pages offset int32 | picture flag 1 |
 // picture (bitmap stream) | at the offset: the stream's items 2..8.
@@ -29,6 +32,7 @@
 
 #include "report/engine/Forward.h"
 
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Types.h"
 
 #include <functional>
@@ -37,6 +41,10 @@ class TfrPage;
 class TfrReport;
 
 constexpr Byte frCurrentVersion = 25;
+
+// Raised by a record whose bytes end where nothing tells (frReadingEntry
+// is not its entry); its message, shown to the user, names the object.
+K_EXCEPTION(EfrUnboundedRecord, EReadError);
 constexpr Byte frTagPage = 255, frTagDictionary = 254, frTagExtension = 253, frTagTrailer = 252;
 
 // What the prepared pages offer the designer while a prepared page is

@@ -2,8 +2,11 @@
 
 #include "report/objects/PsfrEXCELExportDialog.h"
 
+#include "report/engine/frGlobals.h"
 #include "report/engine/frLocale.h"
 #include "report/engine/frObjectRegistry.h"
+#include "report/engine/frPreparedPages.h"
+#include "report/engine/frReport.h"
 
 #include "platform/rtl/Arith.h"
 #include "platform/rtl/Conversions.h"
@@ -28,6 +31,9 @@ constexpr Integer PaletteSize = 56;
 constexpr Integer FirstCellXF = 16; // 15 style XFs and the default cell XF
 constexpr size_t MaxLabel = 255;
 constexpr Word BIFF_BLANK = 0x0201;
+constexpr Word BIFF_ROW = 0x0208;
+// A ROW's options: its height is set, not the default font's.
+constexpr unsigned RowHeightSet = 0x0040;
 // A cell's text starts a few pixels in from the cell's left edge: a text
 // that ends this close to the cell's right edge runs on into the next.
 constexpr Extended RunOnPadding = 0.05;
@@ -131,6 +137,19 @@ void TPsfrEXCELExport::OnBeginPage() {
     FDoc->CellTexts.clear();
     FDoc->Filled.clear();
     FDoc->FilledFor = size_t(-1);
+    TfrReport* Report = MasterReport;
+    if (PageIndex == 0 && Report && Report->EMFPages && Report->EMFPages->GetCount() > 0) {
+        const TfrPageInfo& Info = Report->EMFPages->GetPageInfo(0);
+        // The workbook's paper numbers are the same as the report's, up to
+        // the custom size, which they have no number for.
+        FDoc->PaperSize = Info.pgSize > 0 && Info.pgSize < 256 ? Info.pgSize : 0;
+        FDoc->Landscape = Info.pgOr != 0;
+    }
+    // Where the page's texts begin in single-sheet mode: a text at its top
+    // lands there (CellPass).
+    if (!FOneSheetPerPage && PageIndex > 0)
+        FDoc->PageStarts.push_back(static_cast<Integer>(std::clamp<Int64>(
+            Round(RowPosition(static_cast<Extended>(Round(FDoc->SheetYOffset)))), 0, INT32_MAX)));
 }
 
 TStream* TPsfrEXCELExport::BandRecords(Integer Band) {
@@ -215,7 +234,7 @@ Byte TPsfrEXCELExport::NumberKindOf(const AnsiString& Text, Extended& Value) con
     return Text.find(DecimalSeparator) != AnsiString::npos ? 2 : 1;
 }
 
-std::uint32_t TPsfrEXCELExport::FillAt(Extended X, Extended Y) {
+const TPsfrDataRec* TPsfrEXCELExport::FilledAt(Extended X, Extended Y) {
     if (FDoc->FilledFor != Objects.size()) {
         FDoc->Filled.clear();
         for (const auto& R : Objects)
@@ -224,9 +243,9 @@ std::uint32_t TPsfrEXCELExport::FillAt(Extended X, Extended Y) {
     }
     for (auto It = FDoc->Filled.rbegin(); It != FDoc->Filled.rend(); ++It) {
         const TPsfrDataRec& R = **It;
-        if (X >= R.X && X <= R.X + R.Width && Y >= R.Y && Y <= R.Y + R.Height) return R.BackColor;
+        if (X >= R.X && X <= R.X + R.Width && Y >= R.Y && Y <= R.Y + R.Height) return &R;
     }
-    return psNoFill;
+    return nullptr;
 }
 
 void TPsfrEXCELExport::WriteTextLine(TPsfrTextRec* Rec) {
@@ -234,7 +253,9 @@ void TPsfrEXCELExport::WriteTextLine(TPsfrTextRec* Rec) {
     AddColor(TColor(Rec->Font.Color));
     // The text keeps what it is seen against in the report (white on a
     // dark band stays readable): its cell takes the fill beneath it.
-    const std::uint32_t Fill = FillAt(Rec->X + Extended(Rec->Width) / 2, Rec->Y + Extended(Rec->Height) / 2);
+    const TPsfrDataRec* Under =
+        FilledAt(Rec->X + Extended(Rec->Width) / 2, Rec->Y + Extended(Rec->Height) / 2);
+    const std::uint32_t Fill = Under ? Under->BackColor : psNoFill;
     if (Fill != psNoFill) AddColor(TColor(Fill));
     TPsExcelTextDetails D;
     D.Text = Rec->Text;
@@ -244,6 +265,7 @@ void TPsfrEXCELExport::WriteTextLine(TPsfrTextRec* Rec) {
     D.Font = Rec->Font;
     D.NumberKind = NumberKindOf(Rec->Text, D.Value);
     D.Fill = Fill;
+    D.FillSource = Under;
     D.FontIndex = FontIndex + FirstFontIndex;
     FDoc->CellTexts.push_back(std::move(D));
 }
@@ -369,6 +391,36 @@ void TPsfrEXCELExport::CellPass() {
             ++C.Count;
         }
     }
+    std::set<std::uint64_t> Taken;
+    for (const auto& [Key, Index] : Where)
+        Taken.insert(Key);
+    // Rows as tall as a grid row, or as their largest letters need; the
+    // cells each filled object's texts take.
+    struct TRowHeight {
+        unsigned Twips;
+        Integer FirstColumn, LastColumn;
+    };
+    std::map<Integer, TRowHeight> Heights;
+    std::map<const TPsfrDataRec*, TPsCellSpan> TextSpans;
+    for (const TCell& C : Cells)
+        for (std::uint32_t I = C.First; I != NoText; I = Next[I]) {
+            const TPsExcelTextDetails& D = Texts[I];
+            auto [Row, New] = Heights.emplace(C.Row, TRowHeight{0, C.Column, C.Column});
+            Row->second.Twips = std::max(Row->second.Twips, TextRowHeight(D.Font.Size));
+            Row->second.FirstColumn = std::min(Row->second.FirstColumn, C.Column);
+            Row->second.LastColumn = std::max(Row->second.LastColumn, C.Column);
+            if (D.FillSource) {
+                auto [It, New] =
+                    TextSpans.emplace(D.FillSource, TPsCellSpan{C.Row, C.Row, C.Column, C.Column});
+                It->second.FirstRow = std::min(It->second.FirstRow, C.Row);
+                It->second.LastRow = std::max(It->second.LastRow, C.Row);
+                It->second.FirstColumn = std::min(It->second.FirstColumn, C.Column);
+                It->second.LastColumn = std::max(It->second.LastColumn, C.Column);
+            }
+        }
+    for (const auto& [Row, Height] : Heights)
+        if (Height.Twips > GridRowHeight())
+            WriteRowHeight(Row, Height.FirstColumn, Height.LastColumn, Height.Twips);
     std::vector<const TPsExcelTextDetails*> Pieces;
     for (const TCell& C : Cells) {
         const TPsExcelTextDetails* First = &Texts[C.First];
@@ -406,8 +458,66 @@ void TPsfrEXCELExport::CellPass() {
         for (Int64 Column = C.Column + 1; Column <= Last; ++Column) {
             const std::uint64_t Key = std::uint64_t(std::uint32_t(C.Row)) << 32 | std::uint32_t(Column);
             if (Where.count(Key)) break; // a text of its own stops the run
-            WriteBlank(C.Row, static_cast<Integer>(Column), XF);
+            if (Taken.insert(Key).second) WriteBlank(C.Row, static_cast<Integer>(Column), XF);
         }
+    }
+    FillUnderTexts(Taken, TextSpans);
+}
+
+unsigned TPsfrEXCELExport::GridRowHeight() const {
+    return static_cast<unsigned>(std::clamp<Int64>(Round(FGrid->GetHeight() / 25400.0 * 1440), 1, 0x7FFF));
+}
+
+unsigned TPsfrEXCELExport::TextRowHeight(Integer FontSize) {
+    // A line of the font is some 1.15 times its size high.
+    return static_cast<unsigned>(std::clamp<Int64>(FontSize, 0, 1400) * 23);
+}
+
+void TPsfrEXCELExport::WriteRowHeight(Integer Row, Integer FirstColumn, Integer LastColumn, unsigned Twips) {
+    TPsBIFFRecord R(BIFF_ROW);
+    R.U16(static_cast<unsigned>(Row % ExcelRowsPerSheet))
+        .U16(static_cast<unsigned>(FirstColumn))
+        .U16(static_cast<unsigned>(LastColumn + 1))
+        .U16(std::min(Twips, 0x7FFFu))
+        .U16(0)
+        .U16(0)
+        .U16(RowHeightSet)
+        .U16(15)
+        .WriteTo(BandRecords(Row / ExcelRowsPerSheet));
+}
+
+void TPsfrEXCELExport::FillUnderTexts(std::set<std::uint64_t>& Taken,
+                                      const std::map<const TPsfrDataRec*, TPsCellSpan>& TextSpans) {
+    // Rows and columns stand for positions only in the positional modes,
+    // and only what lies on the page shows: a larger object fills no more.
+    if (FLineSpacing != lsActual || FColumnSpacing != lsActual || PageWidth <= 0 || PageHeight <= 0) return;
+    const Extended YOffset = FOneSheetPerPage ? 0 : static_cast<Extended>(Round(FDoc->SheetYOffset));
+    // A cell takes the fill of an object that covers most of it: the cells
+    // a text at the object's edges would round to, up to the one before
+    // the far edge's.
+    auto Cells = [](Extended From, Extended To) {
+        return std::pair<Int64, Int64>{Round(From), Round(To) - 1};
+    };
+    for (const auto& [R, Own] : TextSpans) {
+        const Extended Left = std::clamp<Extended>(R->X, 0, PageWidth);
+        const Extended Right = std::clamp<Extended>(R->X + R->Width, 0, PageWidth);
+        const Extended Top = std::clamp<Extended>(R->Y, 0, PageHeight);
+        const Extended Bottom = std::clamp<Extended>(R->Y + R->Height, 0, PageHeight);
+        auto [FirstColumn, LastColumn] = Cells(ColumnPosition(Left), ColumnPosition(Right));
+        auto [FirstRow, LastRow] = Cells(RowPosition(Top + YOffset), RowPosition(Bottom + YOffset));
+        // Its texts' own cells belong to it, wherever their lines rounded.
+        FirstColumn = std::min<Int64>(FirstColumn, Own.FirstColumn);
+        LastColumn = std::max<Int64>(LastColumn, Own.LastColumn);
+        FirstRow = std::min<Int64>(FirstRow, Own.FirstRow);
+        LastRow = std::max<Int64>(LastRow, Own.LastRow);
+        const Integer XF = AddCellFormat(0, 0, R->BackColor) + FirstCellXF;
+        for (Int64 Row = std::max<Int64>(FirstRow, 0); Row <= LastRow && Row <= INT32_MAX; ++Row)
+            for (Int64 Column = std::max<Int64>(FirstColumn, 0);
+                 Column <= std::min<Int64>(LastColumn, ExcelMaxColumn); ++Column) {
+                const std::uint64_t Key = std::uint64_t(std::uint32_t(Row)) << 32 | std::uint32_t(Column);
+                if (Taken.insert(Key).second)
+                    WriteBlank(static_cast<Integer>(Row), static_cast<Integer>(Column), XF);
+            }
     }
 }
 

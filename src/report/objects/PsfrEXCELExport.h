@@ -22,14 +22,27 @@
 //   BOUNDSHEET (0x0085) per sheet: offset of its BOF, 0 (16 bits), name
 //     length (1 byte), name
 //   EOF (0x000A)
-//   per sheet: BOF (type 0x0010), COLINFO (0x007D: columns 0 to 255, the
-//   grid's column width in 256ths of the default font's digit width, XF 15,
-//   options 0 (16 bits), 0 (1 byte)), DIMENSIONS (0x0200, ten zero bytes),
-//   its records, on the first sheet WINDOW2 (0x023E: 0x06B6, 0, 0, 0 (32
-//   bits)), EOF
+//   per sheet: BOF (type 0x0010), DEFAULTROWHEIGHT (0x0225: 1 (set), the
+//   grid's row height in twips), WSBOOL (0x0081: 0x05C1, scaled to fit
+//   pages), HORIZONTALPAGEBREAKS (0x001B, only when the sheet has breaks:
+//   count, then each row where a prepared page after the sheet's first
+//   begins), LEFTMARGIN, RIGHTMARGIN, TOPMARGIN, BOTTOMMARGIN (0x0026 to
+//   0x0029: 0 inches as 64-bit reals), SETUP (0x00A1: the first page's
+//   paper (0 when no standard one), scale 100, first page number 1, fit 1
+//   page wide and any number tall (0), options 2 for portrait or 0 for
+//   landscape, resolutions 600 and 600, header and footer margins 0 as
+//   64-bit reals, 1 copy),
+//   COLINFO (0x007D: columns 0 to 255, the grid's column width in 256ths
+//   of the default font's digit width, XF 15, options 0 (16 bits), 0 (1
+//   byte)), DIMENSIONS (0x0200, ten zero bytes), its records, on the first
+//   sheet WINDOW2 (0x023E: 0x06B6, 0, 0, 0 (32 bits)), EOF
 // Cells: LABEL (0x0204): row, column, XF, length (16 bits each), bytes;
 // NUMBER (0x0203): row, column, XF, 64-bit real; BLANK (0x0201): row,
-// column, XF, for the empty cells a filled text runs on over.
+// column, XF, for the empty cells a filled text runs on over and the empty
+// cells of a filled object that a text stands on; ROW (0x0208: row, first
+// column, last column + 1, height in twips, 0, 0, options 0x0040 (height
+// set), XF 15) before a page's cells for each row whose letters need more
+// than a grid row.
 #pragma once
 
 #include "report/objects/PsfrExportFilter.h"
@@ -41,6 +54,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -89,7 +103,13 @@ struct TPsExcelTextDetails {
     Byte NumberKind = 0;           // 0 text, 1 integer, 2 real
     Extended Value = 0;            // the number, for kinds 1 and 2
     std::uint32_t Fill = psNoFill; // the fill the text stands on
+    const TPsfrDataRec* FillSource = nullptr; // the object that fill is of
     Integer FontIndex = 0;         // the font's position in the workbook's list
+};
+
+// The cells a group of texts takes, rows and columns inclusive.
+struct TPsCellSpan {
+    Integer FirstRow, LastRow, FirstColumn, LastColumn;
 };
 
 struct TPsCellXFAttrib {
@@ -170,6 +190,13 @@ private:
         size_t FilledFor = size_t(-1); // the object count it was made for
         Integer CurrentRow = -1;
         Extended SheetYOffset = 0;
+        // Single-sheet mode: the row where each prepared page after the
+        // first begins, in page order.
+        std::vector<Integer> PageStarts;
+        // The first page's paper (its paper number, 0 for none of the
+        // standard ones) and orientation: the sheets print on it.
+        Integer PaperSize = 0;
+        bool Landscape = false;
         TPsExcelObjects Pictures;
     };
 
@@ -177,9 +204,22 @@ private:
     Integer AddColor(TColor Color);
     Integer ColorIndex(TColor Color) const;
     Integer AddCellFormat(Integer FontIndex, Integer NumberKind, std::uint32_t Fill = psNoFill);
-    // The fill of the last object of the page, in page order, that holds
-    // the point and has one; psNoFill when none does.
-    std::uint32_t FillAt(Extended X, Extended Y);
+    // The last object of the page, in page order, that holds the point and
+    // has a fill; null when none does.
+    const TPsfrDataRec* FilledAt(Extended X, Extended Y);
+    // Fills with its colour every empty cell of each filled object that a
+    // text of the page stands on, so that a band under a title shows whole;
+    // TextSpans holds the cells of its texts, which belong to it too. Taken
+    // is every cell written so far, the blanks it writes added.
+    void FillUnderTexts(std::set<std::uint64_t>& Taken,
+                        const std::map<const TPsfrDataRec*, TPsCellSpan>& TextSpans);
+    // A grid row's height, and the height a row of a font's letters needs,
+    // in twips.
+    unsigned GridRowHeight() const;
+    static unsigned TextRowHeight(Integer FontSize);
+    // A ROW record: the row's cells from FirstColumn to LastColumn, Twips
+    // high.
+    void WriteRowHeight(Integer Row, Integer FirstColumn, Integer LastColumn, unsigned Twips);
     TStream* BandRecords(Integer Band);
     void ObjectPass();
     void CellPass();
@@ -193,6 +233,11 @@ private:
     void AddRecordPicture(const TPsfrDataRec& Rec);
     void WriteFrame(const TPsfrDataRec& Rec);
     void WriteWorkbook(TStream* Out);
+    // A sheet's records from after its BOF to its cells: its page settings
+    // (fit to one page wide, breaks where the prepared pages of rows block
+    // Band begin; Band -1 for a sheet of one page), column widths and
+    // dimensions.
+    void WriteSheetHead(TStream* Out, Integer Band) const;
 
     bool GetExportFrames() const { return ExportFrames; }
     void SetExportFrames(bool V) { ExportFrames = V; }

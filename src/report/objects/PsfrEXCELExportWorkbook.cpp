@@ -28,10 +28,19 @@ constexpr Word BIFF_BOUNDSHEET = 0x0085;
 constexpr Word BIFF_DIMENSIONS = 0x0200;
 constexpr Word BIFF_WINDOW2 = 0x023E;
 constexpr Word BIFF_COLINFO = 0x007D;
+constexpr Word BIFF_WSBOOL = 0x0081;
+constexpr Word BIFF_HORIZONTALPAGEBREAKS = 0x001B;
+constexpr Word BIFF_SETUP = 0x00A1;
+constexpr Word BIFF_DEFAULTROWHEIGHT = 0x0225;
+constexpr Word BIFF_MARGINS[4] = {0x0026, 0x0027, 0x0028, 0x0029}; // left, right, top, bottom
 constexpr Integer PaletteSize = 56;
-// A sheet's own records around its page files: BOF 12, COLINFO 15,
-// DIMENSIONS 14, EOF 4; WINDOW2 14 on the first sheet.
-constexpr Int64 SheetFrameSize = 45;
+// A sheet's own records around its head and page files: BOF 12, EOF 4;
+// WINDOW2 14 on the first sheet.
+constexpr Int64 SheetFrameSize = 16;
+// WSBOOL: automatic breaks shown, outline summaries below and right,
+// outline symbols shown, and the print scaled to fit pages.
+constexpr unsigned SheetOptions = 0x05C1;
+constexpr unsigned MaxBreaks = 0x7FFE; // what one record's body holds
 // The default font's (Arial 10) digit width, in points: column widths count
 // 256ths of it.
 constexpr double DigitWidthPoints = 5.56;
@@ -76,6 +85,58 @@ unsigned TPsfrEXCELExport::ColumnWidthValue() const {
     return static_cast<unsigned>(std::clamp<Int64>(Round(Points / DigitWidthPoints * 256), 1, 0xFFFF));
 }
 
+void TPsfrEXCELExport::WriteSheetHead(TStream* Out, Integer Band) const {
+    // Where prepared pages after the sheet's first begin: the print breaks
+    // there, as the report's pages do.
+    std::vector<unsigned> Breaks;
+    if (Band >= 0)
+        for (Integer Row : FDoc->PageStarts)
+            if (Row / ExcelRowsPerSheet == Band && Row % ExcelRowsPerSheet > 0 && Breaks.size() < MaxBreaks &&
+                (Breaks.empty() || Breaks.back() < unsigned(Row % ExcelRowsPerSheet)))
+                Breaks.push_back(unsigned(Row % ExcelRowsPerSheet));
+    // Rows a grid row high, as columns are a grid column wide: the sheet
+    // keeps the page's proportions (rows whose letters need more say so).
+    TPsBIFFRecord(BIFF_DEFAULTROWHEIGHT).U16(1).U16(GridRowHeight()).WriteTo(Out);
+    TPsBIFFRecord(BIFF_WSBOOL).U16(SheetOptions).WriteTo(Out);
+    if (!Breaks.empty()) {
+        TPsBIFFRecord R(BIFF_HORIZONTALPAGEBREAKS);
+        R.U16(unsigned(Breaks.size()));
+        for (unsigned Row : Breaks)
+            R.U16(Row);
+        R.WriteTo(Out);
+    }
+    // The sheet is the page, its margins included: it prints on the page's
+    // paper without margins of its own, one page wide (scaled down when
+    // the columns come out wider than the paper), each prepared page on a
+    // page of its own.
+    for (Word Margin : BIFF_MARGINS)
+        TPsBIFFRecord(Margin).F64(0).WriteTo(Out);
+    TPsBIFFRecord(BIFF_SETUP)
+        .U16(static_cast<unsigned>(FDoc->PaperSize))
+        .U16(100)
+        .U16(1)
+        .U16(1)
+        .U16(0)
+        .U16(FDoc->Landscape ? 0x0000 : 0x0002)
+        .U16(600)
+        .U16(600)
+        .F64(0)
+        .F64(0)
+        .U16(1)
+        .WriteTo(Out);
+    // Every column is as wide as a column of the positional grid, so that
+    // the sheet keeps the page's proportions.
+    TPsBIFFRecord(BIFF_COLINFO)
+        .U16(0)
+        .U16(ExcelMaxColumn)
+        .U16(ColumnWidthValue())
+        .U16(15)
+        .U16(0)
+        .U8(0)
+        .WriteTo(Out);
+    TPsBIFFRecord(BIFF_DIMENSIONS).Zeros(10).WriteTo(Out);
+}
+
 void TPsfrEXCELExport::OnEndDoc() {
     TPsfrExportFilter::OnEndDoc();
     // The page files go with the document state on every way out.
@@ -95,6 +156,8 @@ void TPsfrEXCELExport::WriteWorkbook(TStream* Out) {
         AnsiString Name;
         std::vector<const TSheetFile*> Files;
         Int64 Size = 0;
+        Integer Band = 0;
+        std::string Head; // its records from after the BOF to its cells
     };
     std::vector<TSheet> Sheets;
     std::map<Integer, size_t> ByBand;
@@ -107,6 +170,7 @@ void TPsfrEXCELExport::WriteWorkbook(TStream* Out) {
             auto [It, New] = ByBand.emplace(F.Band, Sheets.size());
             if (New) Sheets.emplace_back();
             Index = It->second;
+            Sheets[Index].Band = F.Band;
         }
         Sheets[Index].Files.push_back(&F);
         Sheets[Index].Size += F.Size;
@@ -120,8 +184,12 @@ void TPsfrEXCELExport::WriteWorkbook(TStream* Out) {
         Sheets = std::move(Sorted);
     }
     if (Sheets.empty()) Sheets.emplace_back(); // a workbook holds at least one sheet
-    for (size_t I = 0; I < Sheets.size(); ++I)
+    for (size_t I = 0; I < Sheets.size(); ++I) {
         Sheets[I].Name = "Sheet" + IntToStr(Integer(I + 1));
+        TMemoryStream Head;
+        WriteSheetHead(&Head, FOneSheetPerPage ? -1 : Sheets[I].Band);
+        Sheets[I].Head.assign(static_cast<const char*>(Head.GetMemory()), size_t(Head.GetSize()));
+    }
 
     WriteBOF(Out, 0x0005);
     TPsBIFFRecord(BIFF_CODEPAGE).U16(GetACP()).WriteTo(Out);
@@ -170,23 +238,13 @@ void TPsfrEXCELExport::WriteWorkbook(TStream* Out) {
             .U8(static_cast<unsigned>(N))
             .Bytes(Sheets[I].Name.data(), N);
         R.WriteTo(Out);
-        Offset += Sheets[I].Size + SheetFrameSize + (I == 0 ? Window2Size : 0);
+        Offset += SheetFrameSize + Int64(Sheets[I].Head.size()) + Sheets[I].Size + (I == 0 ? Window2Size : 0);
     }
     TPsBIFFRecord(BIFF_EOF).WriteTo(Out);
 
     for (size_t I = 0; I < Sheets.size(); ++I) {
         WriteBOF(Out, 0x0010);
-        // Every column is as wide as a column of the positional grid, so
-        // that the sheet keeps the page's proportions.
-        TPsBIFFRecord(BIFF_COLINFO)
-            .U16(0)
-            .U16(ExcelMaxColumn)
-            .U16(ColumnWidthValue())
-            .U16(15)
-            .U16(0)
-            .U8(0)
-            .WriteTo(Out);
-        TPsBIFFRecord(BIFF_DIMENSIONS).Zeros(10).WriteTo(Out);
+        Out->WriteBuffer(Sheets[I].Head.data(), LongInt(Sheets[I].Head.size()));
         // Each page file holds the size it was written with, which the
         // sheet offsets above already count.
         for (const TSheetFile* F : Sheets[I].Files) {

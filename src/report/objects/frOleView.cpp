@@ -9,6 +9,7 @@
 #include "report/engine/frLocale.h"
 #include "report/engine/frObjectRegistry.h"
 #include "report/engine/frPictureView.h"
+#include "report/engine/frReportFile.h"
 
 #include "platform/db/BlobField.h"
 #include "platform/rtl/Arith.h"
@@ -48,6 +49,13 @@ TOleContainer* NewContainer(TComponent* Owner) {
     return C;
 }
 
+// Without the services a button that would make or open a document says
+// why nothing happens.
+void TellNoOleServices() {
+    MessageBoxText("Embedded documents of other programs cannot be made or opened here.",
+                   LoadReportString(CaptionText), MB_OK | MB_ICONINFORMATION);
+}
+
 } // namespace
 
 TfrOleForm* frOleForm() {
@@ -76,11 +84,13 @@ TfrOleForm::TfrOleForm(TComponent* AOwner) : TForm(AOwner) {
     InsertButton = PlaceOnForm<TButton>(this, InsertPlace);
     InsertButton->SetCaption(LoadReportString(InsertText));
     InsertButton->OnClick = [this](TObject*) {
+        if (!OleServicesPresent()) return TellNoOleServices();
         if (OleContainer1->InsertObjectDialog()) OleContainer1->DoVerb(ovPrimary);
     };
     EditButton = PlaceOnForm<TButton>(this, EditPlace);
     EditButton->SetCaption(LoadReportString(EditText));
     EditButton->OnClick = [this](TObject*) {
+        if (!OleServicesPresent()) return TellNoOleServices();
         if (OleContainer1->HasObject()) OleContainer1->DoVerb(ovPrimary);
     };
     CloseButton = PlaceOnForm<TButton>(this, ClosePlace);
@@ -137,17 +147,42 @@ void TfrOLEView::Draw(TCanvas* ACanvas) {
 
 void TfrOLEView::LoadFromStream(TStream* Stream) {
     inherited::LoadFromStream(Stream);
-    if (ReadStreamByte(Stream))
-        OleContainer->LoadFromStream(Stream);
-    else
+    if (!ReadStreamByte(Stream)) {
         OleContainer->DestroyObject();
+        return;
+    }
+    // A report file's entry tells where the record ends: whatever stands
+    // before that is the document, in whichever program's form.
+    if (frReadingEntry.Stream == Stream && frReadingEntry.End > 0) {
+        OleContainer->LoadStoredForm(Stream, frReadingEntry.End - Stream->GetPosition());
+        return;
+    }
+    const Int64 At = Stream->GetPosition();
+    try {
+        OleContainer->LoadFromStream(Stream);
+    } catch (EReadError&) {
+        // Not the container's form: another program's bytes, whose end
+        // nothing here tells.
+        Stream->SetPosition(At);
+        if (IsOleContainerForm(Stream)) throw; // ours, but damaged
+        throw EfrUnboundedRecord(
+            "The report cannot be read: " + (Name.empty() ? AnsiString("an object") : Name) +
+            " holds a document of another program, and the report does not tell where "
+            "that document ends.");
+    }
 }
 
 void TfrOLEView::SaveToStream(TStream* Stream) {
     inherited::SaveToStream(Stream);
     const bool Held = OleContainer->HasObject();
     WriteStreamByte(Stream, Held ? 1 : 0);
-    if (Held) OleContainer->SaveToStream(Stream);
+    if (!Held) return;
+    // Bare, as the other program wrote it, only where the entry tells the
+    // reader where the record ends.
+    if (frWritingEntry.Stream == Stream)
+        OleContainer->SaveStoredForm(Stream);
+    else
+        OleContainer->SaveToStream(Stream);
 }
 
 void TfrOLEView::Resized() {

@@ -4,7 +4,11 @@
 // placeholder.
 //
 // Record after the common one (report/engine/frView.h): one byte, 1 when a
-// document is held, then the container's own stream form; 0 when not.
+// document is held, then the document; 0 when not. The document is the
+// container's own stream form, or, in a report file's entry (which tells
+// where the record ends, frReadingEntry), whatever bytes stand up to that
+// end: another program's form is kept unread and written back bare. Where
+// nothing tells the end, such bytes cannot be read past (EfrUnboundedRecord).
 #pragma once
 
 #include "report/engine/frView.h"
@@ -39,8 +43,9 @@ public:
 // Copies the document Source holds into Target, or empties Target.
 void CopyOleObject(TOleContainer* Source, TOleContainer* Target);
 
-// The editor: Insert makes a new document (none can be made here), Edit
-// opens the one held, Close keeps what the container holds.
+// The editor: Insert makes a new document, Edit opens the one held (here,
+// with no program to serve either, both say so), Close keeps what the
+// container holds.
 //
 // Layout (client 251 x 120): the three buttons 96 x 25 in a column at the
 // right; the object's picture at the top left.

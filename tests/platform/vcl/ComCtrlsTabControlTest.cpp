@@ -131,9 +131,10 @@ TEST_F(TVclFormTest, StatusBarPanelsLieSideBySideAndTheLastTakesTheRest) {
     EXPECT_EQ(Bar->GetPanel(0).Text, "Pixels");
 }
 
-// A help request is recorded; with its help file missing the user is told
-// so in one message naming the file, and with the file there nothing shows.
-TEST_F(TVclTest, HelpRequestsAreRecordedAndAMissingHelpFileIsSaidSo) {
+// A help request is recorded, and the user is told in one message naming
+// the help file that it cannot be shown: there is no viewer, so a file of
+// that name being there changes nothing.
+TEST_F(TVclTest, HelpRequestsAreRecordedAndEachSaysNoHelpCanBeShown) {
     std::vector<AnsiString> Shown;
     const TDialogResponder Previous = SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
         Shown.push_back(R.Title + "|" + R.Text);
@@ -147,28 +148,25 @@ TEST_F(TVclTest, HelpRequestsAreRecordedAndAMissingHelpFileIsSaidSo) {
     }
     const struct {
         AnsiString HelpFile;
-        bool Found;
         const char* Message;
     } Cases[] = {
-        {"program.hlp", false, "Help|Cannot find the help file program.hlp."},
-        {"C:\\Missing\\Folder\\program.hlp", false, "Help|Cannot find the help file program.hlp."},
-        {"", false, "Help|There is no help file."},
-        {Present, true, nullptr},
+        {"program.hlp", "Help|Cannot show the help file program.hlp: there is no help viewer."},
+        {"C:\\Missing\\Folder\\program.hlp",
+         "Help|Cannot show the help file program.hlp: there is no help viewer."},
+        {"", "Help|There is no help file."},
+        {Present, "Help|Cannot show the help file present.hlp: there is no help viewer."},
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.HelpFile);
         Shown.clear();
         const Integer Before = LastHelpRequest().Count;
         Application->SetHelpFile(C.HelpFile);
-        EXPECT_EQ(HelpCommand(HELP_CONTEXTPOPUP, 455), C.Found);
+        EXPECT_FALSE(HelpCommand(HELP_CONTEXTPOPUP, 455));
         EXPECT_EQ(LastHelpRequest().Command, HELP_CONTEXTPOPUP);
         EXPECT_EQ(LastHelpRequest().Data, 455);
         EXPECT_EQ(LastHelpRequest().HelpFile, C.HelpFile);
         EXPECT_EQ(LastHelpRequest().Count, Before + 1);
-        if (C.Message)
-            EXPECT_EQ(Shown, std::vector<AnsiString>{C.Message});
-        else
-            EXPECT_TRUE(Shown.empty());
+        EXPECT_EQ(Shown, std::vector<AnsiString>{C.Message});
     }
     Application->SetHelpFile("");
     DeleteFile(Present);

@@ -28,7 +28,10 @@
 
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Files.h"
 #include "platform/rtl/Registry.h"
+#include "platform/rtl/ScopeGuard.h"
+#include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Dialogs.h"
@@ -45,7 +48,10 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -759,14 +765,15 @@ TEST_F(DesignerWindow, TheHelpToolShowsTheContextOfTheClickedControl) {
         }
 }
 
-// Help with its help file missing: F1, the Help menu's contents, and the
-// help tool (its button, its menu item, Shift+F1) followed by a click on a
-// control each say so in one message naming the file; the help tool's
-// click on its own button asks nothing.
-TEST_F(DesignerWindow, HelpSaysItsFileIsMissing) {
+// Help: F1, the Help menu's contents, and the help tool (its button, its
+// menu item, Shift+F1) followed by a click on a control each say in one
+// message that the library's help file cannot be shown, whether a file of
+// that name is there or not; the help tool's click on its own button asks
+// nothing. The designer window takes the library's help file itself.
+TEST_F(DesignerWindow, EveryHelpRoadSaysNoHelpCanBeShown) {
+    Application->SetHelpFile("");
     Open(true);
-    Application->SetHelpFile("DEvuvi.hlp");
-    const AnsiString Missing = "Help|Cannot find the help file DEvuvi.hlp.";
+    const AnsiString NoHelp = "Help|Cannot show the help file DEvuvi.hlp: there is no help viewer.";
     const auto Key = [&](bool Shift) {
         if (Shift) TestKey(VK_SHIFT, true);
         TestPumpMessages();
@@ -787,19 +794,35 @@ TEST_F(DesignerWindow, HelpSaysItsFileIsMissing) {
         {"Shift+F1", [&] { Key(true); }, Form->ExitB, 1},
         {"Help tool on itself", [&] { Form->HelpTool(); }, Form->HelpBtn, 0},
     };
-    for (const auto& C : Cases) {
-        SCOPED_TRACE(C.Name);
-        Asked.clear();
-        C.Ask();
-        if (C.Clicked) {
-            EXPECT_TRUE(Form->HelpToolArmed);
-            EXPECT_TRUE(Asked.empty()) << "nothing asked before the click";
-            Form->HelpToolClick(C.Clicked);
+    // A file of the help file's name, where help would look for it first.
+    const AnsiString Home = GetCurrentDir();
+    const AnsiString Here = AnsiString(::testing::TempDir()) + "designer-help-" + std::to_string(::getpid());
+    ForceDirectories(Here);
+    ASSERT_TRUE(SetCurrentDir(Here));
+    ScopeGuard Back([&] {
+        DeleteFile(Here + "/DEvuvi.hlp");
+        SetCurrentDir(Home);
+        RemoveDir(Here);
+        Application->SetHelpFile("");
+    });
+    for (bool Present : {false, true}) {
+        if (Present) {
+            TFileStream F(Here + "/DEvuvi.hlp", fmCreate);
+            F.WriteBuffer("?", 1);
         }
-        EXPECT_FALSE(Form->HelpToolArmed);
-        EXPECT_EQ(Asked, std::vector<AnsiString>(C.Messages, Missing));
+        for (const auto& C : Cases) {
+            SCOPED_TRACE(std::string(C.Name) + (Present ? ", a file of that name there" : ""));
+            Asked.clear();
+            C.Ask();
+            if (C.Clicked) {
+                EXPECT_TRUE(Form->HelpToolArmed);
+                EXPECT_TRUE(Asked.empty()) << "nothing asked before the click";
+                Form->HelpToolClick(C.Clicked);
+            }
+            EXPECT_FALSE(Form->HelpToolArmed);
+            EXPECT_EQ(Asked, std::vector<AnsiString>(C.Messages, NoHelp));
+        }
     }
-    Application->SetHelpFile("");
 }
 
 // Owner-drawn menu items: caption + 31 wide plus the widest shortcut + 15,

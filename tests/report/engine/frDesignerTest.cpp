@@ -110,22 +110,52 @@ TEST_F(Designer, WithoutADesignerClassNothingOpens) {
     EXPECT_TRUE(Asked.empty());
 }
 
-TEST_F(Designer, DesignReportShowsTheDesignerWithTheHelpFileOfTheDesigner) {
+// Both ways into the designer make the library's help file the
+// application's while the designer is open, and put the previous one back.
+TEST_F(Designer, EveryDesignerIsShownWithTheHelpFileOfTheLibrary) {
     frDesignerClass = MakeTestDesigner;
-    Application->SetHelpFile("program.hlp");
-    AnsiString HelpInside;
-    TObject* OpenInside = nullptr;
-    DesignerBody = [&](TTestDesigner* D) {
-        HelpInside = Application->GetHelpFile();
-        OpenInside = frDesigner;
-        return D->FirstInstance ? mrOk : mrAbort;
+    const struct {
+        const char* Name;
+        std::function<void()> Open;
+        bool FirstInstance;
+    } Cases[] = {
+        {"DesignReport", [&] { EXPECT_EQ(Report.DesignReport(), mrOk); }, true},
+        {"EditPreparedReport", [&] { Report.EditPreparedReport(0); }, false},
     };
-    EXPECT_EQ(Report.DesignReport(), mrOk);
-    EXPECT_EQ(HelpInside, "DEvuvi.hlp");
-    EXPECT_NE(OpenInside, nullptr);
-    EXPECT_EQ(frDesigner, nullptr);
-    EXPECT_EQ(Application->GetHelpFile(), "program.hlp");
-    EXPECT_EQ(Instances, std::vector<bool>{true});
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Instances.clear();
+        Application->SetHelpFile("program.hlp");
+        AnsiString HelpInside;
+        TObject* OpenInside = nullptr;
+        DesignerBody = [&](TTestDesigner* D) {
+            HelpInside = Application->GetHelpFile();
+            OpenInside = frDesigner;
+            return D->FirstInstance ? mrOk : mrAbort;
+        };
+        C.Open();
+        EXPECT_EQ(HelpInside, "DEvuvi.hlp");
+        EXPECT_NE(OpenInside, nullptr);
+        EXPECT_EQ(frDesigner, nullptr);
+        EXPECT_EQ(Application->GetHelpFile(), "program.hlp");
+        EXPECT_EQ(Instances, std::vector<bool>{C.FirstInstance});
+    }
+    Application->SetHelpFile("");
+}
+
+// A window that lets the activation go may put back a help file of its own
+// (a preview puts back the one it found): the designer's activation takes
+// the library's again.
+TEST_F(Designer, ADesignerWindowTakesTheLibrarysHelpFileWhenActivated) {
+    TTestDesigner D(false);
+    D.Show();
+    Application->SetHelpFile("");
+    D.Perform(WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), 0);
+    EXPECT_EQ(Application->GetHelpFile(), "");
+    D.Perform(WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), 0);
+    EXPECT_EQ(Application->GetHelpFile(), "DEvuvi.hlp");
+    D.Hide();
+    Application->SetHelpFile("");
 }
 
 // A prepared page opened in the designer: only a modified page asks, Yes

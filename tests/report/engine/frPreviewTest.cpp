@@ -599,7 +599,8 @@ TEST_F(Preview, ContextHelpHoldsTheMouseUntilTheNextClick) {
     // says so.
     EXPECT_EQ(LastHelpRequest().Command, HELP_CONTEXTPOPUP);
     EXPECT_EQ(LastHelpRequest().Data, Window.PrintBtn->GetTag());
-    EXPECT_EQ(Asked, std::vector<AnsiString>{"Cannot find the help file DEvuvi.hlp."});
+    EXPECT_EQ(Asked,
+              std::vector<AnsiString>{"Cannot show the help file DEvuvi.hlp: there is no help viewer."});
     Application->SetHelpFile("");
     Window.DetachPages();
 }

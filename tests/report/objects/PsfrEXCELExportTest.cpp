@@ -11,6 +11,7 @@
 #include "report-demo/ReportExportDemo.h"
 
 #include "report/engine/frObjectRegistry.h"
+#include "report/engine/frPage.h"
 #include "report/engine/frPreparedPages.h"
 #include "report/engine/frReport.h"
 #include "report/objects/PsfrEXCELExportDialog.h"
@@ -31,6 +32,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <unistd.h>
@@ -44,6 +46,7 @@ struct TextAt {
     std::uint32_t Color = 0;
     Byte Style = 0;
     Integer Width = 0, Height = 0; // the text's extent, screen pixels
+    Integer Size = 10;             // points
 };
 
 struct Cell {
@@ -65,6 +68,19 @@ std::vector<Cell> CellsOf(const TSheetRecords& Sheet) {
     return Out;
 }
 
+// A sheet's records without its head after the BOF (the page settings and
+// the column widths): the BOF, then DIMENSIONS.
+std::vector<TBIFFRecord> WithoutHead(std::vector<TBIFFRecord> R) {
+    static const std::set<unsigned> Head = {0x0225, 0x0081, 0x001B, 0x0026, 0x0027,
+                                            0x0028, 0x0029, 0x00A1, 0x007D};
+    size_t End = 1;
+    while (End < R.size() && Head.count(R[End].Id))
+        ++End;
+    EXPECT_GT(End, 1u) << "a head";
+    R.erase(R.begin() + 1, R.begin() + std::min(End, R.size()));
+    return R;
+}
+
 class WorkbookExport : public ReportObjects {
 protected:
     // One page after the other; each page's texts (Arial 10 unless said)
@@ -84,7 +100,7 @@ protected:
                 Rec->Y = T.Y;
                 Rec->Text = T.Text;
                 Rec->Font.Name = "Arial";
-                Rec->Font.Size = 10;
+                Rec->Font.Size = T.Size;
                 Rec->Font.Color = T.Color;
                 Rec->Font.Style = T.Style;
                 Rec->Font.Charset = 1;
@@ -273,13 +289,20 @@ TEST_F(WorkbookExport, OneSheetOrOnePerPage) {
         ASSERT_EQ(Book.Sheets.size(), PerPage ? 3u : 1u);
         for (size_t I = 0; I < Book.Sheets.size(); ++I)
             EXPECT_EQ(Book.Sheets[I].Name, "Sheet" + std::to_string(I + 1));
-        // BOF, COLINFO, DIMENSIONS, the page records, WINDOW2 on the first
-        // sheet only, EOF.
+        // BOF, the page settings (the default row height, the options,
+        // breaks where the one sheet's later pages begin, four margins,
+        // the setup), COLINFO, DIMENSIONS, the page records, WINDOW2 on the
+        // first sheet only, EOF.
         for (size_t I = 0; I < Book.Sheets.size(); ++I) {
             std::vector<TBIFFRecord> R = Book.Sheets[I].Records;
-            ASSERT_GE(R.size(), 4u);
-            EXPECT_EQ(R[1].Id, 0x007Du);
-            R.erase(R.begin() + 1);
+            std::vector<unsigned> Head = {0x0225, 0x0081, 0x0026, 0x0027, 0x0028, 0x0029, 0x00A1, 0x007D};
+            if (!PerPage) Head.insert(Head.begin() + 2, 0x001B);
+            ASSERT_GE(R.size(), Head.size() + 3);
+            for (size_t K = 0; K < Head.size(); ++K)
+                EXPECT_EQ(R[1 + K].Id, Head[K]) << K;
+            if (!PerPage)
+                EXPECT_EQ(R[3].Body, std::string("\x02\x00\x0A\x00\x14\x00", 6)) << "rows 10 and 20";
+            R.erase(R.begin() + 1, R.begin() + 1 + Head.size());
             EXPECT_EQ(R[0].Body, std::string("\x00\x05\x10\x00\x6B\x12\xCC\x07", 8));
             EXPECT_EQ(R[1].Id, 0x0200u);
             EXPECT_EQ(R[1].Body, std::string(10, '\0'));
@@ -730,11 +753,10 @@ TEST_F(WorkbookExport, PicturesBecomeDrawingObjects) {
     ASSERT_EQ(Book.Sheets.size(), 2u);
     for (size_t S = 0; S < 2; ++S) {
         SCOPED_TRACE(S);
-        // BOF, COLINFO, DIMENSIONS, OBJ, IMDATA, CONTINUE x 2, the cell...
-        std::vector<TBIFFRecord> R = Book.Sheets[S].Records;
-        ASSERT_GE(R.size(), 8u);
-        EXPECT_EQ(R[1].Id, 0x007Du);
-        R.erase(R.begin() + 1);
+        // BOF, the head, DIMENSIONS, OBJ, IMDATA, CONTINUE x 2, the cell...
+        std::vector<TBIFFRecord> R = WithoutHead(Book.Sheets[S].Records);
+        ASSERT_GE(R.size(), 7u);
+        EXPECT_EQ(R[1].Id, 0x0200u);
         EXPECT_EQ(R[2].Id, 0x005Du);
         EXPECT_EQ(LE32(R[2].Body, 0), S + 1) << "the counter runs across pages";
         EXPECT_EQ(LE16(R[2].Body, 6), S + 1);
@@ -757,10 +779,9 @@ TEST_F(WorkbookExport, MetafilePicture) {
     Filter->ExportImages = true;
     Book = ReadWorkbook(
         Run({{}}, 1600, [this](Integer) { Filter->Objects.push_back(PictureRecord(0, 0, 30, 20)); }));
-    std::vector<TBIFFRecord> R = Book.Sheets.at(0).Records;
-    ASSERT_GE(R.size(), 5u);
-    EXPECT_EQ(R[1].Id, 0x007Du) << "the column widths";
-    R.erase(R.begin() + 1);
+    std::vector<TBIFFRecord> R = WithoutHead(Book.Sheets.at(0).Records);
+    ASSERT_GE(R.size(), 4u);
+    EXPECT_EQ(R[1].Id, 0x0200u);
     EXPECT_EQ(LE16(R[2].Body, 44), 2u);
     ASSERT_EQ(R[3].Id, 0x007Fu);
     EXPECT_EQ(LE16(R[3].Body, 0), 2u);
@@ -1336,6 +1357,196 @@ TEST_F(WorkbookExport, OutsideReadersAgree) {
     Log.clear();
     ASSERT_EQ(RunCommand("cat " + Dir + "/out/book.csv", Log), 0) << Log;
     EXPECT_EQ(Log, "Sensitivity,,1234,,3.5\n12 kg,,Tone ID,,\n");
+}
+
+// The band under a title shows whole: a filled object that a text stands
+// on fills every empty cell it covers (a cell it covers at least half of),
+// its texts' cells included wherever their lines rounded; a filled object
+// without a text fills nothing, and neither does anything off the page.
+TEST_F(WorkbookExport, AFilledObjectThatATextStandsOnFillsItsCells) {
+    constexpr std::uint32_t Dark = 0x3A4A2E, Light = 0xC0DCC0;
+    const auto Box = [](Extended X, Extended Y, Extended W, Extended H, std::uint32_t Fill) {
+        auto R = std::make_unique<TPsfrDataRec>();
+        R->ClassName = "TfrMemoView";
+        R->X = X;
+        R->Y = Y;
+        R->Width = W;
+        R->Height = H;
+        R->FillColor = psNoFill;
+        R->BackColor = Fill;
+        return R;
+    };
+    // Columns are 64 units, rows 16: the band covers columns 0 to 4 (its
+    // right edge at 4.69) and rows 0 and 1 (its bottom at 2.4997); the
+    // date's line, on the band, rounds to row 2, which the band takes too.
+    // The light box and the one off the page have no text.
+    TextAt Title{4, 4, "Title", 0xFFFFFF, 0, 50, 16};
+    TextAt Date{250, 30, "Date", 0xFFFFFF, 0, 30, 16};
+    const auto Export = [&](Extended PageWidth) {
+        Book = ReadWorkbook(Run({{Title, Date}}, 1600, [&](Integer) {
+            Filter->PageWidth = PageWidth;
+            Filter->Objects.push_back(Box(0, 0, 300, 40, Dark));
+            Filter->Objects.push_back(Box(0, 200, 300, 40, Light));
+            Filter->Objects.push_back(Box(0, 1700, 300, 40, Dark));
+        }));
+    };
+    Export(1200);
+    const auto Cells = CellsOf(Book.Sheets.at(0));
+    ASSERT_EQ(Cells.size(), 2u);
+    std::map<std::pair<unsigned, unsigned>, unsigned> Blanks; // row, column: XF
+    for (const TBIFFRecord& R : Book.Sheets.at(0).Records)
+        if (R.Id == 0x0201) {
+            const auto [It, New] =
+                Blanks.emplace(std::pair{LE16(R.Body, 0), LE16(R.Body, 2)}, LE16(R.Body, 4));
+            EXPECT_TRUE(New) << "one blank a cell";
+        }
+    std::set<std::pair<unsigned, unsigned>> Want;
+    for (unsigned Row = 0; Row <= 2; ++Row)
+        for (unsigned Column = 0; Column <= 4; ++Column)
+            Want.insert({Row, Column});
+    for (const Cell& C : Cells)
+        Want.erase({C.Row, C.Column});
+    std::set<std::pair<unsigned, unsigned>> Got;
+    for (const auto& [Place, XF] : Blanks) {
+        Got.insert(Place);
+        const std::uint32_t Area = LE32(Book.All(0x00E0).at(XF).Body, 8);
+        EXPECT_EQ((Area >> 16) & 0x3F, 1u) << "a solid fill";
+        EXPECT_EQ(Book.All(0x0092).at(0).Body.substr(2 + 4 * ((Area & 0x7F) - 8), 3),
+                  std::string("\x2E\x4A\x3A", 3))
+            << "the band's colour at " << Place.first << "," << Place.second;
+    }
+    EXPECT_EQ(Got, Want);
+    // Without the page's size nothing is known to lie on it.
+    Filter = std::make_unique<TPsfrEXCELExport>();
+    Export(0);
+    for (const TBIFFRecord& R : Book.Sheets.at(0).Records)
+        EXPECT_NE(R.Id, 0x0201u) << "no fill beyond the texts' own run";
+}
+
+// Rows are a grid row high (the default row height, set), and a row whose
+// letters need more is as high as they need: a line of 1.15 times their
+// size. Grid rows of 4234 thousandths of a millimetre are 12 points.
+TEST_F(WorkbookExport, RowsAreAGridRowHighUnlessTheirLettersNeedMore) {
+    TextAt Small{0, 0, "small"}, Large{0, 32, "large"}, Larger{64, 64, "larger"}, Beside{0, 64, "beside"};
+    Large.Size = 14;
+    Larger.Size = 20;
+    Book = ReadWorkbook(Run({{Small, Large, Larger, Beside}}));
+    const auto& Records = Book.Sheets.at(0).Records;
+    const auto Default =
+        std::find_if(Records.begin(), Records.end(), [](const TBIFFRecord& R) { return R.Id == 0x0225; });
+    ASSERT_NE(Default, Records.end());
+    EXPECT_EQ(Default->Body, std::string("\x01\x00\xF0\x00", 4)) << "set, 240 twips";
+    std::map<unsigned, std::string> Rows;
+    for (const TBIFFRecord& R : Records)
+        if (R.Id == 0x0208) {
+            ASSERT_EQ(R.Body.size(), 16u);
+            Rows[LE16(R.Body, 0)] = R.Body;
+        }
+    ASSERT_EQ(Rows.size(), 2u);
+    EXPECT_EQ(LE16(Rows.at(2), 6), 14u * 23);
+    EXPECT_EQ(LE16(Rows.at(4), 6), 20u * 23);
+    EXPECT_EQ(LE16(Rows.at(4), 2), 0u) << "the row's first cell";
+    EXPECT_EQ(LE16(Rows.at(4), 4), 2u) << "after its last";
+    for (const auto& [Row, Body] : Rows) {
+        EXPECT_EQ(LE16(Body, 12), 0x0040u) << "its height set";
+        EXPECT_EQ(LE16(Body, 14), 15u);
+    }
+    // Any other grid: its rows in twips.
+    Filter = std::make_unique<TPsfrEXCELExport>();
+    Filter->GetPositionalGridDimensions()->SetHeight(8467);
+    Book = ReadWorkbook(Run({{Small}}));
+    for (const TBIFFRecord& R : Book.Sheets.at(0).Records)
+        if (R.Id == 0x0225) EXPECT_EQ(LE16(R.Body, 2), 480u);
+}
+
+// A sheet prints as the report's pages do: without margins of its own (the
+// pages' margins are in the sheet), on the first page's paper and in its
+// orientation, scaled to one page wide, with a break where each prepared
+// page after the first begins: every text of page k stands between break
+// k - 1 and break k.
+TEST_F(WorkbookExport, ASheetPrintsOnItsPagesPaperOnePageWideABreakAtEveryPage) {
+    for (const Byte Orientation : {Byte(0), Byte(1)}) {
+        SCOPED_TRACE(int(Orientation));
+        TReportDemo Demo(100, false);
+        Demo.Report->ShowProgress = false;
+        auto* Page = static_cast<TfrPage*>(Demo.Report->GetPages()->GetPage(0));
+        // A4 upright or A5 across.
+        if (Orientation)
+            Page->ChangePaper(11, 1480, 2100, 1, -1);
+        else
+            Page->ChangePaper(9, 2100, 2970, 0, -1);
+        ASSERT_TRUE(Demo.Report->PrepareReportPages());
+        const Integer Pages = Demo.Report->EMFPages->GetCount();
+        ASSERT_GT(Pages, 2);
+        const TfrPageInfo& First = Demo.Report->EMFPages->GetPageInfo(0);
+        EXPECT_EQ(First.pgOr, Orientation);
+        TReportExportDemo Exports(Demo.Report);
+        ApplyPrintFormSettings(Exports.WorkbookExport);
+        const std::string Path =
+            testing::TempDir() + "keldro_workbook_pages_" + std::to_string(::getpid()) + ".xls";
+        ASSERT_TRUE(Exports.SaveWorkbook(Path));
+        std::string File;
+        {
+            TFileStream In(Path, fmOpenRead);
+            File.resize(size_t(In.GetSize()));
+            In.ReadBuffer(File.data(), LongInt(File.size()));
+        }
+        DeleteFile(Path);
+        Book = ReadWorkbook(File);
+        ASSERT_EQ(Book.Sheets.size(), 1u);
+        const auto& Records = Book.Sheets[0].Records;
+        auto Find = [&](unsigned Id) {
+            return std::find_if(Records.begin(), Records.end(),
+                                [&](const TBIFFRecord& R) { return R.Id == Id; });
+        };
+        ASSERT_NE(Find(0x0081), Records.end());
+        EXPECT_EQ(LE16(Find(0x0081)->Body, 0) & 0x0100, 0x0100u) << "scaled to fit pages";
+        for (unsigned Margin : {0x0026u, 0x0027u, 0x0028u, 0x0029u}) {
+            ASSERT_NE(Find(Margin), Records.end()) << Margin;
+            EXPECT_EQ(LEDouble(Find(Margin)->Body, 0), 0.0) << Margin;
+        }
+        ASSERT_NE(Find(0x00A1), Records.end());
+        const std::string& Setup = Find(0x00A1)->Body;
+        ASSERT_EQ(Setup.size(), 34u);
+        EXPECT_EQ(LE16(Setup, 0), unsigned(First.pgSize)) << "the page's paper";
+        EXPECT_EQ(LE16(Setup, 2), 100u);
+        EXPECT_EQ(LE16(Setup, 6), 1u) << "one page wide";
+        EXPECT_EQ(LE16(Setup, 8), 0u) << "as many tall as it takes";
+        EXPECT_EQ(LE16(Setup, 10) & 0x0006, Orientation ? 0u : 2u) << "portrait or landscape, paper set";
+        EXPECT_EQ(LEDouble(Setup, 16), 0.0) << "no header margin";
+        EXPECT_EQ(LEDouble(Setup, 24), 0.0) << "no footer margin";
+        EXPECT_EQ(LE16(Setup, 32), 1u) << "one copy";
+        ASSERT_NE(Find(0x001B), Records.end());
+        const std::string& Breaks = Find(0x001B)->Body;
+        ASSERT_EQ(LE16(Breaks, 0), unsigned(Pages - 1));
+        ASSERT_EQ(Breaks.size(), 2 + 2 * size_t(Pages - 1));
+        std::vector<unsigned> At = {0};
+        for (Integer I = 0; I < Pages - 1; ++I)
+            At.push_back(LE16(Breaks, 2 + 2 * size_t(I)));
+        At.push_back(0xFFFFFFFF);
+        // "Page k/n" stands on page k.
+        for (const TBIFFRecord& R : Records)
+            if (R.Id == 0x0204 && R.Body.compare(8, 5, "Page ") == 0) {
+                const unsigned K = unsigned(std::atoi(R.Body.c_str() + 13));
+                ASSERT_GE(K, 1u);
+                ASSERT_LE(K, unsigned(Pages));
+                EXPECT_GE(LE16(R.Body, 0), At[K - 1]) << R.Body.substr(8);
+                EXPECT_LT(LE16(R.Body, 0), At[K]) << R.Body.substr(8);
+            }
+    }
+}
+
+// One sheet a page: no breaks, each sheet fit to one page wide.
+TEST_F(WorkbookExport, ASheetOfOnePageHasNoBreaks) {
+    Filter->SetOneSheetPerPage(true);
+    Book = ReadWorkbook(Run({{{0, 0, "a"}}, {{0, 0, "b"}}}));
+    ASSERT_EQ(Book.Sheets.size(), 2u);
+    for (const auto& Sheet : Book.Sheets) {
+        EXPECT_TRUE(std::none_of(Sheet.Records.begin(), Sheet.Records.end(),
+                                 [](const TBIFFRecord& R) { return R.Id == 0x001B; }));
+        EXPECT_TRUE(std::any_of(Sheet.Records.begin(), Sheet.Records.end(),
+                                [](const TBIFFRecord& R) { return R.Id == 0x00A1 && LE16(R.Body, 6) == 1; }));
+    }
 }
 
 // The print form's road: the demo report through the report's export call

@@ -174,6 +174,10 @@ TEST_F(OleView, TheEditorKeepsTheObjectAsItWasAndEmptiesItsOwnContainer) {
     for (bool ByClose : {false, true}) {
         bool Seen = false;
         auto Previous = SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+            if (R.Kind == dkMessageBox) {
+                A = TDialogAnswer(IDOK);
+                return true;
+            }
             if (R.Kind != dkForm) return false;
             auto* F = dynamic_cast<TfrOleForm*>(R.Form);
             EXPECT_EQ(R.Title, "OLE object");
@@ -197,6 +201,42 @@ TEST_F(OleView, TheEditorKeepsTheObjectAsItWasAndEmptiesItsOwnContainer) {
         EXPECT_EQ(V.OleContainer->GetData(), (std::vector<Byte>{1, 2, 0, 255}));
         EXPECT_FALSE(frOleForm()->OleContainer1->HasObject());
     }
+}
+
+// Nothing here can make or open a document: the editor's Insert and Edit
+// each say so in one message, with or without a document held, and leave
+// the editor's container as it was.
+TEST_F(OleView, InsertAndEditSayThatNoDocumentCanBeMadeOrOpenedHere) {
+    TfrOleForm* F = frOleForm();
+    ASSERT_NE(F, nullptr);
+    std::vector<AnsiString> Shown;
+    auto Previous = SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+        if (R.Kind != dkMessageBox) return false;
+        Shown.push_back(R.Title + "|" + R.Text);
+        A = TDialogAnswer(IDOK);
+        return true;
+    });
+    ScopeGuard Restore([&] {
+        SetDialogResponder(Previous);
+        F->OleContainer1->DestroyObject();
+    });
+    for (bool Held : {false, true})
+        for (TButton* B : {F->InsertButton, F->EditButton}) {
+            SCOPED_TRACE(B->GetCaption() + (Held ? " held" : " empty"));
+            F->OleContainer1->DestroyObject();
+            if (Held) {
+                TMemoryStream S;
+                S.WriteBuffer(Document.data(), Integer(Document.size()));
+                S.SetPosition(0);
+                F->OleContainer1->LoadFromStream(&S);
+            }
+            Shown.clear();
+            B->Click();
+            EXPECT_EQ(Shown,
+                      std::vector<AnsiString>{
+                          "OLE object|Embedded documents of other programs cannot be made or opened here."});
+            EXPECT_EQ(F->OleContainer1->HasObject(), Held);
+        }
 }
 
 TEST_F(OleView, ObjectsOutliveTheEditorWindow) {

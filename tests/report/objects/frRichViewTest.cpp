@@ -413,7 +413,8 @@ TEST_F(RichView, AClickAfterTheHelpButtonStillActs) {
     F->BoldButton->Click();
     EXPECT_EQ(F->HelpRequested, F->BoldButton->GetTag());
     EXPECT_EQ(LastHelpRequest().Data, F->BoldButton->GetTag());
-    EXPECT_EQ(Shown, std::vector<AnsiString>{"Cannot find the help file DEvuvi.hlp."});
+    EXPECT_EQ(Shown,
+              std::vector<AnsiString>{"Cannot show the help file DEvuvi.hlp: there is no help viewer."});
     Application->SetHelpFile("");
     SetDialogResponder(Previous);
     EXPECT_TRUE(F->RichEdit1->GetSelAttributes()->GetStyle().Contains(fsBold)) << "the click acted";

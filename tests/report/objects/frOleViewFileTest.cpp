@@ -1,0 +1,331 @@
+// Embedded documents that another program wrote, in report files: kept
+// unread and written back byte for byte where the entry tells where the
+// record ends, carried through copies, prepared pages and templates, and a
+// clear refusal where nothing tells it.
+#include "report/objects/frOleView.h"
+
+#include "ReportObjectsSupport.h"
+#include "report/engine/ReportStream.h"
+#include "report/engine/frGlobals.h"
+#include "report/engine/frObjectRegistry.h"
+#include "report/engine/frPage.h"
+#include "report/engine/frReport.h"
+#include "report/engine/frReportFile.h"
+#include "report/engine/frView.h"
+
+#include "platform/rtl/Conversions.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/ScopeGuard.h"
+#include "platform/rtl/Stream.h"
+#include "platform/rtl/StringList.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Graphics.h"
+#include "platform/vcl/OleCtnrs.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using TBytes = std::vector<Byte>;
+
+// The stand-in document the report holds before the test puts another
+// program's bytes in its place.
+const TBytes OwnDocument = {'K', 'O', 'L', 'E', 4, 0, 0, 0, 1, 2, 3, 4};
+
+TBytes Bytes(TMemoryStream& S) {
+    const Byte* P = static_cast<const Byte*>(S.GetMemory());
+    return TBytes(P, P + S.GetSize());
+}
+
+void Fill(TMemoryStream& S, const TBytes& B) {
+    S.Clear();
+    if (!B.empty()) S.WriteBuffer(B.data(), LongInt(B.size()));
+    S.SetPosition(0);
+}
+
+Integer Int32At(const TBytes& B, size_t At) {
+    Integer V;
+    std::memcpy(&V, B.data() + At, sizeof V);
+    return V;
+}
+
+void SetInt32At(TBytes& B, size_t At, Integer V) {
+    std::memcpy(B.data() + At, &V, sizeof V);
+}
+
+size_t Find(const TBytes& In, const TBytes& What) {
+    auto It = std::search(In.begin(), In.end(), What.begin(), What.end());
+    return It == In.end() ? std::string::npos : size_t(It - In.begin());
+}
+
+TfrPages* Pages(TfrReport& R) {
+    return static_cast<TfrPages*>(R.GetPages());
+}
+
+TfrOLEView* OleOf(TfrReport& R, const char* Name = "Ole1") {
+    for (Integer P = 0; P < Pages(R)->GetCount(); ++P)
+        for (TfrView* V : Pages(R)->GetPage(P)->Objects)
+            if (V->Name == Name) return dynamic_cast<TfrOLEView*>(V);
+    return nullptr;
+}
+
+// Documents as another program's form may hold them: the container's own
+// form must not be taken for one unless it fills the record exactly.
+const struct {
+    const char* Name;
+    TBytes Document;
+} Foreign[] = {
+    {"a storage of its own",
+     {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1, 0, 0, 0x3E, 0, 3, 0, 0xFE, 0xFF, 9,
+      0,    6,    0,    0,    0,    0,    0,    0,    0, 0, 0,    1, 0, 0, 0,    7}},
+    {"empty", {}},
+    {"shorter than any head", {0x42, 0x00, 0x17}},
+    {"our head with a count that does not fill it", {'K', 'O', 'L', 'E', 2, 0, 0, 0, 9, 9, 9, 9, 9}},
+    {"our head with a count past its end", {'K', 'O', 'L', 'E', 0x40, 0, 0, 0, 1}},
+    {"the head of a kept document", {'K', 'O', 'L', 'F', 1, 0, 0, 0, 0x5A}},
+};
+
+class OleViewFile : public ReportObjects {
+protected:
+    void SetUp() override {
+        ReportObjects::SetUp();
+        Previous = SetDialogResponder([this](const TDialogRequest& R, TDialogAnswer& A) {
+            if (R.Kind != dkMessageBox) return false;
+            Shown.push_back(R.Text);
+            A = TDialogAnswer(IDOK);
+            return true;
+        });
+    }
+    void TearDown() override {
+        SetDialogResponder(Previous);
+        ReportObjects::TearDown();
+    }
+
+    // A report of one page: a memo, then the embedded-document object Ole1
+    // holding OwnDocument, its last object.
+    static void Build(TfrReport& R) {
+        TfrPage* P = Pages(R)->GetPage(Pages(R)->Add());
+        P->ChangePaper(9, 2100, 2970, 0, 0xFFFF);
+        TfrView* M = CreateReportObject(gtMemo, "");
+        M->Name = "Memo1";
+        M->SetBounds(10, 10, 100, 20);
+        M->Memo->Add("Before");
+        P->Objects.push_back(M);
+        auto* O = new TfrOLEView;
+        O->Name = "Ole1";
+        O->SetBounds(20, 40, 120, 80);
+        TMemoryStream D;
+        Fill(D, OwnDocument);
+        O->OleContainer->LoadFromStream(&D);
+        P->Objects.push_back(O);
+    }
+
+    // Build's report stream as another program writes it: Document stands
+    // in place of the stand-in, and Ole1's entry ends after it.
+    static TBytes WrittenElsewhere(const TBytes& Document) {
+        TfrReport R;
+        Build(R);
+        TMemoryStream S;
+        R.SaveToStream(&S);
+        TBytes B = Bytes(S);
+        const size_t At = Find(B, OwnDocument);
+        const TBytes Name = {'T', 'f', 'r', 'O', 'L', 'E', 'V', 'i', 'e', 'w', 0};
+        const size_t Entry = Find(B, Name);
+        EXPECT_NE(At, std::string::npos);
+        EXPECT_NE(Entry, std::string::npos);
+        const size_t EndAt = Entry + Name.size() + 1; // after the page byte
+        EXPECT_EQ(size_t(Int32At(B, EndAt)), At + OwnDocument.size());
+        B.erase(B.begin() + At, B.begin() + At + OwnDocument.size());
+        B.insert(B.begin() + At, Document.begin(), Document.end());
+        SetInt32At(B, EndAt, Integer(At + Document.size()));
+        return B;
+    }
+
+    std::vector<AnsiString> Shown;
+    TDialogResponder Previous;
+};
+
+// Without the date of the last change, which every writing sets anew.
+TBytes Undated(TBytes B) {
+    B.resize(B.size() - 8);
+    return B;
+}
+
+TEST_F(OleViewFile, AnotherProgramsDocumentComesBackByteForByte) {
+    for (const auto& C : Foreign) {
+        SCOPED_TRACE(C.Name);
+        Shown.clear();
+        const TBytes Written = WrittenElsewhere(C.Document);
+        TMemoryStream In;
+        Fill(In, Written);
+        TfrReport R;
+        R.LoadFromStream(&In);
+        EXPECT_TRUE(Shown.empty()) << Shown.front();
+        TfrOLEView* O = OleOf(R);
+        ASSERT_NE(O, nullptr) << "the object is kept";
+        EXPECT_TRUE(O->OleContainer->HasObject());
+        EXPECT_TRUE(O->OleContainer->IsForeign());
+        EXPECT_EQ(O->OleContainer->GetData(), C.Document);
+        EXPECT_EQ(O->Width, 120);
+        ASSERT_EQ(Pages(R)->GetPage(0)->Objects.size(), 2u);
+        EXPECT_EQ(Pages(R)->GetPage(0)->Objects[0]->Memo->GetText(), "Before\r\n");
+        TMemoryStream Out;
+        R.SaveToStream(&Out);
+        EXPECT_EQ(Undated(Bytes(Out)), Undated(Written));
+        // It shows the placeholder of a held document.
+        DocMode = 1;
+        O->SetBounds(10, 10, 100, 40);
+        O->FrameTyp = 0;
+        auto Sheet = ReportObjects::Sheet(130, 60);
+        O->Draw(Sheet->GetCanvas());
+        EXPECT_EQ(Sheet->GetCanvas()->GetPixel(10, 10), clGray);
+        EXPECT_NE(Sheet->GetCanvas()->GetPixel(60, 30), clWhite);
+        DocMode = 0;
+    }
+}
+
+// Copies (undo records, the designer's copies) and prepared pages write to
+// streams that tell no record's end: the document travels in the kept form
+// there and still comes back bare in a report file; a template keeps it as
+// a report file does.
+TEST_F(OleViewFile, AnotherProgramsDocumentKeepsItsBytesThroughCopiesPagesAndTemplates) {
+    const TBytes Document = Foreign[0].Document;
+    const TBytes Written = WrittenElsewhere(Document);
+    TMemoryStream In;
+    Fill(In, Written);
+    TfrReport R;
+    R.LoadFromStream(&In);
+    TfrOLEView* O = OleOf(R);
+    ASSERT_NE(O, nullptr);
+
+    auto Kept = [&](TfrOLEView& V) {
+        EXPECT_TRUE(V.OleContainer->IsForeign());
+        EXPECT_EQ(V.OleContainer->GetData(), Document);
+    };
+    TfrOLEView Copy;
+    Copy.Assign(O);
+    Kept(Copy);
+    for (Byte Mode : {Byte(0), Byte(1)}) {
+        SCOPED_TRACE(int(Mode));
+        TfrOLEView Back;
+        Load(&Back, Record(O, Mode), 25, Mode);
+        Kept(Back);
+    }
+    O->StreamMode = 0;
+    // The copy stands in for the object read from the file.
+    TMemoryStream Out;
+    {
+        Pages(R)->GetPage(0)->Objects[1] = &Copy;
+        ScopeGuard Back([&] { Pages(R)->GetPage(0)->Objects[1] = O; });
+        R.SaveToStream(&Out);
+    }
+    EXPECT_EQ(Undated(Bytes(Out)), Undated(Written));
+
+    const AnsiString Template = AnsiString(::testing::TempDir()) + "foreign-document.frt";
+    TStringList Description;
+    Description.Add("kept");
+    R.SaveTemplate(Template, &Description, nullptr);
+    TfrReport T;
+    T.LoadTemplate(Template, nullptr, nullptr, true);
+    DeleteFile(Template);
+    EXPECT_TRUE(Shown.empty()) << Shown.front();
+    ASSERT_NE(OleOf(T), nullptr);
+    Kept(*OleOf(T));
+    // Written again, it stands bare with its entry ending right after it.
+    TMemoryStream FromTemplate;
+    T.SaveToStream(&FromTemplate);
+    const TBytes Again = Bytes(FromTemplate);
+    const size_t At = Find(Again, Document);
+    ASSERT_NE(At, std::string::npos);
+    const TBytes Name = {'T', 'f', 'r', 'O', 'L', 'E', 'V', 'i', 'e', 'w', 0};
+    EXPECT_EQ(size_t(Int32At(Again, Find(Again, Name) + Name.size() + 1)), At + Document.size());
+}
+
+// A report file whose entries do not say where their records end (below
+// version 24, or an end offset of 0) cannot be read past another program's
+// document: it is refused whole, with a message that names the object and
+// says why, and the report is left with one empty page. The container's own
+// form needs no end and still loads.
+TEST_F(OleViewFile, WhereNothingTellsTheDocumentsEndTheFileIsRefusedSayingWhy) {
+    const AnsiString Why =
+        "The report cannot be read: Ole1 holds a document of another program, and the report "
+        "does not tell where that document ends.";
+    const TBytes Document = Foreign[0].Document;
+    // Version 23, written field by field: one page, then Ole1.
+    auto Old = [](const TBytes& Doc) {
+        TMemoryStream S;
+        WriteStreamByte(&S, 23);
+        WriteStreamWord(&S, 0);
+        WriteStreamWord(&S, 0);
+        WriteStreamString(&S, "\001");
+        WriteStreamByte(&S, frTagPage);
+        for (Integer V : {9, 2100, 2970, 36, 36, 36, 36})
+            WriteStreamInteger(&S, V);
+        WriteStreamByte(&S, 0);      // portrait; no bin
+        WriteStreamWord(&S, 0);      // print to previous page
+        WriteStreamWord(&S, 0xFFFF); // use margins
+        WriteStreamInteger(&S, 1);   // columns
+        WriteStreamInteger(&S, 0);   // gap
+        WriteStreamByte(&S, gtAddIn);
+        WriteStreamString(&S, "TfrOLEView");
+        WriteStreamByte(&S, 0); // page; no end offset
+        WriteStreamString(&S, "Ole1");
+        for (Integer V : {20, 40, 120, 80})
+            WriteStreamInteger(&S, V);
+        WriteStreamWord(&S, 1);             // flags: stretched
+        WriteStreamWord(&S, 0);             // frame type
+        WriteStreamInteger(&S, 1000);       // frame width 1
+        WriteStreamInteger(&S, 0);          // frame colour
+        WriteStreamWord(&S, 0);             // frame style
+        WriteStreamInteger(&S, 0x1FFFFFFF); // fill colour
+        WriteStreamInteger(&S, 0);          // display format
+        WriteStreamString(&S, "");
+        TStringList None;
+        WriteStreamStrings(&S, &None); // memo
+        WriteStreamStrings(&S, &None); // script
+        WriteStreamWord(&S, 1);        // visible
+        WriteStreamByte(&S, 1);        // a document follows
+        if (!Doc.empty()) S.WriteBuffer(Doc.data(), LongInt(Doc.size()));
+        WriteStreamByte(&S, frTagTrailer);
+        return Bytes(S);
+    };
+    TBytes NoEnd = WrittenElsewhere(Document);
+    {
+        const TBytes Name = {'T', 'f', 'r', 'O', 'L', 'E', 'V', 'i', 'e', 'w', 0};
+        SetInt32At(NoEnd, Find(NoEnd, Name) + Name.size() + 1, 0);
+    }
+    const struct {
+        const char* Name;
+        TBytes Stream;
+        bool Refused;
+    } Cases[] = {
+        {"version 23", Old(Document), true},
+        {"end offset 0", NoEnd, true},
+        {"version 23, the container's own form", Old(OwnDocument), false},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Shown.clear();
+        TMemoryStream In;
+        Fill(In, C.Stream);
+        TfrReport R;
+        R.LoadFromStream(&In);
+        if (!C.Refused) {
+            EXPECT_TRUE(Shown.empty());
+            ASSERT_NE(OleOf(R), nullptr);
+            EXPECT_FALSE(OleOf(R)->OleContainer->IsForeign());
+            continue;
+        }
+        EXPECT_EQ(Shown, std::vector<AnsiString>{Why});
+        ASSERT_EQ(Pages(R)->GetCount(), 1);
+        EXPECT_TRUE(Pages(R)->GetPage(0)->Objects.empty());
+    }
+}
+
+} // namespace
