@@ -37,6 +37,7 @@
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/MenuBar.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win/SysColors.h"
 #include "report/designer/frDesign.h"
@@ -819,6 +820,103 @@ TEST_F(PrintJourneyX11Test, EditReportOpensThePageShownInTheDesigner) {
     EXPECT_FALSE(FirstInstance) << "the designer of a prepared page";
     EXPECT_TRUE(OnAPage);
     EXPECT_EQ("Untitled", Document);
+}
+
+// Help in the designer that "Edit report" opens, by the display's keys and
+// pointer: F1, the "?" menu's "Help contents", the "?" tool button and the
+// menu's help tool each followed by a click on a control, each answered by
+// one message saying that the library's help file cannot be shown (there
+// is no help viewer), whether a file of that name is there or not.
+TEST_F(PrintJourneyX11Test, EveryHelpRoadOfTheDesignerSaysItsOneMessage) {
+#ifndef KELDRO_HAVE_XTEST
+    FAIL() << "the walk needs the display's XTest extension";
+#else
+    ASSERT_NO_FATAL_FAILURE(StartWithBackups(1));
+    ASSERT_NO_FATAL_FAILURE(ShowPrintList());
+    ASSERT_NO_FATAL_FAILURE(MarkByClicks({0}, 1));
+    const std::string NoHelp = "Cannot show the help file DEvuvi.hlp: there is no help viewer.";
+    // Where help would look for a file of that name: the current folder and
+    // the program's.
+    const AnsiString Home = GetCurrentDir();
+    ScopeGuard Back([&] {
+        DeleteFile(Dir.Path() + "DEvuvi.hlp");
+        SetCurrentDir(Home);
+    });
+    ASSERT_TRUE(SetCurrentDir(Dir.Path()));
+    auto Designer = [] { return ShownDialog<TfrDesignerForm>(); };
+    auto OnDisplay = [](TfrDesignerForm* D, TControl* C) {
+        const TPoint P = At(D, C, C->GetWidth() / 2, C->GetHeight() / 2);
+        return PointerOnDisplay(D->GetHandle(), P.X, P.Y, 1);
+    };
+    // The "?" menu dropped down by a click, then its item Index by the keys.
+    auto HelpMenuItem = [Designer](int Index) {
+        return [Designer, Index] {
+            TfrDesignerForm* D = Designer();
+            if (D == nullptr || D->GetMenuBar() == nullptr) return false;
+            TMenuBar* Bar = D->GetMenuBar();
+            const TRect R = Bar->ItemRect(Bar->ItemCount() - 1);
+            const TPoint P = At(D, Bar, (R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
+            if (!PointerOnDisplay(D->GetHandle(), P.X, P.Y, 1)) return false;
+            std::vector<KeySym> Keys(size_t(Index + 1), XK_Down);
+            Keys.push_back(XK_Return);
+            return TypeKeys(D->GetHandle(), Keys);
+        };
+    };
+    for (bool Present : {false, true}) {
+        SCOPED_TRACE(Present ? "a file of the help file's name there" : "no such file");
+        if (Present) {
+            std::FILE* F = std::fopen((Dir.OS() + "/DEvuvi.hlp").c_str(), "wb");
+            ASSERT_NE(nullptr, F);
+            std::fputs("?", F);
+            std::fclose(F);
+        }
+        std::vector<std::string> Said;
+        // Each message box: its text kept, its OK clicked.
+        const TStep Answered = [&Said] {
+            TCustomForm* Box = ShownDialogCalled("Help");
+            auto* Message = Box != nullptr ? dynamic_cast<TLabel*>(Box->FindComponent("Message")) : nullptr;
+            auto* Ok = Box != nullptr ? dynamic_cast<TControl*>(Box->FindComponent("OK")) : nullptr;
+            if (Message == nullptr || Ok == nullptr) return false;
+            Said.push_back(Message->GetCaption());
+            return ClickIn(Box, Ok);
+        };
+        const TStep BackInTheDesigner = [Designer] {
+            TfrDesignerForm* D = Designer();
+            return D != nullptr && Screen->GetActiveForm() == D && !D->HelpToolArmed;
+        };
+        std::string Where;
+        EXPECT_TRUE(Walk(
+            [&] { return ClickPrintSelected(); },
+            {{"the print form", PrintFormShown()},
+             {"Edit report", ClickTool(&TfrmTisk::TBButtonEdit)},
+             {"the designer", [Designer] { return Designer() != nullptr; }},
+             {"F1", [Designer] { return Designer() && TypeKeys(Designer()->GetHandle(), {XK_F1}); }},
+             {"F1's message", Answered},
+             {"back after F1", BackInTheDesigner},
+             {"Help contents", HelpMenuItem(0)},
+             {"Help contents' message", Answered},
+             {"back after Help contents", BackInTheDesigner},
+             {"the ? tool button", [&] { return Designer() && OnDisplay(Designer(), Designer()->HelpBtn); }},
+             {"armed", [Designer] { return Designer() && Designer()->HelpToolArmed; }},
+             {"a click on a control", [&] { return OnDisplay(Designer(), Designer()->OB2); }},
+             {"the tool button's message", Answered},
+             {"back after the tool button", BackInTheDesigner},
+             {"the Help tool item", HelpMenuItem(1)},
+             {"armed by the item", [Designer] { return Designer() && Designer()->HelpToolArmed; }},
+             {"a click on another control", [&] { return OnDisplay(Designer(), Designer()->OB1); }},
+             {"the item's message", Answered},
+             {"back after the item", BackInTheDesigner},
+             {"closed",
+              [Designer] {
+                  Designer()->Close();
+                  return true;
+              }},
+             {"Escape", EscapeThePrintForm()}},
+            Where))
+            << "stopped at " << Where;
+        EXPECT_EQ(Said, std::vector<std::string>(4, NoHelp));
+    }
+#endif
 }
 
 // The whole print road in a process of the program's own: the program's

@@ -19,6 +19,7 @@ namespace {
 constexpr int ClientW = 520, ClientH = 300;
 constexpr TfrFormLayout SheetPlace{"Sheet", 8, 8, 504, 250};
 constexpr TfrFormLayout ButtonPlace{"EditButton", 8, 266, 150, 25};
+constexpr TfrFormLayout DocumentButtonPlace{"DocumentButton", 166, 266, 150, 25};
 
 template <class T> T* Add(std::vector<std::unique_ptr<TfrView>>& List, Integer X, Integer Y, Integer W, Integer H) {
     auto View = std::make_unique<T>();
@@ -41,6 +42,12 @@ TReportObjectsForm::TReportObjectsForm(TComponent* AOwner) : TForm(AOwner) {
     EditButton->SetCaption("Rounded rectangle...");
     EditButton->OnClick = [this](TObject*) {
         Rounded->ShowEditor();
+        Sheet->Invalidate();
+    };
+    DocumentButton = PlaceOnForm<TButton>(this, DocumentButtonPlace);
+    DocumentButton->SetCaption("Embedded document...");
+    DocumentButton->OnClick = [this](TObject*) {
+        Document->ShowEditor();
         Sheet->Invalidate();
     };
 
@@ -73,11 +80,12 @@ TReportObjectsForm::TReportObjectsForm(TComponent* AOwner) : TForm(AOwner) {
     Empty->FrameTyp = 15;
     auto* Held = Add<TfrOLEView>(Objects, 190, 156, 150, 60);
     Held->FrameTyp = 15;
-    const char Document[] = {'K', 'O', 'L', 'E', 1, 0, 0, 0, 42};
+    const char Bytes[] = {'K', 'O', 'L', 'E', 1, 0, 0, 0, 42};
     TMemoryStream S;
-    S.WriteBuffer(Document, sizeof Document);
+    S.WriteBuffer(Bytes, sizeof Bytes);
     S.SetPosition(0);
     Held->OleContainer->LoadFromStream(&S);
+    Document = Held;
 }
 
 TReportObjectsForm::~TReportObjectsForm() = default;

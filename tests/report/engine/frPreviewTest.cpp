@@ -17,7 +17,9 @@
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Registry.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/rtl/Stream.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/HelpEntry.h"
@@ -33,6 +35,8 @@
 
 #include <cstdio>
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -603,6 +607,55 @@ TEST_F(Preview, ContextHelpHoldsTheMouseUntilTheNextClick) {
               std::vector<AnsiString>{"Cannot show the help file DEvuvi.hlp: there is no help viewer."});
     Application->SetHelpFile("");
     Window.DetachPages();
+}
+
+// The preview window as the report opens it: its help button, then a click
+// on a control, says in one message that the library's help file cannot be
+// shown, whether a file of that name is there or not; the window took the
+// help file when it was activated and puts the one before back when it
+// goes.
+TEST_F(Preview, ThePreviewWindowsHelpSaysItsOneMessageWithOrWithoutAFileOfItsName) {
+    Pages(2);
+    Report->ModalPreview = false;
+    Application->SetHelpFile("program.hlp");
+    const AnsiString Home = GetCurrentDir();
+    const AnsiString Here =
+        AnsiString(::testing::TempDir()) + "preview-help-" + IntToStr(Integer(::getpid()));
+    ForceDirectories(Here);
+    ASSERT_TRUE(SetCurrentDir(Here));
+    TfrPreviewForm* Window = nullptr;
+    ScopeGuard Back([&] {
+        if (Window) Window->Release();
+        Application->ProcessMessages();
+        DeleteFile(Here + "/DEvuvi.hlp");
+        SetCurrentDir(Home);
+        RemoveDir(Here);
+        Application->SetHelpFile("");
+    });
+    Report->ShowPreparedReport();
+    for (Integer I = 0; I < Screen->GetFormCount() && !Window; ++I)
+        if (auto* F = dynamic_cast<TfrPreviewForm*>(Screen->GetForms(I)); F && F != W() && F->GetVisible())
+            Window = F;
+    ASSERT_NE(Window, nullptr);
+    Application->ProcessMessages();
+    EXPECT_EQ(Application->GetHelpFile(), "DEvuvi.hlp");
+    EXPECT_TRUE(Window->HelpBtn->GetVisible());
+    for (bool Present : {false, true}) {
+        SCOPED_TRACE(Present ? "a file of its name there" : "no such file");
+        if (Present) {
+            TFileStream F(Here + "/DEvuvi.hlp", fmCreate);
+            F.WriteBuffer("?", 1);
+        }
+        Asked.clear();
+        Window->HelpBtn->Click();
+        EXPECT_TRUE(Asked.empty()) << "nothing before the click";
+        const TPoint On = Window->ScreenToClient(Window->PrintBtn->ClientToScreen(TPoint{5, 5}));
+        Window->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(On.x, On.y));
+        EXPECT_EQ(Asked,
+                  std::vector<AnsiString>{"Cannot show the help file DEvuvi.hlp: there is no help viewer."});
+    }
+    Window->Perform(WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), 0);
+    EXPECT_EQ(Application->GetHelpFile(), "program.hlp");
 }
 
 TEST_F(Preview, DeletingAPageAsksAndReturnsToTheFirstButKeepsTheLast) {

@@ -1,15 +1,21 @@
-// The add-in objects' sheet and the rounded rectangle's editor on a real
-// display (for example under xvfb-run); skipped without one. The sheet shows
-// each object as a prepared page does; a click on the editor's gradient box
-// through XTest redraws its sample from the begin colour to the end colour.
+// The add-in objects' sheet and the rounded rectangle's and the embedded
+// document's editors on a real display (for example under xvfb-run);
+// skipped without one. The sheet shows each object as a prepared page does;
+// a click on the editor's gradient box through XTest redraws its sample
+// from the begin colour to the end colour; the document editor's Insert and
+// Edit each say, in a box that fits its text, that nothing can be made or
+// opened here.
 #include "report-demo/ReportObjectsDemo.h"
 
 #include "report/engine/frGlobals.h"
 #include "report/objects/frCheckBoxView.h"
+#include "report/objects/frObjects.h"
+#include "report/objects/frOleView.h"
 #include "report/objects/frRoundRectForm.h"
 #include "report/objects/frRoundRectView.h"
 
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/OleCtnrs.h"
 #include "platform/vcl/StdCtrls.h"
 
 // Last: the display's headers define names the controls use.
@@ -18,8 +24,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -115,4 +123,73 @@ TEST_F(ReportObjectsX11Test, TickingTheGradientBoxRedrawsTheSample) {
     EXPECT_TRUE(Form->GradientPanel->GetVisible());
     EXPECT_FALSE(Form->ShadowPanel->GetVisible());
     Snapshot(Form, "round-rect-editor-gradient.png");
+}
+
+// The demo's "Embedded document..." button opens the editor on the held
+// document; by the display's pointer its Insert and then its Edit each show
+// one box, captioned as the editor, saying that embedded documents cannot
+// be made or opened here, wide enough for its text; Close keeps the
+// document as it was.
+TEST_F(ReportObjectsX11Test, TheDocumentEditorsInsertAndEditSayNothingCanBeMadeOrOpened) {
+    frInitReportObjects();
+    struct TDone {
+        ~TDone() { frDoneReportObjects(); }
+    } Done;
+    auto* Form = new TReportObjectsForm(nullptr);
+    struct TFree {
+        TForm* F;
+        ~TFree() { F->Free(); }
+    } Free{Form};
+    Form->Show();
+    ASSERT_TRUE(PumpUntil([&] { return IsOnDisplay(Form->GetHandle()); }));
+    const std::vector<Byte> Before = Form->Document->OleContainer->GetData();
+    auto Click = [](TCustomForm* On, TControl* C) {
+        const TPoint P = On->ScreenToClient(C->ClientToScreen(TPoint{C->GetWidth() / 2, C->GetHeight() / 2}));
+        return ClickOnDisplay(On->GetHandle(), P.X, P.Y, 1);
+    };
+    auto Editor = []() -> TfrOleForm* {
+        TfrOleForm* E = frOleForm();
+        return E != nullptr && Screen->GetActiveForm() == E && IsOnDisplay(E->GetHandle()) ? E : nullptr;
+    };
+    std::vector<std::string> Said;
+    bool Fits = true;
+    // A box of the editor's: its text kept and measured, a picture of it
+    // kept, its OK clicked.
+    auto Answered = [&] {
+        TCustomForm* Box = Screen->GetActiveForm();
+        if (Box == nullptr || Box == frOleForm() || Box->GetCaption() != "OLE object" ||
+            !IsOnDisplay(Box->GetHandle()))
+            return false;
+        auto* Message = dynamic_cast<TLabel*>(Box->FindComponent("Message"));
+        auto* Ok = dynamic_cast<TControl*>(Box->FindComponent("OK"));
+        if (Message == nullptr || Ok == nullptr) return false;
+        Said.push_back(Message->GetCaption());
+        TCanvas* C = Box->GetCanvas();
+        C->GetFont()->Assign(Message->GetFont());
+        const int Need = C->TextWidth(Message->GetCaption());
+        Fits = Fits && Message->GetWidth() >= Need && Message->GetLeft() + Need <= Box->GetClientWidth() &&
+               Message->GetTop() + Message->GetHeight() <= Ok->GetTop();
+        Snapshot(static_cast<TForm*>(Box), "embedded-document-message.png");
+        return Click(Box, Ok);
+    };
+    const std::vector<std::function<bool()>> Steps = {
+        [&] { return Editor() != nullptr && Click(Editor(), Editor()->InsertButton); }, Answered,
+        [&] { return Editor() != nullptr && Click(Editor(), Editor()->EditButton); },   Answered,
+        [&] { return Editor() != nullptr && Click(Editor(), Editor()->CloseButton); },
+    };
+    size_t Next = 0;
+    auto* Walker = new TTimer(Form);
+    Walker->SetInterval(20);
+    Walker->SetOnTimer([&](TObject*) {
+        if (Next < Steps.size() && Steps[Next]()) ++Next;
+    });
+    Walker->SetEnabled(true);
+    ASSERT_TRUE(Click(Form, Form->DocumentButton));
+    EXPECT_TRUE(PumpUntil([&] { return Next == Steps.size() && frOleForm() && !frOleForm()->GetVisible(); }))
+        << "stopped at step " << Next;
+    Walker->SetEnabled(false);
+    const std::string Text = "Embedded documents of other programs cannot be made or opened here.";
+    EXPECT_EQ(Said, std::vector<std::string>(2, Text));
+    EXPECT_TRUE(Fits) << "the box holds its text";
+    EXPECT_EQ(Form->Document->OleContainer->GetData(), Before);
 }
