@@ -300,8 +300,9 @@ TEST_F(WorkbookExport, OneSheetOrOnePerPage) {
             ASSERT_GE(R.size(), Head.size() + 3);
             for (size_t K = 0; K < Head.size(); ++K)
                 EXPECT_EQ(R[1 + K].Id, Head[K]) << K;
-            if (!PerPage)
+            if (!PerPage) {
                 EXPECT_EQ(R[3].Body, std::string("\x02\x00\x0A\x00\x14\x00", 6)) << "rows 10 and 20";
+            }
             R.erase(R.begin() + 1, R.begin() + 1 + Head.size());
             EXPECT_EQ(R[0].Body, std::string("\x00\x05\x10\x00\x6B\x12\xCC\x07", 8));
             EXPECT_EQ(R[1].Id, 0x0200u);
@@ -1456,7 +1457,9 @@ TEST_F(WorkbookExport, RowsAreAGridRowHighUnlessTheirLettersNeedMore) {
     Filter->GetPositionalGridDimensions()->SetHeight(8467);
     Book = ReadWorkbook(Run({{Small}}));
     for (const TBIFFRecord& R : Book.Sheets.at(0).Records)
-        if (R.Id == 0x0225) EXPECT_EQ(LE16(R.Body, 2), 480u);
+        if (R.Id == 0x0225) {
+            EXPECT_EQ(LE16(R.Body, 2), 480u);
+        }
 }
 
 // A sheet prints as the report's pages do: without margins of its own (the
