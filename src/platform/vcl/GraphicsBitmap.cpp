@@ -413,13 +413,13 @@ void TBitmap::SetHandle(HBITMAP Value) {
 
 void* TBitmap::GetScanLine(Integer Row) {
     if (Row < 0 || Row >= FHeight || !FBits) throw EInvalidGraphicOperation("Scan line index out of range");
-    GdiFlush();
+    GdiFlushBitmap(FHandle);
     return FBits + static_cast<std::size_t>(Row) * FWidth;
 }
 
 COLORREF TBitmap::PixelAt(int X, int Y) const {
     if (!FBits || X < 0 || Y < 0 || X >= FWidth || Y >= FHeight) return CLR_INVALID;
-    GdiFlush();
+    GdiFlushBitmap(FHandle);
     return PixelToColor(FBits[static_cast<std::size_t>(Y) * FWidth + X] & 0xFFFFFF);
 }
 

@@ -61,6 +61,9 @@ int SetDIBits(HDC DC, HBITMAP Bitmap, UINT StartScan, UINT Lines, const void* Bi
               UINT Usage);
 LONG GetBitmapBits(HBITMAP Bitmap, LONG Size, LPVOID Bits);
 BOOL GdiFlush();
+// GdiFlush for one bitmap: a reader of one bitmap's bits, pixel by pixel,
+// need not walk every bitmap there is.
+BOOL GdiFlushBitmap(HBITMAP Bitmap);
 
 // ------------------------------------------------------ device contexts
 HDC CreateCompatibleDC(HDC DC);

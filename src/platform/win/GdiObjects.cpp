@@ -482,14 +482,25 @@ HFONT CreateFont(int Height, int Width, int Escapement, int Orientation, int Wei
     return CreateFontIndirect(&L);
 }
 
+namespace {
+void FlushBitmap(TBitmapObject& B) {
+    if (B.ForeignBits != B.ForeignShadow)
+        SyncForeignToSurface(B);
+    else
+        SyncSurfaceToForeign(B);
+}
+} // namespace
+
 BOOL GdiFlush() {
     for (TSlot& S : Table().Slots)
-        if (S.Object && S.Object->Kind == TGdiKind::Bitmap) {
-            auto* B = static_cast<TBitmapObject*>(S.Object.get());
-            if (B->ForeignBits != B->ForeignShadow)
-                SyncForeignToSurface(*B);
-            else
-                SyncSurfaceToForeign(*B);
-        }
+        if (S.Object && S.Object->Kind == TGdiKind::Bitmap)
+            FlushBitmap(*static_cast<TBitmapObject*>(S.Object.get()));
+    return TRUE;
+}
+
+BOOL GdiFlushBitmap(HBITMAP Bitmap) {
+    TBitmapObject* B = BitmapOf(Bitmap);
+    if (!B) return FALSE;
+    FlushBitmap(*B);
     return TRUE;
 }

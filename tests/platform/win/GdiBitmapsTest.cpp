@@ -142,6 +142,28 @@ TEST(GdiBitmapsTest, SectionBitsWrittenByTheCallerReadAsEachPixelSays) {
             }
 }
 
+// What the caller wrote into a section reaches its pixels when that one
+// bitmap is flushed.
+TEST(GdiBitmapsTest, AFlushOfOneBitmapReadsTheSectionBitsTheCallerWrote) {
+    for (int Bits : {1, 8, 24}) {
+        SCOPED_TRACE(std::to_string(Bits) + " bits");
+        TDib D = MakeDib(13, H, Bits, true);
+        void* Section = nullptr;
+        HBITMAP B = CreateDIBSection(nullptr, D.Header(), DIB_RGB_COLORS, &Section, nullptr, 0);
+        ASSERT_NE(B, nullptr);
+        std::memcpy(Section, D.Bits.data(), D.Bits.size());
+        EXPECT_TRUE(GdiFlushBitmap(B));
+        const TSurface& S = *BitmapOf(B)->Surface;
+        for (int Y = 0; Y < H; ++Y)
+            for (int X = 0; X < 13; ++X)
+                ASSERT_EQ(S.Row(Y)[X],
+                          PixelOf(&D.Bits[static_cast<std::size_t>(Y) * D.Stride], X, Bits, D.Colors))
+                    << X << "," << Y;
+        DeleteObject(B);
+    }
+    EXPECT_FALSE(GdiFlushBitmap(nullptr));
+}
+
 // Device-dependent bits: rows padded to 16 bits, top-down, one bit black
 // and white or 32 bits without their fourth byte.
 TEST(GdiBitmapsTest, DeviceBitsReadAsEachPixelSays) {
