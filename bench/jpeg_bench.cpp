@@ -2,7 +2,8 @@
 // 300 x 225, as a report picture is drawn in the preview: the first drawing
 // decodes at the codec's eighth scale; a repaint draws the picture the
 // image kept, beside stretching and blitting a bitmap kept by hand (what a
-// repaint cannot beat). And a progressive file with its scans repeated to
+// repaint cannot beat); the same for forty such pictures drawn in turn, as
+// a page of them is repainted. And a progressive file with its scans repeated to
 // 298, refused before any is decoded.
 #include "platform/os/PlatformOS.h"
 #include "platform/rtl/Stream.h"
@@ -12,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -108,6 +110,48 @@ void KeptBitmapBlitted(benchmark::State& State) {
         Sheet.GetCanvas()->Draw(Drawn.Left, Drawn.Top, &Kept);
 }
 BENCHMARK(KeptBitmapBlitted)->Unit(benchmark::kMicrosecond);
+
+constexpr int Forty = 40;
+
+// Forty images of the photograph, each drawn once: a repaint of the page
+// draws each from what it kept.
+void JpegRepaintForty(benchmark::State& State) {
+    InitPlatformOS();
+    std::vector<std::unique_ptr<TJPEGImage>> Images;
+    TBitmap Sheet(320, 245);
+    for (int I = 0; I < Forty; ++I) {
+        Images.push_back(std::make_unique<TJPEGImage>());
+        Load(*Images.back(), Photo());
+        Images.back()->Draw(Sheet.GetCanvas(), Drawn);
+    }
+    const UInt64 Decodes = TJPEGImage::DecodeCount();
+    for (auto _ : State)
+        for (auto& J : Images)
+            J->Draw(Sheet.GetCanvas(), Drawn);
+    if (TJPEGImage::DecodeCount() != Decodes) State.SkipWithError("a repaint decoded");
+    State.counters["pictures/s"] = benchmark::Counter(Forty, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(JpegRepaintForty)->Unit(benchmark::kMicrosecond);
+
+// Forty bitmaps of the drawn size kept by hand, blitted in turn.
+void KeptBitmapsBlittedForty(benchmark::State& State) {
+    InitPlatformOS();
+    TJPEGImage J;
+    Load(J, Photo());
+    J.SetScale(jsEighth);
+    std::vector<std::unique_ptr<TBitmap>> Kept;
+    for (int I = 0; I < Forty; ++I) {
+        Kept.push_back(std::make_unique<TBitmap>(Drawn.Right - Drawn.Left, Drawn.Bottom - Drawn.Top));
+        Kept.back()->GetCanvas()->StretchDraw(TRect{0, 0, Kept.back()->GetWidth(), Kept.back()->GetHeight()},
+                                              J.GetBitmap());
+    }
+    TBitmap Sheet(320, 245);
+    for (auto _ : State)
+        for (auto& B : Kept)
+            Sheet.GetCanvas()->Draw(Drawn.Left, Drawn.Top, B.get());
+    State.counters["pictures/s"] = benchmark::Counter(Forty, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(KeptBitmapsBlittedForty)->Unit(benchmark::kMicrosecond);
 
 // A progressive picture of 1632 x 1224 whose scans are repeated to 290.
 std::vector<Byte> RepeatedScans() {

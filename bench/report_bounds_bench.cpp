@@ -16,12 +16,31 @@
 // build ended with an error instead of a report. And a script's
 // LoadFromFile of /proc/self/pagemap and of a sparse 1 GiB file named
 // like a bitmap.
+//
+// A page of N pictures, each the same 2048 x 2048 JPEG drawn 560 x 560 (so
+// each keeps a decode of half its size and a copy of the drawn size): the
+// first drawing of the page and a repaint, the peak resident size and the
+// decodes the pictures hold after it (decodes_MB), each N in a child of its
+// own.
+//
+// Small crafted objects, each drawn in a child: a rounded rectangle whose
+// shadow and corners are 60,000 pixels (15 bytes of record), a chart whose
+// dashed frame is two million pixels wide; a memo placed by its script at
+// Top 16383 (built, then its page read back); and a memo of 500 or 1,900
+// lines of 32 KiB whose expansion is refused (the length of the error text).
+#include "ChildFigures.h"
+
+#include "report/objects/frChartView.h"
+#include "report/objects/frRoundRectView.h"
+
 #include "report/engine/Interpretator.h"
+#include "report/engine/ReportStream.h"
 #include "report/engine/frBandView.h"
 #include "report/engine/frGlobals.h"
 #include "report/engine/frMemoView.h"
 #include "report/engine/frPage.h"
 #include "report/engine/frPictureView.h"
+#include "report/engine/frPreparedPages.h"
 #include "report/engine/frReport.h"
 #include "report/engine/frVariables.h"
 
@@ -30,10 +49,12 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Jpeg.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -66,6 +87,7 @@ struct TCrafted {
         Report->Activate();
         TfrPage* P = Pages->GetPage(Pages->Add());
         P->Name = "Page1";
+        Page = P;
         auto* B = new TfrBandView;
         B->SetBandType(btMasterData);
         B->Name = "Master";
@@ -84,6 +106,7 @@ struct TCrafted {
     }
     std::unique_ptr<TComponent> Owner;
     TfrReport* Report = nullptr;
+    TfrPage* Page = nullptr;
     TfrMemoView* Memo = nullptr;
 };
 
@@ -234,5 +257,205 @@ void BM_ScriptLoadFromFile(benchmark::State& State) {
     State.counters["peak_MB"] = PeakResidentMB();
 }
 BENCHMARK(BM_ScriptLoadFromFile)->DenseRange(0, 1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+double MillisecondsSince(std::chrono::steady_clock::time_point Start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start).count();
+}
+
+// A 2048 x 2048 picture of soft shades: about 66 KB as a JPEG.
+const std::vector<Byte>& LargeJpeg() {
+    static const std::vector<Byte> Data = [] {
+        TBitmap B(2048, 2048);
+        for (int Y = 0; Y < 2048; ++Y) {
+            auto* Row = static_cast<std::uint32_t*>(B.GetScanLine(Y));
+            for (int X = 0; X < 2048; ++X)
+                Row[X] =
+                    (std::uint32_t(X / 8) << 16) | (std::uint32_t(Y / 8) << 8) | std::uint32_t((X + Y) / 16);
+        }
+        TJPEGImage J;
+        J.SetCompressionQuality(85);
+        J.Assign(&B);
+        J.JPEGNeeded();
+        return J.GetData();
+    }();
+    return Data;
+}
+
+struct TPageFigures {
+    double FirstDrawMs = 0, RepaintMs = 0, PeakMB = 0, KeptMB = 0, JpegKB = 0;
+    bool Ok = false;
+};
+
+// One prepared page of Count pictures, drawn at its own size and again.
+TPageFigures DrawPageOfPictures(int Count) {
+    TPageFigures R;
+    TCrafted C("", "");
+    const std::vector<Byte>& Data = LargeJpeg();
+    R.JpegKB = double(Data.size()) / 1024;
+    TJPEGImage Jpeg;
+    {
+        TMemoryStream S;
+        S.Write(Data.data(), LongInt(Data.size()));
+        S.SetPosition(0);
+        Jpeg.LoadFromStream(&S);
+    }
+    TfrEMFPages* Pages = C.Report->EMFPages;
+    Pages->Insert(0, C.Page);
+    TfrPageInfo& Info = Pages->GetPageInfo(0);
+    frVersion = 25;
+    for (int I = 0; I < Count; ++I) {
+        TfrPictureView P;
+        P.Name = "Picture" + IntToStr(I + 1);
+        P.SetBounds(20 + I % 8, 20 + I % 8, 560, 560);
+        P.Picture->Assign(&Jpeg);
+        P.StreamMode = 1;
+        WriteStreamByte(Info.Stream.get(), gtPicture);
+        P.SaveToStream(Info.Stream.get());
+    }
+    Info.Visible = true;
+    const TRect Sheet{0, 0, Info.PrnInfo.PageWidth, Info.PrnInfo.PageHeight};
+    TBitmap Canvas(Sheet.Right, Sheet.Bottom);
+    try {
+        auto Start = std::chrono::steady_clock::now();
+        Pages->Draw(0, Canvas.GetCanvas(), Sheet);
+        R.FirstDrawMs = MillisecondsSince(Start);
+        Start = std::chrono::steady_clock::now();
+        Pages->Draw(0, Canvas.GetCanvas(), Sheet);
+        R.RepaintMs = MillisecondsSince(Start);
+        R.Ok = true;
+    } catch (const Exception&) {
+    }
+    R.PeakMB = PeakResidentMB();
+    R.KeptMB = double(TJPEGImage::DecodedPixelsHeld()) * 4 / (1024 * 1024);
+    return R;
+}
+
+void BM_PageOfPictures(benchmark::State& State) {
+    for (auto _ : State) {
+        TPageFigures R;
+        const int Count = int(State.range(0));
+        if (!FiguresFromChild(R, [Count](const auto& Send) { Send(DrawPageOfPictures(Count)); }) || !R.Ok) {
+            State.SkipWithError("the child did not draw the page");
+            return;
+        }
+        State.SetIterationTime(R.FirstDrawMs / 1000);
+        State.counters["first_draw_ms"] = R.FirstDrawMs;
+        State.counters["repaint_ms"] = R.RepaintMs;
+        State.counters["peak_MB"] = R.PeakMB;
+        State.counters["decodes_MB"] = R.KeptMB;
+        State.counters["jpeg_KB"] = R.JpegKB;
+    }
+}
+BENCHMARK(BM_PageOfPictures)
+    ->Arg(50)
+    ->Arg(200)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+struct TCraftedFigures {
+    double Ms = 0, PeakMB = 0, Chars = 0;
+    int Refused = 0, ReadBack = 0;
+    bool Ok = false;
+};
+
+// 0: the rounded rectangle, 1: the chart, each drawn as the fuzzer draws
+// them (designing and printing) on a small bitmap.
+TCraftedFigures DrawCraftedObject(int Which) {
+    TCraftedFigures R;
+    TCrafted C("", "");
+    TBitmap Sheet(128, 128);
+    const auto Start = std::chrono::steady_clock::now();
+    if (Which == 0) {
+        TfrRoundRectView V;
+        V.ShadowWidth = -60000;
+        V.RoundSize = 60000;
+        V.SetBounds(4, 4, 40, 30);
+        for (Integer Mode : {0, 1}) {
+            DocMode = Mode;
+            V.Draw(Sheet.GetCanvas());
+        }
+    } else {
+        TfrChartView V;
+        V.Memo->SetText("a;b;\r\n1;2;");
+        V.SetBounds(0, 0, 120, 90);
+        V.FrameTyp = 15;
+        V.FrameWidth = 2147483.647f;
+        V.FrameStyle = 1;
+        V.Draw(Sheet.GetCanvas());
+    }
+    DocMode = 0;
+    R.Ms = MillisecondsSince(Start);
+    R.PeakMB = PeakResidentMB();
+    R.Ok = true;
+    return R;
+}
+
+// 0: a memo placed at Top 16383 by its band's script, its page read back;
+// 1, 2: a memo of 500 or 1,900 lines of 32 KiB, refused.
+TCraftedFigures BuildCraftedMemo(int Which) {
+    TCraftedFigures R;
+    const AnsiString Line(32768, 'x');
+    TCrafted C(Which == 0 ? "begin M.Top := 16383 end" : "", Which == 0 ? AnsiString("text") : AnsiString());
+    if (Which > 0) {
+        TStringList Lines;
+        for (int I = 0; I < (Which == 1 ? 500 : 1900); ++I)
+            Lines.Add(Line);
+        C.Memo->Memo->Assign(&Lines);
+        C.Memo->Flags = flStretched | flTextOnly;
+    }
+    const auto Start = std::chrono::steady_clock::now();
+    const bool Built = C.Report->PrepareReportPages();
+    R.Refused = Built ? 0 : 1;
+    R.Chars = double(C.Report->ErrorText.size());
+    if (Built) {
+        try {
+            for (Integer I = 0; I < C.Report->EMFPages->GetCount(); ++I)
+                C.Report->EMFPages->UnpackPage(I);
+            R.ReadBack = 1;
+        } catch (const Exception&) {
+        }
+    }
+    R.Ms = MillisecondsSince(Start);
+    R.PeakMB = PeakResidentMB();
+    R.Ok = true;
+    return R;
+}
+
+void RunCrafted(benchmark::State& State, TCraftedFigures (*Run)(int)) {
+    for (auto _ : State) {
+        TCraftedFigures R;
+        const int Which = int(State.range(0));
+        if (!FiguresFromChild(R, [Run, Which](const auto& Send) { Send(Run(Which)); }) || !R.Ok) {
+            State.SkipWithError("the child did not report");
+            return;
+        }
+        State.SetIterationTime(R.Ms / 1000);
+        State.counters["peak_MB"] = R.PeakMB;
+        State.counters["refused"] = R.Refused;
+        State.counters["read_back"] = R.ReadBack;
+        State.counters["error_chars"] = R.Chars;
+    }
+}
+
+void BM_CraftedObjectDrawn(benchmark::State& State) {
+    RunCrafted(State, &DrawCraftedObject);
+}
+BENCHMARK(BM_CraftedObjectDrawn)
+    ->DenseRange(0, 1)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_CraftedMemoBuilt(benchmark::State& State) {
+    RunCrafted(State, &BuildCraftedMemo);
+}
+BENCHMARK(BM_CraftedMemoBuilt)
+    ->DenseRange(0, 2)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

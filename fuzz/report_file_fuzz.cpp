@@ -4,13 +4,14 @@
 // the rest is the data. Every reader ends (the stream is read forward), a
 // refused stream leaves one empty page, the pages read so far (classes
 // that are not linked) or the previous pages (a newer version), what was
-// read writes back to a stream that reads and writes to the same bytes, and
-// what was read prepares. For the build to end soon, the records a band's
-// source asks for are held to a few and scripts (the script targets' input)
-// are left out.
+// read writes back to a stream that reads and writes to the same bytes,
+// what was read prepares, and every page the build wrote reads back. For the
+// build to end soon, the records a band's source asks for are held to a few
+// and scripts (the script targets' input) are left out.
 #include "report/engine/frGlobals.h"
 #include "report/engine/frObjectRegistry.h"
 #include "report/engine/frPage.h"
+#include "report/engine/frPreparedPages.h"
 #include "report/engine/frReport.h"
 #include "report/engine/frView.h"
 
@@ -131,5 +132,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, size_t Size) {
         std::memcmp(Bytes(Second), Bytes(Third), size_t(Second.GetSize() - 8)) != 0)
         std::abort();
     Prepare(Report);
+    for (Integer I = 0; I < Report.EMFPages->GetCount(); ++I) {
+        try {
+            Report.EMFPages->UnpackPage(I);
+        } catch (const EReadError&) {
+            std::abort();
+        }
+    }
     return 0;
 }

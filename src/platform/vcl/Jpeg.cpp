@@ -204,10 +204,24 @@ bool OutOfProportion(unsigned long long Width, unsigned long long Height, std::s
     return Pixels > ProportionFreePixels && Pixels / 1024 > Coded;
 }
 
+std::atomic<UInt64> Scans{0};
+
+// The codec's progress monitor, called as it reads: counts the scans it
+// began and stops a file whose scans the census missed.
+struct TProgress {
+    jpeg_progress_mgr Pub;
+    int LastScan;
+};
+
 void CountScans(j_common_ptr Info) {
     if (!Info->is_decompressor) return;
-    if (reinterpret_cast<j_decompress_ptr>(Info)->input_scan_number > MaxJPEGScans)
-        ERREXIT(Info, JERR_BAD_PROGRESSION);
+    auto* Progress = reinterpret_cast<TProgress*>(Info->progress);
+    const int Scan = reinterpret_cast<j_decompress_ptr>(Info)->input_scan_number;
+    if (Scan > Progress->LastScan) {
+        Scans += UInt64(Scan - Progress->LastScan);
+        Progress->LastScan = Scan;
+    }
+    if (Scan > MaxJPEGScans) ERREXIT(Info, JERR_BAD_PROGRESSION);
 }
 
 struct TDecodeParams {
@@ -231,7 +245,7 @@ int DecodeC(const Byte* Data, std::size_t Size, const TDecodeParams* P, TDecoded
     jpeg_decompress_struct Info;
     TErrorMgr Err;
     TSource Src;
-    jpeg_progress_mgr Progress;
+    TProgress Progress;
     JSAMPARRAY Row = nullptr;
     Info.err = jpeg_std_error(&Err.Pub);
     Err.Pub.error_exit = ErrorExit;
@@ -253,8 +267,8 @@ int DecodeC(const Byte* Data, std::size_t Size, const TDecodeParams* P, TDecoded
         ERREXIT(&Info, JERR_IMAGE_TOO_BIG);
     if (Counted.Scans > MaxJPEGScans) ERREXIT(&Info, JERR_BAD_PROGRESSION);
     std::memset(&Progress, 0, sizeof Progress);
-    Progress.progress_monitor = CountScans;
-    Info.progress = &Progress;
+    Progress.Pub.progress_monitor = CountScans;
+    Info.progress = &Progress.Pub;
     Info.scale_num = 1;
     Info.scale_denom = static_cast<unsigned>(P->ScaleDenom);
     if (P->Grayscale)
@@ -379,6 +393,14 @@ int EncodeC(const TEncodeParams* P, Byte** OutData, std::size_t* OutSize) {
 
 std::atomic<UInt64> PixelsHeld{0}, PixelsPeak{0}, Decodes{0};
 
+// What drawing keeps, across the images of the process: the images that
+// keep pictures, most recently drawn first, and their pixels. A page of
+// thousands of large pictures would otherwise keep each one's decode.
+TJPEGImage* KeptFirst = nullptr;
+TJPEGImage* KeptLast = nullptr;
+UInt64 KeptTotal = 0;
+UInt64 KeptBudget = MaxJPEGPixels;
+
 void CountDecoded(UInt64 Pixels) {
     const UInt64 Now = PixelsHeld += Pixels;
     UInt64 Peak = PixelsPeak.load();
@@ -403,6 +425,67 @@ UInt64 TJPEGImage::DecodeCount() {
     return Decodes.load();
 }
 
+UInt64 TJPEGImage::ScansRead() {
+    return Scans.load();
+}
+
+UInt64 TJPEGImage::KeptPixels() {
+    return KeptTotal;
+}
+
+UInt64 TJPEGImage::KeptPixelsBudget() {
+    return KeptBudget;
+}
+
+void TJPEGImage::SetKeptPixelsBudget(UInt64 Pixels) {
+    KeptBudget = Pixels;
+    MakeRoom(0, nullptr);
+}
+
+void TJPEGImage::MakeRoom(UInt64 Pixels, const TJPEGImage* Except) {
+    // A copy at the drawn size repaints without its decode: decodes go first.
+    for (TJPEGImage* V = KeptLast; V && KeptTotal + Pixels > KeptBudget;) {
+        TJPEGImage* Previous = V->FKeptPrev;
+        if (V != Except && V->FDrawn && V->FSized) V->FreeDecodeKept();
+        V = Previous;
+    }
+    for (TJPEGImage* V = KeptLast; V && KeptTotal + Pixels > KeptBudget;) {
+        TJPEGImage* Previous = V->FKeptPrev;
+        if (V != Except) V->FreeDrawn();
+        V = Previous;
+    }
+}
+
+void TJPEGImage::Unlink() {
+    if (!FKeptPrev && KeptFirst != this) return;
+    (FKeptPrev ? FKeptPrev->FKeptNext : KeptFirst) = FKeptNext;
+    (FKeptNext ? FKeptNext->FKeptPrev : KeptLast) = FKeptPrev;
+    FKeptPrev = FKeptNext = nullptr;
+}
+
+void TJPEGImage::Touch() {
+    // A repaint costs a few pointer moves.
+    if (KeptFirst == this || (!FKeptPrev && !FKeptNext)) return;
+    Unlink();
+    FKeptNext = KeptFirst;
+    (KeptFirst ? KeptFirst->FKeptPrev : KeptLast) = this;
+    KeptFirst = this;
+}
+
+void TJPEGImage::Recount() {
+    const UInt64 Now = FDrawnPixels + (FSized ? UInt64(FSized->GetWidth()) * UInt64(FSized->GetHeight()) : 0);
+    KeptTotal = KeptTotal - FKeptPixels + Now;
+    const bool Linked = FKeptPrev || KeptFirst == this;
+    FKeptPixels = Now;
+    if (Now == 0) {
+        Unlink();
+    } else if (!Linked) {
+        FKeptNext = KeptFirst;
+        (KeptFirst ? KeptFirst->FKeptPrev : KeptLast) = this;
+        KeptFirst = this;
+    }
+}
+
 TJPEGImage::~TJPEGImage() {
     FreeBitmap();
 }
@@ -418,10 +501,28 @@ void TJPEGImage::FreeBitmap() {
 void TJPEGImage::FreeDrawn() {
     FDrawError = 0;
     FSized.reset();
+    FreeDecodeKept();
+}
+
+void TJPEGImage::FreeDecodeKept() {
     FDrawn.reset();
     PixelsHeld -= FDrawnPixels;
     FDrawnPixels = 0;
     FDrawnDenom = 0;
+    Recount();
+}
+
+void TJPEGImage::DecodeKept(int Denom, UInt64 Extra) {
+    if (FDrawn && FDrawnDenom == Denom) return;
+    FreeDecodeKept();
+    // Room is made before decoding, so that what is kept never passes the
+    // budget by more than this image's own pictures.
+    const UInt64 Decoded = UInt64((FWidth + Denom - 1) / Denom) * UInt64((FHeight + Denom - 1) / Denom);
+    MakeRoom(Decoded + Extra, this);
+    FDrawn = Decode(Denom, &FDrawError);
+    FDrawnPixels = UInt64(FDrawn->GetWidth()) * UInt64(FDrawn->GetHeight());
+    FDrawnDenom = Denom;
+    Recount();
 }
 
 void TJPEGImage::DataChanged() {
@@ -559,31 +660,38 @@ void TJPEGImage::Draw(TCanvas* ACanvas, const TRect& Rect) {
     // Data the codec refused is refused again at once, not decoded on
     // every repaint, until the data or a decoding option changes.
     if (FDrawError) RaiseJpeg(FDrawError);
-    if (!FDrawn || FDrawnDenom != Denom) {
-        FreeDrawn();
-        FDrawn = Decode(Denom, &FDrawError);
-        FDrawnPixels = UInt64(FDrawn->GetWidth()) * UInt64(FDrawn->GetHeight());
-        FDrawnDenom = Denom;
-    }
     // On a screen or a bitmap the picture stretched to the rectangle is kept
-    // too, so a repaint at the same size only copies it; a metafile records
-    // and a printer takes the decoded picture itself, whatever it is later
-    // played or printed at.
+    // too, so a repaint at the same size only copies it, even after its
+    // decode was dropped; a metafile records and a printer takes the decoded
+    // picture itself, whatever it is later played or printed at.
     HDC DC = ACanvas->GetHandle();
     if (Rect.Right > Rect.Left && Rect.Bottom > Rect.Top && !dynamic_cast<TMetafileCanvas*>(ACanvas) &&
         GetDeviceCaps(DC, TECHNOLOGY) == DT_RASDISPLAY && GetDeviceCaps(DC, BITSPIXEL) >= 24) {
         const int Mode = GetStretchBltMode(DC);
         if (!FSized || FSized->GetWidth() != DrawnWidth || FSized->GetHeight() != DrawnHeight ||
             FSizedMode != Mode) {
+            FSized.reset();
+            Recount();
+            const UInt64 SizedPixels = UInt64(DrawnWidth) * UInt64(DrawnHeight);
+            DecodeKept(Denom, SizedPixels);
+            MakeRoom(SizedPixels, this);
             auto Sized = std::make_unique<TBitmap>(DrawnWidth, DrawnHeight);
             SetStretchBltMode(Sized->GetCanvas()->GetHandle(), Mode);
             Sized->GetCanvas()->StretchDraw(TRect{0, 0, DrawnWidth, DrawnHeight}, FDrawn.get());
             FSized = std::move(Sized);
             FSizedMode = Mode;
+            Recount();
+            MakeRoom(0, this);
+            // Alone beyond the budget, the copy is all a repaint needs.
+            if (KeptTotal > KeptBudget) FreeDecodeKept();
         }
+        Touch();
         ACanvas->StretchDraw(Rect, FSized.get());
         return;
     }
+    DecodeKept(Denom, 0);
+    Touch();
+    MakeRoom(0, this);
     ACanvas->StretchDraw(Rect, FDrawn.get());
 }
 

@@ -14,8 +14,12 @@
 // and 1/8 scales) and keeps that picture until the data or a decoding
 // option changes, so drawing again at a size that needs the same scale
 // decodes nothing; on a screen or a bitmap it keeps the picture stretched
-// to the last rectangle as well, so a repaint at that size is a copy. Once
-// the whole bitmap was asked for, drawing uses it.
+// to the last rectangle as well, so a repaint at that size is a copy. What
+// drawing keeps is held to one budget across all images of the process:
+// to make room, the decodes of the images drawn least recently are dropped
+// first (their copies at the drawn size still repaint them), then those
+// copies too (they decode again when next drawn). Once the whole bitmap was
+// asked for, drawing uses it.
 #pragma once
 
 #include "platform/vcl/Graphics.h"
@@ -89,6 +93,19 @@ public:
     static void ResetDecodedPixelsPeak();
     // Decodes the JPEG images of the process began.
     static UInt64 DecodeCount();
+    // Scans of JPEG data the codec began to read.
+    static UInt64 ScansRead();
+    // Pixels drawing keeps across the images of the process (their decodes
+    // and the copies at the drawn size), and the most it may keep: drawing
+    // an image drops what the least recently drawn others keep until its own
+    // fit, their decodes before their copies; the image just drawn keeps
+    // its own copy at the drawn size whatever its size. The budget starts
+    // at 64M pixels (256 MB), the most one picture may decode to.
+    // Requires: called on the GUI thread, as drawing is.
+    static UInt64 KeptPixels();
+    static UInt64 KeptPixelsBudget();
+    // Drops what is kept beyond the new budget at once.
+    static void SetKeptPixelsBudget(UInt64 Pixels);
 
 protected:
     void AssignTo(TPersistent* Dest) override;
@@ -100,6 +117,20 @@ private:
     std::unique_ptr<TBitmap> Decode(int ScaleDenom, int* Failed = nullptr) const;
     void FreeBitmap();
     void FreeDrawn();
+    void FreeDecodeKept();
+    // Decodes at 1/Denom unless that is kept, making room for it and Extra
+    // pixels more first.
+    void DecodeKept(int Denom, UInt64 Extra);
+    // Counts what this image keeps now: it joins the kept images as the most
+    // recently drawn, or leaves them when it keeps nothing.
+    void Recount();
+    // Makes this image the most recently drawn one.
+    void Touch();
+    void Unlink();
+    // Drops what the least recently drawn images other than Except keep
+    // (decodes that have a copy at the drawn size first) until Pixels more
+    // would fit the budget.
+    static void MakeRoom(UInt64 Pixels, const TJPEGImage* Except);
     void DataChanged();
     template <typename T> void SetDecodeOption(T& Field, T Value);
 
@@ -114,6 +145,11 @@ private:
     int FDrawnDenom = 0;
     std::unique_ptr<TBitmap> FSized;
     int FSizedMode = 0;
+    // Place among the images that keep drawn pictures (most recently drawn
+    // first) and the pixels counted there for this one.
+    TJPEGImage* FKeptPrev = nullptr;
+    TJPEGImage* FKeptNext = nullptr;
+    UInt64 FKeptPixels = 0;
     // The codec's error number for data drawing could not decode (0: none).
     int FDrawError = 0;
     Integer FWidth = 0;

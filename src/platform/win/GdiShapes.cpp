@@ -142,7 +142,9 @@ BOOL PolyPolygon(HDC Handle, const TPoint* Points, const INT* Counts, int PolyCo
         }
         return TRUE;
     }
-    TRegionData Interior = TRegionData::Polygon(Dev.data(), Counts, PolyCount, DC->State.PolyFillMode);
+    // Only what the clip lets through is filled: the rows beyond it are not built.
+    TRegionData Interior = TRegionData::Polygon(Dev.data(), Counts, PolyCount, DC->State.PolyFillMode,
+                                                EffectiveClip(*DC).GetBox());
     PatternOp(*DC, Interior, CurrentBrush(*DC), 0xF0);
     const TPoint* P = Dev.data();
     for (int I = 0; I < PolyCount; ++I) {
@@ -178,9 +180,12 @@ BOOL ClosedShape(HDC Handle, TRect R, int EW, int EH, bool IsEllipse) {
         return TRUE;
     }
     int W = PenWidth(*DC);
+    // Every pixel drawn lies in the clip: the shapes are built only there,
+    // so a shape of any size costs what its visible part costs.
+    const TRect Within = EffectiveClip(*DC).GetBox();
     auto Shape = [&](const TRect& Box) {
-        if (IsEllipse) return TRegionData::Ellipse(Box);
-        if (EW > 0 && EH > 0) return TRegionData::RoundRect(Box, EW, EH);
+        if (IsEllipse) return TRegionData::Ellipse(Box, Within);
+        if (EW > 0 && EH > 0) return TRegionData::RoundRect(Box, EW, EH, Within);
         return TRegionData(Box);
     };
     if (W == 0) {
@@ -195,9 +200,9 @@ BOOL ClosedShape(HDC Handle, TRect R, int EW, int EH, bool IsEllipse) {
     if (InnerBox.Left < InnerBox.Right && InnerBox.Top < InnerBox.Bottom) {
         EW = std::max(0, EW - 2 * W);
         EH = std::max(0, EH - 2 * W);
-        Inner = IsEllipse
-                    ? TRegionData::Ellipse(InnerBox)
-                    : (EW > 0 && EH > 0 ? TRegionData::RoundRect(InnerBox, EW, EH) : TRegionData(InnerBox));
+        Inner = IsEllipse ? TRegionData::Ellipse(InnerBox, Within)
+                          : (EW > 0 && EH > 0 ? TRegionData::RoundRect(InnerBox, EW, EH, Within)
+                                              : TRegionData(InnerBox));
         Inner = Inner.Intersect(Outer);
     }
     PatternOp(*DC, Inner, CurrentBrush(*DC), 0xF0);

@@ -255,29 +255,35 @@ TRegionData TRegionData::FromRows(int Top, const std::vector<std::vector<std::pa
     return Result;
 }
 
-TRegionData TRegionData::Ellipse(const TRect& B) {
+TRegionData TRegionData::Ellipse(const TRect& B, const TRect& Within) {
     TRect Box{std::min(B.Left, B.Right), std::min(B.Top, B.Bottom), std::max(B.Left, B.Right),
               std::max(B.Top, B.Bottom)};
     auto Clamp = [](long long V) { return static_cast<int>(std::min<long long>(V, INT_MAX)); };
     return RoundRect(Box, Clamp(static_cast<long long>(Box.Right) - Box.Left),
-                     Clamp(static_cast<long long>(Box.Bottom) - Box.Top));
+                     Clamp(static_cast<long long>(Box.Bottom) - Box.Top), Within);
 }
 
-TRegionData TRegionData::RoundRect(const TRect& B, int EW, int EH) {
+TRegionData TRegionData::RoundRect(const TRect& B, int EW, int EH, const TRect& Within) {
     TRect Box{std::min(B.Left, B.Right), std::min(B.Top, B.Bottom), std::max(B.Left, B.Right),
               std::max(B.Top, B.Bottom)};
     long long W64 = static_cast<long long>(Box.Right) - Box.Left,
               H64 = static_cast<long long>(Box.Bottom) - Box.Top;
     if (W64 <= 0 || H64 <= 0) return {};
-    // Rows are built one by one: a box beyond any display stands for itself.
-    if (H64 > MaxRows || W64 > (1LL << 30)) return TRegionData(Box);
+    // Only the rows and columns inside Within are built.
+    const TRect Part{std::max(Box.Left, Within.Left), std::max(Box.Top, Within.Top),
+                     std::min(Box.Right, Within.Right), std::min(Box.Bottom, Within.Bottom)};
+    if (Part.Left >= Part.Right || Part.Top >= Part.Bottom) return {};
+    // Rows are built one by one: a part beyond any display stands for itself.
+    if (static_cast<long long>(Part.Bottom) - Part.Top > MaxRows || W64 > (1LL << 30))
+        return TRegionData(Part);
     int W = static_cast<int>(W64), H = static_cast<int>(H64);
-    EW = std::clamp(std::abs(EW), 0, W);
-    EH = std::clamp(std::abs(EH), 0, H);
-    if (EW < 2 || EH < 2) return TRegionData(Box);
+    EW = EW == INT_MIN ? W : std::clamp(std::abs(EW), 0, W);
+    EH = EH == INT_MIN ? H : std::clamp(std::abs(EH), 0, H);
+    if (EW < 2 || EH < 2) return TRegionData(Part);
     double RX = EW / 2.0, RY = EH / 2.0;
-    std::vector<TSpans> Rows(H);
-    for (int Row = 0; Row < H; ++Row) {
+    const int First = Part.Top - Box.Top;
+    std::vector<TSpans> Rows(static_cast<std::size_t>(Part.Bottom - Part.Top));
+    for (int Row = First; Row < First + static_cast<int>(Rows.size()); ++Row) {
         double CY = Row + 0.5; // pixel centre, relative to Box.Top
         double Inset = 0;
         double DY = 0;
@@ -289,14 +295,15 @@ TRegionData TRegionData::RoundRect(const TRect& B, int EW, int EH) {
             double T = DY / RY;
             Inset = RX - RX * std::sqrt(std::max(0.0, 1.0 - T * T));
         }
-        int X0 = Box.Left + static_cast<int>(std::lround(Inset));
-        int X1 = Box.Right - static_cast<int>(std::lround(Inset));
-        if (X0 < X1) Rows[Row].push_back({X0, X1});
+        int X0 = std::max(Box.Left + static_cast<int>(std::lround(Inset)), Part.Left);
+        int X1 = std::min(Box.Right - static_cast<int>(std::lround(Inset)), Part.Right);
+        if (X0 < X1) Rows[Row - First].push_back({X0, X1});
     }
-    return FromRows(Box.Top, Rows);
+    return FromRows(Part.Top, Rows);
 }
 
-TRegionData TRegionData::Polygon(const TPoint* Points, const int* Counts, int PolyCount, int FillMode) {
+TRegionData TRegionData::Polygon(const TPoint* Points, const int* Counts, int PolyCount, int FillMode,
+                                 const TRect& Within) {
     struct TEdge {
         double X0, Y0, X1, Y1;
         int Dir;
@@ -319,10 +326,11 @@ TRegionData TRegionData::Polygon(const TPoint* Points, const int* Counts, int Po
         P += N;
     }
     if (Edges.empty() || MinY >= MaxY) return {};
-    // Rows are built one by one: keep to a band any device can show.
-    MinY = std::max(MinY, -MaxRows);
-    MaxY = std::min(MaxY, MaxRows);
-    if (MinY >= MaxY) return {};
+    // Rows are built one by one: keep to a band any device can show, and
+    // to the rows inside Within.
+    MinY = std::max({MinY, -MaxRows, Within.Top});
+    MaxY = std::min({MaxY, MaxRows, Within.Bottom});
+    if (MinY >= MaxY || Within.Left >= Within.Right) return {};
     std::vector<TSpans> Rows(MaxY - MinY);
     std::vector<std::pair<double, int>> Cross;
     for (int Y = MinY; Y < MaxY; ++Y) {
@@ -338,9 +346,11 @@ TRegionData TRegionData::Polygon(const TPoint* Points, const int* Counts, int Po
             Winding += Cross[I].second;
             bool Inside = FillMode == WINDING ? Winding != 0 : (I % 2) == 0;
             if (!Inside) continue;
-            // Pixels whose centre lies in [XA, XB).
-            int X0 = static_cast<int>(std::ceil(Cross[I].first - 0.5));
-            int X1 = static_cast<int>(std::ceil(Cross[I + 1].first - 0.5));
+            // Pixels whose centre lies in [XA, XB), inside Within.
+            int X0 = static_cast<int>(
+                std::clamp(std::ceil(Cross[I].first - 0.5), double(Within.Left), double(Within.Right)));
+            int X1 = static_cast<int>(
+                std::clamp(std::ceil(Cross[I + 1].first - 0.5), double(Within.Left), double(Within.Right)));
             if (X0 >= X1) continue;
             if (!Row.empty() && Row.back().second >= X0)
                 Row.back().second = std::max(Row.back().second, X1);

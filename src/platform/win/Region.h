@@ -15,11 +15,18 @@ public:
     TRegionData() = default;
     explicit TRegionData(const TRect& R);
 
-    static TRegionData Ellipse(const TRect& Bounds);
-    static TRegionData RoundRect(const TRect& Bounds, int EllipseWidth, int EllipseHeight);
+    // Curved and polygonal regions are built row by row; with Within, only
+    // the rows and columns inside it are built, and the region is the shape's
+    // pixels inside Within (a shape far larger than any device costs what
+    // the part a device shows costs).
+    static constexpr TRect Everywhere{-0x7FFFFFFF - 1, -0x7FFFFFFF - 1, 0x7FFFFFFF, 0x7FFFFFFF};
+    static TRegionData Ellipse(const TRect& Bounds, const TRect& Within = Everywhere);
+    static TRegionData RoundRect(const TRect& Bounds, int EllipseWidth, int EllipseHeight,
+                                 const TRect& Within = Everywhere);
     // Fill rule ALTERNATE or WINDING; pixel (x, y) belongs when its centre
     // (x + 0.5, y + 0.5) lies inside.
-    static TRegionData Polygon(const TPoint* Points, const int* Counts, int PolyCount, int FillMode);
+    static TRegionData Polygon(const TPoint* Points, const int* Counts, int PolyCount, int FillMode,
+                               const TRect& Within = Everywhere);
 
     bool IsEmpty() const { return FRects.empty(); }
     const std::vector<TRect>& GetRects() const { return FRects; }

@@ -364,7 +364,7 @@ struct TBrushSampler {
 // Pen plotting under the clip with the DC's mix mode.
 struct TPlotter {
     TDCObject& DC;
-    TRegionData Clip;
+    const TRegionData& Clip; // the DC's, unchanged while plotting
     std::uint32_t Color;
     int Mode;
     TPlotter(TDCObject& ADC, COLORREF C);

@@ -296,12 +296,12 @@ void TfrMemoView::ExpandMemo() {
     size_t Held = 0;
     for (Integer I = 0; I < Memo->GetCount(); ++I) {
         AnsiString Line = Memo->Get(I);
-        if (!Line.empty() && !(Flags & flTextOnly)) ExpandExpressions(Line, Limit, Held);
+        if (!Line.empty() && !(Flags & flTextOnly)) ExpandExpressions(Line, Limit, Held, I + 1);
         if (Line.empty()) {
             ExpandedMemo->Add("");
             continue;
         }
-        if (Held + Line.size() > Limit) frRaiseTextTooLong(Limit);
+        if (Held + Line.size() > Limit) frRaiseTextTooLong(Limit, I + 1);
         Held += Line.size();
         const size_t N = Line.size();
         size_t P = 0;
@@ -809,9 +809,7 @@ void TfrMemoView::Print(TStream* Stream) {
     PlaceOnPrintedBand(true);
     const AnsiString Text = ExpandedMemo->GetText();
     if (!((Flags & flSuppress) && Text == LastText)) {
-        WriteStreamByte(Stream, Kind);
-        if (Kind == gtAddIn) WriteStreamString(Stream, ClassName());
-        SaveToStream(Stream);
+        WritePreparedRecord(Stream);
         if (Flags & flSuppress) LastText = Text;
     }
     if (All) {

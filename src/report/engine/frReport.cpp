@@ -26,6 +26,8 @@
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
 
+#include <algorithm>
+
 std::function<bool(const AnsiString&, Variant&)> frBuildValue;
 std::function<bool(const AnsiString&, const Variant&)> frBuildProcedure;
 
@@ -465,9 +467,20 @@ bool TfrReport::AssignValue(const AnsiString& Name, const Variant& Value) {
 
 AnsiString frCalcErrorText(const AnsiString& ReportName, TfrView* View, const AnsiString& Message) {
     AnsiString Text = LoadReportString(CalcErrorText);
-    if (View)
-        for (Integer I = 0; I < View->Memo->GetCount(); ++I)
-            Text += "\r" + View->Memo->Get(I);
+    // The object's lines show which expression failed; a memo of thousands
+    // of long lines is not put in a message box whole: its first lines and
+    // the start of each stand for it ("..." marks what is left out), and
+    // the message names the line where it matters.
+    constexpr Integer ShownLines = 10;
+    constexpr size_t ShownLength = 100;
+    if (View) {
+        const Integer Count = View->Memo->GetCount();
+        for (Integer I = 0; I < std::min(Count, ShownLines); ++I) {
+            const AnsiString Line = View->Memo->Get(I);
+            Text += "\r" + (Line.size() > ShownLength ? Line.substr(0, ShownLength) + "..." : Line);
+        }
+        if (Count > ShownLines) Text += "\r...";
+    }
     Text += "\r\r" + LoadReportString(ReportText) + " " + ReportName + "\r";
     if (View) Text += LoadReportString(ObjectText) + " " + View->Name + "\r";
     Text += "\r" + Message;

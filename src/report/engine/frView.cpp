@@ -14,16 +14,19 @@
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/Ticks.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/Metafile.h"
 #include "platform/win/Gdi.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 std::function<TfrView*(const AnsiString&)> frFindReportObject;
 std::function<TfrObject*(Integer)> frFindReportPage;
@@ -211,6 +214,13 @@ bool frSaneBounds(const TfrView* V) {
            std::isfinite(W) && W > -frGeometryLimit && W < frGeometryLimit && V->SaneExtent();
 }
 
+namespace {
+[[noreturn]] void RaiseOutOfRange(const AnsiString& What) {
+    throw EParserError(What + " is out of range: positions and sizes lie between " +
+                       IntToStr(-frGeometryLimit + 1) + " and " + IntToStr(frGeometryLimit - 1));
+}
+} // namespace
+
 Integer frScriptGeometry(const AnsiString& Name, const Variant& Value) {
     const Double D = Value.AsDouble();
     // Whole pixels within the bounds; the check on the double keeps the
@@ -219,8 +229,7 @@ Integer frScriptGeometry(const AnsiString& Name, const Variant& Value) {
         const Integer I = Value.AsInteger();
         if (I > -frGeometryLimit && I < frGeometryLimit) return I;
     }
-    throw EParserError(Name + " " + VarToStr(Value) + " is out of range: positions and sizes lie between " +
-                       IntToStr(-frGeometryLimit + 1) + " and " + IntToStr(frGeometryLimit - 1));
+    RaiseOutOfRange(Name + " " + VarToStr(Value));
 }
 
 void EnsurePropertiesDefined(TfrObject* Object) {
@@ -449,11 +458,31 @@ void TfrView::DrawFrameLine(Integer X1, Integer Y1, Integer X2, Integer Y2, bool
     }
     if (Pen->GetStyle() != psSolid) {
         Canvas->GetBrush()->SetColor(TColor(FillColor == clNoColor ? 0xFFFFFF : FillColor));
-        Integer W = Pen->GetWidth();
+        const Integer W = Pen->GetWidth();
         Pen->SetWidth(1);
-        for (Integer I = 0; I < W; ++I) {
-            Integer Off = I - W / 2;
-            Integer Dx = Vertical ? Off : 0, Dy = Vertical ? 0 : Off;
+        // Of the W strokes only those the canvas can show are drawn: the ones
+        // inside its clip or, on a recording canvas (whose clip says nothing
+        // of where it is played), within a page's reach of the line. A
+        // damaged record's width is millions.
+        const Int64 At = Vertical ? X1 : Y1;
+        Int64 Lo = 0, Hi = -1; // positions across the line, inclusive
+        TRect Box{};
+        const bool Records = dynamic_cast<TMetafileCanvas*>(Canvas) != nullptr;
+        const int Kind = Records ? NULLREGION : GetClipBox(Canvas->GetHandle(), &Box);
+        if (Kind == SIMPLEREGION || Kind == COMPLEXREGION) {
+            Lo = Vertical ? Box.Left : Box.Top;
+            Hi = Int64(Vertical ? Box.Right : Box.Bottom) - 1;
+        } else {
+            const Double Scale = std::max({1.0, ScaleX, ScaleY});
+            const Int64 Reach = std::isfinite(Scale) ? Int64(std::min(frGeometryLimit * Scale, 1e9)) : 0;
+            Lo = std::max<Int64>(At - Reach, std::numeric_limits<Integer>::min());
+            Hi = std::min<Int64>(At + Reach, std::numeric_limits<Integer>::max());
+        }
+        const Int64 First = std::max<Int64>(0, Lo - At + W / 2),
+                    Last = std::min<Int64>(W - 1, Hi - At + W / 2);
+        for (Int64 I = First; I <= Last; ++I) {
+            const Int64 Off = I - W / 2;
+            const Integer Dx = Integer(Vertical ? Off : 0), Dy = Integer(Vertical ? 0 : Off);
             Canvas->MoveTo(X1 + Dx, Y1 + Dy);
             Canvas->LineTo(X2 + Dx, Y2 + Dy);
         }
@@ -678,12 +707,12 @@ void TfrView::PlaceOnPrintedBand(bool ClearAlign) {
     }
 }
 
-void frRaiseTextTooLong(size_t Limit) {
+void frRaiseTextTooLong(size_t Limit, Integer Line) {
     throw EParserError("Text too long: an expanded text may hold at most " + IntToStr(Int64(Limit)) +
-                       " characters");
+                       " characters" + (Line > 0 ? " (memo line " + IntToStr(Line) + ")" : AnsiString()));
 }
 
-void TfrView::ExpandExpressions(AnsiString& Text, size_t Limit, size_t Before) {
+void TfrView::ExpandExpressions(AnsiString& Text, size_t Limit, size_t Before, Integer Line) {
     size_t I = 1;
     for (;;) {
         const size_t Length = Text.size();
@@ -701,7 +730,7 @@ void TfrView::ExpandExpressions(AnsiString& Text, size_t Limit, size_t Before) {
         const size_t Cut = size_t(End - Start + 1);
         // Refused before the text grows: one long value named many times
         // would otherwise take the memory of all its copies.
-        if (Before + Length - Cut + Value.size() > Limit) frRaiseTextTooLong(Limit);
+        if (Before + Length - Cut + Value.size() > Limit) frRaiseTextTooLong(Limit, Line);
         Text.replace(size_t(Start - 1), Cut, Value);
         // The inserted text is not scanned again.
         I = size_t(Start) + Value.size();
@@ -719,13 +748,27 @@ void TfrView::Print(TStream* Stream) {
     if (Tag.find('[') != AnsiString::npos) ExpandExpressions(Tag);
     // Placement on the band is for the page being prepared only.
     const Integer SavedTop = Top, SavedWidth = Width;
+    ScopeGuard Restore([&] {
+        Top = SavedTop;
+        Width = SavedWidth;
+        Tag = SavedTag;
+    });
     PlaceOnPrintedBand(false);
+    WritePreparedRecord(Stream);
+}
+
+void TfrView::WritePreparedRecord(TStream* Stream) {
+    // A script may set a position up to the bounds, and the band adds its
+    // own place to it: the sum is what the page holds.
+    const std::pair<const char*, Integer> Placed[] = {{"Left", Left},     {"Top", Top},   {"Width", Width},
+                                                      {"Height", Height}, {"GapX", GapX}, {"GapY", GapY}};
+    for (const auto& [What, Value] : Placed)
+        if (Value <= -frGeometryLimit || Value >= frGeometryLimit)
+            RaiseOutOfRange(AnsiString(What) + " " + IntToStr(Value) + " (as placed on the page)");
+    if (!frSaneBounds(this)) RaiseOutOfRange("The frame width or spacing of " + Name);
     WriteStreamByte(Stream, Kind);
     if (Kind == gtAddIn) WriteStreamString(Stream, ClassName());
     SaveToStream(Stream);
-    Top = SavedTop;
-    Width = SavedWidth;
-    Tag = SavedTag;
 }
 
 void TfrView::ExportData() {

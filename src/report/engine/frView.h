@@ -145,8 +145,9 @@ struct TfrPlacement {
 
 // The longest line or string a report stream holds (a 16-bit length).
 constexpr size_t frMaxLineLength = 0xFFFF;
-// EParserError "Text too long: ..." for an expanded text past Limit.
-[[noreturn]] void frRaiseTextTooLong(size_t Limit);
+// EParserError "Text too long: ..." for an expanded text past Limit; a
+// Line from 1 names the memo line whose expansion passed it.
+[[noreturn]] void frRaiseTextTooLong(size_t Limit, Integer Line = 0);
 
 class TfrView : public TfrObject {
     K_CLASS(TfrView, TfrObject)
@@ -193,9 +194,10 @@ public:
     TfrView* FindBandUnder() const;
     // Replaces every bracketed expression by its formatted value. A text
     // that would take Before + its length past Limit characters is refused
-    // (frRaiseTextTooLong) before it grows; a Cancel seen meanwhile ends it
-    // with EAbort.
-    void ExpandExpressions(AnsiString& Text, size_t Limit = frMaxLineLength, size_t Before = 0);
+    // (frRaiseTextTooLong, naming Line) before it grows; a Cancel seen
+    // meanwhile ends it with EAbort.
+    void ExpandExpressions(AnsiString& Text, size_t Limit = frMaxLineLength, size_t Before = 0,
+                           Integer Line = 0);
     // What frSaneBounds asks of the object beyond the common record.
     virtual bool SaneExtent() const { return true; }
 
@@ -255,6 +257,11 @@ protected:
     // Print's placement against the band being printed; ClearAlign also
     // drops the alignments it applied.
     void PlaceOnPrintedBand(bool ClearAlign);
+    // Writes the placed object as an entry of a prepared page: its kind, an
+    // add-in's class name and its record. A place the page reader would
+    // refuse (frSaneBounds) is refused first, with EParserError naming it,
+    // and nothing is written: every page a build writes reads back.
+    void WritePreparedRecord(TStream* Stream);
 };
 
 class TfrStretcheable : public TfrView {

@@ -183,9 +183,7 @@ void TfrBarCodeView::Print(TStream* Stream) {
     }
     const Integer SavedTop = Top, SavedWidth = Width;
     PlaceOnPrintedBand(false);
-    WriteStreamByte(Stream, Kind);
-    WriteStreamString(Stream, ClassName());
-    SaveToStream(Stream);
+    WritePreparedRecord(Stream);
     Top = SavedTop;
     Width = SavedWidth;
     Tag = SavedTag;

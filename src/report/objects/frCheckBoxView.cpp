@@ -122,9 +122,7 @@ void TfrCheckBoxView::Print(TStream* Stream) {
         ExpandedMemo->Put(0, TruncatedText(frParser()->CalcExpression(ExpandedMemo->Get(0))));
     const Integer SavedTop = Top, SavedWidth = Width;
     PlaceOnPrintedBand(false);
-    WriteStreamByte(Stream, Kind);
-    WriteStreamString(Stream, ClassName());
-    SaveToStream(Stream);
+    WritePreparedRecord(Stream);
     Top = SavedTop;
     Width = SavedWidth;
 }

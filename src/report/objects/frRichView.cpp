@@ -330,9 +330,7 @@ void TfrRichView::Print(TStream* Stream) {
     PlaceOnPrintedBand(false);
     PrintFromShared = true;
     ScopeGuard Own([&] { PrintFromShared = false; });
-    WriteStreamByte(Stream, Kind);
-    WriteStreamString(Stream, ClassName());
-    SaveToStream(Stream);
+    WritePreparedRecord(Stream);
 }
 
 void TfrRichView::LoadFromStream(TStream* Stream) {

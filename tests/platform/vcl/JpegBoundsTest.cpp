@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -361,4 +362,148 @@ TEST(JpegBounds, RepaintsDrawTheKeptPicture) {
     Before = TJPEGImage::DecodeCount();
     J.Draw(Sheet.GetCanvas(), TRect{0, 0, 120, 90});
     EXPECT_EQ(TJPEGImage::DecodeCount(), Before);
+}
+
+namespace {
+// The budget of what drawing keeps, for one test.
+struct TBudgetScope {
+    explicit TBudgetScope(UInt64 Pixels) : Saved(TJPEGImage::KeptPixelsBudget()) {
+        TJPEGImage::SetKeptPixelsBudget(Pixels);
+    }
+    ~TBudgetScope() { TJPEGImage::SetKeptPixelsBudget(Saved); }
+    UInt64 Saved;
+};
+
+TBytes Encoded(int Width, int Height, COLORREF Colour) {
+    TBitmap Source(Width, Height);
+    Source.GetCanvas()->GetBrush()->SetColor(TColor(Colour));
+    Source.GetCanvas()->FillRect(TRect{0, 0, Width, Height});
+    TJPEGImage J;
+    J.Assign(&Source);
+    J.JPEGNeeded();
+    return J.GetData();
+}
+
+void LoadInto(TJPEGImage& J, const TBytes& Data) {
+    TMemoryStream S;
+    S.Write(Data.data(), static_cast<LongInt>(Data.size()));
+    S.SetPosition(0);
+    J.LoadFromStream(&S);
+}
+} // namespace
+
+// Drawing keeps each image's decode and its copy at the drawn size, held to
+// one budget across the images: a drawing that would pass it drops what the
+// least recently drawn others keep, their decodes first (a copy at the
+// drawn size repaints without one), then their copies, which decode again
+// when next drawn.
+TEST(JpegBounds, WhatDrawingKeepsStaysWithinTheBudgetDroppingTheLeastRecentlyDrawn) {
+    // 1024 x 768 drawn at 120 x 90: a decode of 128 x 96 and a copy of 120 x 90.
+    constexpr UInt64 Decoded = 128 * 96, Copy = 120 * 90, Each = Decoded + Copy;
+    const TRect R{0, 0, 120, 90};
+    const UInt64 Before = TJPEGImage::KeptPixels();
+    TBudgetScope Budget(Before + 3 * Each);
+    const COLORREF Colours[5] = {RGB(200, 40, 40), RGB(40, 200, 40), RGB(40, 40, 200), RGB(200, 200, 40),
+                                 RGB(40, 200, 200)};
+    std::vector<std::unique_ptr<TJPEGImage>> Images(5);
+    auto Load = [&] {
+        for (int I = 0; I < 5; ++I) {
+            Images[I] = std::make_unique<TJPEGImage>();
+            LoadInto(*Images[I], Encoded(1024, 768, Colours[I]));
+        }
+    };
+    Load();
+    TBitmap Sheet(130, 100);
+    // Draws image I (at Rect) and says how often it decoded; the sheet
+    // shows its colour and what is kept stays within the budget.
+    auto Draw = [&](int I, const TRect& Rect, bool Fits = true) {
+        SCOPED_TRACE(I);
+        const UInt64 Decodes = TJPEGImage::DecodeCount();
+        Sheet.GetCanvas()->GetBrush()->SetColor(clWhite);
+        Sheet.GetCanvas()->FillRect(TRect{0, 0, 130, 100});
+        Images[I]->Draw(Sheet.GetCanvas(), Rect);
+        const COLORREF P = Sheet.GetCanvas()->GetPixel(Rect.Left + 50, Rect.Top + 40);
+        EXPECT_NEAR(GetRValue(P), GetRValue(Colours[I]), 12);
+        EXPECT_NEAR(GetGValue(P), GetGValue(Colours[I]), 12);
+        EXPECT_NEAR(GetBValue(P), GetBValue(Colours[I]), 12);
+        if (Fits) {
+            EXPECT_LE(TJPEGImage::KeptPixels(), TJPEGImage::KeptPixelsBudget()) << "within the budget";
+        }
+        return TJPEGImage::DecodeCount() - Decodes;
+    };
+    // Five drawn: every copy kept, the decodes of the four drawn first dropped.
+    for (int I = 0; I < 5; ++I)
+        EXPECT_EQ(Draw(I, R), 1u);
+    EXPECT_EQ(TJPEGImage::KeptPixels() - Before, 5 * Copy + Decoded);
+    for (int I : {0, 1, 2, 3, 4})
+        EXPECT_EQ(Draw(I, R), 0u) << "a repaint copies";
+    EXPECT_EQ(Draw(0, TRect{0, 0, 100, 60}), 1u) << "another size needs the decode";
+
+    // Room for three copies and a decode: the least recently drawn lose
+    // their copies too.
+    Load();
+    EXPECT_EQ(TJPEGImage::KeptPixels(), Before);
+    TJPEGImage::SetKeptPixelsBudget(Before + 3 * Copy + Decoded);
+    for (int I = 0; I < 5; ++I)
+        EXPECT_EQ(Draw(I, R), 1u);
+    // 2 and 3 keep their copies, 4 its copy and decode.
+    const struct {
+        int Image;
+        UInt64 Decodes;
+    } Steps[] = {{2, 0}, {3, 0}, {4, 0}, {0, 1}, {3, 0}, {4, 0}, {2, 1}, {0, 1}};
+    for (const auto& Step : Steps)
+        EXPECT_EQ(Draw(Step.Image, R), Step.Decodes) << Step.Image;
+
+    // A smaller budget drops at once, the most recently drawn copy last;
+    // freed images give back what they kept.
+    TJPEGImage::SetKeptPixelsBudget(Before + Copy);
+    EXPECT_EQ(TJPEGImage::KeptPixels() - Before, Copy);
+    EXPECT_EQ(Draw(0, R), 0u) << "the most recent stays";
+    for (auto& Image : Images)
+        Image.reset();
+    EXPECT_EQ(TJPEGImage::KeptPixels(), Before);
+    Load();
+    // Where a copy fits but not its decode too, the image just drawn keeps
+    // its copy alone; where not even a copy fits, it still keeps that, until
+    // another is drawn.
+    for (const UInt64 Room : {Copy + 1, Copy / 2}) {
+        SCOPED_TRACE(Room);
+        TJPEGImage::SetKeptPixelsBudget(Before + Room);
+        EXPECT_EQ(Draw(4, R, Room > Copy), 1u);
+        EXPECT_EQ(TJPEGImage::KeptPixels() - Before, Copy);
+        EXPECT_EQ(Draw(4, R, Room > Copy), 0u);
+        EXPECT_EQ(Draw(1, R, Room > Copy), 1u);
+        EXPECT_EQ(TJPEGImage::KeptPixels() - Before, Copy);
+        EXPECT_EQ(Draw(4, R, Room > Copy), 1u);
+    }
+}
+
+// A file of more scans than real files hold is refused by the count before
+// the codec reads any of them; within the bound every scan is read.
+TEST(JpegBounds, TooManyScansAreRefusedBeforeTheFirstIsRead) {
+    const struct {
+        const char* Name;
+        TBytes Data;
+        int Code;
+        UInt64 Scans; // the file holds; 0: the codec reads none
+    } Cases[] = {
+        {"10 scans", WithScansRepeated(1), 0, 10},
+        {"60 scans", WithScansRepeated(6), 0, 60},
+        {"70 scans", WithScansRepeated(7), JERR_BAD_PROGRESSION, 0},
+        {"120 scans", WithScansRepeated(12), JERR_BAD_PROGRESSION, 0},
+        {"another encoder's 70", FileBytes("tests/fixtures/seeds/graphic_load_fuzz/jpeg-scans-repeated.jpg"),
+         JERR_BAD_PROGRESSION, 0},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const UInt64 Before = TJPEGImage::ScansRead();
+        EXPECT_EQ(DecodeError(C.Data), C.Code ? "JPEG error #" + std::to_string(C.Code) : "");
+        const UInt64 Read = TJPEGImage::ScansRead() - Before;
+        if (C.Scans == 0) {
+            EXPECT_EQ(Read, 0u);
+        } else {
+            EXPECT_GE(Read, 1u);
+            EXPECT_LE(Read, C.Scans);
+        }
+    }
 }

@@ -174,6 +174,41 @@ TEST_F(GdiTest, EllipseStaysInsideItsBox) {
     EXPECT_EQ(GetPixel(DC, 3, 4), White) << "corner of the box";
 }
 
+// A rounded rectangle or ellipse of 200,000 rows, more than any shape is
+// built with row by row, is built only where the bitmap shows it: its
+// rounded corner is drawn there as a small one would be, not its box.
+TEST_F(GdiTest, AShapeFarTallerThanAnyDeviceKeepsItsCurveWhereItShows) {
+    const struct {
+        const char* Name;
+        int Left, Top; // the shape's box starts here and is 200,000 pixels square
+        bool Ellipse;
+    } Cases[] = {
+        {"rounded rectangle, its top-left corner", 0, 0, false},
+        {"rounded rectangle, its bottom-right corner", -200000 + 24, -200000 + 24, false},
+        {"ellipse, its leftmost point", 0, -100000 + 12, true},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TRect All{0, 0, Width, Height};
+        FillRect(DC, &All, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        if (C.Ellipse) {
+            Ellipse(DC, C.Left, C.Top, C.Left + 200000, C.Top + 200000);
+            EXPECT_EQ(GetPixel(DC, 0, 12), Black) << "the outline";
+            EXPECT_EQ(GetPixel(DC, 12, 12), White) << "inside";
+            continue;
+        }
+        RoundRect(DC, C.Left, C.Top, C.Left + 200000, C.Top + 200000, 40, 40);
+        // The corner of the bitmap lies outside the rounded corner; the
+        // edges run along the bitmap's sides further along.
+        const bool TopLeft = C.Left == 0;
+        const int Corner = TopLeft ? 0 : 23, Along = TopLeft ? 22 : 1;
+        EXPECT_EQ(GetPixel(DC, Corner, Corner), White) << "outside the curve";
+        EXPECT_EQ(GetPixel(DC, Corner, Along), Black) << "the side edge";
+        EXPECT_EQ(GetPixel(DC, Along, Corner), Black) << "the top or bottom edge";
+        EXPECT_EQ(GetPixel(DC, 12, 12), White) << "the brush inside";
+    }
+}
+
 TEST_F(GdiTest, PenMixModes) {
     struct TCase {
         int Mode;

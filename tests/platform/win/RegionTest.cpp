@@ -304,3 +304,63 @@ TEST(RegionTest, IntersectingWithOneRectangleKeepsTheCanonicalForm) {
               TRegionData(TRect{5, 5, 10, 10}));
     EXPECT_TRUE(TRegionData(TRect{0, 0, 5, 5}).Intersect(TRegionData(TRect{5, 0, 9, 5})).IsEmpty());
 }
+
+// A curved or polygonal region built only inside a rectangle is the whole
+// shape's pixels inside it, and holds no more rows than the rectangle has:
+// a shape far taller than any device costs what the part inside costs, and
+// keeps its curve where the whole shape would be too tall to build.
+TEST(RegionTest, ShapesBuiltWithinARectangleAreTheShapeInsideIt) {
+    const TPoint Star[] = {{10, 0}, {16, 19}, {0, 7}, {20, 7}, {4, 19}};
+    const int StarCount = 5;
+    const struct {
+        const char* Name;
+        int Kind; // 0 ellipse, 1 rounded rectangle, 2 star (WINDING)
+        TRect Box;
+        TRect Within;
+    } Cases[] = {
+        {"ellipse, its middle", 0, {-5, -3, 25, 21}, {0, 4, 20, 14}},
+        {"ellipse, a corner", 0, {-5, -3, 25, 21}, {-10, -10, 3, 2}},
+        {"ellipse, outside", 0, {-5, -3, 25, 21}, {30, 30, 40, 40}},
+        {"rounded rectangle, its left edge", 1, {0, 0, 40, 30}, {-3, 5, 6, 28}},
+        {"rounded rectangle, the whole", 1, {0, 0, 40, 30}, {-100, -100, 100, 100}},
+        {"star, its lower half", 2, {}, {2, 10, 18, 40}},
+        {"star, a sliver", 2, {}, {9, -5, 11, 30}},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TRegionData Whole, Part;
+        switch (C.Kind) {
+        case 0:
+            Whole = TRegionData::Ellipse(C.Box);
+            Part = TRegionData::Ellipse(C.Box, C.Within);
+            break;
+        case 1:
+            Whole = TRegionData::RoundRect(C.Box, 16, 12);
+            Part = TRegionData::RoundRect(C.Box, 16, 12, C.Within);
+            break;
+        default:
+            Whole = TRegionData::Polygon(Star, &StarCount, 1, WINDING);
+            Part = TRegionData::Polygon(Star, &StarCount, 1, WINDING, C.Within);
+            break;
+        }
+        EXPECT_EQ(Part, Whole.IntersectRect(C.Within));
+    }
+    // 200,000 rows, more than any shape is built with row by row: inside
+    // 40 rows at its top-left corner the ellipse keeps its curve, in at most
+    // 40 bands.
+    const TRect Tall{0, 0, 200000, 200000};
+    const TRect Corner{0, 0, 60, 40};
+    const TRegionData Part = TRegionData::Ellipse(Tall, Corner);
+    EXPECT_LE(Part.GetRects().size(), 40u);
+    EXPECT_FALSE(Part.Contains(0, 0)) << "the curve, not the box";
+    EXPECT_FALSE(Part.Contains(59, 39));
+    const TRegionData Middle = TRegionData::Ellipse(Tall, TRect{99990, 0, 100010, 3});
+    EXPECT_TRUE(Middle.Contains(100000, 0));
+    EXPECT_TRUE(Middle.Contains(100000, 2));
+    const TPoint Tri[] = {{0, 0}, {200000, 200000}, {0, 200000}};
+    const int Three = 3;
+    // Row y of the triangle holds [0, y).
+    const TRegionData Slice = TRegionData::Polygon(Tri, &Three, 1, ALTERNATE, TRect{0, 60000, 200000, 60010});
+    EXPECT_EQ(Slice.GetBox(), (TRect{0, 60000, 60009, 60010}));
+    EXPECT_LE(Slice.GetRects().size(), 10u);
+}

@@ -234,6 +234,49 @@ TEST_F(BandOutput, ACurYBeyondThePageBoundsIsRefused) {
     }
 }
 
+// A script may set a position up to the bounds, and the band adds its own
+// place to it: the object's place on the page is held to the bounds the
+// page reader holds, so every page a build writes reads back, and a place
+// beyond them ends the build with an error that names it.
+TEST_F(BandOutput, APlaceBeyondWhatThePageReaderHoldsIsRefusedEveryPageWrittenReadsBack) {
+    // The band stands at the top margin; its objects' places are relative to it.
+    const Integer Band = Page->TopMargin();
+    ASSERT_GT(Band, 0);
+    const struct {
+        AnsiString Assignment;
+        Integer Refused; // the place named in the refusal; 0: built
+    } Cases[] = {
+        {"M.Top := 16383", Band + 16383},
+        {"M.Top := " + IntToStr(16384 - Band), 16384},
+        {"M.Top := " + IntToStr(16383 - Band), 0},
+        {"M.Top := -16383", 0},
+        {"M.Left := 16383", 0},
+        {"Master.Height := 16383; M.BandAlign := 5; M.Height := 5", 0},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Assignment);
+        Page->Clear();
+        AddBand(btMasterData, 40, 20, "Master", "1")->Script->SetText("begin " + C.Assignment + " end");
+        AddMemo("M", 0, 40, 100, 18, "text");
+        const bool Built = Report->PrepareReportPages();
+        Page = Pages->GetPage(0);
+        EXPECT_EQ(Built, C.Refused == 0) << Report->ErrorText.substr(0, 300);
+        if (C.Refused) {
+            EXPECT_NE(
+                Report->ErrorText.find("Top " + IntToStr(C.Refused) +
+                                       " (as placed on the page) is out of range: positions and sizes lie "
+                                       "between -16383 and 16383"),
+                AnsiString::npos)
+                << Report->ErrorText.substr(0, 300);
+            EXPECT_NE(Report->ErrorText.find("Object: M\r"), AnsiString::npos) << Report->ErrorText;
+            continue;
+        }
+        std::vector<TPrinted> Rows;
+        EXPECT_NO_THROW(Rows = Named("M"));
+        EXPECT_EQ(Rows.size(), 1u);
+    }
+}
+
 TEST_F(BandOutput, TheSummaryMayUseTheColumnFootersRoom) {
     const Integer Room = Page->BottomMargin() - Page->TopMargin();
     AddBand(btReportTitle, 0, Room - 55, "Title");

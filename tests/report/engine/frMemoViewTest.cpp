@@ -4,6 +4,7 @@
 #include "ReportGlobalsSupport.h"
 #include "report/engine/ReportStream.h"
 #include "report/engine/frGlobals.h"
+#include "report/engine/frInterpretator.h"
 #include "report/engine/frObjectRegistry.h"
 #include "report/engine/frParser.h"
 #include "report/engine/frProgress.h"
@@ -835,6 +836,113 @@ TEST_F(MemoExpansion, ACancelStopsALongExpansionWithinATenthOfASecond) {
     ASSERT_GE(AfterCancel, 0) << "Cancel was pressed at 1 s";
     EXPECT_LE(AfterCancel * 20, 100) << "seen within a tenth of a second";
     EXPECT_LT(Asked, 100);
+}
+
+// The bound holds the memo's whole expanded text, not each line alone:
+// five lines each naming a value of a million characters are refused at the
+// fifth (the text bound is 4,194,304); and a line stops growing as soon as
+// what it holds with the lines before it passes the bound, without asking
+// for the values it would still name.
+TEST_F(MemoExpansion, TheBoundHoldsTheWholeTextAndStopsALineAsItPassesIt) {
+    const struct {
+        const char* Name;
+        AnsiString Text;
+        int Asked;   // values asked for
+        int Refused; // the memo line named in the refusal
+    } Cases[] = {
+        {"five lines of one value", Repeated("[v]", 5, "\r\n"), 5, 5},
+        {"three lines, then four values in one line",
+         Repeated("[v]", 3, "\r\n") + "\r\n" + Repeated("[v]", 4), 5, 4},
+        {"one line of five values", Repeated("[v]", 5), 5, 1},
+    };
+    const AnsiString Value(1000000, 'x');
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Page->Clear();
+        AddBand(btMasterData, 40, 20, "Master", "1");
+        TfrMemoView* M = AddMemo("M", 0, 40, 100, 18, "");
+        M->Memo->SetText(C.Text);
+        M->Flags = flStretched;
+        int Asked = 0;
+        Report->OnGetValue = [&](const AnsiString& Name, Variant& V) {
+            if (!SameText(Name, "v")) return;
+            ++Asked;
+            V = Value;
+        };
+        const bool Built = Report->PrepareReportPages();
+        Report->OnGetValue = nullptr;
+        Page = Pages->GetPage(0);
+        EXPECT_FALSE(Built);
+        EXPECT_NE(
+            Report->ErrorText.find("Text too long: an expanded text may hold at most 4194304 characters "
+                                   "(memo line " +
+                                   IntToStr(C.Refused) + ")"),
+            AnsiString::npos)
+            << Report->ErrorText.substr(0, 300);
+        EXPECT_EQ(Asked, C.Asked);
+    }
+}
+
+// The message of a refused expansion names the object and the line; the
+// memo's own lines stand in it shortened, not whole: 500 lines of 32 KiB
+// made a message of 16 million characters.
+TEST_F(MemoExpansion, ARefusedExpansionsMessageNamesTheLineNotTheWholeText) {
+    const AnsiString Long(32768, 'y');
+    for (int Lines : {500}) {
+        SCOPED_TRACE(Lines);
+        Page->Clear();
+        AddBand(btMasterData, 40, 20, "Master", "1");
+        TfrMemoView* M = AddMemo("Memo1", 0, 40, 100, 18, "");
+        TStringList Text;
+        for (int I = 0; I < Lines; ++I)
+            Text.Add(Long);
+        M->Memo->Assign(&Text);
+        M->Flags = flStretched | flTextOnly;
+        EXPECT_FALSE(Report->PrepareReportPages());
+        Page = Pages->GetPage(0);
+        const AnsiString& E = Report->ErrorText;
+        EXPECT_LT(E.size(), 2000u);
+        EXPECT_NE(E.find("Object: Memo1"), AnsiString::npos) << E;
+        // 128 lines of 32 KiB fill the bound: the 129th passes it.
+        EXPECT_NE(E.find("(memo line 129)"), AnsiString::npos) << E;
+        EXPECT_NE(E.find("\r" + Long.substr(0, 100) + "...\r"), AnsiString::npos) << E;
+    }
+}
+
+// A value of 64 KiB or more makes the expansion look for Cancel at once,
+// however little of the clock has passed: pressed while one is fetched, it
+// is seen as soon as that value is in, before the next is asked for.
+TEST_F(MemoExpansion, ALongValueLooksForCancelAtOnce) {
+    TManualTickClock Clock(10000); // never advanced
+    TTickClockScope UseClock(&Clock);
+    AddBand(btMasterData, 40, 20, "Master", "1");
+    TfrMemoView* M = AddMemo("M", 0, 40, 100, 18, "");
+    M->Memo->SetText(Repeated("[s]", 100, "\r\n"));
+    M->Flags = flStretched;
+    Report->ShowProgress = true;
+    const AnsiString Long(TfrInterpretator::PollValueSize, 'x');
+    int Asked = 0, AfterCancel = -1;
+    Report->OnGetValue = [&](const AnsiString& Name, Variant& Value) {
+        if (!SameText(Name, "s")) return;
+        ++Asked;
+        if (AfterCancel >= 0) {
+            ++AfterCancel;
+        } else if (Asked == 10) {
+            const TPoint P = frProgressForm()->Button1->ClientToScreen({37, 12});
+            InjectMouseMove(P.X, P.Y);
+            InjectMouseButton(TInjectedButton::Left, true, P.X, P.Y);
+            InjectMouseButton(TInjectedButton::Left, false, P.X, P.Y);
+            AfterCancel = 0;
+        }
+        Value = Long;
+    };
+    EXPECT_FALSE(Report->PrepareReportPages());
+    Report->OnGetValue = nullptr;
+    Page = Pages->GetPage(0);
+    EXPECT_TRUE(Report->StopRequested);
+    EXPECT_TRUE(Report->ErrorText.empty()) << Report->ErrorText.substr(0, 300);
+    EXPECT_EQ(AfterCancel, 0) << "no value asked for after the Cancel";
+    EXPECT_EQ(Asked, 10);
 }
 
 // --- Geometry and spacing a script sets ----------------------------------------

@@ -306,6 +306,38 @@ TEST_F(ReportComponent, CalculationErrorText) {
     EXPECT_EQ(frCalcErrorText("R", nullptr, "m"), "An error occured during calculating\r\rReport: R\r\rm");
 }
 
+// A memo of many or long lines stands in the message shortened: its first
+// ten lines, each cut after 100 characters, "..." where something is left out.
+TEST_F(ReportComponent, TheCalculationErrorShowsAtMostTenLinesOfAHundredCharacters) {
+    TfrView* M = Add("Memo1");
+    const struct {
+        const char* Name;
+        std::vector<AnsiString> Lines;
+        AnsiString Shown; // between the first text and the report's name
+    } Cases[] = {
+        {"two short lines", {"[A]", "[B]"}, "\r[A]\r[B]"},
+        {"a line of 100", {AnsiString(100, 'a')}, "\r" + AnsiString(100, 'a')},
+        {"a line of 101", {AnsiString(101, 'a')}, "\r" + AnsiString(100, 'a') + "..."},
+        {"ten lines", std::vector<AnsiString>(10, "x"), "\rx\rx\rx\rx\rx\rx\rx\rx\rx\rx"},
+        {"eleven lines", std::vector<AnsiString>(11, "x"), "\rx\rx\rx\rx\rx\rx\rx\rx\rx\rx\r..."},
+        {"a thousand lines of 32 KiB", std::vector<AnsiString>(1000, AnsiString(32768, 'b')), ""},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        M->Memo->Clear();
+        for (const AnsiString& L : C.Lines)
+            M->Memo->Add(L);
+        AnsiString Shown = C.Shown;
+        if (C.Lines.size() == 1000) {
+            for (int I = 0; I < 10; ++I)
+                Shown += "\r" + AnsiString(100, 'b') + "...";
+            Shown += "\r...";
+        }
+        EXPECT_EQ(frCalcErrorText("Report1", M, "boom"), "An error occured during calculating" + Shown +
+                                                             "\r\rReport: Report1\rObject: Memo1\r\rboom");
+    }
+}
+
 TEST_F(ReportComponent, AReportTakesBackOnlyItsOwnHooksWhenItGoes) {
     TfrView* M = Add("Memo1");
     auto Other = std::make_unique<TfrReport>();

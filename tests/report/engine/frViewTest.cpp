@@ -12,9 +12,14 @@
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/Metafile.h"
+#include "platform/win/Gdi.h"
+#include "platform/win/Metafile.h"
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <map>
 #include <memory>
@@ -260,6 +265,78 @@ TEST_F(ReportView, AFrameStyleFromADamagedFileDrawsSolid) {
     EXPECT_GT(TopLineGaps(1), 0); // dashes leave gaps
     for (Word Style : {Word(0), Word(6), Word(9), Word(0xFFFF)})
         EXPECT_EQ(TopLineGaps(Style), 0) << Style;
+}
+
+namespace {
+// Counts the drawing calls made on a canvas.
+struct TDrawCounter : TObject {
+    Integer Calls = 0;
+    void Changing(TObject*) { ++Calls; }
+};
+} // namespace
+
+// A dashed frame line W pixels wide is W one-pixel strokes side by side:
+// only those the canvas shows are drawn, however wide the line (a damaged
+// record's width runs to millions), and what shows is what all of them
+// would draw. On a recording canvas, which shows anything, the strokes
+// reach as far as a page does.
+TEST_F(ReportView, AWideDashedFrameDrawsOnlyTheStrokesTheCanvasShows) {
+    DocMode = 1;
+    ScopeGuard Designing([] { DocMode = 0; });
+    constexpr Integer W = 2000;
+    auto Frame = [](Integer Left, Integer Top, Single Width) {
+        auto V = std::make_unique<TfrView>();
+        V->SetBounds(Left, Top, 40, 20);
+        V->FrameTyp = 15;
+        V->FrameStyle = 1; // dashes
+        V->FrameWidth = Width;
+        return V;
+    };
+    // On a sheet that holds every stroke, and on a small one.
+    constexpr Integer Shift = W / 2 + 10;
+    TBitmap Whole, Small;
+    Whole.SetSize(80 + 2 * Shift, 60 + 2 * Shift);
+    Small.SetSize(80, 60);
+    for (TBitmap* B : {&Whole, &Small}) {
+        B->GetCanvas()->GetBrush()->SetColor(clWhite);
+        B->GetCanvas()->FillRect(TRect{0, 0, B->GetWidth(), B->GetHeight()});
+    }
+    Frame(10 + Shift, 10 + Shift, W)->Draw(Whole.GetCanvas());
+    TDrawCounter Counter;
+    Small.GetCanvas()->SetOnChanging(TNotifyEvent(&Counter, &TDrawCounter::Changing));
+    Frame(10, 10, W)->Draw(Small.GetCanvas());
+    Small.GetCanvas()->SetOnChanging(TNotifyEvent());
+    // A stroke across each column for the sides that run down, across each
+    // row for those that run along, and the fill.
+    EXPECT_LE(Counter.Calls, 2 * 80 + 2 * 60 + 8);
+    Integer Differ = 0, Ink = 0;
+    for (Integer Y = 0; Y < 60; ++Y)
+        for (Integer X = 0; X < 80; ++X) {
+            const TColor P = Small.GetCanvas()->GetPixel(X, Y);
+            Differ += P != Whole.GetCanvas()->GetPixel(X + Shift, Y + Shift);
+            Ink += (P & 0xFFFFFF) == 0;
+        }
+    EXPECT_EQ(Differ, 0);
+    EXPECT_GT(Ink, 80 * 60 / 4) << "the strokes cover much of the sheet";
+    // A recording canvas: no more strokes than a page's reach on either
+    // side (one side drawn).
+    TMetafile Meta;
+    Meta.SetWidth(80);
+    Meta.SetHeight(60);
+    {
+        TMetafileCanvas Canvas(&Meta, nullptr);
+        auto V = Frame(10, 10, 1e6f);
+        V->FrameTyp = frftTop;
+        V->Draw(&Canvas);
+    }
+    Integer Strokes = 0;
+    EnumEnhMetaFileBits(Meta.GetData().data(), Meta.GetData().size(),
+                        [&](DWORD Type, const std::uint8_t*, std::size_t) {
+                            Strokes += Type == EMR_LINETO;
+                            return true;
+                        });
+    EXPECT_GT(Strokes, frGeometryLimit);
+    EXPECT_LE(Strokes, 2 * frGeometryLimit + 1);
 }
 
 TEST_F(ReportView, DoubleFrameClipRegion) {

@@ -18,7 +18,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -138,6 +142,43 @@ TEST_F(ChartView, MismatchedListsDrawBackgroundAndFrameOnly) {
         for (int X = 12; X < 108; ++X)
             ASSERT_EQ(P[size_t(Y * 200 + X)], 0x0000FFu) << X << "," << Y;
     EXPECT_EQ(P[size_t(10 * 200 + 50)], 0u); // the frame
+}
+
+namespace {
+struct TDrawCounter : TObject {
+    int Calls = 0;
+    void Changing(TObject*) { ++Calls; }
+};
+} // namespace
+
+// Found by fuzzing: a chart record whose dashed frame is two million pixels
+// wide drew each line as two million strokes, for seconds and hundreds of
+// megabytes; only the strokes the sheet shows are drawn now.
+TEST_F(ChartView, AFrameMillionsOfPixelsWideDrawsWhatTheSheetShows) {
+    // The finding: the fuzzer's selector byte, then the record.
+    std::ifstream In(std::string(KELDRO_SOURCE_DIR) +
+                         "/tests/fixtures/seeds/chart_record_fuzz/record-dashed-frame-millions-wide",
+                     std::ios::binary);
+    const std::vector<Byte> Seed{std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
+    ASSERT_GT(Seed.size(), 1u);
+    TfrChartView V;
+    Load(&V, std::vector<Byte>(Seed.begin() + 1, Seed.end()));
+    ASSERT_EQ(V.FrameStyle, 1);
+    ASSERT_GT(V.FrameWidth, 2e6f);
+    ASSERT_EQ(V.FrameTyp & 15, 15);
+    V.SetBounds(10, 10, 100, 80);
+    TBitmap Bmp;
+    Bmp.SetSize(200, 200);
+    Bmp.GetCanvas()->GetBrush()->SetColor(clGray);
+    Bmp.GetCanvas()->FillRect(TRect{0, 0, 200, 200});
+    TDrawCounter Counter;
+    Bmp.GetCanvas()->SetOnChanging(TNotifyEvent(&Counter, &TDrawCounter::Changing));
+    V.Draw(Bmp.GetCanvas());
+    Bmp.GetCanvas()->SetOnChanging(TNotifyEvent());
+    // At most a stroke a column or row for each side, besides the chart's
+    // own few drawing calls.
+    EXPECT_LE(Counter.Calls, 4 * 200 + 50);
+    EXPECT_EQ(Bmp.PixelAt(5, 50) & 0xFFFFFF, 0u) << "the strokes reach beyond the object";
 }
 
 TEST_F(ChartView, TopGroupOnTheChart) {

@@ -17,7 +17,12 @@
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win/Gdi.h"
+
+#include <fstream>
+#include <iterator>
 #include <limits>
+#include <string>
+#include <vector>
 
 using RoundRectView = ReportObjects;
 
@@ -268,7 +273,9 @@ TEST_F(RoundRectView, TheSampleTakesAnyTypedSize) {
     F.ColorChosen(0, clRed);
     F.CurveBox->SetChecked(true);
     // A huge negative shadow lies up and left, under the body reaching out
-    // of the sample; a huge positive one turns the body's box round, up and
+    // of the sample (a negative curve draws square corners); with a curve as
+    // huge, both shapes' corners curve away beyond the sample, which shows
+    // neither. A huge positive shadow turns the body's box round, up and
     // left of the sample's margin, and moves the shadow off it.
     struct Case {
         const char *Shadow, *Curve;
@@ -276,7 +283,7 @@ TEST_F(RoundRectView, TheSampleTakesAnyTypedSize) {
     };
     const Case Cases[] = {
         {"-2147483648", "-2147483648", clRed, clBlue},
-        {"-2147483648", "2147483647", clRed, clBlue},
+        {"-2147483648", "2147483647", clBtnFace, clBtnFace},
         {"2147483647", "10", clBlue, clBtnFace},
     };
     for (const Case& K : Cases) {
@@ -460,10 +467,12 @@ TEST_F(RoundRectView, DamagedShadowAndCornerSizesStayInRange) {
         bool Round;
         TColor Centre;
     };
-    // A huge negative shadow puts the body over everything; a huge positive
-    // one leaves no body and a shadow off the sheet.
+    // A huge negative shadow puts the body over everything, unless corners
+    // as huge curve it away beyond the sheet (a negative corner size draws
+    // square corners); a huge positive one leaves no body and a shadow off
+    // the sheet.
     const Case Cases[] = {
-        {Min, 10, false, clYellow}, {Min, Min, true, clYellow}, {Min, Max, true, clYellow},
+        {Min, 10, false, clYellow}, {Min, Min, true, clYellow}, {Min, Max, true, clWhite},
         {Max, 10, false, clWhite},  {Max, Max, true, clWhite},  {6, Min, true, clYellow},
         {6, Max, true, clYellow},   {6, Max, false, clYellow},
     };
@@ -483,6 +492,57 @@ TEST_F(RoundRectView, DamagedShadowAndCornerSizesStayInRange) {
         EXPECT_EQ(V.Left, 10);
         EXPECT_EQ(V.GapX, 2);
     }
+}
+
+// Found by fuzzing: a 15-byte record whose shadow and corners are 60,000
+// pixels built its shapes row by row, every row of them, taking seconds and
+// hundreds of megabytes on a sheet of 64 by 48. Only what the sheet shows is
+// built now, and a shape taller than any shape was built whole keeps its
+// curve there instead of becoming its box: both lie wholly outside the
+// sheet's corner of the object, which stays as it was.
+TEST_F(RoundRectView, ShadowsAndCornersFarBeyondTheSheetCostWhatTheSheetShows) {
+    // The finding: the fuzzer's kind byte, then the object's 14 bytes.
+    std::ifstream In(std::string(KELDRO_SOURCE_DIR) +
+                         "/tests/fixtures/seeds/report_addin_object_fuzz/roundrect_shadow_and_corners_60000",
+                     std::ios::binary);
+    const std::vector<Byte> Seed{std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
+    ASSERT_EQ(Seed.size(), 15u);
+    for (Integer Size : {60000, 100000}) {
+        SCOPED_TRACE(Size);
+        TfrRoundRectView V;
+        if (Size == 60000) {
+            TfrRoundRectView Fresh;
+            std::vector<Byte> Bytes = Record(&Fresh);
+            Bytes.resize(Bytes.size() - 14);
+            Bytes.insert(Bytes.end(), Seed.begin() + 1, Seed.end());
+            Load(&V, Bytes);
+            ASSERT_EQ(V.ShadowWidth, -60000);
+            ASSERT_EQ(V.RoundSize, 60000);
+        } else {
+            V.ShadowWidth = -Size;
+            V.RoundSize = Size;
+        }
+        V.SetBounds(4, 4, 40, 30);
+        V.ShadowColor = std::uint32_t(clGray);
+        V.FillColor = std::uint32_t(clYellow);
+        for (Integer Mode : {0, 1}) {
+            SCOPED_TRACE(Mode);
+            DocMode = Mode;
+            auto S = Sheet(64, 48);
+            S->GetCanvas()->GetBrush()->SetColor(clSilver);
+            S->GetCanvas()->FillRect(TRect{0, 0, 64, 48});
+            V.Draw(S->GetCanvas());
+            // Designing fills the object's area white first; nothing else shows.
+            Integer Other = 0;
+            for (Integer Y = 0; Y < 48; ++Y)
+                for (Integer X = 0; X < 64; ++X) {
+                    const bool Inside = Mode == 0 && X >= 4 && X <= 44 && Y >= 4 && Y <= 34;
+                    Other += S->GetCanvas()->GetPixel(X, Y) != (Inside ? clWhite : clSilver);
+                }
+            EXPECT_EQ(Other, 0);
+        }
+    }
+    DocMode = 0;
 }
 
 TEST_F(RoundRectView, TheEditorsTextsComeFromTheLibrarysTexts) {
