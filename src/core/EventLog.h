@@ -30,8 +30,10 @@ public:
     void LogEvent(const AnsiString& Text);
     // Appends Text as it is.
     void LogLine(const AnsiString& Text);
-    // Writes every line with CR LF, creating or replacing the file; raises
-    // the stream's file-creation error when it cannot be written.
+    // Writes every line with CR LF, creating or replacing the file (what
+    // stands at the name, a link among them, is replaced, not written
+    // through); raises the stream's file-creation error when it cannot be
+    // written.
     void SaveLogFile(const AnsiString& FileName) const;
 
     Integer GetCount() const { return static_cast<Integer>(FLines.size()); }

@@ -10,9 +10,13 @@
 #include "platform/rtl/Stream.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -43,7 +47,10 @@ TFilesFolderLock::~TFilesFolderLock() {
 namespace {
 
 constexpr const char* OriginFileName = "Keldro.origin";
+constexpr const char* UntoldFileName = "Keldro.untold";
 constexpr const char* LockFileName = "Keldro.lock";
+constexpr const char* SettingsFileName = "Keldro.ini";
+constexpr const char* TempPrefix = "keldro-";
 
 std::function<void()>& CopyStep() {
     static std::function<void()> Step;
@@ -65,12 +72,249 @@ std::vector<AnsiString> KeptFiles() {
         for (const char* Tail : {".dbf", ".dbt", ".new.dbf", ".new.dbt", ".commit"})
             Names.push_back(Base + Tail);
     }
-    Names.push_back("Keldro.ini");
+    Names.push_back(SettingsFileName);
     return Names;
 }
 
 AnsiString SystemError(int Error) {
     return AnsiString(std::strerror(Error));
+}
+
+AnsiString InFolder(const AnsiString& Directory, const AnsiString& Name) {
+    return Directory + "\\" + Name;
+}
+
+// What stands at Path itself (a link is not followed): 0 when nothing does.
+mode_t EntryType(const AnsiString& Path) {
+    struct stat St {};
+    if (::lstat(PathToOS(Path).c_str(), &St) != 0) return 0;
+    return St.st_mode & S_IFMT;
+}
+
+bool IsPlainFile(const AnsiString& Path) {
+    struct stat St {};
+    return ::stat(PathToOS(Path).c_str(), &St) == 0 && S_ISREG(St.st_mode);
+}
+
+// Whether Directory holds one of the program's tables. Settings alone, an
+// origin, a log or files of others make no set of tables.
+bool HoldsTables(const AnsiString& Directory) {
+    for (const AnsiString& Name : KeptFiles())
+        if (Name != SettingsFileName && IsPlainFile(InFolder(Directory, Name))) return true;
+    return false;
+}
+
+enum class TNote { Missing, Unreadable, Read };
+
+// Reads a note the program wrote itself: a plain file only (a link, a FIFO
+// or a device could block the start for ever or never end), opened without
+// waiting, and not longer than Limit bytes.
+TNote ReadNote(const AnsiString& FileName, std::size_t Limit, std::string& Text) {
+    // Not even opened when it is none: opening a FIFO would let a writer
+    // waiting there through.
+    switch (EntryType(FileName)) {
+    case 0:
+        return TNote::Missing;
+    case S_IFREG:
+        break;
+    default:
+        return TNote::Unreadable;
+    }
+    const int Fd =
+        ::open(PathToOS(FileName).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (Fd < 0) return errno == ENOENT ? TNote::Missing : TNote::Unreadable;
+    TNote Result = TNote::Unreadable;
+    struct stat St {};
+    if (::fstat(Fd, &St) == 0 && S_ISREG(St.st_mode) && static_cast<std::size_t>(St.st_size) <= Limit) {
+        // One byte more than allowed tells a file that grew meanwhile.
+        Text.assign(Limit + 1, '\0');
+        std::size_t Done = 0;
+        bool Failed = false;
+        while (Done < Text.size()) {
+            const ssize_t N = ::read(Fd, Text.data() + Done, Text.size() - Done);
+            if (N < 0 && errno == EINTR) continue;
+            if (N < 0) Failed = true;
+            if (N <= 0) break;
+            Done += static_cast<std::size_t>(N);
+        }
+        if (!Failed && Done <= Limit) {
+            Text.resize(Done);
+            Result = TNote::Read;
+        }
+    }
+    ::close(Fd);
+    return Result;
+}
+
+// Writes Text as Directory's file Name: in a new file, moved over the name
+// once whole, so that whatever stood there (a link among them) is replaced
+// and never written through.
+bool WriteNote(const AnsiString& Directory, const char* Name, const std::string& Text, AnsiString& Error) {
+    AnsiString Fresh;
+    try {
+        Fresh = CreateTempFile(IncludeTrailingPathDelimiter(Directory), TempPrefix, Text.data(), Text.size());
+    } catch (const Exception& E) {
+        Error = E.GetMessage();
+        return false;
+    }
+    if (RenameFileReplacing(Fresh, InFolder(Directory, Name))) return true;
+    Error = SystemError(errno);
+    DeleteFile(Fresh);
+    return false;
+}
+
+bool WriteOrigin(const AnsiString& Directory, const AnsiString& ProgramDirectory, AnsiString& Error) {
+    return WriteNote(Directory, OriginFileName, PathToOS(ProgramDirectory) + "\n", Error);
+}
+
+enum class TOrigin {
+    None,       // no origin: an older Keldro's folder
+    Ours,       // copied from (or taken by) this program's folder
+    Other,      // another program folder's, which exists
+    Gone,       // another program folder's, which is no longer there
+    Unreadable, // an origin that is no plain file, or no path
+};
+
+// Whose files Directory holds. Named is the folder an origin names that is
+// not this program's.
+TOrigin ReadOrigin(const AnsiString& Directory, const AnsiString& ProgramDirectory, AnsiString& Named) {
+    std::string Text;
+    switch (ReadNote(InFolder(Directory, OriginFileName), PATH_MAX + 1, Text)) {
+    case TNote::Missing:
+        return TOrigin::None;
+    case TNote::Unreadable:
+        return TOrigin::Unreadable;
+    case TNote::Read:
+        break;
+    }
+    // One absolute path and its line end.
+    if (Text.size() < 2 || Text[0] != '/' || Text.find('\n') != Text.size() - 1 ||
+        Text.find('\0') != std::string::npos)
+        return TOrigin::Unreadable;
+    Text.pop_back();
+    if (Text == PathToOS(ProgramDirectory)) return TOrigin::Ours;
+    Named = PathFromOS(Text);
+    return DirectoryExists(Named) ? TOrigin::Other : TOrigin::Gone;
+}
+
+// What Keldro.untold of Directory says into Result (nothing when there is
+// none, or it cannot be read).
+void ReadUntold(const AnsiString& Directory, TFilesFolder& Result) {
+    std::string Text;
+    if (ReadNote(InFolder(Directory, UntoldFileName), 4096, Text) != TNote::Read) return;
+    std::vector<std::string> Lines;
+    for (std::size_t At = 0; At < Text.size();) {
+        const std::size_t End = Text.find('\n', At);
+        if (End == std::string::npos) return; // cut short: not ours
+        Lines.push_back(Text.substr(At, End - At));
+        At = End + 1;
+    }
+    if (Lines.empty()) return;
+    if (Lines[0] == "copied") {
+        Result.Moved = true;
+        Result.NotCopied.clear();
+        for (std::size_t K = 1; K < Lines.size(); ++K)
+            if (!Lines[K].empty()) Result.NotCopied.push_back(PathFromOS(Lines[K]));
+    } else if (Lines[0] == "taken" && Lines.size() == 2) {
+        Result.TakenOver = true;
+        Result.OriginUnreadable = Lines[1] == "?";
+        Result.TakenFrom = Lines[1].empty() || Result.OriginUnreadable ? AnsiString() : PathFromOS(Lines[1]);
+    }
+}
+
+// A lock file the user owns but may only read (a folder copied from a
+// read-only medium keeps its files' modes) is made writable again: it holds
+// nothing, and every copy still locks that one file. The descriptor opened
+// for writing, or -1 with errno EACCES.
+int ReopenWritable(const std::string& Name) {
+    const int Flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    const int Reading = ::open(Name.c_str(), O_RDONLY | Flags);
+    int Fd = -1;
+    struct stat Before {};
+    struct stat After {};
+    if (Reading >= 0 && ::fstat(Reading, &Before) == 0 && S_ISREG(Before.st_mode) &&
+        Before.st_uid == ::geteuid() &&
+        ::fchmod(Reading, (Before.st_mode & 07777) | S_IRUSR | S_IWUSR) == 0) {
+        Fd = ::open(Name.c_str(), O_RDWR | Flags);
+        // The file made writable, not another put in its place meanwhile.
+        if (Fd >= 0 &&
+            (::fstat(Fd, &After) != 0 || After.st_dev != Before.st_dev || After.st_ino != Before.st_ino)) {
+            ::close(Fd);
+            Fd = -1;
+        }
+    }
+    if (Reading >= 0) ::close(Reading);
+    if (Fd < 0) errno = EACCES;
+    return Fd;
+}
+
+// The lock of Directory, taken through its lock file opened for writing: a
+// lock taken through a reading handle is shared and would not keep a second
+// copy off. InUse when another copy holds it; Problem says why none can be
+// taken (the lock file is a folder, a link, not a plain file, cannot be
+// written or locked).
+std::shared_ptr<TFilesFolderLock> LockFolder(const AnsiString& Directory, bool& InUse, AnsiString& Problem) {
+    InUse = false;
+    Problem.clear();
+    const AnsiString Name = InFolder(Directory, LockFileName);
+    const auto NotAFile = [](mode_t Type) {
+        return AnsiString(Type == S_IFLNK   ? "is a link"
+                          : Type == S_IFDIR ? "is a folder"
+                                            : "is not a plain file");
+    };
+    // Whatever is not a plain file is not opened (a FIFO would let whoever
+    // waits on it through).
+    if (const mode_t Type = EntryType(Name); Type != 0 && Type != S_IFREG) {
+        Problem = NotAFile(Type);
+        return nullptr;
+    }
+    const std::string OS = PathToOS(Name);
+    int Fd = ::open(OS.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (Fd < 0 && errno == EACCES) Fd = ReopenWritable(OS);
+    if (Fd < 0) {
+        const int Why = errno;
+        // Put in place meanwhile, or a file that cannot be opened.
+        const mode_t Type = EntryType(Name);
+        Problem =
+            Type != 0 && Type != S_IFREG ? NotAFile(Type) : "cannot be written (" + SystemError(Why) + ")";
+        return nullptr;
+    }
+    // Descriptors 0..2 belong to the standard streams and are never handles.
+    if (Fd < 3) {
+        const int Moved = ::fcntl(Fd, F_DUPFD_CLOEXEC, 3);
+        const int Why = errno;
+        ::close(Fd);
+        if (Moved < 0) {
+            Problem = "cannot be opened (" + SystemError(Why) + ")";
+            return nullptr;
+        }
+        Fd = Moved;
+    }
+    struct stat St {};
+    if (::fstat(Fd, &St) != 0 || !S_ISREG(St.st_mode)) {
+        ::close(Fd);
+        Problem = NotAFile(St.st_mode & S_IFMT);
+        return nullptr;
+    }
+    const HANDLE File = HandleFromFd(Fd);
+    if (!LockFile(File, 0, 0, 1, 0)) {
+        const DWORD Why = GetLastError();
+        CloseHandle(File);
+        if (Why == ERROR_LOCK_VIOLATION)
+            InUse = true;
+        else
+            Problem = "cannot be locked (" + SysErrorMessage(static_cast<Integer>(Why)) + ")";
+        return nullptr;
+    }
+    return std::make_shared<TFilesFolderLock>(File);
+}
+
+// Takes the lock of the folder the program works in: a copy that cannot
+// hold it opens nothing there.
+void Lock(TFilesFolder& Folder) {
+    if (!Folder.Writable) return;
+    Folder.Lock = LockFolder(Folder.Directory, Folder.InUse, Folder.LockProblem);
+    if (!Folder.LockProblem.empty()) Folder.InUse = true;
 }
 
 enum class TCopied { Whole, Unreadable, Failed };
@@ -128,138 +372,250 @@ TCopied CopyOne(const AnsiString& From, const AnsiString& To, AnsiString& Error)
     return TCopied::Whole;
 }
 
-bool WriteOrigin(const AnsiString& Directory, const AnsiString& ProgramDirectory, AnsiString& Error) {
-    const Integer Out = FileCreate(Directory + "\\" + OriginFileName);
-    const std::string Text = PathToOS(ProgramDirectory) + "\n";
-    const bool Ok = Out >= 0 && WriteAll(Out, Text.data(), Text.size()) && SyncFileData(Out);
-    if (!Ok) Error = SystemError(errno);
-    if (Out >= 0) FileClose(Out);
-    return Ok;
+// The staging folder of the data folder User: beside the folder User is,
+// so that a data folder that is a link to another file system is filled
+// from where its files can be moved in.
+AnsiString StagingFolder(const AnsiString& User) {
+    if (DirectoryExists(User))
+        if (char* Real = ::realpath(PathToOS(User).c_str(), nullptr)) {
+            const std::string Path = Real;
+            std::free(Real);
+            return PathFromOS(Path + ".copying");
+        }
+    return User + ".copying";
 }
 
-// Whether the files in Directory were copied from ProgramDirectory's.
-bool CopiedFrom(const AnsiString& Directory, const AnsiString& ProgramDirectory) {
-    try {
-        return LoadFileText(Directory + "\\" + OriginFileName) ==
-               AnsiString(PathToOS(ProgramDirectory) + "\n");
-    } catch (const Exception&) {
+// A copy whose every file is complete (its origin is written last) that is
+// not yet all in place.
+bool HoldsCompleteCopy(const AnsiString& Staging) {
+    std::string Text;
+    return EntryType(Staging) == S_IFDIR &&
+           ReadNote(InFolder(Staging, OriginFileName), PATH_MAX + 1, Text) == TNote::Read;
+}
+
+// Makes Staging a folder of the program's own. A link of that name goes
+// (the link alone: the folder it leads to is somebody else's and is not
+// touched); anything else that is not a folder stops the copy (Problem).
+// False also when it cannot be made (Problem empty).
+bool PrepareStaging(const AnsiString& Staging, AnsiString& Problem) {
+    switch (EntryType(Staging)) {
+    case S_IFDIR:
+        return true;
+    case S_IFLNK:
+        if (!DeleteFile(Staging)) {
+            const int Why = errno;
+            Problem = ShownPath(Staging) + " is a link that cannot be removed (" + SystemError(Why) + ")";
+            return false;
+        }
+        break;
+    case 0:
+        break;
+    default:
+        Problem = ShownPath(Staging) + " is not a folder";
         return false;
     }
-}
-
-// A data folder an older Keldro made: it names no program folder, and holds
-// files the program keeps (an empty or foreign folder is nobody's).
-bool MadeByAnOlderKeldro(const AnsiString& Directory) {
-    if (FileExists(Directory + "\\" + OriginFileName)) return false;
-    for (const AnsiString& Name : KeptFiles())
-        if (FileExists(Directory + "\\" + Name)) return true;
-    return false;
-}
-
-// The lock of Directory. InUse when another copy holds it. A lock file that
-// cannot be opened for writing (its permissions) is locked through a
-// reading handle, which takes a shared lock: it still meets a copy that
-// holds the lock whole. None when the lock file cannot be opened at all.
-std::shared_ptr<TFilesFolderLock> LockFolder(const AnsiString& Directory, bool& InUse) {
-    InUse = false;
-    const std::string Name = PathToOS(Directory + "\\" + LockFileName);
-    HANDLE File = CreateFileA(Name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_ALWAYS, 0, nullptr);
-    if (File == INVALID_HANDLE_VALUE)
-        File = CreateFileA(Name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_EXISTING, 0, nullptr);
-    if (File == INVALID_HANDLE_VALUE) return nullptr;
-    if (!LockFile(File, 0, 0, 1, 0)) {
-        InUse = GetLastError() == ERROR_LOCK_VIOLATION;
-        CloseHandle(File);
-        return nullptr;
-    }
-    return std::make_shared<TFilesFolderLock>(File);
-}
-
-// Takes the lock of the folder the program works in.
-void Lock(TFilesFolder& Folder) {
-    if (!Folder.Writable) return;
-    Folder.Lock = LockFolder(Folder.Directory, Folder.InUse);
+    if (!ForceDirectories(ExtractFileDir(Staging))) return false;
+    return CreateDir(Staging) || EntryType(Staging) == S_IFDIR;
 }
 
 // What a start cut short left in the staging folder.
 void ClearStaging(const AnsiString& Staging) {
     for (const AnsiString& Name : KeptFiles())
-        DeleteFile(Staging + "\\" + Name);
-    DeleteFile(Staging + "\\" + OriginFileName);
+        DeleteFile(InFolder(Staging, Name));
+    DeleteFile(InFolder(Staging, OriginFileName));
+    DeleteFile(InFolder(Staging, UntoldFileName));
+    // Notes cut short before they were moved over their names.
+    TSearchRec F;
+    for (Integer Found = FindFirst(InFolder(Staging, AnsiString(TempPrefix) + "*.tmp"), faAnyFile, F);
+         Found == 0; Found = FindNext(F))
+        DeleteFile(InFolder(Staging, F.Name));
+    FindClose(F);
 }
 
 void RemoveStaging(const AnsiString& Staging) {
     ClearStaging(Staging);
-    DeleteFile(Staging + "\\" + LockFileName);
+    DeleteFile(InFolder(Staging, LockFileName));
     RemoveDir(Staging);
 }
 
+// The copy stays out of place: the program reads its own files and saves
+// nothing in this run.
+void CopyFailed(TFilesFolder& Result, const AnsiString& ProgramDirectory, const AnsiString& Why) {
+    Result.Lock.reset();
+    Result.Directory = ProgramDirectory;
+    Result.CopyError = Why;
+    Result.Writable = false;
+    Result.NotCopied.clear();
+}
+
+// Puts the complete copy in Staging in place as User, under Held (the
+// staging folder's lock). Into a missing or empty folder that is one
+// rename. Into a folder that holds files of its own (none of them tables)
+// the files are moved in one by one beside them, each that the folder has
+// already staying its own, the origin last: until the origin is in place the
+// staging folder holds it, and a start finishes the move. True when the
+// program then works in User (Result locked on it); else Result says why.
+bool PutCopyInPlace(const AnsiString& Staging, const AnsiString& User, std::shared_ptr<TFilesFolderLock> Held,
+                    TFilesFolder& Result) {
+    const AnsiString ProgramDirectory = Result.Directory;
+    Stepped();
+    if (RenameFileReplacing(Staging, User)) {
+        Result.Directory = User;
+        Result.Lock = std::move(Held);
+        Stepped();
+        return true;
+    }
+    const int Why = errno;
+    if ((Why != ENOTEMPTY && Why != EEXIST) || !DirectoryExists(User) || !DirectoryWritable(User)) {
+        // Removed while still locked: no other start copies into it meanwhile.
+        RemoveStaging(Staging);
+        Held.reset();
+        CopyFailed(Result, ProgramDirectory, ShownPath(User) + ": " + SystemError(Why));
+        return false;
+    }
+    // Another copy of the program may work there already.
+    Result.Directory = User;
+    Lock(Result);
+    if (!Result.Lock) return false;
+    std::vector<AnsiString> Names;
+    TSearchRec F;
+    for (Integer Found = FindFirst(InFolder(Staging, "*"), faAnyFile, F); Found == 0; Found = FindNext(F))
+        if (F.Name != "." && F.Name != ".." && F.Name != LockFileName && F.Name != OriginFileName &&
+            F.Name != UntoldFileName)
+            Names.push_back(F.Name);
+    FindClose(F);
+    for (const AnsiString& Name : Names) {
+        const AnsiString From = InFolder(Staging, Name), To = InFolder(User, Name);
+        if (!RenameFile(From, To)) {
+            const int Error = errno;
+            // The folder's own file of that name stays; the file beside the
+            // program it was copied from is still there.
+            if (EntryType(To) == 0) {
+                CopyFailed(Result, ProgramDirectory, ShownPath(To) + ": " + SystemError(Error));
+                return false;
+            }
+            DeleteFile(From);
+        }
+        Stepped();
+    }
+    for (const char* Name : {UntoldFileName, OriginFileName}) {
+        if (RenameFileReplacing(InFolder(Staging, Name), InFolder(User, Name))) continue;
+        const int Error = errno;
+        // Moved by the start that was cut short.
+        if (Error == ENOENT) continue;
+        CopyFailed(Result, ProgramDirectory, ShownPath(InFolder(User, Name)) + ": " + SystemError(Error));
+        return false;
+    }
+    Stepped();
+    RemoveStaging(Staging);
+    Held.reset();
+    return true;
+}
+
 // Fills the user's data folder User from the files beside the program: in a
-// staging folder, renamed into place once complete.
+// staging folder, put in place once complete.
 void CopyIntoDataFolder(const AnsiString& ProgramDirectory, const AnsiString& User, TFilesFolder& Result) {
-    const AnsiString Staging = User + ".copying";
-    if (!ForceDirectories(Staging) || !DirectoryWritable(Staging)) {
+    // A folder of that name that cannot take the copy: nowhere to write.
+    if (DirectoryExists(User) && !DirectoryWritable(User)) {
+        Result.UnwritableDataFolder = User;
+        Result.Writable = false;
+        return;
+    }
+    const AnsiString Staging = StagingFolder(User);
+    AnsiString Problem;
+    if (!PrepareStaging(Staging, Problem) || !DirectoryWritable(Staging)) {
+        Result.CopyError = Problem;
         Result.Writable = false;
         return;
     }
     // The staging folder's lock keeps a second copy starting at the same
     // time from copying into it too; it becomes the data folder's lock.
     bool Copying = false;
-    std::shared_ptr<TFilesFolderLock> Held = LockFolder(Staging, Copying);
+    std::shared_ptr<TFilesFolderLock> Held = LockFolder(Staging, Copying, Problem);
     if (Copying) {
         Result.InUse = true;
         Result.Directory = User;
         return;
     }
+    if (!Held) {
+        CopyFailed(Result, ProgramDirectory, ShownPath(InFolder(Staging, LockFileName)) + " " + Problem);
+        return;
+    }
     ClearStaging(Staging);
     const auto Fail = [&](const AnsiString& Why) {
-        Held.reset();
+        // Removed while still locked: no other start copies into it meanwhile.
         RemoveStaging(Staging);
-        Result.CopyError = Why;
-        Result.Writable = false;
-        Result.NotCopied.clear();
+        Held.reset();
+        CopyFailed(Result, ProgramDirectory, Why);
     };
+    std::vector<AnsiString> NotCopied;
     for (const AnsiString& Name : KeptFiles()) {
-        const AnsiString From = ProgramDirectory + "\\" + Name;
+        const AnsiString From = InFolder(ProgramDirectory, Name);
         if (!FileExists(From)) continue;
+        // What the data folder holds already (its own settings) stays.
+        if (EntryType(InFolder(User, Name)) != 0) continue;
         AnsiString Error;
-        switch (CopyOne(From, Staging + "\\" + Name, Error)) {
+        switch (CopyOne(From, InFolder(Staging, Name), Error)) {
         case TCopied::Whole:
             break;
         case TCopied::Unreadable:
-            Result.NotCopied.push_back(Name);
+            NotCopied.push_back(Name);
             break;
         case TCopied::Failed:
             Fail(Name + ": " + Error);
             return;
         }
     }
+    // The user is told by the first start that can, from the note.
+    std::string Untold = "copied\n";
+    for (const AnsiString& Name : NotCopied)
+        Untold += PathToOS(Name) + "\n";
     AnsiString Error;
+    if (!WriteNote(Staging, UntoldFileName, Untold, Error)) {
+        Fail(AnsiString(UntoldFileName) + ": " + Error);
+        return;
+    }
     if (!WriteOrigin(Staging, ProgramDirectory, Error)) {
         Fail(AnsiString(OriginFileName) + ": " + Error);
         return;
     }
-    Stepped();
-    if (!RenameFileReplacing(Staging, User)) {
-        const int Why = errno;
-        Held.reset();
-        RemoveStaging(Staging);
-        // Another copy started at the same time and finished first.
-        if (DirectoryExists(User) && DirectoryWritable(User)) {
-            Result.Directory = User;
-            Lock(Result);
-            return;
-        }
-        Result.CopyError = ShownPath(User) + ": " + SystemError(Why);
-        Result.Writable = false;
-        Result.NotCopied.clear();
-        return;
+    PutCopyInPlace(Staging, User, std::move(Held), Result);
+}
+
+// A copy complete in Staging that the start which made it did not put all
+// in place: finished before anything judges User. False when this start
+// cannot go on with it (another copy works on it; it cannot be finished):
+// Result says why.
+bool FinishCopy(const AnsiString& Staging, const AnsiString& User, TFilesFolder& Result) {
+    bool Copying = false;
+    AnsiString Problem;
+    std::shared_ptr<TFilesFolderLock> Held = LockFolder(Staging, Copying, Problem);
+    if (Copying) {
+        Result.InUse = true;
+        Result.Directory = User;
+        return false;
     }
-    Result.Directory = User;
-    Result.Moved = true;
-    Result.Lock = std::move(Held);
+    if (!Held) {
+        CopyFailed(Result, Result.Directory, ShownPath(InFolder(Staging, LockFileName)) + " " + Problem);
+        return false;
+    }
+    // Another start may have finished it meanwhile.
+    if (!HoldsCompleteCopy(Staging)) return true;
+    return PutCopyInPlace(Staging, User, std::move(Held), Result);
+}
+
+// A staging folder left beside a data folder that is in use: the copy was
+// put in place by a start cut short before it removed the folder, or was
+// cut short itself and is not needed. It goes, unless another start copies
+// into it now.
+void RemoveIdleStaging(const AnsiString& Staging) {
+    if (EntryType(Staging) != S_IFDIR) return;
+    bool Copying = false;
+    AnsiString Problem;
+    std::shared_ptr<TFilesFolderLock> Held = LockFolder(Staging, Copying, Problem);
+    if (!Held || HoldsCompleteCopy(Staging)) return;
+    RemoveStaging(Staging);
+    Held.reset();
 }
 
 } // namespace
@@ -273,39 +629,67 @@ TFilesFolder ChooseFilesFolder(const AnsiString& ProgramDirectory) {
     Result.Directory = ProgramDirectory;
     const bool OwnWritable = DirectoryWritable(ProgramDirectory);
     const AnsiString User = UserDataDirectory();
-    // Made by an earlier start: it holds the files since then. Once this
-    // program has moved there it stays; a folder made for another copy of
-    // the program is not taken while this one's own folder can be written.
-    // One an older Keldro made names no program folder, and that Keldro told
-    // the user it keeps the files there from now on: it is taken too, and
-    // where the files beside the program could have been opened instead,
-    // the user is told once which set is open.
-    const bool Older = !User.empty() && DirectoryExists(User) && MadeByAnOlderKeldro(User);
-    if (!User.empty() && DirectoryExists(User) &&
-        (!OwnWritable || Older || CopiedFrom(User, ProgramDirectory))) {
-        if (DirectoryWritable(User)) {
-            Result.Directory = User;
-        } else {
-            Result.UnwritableDataFolder = User;
-            Result.Writable = OwnWritable;
+    if (!User.empty() && HoldsCompleteCopy(StagingFolder(User))) {
+        if (!FinishCopy(StagingFolder(User), User, Result)) return Result;
+        // Judged below like any data folder, and locked again there.
+        Result.Lock.reset();
+        Result.Directory = ProgramDirectory;
+    }
+    // A data folder holding tables is somebody's: once this program has
+    // moved there it stays; a folder made for another copy of the program is
+    // not taken while this one's own folder can be written. One whose program
+    // folder is no more (an older Keldro named none; the program moved or
+    // was removed; its origin cannot be read) is taken, and where the files
+    // beside the program could have been opened instead, the user is told
+    // once which set is open.
+    if (!User.empty() && DirectoryExists(User) && HoldsTables(User)) {
+        AnsiString Named;
+        const TOrigin Origin = ReadOrigin(User, ProgramDirectory, Named);
+        const bool Orphaned =
+            Origin == TOrigin::None || Origin == TOrigin::Gone || Origin == TOrigin::Unreadable;
+        if (!OwnWritable || Origin == TOrigin::Ours || Orphaned) {
+            if (DirectoryWritable(User)) {
+                Result.Directory = User;
+            } else {
+                Result.UnwritableDataFolder = User;
+                Result.Writable = OwnWritable;
+            }
+            Lock(Result);
+            if (Result.Lock && Result.Directory == User) {
+                if (Origin != TOrigin::Ours) {
+                    AnsiString Ignored;
+                    // The note first: a start cut short once the origin names
+                    // this program still leaves the telling to the next.
+                    if (Orphaned && OwnWritable)
+                        WriteNote(User, UntoldFileName,
+                                  "taken\n" +
+                                      (Origin == TOrigin::Gone         ? PathToOS(Named)
+                                       : Origin == TOrigin::Unreadable ? std::string("?")
+                                                                       : std::string()) +
+                                      "\n",
+                                  Ignored);
+                    WriteOrigin(User, ProgramDirectory, Ignored);
+                }
+                ReadUntold(User, Result);
+                RemoveIdleStaging(StagingFolder(User));
+            }
+            return Result;
         }
-        Lock(Result);
-        // A folder made before its origin was kept is this program's from
-        // now on.
-        AnsiString Ignored;
-        if (Result.Lock && Result.Directory == User && !CopiedFrom(User, ProgramDirectory) &&
-            WriteOrigin(User, ProgramDirectory, Ignored))
-            Result.TakenOver = Older && OwnWritable;
-        return Result;
     }
     if (!OwnWritable) {
         if (User.empty())
             Result.Writable = false;
         else
             CopyIntoDataFolder(ProgramDirectory, User, Result);
+        if (Result.Lock && Result.Directory == User) ReadUntold(User, Result);
     }
     if (!Result.InUse && !Result.Lock) Lock(Result);
     return Result;
+}
+
+void FilesFolderTold(const TFilesFolder& Folder) {
+    if (!Folder.Lock || (!Folder.Moved && !Folder.TakenOver)) return;
+    DeleteFile(InFolder(Folder.Directory, UntoldFileName));
 }
 
 AnsiString FilesFolderMessage(const AnsiString& ProgramDirectory, const TFilesFolder& Folder) {
@@ -332,10 +716,16 @@ AnsiString FilesFolderMessage(const AnsiString& ProgramDirectory, const TFilesFo
                              : "neither can " + ShownPath(User)) +
                ".\n\n" + NothingSaved;
     }
-    if (Folder.TakenOver)
-        return "Keldro keeps its tables, settings and log in " + ShownPath(Folder.Directory) +
-               ", where an earlier version of Keldro moved them, and works there from now on. The files in " +
-               "its own folder " + ShownPath(ProgramDirectory) + " are left as they are and are not opened.";
+    if (Folder.TakenOver) {
+        const AnsiString Whence =
+            !Folder.TakenFrom.empty() ? ", where Keldro moved them from " + ShownPath(Folder.TakenFrom) +
+                                            ", which is no longer there,"
+            : Folder.OriginUnreadable ? AnsiString(", which does not say which Keldro moved them there,")
+                                      : AnsiString(", where an earlier version of Keldro moved them,");
+        return "Keldro keeps its tables, settings and log in " + ShownPath(Folder.Directory) + Whence +
+               " and works there from now on. The files in its own folder " + ShownPath(ProgramDirectory) +
+               " are left as they are and are not opened.";
+    }
     if (!Folder.Moved) return AnsiString();
     AnsiString Text = Own + " cannot be written, so Keldro keeps its tables, settings and log in " +
                       ShownPath(Folder.Directory) +
@@ -349,7 +739,17 @@ AnsiString FilesFolderMessage(const AnsiString& ProgramDirectory, const TFilesFo
     return Text;
 }
 
-AnsiString FilesFolderInUseMessage(const AnsiString& Directory) {
-    return "Keldro is already running with its files in " + ShownPath(Directory) +
-           ". Only one Keldro can work on them at a time, so this one closes now.";
+AnsiString FilesFolderInUseMessage(const TFilesFolder& Folder) {
+    if (Folder.LockProblem.empty())
+        return "Keldro is already running with its files in " + ShownPath(Folder.Directory) +
+               ". Only one Keldro can work on them at a time, so this one closes now.";
+    const AnsiString LockFile = ShownPath(InFolder(Folder.Directory, LockFileName));
+    AnsiString Text = "Keldro cannot lock its files in " + ShownPath(Folder.Directory) + ": " + LockFile +
+                      " " + Folder.LockProblem +
+                      ". Only one Keldro can work on them at a time, and without that lock it cannot tell "
+                      "whether another one does, so this one closes now.";
+    // A lock file of the wrong kind is made anew once it is gone.
+    if (Folder.LockProblem.rfind("cannot be locked", 0) != 0)
+        Text += " Remove " + LockFile + " and start Keldro again.";
+    return Text;
 }

@@ -4,23 +4,42 @@
 // them in the user's data folder instead ($XDG_DATA_HOME/keldro, or
 // ~/.local/share/keldro), which its first start there fills with copies of
 // the files beside the program; from then on that program works there, even
-// once its own folder can be written again. A data folder made by an older
-// Keldro, which did not name the program's folder, is taken as this
-// program's by the first start that meets it.
+// once its own folder can be written again.
+//
+// A data folder is somebody's set of tables only when it holds one of the
+// tables the program keeps: a folder that merely exists (empty, or holding
+// settings or files of others) is filled with the copy like a missing one,
+// and what it held stays beside the copy. A data folder whose tables came
+// from no program folder that still exists (an older Keldro, which did not
+// name it; a program since moved or removed; a name that cannot be read) is
+// taken as this program's by the first start that meets it.
 //
 // The copy is made whole or not at all: the files are copied into a
 // staging folder beside the data folder ("keldro.copying"), which is renamed
-// into place once every file is complete and on disk. A start that finds a
-// staging folder left by a start that was cut short copies again.
+// into place once every file is complete and on disk. Into a folder that
+// holds files of its own the copy is moved file by file, its origin last;
+// until then the staging folder holds the origin, and the next start
+// finishes the move before it looks at the data folder. A start that finds
+// a staging folder without an origin (a copy cut short) copies again.
 //
 // One copy of the program at a time works on one folder: it holds a lock on
 // "Keldro.lock" there while it runs, and a second copy on the same folder is
-// refused. Copies on different folders do not meet.
+// refused. A lock that cannot be held (the lock file is a folder, a link,
+// not a plain file, or cannot be written) refuses the start the same way:
+// without it no copy could tell that another works there. Copies on
+// different folders do not meet.
 //
-// Files in the data folder:
+// Files in the data folder (written whole in a new file moved over the
+// name, so that a link there is replaced, not written through; read only
+// when they are plain files, at most a path long):
 //   Keldro.origin  the program's folder the files were copied from (or, for
-//                  a folder made before it was kept, the first to use it
-//                  since), as the system writes it, then "\n"
+//                  a folder taken over, the program that took it), as the
+//                  system writes it, then "\n"
+//   Keldro.untold  what the user is yet to be told about the folder, until a
+//                  start has told it: "copied\n" and a line per file beside
+//                  the program that could not be copied; or "taken\n" and a
+//                  line with the program folder its origin named before
+//                  (empty when it named none, "?" when it could not be read)
 //   Keldro.lock    empty; locked (its first byte) by the copy that runs
 #pragma once
 
@@ -50,16 +69,23 @@ struct TFilesFolder {
     // folder nor the user's data folder can be written (the files are then
     // read where they are and nothing is saved).
     bool Writable = true;
-    // Another copy of the program works on Directory: this one must not
-    // open its files.
+    // Another copy of the program works on Directory, or its lock cannot be
+    // held (LockProblem): this one must not open its files.
     bool InUse = false;
-    // This start made the user's data folder and copied the files into it
-    // (the user is told once).
+    // Why the lock of Directory cannot be held ("is a folder" ...), said of
+    // its lock file; empty when another copy holds it.
+    AnsiString LockProblem;
+    // The files were copied into the user's data folder and the user has
+    // not been told yet (told once, by the first start that can).
     bool Moved = false;
-    // This start took the data folder an older Keldro made (it named no
-    // program folder) although its own folder can be written: the files
-    // beside the program are not opened (the user is told once).
+    // The data folder was taken from no program folder that still exists
+    // although this program's own folder can be written: the files beside
+    // the program are not opened (the user is told once).
     bool TakenOver = false;
+    // With TakenOver: the program folder the data folder named, which is
+    // gone; empty when it named none (an older Keldro) or OriginUnreadable.
+    AnsiString TakenFrom;
+    bool OriginUnreadable = false;
     // Files beside the program that could not be read, so not copied.
     std::vector<AnsiString> NotCopied;
     // Why the copy into the user's data folder failed (nothing was copied).
@@ -82,10 +108,15 @@ TFilesFolder ChooseFilesFolder(const AnsiString& ProgramDirectory);
 // What the user is told at the start about the folder (its move, a copy
 // that failed, nowhere to write); empty when there is nothing to tell.
 AnsiString FilesFolderMessage(const AnsiString& ProgramDirectory, const TFilesFolder& Folder);
-// What a second copy of the program on Directory is told before it ends.
-AnsiString FilesFolderInUseMessage(const AnsiString& Directory);
+// The user has been told FilesFolderMessage: later starts say nothing of
+// the move or the takeover.
+void FilesFolderTold(const TFilesFolder& Folder);
+// What a copy of the program refused the folder (InUse) is told before it
+// ends.
+AnsiString FilesFolderInUseMessage(const TFilesFolder& Folder);
 
 // For tests: Step runs at every step of the copy into the user's data folder
 // (after each block written, after each file completed, before the folder
-// is put in place), so a test can end the program there.
+// is put in place, after each file moved into a folder that held files of
+// its own, and once it is in place), so a test can end the program there.
 void SetFilesCopyStep(std::function<void()> Step);

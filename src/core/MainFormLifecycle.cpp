@@ -108,7 +108,7 @@ void TfrmMain::FormCreate(TObject*) {
     // writes nothing (its close finds no folder), and ends.
     if (Folder.InUse) {
         FRefused = true;
-        TellWarning(FilesFolderInUseMessage(Folder.Directory));
+        TellWarning(FilesFolderInUseMessage(Folder));
         return;
     }
     FFilesLock = Folder.Lock;
@@ -174,8 +174,11 @@ void TfrmMain::FormCreate(TObject*) {
         FEventLog->LogEvent(" Files kept in " + ShownPath(FProgramDirectory) + ": " +
                             ShownPath(OwnDirectory) + " cannot be written");
     if (Folder.TakenOver)
-        FEventLog->LogEvent(" Files kept in " + ShownPath(FProgramDirectory) +
-                            ": an earlier version moved them there");
+        FEventLog->LogEvent(" Files kept in " + ShownPath(FProgramDirectory) + ": " +
+                            (!Folder.TakenFrom.empty() ? "moved there from " + ShownPath(Folder.TakenFrom) +
+                                                             ", which is no longer there"
+                             : Folder.OriginUnreadable ? AnsiString("taken over, its origin cannot be read")
+                                                       : AnsiString("an earlier version moved them there")));
     if (!Folder.CopyError.empty())
         FEventLog->LogEvent(" Files not copied to " + ShownPath(UserDataDirectory()) + ": " +
                             Folder.CopyError);
@@ -184,7 +187,10 @@ void TfrmMain::FormCreate(TObject*) {
     if (!Damage.empty())
         Told += AnsiString(Told.empty() ? "" : "\n\n") + "Keldro's tables in " +
                 ShownPath(FProgramDirectory) + ":\n\n" + DamageMessage(Damage);
-    if (!Told.empty()) TellWarning(Told);
+    if (!Told.empty()) {
+        TellWarning(Told);
+        FilesFolderTold(Folder);
+    }
 }
 
 namespace {

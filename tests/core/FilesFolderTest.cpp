@@ -30,18 +30,25 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
 #include <optional>
+#include <pthread.h>
+#include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 void ResetWindowSystem();
 
@@ -133,6 +140,12 @@ protected:
         for (const auto& E : fs::directory_iterator(Own.OS()))
             SetMode(E.path().string(), 0444);
         SetMode(Own.OS(), 0555);
+    }
+    // The folder and its files writable again.
+    static void MakeWritable(const TCoreTempDir& Own) {
+        SetMode(Own.OS(), 0755);
+        for (const auto& E : fs::directory_iterator(Own.OS()))
+            SetMode(E.path().string(), 0644);
     }
     std::string UserFolder() const { return Home.OS() + "/keldro"; }
     bool InProgramFolder(const char* Name) const { return fs::exists(fs::path(Program.OS()) / Name); }
@@ -441,50 +454,111 @@ TEST_F(FilesFolderTest, ADataFolderOfAnOlderVersionIsKeptAndTheUserToldWhichFile
 }
 
 // The program's own start killed (SIGKILL) at every step of its copy into
-// the user's data folder: after each kill the data folder is missing (or
-// whole), never cut; the next start copies again and works on whole tables.
-TEST_F(FilesFolderTest, TheCopyIntoTheUserDataFolderIsWholeOrNoneWhereverTheStartIsKilled) {
+// the user's data folder: after each kill the data folder is missing or
+// whole, never cut, and the next start makes the copy again or finishes it,
+// works on whole tables and tells the move once, also when the start that
+// put the copy in place was killed before it could tell it. Into a data
+// folder holding files of its own (settings and notes, no tables) the copy
+// is moved file by file: killed at each of those steps, no table there is
+// cut (each is missing or whole), the folder's own files stay as they were,
+// and the next start finishes the move.
+TEST_F(FilesFolderTest, TheCopyIsWholeAndToldWhereverTheStartIsKilled) {
     ASSERT_NO_FATAL_FAILURE(FillProgramFolder(60));
     ASSERT_GT(fs::file_size(fs::path(Program.OS()) / "patterns.dbt"), 2u * 64 * 1024)
         << "the copy of the memo file takes several blocks";
-    int Killed = 0;
-    for (int Step = 1;; ++Step) {
-        const int Status = StartInChild([Step] {
-            SetFilesCopyStep([Step, Count = 0]() mutable {
-                if (++Count == Step) ::raise(SIGKILL);
+    const std::map<std::string, std::string> Own = {{"Keldro.ini", "[frmMain]\r\nsound=0\r\n"},
+                                                    {"notes.txt", "not Keldro's"}};
+    const std::string Staging = UserFolder() + ".copying";
+    const auto NoneCut = [&](bool Holds) -> ::testing::AssertionResult {
+        if (!Holds) return WholeCopyOrNone();
+        for (const auto& [Name, Content] : ProgramFiles()) {
+            if (Name == "Keldro.ini") continue;
+            const std::optional<std::string> There = Bytes(fs::path(UserFolder()) / Name);
+            if (There && There != Content) return ::testing::AssertionFailure() << Name << " is cut";
+        }
+        for (const auto& [Name, Content] : Own)
+            if (Bytes(fs::path(UserFolder()) / Name) != Content)
+                return ::testing::AssertionFailure() << "the folder's own " << Name << " changed";
+        return ::testing::AssertionSuccess();
+    };
+    for (const bool Holds : {false, true}) {
+        SCOPED_TRACE(Holds ? "a data folder holding files of its own" : "no data folder");
+        const auto Reset = [&] {
+            fs::remove_all(UserFolder());
+            fs::remove_all(Staging);
+            if (!Holds) return;
+            fs::create_directory(UserFolder());
+            for (const auto& [Name, Content] : Own)
+                std::ofstream(fs::path(UserFolder()) / Name, std::ios::binary) << Content;
+        };
+        Reset();
+        // The steps counted: every one of the copy; into a folder holding
+        // files those once the copy is complete (its origin written), the
+        // copy itself being the same.
+        const std::string Complete = Staging + "/Keldro.origin";
+        int Killed = 0;
+        for (int Step = 1;; ++Step) {
+            SCOPED_TRACE("killed at step " + std::to_string(Step));
+            fs::remove(ToldFile());
+            const int Status = StartInChild([Step, Holds, Complete] {
+                SetFilesCopyStep([Step, Holds, Complete, Count = 0]() mutable {
+                    if (Holds && Count == 0 && !fs::exists(Complete)) return;
+                    if (++Count == Step) ::raise(SIGKILL);
+                });
             });
-        });
-        if (WIFSIGNALED(Status) && WTERMSIG(Status) == SIGKILL) {
+            if (WIFEXITED(Status)) {
+                // Past the last step: the start copied and told.
+                ASSERT_EQ(0, WEXITSTATUS(Status));
+                const std::optional<std::string> Told = Bytes(ToldFile());
+                ASSERT_TRUE(Told.has_value());
+                EXPECT_NE(std::string::npos, Told->find(" from now on.")) << *Told;
+                EXPECT_EQ(Told->find("<end>"), Told->rfind("<end>")) << "one box: " << *Told;
+                break;
+            }
+            ASSERT_TRUE(WIFSIGNALED(Status) && WTERMSIG(Status) == SIGKILL) << Status;
             ++Killed;
-            ASSERT_TRUE(WholeCopyOrNone()) << "killed at step " << Step;
-            // The next start meets the copy unfinished.
-            EXPECT_TRUE(fs::exists(UserFolder() + ".copying")) << "killed at step " << Step;
-            EXPECT_FALSE(fs::exists(UserFolder())) << "killed at step " << Step;
-            continue;
+            ASSERT_TRUE(NoneCut(Holds));
+            EXPECT_FALSE(fs::exists(ToldFile())) << "told before the copy was in place";
+            // A copy cut short is made again by the next start, as the next
+            // step's shows; one complete or in place is finished and told.
+            if (!fs::exists(Complete) && !fs::exists(UserFolder() + "/Keldro.origin")) continue;
+            std::vector<AnsiString> Boxes;
+            Run(
+                [&](TfrmMain* Form) {
+                    EXPECT_EQ(PathFromOS(UserFolder()), Form->GetProgramDirectory());
+                    EXPECT_EQ(std::vector<AnsiString>{"beside the program"}, Preferences(Form));
+                    EXPECT_EQ(60, Form->GetTables()->Mirror(TStoredTable::Patterns)->GetRecordCount());
+                    if (Holds) EXPECT_FALSE(Form->GetSoundOn()) << "the data folder's own settings";
+                },
+                Boxes);
+            ASSERT_EQ(1u, Boxes.size());
+            EXPECT_TRUE(Has(Boxes[0], "cannot be written, so Keldro keeps its tables, settings and log in " +
+                                          ShownPath(PathFromOS(UserFolder())) + " from now on."))
+                << Boxes[0];
+            EXPECT_FALSE(fs::exists(Staging));
+            if (Holds) EXPECT_EQ(Own.at("notes.txt"), Bytes(fs::path(UserFolder()) / "notes.txt"));
+            Reset();
         }
-        ASSERT_TRUE(WIFEXITED(Status)) << Status;
-        ASSERT_EQ(0, WEXITSTATUS(Status));
-        break;
+        // Without a data folder: every block, every file, the steps before
+        // and after the folder is put in place. Into one holding files: the
+        // step before, each file moved in, and the origin.
+        EXPECT_GT(Killed, Holds ? 10 : 15);
+        std::printf("The start was killed at %d steps of the copy\n", Killed);
+        std::vector<AnsiString> Boxes;
+        Run(
+            [&](TfrmMain* Form) {
+                EXPECT_EQ(PathFromOS(UserFolder()), Form->GetProgramDirectory());
+                EXPECT_EQ(60, Form->GetTables()->Mirror(TStoredTable::Patterns)->GetRecordCount());
+            },
+            Boxes);
+        EXPECT_TRUE(Boxes.empty()) << Boxes.front();
+        EXPECT_FALSE(fs::exists(Staging));
+        for (const auto& [Name, Content] : ProgramFiles())
+            if (fs::path(Name).extension() == ".dbf" || fs::path(Name).extension() == ".dbt") {
+                EXPECT_EQ(Content, Bytes(fs::path(UserFolder()) / Name)) << Name;
+            }
+        Reset();
     }
-    // Every block, every file, the origin and the step before the folder
-    // is put in place.
-    EXPECT_GT(Killed, 15);
-    std::printf("The start was killed at %d steps of the copy\n", Killed);
-    ASSERT_TRUE(fs::exists(UserFolder()));
-    EXPECT_FALSE(fs::exists(UserFolder() + ".copying"));
-    for (const auto& [Name, Content] : ProgramFiles())
-        if (fs::path(Name).extension() == ".dbf" || fs::path(Name).extension() == ".dbt") {
-            EXPECT_EQ(Content, Bytes(fs::path(UserFolder()) / Name)) << Name;
-        }
-    std::vector<AnsiString> Boxes;
-    Run(
-        [&](TfrmMain* Form) {
-            EXPECT_EQ(PathFromOS(UserFolder()), Form->GetProgramDirectory());
-            EXPECT_EQ(std::vector<AnsiString>{"beside the program"}, Preferences(Form));
-            EXPECT_EQ(60, Form->GetTables()->Mirror(TStoredTable::Patterns)->GetRecordCount());
-        },
-        Boxes);
-    EXPECT_TRUE(Boxes.empty()) << Boxes.front();
 }
 
 // A data folder that fills up during the copy (a file size limit makes the
@@ -557,6 +631,358 @@ TEST_F(FilesFolderTest, TheFileDialogsStartWhereTheFilesAreKept) {
         },
         Boxes);
     EXPECT_EQ((std::vector<AnsiString>{PathFromOS(UserFolder()), PathFromOS(UserFolder())}), Starts);
+}
+
+// A data folder that holds none of the tables (made empty by someone, or
+// holding settings or files of others) is nobody's set of tables: a program
+// in a folder it cannot write fills it with the copy beside what it holds
+// (its own settings stay and are used) and tells the move once; a program in
+// a folder it can write keeps its own files and makes nothing there.
+TEST_F(FilesFolderTest, ADataFolderWithoutTablesIsFilledNotTaken) {
+    struct TCase {
+        const char* What;
+        std::map<std::string, std::string> Holds; // what the data folder holds first
+        bool OwnWritable;
+    };
+    const std::string Settings = "[frmMain]\r\nsound=0\r\n";
+    const TCase Cases[] = {
+        {"empty", {}, false},
+        {"settings alone", {{"Keldro.ini", Settings}}, false},
+        {"files of others", {{"notes.txt", "not Keldro's"}, {"old", "kept"}}, false},
+        {"settings alone, the program's folder can be written", {{"Keldro.ini", Settings}}, true},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.What);
+        TCoreTempDir Own, Data;
+        ASSERT_NO_FATAL_FAILURE(FillFolder(Own, 3));
+        if (C.OwnWritable) MakeWritable(Own);
+        ::setenv("XDG_DATA_HOME", Data.OS().c_str(), 1);
+        const std::string Folder = Data.OS() + "/keldro";
+        fs::create_directory(Folder);
+        for (const auto& [Name, Text] : C.Holds)
+            std::ofstream(fs::path(Folder) / Name, std::ios::binary) << Text;
+        const AnsiString Expected =
+            C.OwnWritable ? ExcludeTrailingPathDelimiter(Own.Path()) : PathFromOS(Folder);
+        std::vector<AnsiString> Boxes;
+        RunIn(
+            Own,
+            [&](TfrmMain* Form) {
+                EXPECT_EQ(Expected, Form->GetProgramDirectory());
+                EXPECT_EQ(std::vector<AnsiString>{"beside the program"}, Preferences(Form));
+                EXPECT_EQ(3, Form->GetTables()->Mirror(TStoredTable::Patterns)->GetRecordCount());
+                if (!C.OwnWritable && C.Holds.count("Keldro.ini") != 0)
+                    EXPECT_FALSE(Form->GetSoundOn()) << "the data folder's own settings";
+                AddPreference(Form, "later");
+            },
+            Boxes);
+        if (C.OwnWritable) {
+            EXPECT_TRUE(Boxes.empty()) << Boxes.front();
+            EXPECT_FALSE(fs::exists(Folder + "/Keldro.origin"));
+            EXPECT_FALSE(fs::exists(Folder + "/prefer.dbf"));
+            EXPECT_EQ(Settings, Bytes(fs::path(Folder) / "Keldro.ini"));
+        } else {
+            ASSERT_EQ(1u, Boxes.size());
+            EXPECT_TRUE(Has(Boxes[0], "cannot be written, so Keldro keeps its tables, settings and log in " +
+                                          ShownPath(Expected) + " from now on."))
+                << Boxes[0];
+        }
+        for (const auto& [Name, Text] : C.Holds)
+            if (Name != "Keldro.ini") EXPECT_EQ(Text, Bytes(fs::path(Folder) / Name)) << Name;
+        EXPECT_FALSE(fs::exists(Folder + ".copying"));
+        // The next start works on the same set without a word.
+        RunIn(
+            Own,
+            [&](TfrmMain* Form) {
+                EXPECT_EQ(Expected, Form->GetProgramDirectory());
+                EXPECT_EQ((std::vector<AnsiString>{"beside the program", "later"}), Preferences(Form));
+            },
+            Boxes);
+        EXPECT_TRUE(Boxes.empty()) << Boxes.front();
+        MakeWritable(Own);
+    }
+}
+
+// A file beside the program that cannot be read is left out of the copy and
+// named when the move is told. A start killed once the copy is in place,
+// before it could tell the move, leaves the telling to the next start, which
+// names the file too; after that no start tells it again.
+TEST_F(FilesFolderTest, AFileThatCannotBeReadIsNamedWhenTheMoveIsTold) {
+    ASSERT_NO_FATAL_FAILURE(FillProgramFolder());
+    SetMode(Program.OS() + "/modes.dbf", 0);
+    const std::string Folder = UserFolder();
+    const int Status = StartInChild([Folder] {
+        SetFilesCopyStep([Folder] {
+            if (fs::exists(Folder)) ::raise(SIGKILL);
+        });
+    });
+    ASSERT_TRUE(WIFSIGNALED(Status) && WTERMSIG(Status) == SIGKILL) << Status;
+    EXPECT_FALSE(fs::exists(ToldFile())) << "killed before it told";
+    EXPECT_TRUE(fs::exists(Folder + "/prefer.dbf"));
+    EXPECT_FALSE(fs::exists(Folder + "/modes.dbf"));
+    std::vector<AnsiString> Boxes;
+    Run([&](TfrmMain* Form) { EXPECT_EQ(PathFromOS(Folder), Form->GetProgramDirectory()); }, Boxes);
+    ASSERT_EQ(1u, Boxes.size());
+    EXPECT_TRUE(Has(Boxes[0], " from now on.")) << Boxes[0];
+    EXPECT_TRUE(Has(Boxes[0], "These could not be copied and start empty: modes.dbf.")) << Boxes[0];
+    Run([](TfrmMain*) {}, Boxes);
+    EXPECT_TRUE(Boxes.empty()) << Boxes.front();
+}
+
+// A data folder copied from a program folder that is no longer there (the
+// program moved, or was installed anew elsewhere) is taken by a program that
+// could open the files beside it instead: it says once which set is open and
+// which is left, and later starts say nothing. While that folder exists the
+// data folder is its program's, and another program keeps its own files.
+TEST_F(FilesFolderTest, ADataFolderWhoseProgramFolderIsGoneIsTakenAndTold) {
+    auto Old = std::make_unique<TCoreTempDir>();
+    ASSERT_NO_FATAL_FAILURE(FillFolder(*Old));
+    std::vector<AnsiString> Boxes;
+    RunIn(
+        *Old, [&](TfrmMain* Form) { AddPreference(Form, "in the user folder"); }, Boxes);
+    ASSERT_EQ(1u, Boxes.size());
+    TCoreTempDir Moved;
+    ASSERT_NO_FATAL_FAILURE(FillFolder(Moved));
+    MakeWritable(Moved);
+    const std::optional<std::string> MovedTable = Bytes(fs::path(Moved.OS()) / "prefer.dbf");
+    const AnsiString MovedPath = ExcludeTrailingPathDelimiter(Moved.Path());
+    RunIn(
+        Moved,
+        [&](TfrmMain* Form) {
+            EXPECT_EQ(MovedPath, Form->GetProgramDirectory());
+            EXPECT_EQ(std::vector<AnsiString>{"beside the program"}, Preferences(Form));
+        },
+        Boxes);
+    EXPECT_TRUE(Boxes.empty()) << Boxes.front();
+
+    const AnsiString OldPath = ExcludeTrailingPathDelimiter(Old->Path());
+    MakeWritable(*Old);
+    Old.reset();
+    ASSERT_FALSE(DirectoryExists(OldPath));
+    const std::vector<AnsiString> Both = {"beside the program", "in the user folder"};
+    for (int Start = 0; Start < 2; ++Start) {
+        RunIn(
+            Moved,
+            [&](TfrmMain* Form) {
+                EXPECT_EQ(PathFromOS(UserFolder()), Form->GetProgramDirectory());
+                EXPECT_EQ(Both, Preferences(Form));
+            },
+            Boxes);
+        if (Start == 0) {
+            ASSERT_EQ(1u, Boxes.size()) << "told once, at the start";
+            EXPECT_EQ("Keldro keeps its tables, settings and log in " + ShownPath(PathFromOS(UserFolder())) +
+                          ", where Keldro moved them from " + ShownPath(OldPath) +
+                          ", which is no longer there, and works there from now on. The files in its own "
+                          "folder " +
+                          ShownPath(MovedPath) + " are left as they are and are not opened.",
+                      Boxes[0]);
+        } else {
+            EXPECT_TRUE(Boxes.empty()) << Boxes.front();
+        }
+    }
+    EXPECT_EQ(MovedTable, Bytes(fs::path(Moved.OS()) / "prefer.dbf"));
+}
+
+// A data folder's origin that is no plain file or no path (a FIFO another
+// program writes, a link, a file longer than any path) is not read: the
+// start neither waits on it nor follows it, and each would have named this
+// program's folder. Such a folder names no program, so a program that could
+// open its own files instead takes it, puts a plain origin in its place (the
+// file a link led to stays as it was) and tells once which set is open.
+TEST_F(FilesFolderTest, AnOriginThatIsNoPlainFileIsNeitherWaitedOnNorFollowed) {
+    enum class TKind { Fifo, Link, TooLong };
+    for (const TKind Kind : {TKind::Fifo, TKind::Link, TKind::TooLong}) {
+        SCOPED_TRACE(Kind == TKind::Fifo ? "a FIFO" : Kind == TKind::Link ? "a link" : "too long");
+        TCoreTempDir Own, Data;
+        ::setenv("XDG_DATA_HOME", Data.OS().c_str(), 1);
+        ASSERT_NO_FATAL_FAILURE(FillFolder(Own));
+        std::vector<AnsiString> Boxes;
+        RunIn(
+            Own, [&](TfrmMain* Form) { AddPreference(Form, "in the user folder"); }, Boxes);
+        ASSERT_EQ(1u, Boxes.size());
+        MakeWritable(Own);
+        const AnsiString OwnPath = ExcludeTrailingPathDelimiter(Own.Path());
+        const std::string Folder = Data.OS() + "/keldro", Origin = Folder + "/Keldro.origin";
+        const std::string Claim = PathToOS(OwnPath) + "\n";
+        ASSERT_EQ(Claim, Bytes(Origin));
+        fs::remove(Origin);
+        // The FIFO is reached through a second name once the start has put a
+        // file in its place.
+        const std::string Fifo = Data.OS() + "/fifo", Elsewhere = Data.OS() + "/elsewhere";
+        std::thread Writer;
+        std::atomic<bool> Stop = false;
+        switch (Kind) {
+        case TKind::Fifo:
+            ASSERT_EQ(0, ::mkfifo(Origin.c_str(), 0600));
+            ASSERT_EQ(0, ::link(Origin.c_str(), Fifo.c_str()));
+            // Every reader that opens it is handed this program's folder.
+            Writer = std::thread([&] {
+                // A reader that leaves at once makes the write fail, not
+                // end the tests.
+                sigset_t Pipe;
+                sigemptyset(&Pipe);
+                sigaddset(&Pipe, SIGPIPE);
+                pthread_sigmask(SIG_BLOCK, &Pipe, nullptr);
+                while (!Stop) {
+                    const int Fd = ::open(Fifo.c_str(), O_WRONLY); // until a reader opens
+                    if (Fd < 0) return;
+                    if (!Stop) (void)!::write(Fd, Claim.data(), Claim.size());
+                    ::close(Fd);
+                }
+            });
+            break;
+        case TKind::Link:
+            std::ofstream(Elsewhere, std::ios::binary) << Claim;
+            ASSERT_EQ(0, ::symlink(Elsewhere.c_str(), Origin.c_str()));
+            break;
+        case TKind::TooLong:
+            std::ofstream(Origin, std::ios::binary) << Claim << std::string(8192, ' ') << "\n";
+            break;
+        }
+        RunIn(
+            Own,
+            [&](TfrmMain* Form) {
+                EXPECT_EQ(PathFromOS(Folder), Form->GetProgramDirectory());
+                EXPECT_EQ((std::vector<AnsiString>{"beside the program", "in the user folder"}),
+                          Preferences(Form));
+            },
+            Boxes);
+        if (Writer.joinable()) {
+            // Lets the writer waiting for a reader through, to its end.
+            Stop = true;
+            const int Reader = ::open(Fifo.c_str(), O_RDONLY | O_NONBLOCK);
+            Writer.join();
+            if (Reader >= 0) ::close(Reader);
+        }
+        ASSERT_EQ(1u, Boxes.size());
+        EXPECT_EQ("Keldro keeps its tables, settings and log in " + ShownPath(PathFromOS(Folder)) +
+                      ", which does not say which Keldro moved them there, and works there from now on. The "
+                      "files in its own folder " +
+                      ShownPath(OwnPath) + " are left as they are and are not opened.",
+                  Boxes[0]);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(Origin)));
+        EXPECT_EQ(Claim, Bytes(Origin));
+        if (Kind == TKind::Link) EXPECT_EQ(Claim, Bytes(Elsewhere));
+        RunIn(
+            Own, [&](TfrmMain* Form) { EXPECT_EQ(PathFromOS(Folder), Form->GetProgramDirectory()); }, Boxes);
+        EXPECT_TRUE(Boxes.empty()) << Boxes.front();
+    }
+}
+
+// A lock that cannot be held for writing keeps no second copy off, so no
+// copy works without one: a "Keldro.lock" that is a folder, a link, no
+// plain file, or another user's file that can only be read refuses the
+// start as a copy running there would, names the lock file and why, and
+// nothing is opened or written. One the user owns but may only read (a
+// folder copied from a read-only medium keeps such modes) is made writable
+// and held: a second copy is refused.
+TEST_F(FilesFolderTest, ALockThatCannotBeHeldForWritingRefusesTheStart) {
+    struct TCase {
+        const char* What;
+        std::function<void(const std::string&)> Plant;
+        const char* Problem;
+    };
+    const TCase Cases[] = {
+        {"a folder", [](const std::string& Lock) { fs::create_directory(Lock); }, "is a folder"},
+        {"a link",
+         [](const std::string& Lock) {
+             std::ofstream(Lock + ".target", std::ios::binary);
+             fs::create_symlink(Lock + ".target", Lock);
+         },
+         "is a link"},
+        {"a FIFO", [](const std::string& Lock) { ::mkfifo(Lock.c_str(), 0666); }, "is not a plain file"},
+        {"another user's file, read-only",
+         [](const std::string& Lock) {
+             std::ofstream(Lock, std::ios::binary);
+             EXPECT_EQ(0, ::chown(Lock.c_str(), 65534, 65534));
+             SetMode(Lock, 0444);
+         },
+         "cannot be written (Permission denied)"},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.What);
+        TCoreTempDir Own;
+        const std::string Lock = Own.OS() + "/Keldro.lock";
+        C.Plant(Lock);
+        std::vector<AnsiString> Boxes;
+        RunIn(
+            Own,
+            [&](TfrmMain* Form) {
+                EXPECT_TRUE(Form->GetRefused());
+                for (int K = 0; K < 5; ++K)
+                    EXPECT_FALSE(Form->GetMirrorLoaded(K)) << K;
+            },
+            Boxes);
+        ASSERT_EQ(1u, Boxes.size());
+        const AnsiString Folder = ShownPath(ExcludeTrailingPathDelimiter(Own.Path()));
+        EXPECT_EQ("Keldro cannot lock its files in " + Folder + ": " + Folder + "/Keldro.lock " + C.Problem +
+                      ". Only one Keldro can work on them at a time, and without that lock it cannot tell "
+                      "whether another one does, so this one closes now. Remove " +
+                      Folder + "/Keldro.lock and start Keldro again.",
+                  Boxes[0]);
+        for (const char* Name : {"prefer.dbf", "backup.dbf", "Keldro.ini", "Keldro.log"})
+            EXPECT_FALSE(fs::exists(fs::path(Own.OS()) / Name)) << Name;
+    }
+
+    TCoreTempDir Own;
+    const std::string Lock = Own.OS() + "/Keldro.lock";
+    std::ofstream(Lock, std::ios::binary);
+    SetMode(Lock, 0444);
+    std::vector<AnsiString> Boxes;
+    RunIn(
+        Own,
+        [&](TfrmMain* Form) {
+            EXPECT_FALSE(Form->GetRefused());
+            auto* Second = new TfrmMain(nullptr);
+            Second->AfterConstruction();
+            EXPECT_TRUE(Second->GetRefused());
+            Second->Close();
+            Second->Free();
+        },
+        Boxes);
+    ASSERT_EQ(1u, Boxes.size());
+    EXPECT_TRUE(Has(Boxes[0], "Keldro is already running with its files in ")) << Boxes[0];
+    EXPECT_TRUE(fs::exists(fs::path(Own.OS()) / "prefer.dbf"));
+}
+
+// Names the program writes that someone made links are replaced, never
+// written through: the close puts the log in place of a "Keldro.log" that
+// is a link (the file it led to stays as it was), and the first start in the
+// user's data folder puts a folder of its own in place of a staging folder
+// that is a link (the folder it led to, and what it holds, stay as they
+// were).
+TEST_F(FilesFolderTest, PlantedLinksAreReplacedNeverWrittenThrough) {
+    TCoreTempDir Own, Elsewhere;
+    const std::string Notes = Elsewhere.OS() + "/notes.txt", Log = Own.OS() + "/Keldro.log";
+    std::ofstream(Notes, std::ios::binary) << "the user's notes";
+    fs::create_symlink(Notes, Log);
+    EXPECT_TRUE(RunKeldroTellingMessages(Own.Path(), nullptr).empty());
+    EXPECT_EQ("the user's notes", Bytes(Notes));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(Log)));
+    EXPECT_NE(std::string::npos, Bytes(Log).value_or("").find(" Application Keldro closed"));
+
+    ASSERT_NO_FATAL_FAILURE(FillProgramFolder());
+    TCoreTempDir Other;
+    const std::map<std::string, std::string> Theirs = {{"prefer.dbf", "someone's table"},
+                                                       {"Keldro.origin", "/somewhere\n"},
+                                                       {"notes.txt", "someone's notes"}};
+    for (const auto& [Name, Text] : Theirs)
+        std::ofstream(fs::path(Other.OS()) / Name, std::ios::binary) << Text;
+    fs::create_symlink(Other.OS(), UserFolder() + ".copying");
+    std::vector<AnsiString> Boxes;
+    Run(
+        [&](TfrmMain* Form) {
+            EXPECT_EQ(PathFromOS(UserFolder()), Form->GetProgramDirectory());
+            EXPECT_EQ(std::vector<AnsiString>{"beside the program"}, Preferences(Form));
+        },
+        Boxes);
+    ASSERT_EQ(1u, Boxes.size());
+    EXPECT_TRUE(Has(Boxes[0], " from now on.")) << Boxes[0];
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(UserFolder())));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(UserFolder() + ".copying")));
+    std::map<std::string, std::string> There;
+    for (const auto& E : fs::directory_iterator(Other.OS()))
+        There[E.path().filename().string()] = Bytes(E.path()).value_or("?");
+    EXPECT_EQ(Theirs, There);
 }
 
 namespace {
