@@ -528,7 +528,9 @@ TEST_F(FilesFolderTest, TheCopyIsWholeAndToldWhereverTheStartIsKilled) {
                     EXPECT_EQ(PathFromOS(UserFolder()), Form->GetProgramDirectory());
                     EXPECT_EQ(std::vector<AnsiString>{"beside the program"}, Preferences(Form));
                     EXPECT_EQ(60, Form->GetTables()->Mirror(TStoredTable::Patterns)->GetRecordCount());
-                    if (Holds) EXPECT_FALSE(Form->GetSoundOn()) << "the data folder's own settings";
+                    if (Holds) {
+                        EXPECT_FALSE(Form->GetSoundOn()) << "the data folder's own settings";
+                    }
                 },
                 Boxes);
             ASSERT_EQ(1u, Boxes.size());
@@ -536,7 +538,9 @@ TEST_F(FilesFolderTest, TheCopyIsWholeAndToldWhereverTheStartIsKilled) {
                                           ShownPath(PathFromOS(UserFolder())) + " from now on."))
                 << Boxes[0];
             EXPECT_FALSE(fs::exists(Staging));
-            if (Holds) EXPECT_EQ(Own.at("notes.txt"), Bytes(fs::path(UserFolder()) / "notes.txt"));
+            if (Holds) {
+                EXPECT_EQ(Own.at("notes.txt"), Bytes(fs::path(UserFolder()) / "notes.txt"));
+            }
             Reset();
         }
         // Without a data folder: every block, every file, the steps before
@@ -670,8 +674,9 @@ TEST_F(FilesFolderTest, ADataFolderWithoutTablesIsFilledNotTaken) {
                 EXPECT_EQ(Expected, Form->GetProgramDirectory());
                 EXPECT_EQ(std::vector<AnsiString>{"beside the program"}, Preferences(Form));
                 EXPECT_EQ(3, Form->GetTables()->Mirror(TStoredTable::Patterns)->GetRecordCount());
-                if (!C.OwnWritable && C.Holds.count("Keldro.ini") != 0)
+                if (!C.OwnWritable && C.Holds.count("Keldro.ini") != 0) {
                     EXPECT_FALSE(Form->GetSoundOn()) << "the data folder's own settings";
+                }
                 AddPreference(Form, "later");
             },
             Boxes);
@@ -687,7 +692,9 @@ TEST_F(FilesFolderTest, ADataFolderWithoutTablesIsFilledNotTaken) {
                 << Boxes[0];
         }
         for (const auto& [Name, Text] : C.Holds)
-            if (Name != "Keldro.ini") EXPECT_EQ(Text, Bytes(fs::path(Folder) / Name)) << Name;
+            if (Name != "Keldro.ini") {
+                EXPECT_EQ(Text, Bytes(fs::path(Folder) / Name)) << Name;
+            }
         EXPECT_FALSE(fs::exists(Folder + ".copying"));
         // The next start works on the same set without a word.
         RunIn(
@@ -861,7 +868,9 @@ TEST_F(FilesFolderTest, AnOriginThatIsNoPlainFileIsNeitherWaitedOnNorFollowed) {
                   Boxes[0]);
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(Origin)));
         EXPECT_EQ(Claim, Bytes(Origin));
-        if (Kind == TKind::Link) EXPECT_EQ(Claim, Bytes(Elsewhere));
+        if (Kind == TKind::Link) {
+            EXPECT_EQ(Claim, Bytes(Elsewhere));
+        }
         RunIn(
             Own, [&](TfrmMain* Form) { EXPECT_EQ(PathFromOS(Folder), Form->GetProgramDirectory()); }, Boxes);
         EXPECT_TRUE(Boxes.empty()) << Boxes.front();
