@@ -790,15 +790,19 @@ TEST_F(FilesFolderTest, ADataFolderWhoseProgramFolderIsGoneIsTakenAndTold) {
 }
 
 // A data folder's origin that is no plain file or no path (a FIFO another
-// program writes, a link, a file longer than any path) is not read: the
-// start neither waits on it nor follows it, and each would have named this
-// program's folder. Such a folder names no program, so a program that could
-// open its own files instead takes it, puts a plain origin in its place (the
-// file a link led to stays as it was) and tells once which set is open.
+// program writes, a link, a link to an endless device, a file longer than
+// any path) is not read: the start neither waits on it, nor follows it, nor
+// grows with it, and each but the device would have named this program's
+// folder. Such a folder names no program, so a program that could open its
+// own files instead takes it, puts a plain origin in its place (the file a
+// link led to stays as it was) and tells once which set is open.
 TEST_F(FilesFolderTest, AnOriginThatIsNoPlainFileIsNeitherWaitedOnNorFollowed) {
-    enum class TKind { Fifo, Link, TooLong };
-    for (const TKind Kind : {TKind::Fifo, TKind::Link, TKind::TooLong}) {
-        SCOPED_TRACE(Kind == TKind::Fifo ? "a FIFO" : Kind == TKind::Link ? "a link" : "too long");
+    enum class TKind { Fifo, Link, EndlessDevice, TooLong };
+    for (const TKind Kind : {TKind::Fifo, TKind::Link, TKind::EndlessDevice, TKind::TooLong}) {
+        SCOPED_TRACE(Kind == TKind::Fifo            ? "a FIFO"
+                     : Kind == TKind::Link          ? "a link"
+                     : Kind == TKind::EndlessDevice ? "a link to /dev/zero"
+                                                    : "too long");
         TCoreTempDir Own, Data;
         ::setenv("XDG_DATA_HOME", Data.OS().c_str(), 1);
         ASSERT_NO_FATAL_FAILURE(FillFolder(Own));
@@ -840,6 +844,10 @@ TEST_F(FilesFolderTest, AnOriginThatIsNoPlainFileIsNeitherWaitedOnNorFollowed) {
         case TKind::Link:
             std::ofstream(Elsewhere, std::ios::binary) << Claim;
             ASSERT_EQ(0, ::symlink(Elsewhere.c_str(), Origin.c_str()));
+            break;
+        case TKind::EndlessDevice:
+            // Read whole, it would never end and fill the memory.
+            ASSERT_EQ(0, ::symlink("/dev/zero", Origin.c_str()));
             break;
         case TKind::TooLong:
             std::ofstream(Origin, std::ios::binary) << Claim << std::string(8192, ' ') << "\n";
