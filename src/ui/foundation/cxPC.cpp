@@ -635,6 +635,15 @@ bool TcxCustomTabControl::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint
     return TcxControl::DoMouseWheel(Shift, WheelDelta, MousePos);
 }
 
+bool TcxCustomTabControl::GetDesignHitTest(int X, int Y, TShiftState Shift) {
+    if (TcxControl::GetDesignHitTest(X, Y, Shift)) return true;
+    if (!IsDesigning() || !FPainter) return false;
+    TcxPCNavigatorButton B;
+    if (FPainter->HitTestNavigatorButton(X, Y, B)) return B != nbGoDialog;
+    const Integer T = VisibleIndexOfTabAt(X, Y);
+    return T != -1 && T != FMainTabVisibleIndex;
+}
+
 // ---------------------------------------------------------------- tab list
 
 void TcxCustomTabControl::ShowGoDialog() {

@@ -184,6 +184,9 @@ protected:
     void MouseLeave(TControl* AControl) override;
     void WndProc(TMessage& Message) override;
     bool NeedsScrollBars() override { return false; }
+    // In the designer a click on a scroll arrow or on a tab other than the
+    // selected one works the control; the rest of it is the designer's.
+    bool GetDesignHitTest(int X, int Y, TShiftState Shift) override;
 
     void SetStyleInternal(TcxPCStyleID Value);
     void ApplyLookAndFeelStyle();

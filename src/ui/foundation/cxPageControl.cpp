@@ -405,6 +405,12 @@ void TcxPageControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, in
 }
 
 void TcxPageControl::DockOver(TDragDockObject* Source, int X, int Y, TDragState State, bool& Accept) {
+    // A client with a sheet here already is no candidate: docking it again
+    // would give it a second sheet and leave the first one empty.
+    if (Source && GetPageFromDockClient(Source->GetControl())) {
+        Accept = false;
+        return;
+    }
     TRect R{};
     if (HandleAllocated()) ::GetWindowRect(GetHandle(), &R);
     Source->SetDockRect(R);

@@ -85,7 +85,8 @@ public:
     TcxTabSheet* GetPageFromDockClient(TControl* Client) const;
     // The docked client a page holds (nil for an ordinary page).
     TWinControl* GetDockClientOfPage(TcxTabSheet* Page) const;
-    // A dock drag over the control docks into its whole window.
+    // A dock drag over the control docks into its whole window; a client
+    // that has a sheet here already is refused.
     void DockOver(TDragDockObject* Source, int X, int Y, TDragState State, bool& Accept) override;
 
 protected:

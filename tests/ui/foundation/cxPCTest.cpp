@@ -4,13 +4,17 @@
 
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/ImgList.h"
+#include "platform/vcl/Messages.h"
 #include "platform/win/Gdi.h"
+#include "platform/win/WindowDefs.h"
 #include "platform/win/Windows.h"
 #include "ui/foundation/cxCanvas.h"
 #include "ui/foundation/cxLookAndFeel.h"
 #include "ui/foundation/cxPCPainters.h"
 #include "ui/foundation/cxPCTabs.h"
+#include "ui/foundation/cxPageControl.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -838,6 +842,80 @@ TEST_F(TcxPCTest, AnEventUnlockWithoutItsLockStopsTheCheckedBuild) {
 #else
     GTEST_SKIP() << "invariant checks are off in this build";
 #endif
+}
+
+} // namespace
+
+namespace {
+
+// In the designer a press on a scroll arrow or on a tab other than the
+// selected one works the control (the design hit test answers 1); on the
+// selected tab, the list button, the page and everywhere while not
+// designing or with the tabs hidden, the designer keeps the mouse.
+TEST_F(TcxPCTest, TheDesignHitTestTakesArrowsAndOtherTabsWhileDesigning) {
+    enum TWhere { wOtherTab, wMainTab, wPrev, wNext, wList, wPage, wCount };
+    const char* const Names[wCount] = {"another tab",    "the selected tab", "the previous arrow",
+                                       "the next arrow", "the list button",  "the page"};
+    struct TCase {
+        const char* Name;
+        bool Designing, HideTabs;
+        int Answers[wCount];
+    };
+    const TCase Cases[] = {
+        {"designing", true, false, {1, 0, 1, 1, 0, 0}},
+        {"not designing", false, false, {0, 0, 0, 0, 0, 0}},
+        {"designing, tabs hidden", true, true, {0, 0, 0, 0, 0, 0}},
+    };
+    const std::function<TcxCustomTabControl*()> Makers[] = {
+        [&]() -> TcxCustomTabControl* { return Make(200, 8, 50); },
+        [&]() -> TcxCustomTabControl* {
+            auto* PC = new TcxPageControl(Form);
+            PC->SetParent(Form);
+            PC->SetBounds(0, 0, 200, 150);
+            PC->SetStyle(cxPCTabsStyle);
+            PC->SetTabWidth(50);
+            for (int I = 0; I < 8; ++I) {
+                auto* Sheet = new TcxTabSheet(PC);
+                Sheet->SetCaption("P" + std::to_string(I));
+                Sheet->SetPageControl(PC);
+            }
+            Pump();
+            return PC;
+        },
+    };
+    for (const auto& MakeControl : Makers) {
+        for (const TCase& K : Cases) {
+            TcxCustomTabControl* C = MakeControl();
+            SCOPED_TRACE(testing::Message() << C->ClassName() << ", " << K.Name);
+            C->SetOptions(TcxPCOptions{pcoGoDialog});
+            C->SetTabIndex(1);
+            Pump();
+            ASSERT_EQ(C->GetNavigatorButtons(),
+                      (TcxPCNavigatorButtons{nbTopLeft, nbBottomRight, nbGoDialog}));
+            ASSERT_EQ(C->GetMainTabVisibleIndex(), 1);
+            TPoint Points[wCount];
+            auto Centre = [](const TRect& R) {
+                return TPoint{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2};
+            };
+            Points[wOtherTab] = Centre(C->GetTabVisibleRect(0));
+            Points[wMainTab] = Centre(C->GetTabVisibleRect(1));
+            for (const auto& B :
+                 static_cast<TcxPCStandardPainter*>(C->GetPainter())->GetNavigatorButtonList())
+                Points[B.Button == nbTopLeft       ? wPrev
+                       : B.Button == nbBottomRight ? wNext
+                                                   : wList] = Centre(B.Rect);
+            Points[wPage] = Centre(C->GetPageArea());
+            C->SetComponentStateFlag(csDesigning, K.Designing);
+            C->SetHideTabs(K.HideTabs);
+            for (int W = 0; W < wCount; ++W)
+                EXPECT_EQ(C->Perform(CM_DESIGNHITTEST, MK_LBUTTON, MAKELPARAM(Points[W].X, Points[W].Y)),
+                          K.Answers[W])
+                    << Names[W];
+            C->SetComponentStateFlag(csDesigning, false);
+            delete C;
+            Pump();
+        }
+    }
 }
 
 } // namespace

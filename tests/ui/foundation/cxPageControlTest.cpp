@@ -343,3 +343,56 @@ TEST_F(TcxPageControlTest, ADockedClientsTabDragsOrFloatsIt) {
 }
 
 } // namespace
+
+namespace {
+
+// A client that has a sheet here already is refused as a dock drag goes
+// over the control, so dragging it from its tab and dropping it back on the
+// control leaves it on its one sheet; another control is accepted and asks
+// OnDockOver.
+TEST_F(TcxPageControlTest, AClientWithASheetHereIsRefusedWhenDraggedOverAgain) {
+    PC->SetDockSite(true);
+    int Asked = 0;
+    PC->OnDockOver = [&](TObject*, TDragDockObject*, int, int, TDragState, bool&) { ++Asked; };
+    auto* Panel = new TPanel(Form);
+    Panel->SetParent(Form);
+    Panel->SetBounds(0, 0, 50, 50);
+    Panel->SetDragKind(dkDock);
+    auto* Other = new TPanel(Form);
+    Other->SetParent(Form);
+    Other->SetBounds(320, 0, 50, 50);
+    ASSERT_TRUE(Panel->ManualDock(PC));
+    ASSERT_EQ(PC->GetPageCount(), 4);
+    struct TCase {
+        const char* Name;
+        TPanel* Client;
+        bool Accepted;
+        int Asked;
+    };
+    const TCase Cases[] = {{"the docked panel", Panel, false, 0}, {"another panel", Other, true, 1}};
+    for (const TCase& K : Cases) {
+        SCOPED_TRACE(K.Name);
+        Asked = 0;
+        TDragDockObject Drag(K.Client);
+        bool Accept = !K.Accepted;
+        PC->DockOver(&Drag, 100, 100, dsDragMove, Accept);
+        EXPECT_EQ(Accept, K.Accepted);
+        EXPECT_EQ(Asked, K.Asked);
+    }
+    // Dragged from its tab and dropped on its own page.
+    PC->SetActivePageIndex(0);
+    Pump();
+    const TRect Tab = PC->GetTabNormalRect(3);
+    Press(PC, Tab.Left + 5, Tab.Top + 5);
+    ASSERT_TRUE(Panel->Dragging());
+    MoveTo(PC, 100, 100);
+    MoveTo(PC, 120, 110);
+    Release(PC, 120, 110);
+    Pump();
+    EXPECT_FALSE(Panel->Dragging());
+    EXPECT_EQ(PC->GetPageCount(), 4) << "no second sheet";
+    EXPECT_EQ(PC->GetPageFromDockClient(Panel), PC->GetPage(3));
+    EXPECT_EQ(Panel->GetParent(), PC->GetPage(3));
+}
+
+} // namespace
