@@ -494,6 +494,9 @@ protected:
     void CMVisibleChanged(TMessage& M) override;
     void CMMouseLeave(TMessage& M) override;
     void CMHintShow(TMessage& M) override;
+    // In the designer a press on a tab switches pages; elsewhere the
+    // designer keeps the mouse.
+    void CMDesignHitTest(TMessage& M);
     void CMDialogKey(TMessage& M) override;
     void CMDialogChar(TMessage& M) override;
     void CMFocusChanged(TMessage& M) override;

@@ -122,6 +122,10 @@ void TAdvOfficePager::WndProc(TMessage& Message) {
         delete reinterpret_cast<TAdvGlowButton*>(Message.WParam);
         return;
     }
+    if (Message.Msg == CM_DESIGNHITTEST) {
+        CMDesignHitTest(Message);
+        return;
+    }
     TCustomControl::WndProc(Message);
 }
 

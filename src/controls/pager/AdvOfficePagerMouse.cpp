@@ -165,6 +165,14 @@ void TAdvOfficePager::CMHintShow(TMessage& M) {
         Info->HintStr = FAdvPages[FHintPageIndex]->GetTabHint();
 }
 
+void TAdvOfficePager::CMDesignHitTest(TMessage& M) {
+    TCustomControl::WndProc(M);
+    if (!IsDesigning() || !(M.WParam & MK_LBUTTON)) return;
+    const Integer X = static_cast<SmallInt>(M.LParam & 0xFFFF),
+                  Y = static_cast<SmallInt>((M.LParam >> 16) & 0xFFFF);
+    if (Inside(GetTabRowRect(), X, Y) && TabAtPos(X, Y) >= 0) M.Result = 1;
+}
+
 bool TAdvOfficePager::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
     bool Handled = TCustomControl::DoMouseWheel(Shift, WheelDelta, MousePos);
     if (Handled) return true;

@@ -5,6 +5,7 @@
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Messages.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/win/WindowDefs.h"
 
 namespace {
 
@@ -240,6 +241,60 @@ TEST_F(PagerMouseTest, APressRunsItsEventsInOrderAndTakesTheFocusAlong) {
                                 "show Page2", "change"}));
     EXPECT_EQ(Form->GetActiveControl(), New) << "the focus follows into the new page";
     Release(P, 2);
+}
+
+// In the designer a press of the left button on any tab (its close button
+// lies on it) lets the pager switch pages; on the scroll buttons, the page,
+// without the left button or while not designing, the designer keeps the
+// mouse.
+TEST_F(PagerMouseTest, TheDesignHitTestTakesTabsUnderTheLeftButtonWhileDesigning) {
+    std::vector<std::string> Captions;
+    for (Integer I = 0; I < 20; ++I)
+        Captions.push_back("Long caption number " + std::to_string(I));
+    TAdvOfficePager* P = MakePager(20, Captions);
+    P->SetCloseOnTab(true);
+    P->GetButtonSettings()->SetCloseButton(true);
+    Pump();
+    ASSERT_TRUE(P->GetScroller()->GetVisible());
+    TAdvGlowButton* Close = P->GetPage(0)->GetCloseButton();
+    ASSERT_TRUE(Close && Close->GetVisible());
+    auto Centre = [](const TRect& R) { return TPoint{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2}; };
+    const TRect Active = P->GetTabRect(0);
+    struct TPlace {
+        const char* Name;
+        TPoint At;
+        bool OnTab;
+    };
+    const TPlace Places[] = {
+        {"the active tab", TPoint{Active.Left + 6, (Active.Top + Active.Bottom) / 2}, true},
+        {"another tab", Centre(P->GetTabRect(1)), true},
+        {"the active tab's close button", Centre(Close->GetBoundsRect()), true},
+        {"the previous scroll button", Centre(P->GetPrevButtonRect()), false},
+        {"the next scroll button", Centre(P->GetNextButtonRect()), false},
+        {"the page", Centre(P->GetPageRect()), false},
+    };
+    struct TCase {
+        const char* Name;
+        bool Designing;
+        WPARAM Keys;
+        bool AnswersOnTabs;
+    };
+    const TCase Cases[] = {
+        {"designing, left button", true, MK_LBUTTON, true},
+        {"designing, right button", true, MK_RBUTTON, false},
+        {"not designing, left button", false, MK_LBUTTON, false},
+    };
+    for (const TPlace& Place : Places)
+        ASSERT_EQ(P->TabAtPos(Place.At.X, Place.At.Y) >= 0, Place.OnTab) << Place.Name;
+    for (const TCase& K : Cases) {
+        P->SetComponentStateFlag(csDesigning, K.Designing);
+        for (const TPlace& Place : Places)
+            EXPECT_EQ(P->Perform(CM_DESIGNHITTEST, K.Keys, MAKELPARAM(Place.At.X, Place.At.Y)),
+                      K.AnswersOnTabs && Place.OnTab ? 1 : 0)
+                << K.Name << ", " << Place.Name;
+    }
+    P->SetComponentStateFlag(csDesigning, false);
+    FreePager(P);
 }
 
 } // namespace
