@@ -455,10 +455,12 @@ void TcxCustomButton::DrawItem(HDC DC, bool Selected, bool HasFocus) {
 // disabled image, or an embossed copy of the up image when there is one image.
 void TcxCustomButton::DrawGlyphAndCaption(TcxCanvas* C, const TRect& R, TcxButtonState State, int Shift) {
     const AnsiString Caption = GetCaption();
+    // The caption's "&" underlines the accelerator, as on any push button.
+    constexpr Integer CaptionFlags = ctfAlignHCenter | ctfSingleLine | ctfShowPrefix;
     TSize TextSize{0, 0};
     if (!Caption.empty()) {
         TRect TR{0, 0, R.Width(), 0};
-        C->CalcTextRect(Caption, TR, DT_CALCRECT | DT_SINGLELINE);
+        C->CalcTextRect(Caption, TR, CaptionFlags);
         TextSize = {TR.Width(), TR.Height()};
     }
     const TSize GlyphSize = FGlyph->GetImageSize();
@@ -475,10 +477,10 @@ void TcxCustomButton::DrawGlyphAndCaption(TcxCanvas* C, const TRect& R, TcxButto
         OffsetRect(&S, 1, 1);
         const TColor Old = C->GetFont()->GetColor();
         C->GetFont()->SetColor(clBtnHighlight);
-        C->DrawText(Caption, S, DT_CENTER | DT_SINGLELINE);
+        C->DrawText(Caption, S, CaptionFlags);
         C->GetFont()->SetColor(Old);
     }
-    C->DrawText(Caption, T, DT_CENTER | DT_SINGLELINE);
+    C->DrawText(Caption, T, CaptionFlags);
     C->GetBrush()->SetStyle(bsSolid);
 }
 

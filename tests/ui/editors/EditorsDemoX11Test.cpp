@@ -1019,11 +1019,56 @@ TEST_F(PictureBlobCalcDemoX11Test, PictureMemoAndCalculator) {
 
     // The blob's memo: a click opens it, typed text and OK keep it. The
     // popup runs its own loop while open: the test acts from its show.
+    // "&Cancel" shows six letters (one box each with these metrics), the
+    // first underlined: no ampersand drawn.
     bool Typed = false, Pressed = false;
+    int CancelLetters = -1;
+    bool CancelUnderlined = false;
     F->BlobEdit->GetBlobProperties()->OnPopup = [&](TObject*) {
         TcxCustomEdit* Memo = F->BlobEdit->GetPopupEditor();
         TcxButton* OK = F->BlobEdit->GetOKButton();
-        if (!Memo || !OK || !PumpUntil([&] { return Memo->Focused(); })) return;
+        TcxButton* Cancel = F->BlobEdit->GetCancelButton();
+        if (!Memo || !OK || !Cancel || !PumpUntil([&] { return Memo->Focused(); })) return;
+        const HWND Popup = F->BlobEdit->GetPopupWindow()->GetHandle();
+        PumpUntil([&] {
+            std::vector<std::uint32_t> Px;
+            int W = 0, H = 0;
+            if (!ReadWindowPixels(Popup, Px, W, H)) return false;
+            // The button's bounds are in the popup's client area.
+            TRect Window;
+            GetWindowRect(Popup, &Window);
+            const TPoint Client = F->BlobEdit->GetPopupWindow()->ClientToScreen(TPoint{0, 0});
+            TRect B = Cancel->GetBoundsRect();
+            OffsetRect(&B, Client.X - Window.Left, Client.Y - Window.Top);
+            if (B.Left < 1 || B.Top < 0 || B.Right > W || B.Bottom > H) return false;
+            auto Pixel = [&](int X, int Y) { return Px[static_cast<std::size_t>(Y) * W + X] & 0xFFFFFF; };
+            const std::uint32_t Face = Pixel(B.Left + 3, B.Top + 3);
+            // The letters' row: the caption's ink around the middle; the
+            // underline: a row below it with ink only under the first box.
+            const int Y = (B.Top + B.Bottom) / 2;
+            int Runs = 0, FirstLeft = -1, FirstRight = -1;
+            for (int X = B.Left + 4; X < B.Right - 4; ++X)
+                if (Pixel(X, Y) != Face && Pixel(X - 1, Y) == Face) {
+                    ++Runs;
+                    if (FirstLeft < 0) {
+                        FirstLeft = X;
+                        FirstRight = X;
+                        while (FirstRight + 1 < B.Right - 4 && Pixel(FirstRight + 1, Y) != Face) ++FirstRight;
+                    }
+                }
+            CancelLetters = Runs;
+            CancelUnderlined = false;
+            if (FirstLeft < 0) return false;
+            // Below the letters a row with ink under the first one only.
+            for (int UY = Y + 1; UY < B.Bottom - 3 && !CancelUnderlined; ++UY) {
+                if (Pixel((FirstLeft + FirstRight) / 2, UY) == Face) continue;
+                bool Further = false;
+                for (int X = FirstRight + 2; X < B.Right - 4; ++X)
+                    if (Pixel(X, UY) != Face) Further = true;
+                CancelUnderlined = !Further;
+            }
+            return Runs == 6 && CancelUnderlined;
+        });
         Typed =
             TypeKeys(Memo->GetHandle(), {XK_End, XK_x, XK_y}) && PumpUntil([&] { return OK->GetEnabled(); });
         const TRect OKRect = OK->GetBoundsRect();
@@ -1034,6 +1079,8 @@ TEST_F(PictureBlobCalcDemoX11Test, PictureMemoAndCalculator) {
     ASSERT_TRUE(PumpUntil([&] { return ClickOnDisplay(F->GetHandle(), B.Left + 20, B.Top + 10, 1); }));
     EXPECT_TRUE(PumpUntil([&] { return Pressed && !F->BlobEdit->HasPopupWindow(); }));
     EXPECT_TRUE(Typed);
+    EXPECT_EQ(CancelLetters, 6) << "\"&Cancel\" shows no ampersand";
+    EXPECT_TRUE(CancelUnderlined) << "its C underlined";
     EXPECT_EQ(VarToStr(F->BlobEdit->GetEditValue()), "Coins found near the riverxy");
 
     // The calculator: 1 2 + 3 = clicked on its buttons.

@@ -736,3 +736,41 @@ TEST_F(TcxButtonTest, ADoubleClickIsASecondPress) {
 }
 
 } // namespace
+
+namespace {
+
+// An "&" in the caption is not drawn: it underlines the letter after it.
+// "&OK" shows the letters of "OK" in the same place, with a line under the
+// "O" and nothing under the "K"; "&&" shows one ampersand.
+TEST_F(TcxButtonPaintTest, TheCaptionsAmpersandUnderlinesTheAccelerator) {
+    const TRect Inside{4, 4, 96, 26};
+    auto Draw = [&](const char* Caption, TBitmap& B, TRect& Ink) {
+        Button->SetCaption(Caption);
+        Button->DrawInto(B, false, false);
+        return Count(B, Inside, Drawn.back().FontColor, &Ink);
+    };
+    TBitmap Plain, Marked, Doubled, Single;
+    TRect PlainInk{}, MarkedInk{}, DoubledInk{}, SingleInk{};
+    ASSERT_GT(Draw("OK", Plain, PlainInk), 0);
+    ASSERT_GT(Draw("&OK", Marked, MarkedInk), 0);
+    EXPECT_EQ(MarkedInk.Left, PlainInk.Left) << "no ampersand before the letters";
+    EXPECT_EQ(MarkedInk.Right, PlainInk.Right);
+    EXPECT_EQ(MarkedInk.Top, PlainInk.Top);
+    ASSERT_GT(MarkedInk.Bottom, PlainInk.Bottom) << "the underline below the letters";
+    for (int Y = Inside.Top; Y < PlainInk.Bottom; ++Y)
+        for (int X = Inside.Left; X < Inside.Right; ++X)
+            ASSERT_EQ(At(Marked, X, Y), At(Plain, X, Y))
+                << X << "," << Y << ": the letters as without the mark";
+    const TColor Ink = Drawn.back().FontColor;
+    TRect Underline{};
+    const int Under =
+        Count(Marked, TRect{Inside.Left, PlainInk.Bottom, Inside.Right, Inside.Bottom}, Ink, &Underline);
+    EXPECT_GT(Under, 0);
+    EXPECT_EQ(Underline.Left, PlainInk.Left) << "under the O";
+    EXPECT_LT(Underline.Right, (PlainInk.Left + PlainInk.Right) / 2 + 2) << "not under the K";
+    Draw("A&&B", Doubled, DoubledInk);
+    Draw("A&B", Single, SingleInk);
+    EXPECT_GT(DoubledInk.Right - DoubledInk.Left, SingleInk.Right - SingleInk.Left) << "one ampersand shown";
+}
+
+} // namespace
