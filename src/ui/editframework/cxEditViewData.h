@@ -14,6 +14,11 @@ class TcxCanvas;
 class TcxCustomEditViewInfo;
 class TcxEditButtonViewInfo;
 
+// View data options an owner asks for; with cxvdoShrinkEmptyText an empty
+// text measures no line when a width is given (a row may shrink to its other
+// cells).
+constexpr int cxvdoAutoHeight = 1, cxvdoMultiLine = 2, cxvdoEndEllipsis = 4, cxvdoShrinkEmptyText = 8;
+
 struct TcxEditSizeProperties {
     // A positive value limits the text rows measured.
     int MaxLineCount = 0;
@@ -90,6 +95,8 @@ public:
     int ButtonVisibleCount = 0;
     // Content margins an owner sets for in-place drawing.
     TRect ContentOffsets{};
+    // cxvdo* bits.
+    int PaintOptions = 0;
     TcxContainerState ContainerState;
     bool Enabled = true;
     bool Focused = false;

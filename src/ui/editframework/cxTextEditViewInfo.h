@@ -11,10 +11,6 @@
 
 class TcxCustomEdit;
 
-// View data options; with cxvdoShrinkEmptyText an empty text measures no
-// line when a width is given (a row may shrink to its other cells).
-constexpr int cxvdoAutoHeight = 1, cxvdoMultiLine = 2, cxvdoEndEllipsis = 4, cxvdoShrinkEmptyText = 8;
-
 class TcxCustomTextEditViewInfo : public TcxCustomEditViewInfo {
     K_CLASS(TcxCustomTextEditViewInfo, TcxCustomEditViewInfo)
 public:
@@ -85,6 +81,4 @@ public:
     int MaxLineCount = 0;
     // The highlighted part of the text (incremental search).
     int SelStart = 0, SelLength = 0;
-    // cxvdo* bits.
-    int PaintOptions = 0;
 };

@@ -143,8 +143,8 @@ void TcxLabelProperties::Published(TPublisher& P) {
 UINT TcxCustomLabelViewData::GetDrawTextFlags() {
     auto* P = static_cast<TcxCustomLabelProperties*>(Properties);
     TcxEditAlignment* A = P->GetAlignment();
-    return PrepareTextFlags(0, A->GetHorz(), A->GetVert(), false, P->GetWordWrap() && P->GetAngle() % 360 == 0, 0,
-                            true, false);
+    return PrepareTextFlags(0, A->GetHorz(), A->GetVert(), (PaintOptions & cxvdoEndEllipsis) != 0,
+                            P->GetWordWrap() && P->GetAngle() % 360 == 0, 0, true, false);
 }
 
 void TcxCustomLabelViewData::Calculate(TcxCanvas* ACanvas, const TRect& ABounds, TPoint P, TMouseButton AButton,
@@ -183,7 +183,8 @@ void TcxCustomLabelViewData::GetEditContentSize(TcxCanvas* ACanvas, const Varian
     // In a cell the text keeps its margins, as painted.
     TRect Margins{};
     if (IsInplace) GetAlignmentFlags(P->GetAlignment()->GetHorz(), true, Margins);
-    const bool Wrap = P->GetWordWrap() && Angle == 0 && (ASizeProperties.Width >= 0 || IsInplace);
+    // Without a width only a label on its own wraps (a cell's best fit is one row).
+    const bool Wrap = P->GetWordWrap() && Angle == 0 && (ASizeProperties.Width >= 0 || !IsInplace);
     UINT Flags = DT_CALCRECT | DT_LEFT | DT_TOP;
     if (Wrap) Flags |= DT_WORDBREAK;
     if (Angle != 0) {
@@ -472,6 +473,11 @@ void TcxCustomLabelViewInfo::DrawLabelContent(TcxCanvas* ACanvas, TRect R, TPoin
 
 // --- the control
 
+void TcxLabelEditStyle::RestoreDefaults() {
+    TcxEditStyle::RestoreDefaults();
+    RestoreParentColorDefault(this);
+}
+
 TcxCustomLabel::TcxCustomLabel(TComponent* AOwner) : TcxCustomEdit(AOwner, TcxLabelProperties::ClassRef()) {
     ReplaceViewInfo(new TcxCustomLabelViewInfo());
     auto* Style = new TcxLabelEditStyle(this, false);
@@ -537,24 +543,33 @@ void TcxCustomLabel::PropertiesChanged(TObject* Sender) {
 }
 
 TSize TcxCustomLabel::GetNeededSize() {
+    return GetNeededSize(GetWidth());
+}
+
+TSize TcxCustomLabel::GetNeededSize(int AWidth) {
     std::unique_ptr<TcxCustomEditViewData> D(CreateViewData());
     InitializeViewData(D.get());
-    TcxEditSizeProperties SP{};
-    SP.Width = -1;
+    TcxEditSizeProperties SP;
+    GetEditSizeProperties(SP);
+    SP.Width = AWidth;
     TSize Size{};
-    D->GetEditContentSize(GetCanvas(), Variant(GetCaption()), Size, SP);
+    D->GetEditSize(GetCanvas(), Variant(GetCaption()), Size, SP);
     return Size;
 }
 
 bool TcxCustomLabel::CanResize(int& NewWidth, int& NewHeight) {
+    // Not the editor's rule, which measures at the width the label had: a
+    // wrapping label is measured at the width it is being given, so that it
+    // paints its rows where it measured them.
+    if (!TcxContainer::CanResize(NewWidth, NewHeight)) return false;
     if (GetAutoSize() && GetParent() && !IsLoading() && !GetIsInplace()) {
-        const TSize S = GetNeededSize();
+        const TSize S = GetNeededSize(NewWidth);
         const TAlign A = GetAlign();
         // The dimension the alignment fixes stays.
         if (A != alTop && A != alBottom && A != alClient) NewWidth = S.cx;
         if (A != alLeft && A != alRight && A != alClient) NewHeight = S.cy;
     }
-    return TcxCustomEdit::CanResize(NewWidth, NewHeight);
+    return true;
 }
 
 bool TcxCustomLabel::CanFocus() {

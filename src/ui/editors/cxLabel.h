@@ -178,6 +178,8 @@ public:
     TcxContainerBorderStyle DefaultBorderStyle() override { return cbsNone; }
     TColor DefaultColor() override { return clBtnFace; }
     bool DefaultHotTrack() override { return false; }
+    // The label takes its parent's colour again, unless its controller gives one.
+    void RestoreDefaults() override;
 };
 
 class TcxCustomLabel : public TcxCustomEdit {
@@ -192,8 +194,11 @@ public:
     }
     TWinControl* GetFocusControl() const { return FFocusControl; }
     void SetFocusControl(TWinControl* Value);
-    // The size the label needs for its caption (AutoSize).
+    // The size the label needs for its caption (AutoSize) when given AWidth
+    // (the current width by default): a wrapping label wraps within it.
+    // Sizing and painting both go by this measure.
     TSize GetNeededSize();
+    TSize GetNeededSize(int AWidth);
 
     TcxCustomEditViewData* CreateViewData() override;
     void InitializeViewData(TcxCustomEditViewData* AViewData) override;

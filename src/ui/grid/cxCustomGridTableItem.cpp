@@ -839,10 +839,8 @@ Integer TcxCustomGridTableItem::CalculateBestFitWidth() {
         InitStyle(Style, Params, false);
     };
     TcxGridTableDataCellViewInfo::SetDefaultContentOffsets(D->ContentOffsets);
-    if (auto* T = dynamic_cast<TcxCustomTextEditViewData*>(D)) {
-        T->PaintOptions = 0;
-        T->MaxLineCount = 0;
-    }
+    D->PaintOptions = 0;
+    if (auto* T = dynamic_cast<TcxCustomTextEditViewData*>(D)) T->MaxLineCount = 0;
     const bool ByValue = P->GetEditValueSource(false) == 0;
     const TcxEditSizeProperties Limits{};
     Integer Widest = 0;

@@ -177,13 +177,13 @@ void TcxGridTableDataCellViewInfo::CalculateEditViewInfo(TcxCustomEditViewInfo* 
     // The kept view data serves every cell: each cell sets all it relies on.
     D->SelectionBackgroundColor = clDefault;
     D->SelectionTextColor = clDefault;
-    if (auto* T = dynamic_cast<TcxCustomTextEditViewData*>(D)) {
-        const bool Multi = GetRecordViewInfo()->GetAutoHeight() || GetMultiLine();
-        // The text editor wraps what it draws only for a cell that may grow.
-        T->PaintOptions =
-            (Multi ? cxvdoMultiLine | cxvdoAutoHeight : 0) | (GetShowEndEllipsis() ? cxvdoEndEllipsis : 0);
+    const bool Multi = GetRecordViewInfo()->GetAutoHeight() || GetMultiLine();
+    // The text editor wraps what it draws only for a cell that may grow; the
+    // end ellipsis reaches every editor that draws text.
+    D->PaintOptions =
+        (Multi ? cxvdoMultiLine | cxvdoAutoHeight : 0) | (GetShowEndEllipsis() ? cxvdoEndEllipsis : 0);
+    if (auto* T = dynamic_cast<TcxCustomTextEditViewData*>(D))
         T->MaxLineCount = Multi ? GetMaxLineCount() : 0;
-    }
     SetIncSearchParams(D);
     D->EditValueToDrawValue(Canvas, Value, AEditViewInfo);
     TRect R{};
@@ -223,9 +223,7 @@ Integer TcxGridTableDataCellViewInfo::CalculateHeight() {
     TcxCustomEditViewData* D = FItem->GetEditViewData(FProperties, IsLocal);
     ScopeGuard Release([&] { FItem->ReleaseEditViewData(D, IsLocal); });
     D->ContentOffsets = TRect{};
-    if (auto* T = dynamic_cast<TcxCustomTextEditViewData*>(D))
-        T->PaintOptions =
-            cxvdoMultiLine | cxvdoShrinkEmptyText | (GetShowEndEllipsis() ? cxvdoEndEllipsis : 0);
+    D->PaintOptions = cxvdoMultiLine | cxvdoShrinkEmptyText | (GetShowEndEllipsis() ? cxvdoEndEllipsis : 0);
     TRect TextArea = GetContentBounds();
     InflateRect(&TextArea, -2, -2);
     TcxEditSizeProperties Limits;

@@ -8,9 +8,11 @@
 #include "platform/os/Sound.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Graphics.h"
 #include "platform/vcl/Messages.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Windows.h"
+#include "ui/editframework/cxEditStyle.h"
 #include "ui/editframework/cxTextEdit.h"
 #include "ui/foundation/cxCanvas.h"
 
@@ -22,6 +24,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -243,7 +246,8 @@ TEST_F(LabelPaint, TextMarginsFollowTheAlignment) {
 }
 
 // In a cell the size the label asks for holds its text margins, and a
-// wrapping label wraps within the offered width less them.
+// wrapping label wraps within the offered width less them, and offered no
+// width, keeps to one row.
 TEST(LabelSize, InACellTheTextKeepsItsMargins) {
     TPaintSurface S{160, 60};
     TcxLabelProperties P;
@@ -274,6 +278,10 @@ TEST(LabelSize, InACellTheTextKeepsItsMargins) {
         Cell.GetEditContentSize(&S.Canvas, Text, Wrapped, Short);
         EXPECT_EQ(Line.cy, A.cy + 2) << "one line in the text's width and the margins";
         EXPECT_GT(Wrapped.cy, A.cy + 2) << "a pixel less wraps";
+        TSize Unlimited{};
+        Cell.GetEditContentSize(&S.Canvas, Text, Unlimited, Free);
+        EXPECT_EQ(Unlimited.cy, A.cy + 2) << "without a width a cell measures one row (best fit)";
+        EXPECT_EQ(Unlimited.cx, B.cx);
         P.SetWordWrap(false);
     }
 }
@@ -605,6 +613,125 @@ TEST_F(LabelControl, ATransparentLabelFollowsItsParentsColour) {
     EXPECT_EQ(TestWindowPixel(L->GetHandle(), At.X, At.Y), ColorToRGB(clBlue)) << "at once";
     Pump();
     EXPECT_EQ(TestWindowPixel(L->GetHandle(), At.X, At.Y), ColorToRGB(clBlue));
+}
+
+} // namespace
+
+namespace {
+
+// Restoring the style's defaults gives the label its parent's colour again,
+// unless its style controller's style has a colour of its own.
+TEST_F(LabelControl, RestoringTheStyleGivesBackTheParentColourUnlessTheControllerHasOne) {
+    struct TCase {
+        const char* Name;
+        bool WithController, ControllerColour;
+        bool ParentColor;
+    };
+    const TCase Cases[] = {
+        {"no controller", false, false, true},
+        {"a controller without a colour", true, false, true},
+        {"a controller with a colour", true, true, false},
+    };
+    for (const TCase& K : Cases) {
+        SCOPED_TRACE(K.Name);
+        TcxEditStyleController Controller(nullptr);
+        if (K.ControllerColour) Controller.GetStyle()->SetColor(clYellow);
+        if (K.WithController) Label->GetStyle()->SetStyleController(&Controller);
+        Label->GetStyle()->SetColor(clRed);
+        ASSERT_FALSE(Label->GetParentColor());
+        Label->GetStyle()->RestoreDefaults();
+        EXPECT_EQ(Label->GetParentColor(), K.ParentColor);
+        Label->GetStyle()->SetStyleController(nullptr);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Pixels of W x H at the window's client origin that are not Background.
+int InkOf(HWND Wnd, int W, int H, COLORREF Background, std::vector<int>* Rows = nullptr) {
+    int N = 0;
+    if (Rows) Rows->assign(static_cast<size_t>(H), 0);
+    for (int Y = 0; Y < H; ++Y)
+        for (int X = 0; X < W; ++X)
+            if (TestWindowPixel(Wnd, X, Y) != Background) {
+                ++N;
+                if (Rows) ++(*Rows)[static_cast<size_t>(Y)];
+            }
+    return N;
+}
+
+// Runs of pixel rows with ink, separated by rows without.
+int Bands(const std::vector<int>& Rows) {
+    int N = 0;
+    for (size_t Y = 0; Y < Rows.size(); ++Y)
+        if (Rows[Y] > 0 && (Y == 0 || Rows[Y - 1] == 0)) ++N;
+    return N;
+}
+
+// A label that sizes itself is measured as it paints: unaligned and
+// wrapping, it wraps within the width it is given, becomes as wide as its
+// widest row and as tall as its rows, and every word it paints lies inside
+// it, on as many rows as it measured.
+TEST_F(LabelControl, ASelfSizingLabelPaintsTheRowsItMeasured) {
+    const char* const Caption = "AAAA BBB CCCCC DD EEE";
+    Label->SetCaption("A");
+    Label->SetAutoSize(true);
+    Pump();
+    const int OneRow = Label->GetHeight();
+    // The caption's ink on one row, unclipped.
+    TBitmap Reference;
+    Reference.SetSize(400, 100);
+    TCanvas* RC = Reference.GetCanvas();
+    RC->GetBrush()->SetColor(Label->GetColor());
+    RC->FillRect(Rect(0, 0, 400, 100));
+    RC->GetFont()->Assign(Label->GetStyle()->GetFont());
+    RC->GetBrush()->SetStyle(bsClear);
+    const int LineHeight = RC->TextHeight("A");
+    TRect Whole = Rect(0, 0, 400, 100);
+    DrawTextA(RC->GetHandle(), Caption, -1, &Whole, DT_LEFT | DT_TOP | DT_SINGLELINE);
+    const COLORREF Background = ColorToRGB(Label->GetColor());
+    int ReferenceInk = 0, OneRowWidth = 0;
+    for (int Y = 0; Y < 100; ++Y)
+        for (int X = 0; X < 400; ++X)
+            if ((static_cast<COLORREF>(RC->GetPixel(X, Y)) & 0xFFFFFF) != Background) {
+                ++ReferenceInk;
+                OneRowWidth = std::max(OneRowWidth, X + 1);
+            }
+    ASSERT_GT(ReferenceInk, 0);
+    struct TCase {
+        const char* Name;
+        bool WordWrap;
+        int GivenWidth;
+        int Rows;
+    };
+    const TCase Cases[] = {
+        {"wrapping, narrow", true, OneRowWidth * 3 / 4, 2},
+        {"wrapping, narrower", true, OneRowWidth / 2, 3},
+        {"wrapping, room for one row", true, 400, 1},
+        {"not wrapping", false, OneRowWidth / 3, 1},
+    };
+    for (const TCase& K : Cases) {
+        SCOPED_TRACE(K.Name);
+        Label->GetLabelProperties()->SetWordWrap(K.WordWrap);
+        Label->SetCaption(Caption);
+        Label->SetWidth(K.GivenWidth);
+        Pump();
+        const TSize Needed = Label->GetNeededSize();
+        EXPECT_EQ(Label->GetWidth(), Needed.cx) << "sized as measured";
+        EXPECT_EQ(Label->GetHeight(), Needed.cy);
+        EXPECT_EQ(Label->GetHeight(), OneRow + (K.Rows - 1) * LineHeight);
+        if (K.WordWrap) EXPECT_LE(Label->GetWidth(), K.GivenWidth);
+        if (K.Rows == 1) EXPECT_GE(Label->GetWidth(), OneRowWidth);
+        Label->Repaint();
+        Pump();
+        std::vector<int> Rows;
+        EXPECT_EQ(InkOf(Label->GetHandle(), Label->GetWidth(), Label->GetHeight(), Background, &Rows),
+                  ReferenceInk)
+            << "every word painted inside the label";
+        EXPECT_EQ(Bands(Rows), K.Rows);
+    }
 }
 
 } // namespace

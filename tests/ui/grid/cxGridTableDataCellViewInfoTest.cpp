@@ -9,11 +9,13 @@
 #include "ui/editframework/cxTextEditProperties.h"
 #include "ui/editframework/cxTextEditViewInfo.h"
 #include "ui/editors/cxCheckBox.h"
+#include "ui/editors/cxLabel.h"
 #include "ui/foundation/cxCanvas.h"
 #include "ui/foundation/cxStyle.h"
 #include "ui/foundation/cxStyleRepository.h"
 
 #include <memory>
+#include <vector>
 
 class TGridDataCellTest : public TTableViewTest {
 public:
@@ -688,6 +690,38 @@ TEST_F(TGridDataCellTest, PainterDrawsTheValueOnTheCellsBackground) {
             << "the background fills the cell";
         EXPECT_EQ(HasInk(Site, B, Background), R == 0) << "the text, and none for an empty value";
     }
+}
+
+// The view's end-ellipsis option reaches a label cell as it reaches a text
+// cell: the label's text flags ask for it, and a text too long for its cell
+// is drawn shortened instead of cut.
+TEST_F(TGridDataCellTest, LabelCellsTakeTheViewsEndEllipsis) {
+    TTestRecordViewInfo::RealPaint = true;
+    Fill(2);
+    Item(0)->SetPropertiesClass(TcxLabelProperties::ClassRef());
+    View->GetDataController()->SetValue(
+        0, 0, Variant(AnsiString("one two three four five six seven eight nine ten")));
+    std::vector<COLORREF> Painted[2];
+    for (bool EndEllipsis : {false, true}) {
+        SCOPED_TRACE(EndEllipsis);
+        View->GetOptionsView()->SetCellEndEllipsis(EndEllipsis);
+        Layout();
+        Pump();
+        TcxGridTableDataCellViewInfo* C = Cell(0, 0);
+        auto* V = dynamic_cast<TcxCustomLabelViewInfo*>(C->GetEditViewInfo());
+        ASSERT_NE(V, nullptr);
+        EXPECT_EQ((V->DrawTextFlags & DT_END_ELLIPSIS) != 0, EndEllipsis);
+        // Taken after the layout, which may make the site's window anew.
+        HWND Site = View->GetSite()->GetHandle();
+        TcxCanvas* Canvas = View->GetPainter()->GetCanvas();
+        Canvas->FillRect(C->Bounds(), clRed);
+        C->Paint(Canvas);
+        const TRect B = C->Bounds();
+        for (Integer Y = B.Top; Y < B.Bottom; ++Y)
+            for (Integer X = B.Left; X < B.Right; ++X)
+                Painted[EndEllipsis].push_back(TestWindowPixel(Site, X, Y));
+    }
+    EXPECT_NE(Painted[0], Painted[1]) << "the ellipsis is drawn";
 }
 
 // Over the view's content bitmap a cell is transparent: the bitmap shows
