@@ -552,8 +552,14 @@ void TcxGrid::Published(TPublisher& P) {
     P.Prop("BorderStyle", &TcxGrid::GetBorderStyle, &TcxGrid::SetBorderStyle).Default(cxcbsDefault);
     P.Prop("DragOpening", &TcxGrid::GetDragOpening, &TcxGrid::SetDragOpening).Default(true);
     P.Prop("DragOpeningWaitTime", &TcxGrid::GetDragOpeningWaitTime, &TcxGrid::SetDragOpeningWaitTime).Default(500);
+    P.Prop("LookAndFeel", &TcxControl::GetLookAndFeel, &TcxControl::SetLookAndFeel);
     P.Prop("RootLevelOptions", &TcxGrid::GetRootLevelOptions, &TcxGrid::SetRootLevelOptions);
     P.Prop("RootLevelStyles", &TcxGrid::GetRootLevelStyles, &TcxGrid::SetRootLevelStyles);
     P.Prop("RootLevelStylesEvents", &TcxGrid::GetRootLevelStylesEvents, &TcxGrid::SetRootLevelStylesEvents);
     P.Prop("TabStop", &TcxGrid::GetGridTabStop, &TcxGrid::SetGridTabStop).Default(true);
+    P.Prop("OnActiveTabChanged", &TcxGrid::OnActiveTabChanged, &TcxGrid::OnActiveTabChanged);
+    P.Prop("OnFocusedViewChanged", &TcxGrid::OnFocusedViewChanged, &TcxGrid::OnFocusedViewChanged);
+    P.Prop("OnLayoutChanged", &TcxGrid::OnLayoutChanged, &TcxGrid::OnLayoutChanged);
+    P.Prop("OnMouseEnter", &TcxControl::OnMouseEnter, &TcxControl::OnMouseEnter);
+    P.Prop("OnMouseLeave", &TcxControl::OnMouseLeave, &TcxControl::OnMouseLeave);
 }

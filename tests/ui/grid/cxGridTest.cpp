@@ -2,7 +2,9 @@
 // drag opening and the navigator forwarding.
 #include "GridTestSupport.h"
 
+#include "platform/rtl/TypInfo.h"
 #include "platform/win/Headless.h"
+#include "ui/foundation/cxLookAndFeel.h"
 #include "ui/grid/cxNavigator.h"
 
 namespace {
@@ -439,6 +441,51 @@ TEST_F(TGridTest, ALevelAddedUnderASecondParentStopsTheCheckedBuild) {
 #else
     GTEST_SKIP() << "invariant checks are off in this build";
 #endif
+}
+
+} // namespace
+
+namespace {
+
+// Handlers a form would bind to the grid's events.
+struct TGridHandlers : TObject {
+    void ActiveTabChanged(TcxCustomGrid*, TcxGridLevel*) {}
+    void FocusedViewChanged(TcxCustomGrid*, TcxCustomGridView*, TcxCustomGridView*) {}
+    void LayoutChanged(TcxCustomGrid*, TcxCustomGridView*) {}
+    void MouseEnter(TObject*, TControl*) {}
+    void MouseLeave(TObject*, TControl*) {}
+};
+
+// A form stores the grid's look and feel and its five own events with it:
+// each property reads and writes the grid's own.
+TEST_F(TGridTest, LookAndFeelAndTheGridsEventsArePublished) {
+    TGridHandlers H;
+    Grid->OnActiveTabChanged = TcxGridActiveTabChangedEvent(&H, &TGridHandlers::ActiveTabChanged);
+    Grid->OnFocusedViewChanged = TcxGridFocusedViewChangedEvent(&H, &TGridHandlers::FocusedViewChanged);
+    Grid->OnLayoutChanged = TcxGridLayoutChangedEvent(&H, &TGridHandlers::LayoutChanged);
+    Grid->OnMouseEnter = TcxControlMouseEvent(&H, &TGridHandlers::MouseEnter);
+    Grid->OnMouseLeave = TcxControlMouseEvent(&H, &TGridHandlers::MouseLeave);
+    for (const char* Name :
+         {"OnActiveTabChanged", "OnFocusedViewChanged", "OnLayoutChanged", "OnMouseEnter", "OnMouseLeave"}) {
+        SCOPED_TRACE(Name);
+        PPropInfo Info = GetPropInfo(Grid, Name);
+        ASSERT_NE(Info, nullptr);
+        EXPECT_EQ(Info->PropType->Kind, tkMethod);
+        EXPECT_EQ(GetMethodProp(Grid, Info).Data, static_cast<void*>(&H));
+        SetMethodProp(Grid, Info, TMethod{});
+        EXPECT_EQ(GetMethodProp(Grid, Info).Data, nullptr) << "cleared through the property";
+    }
+    EXPECT_FALSE(Grid->OnLayoutChanged.Assigned());
+    EXPECT_FALSE(Grid->OnMouseLeave.Assigned());
+
+    PPropInfo LookAndFeel = GetPropInfo(Grid, "LookAndFeel");
+    ASSERT_NE(LookAndFeel, nullptr);
+    EXPECT_EQ(GetObjectProp(Grid, LookAndFeel), Grid->GetLookAndFeel());
+    TcxLookAndFeel Flat(nullptr);
+    Flat.SetKind(lfFlat);
+    ASSERT_NE(Grid->GetLookAndFeel()->GetKind(), lfFlat);
+    SetObjectProp(Grid, LookAndFeel, &Flat);
+    EXPECT_EQ(Grid->GetLookAndFeel()->GetKind(), lfFlat) << "written into the grid's own";
 }
 
 } // namespace
