@@ -212,7 +212,10 @@ void TcxGridEditingController::CloseEditor(bool AAccept) {
 }
 
 void TcxGridEditingController::WriteEditorValue() {
-    if (!IsEditorOpen() || !FEdit || !FEdit->GetModifiedAfterEnter()) return;
+    // Changed since it was loaded, not only since the focus last came back:
+    // a value the field refused when the grid lost the focus is still to be
+    // written, and refused again, when the next press tries to leave.
+    if (!IsEditorOpen() || !FEdit || !FEdit->GetModified()) return;
     FEdit->ValidateEdit(true);
     const Variant Value = FEdit->GetEditValue();
     TcxCustomEdit* Edit = FEdit;

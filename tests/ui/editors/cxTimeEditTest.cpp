@@ -300,6 +300,8 @@ TEST_F(TimeEditTest, StepsOfTheFieldUnderTheCaret) {
         const char* Shown;
     } Cases[] = {{Hms(23, 30, 0), 1, VK_UP, "23:30:00"},  // past the day: refused
                  {Hms(0, 30, 0), 1, VK_DOWN, "00:30:00"}, // before the day: refused
+                 {Hms(1, 0, 0), 1, VK_DOWN, "00:00:00"},  // onto the day's first second: taken
+                 {Hms(23, 59, 58), 7, VK_UP, "23:59:59"}, // onto its last: taken
                  {Hms(10, 30, 0), 1, VK_UP, "11:30:00"},   {Hms(10, 30, 0), 4, VK_DOWN, "10:29:00"},
                  {Hms(10, 30, 0), 7, VK_UP, "10:30:01"},   {Hms(10, 30, 0), 4, VK_PRIOR, "10:40:00"},
                  {Hms(10, 30, 0), 0, VK_PRIOR, "11:30:00"}};

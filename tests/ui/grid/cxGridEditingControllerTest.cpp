@@ -766,3 +766,90 @@ TEST_F(TGridDBEditingTest, TheCellBeingEditedIsNotDrawnSelected) {
 }
 
 } // namespace
+
+namespace {
+
+// Inside a cell editor Delete with exactly Ctrl deletes the record, as in
+// the grid; Delete alone and with Shift stay the editor's.
+TEST_F(TGridDBEditingTest, CtrlDeleteInsideTheEditorDeletesTheRecord) {
+    View->GetOptionsData()->SetDeletingConfirmation(false);
+    struct TCase {
+        const char* Name;
+        std::vector<WORD> Held;
+        int RecordsAfter;
+        bool EditorOpen;
+    };
+    const TCase Cases[] = {
+        {"Delete", {}, 5, true},
+        {"Shift+Delete", {VK_SHIFT}, 5, true},
+        {"Ctrl+Shift+Delete", {VK_CONTROL, VK_SHIFT}, 5, true},
+        {"Ctrl+Delete", {VK_CONTROL}, 4, false},
+    };
+    for (const TCase& K : Cases) {
+        SCOPED_TRACE(K.Name);
+        Focus(1, 1);
+        Key(VK_F2);
+        ASSERT_TRUE(Editing()->IsEditorOpen());
+        for (WORD H : K.Held)
+            TestKey(H, true);
+        Key(VK_DELETE);
+        for (WORD H : K.Held)
+            TestKey(H, false);
+        Pump();
+        EXPECT_EQ(Table.GetRecordCount(), K.RecordsAfter);
+        EXPECT_EQ(Editing()->IsEditorOpen(), K.EditorOpen);
+        EXPECT_EQ(Table.Locate("IDX", Variant(2), {}), K.RecordsAfter == 5) << "the focused record";
+        Editing()->CloseEditor(false);
+        View->GetDataController()->Cancel();
+    }
+}
+
+// A value that fails to close when the grid loses the focus (the field
+// refuses it) keeps the focus in its editor, and a press on a data cell
+// neither moves the focus to that cell nor opens an editor there, until the
+// editor closes.
+TEST_F(TGridDBEditingTest, AFailedCloseOnExitTakesTheFocusBackAndBlocksPressesOnCells) {
+    View->GetOptionsBehavior()->SetImmediateEditor(true);
+    auto* Other = new TEdit(Form);
+    Other->SetParent(Form);
+    Other->SetBounds(0, 310, 100, 20);
+    std::vector<AnsiString> Shown;
+    Application->OnException = [&](TObject*, Exception& E) { Shown.push_back(E.GetMessage()); };
+    ScopeGuard Restore([] { Application->OnException = nullptr; });
+    Focus(1, 1);
+    Key(VK_F2);
+    ASSERT_TRUE(Editing()->IsEditorOpen());
+    TcxCustomEdit* Edit = Editing()->GetEdit();
+    // The editor takes the text; the field refuses it when it is written.
+    TField* Text = Table.FieldByName("TEXT");
+    Text->OnValidate = [](TField* Sender) {
+        if (Sender->GetAsString() == "bad") throw Exception("Not allowed");
+    };
+    ScopeGuard NoValidation([Text] { Text->OnValidate = nullptr; });
+    Type("bad");
+    ASSERT_FALSE(Editing()->GetEditErrorOnExit());
+    Other->SetFocus();
+    Pump();
+    ASSERT_EQ(Shown.size(), 1u);
+    EXPECT_EQ(Shown[0], "Not allowed");
+    EXPECT_TRUE(Editing()->IsEditorOpen());
+    EXPECT_TRUE(Editing()->GetEditErrorOnExit());
+    EXPECT_FALSE(Other->Focused());
+    EXPECT_TRUE(Edit->Focused()) << "the focus is back in the editor";
+    EXPECT_EQ(EditorText(), "bad");
+    ClickCell(3, 2);
+    EXPECT_EQ(C()->GetFocusedRecordIndex(), 1);
+    EXPECT_EQ(C()->GetFocusedItem(), Column(1));
+    EXPECT_EQ(Editing()->GetEditedItem(), Column(1));
+    EXPECT_EQ(EditorText(), "bad");
+    EXPECT_EQ(Value(1, 1), "row1") << "nothing written";
+    Editing()->CloseEditor(false);
+    EXPECT_FALSE(Editing()->GetEditErrorOnExit()) << "closing clears the failure";
+    View->GetDataController()->Cancel();
+    Advance(GetDoubleClickInterval() + 1);
+    ClickCell(3, 2);
+    EXPECT_EQ(C()->GetFocusedRecordIndex(), 3);
+    EXPECT_EQ(Editing()->GetEditedItem(), Column(2)) << "presses reach the cells again";
+}
+
+} // namespace
