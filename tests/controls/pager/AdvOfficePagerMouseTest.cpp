@@ -1,11 +1,13 @@
 #include "controls/pager/AdvOfficePager.h"
 
 #include "PagerTestSupport.h"
+#include "controls/AdvGlowButton.h"
 #include "controls/pager/AdvOfficePagerHelpers.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Messages.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win/WindowDefs.h"
+#include "platform/win/Windows.h"
 
 namespace {
 

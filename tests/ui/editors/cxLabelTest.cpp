@@ -722,8 +722,12 @@ TEST_F(LabelControl, ASelfSizingLabelPaintsTheRowsItMeasured) {
         EXPECT_EQ(Label->GetWidth(), Needed.cx) << "sized as measured";
         EXPECT_EQ(Label->GetHeight(), Needed.cy);
         EXPECT_EQ(Label->GetHeight(), OneRow + (K.Rows - 1) * LineHeight);
-        if (K.WordWrap) EXPECT_LE(Label->GetWidth(), K.GivenWidth);
-        if (K.Rows == 1) EXPECT_GE(Label->GetWidth(), OneRowWidth);
+        if (K.WordWrap) {
+            EXPECT_LE(Label->GetWidth(), K.GivenWidth);
+        }
+        if (K.Rows == 1) {
+            EXPECT_GE(Label->GetWidth(), OneRowWidth);
+        }
         Label->Repaint();
         Pump();
         std::vector<int> Rows;

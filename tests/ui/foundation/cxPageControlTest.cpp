@@ -6,6 +6,7 @@
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/Stream.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/win/Windows.h"
 #include "ui/foundation/cxPCPainters.h"
 #include "ui/foundation/cxPCTabs.h"
 
@@ -348,8 +349,8 @@ namespace {
 
 // A client that has a sheet here already is refused as a dock drag goes
 // over the control, so dragging it from its tab and dropping it back on the
-// control leaves it on its one sheet; another control is accepted and asks
-// OnDockOver.
+// control leaves it on its one sheet; another control is accepted, asks
+// OnDockOver and is to dock into the control's window rectangle.
 TEST_F(TcxPageControlTest, AClientWithASheetHereIsRefusedWhenDraggedOverAgain) {
     PC->SetDockSite(true);
     int Asked = 0;
@@ -378,6 +379,11 @@ TEST_F(TcxPageControlTest, AClientWithASheetHereIsRefusedWhenDraggedOverAgain) {
         PC->DockOver(&Drag, 100, 100, dsDragMove, Accept);
         EXPECT_EQ(Accept, K.Accepted);
         EXPECT_EQ(Asked, K.Asked);
+        if (K.Accepted) {
+            TRect Window{};
+            GetWindowRect(PC->GetHandle(), &Window);
+            EXPECT_EQ(Drag.GetDockRect(), Window) << "it docks into the control's whole window";
+        }
     }
     // Dragged from its tab and dropped on its own page.
     PC->SetActivePageIndex(0);
