@@ -839,6 +839,11 @@ TEST_F(TGridDBEditingTest, AFailedCloseOnExitTakesTheFocusBackAndBlocksPressesOn
     EXPECT_TRUE(Edit->Focused()) << "the focus is back in the editor";
     EXPECT_EQ(EditorText(), "bad");
     ClickCell(3, 2);
+    // The press takes the focus from the editor: the value is written and
+    // refused again, and the focus goes back, instead of being dropped.
+    ASSERT_EQ(Shown.size(), 2u);
+    EXPECT_EQ(Shown[1], "Not allowed");
+    EXPECT_TRUE(Edit->Focused());
     EXPECT_EQ(C()->GetFocusedRecordIndex(), 1);
     EXPECT_EQ(C()->GetFocusedItem(), Column(1));
     EXPECT_EQ(Editing()->GetEditedItem(), Column(1));
