@@ -34,6 +34,7 @@
 #include "ui/editors/cxGroupBox.h"
 #include "ui/editors/cxHyperLinkEdit.h"
 #include "ui/editors/cxImageComboBox.h"
+#include "ui/editors/cxLabel.h"
 #include "ui/editors/cxRadioButton.h"
 #include "ui/editors/cxRadioGroup.h"
 #include "ui/editors/cxMRUEdit.h"
@@ -122,6 +123,11 @@ public:
     static TRect PictureRect() { return Bounds(10, 345, 140, 100); }
     static TRect BlobEditRect() { return Bounds(160, 345, 200, 21); }
     static TRect CalcEditRect() { return Bounds(160, 380, 200, 21); }
+    // A note that wraps and sizes itself within the width it is given, and
+    // the same note on one row below it.
+    static TRect NoteRect() { return Bounds(160, 410, 200, 21); }
+    static TRect NoteRowRect() { return Bounds(160, 465, 400, 21); }
+    static constexpr const char* NoteText = "Finds are kept with the place and the depth they were dug at";
     // The filter windows over a table of eight records, opened from buttons;
     // the label counts the records the filter keeps.
     static TRect FilterBuilderButtonRect() { return Bounds(500, 190, 115, 25); }
@@ -210,6 +216,7 @@ public:
         BuildLookup();
         BuildDatesAndList();
         BuildPictureBlobAndCalc();
+        BuildNotes();
         BuildFilters();
     }
     ~TEditorsDemoForm() override {
@@ -261,6 +268,8 @@ public:
     TcxDBImage* Picture = nullptr;
     TcxBlobEdit* BlobEdit = nullptr;
     TcxCalcEdit* CalcEdit = nullptr;
+    TcxLabel* Note = nullptr;
+    TcxLabel* NoteRow = nullptr;
     TcxDateEdit* PlainDate = nullptr;
     TcxDBDateEdit* BoundDate = nullptr;
     TcxListBox* ListBox = nullptr;
@@ -517,6 +526,25 @@ private:
     // The backup page's bound picture: a JPEG, stretched, no focus frame,
     // posting at once, loaded from a file by a double click; a blob edit as
     // the grids show their description memos; a calc edit.
+    void BuildNotes() {
+        auto Make = [this](const TRect& R, bool Wrap) {
+            // Sized once it has its text and its width: a label that sizes
+            // itself wraps within the width it has.
+            auto* L = new TcxLabel(this);
+            L->AfterConstruction();
+            L->SetAutoSize(false);
+            L->SetParent(this);
+            L->GetLabelProperties()->SetWordWrap(Wrap);
+            L->SetBoundsRect(R);
+            L->SetCaption(NoteText);
+            L->SetAutoSize(true);
+            return L;
+        };
+        Note = Make(NoteRect(), true);
+        NoteRow = Make(NoteRowRect(), false);
+        SetClientHeight(std::max(GetClientHeight(), static_cast<int>(NoteRowRect().Bottom) + 10));
+    }
+
     void BuildPictureBlobAndCalc() {
         Picture = new TcxDBImage(this);
         Picture->AfterConstruction();

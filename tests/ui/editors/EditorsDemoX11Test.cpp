@@ -1106,3 +1106,63 @@ TEST_F(PictureBlobCalcDemoX11Test, PictureMemoAndCalculator) {
 }
 
 } // namespace
+
+namespace {
+
+// The note that wraps and sizes itself keeps to the width it was given, is
+// as tall as the rows it measured and shows every letter of the note that
+// stands on one row below it, on as many rows: no word painted past its
+// bottom edge. A click on the form does not move it.
+TEST_F(PictureBlobCalcDemoX11Test, AWrappingNoteShowsEveryWordOnTheRowsItMeasured) {
+    auto* F = new TEditorsDemoForm(Application);
+    F->AfterConstruction();
+    F->Show();
+    ASSERT_TRUE(PumpUntil([&] { return IsOnDisplay(F->GetHandle()); })) << "the form reaches the display";
+    const TRect Given = TEditorsDemoForm::NoteRect();
+    const TRect Wrapped = F->Note->GetBoundsRect(), Row = F->NoteRow->GetBoundsRect();
+    EXPECT_EQ(Wrapped.Left, Given.Left);
+    EXPECT_LE(Wrapped.Width(), Given.Width()) << "wrapped within the width it was given";
+    EXPECT_GT(Row.Width(), Given.Width()) << "the note does not fit on one row of that width";
+    ASSERT_GT(Row.Height(), 0);
+    // The ink in a label's bounds, and its bands of rows with ink.
+    const std::uint32_t Face = Rgb(F->Note->GetStyle()->GetColor());
+    auto Ink = [&](const TRect& R, int& Bands) {
+        int N = 0;
+        bool Before = false;
+        Bands = 0;
+        for (int Y = R.Top; Y < R.Bottom; ++Y) {
+            bool Any = false;
+            for (int X = R.Left; X < R.Right; ++X)
+                if (At(X, Y) != Face) {
+                    ++N;
+                    Any = true;
+                }
+            if (Any && !Before) ++Bands;
+            Before = Any;
+        }
+        return N;
+    };
+    int WrappedInk = 0, RowInk = -1, WrappedBands = 0, RowBands = 0;
+    // A click beside the notes, through the display; the notes stay as they are.
+    ASSERT_TRUE(PumpUntil([&] { return ClickOnDisplay(F->GetHandle(), Row.Right + 20, Row.Top + 5, 1); }));
+    PumpUntil([&] {
+        if (!Grab(F)) return false;
+        WrappedInk = Ink(Wrapped, WrappedBands);
+        RowInk = Ink(Row, RowBands);
+        // Painted: the labels' last corners show the face, their letters ink.
+        return At(Wrapped.Right - 1, Wrapped.Bottom - 1) == Face && At(Row.Right - 1, Row.Bottom - 1) == Face &&
+               RowInk > 0 && WrappedInk > 0;
+    });
+    const std::string Png = testing::TempDir() + "keldro-editors-demo-notes.png";
+    SaveWindowPng(F->GetHandle(), Png.c_str());
+    EXPECT_EQ(RowBands, 1);
+    ASSERT_GT(RowInk, 0);
+    EXPECT_EQ(WrappedInk, RowInk) << "every letter shown inside the wrapped note";
+    EXPECT_GE(WrappedBands, 2);
+    EXPECT_EQ(Wrapped.Height(), F->Note->GetNeededSize().cy) << "as tall as it measured";
+    EXPECT_EQ(F->Note->GetBoundsRect(), Wrapped);
+    EXPECT_EQ(F->NoteRow->GetBoundsRect(), Row);
+    delete F;
+}
+
+} // namespace
