@@ -15,6 +15,7 @@
 #include "platform/db/FieldDefs.h"
 #include "platform/os/CodePage.h"
 #include "platform/rtl/Conversions.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
@@ -294,6 +295,35 @@ TEST_F(MemoView, ABlobFieldAndTheBeforePrintEventGiveTheText) {
         ASSERT_EQ(Seen.size(), 1u) << C.Field;
         EXPECT_EQ(Seen[0].first, C.SeenText) << C.Field;
         EXPECT_EQ(Seen[0].second, &M);
+        EXPECT_EQ(PrintedLines(S), C.Printed) << C.Field;
+    }
+}
+
+// The height calculation runs the before-print step with or without a
+// handler: a blob field's text replaces the lines and is not expanded.
+TEST_F(MemoView, TheHeightCalculationTakesABlobFieldsTextUnexpanded) {
+    TArrayDataSet Table(nullptr);
+    Table.GetFieldDefs()->Add("M", ftMemo);
+    Table.GetFieldDefs()->Add("I", ftInteger);
+    Table.AddRow({});
+    Table.Rows()[0].Cells[0] = {false, "first [1+2]\r\nsecond"};
+    Table.Rows()[0].Cells[1] = {false, "7"};
+    Table.Open();
+    M.Memo->Add("[1+1]");
+    M.StreamMode = 1;
+    M.BlobDataSet = &Table;
+    const struct {
+        const char* Field;
+        std::vector<AnsiString> Printed;
+    } Cases[] = {
+        {"M", {"first [1+2]" + Mark, "second" + Mark}},
+        {"I", {"2" + Mark}},
+    };
+    for (const auto& C : Cases) {
+        M.BlobFieldName = C.Field;
+        EXPECT_GT(M.CalcHeight(), 0) << C.Field;
+        TMemoryStream S;
+        M.Print(&S);
         EXPECT_EQ(PrintedLines(S), C.Printed) << C.Field;
     }
 }
@@ -584,6 +614,162 @@ TEST_F(MemoView, FactoryMakesMemos) {
     ASSERT_NE(dynamic_cast<TfrMemoView*>(V.get()), nullptr);
     EXPECT_EQ(V->Kind, gtMemo);
     EXPECT_EQ(V->Flags, flStretched | flWordWrap);
+}
+
+// Each top-level bracketed expression of a line is replaced by its value
+// once: brackets nest, those inside quotes do not count, a value is not
+// scanned again (the scan goes on after it), and an unclosed bracket stays.
+TEST_F(MemoView, EachBracketedExpressionIsReplacedOnceByItsValue) {
+    auto Saved = std::exchange(frFormatReference, [](const AnsiString& Reference, AnsiString& Text) {
+        Text = Reference == "v" ? AnsiString("[w]") : "<" + Reference + ">";
+    });
+    ScopeGuard Back([&] { frFormatReference = Saved; });
+    const struct {
+        const char* Line;
+        const char* Text;
+    } Cases[] = {
+        {"a [x] b [y] c", "a <x> b <y> c"},
+        {"[v][x] [v]", "[w]<x> [w]"},
+        {"[a[b]c]d", "<a[b]c>d"},
+        {"['x]y' + \"]\"]!", "<'x]y' + \"]\">!"},
+        {"no [closing", "no [closing"},
+        {"[x] [", "<x> ["},
+        {"x] y", "x] y"},
+    };
+    M.Flags = flStretched;
+    CurView = &M;
+    for (const auto& C : Cases) {
+        M.Memo->SetText(C.Line);
+        M.ExpandMemo();
+        EXPECT_EQ(M.ExpandedMemo->GetText(), AnsiString(C.Text) + "\r\n") << C.Line;
+    }
+}
+
+// The tag is expanded for the printed record only, and without the
+// object's display format: tags are never formatted.
+TEST_F(MemoView, TheTagIsExpandedUnformattedAndPutBack) {
+    const Integer Format = 1 << 24 | 1 << 16 | 2 << 8 | ','; // fixed, two decimals, ","
+    M.DisplayFormat = Format;
+    M.Memo->Add("[1234.5]");
+    M.Tag = "t[1234.5]";
+    M.StreamMode = 1;
+    TMemoryStream S;
+    M.Print(&S);
+    EXPECT_EQ(M.Tag, "t[1234.5]");
+    EXPECT_EQ(M.DisplayFormat, Format);
+    S.SetPosition(0);
+    ASSERT_EQ(ReadStreamByte(&S), gtMemo);
+    TfrMemoView Back;
+    Back.StreamMode = 1;
+    Back.LoadFromStream(&S);
+    EXPECT_EQ(Back.Memo->GetText(), "1234,50\r\n");
+    EXPECT_EQ(Back.Tag, "t1234.5");
+}
+
+// The height calculation expands and wraps the text; the print that follows
+// it writes those lines without asking for the values again. A print of
+// its own expands afresh.
+TEST_F(MemoView, APrintAfterTheHeightWritesTheLinesTheHeightExpanded) {
+    int Asked = 0;
+    Report->OnGetValue = [&](const AnsiString& Name, Variant& Value) {
+        if (SameText(Name, "n")) Value = ++Asked;
+    };
+    ScopeGuard Unhook([&] { Report->OnGetValue = nullptr; });
+    M.Memo->Add("[n]");
+    M.StreamMode = 1;
+    EXPECT_GT(M.CalcHeight(), 0);
+    EXPECT_EQ(Asked, 1);
+    TMemoryStream AfterHeight;
+    M.Print(&AfterHeight);
+    EXPECT_EQ(PrintedLines(AfterHeight), std::vector<AnsiString>{"1" + Mark});
+    EXPECT_EQ(Asked, 1);
+    TMemoryStream Alone;
+    M.Print(&Alone);
+    EXPECT_EQ(PrintedLines(Alone), std::vector<AnsiString>{"2"});
+    EXPECT_EQ(Asked, 2);
+}
+
+// With Suppress, a text equal to the one the object last wrote needs no
+// height. Only what was written counts, except in the first pass of a
+// two-pass report, which writes nothing: there the height takes the text.
+TEST_F(MemoView, ASuppressedRepeatNeedsNoHeight) {
+    M.Flags |= flSuppress;
+    M.StreamMode = 1;
+    M.Memo->Add("[1+1]");
+    const Integer Height = M.CalcHeight();
+    EXPECT_GT(Height, 0);
+    EXPECT_EQ(M.CalcHeight(), Height) << "nothing written yet";
+    TMemoryStream S;
+    M.Print(&S);
+    EXPECT_GT(S.GetSize(), 0);
+    EXPECT_EQ(M.CalcHeight(), 0);
+    M.Memo->SetText("[1+2]");
+    EXPECT_EQ(M.CalcHeight(), Height);
+    EXPECT_EQ(M.CalcHeight(), Height) << "a single pass takes only what it wrote";
+    Report->TwoPass = 1;
+    Report->FinalPass = false;
+    M.Memo->SetText("[2+2]");
+    EXPECT_EQ(M.CalcHeight(), Height);
+    EXPECT_EQ(M.CalcHeight(), 0) << "the first pass takes the text";
+    Report->FinalPass = true;
+    M.Memo->SetText("[2+3]");
+    EXPECT_EQ(M.CalcHeight(), Height);
+    EXPECT_EQ(M.CalcHeight(), Height) << "the final pass takes only what it wrote";
+}
+
+// A prepared record's lines that carry the end-of-paragraph mark were wrapped
+// when the report was built and are drawn as they are; unwrapped expanded
+// lines are wrapped by Draw.
+TEST_F(MemoView, DrawWrapsOnlyLinesThatCameUnwrapped) {
+    SizeWhere("abc def", "abc def ghi", 96);
+    TBitmap B;
+    B.SetSize(160, 240);
+    const struct {
+        AnsiString Line;
+        Integer Drawn;
+    } Cases[] = {{"abc def ghi", 2}, {"abc def ghi" + Mark, 1}};
+    for (const auto& C : Cases) {
+        M.Memo->Clear();
+        M.Memo->Add(C.Line);
+        M.Draw(B.GetCanvas());
+        EXPECT_EQ(M.LineCount, C.Drawn) << int(C.Drawn);
+    }
+}
+
+// In the designer a memo shows its text unexpanded; one whose only line is
+// an expression too long for it stays on one line and shows its end.
+TEST_F(MemoView, TheDesignerShowsAnOverlongExpressionsEndOnOneLine) {
+    DocMode = 0;
+    const AnsiString Expression = "[x" + AnsiString(200, ' ') + "]";
+    EXPECT_EQ(Wrap({Expression}), std::vector<AnsiString>{Expression});
+    // Two lines, or one not starting with a bracket, wrap as any text does.
+    EXPECT_GT(Wrap({"x" + Expression}).size(), 1u);
+    EXPECT_GT(Wrap({Expression, "y"}).size(), 2u);
+    TBitmap B;
+    B.SetSize(120, 60);
+    TCanvas* C = B.GetCanvas();
+    auto Ink = [&](Integer From, Integer To) {
+        for (Integer Y = 2; Y < 38; ++Y) // inside the outline the designer draws
+            for (Integer X = From; X < To; ++X)
+                if ((C->GetPixel(X, Y) & 0xFFFFFF) != 0xFFFFFF) return true;
+        return false;
+    };
+    const struct {
+        AnsiString Line;
+        bool Left, Right; // ink in the first and the last quarter
+    } Cases[] = {{Expression, false, true}, {"x" + Expression, true, false}};
+    for (const auto& K : Cases) {
+        SCOPED_TRACE(K.Line.substr(0, 3));
+        C->GetBrush()->SetColor(TColor(0xFFFFFF));
+        C->FillRect(TRect{0, 0, 120, 60});
+        M.SetBounds(0, 0, 100, 40);
+        M.Flags = flStretched; // no wrapping: one line either way
+        M.Memo->SetText(K.Line);
+        M.Draw(C);
+        EXPECT_EQ(M.LineCount, 1);
+        EXPECT_EQ(Ink(2, 25), K.Left);
+        EXPECT_EQ(Ink(75, 97), K.Right);
+    }
 }
 
 } // namespace
