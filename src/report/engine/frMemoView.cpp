@@ -296,7 +296,20 @@ void TfrMemoView::ExpandMemo() {
     size_t Held = 0;
     for (Integer I = 0; I < Memo->GetCount(); ++I) {
         AnsiString Line = Memo->Get(I);
-        if (!Line.empty() && !(Flags & flTextOnly)) ExpandExpressions(Line, Limit, Held, I + 1);
+        if (!Line.empty() && !(Flags & flTextOnly)) {
+            try {
+                ExpandExpressions(Line, Limit, Held, I + 1);
+            } catch (Exception& E) {
+                // The error message shows only a memo's first lines: it
+                // names the line whose expression failed.
+                const AnsiString Named = " (memo line " + IntToStr(I + 1) + ")";
+                const AnsiString& Message = E.GetMessage();
+                if (Message.size() < Named.size() ||
+                    Message.compare(Message.size() - Named.size(), Named.size(), Named) != 0)
+                    E.SetMessage(Message + Named);
+                throw;
+            }
+        }
         if (Line.empty()) {
             ExpandedMemo->Add("");
             continue;

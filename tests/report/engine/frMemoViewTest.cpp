@@ -1095,6 +1095,41 @@ TEST_F(MemoExpansion, ARefusedExpansionsMessageNamesTheLineNotTheWholeText) {
     }
 }
 
+// Only a memo's first lines stand in the message: the error of any
+// expression names the line it stands on, once.
+TEST_F(MemoExpansion, TheLineOfAFailedExpressionIsNamedOnce) {
+    const AnsiString Third(3000000, 'x');
+    Report->OnGetValue = [&](const AnsiString& Name, Variant& V) {
+        if (SameText(Name, "v")) V = Third;
+    };
+    ScopeGuard Unhook([&] { Report->OnGetValue = nullptr; });
+    const struct {
+        const char* Name;
+        AnsiString Text;
+        const char* Said;
+        int Line;
+    } Cases[] = {
+        {"an unknown name on the twelfth line", Repeated("x", 11, "\r\n") + "\r\na [NOSUCHNAME] b\r\nc",
+         "Undefined symbol", 12},
+        {"an expression that cannot be read on the first line", "[1 +]", "", 1},
+        {"the bound passed within the third line", "a\r\nb\r\n[v] [v]", "Text too long", 3},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Page->Clear();
+        AddBand(btMasterData, 40, 20, "Master", "1");
+        TfrMemoView* M = AddMemo("M", 0, 40, 100, 18, "");
+        M->Memo->SetText(C.Text);
+        EXPECT_FALSE(Report->PrepareReportPages());
+        Page = Pages->GetPage(0);
+        const AnsiString& E = Report->ErrorText;
+        EXPECT_NE(E.find(C.Said), AnsiString::npos) << E.substr(0, 500);
+        const AnsiString Named = "(memo line " + IntToStr(C.Line) + ")";
+        EXPECT_EQ(E.size() - E.rfind(Named), Named.size()) << E.substr(0, 500);
+        EXPECT_EQ(E.find("(memo line "), E.rfind(Named)) << E.substr(0, 500);
+    }
+}
+
 // A value of 64 KiB or more makes the expansion look for Cancel at once,
 // however little of the clock has passed: pressed while one is fetched, it
 // is seen as soon as that value is in, before the next is asked for.
