@@ -17,6 +17,7 @@
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Resources.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
@@ -165,7 +166,15 @@ void TfrBarCodeView::Print(TStream* Stream) {
     if (frBeforePrint) frBeforePrint(this);
     if (Script->GetCount() && frInterpreter()) frInterpreter()->DoScript(Script);
     if (!Visible) return;
+    // Placement and the expanded Tag are for the page only, even when the
+    // page refuses the placed object.
     const AnsiString SavedTag = Tag;
+    const Integer SavedTop = Top, SavedWidth = Width;
+    ScopeGuard Restore([&] {
+        Top = SavedTop;
+        Width = SavedWidth;
+        Tag = SavedTag;
+    });
     if (Tag.find('[') != AnsiString::npos) ExpandExpressions(Tag);
     if (ExpandedMemo->GetCount() > 0) {
         const AnsiString First = ExpandedMemo->Get(0);
@@ -181,12 +190,8 @@ void TfrBarCodeView::Print(TStream* Stream) {
             ExpandedMemo->Put(0, Value);
         }
     }
-    const Integer SavedTop = Top, SavedWidth = Width;
     PlaceOnPrintedBand(false);
     WritePreparedRecord(Stream);
-    Top = SavedTop;
-    Width = SavedWidth;
-    Tag = SavedTag;
 }
 
 namespace {

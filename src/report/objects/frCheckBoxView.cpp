@@ -121,10 +121,12 @@ void TfrCheckBoxView::Print(TStream* Stream) {
     if (ExpandedMemo->GetCount() && frParser())
         ExpandedMemo->Put(0, TruncatedText(frParser()->CalcExpression(ExpandedMemo->Get(0))));
     const Integer SavedTop = Top, SavedWidth = Width;
+    ScopeGuard RestorePlace([&] {
+        Top = SavedTop;
+        Width = SavedWidth;
+    });
     PlaceOnPrintedBand(false);
     WritePreparedRecord(Stream);
-    Top = SavedTop;
-    Width = SavedWidth;
 }
 
 void TfrCheckBoxView::ExportData() {

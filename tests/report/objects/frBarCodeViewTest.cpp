@@ -1,10 +1,12 @@
 #include "report/objects/frBarCodeView.h"
+#include "report/objects/frCheckBoxView.h"
 #include "report/objects/frObjects.h"
 
 #include "report/engine/ReportStream.h"
 #include "report/engine/frGlobals.h"
 #include "report/engine/frObjectRegistry.h"
 
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
@@ -216,6 +218,30 @@ TEST_F(BarCodeView, AHiddenObjectPrintsNothingAndThePrintedTagIsExpandedForThePa
     P.StreamMode = 1;
     P.LoadFromStream(&S);
     EXPECT_EQ(P.Tag, "t<1 + 2>");
+}
+
+// A place beyond what the page reader holds is refused before anything is
+// written, and the object keeps its own place and Tag, as after a page it
+// printed on (the check box as the bar code).
+TEST_F(BarCodeView, APlaceThePageCannotHoldIsRefusedAndTheObjectStaysAsItWas) {
+    auto SavedFormat = frFormatReference;
+    ScopeGuard Restore([&] { frFormatReference = SavedFormat; });
+    frFormatReference = [](const AnsiString& Reference, AnsiString& Text) { Text = "<" + Reference + ">"; };
+    TfrBarCodeView Code;
+    TfrCheckBoxView Box;
+    Box.Memo->Add("1");
+    for (TfrView* V : {static_cast<TfrView*>(&Code), static_cast<TfrView*>(&Box)}) {
+        SCOPED_TRACE(V->ClassName());
+        V->SetBounds(10, 20000, 100, 60);
+        V->Tag = "t[1 + 2]";
+        V->StreamMode = 1;
+        TMemoryStream S;
+        EXPECT_THROW(V->Print(&S), EParserError);
+        EXPECT_EQ(S.GetSize(), 0) << "a part of the record was written";
+        EXPECT_EQ(V->Tag, "t[1 + 2]");
+        EXPECT_EQ(V->Top, 20000);
+        EXPECT_EQ(V->Width, 100);
+    }
 }
 
 TEST_F(BarCodeView, FailedExpressionPrintsAsNothing) {
