@@ -63,25 +63,69 @@ void TDetectorLink::WriteToDevice(const Byte* Frame, Byte Sequence) {
     ++FWriteCounter;
 }
 
+namespace {
+
+// Why a download was given up, as the window and the batches name it.
+const char* const NoCompleteReply = "no complete reply";
+const char* const ReplyCutShort = "reply cut short";
+const char* const ReplyNotToldApart = "reply not told apart";
+
+} // namespace
+
 bool TDetectorLink::StartDownload(const TDetectorCommand& Command, Byte Selector) {
     Click();
     CheckCommandTimeout();
     if (!FRunningCommand.empty()) return false;
     FRunningCommand = Command.Name;
     ++FCommandSerial;
-    FCommandStart = GetTickCount();
     ClearBuffer();
     ClearRBuff();
     FExpected = Command.ExpectedReports;
     if (FLog != nullptr) FLog->LogEvent(Command.LogText);
+    FDownload = {Selector, FCommandSerial, Command.ExpectedReports, Command.Name};
+    FHeld = true;
+    FHeldSince = GetTickCount();
+    if (MayWriteHeld())
+        WriteDownload();
+    else if (FLog != nullptr)
+        FLog->LogEvent(" COMMAND HELD> " + FRunningCommand +
+                       (FOwed.empty() ? " (the detector was sending a moment ago)"
+                                      : " (the detector still owes earlier requests their reports)"));
+    return true;
+}
+
+void TDetectorLink::WriteDownload() {
+    FHeld = false;
+    // Whatever came while it was held was not its reply.
+    ClearBuffer();
+    ClearRBuff();
+    FExpected = FDownload.Reports;
     PutFrameHeader(FFrame.data(), static_cast<Byte>(FWriteCounter & 0xFF), 2);
+    const Byte Selector = static_cast<Byte>(FDownload.Selector);
     FFrame[6] = Selector;
     FFrame[7] = 0;
     const Integer Stored = StoredDownloadCheck(Selector);
     FFrame[2] = Stored >= 0 ? static_cast<Byte>(Stored) : DownloadCheckByte(Selector);
-    FDownload = {Selector, FCommandSerial, Command.ExpectedReports, Command.Name};
+    FCommandStart = GetTickCount();
+    TOwed Owed;
+    Owed.Download = true;
+    Owed.Command = FDownload.Command;
+    Owed.Selector = FDownload.Selector;
+    Owed.Serial = FDownload.Serial;
+    Owed.Reports = FDownload.Reports;
+    Owed.Written = FCommandStart;
+    Owed.Running = true;
+    FOwed.push_back(Owed);
     WriteToDevice(FFrame.data(), FFrame[1]);
-    return true;
+}
+
+bool TDetectorLink::MayWriteHeld() const {
+    if (!FHeld || !FOwed.empty()) return false;
+    const Cardinal Now = GetTickCount();
+    // A detector that never stops sending holds no request for ever: after
+    // ReplyGrace every request written before it was held is over anyway.
+    return !FOtherSeen || static_cast<Cardinal>(Now - FOtherAt) >= ReplyQuiet ||
+           static_cast<Cardinal>(Now - FHeldSince) >= ReplyGrace;
 }
 
 void TDetectorLink::WriteOneSlice(const Byte* Payload, Integer Length) {
@@ -102,6 +146,12 @@ bool TDetectorLink::StartUpload(const TDetectorCommand& Command, const std::vect
     // The upload reuses the read buffer: a download still waiting there
     // would otherwise complete against the upload's replies.
     if (!FRunningCommand.empty()) AbandonCommand("upload started");
+    // The detector owes the upload its reports back from the first slice on.
+    TOwed Owed;
+    Owed.Reports = Command.ExpectedReports;
+    Owed.Selector = Payload.empty() ? -1 : Payload[0];
+    Owed.Written = GetTickCount();
+    FOwed.push_back(Owed);
     if (Length <= DetectorMaxOnePayload) {
         if (&Command == &CmdUploadPreferences)
             ++FWriteCounter; // the preferences upload skips one sequence number
@@ -124,31 +174,32 @@ bool TDetectorLink::StartUpload(const TDetectorCommand& Command, const std::vect
     return true;
 }
 
-void TDetectorLink::USBDeviceData(TJvHidDevice*, Byte ReportID, const void* Data, Word Size) {
+void TDetectorLink::USBDeviceData(TJvHidDevice* HidDev, Byte ReportID, const void* Data, Word Size) {
     // A reply that comes once its download's time is up is a late one: the
-    // download is given up first, so the reply cannot complete it.
-    CheckCommandTimeout();
+    // download is given up first, so the reply cannot complete it. A held
+    // download is not written before this report is placed: it came first.
+    GiveUpOverdue();
+    ExpireOwed();
     if (FOnReadIndicator) FOnReadIndicator(Format("%d ", {FReadCounter}));
     AnsiString Hex = "R" + HexByte(ReportID) + "  ";
     const Byte* Bytes = static_cast<const Byte*>(Data);
-    for (Word I = 0; Bytes != nullptr && I < Size; ++I)
+    if (Bytes == nullptr) Size = 0;
+    for (Word I = 0; I < Size; ++I)
         Hex += HexByte(Bytes[I]) + " ";
     if (FLog != nullptr) {
         FLog->LogEvent(" BYTES READ");
         FLog->LogLine(Hex);
     }
     ++FReadCounter;
-    if (!TakeReport(Bytes, Size)) return;
-    const std::size_t Offset =
-        static_cast<std::size_t>(DetectorSliceSize) * static_cast<std::size_t>(FReceived);
-    const bool Fits = Bytes != nullptr && FReceived < ReadBufferSlots && Offset + Size <= FReadBuffer.size();
-    if (!Fits) {
-        if (FLog != nullptr) FLog->LogEvent(" READ BUFFER FULL: report dropped");
-        return;
+    // The whole input report of the device (without its ID), and never less
+    // than the slice every reply layout is laid out in.
+    Word FullSize = DetectorSliceSize;
+    if (HidDev != nullptr) {
+        const auto Length = HidDev->GetCaps().InputReportByteLength;
+        if (Length > FullSize + 1) FullSize = static_cast<Word>(Length - 1);
     }
-    std::copy(Bytes, Bytes + Size, FReadBuffer.begin() + static_cast<std::ptrdiff_t>(Offset));
-    ++FReceived;
-    if (FReceived == FExpected) Dispatch();
+    TakeReport(Bytes, Size, FullSize);
+    if (MayWriteHeld()) WriteDownload();
 }
 
 namespace {
@@ -165,62 +216,104 @@ Integer ReplySelector(const Byte* Bytes, Word Size) {
 
 } // namespace
 
-bool TDetectorLink::TakeReport(const Byte* Bytes, Word Size) {
-    const bool Idle = FRunningCommand.empty();
-    if (!Idle && FReceived > 0) return true;
-    // The reports after a late reply's first go with it, whatever their byte
-    // 11 holds: the running selector there is only part of that reply's record.
-    if (FLateRest > 0) {
-        --FLateRest;
-        return Idle;
+void TDetectorLink::TakeReport(const Byte* Bytes, Word Size, Word FullSize) {
+    const bool Cut = Size < FullSize;
+    const Cardinal Now = GetTickCount();
+    if (FOwed.empty()) {
+        // Nobody is owed a report: the detector sent it out of step.
+        FOtherSeen = true;
+        FOtherAt = Now;
+        // A held download's buffer is its own; a cut report is never kept.
+        if (Cut || !FRunningCommand.empty())
+            LogDropped(Bytes, Size, Cut, FullSize);
+        else
+            KeepIdle(Bytes, Size);
+        return;
     }
+    TOwed& Owner = FOwed.front();
     const Integer Selector = ReplySelector(Bytes, Size);
-    // A late reply to a download given up for the same item names the same
-    // selector and no fixed byte tells it from the running one's: it holds
-    // that item, a few seconds older. The time limit keeps older ones out.
-    if (!Idle && Selector == FDownload.Selector) return true;
-    const AnsiString Waiting = Idle ? AnsiString()
-                                    : "; " + FRunningCommand + " waits for selector " +
-                                          HexByte(static_cast<Byte>(FDownload.Selector));
-    if (TRequestId* Late = Selector >= 0 ? AbandonedWith(Selector) : nullptr) {
-        if (FLog != nullptr)
-            FLog->LogEvent(" REPLY NOT TAKEN> late reply to " + Late->Command + " (selector " +
-                           HexByte(static_cast<Byte>(Selector)) + ")" + Waiting);
-        if (std::find(FLateSerials.begin(), FLateSerials.end(), Late->Serial) == FLateSerials.end())
-            FLateSerials.push_back(Late->Serial);
-        if (FLateSerials.size() > RememberedRequests) FLateSerials.erase(FLateSerials.begin());
-        FLateRest = Late->Reports - 1;
-        return Idle;
+    if (Owner.Download && Owner.Got == 0 && Selector >= 0 && Selector != Owner.Selector) {
+        // Not the first report of the reply owed: something out of step came
+        // first, and what follows it cannot be told from the reply.
+        FOtherSeen = true;
+        FOtherAt = Now;
+        LogDropped(Bytes, Size, Cut, FullSize);
+        if (Owner.Running) AbandonCommand(ReplyNotToldApart);
+        return;
     }
-    // Nothing waits for a reply: the report is kept as it always was (nothing
-    // parses it); one that no request waits for is told.
-    if (Idle) {
-        if (FReceived >= FExpected) LogDropped(Bytes, Size, Waiting);
-        return true;
-    }
-    LogDropped(Bytes, Size, Waiting);
-    return false;
-}
-
-TDetectorLink::TRequestId* TDetectorLink::AbandonedWith(Integer Selector) {
-    // Replies come in the order they were asked for: the oldest download not
-    // yet answered is the one. Each is answered once, so that a reply that
-    // only names an item given up on long ago does not take the reports
-    // after it along.
-    for (TRequestId& R : FAbandoned)
-        if (R.Selector == Selector && !R.AnsweredLate) {
-            R.AnsweredLate = true;
-            return &R;
+    ++Owner.Got;
+    const bool Complete = Owner.Got >= Owner.Reports;
+    if (Owner.Running && !Cut) {
+        if (Store(Bytes, Size)) {
+            if (!Complete) return;
+            FOwed.pop_front();
+            Dispatch();
+            return;
         }
-    return nullptr;
+        // Longer than the buffer has room for: the reply cannot be read.
+        AbandonCommand("reply not accepted");
+    }
+    // Another request's report: a download given up on, or an upload.
+    FOtherSeen = true;
+    FOtherAt = Now;
+    if (Cut) {
+        LogDropped(Bytes, Size, Cut, FullSize);
+        if (Owner.Running) AbandonCommand(ReplyCutShort);
+    } else if (Owner.Download && !Owner.Told) {
+        Owner.Told = true;
+        if (FLog != nullptr)
+            FLog->LogEvent(" REPLY NOT TAKEN> " +
+                           (Owner.TimedOut ? "late reply to " + Owner.Command
+                                           : "reply to " + Owner.Command + " given up on") +
+                           " (selector " + HexByte(static_cast<Byte>(Owner.Selector)) + ")" + WaitingText());
+    } else if (!Owner.Download && FRunningCommand.empty()) {
+        // An upload's reports are kept where nothing else waits for the
+        // buffer; nothing parses them.
+        KeepIdle(Bytes, Size);
+    }
+    if (!Complete) return;
+    // Its reports are all in: what comes now is the next request's.
+    if (Owner.TimedOut) {
+        FLateSerials.push_back(Owner.Serial);
+        if (FLateSerials.size() > RememberedRequests) FLateSerials.erase(FLateSerials.begin());
+    }
+    FOwed.pop_front();
 }
 
-void TDetectorLink::LogDropped(const Byte* Bytes, Word Size, const AnsiString& Waiting) {
+bool TDetectorLink::Store(const Byte* Bytes, Word Size) {
+    const std::size_t Offset =
+        static_cast<std::size_t>(DetectorSliceSize) * static_cast<std::size_t>(FReceived);
+    if (FReceived >= ReadBufferSlots || Offset + Size > FReadBuffer.size()) {
+        if (FLog != nullptr) FLog->LogEvent(" READ BUFFER FULL: report dropped");
+        return false;
+    }
+    std::copy(Bytes, Bytes + Size, FReadBuffer.begin() + static_cast<std::ptrdiff_t>(Offset));
+    ++FReceived;
+    return true;
+}
+
+void TDetectorLink::KeepIdle(const Byte* Bytes, Word Size) {
+    const bool Unasked = FOwed.empty() && FReceived >= FExpected;
+    if (Store(Bytes, Size) && Unasked) LogDropped(Bytes, Size, false, Size);
+}
+
+AnsiString TDetectorLink::WaitingText() const {
+    if (FRunningCommand.empty()) return AnsiString();
+    return "; " + FRunningCommand + " waits for selector " + HexByte(static_cast<Byte>(FDownload.Selector));
+}
+
+void TDetectorLink::LogDropped(const Byte* Bytes, Word Size, bool Cut, Word FullSize) {
+    if (FLog == nullptr) return;
     const Integer Selector = ReplySelector(Bytes, Size);
-    const AnsiString What =
-        Selector < 0 ? AnsiString("a report that starts no reply")
-                     : "selector " + HexByte(static_cast<Byte>(Selector)) + " answers no running request";
-    if (FLog != nullptr) FLog->LogEvent(" REPLY NOT TAKEN> " + What + Waiting);
+    AnsiString What;
+    if (Cut)
+        What = Format("a report cut short (%d of %d bytes)",
+                      {static_cast<Integer>(Size), static_cast<Integer>(FullSize)});
+    else if (Selector < 0)
+        What = "a report that starts no reply";
+    else
+        What = "selector " + HexByte(static_cast<Byte>(Selector)) + " answers no running request";
+    FLog->LogEvent(" REPLY NOT TAKEN> " + What + WaitingText());
 }
 
 bool TDetectorLink::AnsweredLate(Integer Serial) const {
@@ -291,20 +384,44 @@ void TDetectorLink::AbandonCommand(const AnsiString& Reason) {
     if (FLog != nullptr) FLog->LogEvent(" COMMAND ABANDONED> " + FRunningCommand + " (" + Reason + ")");
     const AnsiString Command = FRunningCommand;
     FRunningCommand.clear();
-    FAbandoned.push_back(FDownload);
-    if (FAbandoned.size() > RememberedRequests) FAbandoned.erase(FAbandoned.begin());
+    // A request never written is owed nothing; one written is still owed
+    // its reports, which are dropped when they come.
+    FHeld = false;
+    for (TOwed& O : FOwed)
+        if (O.Running) {
+            O.Running = false;
+            O.TimedOut = Reason == NoCompleteReply;
+        }
     FDownload = TRequestId();
     FAbandonedSerial = FCommandSerial;
     FAbandonReason = Reason;
     if (FOnAbandoned) FOnAbandoned(Command, Reason);
 }
 
+void TDetectorLink::ExpireOwed() {
+    const Cardinal Now = GetTickCount();
+    while (!FOwed.empty() && static_cast<Cardinal>(Now - FOwed.front().Written) >= ReplyGrace) {
+        if (FOwed.front().Running) AbandonCommand(NoCompleteReply);
+        FOwed.pop_front();
+    }
+}
+
+void TDetectorLink::GiveUpOverdue() {
+    if (!FRunningCommand.empty() && !FHeld &&
+        static_cast<Cardinal>(GetTickCount() - FCommandStart) >= CommandTimeout)
+        AbandonCommand(NoCompleteReply);
+}
+
 void TDetectorLink::CheckCommandTimeout() {
-    if (!FRunningCommand.empty() && static_cast<Cardinal>(GetTickCount() - FCommandStart) >= CommandTimeout)
-        AbandonCommand("no complete reply");
+    GiveUpOverdue();
+    ExpireOwed();
+    if (MayWriteHeld()) WriteDownload();
 }
 
 void TDetectorLink::DeviceReleased() {
     AbandonCommand("device gone");
+    // A new device owes nothing of what was asked of the old one.
+    FOwed.clear();
+    FOtherSeen = false;
     FClaimedDevice = nullptr;
 }

@@ -11,14 +11,35 @@
 // abandoned (with a log line) when the device is released or unplugged, when
 // an upload starts, and once CommandTimeout has passed since its request.
 //
-// Reply (the reports of one reply come in a row): of its bytes only the
-// item's record is fixed, from byte 11 of the first report on, in the upload
-// layout; so byte 11 holds the selector of the item it answers. Bytes 0..10
-// may hold anything. A running download takes a reply only when its first
-// report names its selector there; any other report that comes while it
-// waits (a late reply to a request given up on, with the reports after its
-// first, or a reply to an upload) is dropped with a log line, so that it is
-// never parsed as another item.
+// Whose report it is. The detector answers its requests in the order they
+// were written, each with a fixed number of 64-byte reports (a download the
+// count its command expects, an upload 1 or 5 back). Every report belongs
+// to the oldest request written that is still owed reports, downloads and
+// uploads alike, until its reports are all in or ReplyGrace has passed
+// since it was written; only then does the next one own reports. So a
+// download is written only when no earlier request is still owed reports
+// (until then it waits, busy, and StartDownload has accepted it), and once
+// the link has been quiet for ReplyQuiet after a report that no running
+// download took (the rest of a late reply, an upload's reports, one that
+// nobody was owed), so that more of them still on the way are not its.
+// A running download takes the reports it owns into the read buffer; those
+// of a download given up on, and of uploads, are logged and dropped.
+//
+// Only the reply's record is fixed, from byte 11 of its first report on, in
+// the upload layout; so byte 11 of a reply's first report holds the selector
+// of the item it answers. A report that would be the first of a download's
+// reply but does not name its selector there is nobody's: something the
+// detector sent out of step (a reply delivered twice, a report nobody asked
+// for), whose further reports could not be told from the reply. The
+// download can then not be told apart: it is given up ("reply not told
+// apart") and its own reply, when it comes, is counted and dropped. A report
+// shorter than the device's input report is never stored: the download it
+// belongs to is given up ("reply cut short").
+//
+// A detector that sends fewer reports back after an upload than it is owed
+// leaves the upload owed until ReplyGrace has passed: a download asked for
+// meanwhile is written after that, so that every report before its request
+// is the upload's and none after it is.
 #pragma once
 
 #include "core/DetectorCommand.h"
@@ -26,6 +47,7 @@
 #include "platform/rtl/Object.h"
 
 #include <array>
+#include <deque>
 #include <functional>
 #include <map>
 #include <vector>
@@ -37,6 +59,12 @@ class TJvHidDevice;
 // 300 ms) with room for a busy machine; short enough that a lost reply does
 // not stall a user for long.
 constexpr Cardinal CommandTimeout = 2000;
+// How long a request owns the reports that come after it, its reply's or
+// acknowledgement's, counted from its write: well past CommandTimeout, so
+// that a reply that comes late is still known as the one it is.
+constexpr Cardinal ReplyGrace = 2 * CommandTimeout;
+// The reports of one reply follow each other within a few milliseconds.
+constexpr Cardinal ReplyQuiet = 50;
 constexpr int ReadBufferSize = 65536;
 constexpr int ReadBufferSlots = ReadBufferSize / DetectorSliceSize;
 
@@ -78,8 +106,15 @@ public:
     Integer GetAbandonedSerial() const { return FAbandonedSerial; }
     const AnsiString& GetAbandonReason() const { return FAbandonReason; }
     // Whether the reply of the download with this serial came after the
-    // download had been given up (and was dropped).
+    // download had been given up for want of a reply in time (and was
+    // dropped).
     bool AnsweredLate(Integer Serial) const;
+    // While the running download waits to be written (an earlier request is
+    // still owed reports, or reports nobody took came just now).
+    bool IsRequestHeld() const { return FHeld; }
+    // Requests written whose reports are not all in yet (and whose
+    // ReplyGrace has not run out).
+    Integer GetOwedRequests() const { return static_cast<Integer>(FOwed.size()); }
     // While a reply's parser runs.
     bool IsParsing() const { return FParsing; }
     TJvHidDevice* GetClaimedDevice() const { return FClaimedDevice; }
@@ -103,6 +138,8 @@ public:
     // Writes one slice to the claimed device and logs it.
     void WriteToDevice(const Byte* Frame, Byte Sequence);
     // Starts a download: false when refused (busy; the click still plays).
+    // Its request is written at once, or held until the detector owes no
+    // earlier request anything (IsRequestHeld).
     bool StartDownload(const TDetectorCommand& Command, Byte Selector);
     // Starts an upload with its whole payload: one slice up to 58 bytes, five
     // slices for the longer messages. Payloads longer than the staging area
@@ -116,20 +153,55 @@ public:
     // --- recovery ---
     // Abandons a running download with a log line naming Reason.
     void AbandonCommand(const AnsiString& Reason);
-    // Abandons a download older than CommandTimeout (the window's timer
-    // calls it; every download start does too).
+    // Abandons a download older than CommandTimeout, lets requests whose
+    // ReplyGrace has run out go, and writes a held download once it may go
+    // (the window's timer calls it; every download start does too).
     void CheckCommandTimeout();
     // The claimed device was released or unplugged.
     void DeviceReleased();
 
 private:
+    // A request written to the detector that is still owed reports.
+    struct TOwed {
+        bool Download = false;
+        AnsiString Command; // the download's command name
+        Integer Selector = -1;
+        Integer Serial = 0;   // the download's serial
+        Integer Reports = 0;  // owed in all
+        Integer Got = 0;      // counted so far
+        Cardinal Written = 0; // tick of the write
+        // The running download's: its reports go into the read buffer.
+        bool Running = false;
+        // Given up on for want of a reply in time: what comes is late.
+        bool TimedOut = false;
+        // The log has told that its reports come after it was given up.
+        bool Told = false;
+    };
+
     void Click();
     void WriteOneSlice(const Byte* Payload, Integer Length);
+    // Builds and writes the running download's request; from then on the
+    // detector owes its reply.
+    void WriteDownload();
+    bool MayWriteHeld() const;
+    // Gives the running download up once CommandTimeout has passed since
+    // its request was written.
+    void GiveUpOverdue();
+    // Requests whose ReplyGrace has run out are owed nothing any more.
+    void ExpireOwed();
     void Dispatch();
-    // Whether a report is stored for the running command; logs a report
-    // dropped as a reply to no running request.
-    bool TakeReport(const Byte* Bytes, Word Size);
-    void LogDropped(const Byte* Bytes, Word Size, const AnsiString& Waiting);
+    // Gives the report to the request that owns it: stored for the running
+    // download (whose parser runs with its last report), logged and dropped
+    // for any other. FullSize is the device's input report without its ID.
+    void TakeReport(const Byte* Bytes, Word Size, Word FullSize);
+    // Stores a report at the slot of the received count; false (and told)
+    // when the buffer has no room for it.
+    bool Store(const Byte* Bytes, Word Size);
+    // Stores a report that comes while no download runs (nothing parses
+    // it); one nobody was owed is told.
+    void KeepIdle(const Byte* Bytes, Word Size);
+    void LogDropped(const Byte* Bytes, Word Size, bool Cut, Word FullSize);
+    AnsiString WaitingText() const;
 
     TEventLog* FLog;
     std::array<Byte, DetectorSliceSize> FFrame{};
@@ -146,23 +218,24 @@ private:
     Integer FExpected = 0;
     Integer FReceived = 0;
     AnsiString FRunningCommand;
-    Cardinal FCommandStart = 0;
-    // The download a reply must answer; Selector -1 when none runs.
+    // The running download's request (Selector -1 when none runs), the tick
+    // of its write, and whether it still waits to be written (since when).
     struct TRequestId {
         Integer Selector = -1;
         Integer Serial = 0;
         Integer Reports = 0;
         AnsiString Command;
-        bool AnsweredLate = false;
     };
     TRequestId FDownload;
-    // The download given up on that a reply naming Selector answers, or none.
-    TRequestId* AbandonedWith(Integer Selector);
-    // Downloads given up on lately, to know their replies when they come.
-    std::vector<TRequestId> FAbandoned;
+    Cardinal FCommandStart = 0;
+    bool FHeld = false;
+    Cardinal FHeldSince = 0;
+    // In the order written.
+    std::deque<TOwed> FOwed;
+    // When the last report came that no running download took.
+    bool FOtherSeen = false;
+    Cardinal FOtherAt = 0;
     std::vector<Integer> FLateSerials;
-    // Reports still to come after the first of a late reply; they go with it.
-    Integer FLateRest = 0;
     TJvHidDevice* FClaimedDevice = nullptr;
     bool FSoundOn = true;
     std::map<AnsiString, TParser> FParsers;

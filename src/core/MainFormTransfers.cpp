@@ -170,6 +170,12 @@ void TfrmMain::NoteAbandoned(const AnsiString& Command, const AnsiString& Reason
     else if (Reason == "reply not accepted")
         NoteReply("The detector's answer to the download of " + DownloadWhat(Command) +
                   " could not be taken: nothing was changed.");
+    else if (Reason == "reply cut short")
+        NoteReply("The detector's answer to the download of " + DownloadWhat(Command) +
+                  " came cut short: nothing was changed.");
+    else if (Reason == "reply not told apart")
+        NoteReply("The detector sent something else while the download of " + DownloadWhat(Command) +
+                  " waited, so that its answer could not be told apart: nothing was changed.");
 }
 
 void TfrmMain::NoteReply(const AnsiString& Note) {

@@ -17,11 +17,12 @@
 // A download is given the time the link gives any request: the next part
 // is asked for only once the reply was taken or the link gave it up
 // (CommandTimeout), so a slow detector is read whole and a silent one costs
-// only its own part. A reply that comes after its part was given up on is
-// not taken by the next part (the link takes only the reply of the request
-// it answers): its part counts as not read. Every batch ends by telling
-// which parts reached the detector (an upload) or came from it whole (a
-// download) and which did not.
+// only its own part (and the link's grace for it, during which the next
+// request is held). A reply that comes after its part was given up on is
+// its own part's, not the next one's (the link writes the next request only
+// once the detector owes the one before nothing): it is dropped and its part
+// counts as not read. Every batch ends by telling which parts reached the
+// detector (an upload) or came from it whole (a download) and which did not.
 #pragma once
 
 #include "platform/rtl/Types.h"

@@ -10,6 +10,7 @@
 #include "platform/os/Sound.h"
 #include "platform/os/VirtualHid.h"
 #include "platform/os/WinError.h"
+#include "platform/rtl/Conversions.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Ticks.h"
 
@@ -263,6 +264,9 @@ TEST_F(DetectorLinkTest, ModeUploadArrivesWholeInFiveSlices) {
     EXPECT_FALSE(Link->StartUpload(CmdUploadMode, std::vector<Byte>(400, 0)));
 }
 
+// A mode reply that lost a report: the download is given up after its time
+// limit; the detector may still send the missing report until the mode's
+// grace has run out, so the next request is held until then.
 TEST_P(DetectorLinkReplyTest, DroppedReportIsRecoveredByTheTimeOut) {
     TManualTickClock Clock(1000, false);
     TTickClockScope Scope(&Clock);
@@ -277,8 +281,17 @@ TEST_P(DetectorLinkReplyTest, DroppedReportIsRecoveredByTheTimeOut) {
     Link->CheckCommandTimeout();
     EXPECT_EQ("DownloadModes", Link->GetRunningCommand());
     Clock.Advance(1);
+    const std::size_t Requests = Detector.GetRequests().size();
     ASSERT_TRUE(Link->StartDownload(CmdDownloadUniversalSettings, 0x00));
     EXPECT_EQ(1, CountLines(" COMMAND ABANDONED> DownloadModes (no complete reply)"));
+    EXPECT_TRUE(Link->IsRequestHeld());
+    Clock.Advance(ReplyGrace - CommandTimeout - 1);
+    Link->CheckCommandTimeout();
+    EXPECT_EQ(Requests, Detector.GetRequests().size()) << "held while the mode's report may come";
+    Clock.Advance(1);
+    Link->CheckCommandTimeout();
+    EXPECT_FALSE(Link->IsRequestHeld());
+    EXPECT_EQ(Requests + 1, Detector.GetRequests().size());
     ASSERT_TRUE(PumpUntil([this] { return ParserRuns == 1; }));
 }
 
@@ -433,12 +446,16 @@ TEST(DetectorLinkUnit, UploadAbandonsAPendingDownloadFirst) {
               Log.GetLine(Log.GetCount() - 1).find(" COMMAND ABANDONED> DownloadModes (upload started)"));
 }
 
-// While a download waits, a report whose byte 11 does not name its selector
-// (a reply to another item, or no reply at all) is logged and dropped, not
-// counted as the reply's; the reply itself is taken after it. Bytes 0..10
-// count for nothing: a report that names the selector is the reply whatever
-// they hold.
+// While a download waits for its reply, a report whose byte 11 does not
+// name its selector (a reply to another item, or no reply at all) is logged
+// and dropped, never counted as the reply's; and since what follows such a
+// report cannot be told from the reply, the download is given up and its
+// own reply, when it comes, is dropped too; the next download takes its own.
+// Bytes 0..10 count for nothing: a report that names the selector is the
+// reply whatever they hold.
 TEST_P(DetectorLinkReplyTest, OnlyTheReplyToTheRunningDownloadIsTaken) {
+    TManualTickClock Clock(1000, false);
+    TTickClockScope Scope(&Clock);
     Detector.Plug();
     Connect();
     Link->SetWriteCounter(0x40);
@@ -468,13 +485,17 @@ TEST_P(DetectorLinkReplyTest, OnlyTheReplyToTheRunningDownloadIsTaken) {
     int Runs = 0;
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.What);
+        Clock.Advance(ReplyQuiet);
         Detector.HoldReplies(true);
         ASSERT_TRUE(Link->StartDownload(CmdDownloadUniversalSettings, 0x00));
+        ASSERT_FALSE(Link->IsRequestHeld());
         std::vector<Byte> Stray = Detector.GetModel().ReplyTo(Detector.GetRequests().back()).at(0);
         C.Shape(Stray, Link->GetFrameBuffer()[1]);
         const Integer Read = Link->GetReadCounter();
         const int NotTaken = CountLines(" REPLY NOT TAKEN> ");
         const int Logged = C.Logged == nullptr ? 0 : CountLines(C.Logged);
+        const int GivenUp =
+            CountLines(" COMMAND ABANDONED> DownloadUniversalSettings (reply not told apart)");
         Detector.SendUnsolicited(Stray);
         ASSERT_TRUE(PumpUntil([&] { return Link->GetReadCounter() == Read + 1; }));
         if (C.Logged == nullptr) {
@@ -492,11 +513,21 @@ TEST_P(DetectorLinkReplyTest, OnlyTheReplyToTheRunningDownloadIsTaken) {
         }
         EXPECT_EQ(Runs, ParserRuns);
         EXPECT_EQ(0, Link->GetReceivedReports());
-        EXPECT_EQ("DownloadUniversalSettings", Link->GetRunningCommand());
+        EXPECT_EQ("", Link->GetRunningCommand());
+        EXPECT_EQ(GivenUp + 1,
+                  CountLines(" COMMAND ABANDONED> DownloadUniversalSettings (reply not told apart)"));
         EXPECT_EQ(Logged + 1, CountLines(C.Logged));
         EXPECT_EQ(NotTaken + 1, CountLines(" REPLY NOT TAKEN> ")) << "one line for the report";
+        // Its own reply still comes, and is dropped as the reply of a
+        // download given up on.
         Detector.HoldReplies(false);
         Detector.ReleaseHeldReplies();
+        ASSERT_TRUE(PumpUntil([&] { return Link->GetReadCounter() == Read + 2; }));
+        EXPECT_EQ(Runs, ParserRuns);
+        EXPECT_EQ(NotTaken + 2, CountLines(" REPLY NOT TAKEN> "));
+        // The next one is the reply of its own request.
+        Clock.Advance(ReplyQuiet);
+        ASSERT_TRUE(Link->StartDownload(CmdDownloadUniversalSettings, 0x00));
         ASSERT_TRUE(PumpUntil([&] { return ParserRuns == Runs + 1; }));
         ++Runs;
         EXPECT_EQ(Detector.GetSentReports().back(), Parsed);
@@ -524,7 +555,13 @@ TEST_P(DetectorLinkReplyTest, AReplyAfterTheTimeOutIsLateWithoutATimer) {
     EXPECT_EQ(1, CountLines(" REPLY NOT TAKEN> late reply to DownloadModes (selector 07)"));
     EXPECT_EQ(1, CountLines(" REPLY NOT TAKEN> ")) << "the reports after the first go with it";
     EXPECT_TRUE(Link->AnsweredLate(Serial));
+    // Right after reports nobody's request took, a request waits a moment:
+    // more of them may still be on their way.
     ASSERT_TRUE(Link->StartDownload(CmdDownloadModes, 0x08));
+    EXPECT_TRUE(Link->IsRequestHeld());
+    Clock.Advance(ReplyQuiet);
+    Link->CheckCommandTimeout();
+    EXPECT_FALSE(Link->IsRequestHeld());
     EXPECT_FALSE(Link->AnsweredLate(Link->GetCommandSerial()));
     ASSERT_TRUE(PumpUntil([this] { return ModeParserRuns == 1; }));
 }
@@ -627,30 +664,43 @@ TEST(DetectorLinkUnit, RepliesToAnUploadAreKeptNotParsed) {
 }
 
 // A mode download given up on (by its time limit or by an upload), then
-// another download: the seven reports of the mode's late reply all go
-// unparsed, though one or more after the first name the running selector at
-// byte 11 (as any record byte may); one line tells of the late reply, and the
-// running download takes its own reply after it.
-TEST(DetectorLinkUnit, NoReportOfALateReplyIsTakenAsTheRunningOnes) {
+// another download: the detector still owes the mode its seven reports, and
+// the upload its one, so the next download is held and all of them go
+// unparsed, though reports after the mode's first, and the upload's own,
+// name the held download's selector at byte 11 (as any record byte may).
+// One line tells of the late reply; the held download is written once they
+// are in and takes its own reply.
+TEST(DetectorLinkUnit, ARequestOwnsTheReportsOwedItWhateverTheyName) {
     struct TCase {
         const char* What;
-        bool ByUpload;
+        bool ByUpload; // an upload of the preferences, whose report names them
         const TDetectorCommand* Next;
         Byte Selector;
         std::vector<int> Naming; // the late reply's reports whose byte 11 is Selector
+        const char* Told;
     };
     const TCase Cases[] = {
-        {"a pattern named by the fourth report", false, &CmdDownloadPattern, 0x2A, {3}},
+        {"a pattern named by the fourth report",
+         false,
+         &CmdDownloadPattern,
+         0x2A,
+         {3},
+         " REPLY NOT TAKEN> late reply to DownloadModes (selector 07); DownloadPattern waits for selector "
+         "2A"},
         {"the universal settings named by the zero-filled tail",
          false,
          &CmdDownloadUniversalSettings,
          0x00,
-         {5, 6}},
-        {"the preferences named by every report after the first",
+         {5, 6},
+         " REPLY NOT TAKEN> late reply to DownloadModes (selector 07); DownloadUniversalSettings waits for "
+         "selector 00"},
+        {"the preferences named by every report after the first and by the upload's",
          true,
          &CmdDownloadPreferences,
          0x01,
-         {1, 2, 3, 4, 5, 6}},
+         {1, 2, 3, 4, 5, 6},
+         " REPLY NOT TAKEN> reply to DownloadModes given up on (selector 07); DownloadPreferences waits for "
+         "selector 01"},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.What);
@@ -659,25 +709,41 @@ TEST(DetectorLinkUnit, NoReportOfALateReplyIsTakenAsTheRunningOnes) {
         TBareLink B;
         ASSERT_TRUE(B.Link.StartDownload(CmdDownloadModes, 0x07));
         const Integer Late = B.Link.GetCommandSerial();
-        if (C.ByUpload)
-            ASSERT_TRUE(B.Link.StartUpload(CmdUploadUniversalSettings, std::vector<Byte>(20, 0)));
-        else
+        if (C.ByUpload) {
+            std::vector<Byte> Prefs(18, 0);
+            Prefs[0] = 0x01;
+            Prefs[1] = 0x01;
+            ASSERT_TRUE(B.Link.StartUpload(CmdUploadPreferences, Prefs));
+        } else {
             Clock.Advance(CommandTimeout);
+        }
         ASSERT_TRUE(B.Link.StartDownload(*C.Next, C.Selector));
+        EXPECT_TRUE(B.Link.IsRequestHeld());
+        std::vector<std::vector<Byte>> Owed;
         for (int K = 0; K < 7; ++K) {
             std::vector<Byte> Report(64, static_cast<Byte>(0x30 + K));
             Report[11] = K == 0 ? 0x07 : static_cast<Byte>(0x30 + K);
             for (int N : C.Naming)
                 if (N == K) Report[11] = C.Selector;
-            B.Receive(Report);
+            Owed.push_back(Report);
+        }
+        if (C.ByUpload) Owed.push_back(ReplyHead(0x01, 0x00));
+        for (const auto& R : Owed) {
+            EXPECT_TRUE(B.Link.IsRequestHeld());
+            B.Receive(R);
         }
         EXPECT_TRUE(B.Runs.empty());
         EXPECT_EQ(0, B.Link.GetReceivedReports());
         EXPECT_EQ(C.Next->Name, B.Link.GetRunningCommand());
-        EXPECT_TRUE(B.Link.AnsweredLate(Late));
+        EXPECT_EQ(!C.ByUpload, B.Link.AnsweredLate(Late));
         EXPECT_EQ(1, B.Count(" REPLY NOT TAKEN> "));
-        EXPECT_EQ(1, B.Count(" REPLY NOT TAKEN> late reply to DownloadModes (selector 07); " +
-                             AnsiString(C.Next->Name) + " waits for selector " + HexByte(C.Selector)));
+        EXPECT_EQ(1, B.Count(C.Told));
+        EXPECT_EQ(0, B.Link.GetOwedRequests());
+        // Written a moment after the last of them.
+        EXPECT_TRUE(B.Link.IsRequestHeld());
+        Clock.Advance(ReplyQuiet);
+        B.Link.CheckCommandTimeout();
+        EXPECT_FALSE(B.Link.IsRequestHeld());
 
         std::vector<std::vector<Byte>> Own{ReplyHead(C.Selector, 0x44)};
         for (int K = 1; K < C.Next->ExpectedReports; ++K)
@@ -690,20 +756,161 @@ TEST(DetectorLinkUnit, NoReportOfALateReplyIsTakenAsTheRunningOnes) {
     }
 }
 
-// A report too short to hold a selector starts no reply: dropped and told
-// while a download waits, which then takes its own reply.
-TEST(DetectorLinkUnit, AReportTooShortToNameItsItemStartsNoReply) {
+// A download given up for want of a reply in time is answered once: its
+// late reply delivered twice is its own the first time and nobody's the
+// second, each report of the second copy told as such. The download asked
+// for meanwhile is written once the copies have stopped coming, and takes
+// its own reply.
+TEST(DetectorLinkUnit, ALateReplyDeliveredTwiceIsTakenAsLateOnce) {
+    TManualTickClock Clock(1000, false);
+    TTickClockScope Scope(&Clock);
     TBareLink B;
-    ASSERT_TRUE(B.Link.StartDownload(CmdDownloadUniversalSettings, 0x00));
-    const std::vector<Byte> Short(11, 0x00);
-    B.Link.USBDeviceData(nullptr, 0, Short.data(), 11);
-    B.Link.USBDeviceData(nullptr, 0, nullptr, 0);
-    EXPECT_EQ(0, B.Link.GetReceivedReports());
-    EXPECT_EQ(2,
-              B.Count(" REPLY NOT TAKEN> a report that starts no reply; DownloadUniversalSettings waits for "
-                      "selector 00"));
-    B.Receive(ReplyHead(0x00, 0x09));
-    EXPECT_EQ((std::map<AnsiString, int>{{"DownloadUniversalSettings", 1}}), B.Runs);
+    ASSERT_TRUE(B.Link.StartDownload(CmdDownloadModes, 0x07));
+    const Integer Late = B.Link.GetCommandSerial();
+    Clock.Advance(CommandTimeout);
+    ASSERT_TRUE(B.Link.StartDownload(CmdDownloadModes, 0x08));
+    std::vector<std::vector<Byte>> Reply{ReplyHead(0x07, 0x21)};
+    for (int K = 1; K < 7; ++K)
+        Reply.push_back(ReplyHead(0x08, static_cast<Byte>(0x21 + K))); // cells that name the next mode
+    for (int Copy = 0; Copy < 2; ++Copy)
+        for (const auto& R : Reply)
+            B.Receive(R);
+    EXPECT_TRUE(B.Runs.empty());
+    EXPECT_TRUE(B.Link.AnsweredLate(Late));
+    EXPECT_EQ(1, B.Count(" REPLY NOT TAKEN> late reply to DownloadModes (selector 07)"));
+    EXPECT_EQ(1, B.Count(" REPLY NOT TAKEN> selector 07 answers no running request; DownloadModes waits for "
+                         "selector 08"));
+    EXPECT_EQ(6, B.Count(" REPLY NOT TAKEN> selector 08 answers no running request; DownloadModes waits for "
+                         "selector 08"));
+    EXPECT_TRUE(B.Link.IsRequestHeld());
+    Clock.Advance(ReplyQuiet);
+    B.Link.CheckCommandTimeout();
+    ASSERT_FALSE(B.Link.IsRequestHeld());
+    std::vector<std::vector<Byte>> Own{ReplyHead(0x08, 0x61)};
+    for (int K = 1; K < 7; ++K)
+        Own.emplace_back(64, static_cast<Byte>(0x61 + K));
+    for (const auto& R : Own)
+        B.Receive(R);
+    EXPECT_EQ((std::map<AnsiString, int>{{"DownloadModes", 1}}), B.Runs);
+    for (std::size_t K = 0; K < Own.size(); ++K)
+        EXPECT_TRUE(B.ReadBufferHolds(Own[K], 64 * K)) << K;
+}
+
+// An upload is owed the reports the detector sends back (one for a
+// one-slice upload, five for a five-slice one). A download of the same item
+// asked for right after is held until they are in, then written a moment
+// later, or, from a detector that sends fewer, once the upload's grace has
+// run out: the upload's reports name the item's selector at byte 11, and
+// none is taken as the download's reply; more than were owed are nobody's.
+TEST(DetectorLinkUnit, AnUploadsReportsAreNeverTheReplyOfTheDownloadAfterIt) {
+    struct TCase {
+        const char* What;
+        const TDetectorCommand* Upload;
+        std::size_t Length;
+        const TDetectorCommand* Download;
+        Byte Selector;
+        int Sent; // reports the detector sends back after the upload
+    };
+    const TCase Cases[] = {
+        {"preferences, none back", &CmdUploadPreferences, 18, &CmdDownloadPreferences, 0x01, 0},
+        {"preferences, one back", &CmdUploadPreferences, 18, &CmdDownloadPreferences, 0x01, 1},
+        {"preferences, five back", &CmdUploadPreferences, 18, &CmdDownloadPreferences, 0x01, 5},
+        {"mode, one back", &CmdUploadMode, 294, &CmdDownloadModes, 0x06, 1},
+        {"mode, five back", &CmdUploadMode, 294, &CmdDownloadModes, 0x06, 5},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.What);
+        TManualTickClock Clock(1000, false);
+        TTickClockScope Scope(&Clock);
+        TBareLink B;
+        std::vector<Byte> Payload(C.Length, 0);
+        Payload[0] = C.Selector;
+        Payload[1] = 0x01;
+        ASSERT_TRUE(B.Link.StartUpload(*C.Upload, Payload));
+        ASSERT_TRUE(B.Link.StartDownload(*C.Download, C.Selector));
+        EXPECT_TRUE(B.Link.IsRequestHeld());
+        // The detector's reports after an upload: the item's selector, then zeros.
+        Clock.Advance(2300);
+        for (int K = 0; K < C.Sent; ++K)
+            B.Receive(K == 0 ? ReplyHead(C.Selector, 0x00) : std::vector<Byte>(64, 0x00));
+        Clock.Advance(ReplyQuiet);
+        B.Link.CheckCommandTimeout();
+        if (C.Sent < C.Upload->ExpectedReports) {
+            EXPECT_TRUE(B.Link.IsRequestHeld()) << "until the upload's grace has run out";
+            Clock.Advance(ReplyGrace - 2300 - ReplyQuiet - 1);
+            B.Link.CheckCommandTimeout();
+            EXPECT_TRUE(B.Link.IsRequestHeld());
+            Clock.Advance(1);
+            B.Link.CheckCommandTimeout();
+        }
+        EXPECT_FALSE(B.Link.IsRequestHeld());
+        EXPECT_TRUE(B.Runs.empty());
+        EXPECT_EQ(std::max(0, C.Sent - C.Upload->ExpectedReports),
+                  B.Count(" REPLY NOT TAKEN> selector 00 answers no running request"));
+        std::vector<std::vector<Byte>> Own{ReplyHead(C.Selector, 0x0F)};
+        for (int K = 1; K < C.Download->ExpectedReports; ++K)
+            Own.emplace_back(64, static_cast<Byte>(0x70 + K));
+        for (const auto& R : Own)
+            B.Receive(R);
+        EXPECT_EQ((std::map<AnsiString, int>{{C.Download->Name, 1}}), B.Runs);
+        for (std::size_t K = 0; K < Own.size(); ++K)
+            EXPECT_TRUE(B.ReadBufferHolds(Own[K], 64 * K)) << K;
+    }
+}
+
+// A detector that keeps sending reports nobody asked for holds a download
+// back only until ReplyGrace has passed since it was asked for: by then
+// every request before it has run out its grace anyway.
+TEST(DetectorLinkUnit, ADetectorThatNeverFallsQuietHoldsADownloadNoLongerThanTheGrace) {
+    TManualTickClock Clock(1000, false);
+    TTickClockScope Scope(&Clock);
+    TBareLink B;
+    B.Receive(ReplyHead(0x33, 0x33));
+    ASSERT_TRUE(B.Link.StartDownload(CmdDownloadPreferences, 0x01));
+    for (Cardinal T = 0; T + 10 < ReplyGrace; T += 10) {
+        ASSERT_TRUE(B.Link.IsRequestHeld()) << T;
+        Clock.Advance(10);
+        B.Receive(ReplyHead(0x33, 0x33));
+    }
+    Clock.Advance(10);
+    B.Link.CheckCommandTimeout();
+    EXPECT_FALSE(B.Link.IsRequestHeld());
+    EXPECT_EQ("DownloadPreferences", B.Link.GetRunningCommand());
+}
+
+// A report shorter than the device's input report is never stored: told in
+// the log, it gives the download it belongs to up (nothing is parsed), and
+// the next download takes its own whole reply.
+TEST(DetectorLinkUnit, AReportCutShortIsRefusedAndItsDownloadGivenUp) {
+    for (Word Size : {Word(0), Word(11), Word(20), Word(63)}) {
+        SCOPED_TRACE(Size);
+        TManualTickClock Clock(1000, false);
+        TTickClockScope Scope(&Clock);
+        TBareLink B;
+        std::vector<AnsiString> Abandoned;
+        B.Link.SetOnAbandoned([&](const AnsiString& Command, const AnsiString& Reason) {
+            Abandoned.push_back(Command + ": " + Reason);
+        });
+        ASSERT_TRUE(B.Link.StartDownload(CmdDownloadUniversalSettings, 0x00));
+        const std::vector<Byte> Whole = ReplyHead(0x00, 0x05);
+        B.Link.USBDeviceData(nullptr, 0, Size == 0 ? nullptr : Whole.data(), Size);
+        EXPECT_TRUE(B.Runs.empty());
+        EXPECT_EQ(0, B.Link.GetReceivedReports());
+        EXPECT_TRUE(B.ReadBufferHolds(std::vector<Byte>(64, 0), 0)) << "nothing of it stored";
+        EXPECT_EQ(std::vector<AnsiString>{"DownloadUniversalSettings: reply cut short"}, Abandoned);
+        EXPECT_EQ(1, B.Count(" REPLY NOT TAKEN> a report cut short (" + IntToStr(static_cast<Integer>(Size)) +
+                             " of 64 bytes); DownloadUniversalSettings waits for selector 00"));
+        // A cut report nobody is owed is refused and told as well.
+        const int Told = B.Count(" REPLY NOT TAKEN> a report cut short (20 of 64 bytes)");
+        B.Link.USBDeviceData(nullptr, 0, Whole.data(), 20);
+        EXPECT_EQ(Told + 1, B.Count(" REPLY NOT TAKEN> a report cut short (20 of 64 bytes)"));
+        EXPECT_EQ(0, B.Link.GetReceivedReports());
+        Clock.Advance(ReplyQuiet);
+        ASSERT_TRUE(B.Link.StartDownload(CmdDownloadUniversalSettings, 0x00));
+        B.Receive(Whole);
+        EXPECT_EQ((std::map<AnsiString, int>{{"DownloadUniversalSettings", 1}}), B.Runs);
+        EXPECT_TRUE(B.ReadBufferHolds(Whole, 0));
+    }
 }
 
 // Each request starts on zeroed buffers: a long message is staged over

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <utility>
+#include <vector>
 
 inline TPreferenceValues HeldPreferences() {
     return {9, true, false, true, true};
@@ -167,10 +169,75 @@ inline void ExpectWindowItems(TMainFormSession& S, const TItemsTaken& Taken) {
             << PatternSlotText(Slot);
 }
 
-// The values of mode Selector as the detector holds them.
-inline TModeValues ModeHeldBy(const TDetectorModel& Model, Byte Selector) {
-    std::vector<Byte> Reply(7 * 64, 0);
-    const auto Record = Model.GetModeRecord(Selector);
+// Byte 11 of report K (1..4) of a reply as the detector sends it: of a mode
+// (seven reports) at record offset 64K, in the pattern; of a slot (six
+// reports) at packed pattern byte 64K - 14. Cells are (K, value).
+inline void PutModeCells(TDetectorModel& Model, Byte Mode, const std::vector<std::pair<int, Byte>>& Cells) {
+    for (auto [Report, Value] : Cells)
+        Model.SetModeByte(Mode, 64 * static_cast<std::size_t>(Report), Value);
+}
+inline void PutSlotCells(TDetectorModel& Model, Byte Slot, const std::vector<std::pair<int, Byte>>& Cells) {
+    TDetectorBytes Packed = Model.GetSlotPattern(Slot);
+    for (auto [Report, Value] : Cells)
+        Packed[64 * static_cast<std::size_t>(Report) - 14] = Value;
+    Model.SetSlotPattern(Slot, Packed);
+}
+
+// A record as the program reads it from a reply: at offset 11 of the read
+// buffer, in Reports reports.
+inline std::vector<Byte> AsReply(const TDetectorBytes& Record, int Reports) {
+    std::vector<Byte> Reply(static_cast<std::size_t>(Reports) * 64, 0);
     std::copy(Record.begin(), Record.end(), Reply.begin() + 11);
-    return ModeFromReply(Reply.data());
+    return Reply;
+}
+
+// What the detector holds, read as the program reads a reply.
+inline TModeValues ModeHeldBy(const TDetectorModel& Model, Byte Selector) {
+    return ModeFromReply(AsReply(Model.GetModeRecord(Selector), 7).data());
+}
+inline TPatternGrid ModePatternHeldBy(const TDetectorModel& Model, Byte Selector) {
+    return ModePatternFromReply(AsReply(Model.GetModeRecord(Selector), 7).data());
+}
+inline TPatternGrid SlotPatternHeldBy(const TDetectorModel& Model, Byte Selector) {
+    return PatternFromReply(AsReply(Model.GetPatternRecord(Selector), 6).data());
+}
+inline TPreferenceValues PreferencesHeldBy(const TDetectorModel& Model) {
+    return PreferencesFromReply(AsReply(Model.GetPreferencesRecord(), 1).data());
+}
+inline TUniversalValues UniversalHeldBy(const TDetectorModel& Model) {
+    return UniversalFromReply(AsReply(Model.GetUniversalRecord(), 1).data());
+}
+
+// Each item of the window, field by field: as the detector holds it when
+// taken, else as before.
+inline void ExpectWindowItemsAsHeld(TMainFormSession& S, const TItemsTaken& Taken) {
+    const TDetectorModel& Model = S.Detector.GetModel();
+    TDataSet* T0 = S.Form->GetTables()->Live(0);
+    {
+        SCOPED_TRACE("preferences");
+        ExpectPreferenceFields(Taken.Preferences ? PreferencesHeldBy(Model) : PreferencesBefore(),
+                               ReadPreferences(T0, LivePreferenceNames));
+    }
+    {
+        SCOPED_TRACE("universal settings");
+        ExpectUniversalFields(Taken.Universal ? UniversalHeldBy(Model) : UniversalBefore(),
+                              ReadUniversal(T0, LiveUniversalNames));
+    }
+    TPatternArrays& Patterns = S.Form->GetPatterns();
+    for (int K = 0; K < LiveModeCount; ++K) {
+        SCOPED_TRACE(LiveModeText(K));
+        const Byte Selector = LiveModeSelector(K);
+        ExpectModeFields(Taken.Modes[K] ? ModeHeldBy(Model, Selector) : ModeValuesBefore(K),
+                         ReadMode(S.Form->GetTables()->Live(K), LiveModeNames()));
+        // A My Mode's pattern is slot 8 + K too: the slot's own download
+        // comes after the mode's.
+        const bool PatternTaken = Taken.Modes[K] || (K > 0 && Taken.Slots[8 + K]);
+        EXPECT_TRUE((PatternTaken ? ModePatternHeldBy(Model, Selector) : ModePatternBefore(K)) ==
+                    Patterns.ModePattern(K))
+            << "pattern";
+    }
+    for (Integer Slot = 1; Slot <= 8; ++Slot)
+        EXPECT_TRUE((Taken.Slots[Slot] ? SlotPatternHeldBy(Model, PatternSlotSelector(Slot))
+                                       : SlotPatternBefore(Slot)) == Patterns.Slot(Slot))
+            << PatternSlotText(Slot);
 }

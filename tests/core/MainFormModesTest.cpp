@@ -38,9 +38,7 @@ class MainFormModesTest : public TMainFormSessionTest {
 protected:
     TfrmMain* F() { return S->Form; }
     TDetectorRequest LastRequest() { return S->Detector.GetRequests().back(); }
-    bool Done() {
-        return S->Settle() && PumpUntil([this] { return F()->GetLink()->GetRunningCommand().empty(); });
-    }
+    bool Done() { return S->Answered(); }
     void Choose(TcxComboBox* Box, Integer Index) {
         Box->SetItemIndex(Index);
         ASSERT_EQ(Index, Box->GetItemIndex());

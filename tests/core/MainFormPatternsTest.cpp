@@ -48,9 +48,7 @@ constexpr TColor Red = 0x0000FF, Unmarked = 0x404040;
 class MainFormPatternsTest : public TMainFormSessionTest {
 protected:
     TfrmMain* F() { return S->Form; }
-    bool Done() {
-        return S->Settle() && PumpUntil([this] { return F()->GetLink()->GetRunningCommand().empty(); });
-    }
+    bool Done() { return S->Answered(); }
     void Settled() {
         for (int I = 0; I < 5; ++I)
             Application->ProcessMessages();

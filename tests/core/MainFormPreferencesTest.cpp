@@ -397,9 +397,7 @@ protected:
         ASSERT_TRUE(B->GetEnabled()) << Button;
         B->Click();
     }
-    bool Done() {
-        return S->Settle() && PumpUntil([this] { return Form->GetLink()->GetRunningCommand().empty(); });
-    }
+    bool Done() { return S->Answered(); }
     Integer Value(const char* Field) { return Live(0)->FieldByName(Field)->GetAsInteger(); }
     bool Flag(const char* Field) { return Live(0)->FieldByName(Field)->GetAsBoolean(); }
     // Every editor of the page shows t0.

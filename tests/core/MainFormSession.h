@@ -5,6 +5,7 @@
 // the detector has sent has reached the window.
 #pragma once
 
+#include "core/DetectorFrame.h"
 #include "core/DetectorLink.h"
 #include "core/MainForm.h"
 #include "core/ProgramTables.h"
@@ -62,6 +63,16 @@ public:
             return static_cast<std::size_t>(Form->GetLink()->GetReadCounter()) ==
                    Detector.GetSentReports().size();
         });
+    }
+    // Until the running download is over, on the session's clock: a
+    // download held while the detector may still send reports owed to a
+    // request before it is written meanwhile. False when it is not over.
+    bool Answered() {
+        for (Cardinal Step = 0; Step < ReplyGrace + CommandTimeout; ++Step) {
+            if (Form->GetLink()->GetRunningCommand().empty()) break;
+            DelayPumping(1);
+        }
+        return Settle() && Form->GetLink()->GetRunningCommand().empty();
     }
     // Runs inside every wait step, after the window's messages.
     std::function<void()> OnWaitStep;

@@ -3,7 +3,9 @@
 #include "core/MainForm.h"
 
 #include "CoreTestSupport.h"
+#include "DistinctItemsSupport.h"
 #include "MainFormSession.h"
+#include "core/DeviceRecords.h"
 #include "core/LiveValues.h"
 #include "core/ProgramTables.h"
 #include "core/Transfers.h"
@@ -175,21 +177,33 @@ TEST_F(MainFormTransfersTest, ADownloadNotTakenWholeIsTold) {
         std::function<void()> Fault;
         void (TfrmMain::*Click)(TObject*);
         const char* Told;
+        bool NothingTaken; // of the preferences
     };
     const TCase Cases[] = {
         {"contrast out of range", [&] { S->Detector.GetModel().SetPreferencesByte(13, 99); },
          &TfrmMain::btnPreferencesDownloadClick,
          "Contrast: the detector's value 99 is out of range (1 to 30); it was not taken and the value stays "
          "as "
-         "it was."},
+         "it was.",
+         false},
         {"no reply", [&] { S->Detector.IgnoreNextRequestTo(0x00); },
          &TfrmMain::btnUniversalSettingsDownloadClick,
          "The detector did not answer the download of the universal settings completely in time: nothing was "
-         "changed."},
+         "changed.",
+         true},
+        {"a reply cut to 20 bytes", [&] { S->Detector.CutNextReplyReport(0, 20); },
+         &TfrmMain::btnPreferencesDownloadClick,
+         "The detector's answer to the download of the preferences came cut short: nothing was changed.",
+         true},
     };
+    // Values the detector does not hold, so that any value taken shows.
+    EditAndPost(Live(0), [&] {
+        AssignPreferences(Live(0), LivePreferenceNames, TPreferenceValues{21, true, true, true, true});
+    });
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.What);
         Asked.clear();
+        const TPreferenceValues Preferences = ReadPreferences(Live(0), LivePreferenceNames);
         const Integer Contrast = Live(0)->FieldByName("_contrast")->GetAsInteger();
         C.Fault();
         (S->Form->*C.Click)(nullptr);
@@ -200,6 +214,8 @@ TEST_F(MainFormTransfersTest, ADownloadNotTakenWholeIsTold) {
         }));
         EXPECT_EQ("Not everything the detector sent was taken:\n\n" + AnsiString(C.Told), Asked[0].Text);
         EXPECT_EQ(Contrast, Live(0)->FieldByName("_contrast")->GetAsInteger());
+        if (C.NothingTaken)
+            ExpectPreferenceFields(Preferences, ReadPreferences(Live(0), LivePreferenceNames));
         for (int I = 0; I < 300; ++I) {
             S->Clock.Advance(20);
             PumpTestMessages();
@@ -297,4 +313,53 @@ TEST_F(MainFormTransfersTest, TheSlotButtonsAreRefusedWhileABatchRuns) {
     EXPECT_EQ(19u, S->Detector.GetRequests().size() - Start) << "only the batch's own requests";
     EXPECT_FALSE(FileExists(Dir / "slot.ptrn"));
     EXPECT_EQ(0, S->Form->GetTables()->tbPm->GetRecordCount());
+}
+
+// The detector sends its reports back after an upload 2.3 s late, as many
+// as the upload is owed (one for the preferences, five for a mode), more,
+// fewer or none; the same item is downloaded a second after the upload.
+// None of those reports is the download's reply: the item comes back as
+// the detector holds it, field by field, and nothing is told.
+TEST_F(MainFormTransfersTest, AnUploadsLateReportsAreNotTheReplyOfTheDownloadAfterIt) {
+    ASSERT_TRUE(S->Connected);
+    struct TCase {
+        const char* What;
+        bool Mode; // My Mode 1, else the preferences
+        int Sent;  // reports back after the upload
+    };
+    const TCase Cases[] = {
+        {"preferences, one report back", false, 1}, {"preferences, five reports back", false, 5},
+        {"preferences, none back", false, 0},       {"My Mode 1, one report back", true, 1},
+        {"My Mode 1, five reports back", true, 5},
+    };
+    S->OnWaitStep = [&] { S->Detector.SendDueReplies(); };
+    TDetectorTransfers* Transfers = S->Form->GetTransfers();
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.What);
+        Asked.clear();
+        S->Detector.GetModel().SetUploadAckCount(C.Sent);
+        if (C.Sent > 0) S->Detector.DelayNextReplyTo(C.Mode ? 0x06 : 0x01, 2300);
+        PutWindowItems(*S, true);
+        if (C.Mode)
+            ASSERT_TRUE(Transfers->UploadMode(1, 1));
+        else
+            S->Form->btnPreferencesUploadClick(nullptr);
+        DelayPumping(1000);
+        PutWindowItems(*S, false);
+        if (C.Mode)
+            ASSERT_TRUE(Transfers->DownloadMode("My Mode 1", 1));
+        else
+            S->Form->btnPreferencesDownloadClick(nullptr);
+        DelayPumping(5000);
+        EXPECT_EQ("", S->Form->GetLink()->GetRunningCommand());
+        if (C.Mode) {
+            ExpectModeFields(HeldModeValues(1), ModeHeldBy(S->Detector.GetModel(), 0x06));
+            ExpectModeFields(HeldModeValues(1), ReadMode(Live(1), LiveModeNames()));
+            EXPECT_TRUE(HeldModePattern(1) == Patterns().ModePattern(1));
+        } else {
+            ExpectPreferenceFields(HeldPreferences(), PreferencesHeldBy(S->Detector.GetModel()));
+            ExpectPreferenceFields(HeldPreferences(), ReadPreferences(Live(0), LivePreferenceNames));
+        }
+        EXPECT_TRUE(Asked.empty()) << Asked.front().Text;
+    }
 }

@@ -82,7 +82,7 @@ protected:
             Application->ProcessMessages();
         if (Editor != nullptr) Editor->Update();
     }
-    bool Done() { return S->Settle() && PumpUntil([this] { return F()->GetLink()->GetRunningCommand().empty(); }); }
+    bool Done() { return S->Answered(); }
     // Archive records holding the striped patterns of Seeds, in order.
     void FillArchive(std::initializer_list<int> Seeds) {
         for (int Seed : Seeds) {

@@ -491,9 +491,9 @@ TEST_P(TransferBatchesReplyTest, ALateReplyIsNeverTakenAsAnotherItems) {
 }
 
 // Uploads whose acknowledgements (replies of their own) come 2.2 s late,
-// then a whole download with replies of 0.1 s: an acknowledgement that
-// comes while a download waits is not its reply. Every item reaches the
-// detector as the window held it and comes back as it went.
+// then a whole download with replies of 0.1 s: the first download waits
+// for them, and none is taken as a reply. Every item reaches the detector
+// as the window held it and comes back as it went.
 TEST_P(TransferBatchesReplyTest, LateUploadAcknowledgementsAreNotTakenByTheDownloadAfter) {
     PutWindowItems(*S, true);
     Model().SetUploadAckCount(1);
@@ -525,8 +525,135 @@ TEST_P(TransferBatchesReplyTest, LateUploadAcknowledgementsAreNotTakenByTheDownl
     All.Slots.fill(true);
     ExpectWindowItems(*S, All);
     EXPECT_TRUE(Dialogs.Asked.empty()) << Dialogs.Asked.front().Text;
-    int Acks = 0;
+    int Held = 0;
     for (const AnsiString& L : S->Form->GetEventLog()->GetLines())
-        Acks += L.find(" REPLY NOT TAKEN> ") != AnsiString::npos && L.find(" waits for ") != AnsiString::npos;
-    EXPECT_GT(Acks, 0) << "acknowledgements came while downloads waited";
+        Held += L.find(" COMMAND HELD> DownloadPreferences") != AnsiString::npos;
+    EXPECT_EQ(1, Held) << "the first download waited for the uploads' reports";
+}
+
+// Whole downloads and Download All with one request's reports in the
+// middle that are not the next request's reply: a reply that straddles the
+// time limit (its reports after the limit naming the next item, or its own,
+// at byte 11), a late reply delivered twice (at once, or while the next
+// request waits), a report cut short, and the late acknowledgements of an
+// upload just before. Every item holds what the detector holds, field by
+// field, or, not read, what it held before; the message names each item not
+// read and why, and nothing else.
+TEST_F(TransferBatchesTest, OneRequestsReportsNeverFillTheNextItem) {
+    struct TFault {
+        const char* What;
+        // Shapes the detector for the batch; the upload (if any) runs first.
+        std::function<void(TMainFormSession& S, bool Whole)> Put;
+        // The parts not read, with their notes (whole download, Download All).
+        std::vector<AnsiString> NotReadWhole, NotReadAll;
+    };
+    const TFault Faults[] = {
+        {"a reply straddling the limit, its late reports naming the next item",
+         [](TMainFormSession& S, bool Whole) {
+             TDetectorModel& M = S.Detector.GetModel();
+             if (Whole) {
+                 PutModeCells(M, 0x06, {{3, 0x07}, {4, 0x06}});
+                 S.Detector.DelayNextReplyTail(0x06, 3, 2300);
+             } else {
+                 PutSlotCells(M, 0x2B, {{2, 0x2C}, {3, 0x2B}, {4, 0x2C}});
+                 S.Detector.DelayNextReplyTail(0x2B, 2, 2300);
+             }
+         },
+         {"My Mode 1 (answered too late)"},
+         {"My Pattern 2 (answered too late)"}},
+        {"a reply straddling the limit, its first late report naming its own item",
+         [](TMainFormSession& S, bool Whole) {
+             TDetectorModel& M = S.Detector.GetModel();
+             if (Whole) {
+                 PutModeCells(M, 0x06, {{1, 0x06}, {2, 0x00}});
+                 S.Detector.DelayNextReplyTail(0x06, 1, 2300);
+             } else {
+                 PutSlotCells(M, 0x2B, {{1, 0x2B}, {2, 0x00}});
+                 S.Detector.DelayNextReplyTail(0x2B, 1, 2300);
+             }
+         },
+         {"My Mode 1 (answered too late)"},
+         {"My Pattern 2 (answered too late)"}},
+        {"a late reply delivered twice at once",
+         [](TMainFormSession& S, bool Whole) {
+             const Byte Selector = Whole ? 0x07 : 0x2B;
+             S.Detector.DelayNextReplyTo(Selector, 2300);
+             S.Detector.RepeatNextReplyTo(Selector, 0);
+         },
+         {"My Mode 2 (answered too late)"},
+         {"My Pattern 2 (answered too late)"}},
+        {"a late reply delivered twice, the second time while the next request waits",
+         [](TMainFormSession& S, bool Whole) {
+             const Byte Selector = Whole ? 0x07 : 0x2B;
+             S.Detector.DelayNextReplyTo(Selector, 2300);
+             S.Detector.RepeatNextReplyTo(Selector, 400);
+         },
+         {"My Mode 2 (answered too late)", "My Mode 3 (reply not told apart)"},
+         {"My Pattern 2 (answered too late)", "My Pattern 3 (reply not told apart)"}},
+        {"a report cut short",
+         [](TMainFormSession& S, bool Whole) { S.Detector.CutNextReplyReport(Whole ? 0 : 2, 20); },
+         {"preferences (reply cut short)"},
+         {"SmartFind (reply cut short)"}},
+        {"the late acknowledgements of an upload just before",
+         [](TMainFormSession& S, bool Whole) {
+             S.Detector.GetModel().SetUploadAckCount(1);
+             S.Detector.SetReplyDelay(2200);
+             TScriptedDialogs Quiet;
+             if (Whole)
+                 S.Form->btnBUploadClick(nullptr);
+             else
+                 S.Form->btnPUploadAllClick(nullptr);
+             S.Detector.SetReplyDelay(0);
+             EXPECT_TRUE(Quiet.Asked.empty());
+         },
+         {},
+         {}},
+    };
+    struct TBatch {
+        const char* What;
+        bool Whole;
+        void (TfrmMain::*Click)(TObject*);
+        std::vector<AnsiString> Parts;
+    };
+    const TBatch Batches[] = {{"whole download", true, &TfrmMain::btnBDownloadClick, WholeDownloadParts()},
+                              {"Download All", false, &TfrmMain::btnPDownloadAllClick, SlotParts()}};
+    for (const TBatch& B : Batches) {
+        for (const TFault& F : Faults) {
+            SCOPED_TRACE(AnsiString(B.What) + ", " + F.What);
+            TearDown();
+            SetUp();
+            // Only byte 11 on of a reply is the program's to rely on.
+            Model().SetBareReplyHeader(true);
+            PutHeldItems(Model());
+            S->OnWaitStep = [&] { S->Detector.SendDueReplies(); };
+            // An upload puts what the window holds; the download brings back
+            // what the detector holds.
+            PutWindowItems(*S, true);
+            F.Put(*S, B.Whole);
+            PutWindowItems(*S, false);
+            TScriptedDialogs Dialogs;
+            const std::size_t Before = S->Detector.GetRequests().size();
+            (S->Form->*B.Click)(nullptr);
+            DelayPumping(2500);
+            EXPECT_EQ(B.Parts.size(), S->Detector.GetRequests().size() - Before)
+                << "every part asked for once";
+
+            const std::vector<AnsiString>& Noted = B.Whole ? F.NotReadWhole : F.NotReadAll;
+            std::vector<AnsiString> NotRead, Read;
+            for (const AnsiString& N : Noted)
+                NotRead.push_back(N.substr(0, N.find(" (")));
+            for (const AnsiString& P : B.Parts)
+                if (std::find(NotRead.begin(), NotRead.end(), P) == NotRead.end()) Read.push_back(P);
+            ExpectWindowItemsAsHeld(*S, TakenParts(B.Parts, NotRead));
+            if (Noted.empty()) {
+                EXPECT_TRUE(Dialogs.Asked.empty()) << Dialogs.Asked.front().Text;
+                continue;
+            }
+            ASSERT_EQ(1u, Dialogs.Asked.size());
+            const AnsiString& Text = Dialogs.Asked[0].Text;
+            EXPECT_NE(AnsiString::npos, Text.find("it was only partly read")) << Text;
+            EXPECT_NE(AnsiString::npos, Text.find("Read: " + Joined(Read) + ".\n")) << Text;
+            EXPECT_NE(AnsiString::npos, Text.find("Not read (unchanged): " + Joined(Noted) + ".\n")) << Text;
+        }
+    }
 }

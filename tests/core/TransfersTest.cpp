@@ -6,6 +6,8 @@
 #include "CoreTestSupport.h"
 #include "DistinctItemsSupport.h"
 #include "MainFormSession.h"
+#include "core/DetectorCommand.h"
+#include "core/DetectorLink.h"
 #include "core/DeviceRecords.h"
 #include "core/EventLog.h"
 #include "core/LiveValues.h"
@@ -19,10 +21,7 @@ class TransfersTest : public TMainFormSessionTest {
 protected:
     TDetectorTransfers* Transfers() { return S->Form->GetTransfers(); }
     TDetectorRequest LastRequest() { return S->Detector.GetRequests().back(); }
-    // Waits for the running download to complete.
-    bool Done() {
-        return S->Settle() && PumpUntil([this] { return S->Form->GetLink()->GetRunningCommand().empty(); });
-    }
+    bool Done() { return S->Answered(); }
 };
 
 // The same against a detector whose replies carry its usual header, or a
@@ -408,5 +407,70 @@ TEST_P(TransfersReplyTest, TheWindowsParsersTakeTheReplyInTheReadBuffer) {
         (S->Form->*C.Parser)();
         EXPECT_EQ("", Link->GetRunningCommand());
         C.Check();
+    }
+}
+
+// My Mode 1's reply straddles the time limit: its first report in time, the
+// other six 2.3 s after the request, and byte 11 of the late ones, a pattern
+// cell, names an item of the detector, each selector in turn. That item is
+// downloaded once the mode has been given up, before the late reports come:
+// it holds what the detector holds, field by field, and My Mode 1, not
+// read, keeps what it had.
+TEST_F(TransfersTest, ALateModeReportNamingAnItemIsNeverThatItemsReply) {
+    struct TItem {
+        Byte Selector;
+        std::function<bool()> Download;
+        std::function<void()> Expect;
+    };
+    TDetectorTransfers* T = Transfers();
+    std::vector<TItem> Items = {
+        {0x00, [T] { return T->DownloadUniversalSettings(); },
+         [&] {
+             ExpectUniversalFields(UniversalHeldBy(Model()), ReadUniversal(Live(0), LiveUniversalNames));
+         }},
+        {0x01, [T] { return T->DownloadPreferences(); },
+         [&] {
+             ExpectPreferenceFields(PreferencesHeldBy(Model()),
+                                    ReadPreferences(Live(0), LivePreferenceNames));
+         }},
+    };
+    for (const TDetectorSelector& M : ModeSelectors()) {
+        // Into the live mode of its own, a factory mode into My Mode 2.
+        Integer Target = 2;
+        for (Integer K = 0; K < LiveModeCount; ++K)
+            if (LiveModeSelector(K) == M.Selector) Target = K;
+        const AnsiString Text = M.Text;
+        const Byte Selector = M.Selector;
+        Items.push_back(
+            {Selector, [T, Text, Target] { return T->DownloadMode(Text, Target); },
+             [&, Selector, Target] {
+                 ExpectModeFields(ModeHeldBy(Model(), Selector), ReadMode(Live(Target), LiveModeNames()));
+                 EXPECT_TRUE(ModePatternHeldBy(Model(), Selector) == Patterns().ModePattern(Target));
+             }});
+    }
+    for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot) {
+        const Byte Selector = PatternSlotSelector(Slot);
+        Items.push_back({Selector, [T, Slot] { return T->DownloadPattern(Slot); },
+                         [&, Selector, Slot] {
+                             EXPECT_TRUE(SlotPatternHeldBy(Model(), Selector) == Patterns().Slot(Slot));
+                         }});
+    }
+    ASSERT_EQ(23u, Items.size());
+    TScriptedDialogs Dialogs;
+    PutHeldItems(Model());
+    S->OnWaitStep = [&] { S->Detector.SendDueReplies(); };
+    for (const TItem& I : Items) {
+        SCOPED_TRACE(HexByte(I.Selector));
+        PutWindowItems(*S, false);
+        PutModeCells(Model(), 0x06, {{1, I.Selector}, {2, I.Selector}, {3, I.Selector}, {4, I.Selector}});
+        S->Detector.DelayNextReplyTail(0x06, 1, 2300);
+        ASSERT_TRUE(T->DownloadMode("My Mode 1", 1));
+        DelayPumping(2100);
+        // My Mode 1 is given up as the next download starts.
+        ASSERT_TRUE(I.Download());
+        DelayPumping(1000);
+        EXPECT_EQ("", S->Form->GetLink()->GetRunningCommand());
+        I.Expect();
+        if (I.Selector != 0x06) ExpectModeFields(ModeValuesBefore(1), ReadMode(Live(1), LiveModeNames()));
     }
 }

@@ -97,6 +97,25 @@ std::size_t TDetectorEmulator::SendDueReplies() {
     return Due.size();
 }
 
+void TDetectorEmulator::DelayNextReplyTail(std::uint8_t Selector, int InTime, Cardinal Milliseconds) {
+    std::lock_guard<std::mutex> Guard(FLock);
+    FTailSelector = Selector;
+    FTailInTime = InTime;
+    FTailDelay = Milliseconds;
+}
+
+void TDetectorEmulator::RepeatNextReplyTo(std::uint8_t Selector, Cardinal Milliseconds) {
+    std::lock_guard<std::mutex> Guard(FLock);
+    FRepeatSelector = Selector;
+    FRepeatAfter = Milliseconds;
+}
+
+void TDetectorEmulator::CutNextReplyReport(int Index, std::size_t Size) {
+    std::lock_guard<std::mutex> Guard(FLock);
+    FCutIndex = Index;
+    FCutSize = Size;
+}
+
 void TDetectorEmulator::IgnoreNextRequestTo(std::uint8_t Selector) {
     std::lock_guard<std::mutex> Guard(FLock);
     FIgnoreSelector = Selector;
@@ -130,11 +149,11 @@ void TDetectorEmulator::SetCannotIdentify(bool Value) {
 
 void TDetectorEmulator::OnWrite(const TVirtualHidDevice::TReport& Report) {
     std::vector<TDetectorBytes> Reply;
-    bool Hold;
     {
         std::lock_guard<std::mutex> Guard(FLock);
         Reply = FModel.TakeOutputReport(Report.data(), Report.size());
         if (Reply.empty()) return;
+        const int Selector = FModel.GetRequests().back().Selector;
         if (FExtraReports > 0) {
             const TDetectorBytes Last = Reply.back();
             Reply.insert(Reply.end(), static_cast<std::size_t>(FExtraReports), Last);
@@ -144,35 +163,60 @@ void TDetectorEmulator::OnWrite(const TVirtualHidDevice::TReport& Report) {
             if (static_cast<std::size_t>(FDropIndex) < Reply.size()) Reply.erase(Reply.begin() + FDropIndex);
             FDropIndex = -1;
         }
-        if (FIgnoreSelector >= 0 && FModel.GetRequests().back().Selector == FIgnoreSelector) {
+        if (FCutIndex >= 0) {
+            if (static_cast<std::size_t>(FCutIndex) < Reply.size())
+                Reply[static_cast<std::size_t>(FCutIndex)].resize(FCutSize);
+            FCutIndex = -1;
+        }
+        if (FIgnoreSelector >= 0 && Selector == FIgnoreSelector) {
             FIgnoreSelector = -1;
             return;
         }
-        Hold = FHold;
-        if (FHoldSelector >= 0 && FModel.GetRequests().back().Selector == FHoldSelector) {
+        bool Hold = FHold;
+        if (FHoldSelector >= 0 && Selector == FHoldSelector) {
             Hold = true;
             FHoldSelector = -1;
         }
-        if (Hold) FHeld.insert(FHeld.end(), Reply.begin(), Reply.end());
+        if (Hold) {
+            FHeld.insert(FHeld.end(), Reply.begin(), Reply.end());
+            return;
+        }
         Cardinal Delay = FReplyDelay;
-        if (FDelaySelector >= 0 && FModel.GetRequests().back().Selector == FDelaySelector) {
+        if (FDelaySelector >= 0 && Selector == FDelaySelector) {
             Delay = FSelectorDelay;
             FDelaySelector = -1;
         }
-        if (!Hold && Delay > 0) {
-            const UInt64 Due = GetTickCount64() + Delay;
-            // After every reply due no later: a reply due together with
-            // another goes out after it, as it was asked for after it.
-            auto At = std::upper_bound(FDelayed.begin(), FDelayed.end(), Due,
-                                       [](UInt64 D, const TDelayed& E) { return D < E.Due; });
-            for (auto& R : Reply)
-                At = FDelayed.insert(At, {Due, std::move(R)}) + 1;
-            return;
+        // When each report goes out, counted from the request.
+        std::vector<Cardinal> Delays(Reply.size(), Delay);
+        if (FTailSelector >= 0 && Selector == FTailSelector) {
+            for (std::size_t I = static_cast<std::size_t>(std::max(FTailInTime, 0)); I < Delays.size(); ++I)
+                Delays[I] = FTailDelay;
+            FTailSelector = -1;
         }
+        if (FRepeatSelector >= 0 && Selector == FRepeatSelector) {
+            const Cardinal Again = *std::max_element(Delays.begin(), Delays.end()) + FRepeatAfter;
+            const std::size_t N = Reply.size();
+            for (std::size_t I = 0; I < N; ++I) {
+                Reply.push_back(Reply[I]);
+                Delays.push_back(Again);
+            }
+            FRepeatSelector = -1;
+        }
+        const UInt64 Now = GetTickCount64();
+        std::vector<TDetectorBytes> AtOnce;
+        for (std::size_t I = 0; I < Reply.size(); ++I) {
+            // Never before a report kept back for an earlier request.
+            if (Delays[I] == 0 && FDelayed.empty()) {
+                AtOnce.push_back(std::move(Reply[I]));
+                continue;
+            }
+            const UInt64 Due = std::max(Now + Delays[I], FDelayed.empty() ? UInt64(0) : FDelayed.back().Due);
+            FDelayed.push_back({Due, std::move(Reply[I])});
+        }
+        Reply = std::move(AtOnce);
     }
-    if (!Hold)
-        for (const auto& R : Reply)
-            Send(R);
+    for (const auto& R : Reply)
+        Send(R);
 }
 
 void TDetectorEmulator::Send(const TDetectorBytes& Report) {
@@ -180,5 +224,8 @@ void TDetectorEmulator::Send(const TDetectorBytes& Report) {
         std::lock_guard<std::mutex> Guard(FLock);
         FSent.push_back(Report);
     }
-    FDevice->SendInputReport(Report.data(), Report.size(), 0);
+    if (Report.size() < TDetectorModel::ReportSize)
+        FDevice->SendShortInputReport(Report.data(), Report.size(), 0);
+    else
+        FDevice->SendInputReport(Report.data(), Report.size(), 0);
 }

@@ -61,14 +61,25 @@ public:
     // The reply to the next request for Selector alone is kept back
     // Milliseconds instead (one late reply among timely ones).
     void DelayNextReplyTo(std::uint8_t Selector, Cardinal Milliseconds);
+    // The reply to the next request for Selector: its first InTime reports
+    // go out as the others do, the rest Milliseconds after the request (a
+    // reply that straddles the program's time limit).
+    void DelayNextReplyTail(std::uint8_t Selector, int InTime, Cardinal Milliseconds);
+    // The reply to the next request for Selector is sent again, whole,
+    // Milliseconds after it went out (0: right after it).
+    void RepeatNextReplyTo(std::uint8_t Selector, Cardinal Milliseconds);
     // Sends the kept-back replies whose delay has passed, in the order they
-    // fell due (replies due together in the order they were asked for); the
-    // number of reports sent.
+    // fell due; the number of reports sent. Like the detector, the emulator
+    // answers in the order it was asked: a reply never goes out before one
+    // kept back for a request before it (held replies aside).
     std::size_t SendDueReplies();
     // Never answers the next request for Selector (a silent detector).
     void IgnoreNextRequestTo(std::uint8_t Selector);
     // Leaves out report Index (0-based) of the next reply.
     void DropNextReplyReport(int Index);
+    // Sends report Index (0-based) of the next reply cut to its first Size
+    // bytes.
+    void CutNextReplyReport(int Index, std::size_t Size);
     // Appends Count extra reports (copies of the reply's last one) to the next reply.
     void AddExtraReportsToNextReply(int Count);
     // An input report nobody asked for.
@@ -96,6 +107,13 @@ private:
     Cardinal FReplyDelay = 0;
     int FDelaySelector = -1;
     Cardinal FSelectorDelay = 0;
+    int FTailSelector = -1;
+    int FTailInTime = 0;
+    Cardinal FTailDelay = 0;
+    int FRepeatSelector = -1;
+    Cardinal FRepeatAfter = 0;
+    int FCutIndex = -1;
+    std::size_t FCutSize = 0;
     struct TDelayed {
         UInt64 Due;
         TDetectorBytes Report;

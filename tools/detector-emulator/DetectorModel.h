@@ -67,6 +67,8 @@ struct TDetectorRequest {
 
 class TDetectorModel {
 public:
+    // An input report without its ID.
+    static constexpr std::size_t ReportSize = 64;
     // Record sizes in the upload layout.
     static constexpr std::size_t PreferencesSize = 18;
     static constexpr std::size_t UniversalSize = 20;

@@ -298,6 +298,14 @@ void TVirtualHidDevice::SendInputReport(const void* Data, std::size_t Size, BYTE
         if (Handle->CanRead()) Handle->Push({Report, 0});
 }
 
+void TVirtualHidDevice::SendShortInputReport(const void* Data, std::size_t Size, BYTE ReportId) {
+    TReport Report(Size + 1, 0);
+    Report[0] = ReportId;
+    if (Data) std::memcpy(Report.data() + 1, Data, Size);
+    for (auto& Handle : LiveHandles())
+        if (Handle->CanRead()) Handle->Push({Report, 0});
+}
+
 void TVirtualHidDevice::QueueReadError(DWORD Error) {
     std::lock_guard<std::mutex> Guard(FLock);
     FReadErrors.push_back(Error);

@@ -67,6 +67,9 @@ public:
     // Delivers one input report to every open handle with read access: the
     // report ID, then Data, zero-padded (or cut) to InputReportByteLength.
     void SendInputReport(const void* Data, std::size_t Size, BYTE ReportId = 0);
+    // The same with exactly Size data bytes after the report ID, as a device
+    // that sends a report cut short (a read then returns fewer bytes).
+    void SendShortInputReport(const void* Data, std::size_t Size, BYTE ReportId = 0);
     // The next ReadFileEx on a handle of this device fails to start with
     // Error (one per call, in order).
     void QueueReadError(DWORD Error);

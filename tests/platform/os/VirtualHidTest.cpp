@@ -387,6 +387,29 @@ TEST_F(VirtualHidTest, InputQueueKeepsTheNewestReportsAndFlushEmptiesIt) {
     CloseHandle(Rw);
 }
 
+// A report cut short reaches a read as it was sent: its bytes and no more,
+// where a whole one is padded to the input report's length.
+TEST_F(VirtualHidTest, AShortReportIsReadAsItWasSent) {
+    auto Device = TVirtualHidDevice::Create(DetectorSetup());
+    Device->Plug();
+    HANDLE Rw = OpenReadWrite(Device);
+    const BYTE Data[20] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
+    Device->SendShortInputReport(Data, sizeof(Data));
+    Device->SendInputReport(Data, sizeof(Data));
+    BYTE In[65];
+    std::memset(In, 0xEE, sizeof(In));
+    DWORD Read = 0;
+    ASSERT_TRUE(ReadFile(Rw, In, sizeof(In), &Read, nullptr));
+    EXPECT_EQ(Read, 21u);
+    EXPECT_EQ(In[0], 0);
+    EXPECT_EQ(std::vector<BYTE>(In + 1, In + 21), std::vector<BYTE>(Data, Data + 20));
+    EXPECT_EQ(In[21], 0xEE) << "nothing written past the report";
+    ASSERT_TRUE(ReadFile(Rw, In, sizeof(In), &Read, nullptr));
+    EXPECT_EQ(Read, 65u);
+    EXPECT_EQ(In[21], 0);
+    CloseHandle(Rw);
+}
+
 TEST_F(VirtualHidTest, RegistryPropertiesAndStrings) {
     auto Device = TVirtualHidDevice::Create(DetectorSetup());
     Device->Plug();

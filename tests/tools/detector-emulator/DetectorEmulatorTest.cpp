@@ -157,8 +157,8 @@ TEST_F(DetectorEmulatorTest, OneReplyHeldBackByItsSelector) {
 }
 
 // A slow detector with one reply later still: replies go out as they fall
-// due on the tick clock, and two due at the same time in the order they were
-// asked for.
+// due on the tick clock, and never before a reply to an earlier request (the
+// detector answers in the order it was asked).
 TEST_F(DetectorEmulatorTest, OneReplyDelayedByItsSelectorGoesOutWhenDue) {
     TManualTickClock Clock(5000, false);
     TTickClockScope Scope(&Clock);
@@ -169,21 +169,76 @@ TEST_F(DetectorEmulatorTest, OneReplyDelayedByItsSelectorGoesOutWhenDue) {
     D.SetReplyDelay(300);
     D.DelayNextReplyTo(0x07, 2300);
     ASSERT_TRUE(Write(H, Download(0x01, 0x07, 0x97))); // due at 7300
-    ASSERT_TRUE(Write(H, Download(0x02, 0x08, 0xA9))); // due at 5300
+    ASSERT_TRUE(Write(H, Download(0x02, 0x08, 0xA9))); // due at 5300, but after the one before
     Clock.Advance(300);
-    EXPECT_EQ(7u, D.SendDueReplies());
-    ASSERT_EQ(7u, D.GetSentReports().size());
-    EXPECT_EQ(0x02, D.GetSentReports()[0][1]);
+    EXPECT_EQ(0u, D.SendDueReplies());
     Clock.Advance(1700);
     ASSERT_TRUE(Write(H, Download(0x03, 0x09, 0x98))); // due at 7300 too
     ASSERT_TRUE(Write(H, Download(0x04, 0x07, 0x97))); // only the next one was delayed: 7300
     Clock.Advance(299);
     EXPECT_EQ(0u, D.SendDueReplies());
     Clock.Advance(1);
-    EXPECT_EQ(21u, D.SendDueReplies());
+    EXPECT_EQ(28u, D.SendDueReplies());
     const auto Sent = D.GetSentReports();
     ASSERT_EQ(28u, Sent.size());
-    EXPECT_EQ((std::vector<int>{0x01, 0x07, 0x03, 0x09, 0x04, 0x07}),
-              (std::vector<int>{Sent[7][1], Sent[7][6], Sent[14][1], Sent[14][6], Sent[21][1], Sent[21][6]}));
+    EXPECT_EQ((std::vector<int>{0x01, 0x07, 0x02, 0x08, 0x03, 0x09, 0x04, 0x07}),
+              (std::vector<int>{Sent[0][1], Sent[0][6], Sent[7][1], Sent[7][6], Sent[14][1], Sent[14][6],
+                                Sent[21][1], Sent[21][6]}));
+    // With nothing kept back a reply goes out at once again.
+    D.SetReplyDelay(0);
+    ASSERT_TRUE(Write(H, Download(0x05, 0x00, 0x00)));
+    EXPECT_EQ(29u, D.GetSentReports().size());
+    CloseHandle(H);
+}
+
+// A reply whose last reports come late, a reply sent twice, a report cut
+// short: each shapes the next reply for its selector only, and the reports
+// go out in order.
+TEST_F(DetectorEmulatorTest, TailsRepeatsAndCutReports) {
+    TManualTickClock Clock(5000, false);
+    TTickClockScope Scope(&Clock);
+    TDetectorEmulator D;
+    D.Plug();
+    HANDLE H = Open(D);
+    ASSERT_NE(INVALID_HANDLE_VALUE, H);
+
+    // Two of seven reports at once, the other five 2300 ms after the request;
+    // the reply asked for next comes after them.
+    D.DelayNextReplyTail(0x06, 2, 2300);
+    ASSERT_TRUE(Write(H, Download(0x01, 0x06, 0xA6)));
+    ASSERT_TRUE(Write(H, Download(0x02, 0x01, 0x31)));
+    EXPECT_EQ(2u, D.GetSentReports().size());
+    Clock.Advance(2299);
+    EXPECT_EQ(0u, D.SendDueReplies());
+    Clock.Advance(1);
+    EXPECT_EQ(6u, D.SendDueReplies());
+    auto Sent = D.GetSentReports();
+    ASSERT_EQ(8u, Sent.size());
+    EXPECT_EQ(0x02, Sent[7][1]) << "the preferences' reply after the mode's last report";
+
+    // A reply sent again 500 ms after it went out.
+    D.RepeatNextReplyTo(0x28, 500);
+    ASSERT_TRUE(Write(H, Download(0x03, 0x28, 0x4F)));
+    EXPECT_EQ(14u, D.GetSentReports().size());
+    Clock.Advance(500);
+    EXPECT_EQ(6u, D.SendDueReplies());
+    Sent = D.GetSentReports();
+    ASSERT_EQ(20u, Sent.size());
+    for (std::size_t K = 0; K < 6; ++K)
+        EXPECT_EQ(Sent[8 + K], Sent[14 + K]) << K;
+
+    // Report 0 of the next reply cut to 20 bytes: read as 20 bytes.
+    D.CutNextReplyReport(0, 20);
+    ASSERT_TRUE(Write(H, Download(0x04, 0x01, 0x31)));
+    Sent = D.GetSentReports();
+    ASSERT_EQ(21u, Sent.size());
+    EXPECT_EQ(20u, Sent.back().size());
+    TDetectorBytes In(65, 0xEE);
+    DWORD Got = 0;
+    for (int K = 0; K < 21; ++K)
+        ASSERT_TRUE(ReadFile(H, In.data(), 65, &Got, nullptr)) << K;
+    EXPECT_EQ(21u, Got);
+    EXPECT_EQ(TDetectorBytes(Sent.back().begin(), Sent.back().end()),
+              TDetectorBytes(In.begin() + 1, In.begin() + 21));
     CloseHandle(H);
 }
