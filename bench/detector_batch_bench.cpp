@@ -11,8 +11,11 @@
 //  - after an upload: the whole-detector upload runs first, with a detector
 //    that sends no report back after an upload (fewer than the program
 //    counts on), then the whole-detector download is timed;
-//  - after an acknowledged upload: the same with a detector that sends one
-//    report back after every upload (five-slice uploads are owed five);
+//  - after an upload with one report back: the same with a detector that
+//    sends one report back after every upload (five-slice uploads are owed
+//    five);
+//  - after an acknowledged upload: the same with a detector that sends back
+//    what it is owed, one report for each slice;
 //  - one late reply: the detector answers My Mode 2 (Download All: My
 //    Pattern 2) 2.3 s after its request, everything else at once.
 // Each figure is one run of the batch in seconds; its floor is the sum of
@@ -39,7 +42,7 @@
 
 namespace {
 
-enum class TCase { NothingLate, AfterUpload, AfterAckedUpload, OneLate };
+enum class TCase { NothingLate, AfterUpload, AfterUploadOneBack, AfterAckedUpload, OneLate };
 
 struct TBatchFigures {
     double WholeDownloadS = 0;
@@ -69,11 +72,17 @@ void PumpFor(double Seconds) {
 
 TBatchFigures MeasureBatches(TfrmMain* Form, TDetectorEmulator& Detector, TCase Case) {
     TBatchFigures R;
-    for (int I = 0; I < 5000 && Form->GetLink()->GetClaimedDevice() == nullptr; ++I) {
+    // Claimed, and its reader has the device open: a reply sent before that
+    // would reach nobody.
+    const auto Ready = [&] {
+        return Form->GetLink()->GetClaimedDevice() != nullptr &&
+               Detector.GetDevice().GetOpenHandleCount() > 0;
+    };
+    for (int I = 0; I < 5000 && !Ready(); ++I) {
         Application->ProcessMessages();
         usleep(1000);
     }
-    if (Form->GetLink()->GetClaimedDevice() == nullptr) return R;
+    if (!Ready()) return R;
     R.Claimed = 1;
     TDetectorModel& Model = Detector.GetModel();
     const auto Prepare = [&](Byte LateSelector) {
@@ -81,8 +90,11 @@ TBatchFigures MeasureBatches(TfrmMain* Form, TDetectorEmulator& Detector, TCase 
         case TCase::NothingLate:
             break;
         case TCase::AfterUpload:
+        case TCase::AfterUploadOneBack:
         case TCase::AfterAckedUpload:
-            Model.SetUploadAckCount(Case == TCase::AfterUpload ? 0 : 1);
+            Model.SetUploadAckCount(Case == TCase::AfterUpload          ? 0
+                                    : Case == TCase::AfterUploadOneBack ? 1
+                                                                        : TDetectorModel::AckPerSlice);
             Form->btnBUploadClick(nullptr);
             break;
         case TCase::OneLate:
@@ -145,6 +157,7 @@ BENCHMARK(DetectorBatches)
     ->ArgName("case")
     ->Arg(static_cast<int>(TCase::NothingLate))
     ->Arg(static_cast<int>(TCase::AfterUpload))
+    ->Arg(static_cast<int>(TCase::AfterUploadOneBack))
     ->Arg(static_cast<int>(TCase::AfterAckedUpload))
     ->Arg(static_cast<int>(TCase::OneLate))
     ->Iterations(1)

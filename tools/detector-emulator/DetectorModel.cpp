@@ -250,7 +250,8 @@ std::vector<TDetectorBytes> TDetectorModel::ReplyTo(const TDetectorRequest& R) c
     case TDetectorRequestKind::UploadUniversal:
     case TDetectorRequestKind::UploadMode:
     case TDetectorRequestKind::UploadPattern:
-        if (FUploadAckCount > 0) All = BuildReply(R, {R.Selector}, FUploadAckCount);
+        if (const int Count = FUploadAckCount == AckPerSlice ? R.Slices : FUploadAckCount; Count > 0)
+            All = BuildReply(R, {R.Selector}, Count);
         break;
     default:
         break;

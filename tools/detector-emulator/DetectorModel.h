@@ -93,7 +93,9 @@ public:
     // The reply a request gets (used by TakeOutputReport).
     std::vector<TDetectorBytes> ReplyTo(const TDetectorRequest& Request) const;
 
-    // Upload acknowledgements: reports sent after every upload (default 0).
+    // Upload acknowledgements: reports sent after every upload (default 0);
+    // AckPerSlice sends one for each slice of the upload (1 or 5).
+    static constexpr int AckPerSlice = -1;
     void SetUploadAckCount(int Count) { FUploadAckCount = Count; }
     int GetUploadAckCount() const { return FUploadAckCount; }
     // Replies with the bare header (bytes 0..10 noise) instead of the echoing

@@ -210,6 +210,15 @@ TEST(DetectorModel, UploadAcknowledgementsAreConfigurable) {
     Payload[1] = 0x01;
     EXPECT_EQ(5u, Send(Model, Message(0x05, Payload)).size());
     EXPECT_EQ(5, Model.GetRequests().back().RepliesSent);
+    // One report for each slice: five for the pattern, one for the
+    // universal settings.
+    Model.SetUploadAckCount(TDetectorModel::AckPerSlice);
+    EXPECT_EQ(5u, Send(Model, Message(0x06, Payload)).size());
+    TDetectorBytes Universal(20, 0);
+    Universal[1] = 0x01;
+    const auto Ack = Send(Model, Message(0x07, Universal));
+    ASSERT_EQ(1u, Ack.size());
+    EXPECT_EQ(0x00, Ack[0][11]);
 }
 
 TEST(DetectorModel, PlainTwoZeroRequestIsAUniversalDownload) {
