@@ -796,6 +796,47 @@ TEST(DetectorLinkUnit, ALateReplyDeliveredTwiceIsTakenAsLateOnce) {
         EXPECT_TRUE(B.ReadBufferHolds(Own[K], 64 * K)) << K;
 }
 
+// A mode reply straddling the time limit: some of its reports in time, the
+// rest after the mode was given up, each naming the mode again at byte 11
+// (as a pattern cell may). They are counted from the reply's own first
+// report, so the seven are over with its last one: the download asked for
+// meanwhile is written then and takes its own reply whole.
+TEST(DetectorLinkUnit, AReplyStraddlingTheLimitIsCountedFromItsOwnStart) {
+    for (int InTime : {1, 3, 6}) {
+        SCOPED_TRACE(InTime);
+        TManualTickClock Clock(1000, false);
+        TTickClockScope Scope(&Clock);
+        TBareLink B;
+        ASSERT_TRUE(B.Link.StartDownload(CmdDownloadModes, 0x06));
+        const Integer Late = B.Link.GetCommandSerial();
+        std::vector<std::vector<Byte>> Reply{ReplyHead(0x06, 0x21)};
+        for (int K = 1; K < 7; ++K)
+            Reply.push_back(ReplyHead(0x06, static_cast<Byte>(0x21 + K)));
+        for (int K = 0; K < InTime; ++K)
+            B.Receive(Reply[static_cast<std::size_t>(K)]);
+        Clock.Advance(CommandTimeout);
+        ASSERT_TRUE(B.Link.StartDownload(CmdDownloadModes, 0x07));
+        EXPECT_EQ(1, B.Count(" COMMAND ABANDONED> DownloadModes (no complete reply)"));
+        for (std::size_t K = static_cast<std::size_t>(InTime); K < Reply.size(); ++K) {
+            EXPECT_TRUE(B.Link.IsRequestHeld()) << K;
+            B.Receive(Reply[K]);
+        }
+        EXPECT_EQ(0, B.Link.GetOwedRequests());
+        EXPECT_TRUE(B.Link.AnsweredLate(Late));
+        Clock.Advance(ReplyQuiet);
+        B.Link.CheckCommandTimeout();
+        ASSERT_FALSE(B.Link.IsRequestHeld());
+        std::vector<std::vector<Byte>> Own{ReplyHead(0x07, 0x61)};
+        for (int K = 1; K < 7; ++K)
+            Own.push_back(ReplyHead(0x06, static_cast<Byte>(0x61 + K)));
+        for (const auto& R : Own)
+            B.Receive(R);
+        EXPECT_EQ((std::map<AnsiString, int>{{"DownloadModes", 1}}), B.Runs);
+        for (std::size_t K = 0; K < Own.size(); ++K)
+            EXPECT_TRUE(B.ReadBufferHolds(Own[K], 64 * K)) << K;
+    }
+}
+
 // An upload is owed the reports the detector sends back (one for a
 // one-slice upload, five for a five-slice one). A download of the same item
 // asked for right after is held until they are in, then written a moment
