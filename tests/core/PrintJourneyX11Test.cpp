@@ -69,6 +69,7 @@
 
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
@@ -822,11 +823,32 @@ TEST_F(PrintJourneyX11Test, EditReportOpensThePageShownInTheDesigner) {
     EXPECT_EQ("Untitled", Document);
 }
 
+#ifdef KELDRO_HAVE_XTEST
+namespace {
+// Presses Modifier with Key through XTest, the window holding the
+// display's keyboard focus.
+bool ChordOnDisplay(HWND Wnd, KeySym Modifier, KeySym Key) {
+    if (!TypeKeys(Wnd, {})) return false;
+    Display* D = XOpenDisplay(std::getenv("DISPLAY"));
+    if (!D) return false;
+    const KeyCode M = XKeysymToKeycode(D, Modifier), K = XKeysymToKeycode(D, Key);
+    XTestFakeKeyEvent(D, M, True, CurrentTime);
+    XTestFakeKeyEvent(D, K, True, CurrentTime);
+    XTestFakeKeyEvent(D, K, False, CurrentTime);
+    XTestFakeKeyEvent(D, M, False, CurrentTime);
+    XSync(D, False);
+    XCloseDisplay(D);
+    return true;
+}
+} // namespace
+#endif
+
 // Help in the designer that "Edit report" opens, by the display's keys and
-// pointer: F1, the "?" menu's "Help contents", the "?" tool button and the
-// menu's help tool each followed by a click on a control, each answered by
-// one message saying that the library's help file cannot be shown (there
-// is no help viewer), whether a file of that name is there or not.
+// pointer: F1, the "?" menu's "Help contents", and the help tool by the "?"
+// tool button, the menu's item and Shift+F1, each followed by a click on a
+// control, each answered by one message saying that the library's help
+// file cannot be shown (there is no help viewer), whether a file of that
+// name is there or not.
 TEST_F(PrintJourneyX11Test, EveryHelpRoadOfTheDesignerSaysItsOneMessage) {
 #ifndef KELDRO_HAVE_XTEST
     FAIL() << "the walk needs the display's XTest extension";
@@ -906,6 +928,12 @@ TEST_F(PrintJourneyX11Test, EveryHelpRoadOfTheDesignerSaysItsOneMessage) {
              {"a click on another control", [&] { return OnDisplay(Designer(), Designer()->OB1); }},
              {"the item's message", Answered},
              {"back after the item", BackInTheDesigner},
+             {"Shift+F1",
+              [Designer] { return Designer() && ChordOnDisplay(Designer()->GetHandle(), XK_Shift_L, XK_F1); }},
+             {"armed by Shift+F1", [Designer] { return Designer() && Designer()->HelpToolArmed; }},
+             {"a click on a third control", [&] { return OnDisplay(Designer(), Designer()->FileBtn3); }},
+             {"Shift+F1's message", Answered},
+             {"back after Shift+F1", BackInTheDesigner},
              {"closed",
               [Designer] {
                   Designer()->Close();
@@ -914,7 +942,7 @@ TEST_F(PrintJourneyX11Test, EveryHelpRoadOfTheDesignerSaysItsOneMessage) {
              {"Escape", EscapeThePrintForm()}},
             Where))
             << "stopped at " << Where;
-        EXPECT_EQ(Said, std::vector<std::string>(4, NoHelp));
+        EXPECT_EQ(Said, std::vector<std::string>(5, NoHelp));
     }
 #endif
 }

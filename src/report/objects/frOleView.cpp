@@ -125,8 +125,11 @@ void TfrOLEView::GetBlob(TObject* BlobField) {
     if (Field->GetIsNull()) return;
     TMemoryStream S;
     Field->SaveToStream(&S);
+    if (S.GetSize() == 0) return;
     S.SetPosition(0);
-    OleContainer->LoadFromStream(&S);
+    // The value's size bounds the document: another program's is kept as it
+    // is, as in a report file, and shows the placeholder.
+    OleContainer->LoadStoredForm(&S, S.GetSize());
 }
 
 void TfrOLEView::Draw(TCanvas* ACanvas) {

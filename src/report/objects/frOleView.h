@@ -26,8 +26,8 @@ public:
     ~TfrOLEView() override;
 
     void DefineProperties() override;
-    // Empties the container, then loads the field's bytes (a null field
-    // leaves it empty).
+    // Empties the container, then takes the field's bytes as the document,
+    // in whichever program's form (a null or empty value leaves it empty).
     void GetBlob(TObject* BlobField) override;
     void Draw(TCanvas* ACanvas) override;
     void LoadFromStream(TStream* Stream) override;

@@ -821,8 +821,61 @@ TEST_F(DesignerWindow, EveryHelpRoadSaysNoHelpCanBeShown) {
             }
             EXPECT_FALSE(Form->HelpToolArmed);
             EXPECT_EQ(Asked, std::vector<AnsiString>(C.Messages, NoHelp));
+            // Contents ask the help system's finder; the tool a control's pop-up.
+            if (C.Messages) {
+                EXPECT_EQ(LastHelpRequest().Command, C.Clicked ? HELP_CONTEXTPOPUP : HELP_FINDER);
+            }
         }
     }
+}
+
+// The help tool, by its button or its menu item, shows the help cursor and
+// holds the mouse; the next mouse-down on the window, wherever it falls,
+// gives both back, lets the button up and asks for the pop-up help of the
+// control under the point.
+TEST_F(DesignerWindow, TheHelpToolHoldsTheMouseUntilTheNextMouseDown) {
+    Open(true);
+    const struct {
+        const char* Name;
+        std::function<void()> Arm;
+    } Roads[] = {
+        {"button", [&] { Form->HelpBtn->Click(); }},
+        {"menu item", [&] { Form->N35->Click(); }},
+    };
+    const struct {
+        const char* Name;
+        TControl* Under;
+        UINT Button;
+        Integer Context; // 0: nothing asked
+    } Clicks[] = {
+        {"OB3", Form->OB3, WM_LBUTTONDOWN, 432},
+        {"FileBtn2", Form->FileBtn2, WM_RBUTTONDOWN, 441},
+        {"HelpBtn", Form->HelpBtn, WM_LBUTTONDOWN, 0},
+    };
+    for (const auto& R : Roads)
+        for (const auto& K : Clicks) {
+            SCOPED_TRACE(std::string(R.Name) + ", then " + K.Name);
+            Screen->SetCursor(crDefault);
+            R.Arm();
+            EXPECT_TRUE(Form->HelpBtn->GetDown());
+            EXPECT_EQ(Screen->GetCursor(), crHelp);
+            EXPECT_EQ(GetCapture(), Form->GetHandle());
+            const Integer Before = LastHelpRequest().Count;
+            const TPoint At = Form->ScreenToClient(
+                K.Under->ClientToScreen(TPoint{K.Under->GetWidth() / 2, K.Under->GetHeight() / 2}));
+            Form->Perform(K.Button, 0, MAKELPARAM(At.x, At.y));
+            EXPECT_FALSE(Form->HelpToolArmed);
+            EXPECT_FALSE(Form->HelpBtn->GetDown());
+            EXPECT_EQ(Screen->GetCursor(), crDefault);
+            EXPECT_NE(GetCapture(), Form->GetHandle());
+            if (!K.Context) {
+                EXPECT_EQ(LastHelpRequest().Count, Before);
+                continue;
+            }
+            EXPECT_EQ(LastHelpRequest().Count, Before + 1);
+            EXPECT_EQ(LastHelpRequest().Command, HELP_CONTEXTPOPUP);
+            EXPECT_EQ(LastHelpRequest().Data, K.Context);
+        }
 }
 
 // Owner-drawn menu items: caption + 31 wide plus the widest shortcut + 15,

@@ -17,8 +17,13 @@
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Stream.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Graphics.h"
 #include "platform/vcl/OleCtnrs.h"
 #include "platform/vcl/StdCtrls.h"
+
+#include <memory>
+#include <vector>
 
 using OleView = ReportObjects;
 
@@ -26,11 +31,15 @@ namespace {
 
 const std::vector<Byte> Document = {'K', 'O', 'L', 'E', 4, 0, 0, 0, 1, 2, 0, 255};
 
-void Hold(TfrOLEView& V, const std::vector<Byte>& Bytes = Document) {
+void Hold(TOleContainer* C, const std::vector<Byte>& Bytes) {
     TMemoryStream S;
     S.WriteBuffer(Bytes.data(), Integer(Bytes.size()));
     S.SetPosition(0);
-    V.OleContainer->LoadFromStream(&S);
+    C->LoadFromStream(&S);
+}
+
+void Hold(TfrOLEView& V, const std::vector<Byte>& Bytes = Document) {
+    Hold(V.OleContainer, Bytes);
 }
 
 std::vector<Byte> Tail(const std::vector<Byte>& Bytes, size_t N) {
@@ -146,25 +155,50 @@ TEST_F(OleView, OnlyAFixedSizeObjectPassesItsSizeOn) {
     }
 }
 
+// Each record's value replaces the document: the container's own form, or
+// another program's bytes kept as they are (drawn as the placeholder of a
+// held document, as in a report file); a null or empty value holds none.
 TEST_F(OleView, BlobFieldsReplaceTheDocument) {
+    const std::vector<Byte> Elsewhere = {0xD0, 0xCF, 0x11, 0xE0, 'K', 'O', 'L', 'E', 0, 9};
+    auto Text = [](const std::vector<Byte>& B) { return AnsiString(reinterpret_cast<const char*>(B.data()), B.size()); };
+    const struct {
+        const char* Name;
+        bool Null;
+        std::vector<Byte> Value;
+        bool Held, Foreign;
+        std::vector<Byte> Want;
+    } Rows[] = {
+        {"own form", false, Document, true, false, {1, 2, 0, 255}},
+        {"null", true, {}, false, false, {}},
+        {"another program's", false, Elsewhere, true, true, Elsewhere},
+        {"empty", false, {}, false, false, {}},
+        {"own head, short", false, {'K', 'O', 'L', 'E', 9, 0, 0, 0, 1}, true, true, {'K', 'O', 'L', 'E', 9, 0, 0, 0, 1}},
+    };
     TArrayDataSet Table;
     Table.GetFieldDefs()->Add("Doc", ftBlob);
-    for (int I = 0; I < 3; ++I)
+    for (const auto& R : Rows) {
         Table.AddRow({});
-    Table.Rows()[0].Cells[0] = {false, AnsiString(reinterpret_cast<const char*>(Document.data()), Document.size())};
-    Table.Rows()[2].Cells[0] = {false, AnsiString("junk")};
+        Table.Rows().back().Cells[0] = {R.Null, Text(R.Value)};
+    }
     Table.Open();
     TField* Field = Table.FieldByName("Doc");
     TfrOLEView V;
-    V.GetBlob(Field);
-    ASSERT_TRUE(V.OleContainer->HasObject());
-    EXPECT_EQ(V.OleContainer->GetData(), (std::vector<Byte>{1, 2, 0, 255}));
-    Table.Next();
-    V.GetBlob(Field);
-    EXPECT_FALSE(V.OleContainer->HasObject());
-    Table.Next();
-    EXPECT_THROW(V.GetBlob(Field), EReadError);
-    EXPECT_FALSE(V.OleContainer->HasObject());
+    for (const auto& R : Rows) {
+        SCOPED_TRACE(R.Name);
+        V.GetBlob(Field);
+        EXPECT_EQ(V.OleContainer->HasObject(), R.Held);
+        EXPECT_EQ(V.OleContainer->IsForeign(), R.Foreign);
+        EXPECT_EQ(V.OleContainer->GetData(), R.Want);
+        if (R.Held) {
+            // It draws the held document's picture, not the empty placeholder.
+            DocMode = 1;
+            V.SetBounds(10, 10, 100, 40);
+            auto S = Sheet(130, 60);
+            V.Draw(S->GetCanvas());
+            EXPECT_EQ(S->GetCanvas()->GetPixel(60, 40), clSilver);
+        }
+        Table.Next();
+    }
 }
 
 TEST_F(OleView, TheEditorKeepsTheObjectAsItWasAndEmptiesItsOwnContainer) {
@@ -239,6 +273,133 @@ TEST_F(OleView, InsertAndEditSayThatNoDocumentCanBeMadeOrOpenedHere) {
         }
 }
 
+// Whatever the editor's container holds when "Close" ends it becomes the
+// object's (a replaced document, or none at all); ending it otherwise
+// leaves the object as it was.
+TEST_F(OleView, CloseGivesTheObjectWhatTheEditorHolds) {
+    const std::vector<Byte> Other = {'K', 'O', 'L', 'E', 2, 0, 0, 0, 7, 8};
+    const struct {
+        const char* Name;
+        bool Replace; // else the editor's document is destroyed
+        bool ByClose;
+        std::vector<Byte> Want; // empty: no document
+    } Cases[] = {
+        {"replaced, Close", true, true, {7, 8}},
+        {"replaced, cancelled", true, false, {1, 2, 0, 255}},
+        {"destroyed, Close", false, true, {}},
+        {"destroyed, cancelled", false, false, {1, 2, 0, 255}},
+    };
+    TStandInDesigner Designer;
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TfrOLEView V;
+        Hold(V);
+        auto Previous = SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+            auto* F = dynamic_cast<TfrOleForm*>(R.Form);
+            if (R.Kind != dkForm || !F) return false;
+            if (C.Replace)
+                Hold(F->OleContainer1, Other);
+            else
+                F->OleContainer1->DestroyObject();
+            A.Result = C.ByClose ? F->CloseButton->GetModalResult() : mrCancel;
+            return true;
+        });
+        ScopeGuard Restore([&] { SetDialogResponder(Previous); });
+        V.ShowEditor();
+        EXPECT_EQ(V.OleContainer->HasObject(), !C.Want.empty());
+        EXPECT_EQ(V.OleContainer->GetData(), C.Want);
+        EXPECT_FALSE(frOleForm()->OleContainer1->HasObject());
+    }
+}
+
+// The inspector's "OLE" opens the editor on the object; "DataField" is the
+// field chooser of the designer's hooks.
+TEST_F(OleView, TheInspectorsOleOpensTheEditorAndDataFieldTheFieldChooser) {
+    // The shown designer installs its hooks before the inspector asks for
+    // the properties.
+    const TfrEditorHooks SavedHooks = frEditorHooks;
+    TObject* Chosen = nullptr;
+    frEditorHooks.DataField = [&](TObject* O) { Chosen = O; };
+    ScopeGuard RestoreHooks([&] { frEditorHooks = SavedHooks; });
+    TfrOLEView V;
+    Hold(V);
+    V.DefineProperties();
+    Integer Opened = 0;
+    auto Previous = SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+        auto* F = dynamic_cast<TfrOleForm*>(R.Form);
+        if (R.Kind != dkForm || !F) return false;
+        ++Opened;
+        EXPECT_EQ(F->OleContainer1->GetData(), (std::vector<Byte>{1, 2, 0, 255}));
+        EXPECT_EQ(F->EditButton->GetCaption(), "&Edit...");
+        A.Result = mrCancel;
+        return true;
+    });
+    ScopeGuard Restore([&] { SetDialogResponder(Previous); });
+    const TfrPropRec* Ole = V.FindPropRec("OLE");
+    ASSERT_NE(Ole, nullptr);
+    ASSERT_TRUE(Ole->PropEditor);
+    Ole->PropEditor(&V);
+    EXPECT_EQ(Opened, 1);
+    const TfrPropRec* Field = V.FindPropRec("DataField");
+    ASSERT_NE(Field, nullptr);
+    EXPECT_EQ(Field->PropType, frdtOneObject | frdtHasEditor | frdtString);
+    EXPECT_EQ(Chosen, nullptr);
+    ASSERT_TRUE(Field->PropEditor);
+    Field->PropEditor(&V);
+    EXPECT_EQ(Chosen, &V);
+}
+
+// Drawn at a scale (a preview's zoom), the object is placed, filled and
+// framed at its scaled place, its container takes the scaled size, and its
+// own coordinates are given back afterwards; held or not.
+TEST_F(OleView, ADrawnObjectIsFilledFramedAndGivesItsCoordinatesBack) {
+    for (bool Held : {false, true}) {
+        SCOPED_TRACE(Held ? "held" : "empty");
+        TfrOLEView V;
+        if (Held) Hold(V);
+        DocMode = 1;
+        V.SetBounds(10, 10, 40, 30);
+        V.FillColor = clYellow;
+        V.FrameTyp = 0xF;
+        V.FrameColor = clBlue;
+        V.ScaleX = V.ScaleY = 2;
+        V.OffsetX = 5;
+        V.OffsetY = 3;
+        auto S = Sheet(140, 100);
+        V.Draw(S->GetCanvas());
+        EXPECT_EQ(V.Left, 10);
+        EXPECT_EQ(V.Top, 10);
+        EXPECT_EQ(V.Width, 40);
+        EXPECT_EQ(V.Height, 30);
+        EXPECT_EQ(V.OleContainer->GetWidth(), 80);
+        EXPECT_EQ(V.OleContainer->GetHeight(), 60);
+        // Scaled: (25, 23) to (105, 83); the frame, two pixels wide at this
+        // scale, takes the pixel before each edge line too.
+        TCanvas* C = S->GetCanvas();
+        Integer Blue = 0, Yellow = 0;
+        for (Integer Y = 0; Y < 100; ++Y)
+            for (Integer X = 0; X < 140; ++X) {
+                const TColor P = C->GetPixel(X, Y);
+                const bool Inside = X >= 24 && X <= 105 && Y >= 22 && Y <= 83;
+                if (P != clWhite) {
+                    EXPECT_TRUE(Inside) << "ink at " << X << "," << Y;
+                }
+                const bool Edge = X <= 25 || X >= 104 || Y <= 23 || Y >= 82;
+                if (P == clBlue) {
+                    ++Blue;
+                    EXPECT_TRUE(Edge) << "frame at " << X << "," << Y;
+                }
+                Yellow += P == clYellow;
+            }
+        EXPECT_GE(Blue, 2 * 80 + 2 * 60 - 4) << "the frame goes round";
+        // The held document's picture covers the fill; the placeholder leaves most of it.
+        if (Held)
+            EXPECT_EQ(C->GetPixel(90, 70), clSilver);
+        else
+            EXPECT_GT(Yellow, 80 * 60 / 2);
+    }
+}
+
 TEST_F(OleView, ObjectsOutliveTheEditorWindow) {
     auto V = std::make_unique<TfrOLEView>();
     Hold(*V);
@@ -260,6 +421,7 @@ TEST_F(OleView, RegisteredWithTheEditorsPictureAndHint) {
             EXPECT_EQ(frAddIn(I).ButtonHint, "Insert OLE object");
             ASSERT_NE(frAddIn(I).ButtonBmp, nullptr);
             EXPECT_GT(frAddIn(I).ButtonBmp->GetWidth(), 0);
+            EXPECT_EQ(frAddIn(I).ButtonBmp, frOleForm()->Image1->GetPicture()->GetBitmap()) << "the editor's picture";
         }
     EXPECT_TRUE(Registered);
     TfrOLEView V;
