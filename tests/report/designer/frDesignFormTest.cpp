@@ -850,6 +850,7 @@ TEST_F(DesignerWindow, TheHelpToolHoldsTheMouseUntilTheNextMouseDown) {
     } Clicks[] = {
         {"OB3", Form->OB3, WM_LBUTTONDOWN, 432},
         {"FileBtn2", Form->FileBtn2, WM_RBUTTONDOWN, 441},
+        {"C2, on the Text bar's own panel", Form->C2, WM_LBUTTONDOWN, 407},
         {"HelpBtn", Form->HelpBtn, WM_LBUTTONDOWN, 0},
     };
     for (const auto& R : Roads)

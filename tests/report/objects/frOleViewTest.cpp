@@ -21,6 +21,7 @@
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/OleCtnrs.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/win/Windows.h"
 
 #include <memory>
 #include <vector>
@@ -274,38 +275,52 @@ TEST_F(OleView, InsertAndEditSayThatNoDocumentCanBeMadeOrOpenedHere) {
 }
 
 // Whatever the editor's container holds when "Close" ends it becomes the
-// object's (a replaced document, or none at all); ending it otherwise
-// leaves the object as it was.
+// object's (a replaced document, or none at all); ending it otherwise (a
+// cancel, or the window's title bar closing it as it runs) leaves the
+// object as it was.
 TEST_F(OleView, CloseGivesTheObjectWhatTheEditorHolds) {
     const std::vector<Byte> Other = {'K', 'O', 'L', 'E', 2, 0, 0, 0, 7, 8};
+    enum TEnd { ByClose, Cancelled, ByTitleBar };
     const struct {
         const char* Name;
         bool Replace; // else the editor's document is destroyed
-        bool ByClose;
+        TEnd End;
         std::vector<Byte> Want; // empty: no document
     } Cases[] = {
-        {"replaced, Close", true, true, {7, 8}},
-        {"replaced, cancelled", true, false, {1, 2, 0, 255}},
-        {"destroyed, Close", false, true, {}},
-        {"destroyed, cancelled", false, false, {1, 2, 0, 255}},
+        {"replaced, Close", true, ByClose, {7, 8}},
+        {"replaced, cancelled", true, Cancelled, {1, 2, 0, 255}},
+        {"replaced, title bar", true, ByTitleBar, {1, 2, 0, 255}},
+        {"destroyed, Close", false, ByClose, {}},
+        {"destroyed, cancelled", false, Cancelled, {1, 2, 0, 255}},
+        {"destroyed, title bar", false, ByTitleBar, {1, 2, 0, 255}},
     };
     TStandInDesigner Designer;
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Name);
         TfrOLEView V;
         Hold(V);
+        bool Shown = false;
         auto Previous = SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
             auto* F = dynamic_cast<TfrOleForm*>(R.Form);
             if (R.Kind != dkForm || !F) return false;
+            Shown = true;
             if (C.Replace)
                 Hold(F->OleContainer1, Other);
             else
                 F->OleContainer1->DestroyObject();
-            A.Result = C.ByClose ? F->CloseButton->GetModalResult() : mrCancel;
+            if (C.End == ByTitleBar) {
+                // The window runs for real and is closed as its title bar's
+                // button closes it.
+                PostMessage(F->GetHandle(), WM_CLOSE, 0, 0);
+                return false;
+            }
+            A.Result = C.End == ByClose ? F->CloseButton->GetModalResult() : mrCancel;
             return true;
         });
         ScopeGuard Restore([&] { SetDialogResponder(Previous); });
         V.ShowEditor();
+        EXPECT_TRUE(Shown);
+        EXPECT_FALSE(frOleForm()->GetVisible());
         EXPECT_EQ(V.OleContainer->HasObject(), !C.Want.empty());
         EXPECT_EQ(V.OleContainer->GetData(), C.Want);
         EXPECT_FALSE(frOleForm()->OleContainer1->HasObject());
