@@ -773,6 +773,14 @@ TEST_F(DesignerWindow, TheHelpToolShowsTheContextOfTheClickedControl) {
 TEST_F(DesignerWindow, EveryHelpRoadSaysNoHelpCanBeShown) {
     Application->SetHelpFile("");
     Open(true);
+    // The "?" menu: contents by F1, the help tool by Shift+F1, then the about box.
+    ASSERT_EQ(Form->HelpMenu->GetCount(), 4);
+    EXPECT_EQ(Form->HelpMenu->GetItem(0), Form->N22);
+    EXPECT_EQ(Form->HelpMenu->GetItem(1), Form->N35);
+    EXPECT_EQ(Form->HelpMenu->GetItem(2)->GetCaption(), "-");
+    EXPECT_EQ(Form->HelpMenu->GetItem(3), Form->N34);
+    EXPECT_EQ(ShortCutToText(Form->N22->GetShortCut()), "F1");
+    EXPECT_EQ(ShortCutToText(Form->N35->GetShortCut()), "Shift+F1");
     const AnsiString NoHelp = "Help|Cannot show the help file DEvuvi.hlp: there is no help viewer.";
     const auto Key = [&](bool Shift) {
         if (Shift) TestKey(VK_SHIFT, true);
