@@ -797,9 +797,11 @@ TEST_F(FilesFolderTest, ADataFolderWhoseProgramFolderIsGoneIsTakenAndTold) {
 // own files instead takes it, puts a plain origin in its place (the file a
 // link led to stays as it was) and tells once which set is open.
 TEST_F(FilesFolderTest, AnOriginThatIsNoPlainFileIsNeitherWaitedOnNorFollowed) {
-    enum class TKind { Fifo, Link, EndlessDevice, TooLong };
-    for (const TKind Kind : {TKind::Fifo, TKind::Link, TKind::EndlessDevice, TKind::TooLong}) {
+    enum class TKind { Fifo, FilledFifo, Link, EndlessDevice, TooLong };
+    for (const TKind Kind :
+         {TKind::Fifo, TKind::FilledFifo, TKind::Link, TKind::EndlessDevice, TKind::TooLong}) {
         SCOPED_TRACE(Kind == TKind::Fifo            ? "a FIFO"
+                     : Kind == TKind::FilledFifo    ? "a FIFO holding a claim, nobody writing"
                      : Kind == TKind::Link          ? "a link"
                      : Kind == TKind::EndlessDevice ? "a link to /dev/zero"
                                                     : "too long");
@@ -821,6 +823,7 @@ TEST_F(FilesFolderTest, AnOriginThatIsNoPlainFileIsNeitherWaitedOnNorFollowed) {
         const std::string Fifo = Data.OS() + "/fifo", Elsewhere = Data.OS() + "/elsewhere";
         std::thread Writer;
         std::atomic<bool> Stop = false;
+        int HeldOpen = -1;
         switch (Kind) {
         case TKind::Fifo:
             ASSERT_EQ(0, ::mkfifo(Origin.c_str(), 0600));
@@ -841,6 +844,18 @@ TEST_F(FilesFolderTest, AnOriginThatIsNoPlainFileIsNeitherWaitedOnNorFollowed) {
                 }
             });
             break;
+        case TKind::FilledFifo: {
+            // The claim waits in the FIFO, kept by a reader of the test's
+            // own; with no writer, an opening that waits for one never ends.
+            ASSERT_EQ(0, ::mkfifo(Origin.c_str(), 0600));
+            HeldOpen = ::open(Origin.c_str(), O_RDONLY | O_NONBLOCK);
+            ASSERT_GE(HeldOpen, 0);
+            const int Fd = ::open(Origin.c_str(), O_WRONLY | O_NONBLOCK);
+            ASSERT_GE(Fd, 0);
+            EXPECT_EQ(static_cast<ssize_t>(Claim.size()), ::write(Fd, Claim.data(), Claim.size()));
+            ::close(Fd);
+            break;
+        }
         case TKind::Link:
             std::ofstream(Elsewhere, std::ios::binary) << Claim;
             ASSERT_EQ(0, ::symlink(Elsewhere.c_str(), Origin.c_str()));
@@ -850,7 +865,9 @@ TEST_F(FilesFolderTest, AnOriginThatIsNoPlainFileIsNeitherWaitedOnNorFollowed) {
             ASSERT_EQ(0, ::symlink("/dev/zero", Origin.c_str()));
             break;
         case TKind::TooLong:
-            std::ofstream(Origin, std::ios::binary) << Claim << std::string(8192, ' ') << "\n";
+            // One line naming this program's folder, as the system would
+            // read it, but longer than any path.
+            std::ofstream(Origin, std::ios::binary) << PathToOS(OwnPath) << std::string(8192, '/') << "\n";
             break;
         }
         RunIn(
@@ -861,6 +878,7 @@ TEST_F(FilesFolderTest, AnOriginThatIsNoPlainFileIsNeitherWaitedOnNorFollowed) {
                           Preferences(Form));
             },
             Boxes);
+        if (HeldOpen >= 0) ::close(HeldOpen);
         if (Writer.joinable()) {
             // Lets the writer waiting for a reader through, to its end.
             Stop = true;
