@@ -22,6 +22,7 @@
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/win/Input.h"
 #include "ui/foundation/cxStyle.h"
 #include "ui/foundation/cxStyleRepository.h"
 
@@ -243,6 +244,7 @@ void TfrmMain::BeforeDestruction() {
     }
     SetDelayPump(nullptr);
     ClearSkippedValueSink(this);
+    SetLackingTextHandler(nullptr);
     TForm::BeforeDestruction();
     FBatches.reset();
     FTransfers.reset();

@@ -540,6 +540,10 @@ protected:
     void CreateParams(TCreateParams& Params) override;
     // The user cannot size the window below 784 x 616.
     void WMGetMinMaxInfo(TMessage& Message);
+    // Posted once a run, after a key typed letters the user's code page
+    // lacks: tells the user of them (FLackingLetters).
+    static constexpr UINT WM_LACKINGLETTERS = WM_APP + 1;
+    void WMLackingLetters(TMessage& Message);
 
 private:
     // === Preferences and universal settings page (MainFormPreferences.cpp) ===
@@ -616,7 +620,8 @@ private:
     void OpenBackup(std::vector<TTableDamage>& Damage);
     void SetAsideDamaged(TStoredTable T, const AnsiString& Reason, std::vector<TTableDamage>& Damage);
     void LoadMirrors(std::vector<TTableDamage>& Damage);
-    // A warning of the start or the close; on the terminal without a display.
+    // A warning of the start or the close, in a box; on the terminal (in
+    // UTF-8) without a display or once a close was asked for from outside.
     void TellWarning(const AnsiString& Text);
     // Writes back every loaded mirror; the tables not saved, each with why.
     // A file another program put in a table's place is kept aside first
@@ -663,6 +668,9 @@ private:
     std::shared_ptr<TFilesFolderLock> FFilesLock;
     bool FFilesWritable = true;
     bool FRefused = false;
+    // Letters typed that the user's code page lacks: told once a run.
+    bool FLackingLettersTold = false;
+    WideString FLackingLetters;
     std::unique_ptr<TIniFile> FSettings;
     TDateTime FConnectionStart = 0;
     // Per mirror (tbBm, T0am, T0bm, tbMm, tbPm): loaded from its table, so

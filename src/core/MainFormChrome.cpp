@@ -323,6 +323,10 @@ void TfrmMain::Dispatch(TMessage& M) {
         WMGetMinMaxInfo(M);
         return;
     }
+    if (M.Msg == WM_LACKINGLETTERS) {
+        WMLackingLetters(M);
+        return;
+    }
     TForm::Dispatch(M);
 }
 

@@ -27,11 +27,13 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/IniFiles.h"
+#include "platform/rtl/OSNames.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/vcl/CloseRequests.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/StoredBounds.h"
+#include "platform/win/Input.h"
 #include "platform/win/SysColors.h"
 #include "storage/dbf/Dbf.h"
 #include "storage/dbf/DbfFile.h"
@@ -111,6 +113,14 @@ void TfrmMain::FormCreate(TObject*) {
         TellWarning(FilesFolderInUseMessage(Folder));
         return;
     }
+    // A letter the user's code page lacks goes into a box as "?": the user
+    // is told once, after the key has typed it.
+    SetLackingTextHandler([this](const WideString& Lacking) {
+        if (FLackingLettersTold || !HandleAllocated()) return;
+        FLackingLettersTold = true;
+        FLackingLetters = Lacking;
+        PostMessageA(GetHandle(), WM_LACKINGLETTERS, 0, 0);
+    });
     FFilesLock = Folder.Lock;
     FFilesWritable = Folder.Writable;
     FProgramDirectory = Folder.Directory;
@@ -317,11 +327,52 @@ void TfrmMain::OpenBackup(std::vector<TTableDamage>& Damage) {
     }
 }
 
+namespace {
+
+// Where a Warning goes when no box can show it, in the terminal's UTF-8: a
+// folder named in letters the code page lacks reads as it is named.
+void TellOnTerminal(const AnsiString& Text) {
+    std::fprintf(stderr, "%s\n", ShownUtf8(Text).c_str());
+}
+
+// A Warning of the close goes to the log as well: after a close from
+// outside, which shows no box, the log is where it is found. The first line
+// is an event, the others follow it indented.
+void LogWarning(TEventLog* Log, const AnsiString& Text) {
+    bool First = true;
+    std::size_t Start = 0;
+    while (Start <= Text.size()) {
+        std::size_t End = Text.find('\n', Start);
+        if (End == AnsiString::npos) End = Text.size();
+        const AnsiString Line = Text.substr(Start, End - Start);
+        Start = End + 1;
+        if (Line.empty()) continue;
+        if (First)
+            Log->LogEvent(" WARNING: " + Line);
+        else
+            Log->LogLine("    " + Line);
+        First = false;
+    }
+}
+
+AnsiString NotSavedMessage(const AnsiString& Directory, const std::vector<AnsiString>& NotSaved) {
+    AnsiString Text = "Keldro could not save everything in " + ShownPath(Directory) + ":\n";
+    for (const AnsiString& Item : NotSaved)
+        Text += "\n" + Item;
+    return Text + "\n\nWhat these held before this run is kept; the changes of this run are lost.";
+}
+
+} // namespace
+
+void TfrmMain::WMLackingLetters(TMessage&) {
+    TellWarning(LackingLettersMessage(FLackingLetters));
+}
+
 void TfrmMain::TellWarning(const AnsiString& Text) {
     // A close asked for from outside (a signal at logout) must end: no box
     // may hold it up, and the terminal is where it can be read.
     if (TCloseRequests::Requested()) {
-        std::fprintf(stderr, "%s\n", Text.c_str());
+        TellOnTerminal(Text);
         return;
     }
     // A Warning of the start comes before the window shows: the window takes
@@ -334,7 +385,7 @@ void TfrmMain::TellWarning(const AnsiString& Text) {
         MessageDlg(Text, mtWarning, TMsgDlgButtons{mbOK}, 0);
     } catch (const EUnansweredDialog&) {
         // No display to show it on: the terminal is where it can be read.
-        std::fprintf(stderr, "%s\n", Text.c_str());
+        TellOnTerminal(Text);
     }
 }
 
@@ -499,15 +550,14 @@ void TfrmMain::FormClose(TObject*, TCloseAction&) {
     std::vector<TPendingTable> Pending;
     for (TStoredTable T : MirrorOrder)
         Pending.push_back({FTables->Mirror(T), StoredFileName(T)});
-    TellNotPosted(PostPendingEdits(Pending));
+    const AnsiString NotPosted = NotPostedMessage(PostPendingEdits(Pending));
     const AnsiString IniName = FProgramDirectory + "\\" + SettingsFileName;
-    // Nothing that cannot be written holds the close up: what was not saved
-    // is told once, and the close ends.
+    // Everything is written before anything is told: a box waits for the
+    // user, and a session that ends does not wait past its grace time.
+    // Nothing that cannot be written holds the close up either: what was
+    // not saved is told once, and the close ends.
     std::vector<TTableDamage> KeptAside;
     std::vector<AnsiString> NotSaved = RewriteStoredTables(KeptAside);
-    if (!KeptAside.empty())
-        TellWarning("Keldro's tables in " + ShownPath(FProgramDirectory) + ":\n\n" +
-                    ReplacedMessage(KeptAside));
     AnsiString SettingsError;
     const auto Saving = [&](const std::function<void()>& Step) {
         try {
@@ -543,7 +593,19 @@ void TfrmMain::FormClose(TObject*, TCloseAction&) {
         Saving([this] { FSettings.reset(); });
         FSettings.reset();
     }
+    // Before the log is written, so that a layout that cannot be stored is
+    // in the log with the rest of what the close tells.
+    Saving([&] { StoreGridLayouts(IniName); });
+    if (!SettingsError.empty()) NotSaved.push_back(AnsiString(SettingsFileName) + " (" + SettingsError + ")");
 
+    std::vector<AnsiString> Told;
+    if (!NotPosted.empty()) Told.push_back(NotPosted);
+    if (!KeptAside.empty())
+        Told.push_back("Keldro's tables in " + ShownPath(FProgramDirectory) + ":\n\n" +
+                       ReplacedMessage(KeptAside));
+    for (const AnsiString& Text : Told)
+        LogWarning(FEventLog, Text);
+    if (!NotSaved.empty()) LogWarning(FEventLog, NotSavedMessage(FProgramDirectory, NotSaved));
     FEventLog->LogEvent(" Application Keldro closed");
     // A log that cannot be written loses its lines, nothing more.
     try {
@@ -551,17 +613,14 @@ void TfrmMain::FormClose(TObject*, TCloseAction&) {
     } catch (const Exception& E) {
         NotSaved.push_back(AnsiString(LogFileName) + " (" + E.GetMessage() + ")");
     }
-    Saving([&] { StoreGridLayouts(IniName); });
-    if (!SettingsError.empty()) NotSaved.push_back(AnsiString(SettingsFileName) + " (" + SettingsError + ")");
-    if (NotSaved.empty()) return;
-    AnsiString Text = "Keldro could not save everything in " + ShownPath(FProgramDirectory) + ":\n";
-    for (const AnsiString& Item : NotSaved)
-        Text += "\n" + Item;
-    Text += "\n\nWhat these held before this run is kept; the changes of this run are lost.";
-    // Told at the start already: nothing could be saved in this run.
-    if (!FFilesWritable) {
-        std::fprintf(stderr, "%s\n", Text.c_str());
-        return;
+    if (!NotSaved.empty()) {
+        const AnsiString Text = NotSavedMessage(FProgramDirectory, NotSaved);
+        // Told at the start already: nothing could be saved in this run.
+        if (!FFilesWritable)
+            TellOnTerminal(Text);
+        else
+            Told.push_back(Text);
     }
-    TellWarning(Text);
+    for (const AnsiString& Text : Told)
+        TellWarning(Text);
 }

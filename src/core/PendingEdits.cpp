@@ -2,9 +2,6 @@
 
 #include "platform/db/DataSet.h"
 #include "platform/rtl/Exceptions.h"
-#include "platform/vcl/Dialogs.h"
-
-#include <cstdio>
 
 std::vector<AnsiString> PostPendingEdits(const std::vector<TPendingTable>& Tables) {
     std::vector<AnsiString> NotPosted;
@@ -28,15 +25,11 @@ std::vector<AnsiString> PostPendingEdits(const std::vector<TPendingTable>& Table
     return NotPosted;
 }
 
-void TellNotPosted(const std::vector<AnsiString>& NotPosted) {
-    if (NotPosted.empty()) return;
+AnsiString NotPostedMessage(const std::vector<AnsiString>& NotPosted) {
+    if (NotPosted.empty()) return {};
     AnsiString Text = "Keldro could not keep a value that was still being typed; the rest of its table is "
                       "saved as usual:\n";
     for (const AnsiString& Line : NotPosted)
         Text += "\n" + Line;
-    try {
-        MessageDlg(Text, mtWarning, TMsgDlgButtons{mbOK}, 0);
-    } catch (const EUnansweredDialog&) {
-        std::fprintf(stderr, "%s\n", Text.c_str());
-    }
+    return Text;
 }

@@ -23,6 +23,7 @@ struct TPendingTable {
 // table can still be written; one line per such table, naming it and why.
 std::vector<AnsiString> PostPendingEdits(const std::vector<TPendingTable>& Tables);
 
-// Tells the user of the edits PostPendingEdits could not post (on the
-// terminal when there is no display); nothing when there are none.
-void TellNotPosted(const std::vector<AnsiString>& NotPosted);
+// The text that tells the user of the edits PostPendingEdits could not
+// post; empty when there are none. The close tells it once the tables are
+// written.
+AnsiString NotPostedMessage(const std::vector<AnsiString>& NotPosted);

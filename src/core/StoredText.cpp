@@ -5,6 +5,7 @@
 #include "platform/os/CodePage.h"
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/OSNames.h"
 #include "storage/dbf/Dbf.h"
 #include "storage/dbf/DbfFile.h"
 #include "storage/dbf/DbfLang.h"
@@ -74,4 +75,18 @@ void RefuseTextTheTableCannotHold(TkbmCustomMemTable* Mirror, TDbf* Table, const
         }
         if (Before) Before(D);
     });
+}
+
+AnsiString LackingLettersMessage(const WideString& Lacking) {
+    // A pair of surrogates is one letter.
+    const auto Letters =
+        std::count_if(Lacking.begin(), Lacking.end(), [](WideChar C) { return C < 0xDC00 || C >= 0xE000; });
+    const bool One = Letters == 1;
+    return "\"" + NameTextOfShown(Lacking) + "\" cannot be typed: Keldro keeps its text in code page " +
+           IntToStr(static_cast<Integer>(GetACP())) +
+           ", that of the language settings it was started with, which lacks " +
+           (One ? "this letter" : "these letters") + ", and types \"?\" in " + (One ? "its" : "their") +
+           " place. To type " + (One ? "it" : "them") +
+           ", start Keldro with a language setting (LANG) whose code page has " + (One ? "it" : "them") +
+           "; until then such letters are typed as \"?\" without another word.";
 }

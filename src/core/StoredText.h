@@ -28,3 +28,8 @@ AnsiString TextTheTableHolds(TDbf* Table, const AnsiString& Text);
 // post handler Mirror had runs after the check. Nothing is done for a table
 // in the user's own code page.
 void RefuseTextTheTableCannotHold(TkbmCustomMemTable* Mirror, TDbf* Table, const AnsiString& TableFileName);
+
+// What the user is told, once a run, of letters typed that the user's own
+// code page lacks (Lacking, UTF-16): they went into the box as "?", as a
+// table's code page would store them. The letters are named as typed.
+AnsiString LackingLettersMessage(const WideString& Lacking);

@@ -9,6 +9,7 @@
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Stream.h"
 #include "storage/dbf/Dbf.h"
+#include "storage/dbf/DbfCommon.h"
 #include "storage/memtable/MemTable.h"
 
 #include <cerrno>
@@ -18,9 +19,21 @@
 
 namespace {
 
+// No room left for the file: a full disk, a full quota, or a size the
+// system allows no file.
+bool NoRoom(Integer Code) {
+    return Code == ENOSPC || Code == EDQUOT || Code == EFBIG;
+}
+
+[[noreturn]] void RaiseNoRoom(Integer Code) {
+    throw EInOutError("the disk is full", Code);
+}
+
 [[noreturn]] void Fail(const AnsiString& What, const AnsiString& FileName) {
+    const Integer Code = errno;
+    if (NoRoom(Code)) RaiseNoRoom(Code);
     throw EInOutError(
-        "Cannot " + What + " \"" + ShownPath(FileName) + "\": " + AnsiString(std::strerror(errno)), errno);
+        "Cannot " + What + " \"" + ShownPath(FileName) + "\": " + AnsiString(std::strerror(Code)), Code);
 }
 
 void SyncFile(const AnsiString& FileName) {
@@ -127,7 +140,13 @@ void TTableRewrite::Rewrite(TkbmCustomMemTable* Source, const std::vector<TTable
             Fresh->Close();
             DeleteFile(NewTablePath());
             DeleteFile(NewMemoPath());
-            throw;
+            try {
+                throw;
+            } catch (const EDbfWriteError& E) {
+                // Said as the user can act on it, not as the engine's guess.
+                if (NoRoom(E.ErrorCode)) RaiseNoRoom(E.ErrorCode);
+                throw;
+            }
         }
     }
     SyncFile(NewTablePath());

@@ -39,7 +39,8 @@ public:
     // takes its language driver. Loaded, when given, is what was loaded
     // from Table into Source: a text value still as it was read is written
     // as the bytes the file held. Raises an error naming the file when a
-    // step fails; the old table then stays.
+    // step fails, or saying "the disk is full" when there is no room for
+    // it; the old table then stays.
     void Rewrite(TkbmCustomMemTable* Source, const std::vector<TTableColumn>& Layout, TDbf* Table,
                  const TTableAsLoaded* Loaded = nullptr) const;
 

@@ -129,6 +129,7 @@ enum class TDamage {
     MemoMissing,
     CutInFirstRecord,
     CutInSecondRecord,
+    CutInLastRecord,
     MemoGarbled
 };
 
@@ -204,10 +205,14 @@ TEST_P(DamagedTablesTest, TheWindowOpensTheUserIsToldAndTheFileIsKeptAside) {
     case TDamage::MemoMissing:
         break;
     case TDamage::CutInFirstRecord:
-    case TDamage::CutInSecondRecord: {
+    case TDamage::CutInSecondRecord:
+    case TDamage::CutInLastRecord: {
         // The header whole, the file ending inside a record.
         const std::size_t Header = Table[8] | (Table[9] << 8), Record = Table[10] | (Table[11] << 8);
-        const std::size_t Whole = C.Damage == TDamage::CutInFirstRecord ? 0 : 1;
+        const std::size_t Whole = C.Damage == TDamage::CutInFirstRecord ? 0
+                                  : C.Damage == TDamage::CutInSecondRecord
+                                      ? 1
+                                      : static_cast<std::size_t>(RecordsPerTable - 1);
         ASSERT_GT(Table.size(), Header + (Whole + 1) * Record);
         Table.resize(Header + Whole * Record + Record / 2);
         break;
@@ -248,6 +253,7 @@ TEST_P(DamagedTablesTest, TheWindowOpensTheUserIsToldAndTheFileIsKeptAside) {
     // The records that read whole.
     const int Loaded = Whole || C.Damage == TDamage::CutInFirstRecord ? 0
                        : C.Damage == TDamage::CutInSecondRecord       ? 1
+                       : C.Damage == TDamage::CutInLastRecord         ? RecordsPerTable - 1
                                                                       : RecordsPerTable;
     const AnsiString Named = MemoNamed ? Base + ".dbt" : Base + ".dbf";
     EXPECT_NE(AnsiString::npos, Text.find("\"" + Named + "\"")) << Text;
@@ -257,9 +263,11 @@ TEST_P(DamagedTablesTest, TheWindowOpensTheUserIsToldAndTheFileIsKeptAside) {
                                                               : "\" is cut short: ";
         EXPECT_NE(AnsiString::npos, Text.find(Said)) << Text;
     }
-    if (C.Damage == TDamage::CutInFirstRecord || C.Damage == TDamage::CutInSecondRecord) {
-        const AnsiString Lost =
-            C.Damage == TDamage::CutInFirstRecord ? "3 records are lost." : "2 records are lost.";
+    if (C.Damage == TDamage::CutInFirstRecord || C.Damage == TDamage::CutInSecondRecord ||
+        C.Damage == TDamage::CutInLastRecord) {
+        const AnsiString Lost = C.Damage == TDamage::CutInFirstRecord    ? "3 records are lost."
+                                : C.Damage == TDamage::CutInSecondRecord ? "2 records are lost."
+                                                                         : "1 record is lost.";
         EXPECT_NE(AnsiString::npos, Text.find("The table \"" + Base + ".dbf\" is cut short: " + Lost))
             << Text;
         EXPECT_NE(AnsiString::npos, Text.find("The files as they were are kept unchanged as")) << Text;
@@ -318,6 +326,8 @@ std::vector<TCase> Cases() {
         V.push_back({"the memo file missing", T, TDamage::MemoMissing});
         V.push_back({"cut inside its first record", T, TDamage::CutInFirstRecord});
         V.push_back({"cut inside its second record", T, TDamage::CutInSecondRecord});
+        // One record lost is told and kept aside as many are.
+        V.push_back({"cut inside its last record", T, TDamage::CutInLastRecord});
         V.push_back({"a garbled memo block in a whole memo file", T, TDamage::MemoGarbled});
     }
     return V;
@@ -325,8 +335,9 @@ std::vector<TCase> Cases() {
 
 std::string CaseName(const ::testing::TestParamInfo<TCase>& I) {
     const TCase& C = I.param;
-    const char* D[] = {"Truncated",   "GarbageHeader",    "JunkValue",         "MemoCut",
-                       "MemoMissing", "CutInFirstRecord", "CutInSecondRecord", "MemoGarbled"};
+    const char* D[] = {"Truncated",         "GarbageHeader",   "JunkValue",
+                       "MemoCut",           "MemoMissing",     "CutInFirstRecord",
+                       "CutInSecondRecord", "CutInLastRecord", "MemoGarbled"};
     return std::string(BaseName(C.Table)) + "_" + D[static_cast<int>(C.Damage)] +
            (C.Seed != 0 ? std::to_string(C.Seed) : std::string());
 }

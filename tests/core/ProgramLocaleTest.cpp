@@ -22,10 +22,12 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/OSNames.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/win/Input.h"
 #include "platform/win/Windows.h"
 #include "storage/memtable/MemTable.h"
 #include "ui/editors/cxDBEdit.h"
@@ -334,6 +336,47 @@ TEST(ProgramLocale, TextTheTablesCodePageLacksIsToldWhenPostedAndNeverStored) {
     std::string Output;
     EXPECT_EQ(RunSystemPython(AllValues, {Dir.OS() + "/backup.dbf", "USERNAME"}, Output), 0) << Output;
     EXPECT_EQ(Output, "ab416e6e61bb");
+}
+
+// A user whose own code page lacks the letters typed (Cyrillic under the C
+// locale, whose code page is 1252): each goes into the box as "?", and the
+// user is told so once, the letter named as typed, as a table's refusal
+// names what it lacks; later ones are typed without another word.
+TEST(ProgramLocale, ALetterTheUsersCodePageLacksIsToldOnceAsItIsTyped) {
+    TCoreTempDir Dir;
+    UINT Ansi = 0;
+    AnsiString Shown;
+    std::vector<AnsiString> Told;
+    {
+        TLocaleEnvironmentScope Plain({{"LANG", "C.UTF-8"}});
+        Told = RunKeldroTellingMessages(Dir.Path(), [&](TfrmMain* Form) {
+            Ansi = GetACP();
+            Form->Show();
+            Form->TabButtonClick(Form->JvTransparentButton5);
+            Pump();
+            Form->btnBSaveAsNew->Click();
+            Pump();
+            auto* Name = dynamic_cast<TcxDBTextEdit*>(Form->FindComponent("edQUserName"));
+            ASSERT_NE(nullptr, Name);
+            Name->SetFocus();
+            Pump();
+            for (const char16_t* Letter : {u"\u0416", u"a", u"\u044F"}) {
+                InjectKeyWithText('A', WideString(Letter));
+                InjectKey('A', false);
+                Pump();
+            }
+            Shown = Name->GetText();
+        });
+    }
+    EXPECT_EQ(1252u, Ansi);
+    EXPECT_EQ("?a?", Shown);
+    ASSERT_EQ(1u, Told.size());
+    EXPECT_EQ(
+        "\"\xD0\x96\" cannot be typed: Keldro keeps its text in code page 1252, that of the language "
+        "settings it was started with, which lacks this letter, and types \"?\" in its place. To type it, "
+        "start Keldro with a language setting (LANG) whose code page has it; until then such letters are "
+        "typed as \"?\" without another word.",
+        ShownUtf8(Told[0]));
 }
 
 // The login name a Save As writes as a pattern's author is the program's,

@@ -8,23 +8,32 @@
 #include "PatternEditorSupport.h"
 #include "PrivateXServer.h"
 #include "controls/JvImageButton.h"
+#include "controls/JvTransparentButton.h"
 #include "core/DetectorLink.h"
 #include "core/MainForm.h"
 #include "core/PatternEditor.h"
 #include "core/Program.h"
 #include "core/ProgramDirectory.h"
 #include "core/ProgramTables.h"
+#include "core/SavedCopyView.h"
 #include "core/hid/HidTestSupport.h"
 #include "detector-emulator/DetectorEmulator.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/os/VirtualHid.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/OSNames.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/Windows.h"
 #include "storage/memtable/MemTable.h"
+#include "ui/editframework/cxEdit.h"
 #include "ui/editors/cxDBEdit.h"
+#include "ui/grid/cxGrid.h"
+#include "ui/grid/cxGridDBTableView.h"
+#include "ui/grid/cxGridEditingController.h"
+#include "ui/grid/cxGridTableController.h"
 
 // Xlib's screen record and time type would clash with the framework's
 // Screen object and Time function.
@@ -36,14 +45,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstddef>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <optional>
 #include <poll.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -613,5 +631,334 @@ INSTANTIATE_TEST_SUITE_P(Endings, ProgramEndedFromOutsideTest,
                          ::testing::Values(TEnding::Sigterm, TEnding::Sigint, TEnding::Sighup,
                                            TEnding::TwoSigterms, TEnding::ServerKilled),
                          EndingName);
+
+} // namespace
+
+namespace {
+
+// The roads on which the close has something to tell the user.
+enum class TToldRoad {
+    RefusedDate,   // a date that is none, left in the backup list's Date cell
+    RefusedLetter, // Cyrillic typed into a table of code page 850
+    DamagedDisk,   // the disk fails every sync: nothing reaches it for sure
+    FullDisk,      // no room for the backup table's header
+    FullInTheMemo, // room for the backup table, not for all of its memos
+};
+
+struct TToldCase {
+    const char* Name;
+    TToldRoad Road;
+    // How the close comes; nullopt: the user closes the window.
+    std::optional<TEnding> Ending;
+};
+
+const TToldCase ToldCases[] = {
+    {"RefusedDateSigterm", TToldRoad::RefusedDate, TEnding::Sigterm},
+    {"RefusedDateSigint", TToldRoad::RefusedDate, TEnding::Sigint},
+    {"RefusedDateSighup", TToldRoad::RefusedDate, TEnding::Sighup},
+    {"RefusedDateServerKilled", TToldRoad::RefusedDate, TEnding::ServerKilled},
+    {"RefusedDateByTheUser", TToldRoad::RefusedDate, std::nullopt},
+    {"RefusedLetterSigterm", TToldRoad::RefusedLetter, TEnding::Sigterm},
+    {"RefusedLetterByTheUser", TToldRoad::RefusedLetter, std::nullopt},
+    {"DamagedDiskSigterm", TToldRoad::DamagedDisk, TEnding::Sigterm},
+    {"DamagedDiskByTheUser", TToldRoad::DamagedDisk, std::nullopt},
+    {"FullDiskSigterm", TToldRoad::FullDisk, TEnding::Sigterm},
+    {"FullDiskByTheUser", TToldRoad::FullDisk, std::nullopt},
+    {"FullInTheMemoSigterm", TToldRoad::FullInTheMemo, TEnding::Sigterm},
+    {"FullInTheMemoByTheUser", TToldRoad::FullInTheMemo, std::nullopt},
+};
+
+// The folder of the program's files, named in three scripts: what the
+// terminal shows of it must read as it is named.
+const char* const ForeignFolder = "\xD0\x94\xD0\xBE\xD0\xBA\xD1\x83\xD0\xBC\xD0\xB5\xD0\xBD\xD1\x82\xD1\x8B "
+                                  "\xE2\x98\x83 \xE5\x86\x99\xE7\x9C\x9F"; // "Документы ☃ 写真"
+
+// "Привет" in code page 1251.
+const char* const PrivetIn1251 = "\xCF\xF0\xE8\xE2\xE5\xF2";
+// And in UTF-8, as the terminal shows it.
+const char* const PrivetInUtf8 = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82";
+
+// Every sync of a file fails as on a disk that cannot write its blocks.
+bool FailEverySync() {
+    sock_filter Filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fsync, 2, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fdatasync, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EIO & SECCOMP_RET_DATA)),
+    };
+    sock_fprog Program{static_cast<unsigned short>(std::size(Filter)), Filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &Program) == 0;
+}
+
+void PumpTheWindow() {
+    for (int I = 0; I < 5; ++I)
+        Application->ProcessMessages();
+}
+
+// Leaves the road's value being typed: a date that is none in the backup
+// list's Date cell, or Cyrillic in the backup's User Name box.
+bool LeaveValueBeingTyped(TfrmMain* Form, TToldRoad Road) {
+    if (Road == TToldRoad::RefusedDate) {
+        TcxGridTableController* C = Form->viewBackup->GetController();
+        Form->BackupCopies->GetGrid()->SetFocus();
+        PumpTheWindow();
+        C->SetFocusedItem(Form->viewBackup->GetColumn(0));
+        C->GetEditingController()->OpenEditor(nullptr);
+        PumpTheWindow();
+        if (!C->IsEditing() || C->GetEditingController()->GetEdit() == nullptr) return false;
+        TcxCustomEdit* Edit = C->GetEditingController()->GetEdit();
+        Edit->SelectAll();
+        const HWND Inner = GetFocus();
+        for (const char Ch : std::string("31/31/2026"))
+            SendMessageA(Inner, WM_CHAR, static_cast<Byte>(Ch), 0);
+        PumpTheWindow();
+        AnsiString Shown;
+        Edit->GetDisplayText(Shown);
+        return C->IsEditing() && Shown == "31/31/2026";
+    }
+    auto* Name = dynamic_cast<TcxDBTextEdit*>(Form->FindComponent("edQUserName"));
+    if (Name == nullptr) return false;
+    Name->SetFocus();
+    PumpTheWindow();
+    const HWND Inner = Name->GetInnerEdit()->GetControl()->GetHandle();
+    for (const char* C = PrivetIn1251; *C; ++C)
+        SendMessageA(Inner, WM_CHAR, static_cast<Byte>(*C), 0);
+    PumpTheWindow();
+    return Name->GetText() == PrivetIn1251 && Form->GetTables()->tbBm->GetState() == dsEdit;
+}
+
+std::string FileText(const fs::path& Path) {
+    std::ifstream In(Path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(In), {});
+}
+
+// The records of the program's preference table on disk, as a reader of
+// its own finds them.
+std::string PreferencesOnDisk(const fs::path& Folder) {
+    std::string Out;
+    EXPECT_EQ(0, RunSystemPython(R"PY(
+import sys, os, dbfread
+print([r["ID"] for r in dbfread.DBF(os.path.join(sys.argv[1], "prefer.dbf"), load=True).records])
+)PY",
+                                 {Folder.string()}, Out))
+        << Out;
+    return Out;
+}
+
+// The backups on disk and, when there are any, the patterns the first one
+// holds whole, as a reader of its own finds them.
+std::string BackupsOnDisk(const fs::path& Folder) {
+    std::string Out;
+    EXPECT_EQ(0, RunSystemPython(R"PY(
+import sys, os, dbfread
+t = dbfread.DBF(os.path.join(sys.argv[1], "backup.dbf"), load=True)
+names = ["PATTERNCM"] + ["PATTERNMM%d" % k for k in range(1, 5)] + ["PATTERNMY%d" % k for k in range(1, 7)] + ["PATTERNSF", "PATTERNQM"]
+whole = [n for n in names if t.records and (t.records[0][n] or b"").count(b"0") + (t.records[0][n] or b"").count(b"1") >= 1750]
+print(len(t.records), *([len(whole)] if t.records else []))
+)PY",
+                                 {Folder.string()}, Out))
+        << Out;
+    return Out;
+}
+
+class ProgramCloseTellsTest : public ProgramShutdownTest, public ::testing::WithParamInterface<TToldCase> {
+protected:
+    void SetUp() override {
+        ProgramShutdownTest::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
+        Folder = fs::path(Home.OS()) / ForeignFolder;
+        fs::create_directory(Folder);
+        std::ofstream(Folder / "Keldro.ini", std::ios::binary) << "[frmMain]\r\nsound=0\r\n";
+        // Tables of an earlier run (code page 850, the fixed locale's),
+        // holding one named copy.
+        InitHeadlessHid();
+        InitApplication();
+        {
+            TProgramDirectoryScope Scope(PathFromOS(Folder.string()));
+            auto* Form = new TfrmMain(nullptr);
+            Form->AfterConstruction();
+            Form->btnpreferencesSaveClick(nullptr);
+            Form->Close();
+            Form->Free();
+        }
+        UnplugAllVirtualHidDevices();
+        ResetWindowSystem();
+        fs::remove(Folder / "Keldro.log");
+    }
+
+    // The run under test in a child of its own; returns its exit status
+    // (-1: killed or not ended in time). Its standard error goes to
+    // "stderr.txt" beside the folder, what it showed in boxes to "boxes.txt".
+    int RunAndClose(const TToldCase& C) {
+        int Ready[2];
+        if (::pipe(Ready) != 0) return -1;
+        const std::string DisplayVariable = "DISPLAY=" + Server.Name();
+        const std::string Errors = Home.OS() + "/stderr.txt", Boxes = Home.OS() + "/boxes.txt";
+        const pid_t Child = ::fork();
+        if (Child == 0) {
+            ::close(Ready[0]);
+            int Code = 99;
+            try {
+                const int Fd = ::open(Errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                ::dup2(Fd, 2);
+                Code = Run(C, DisplayVariable, Ready[1], Boxes);
+            } catch (...) {
+            }
+            ::_exit(Code);
+        }
+        ::close(Ready[1]);
+        if (Child < 0) return -1;
+        if (C.Ending) {
+            pollfd Wait{Ready[0], POLLIN, 0};
+            char Byte = 0;
+            const bool Started =
+                ::poll(&Wait, 1, static_cast<int>(std::chrono::milliseconds(Patience).count())) == 1 &&
+                ::read(Ready[0], &Byte, 1) == 1;
+            if (Started) EndFromOutside(Child, *C.Ending, Server);
+        }
+        ::close(Ready[0]);
+        return WaitForExit(Child);
+    }
+
+    // The child's run: 0 once it has ended as it should, else a code.
+    int Run(const TToldCase& C, const std::string& DisplayVariable, int ReadyFd,
+            const std::string& BoxesFile) {
+        InitHeadlessHid();
+        ::putenv(const_cast<char*>(DisplayVariable.c_str()));
+        ::unsetenv("KELDRO_HEADLESS");
+        if (C.Road == TToldRoad::RefusedLetter) ::setenv("LANG", "ru_RU.UTF-8", 1);
+        TProgramDirectoryScope Scope(PathFromOS(Folder.string()));
+        const std::string Table = (Folder / "prefer.dbf").string();
+        ino_t Before = 0;
+        std::ofstream Told(BoxesFile, std::ios::binary);
+        SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+            if (R.Kind != dkMessageBox) return false;
+            struct stat St {};
+            const bool Written = ::stat(Table.c_str(), &St) == 0 && St.st_ino != Before;
+            Told << (Written ? "written" : "not written") << "\n" << ShownUtf8(R.Text) << "\n<end>\n";
+            Told.flush();
+            A.Result = IDOK;
+            return true;
+        });
+        bool Typed = true;
+        const int Code = RunKeldro([&](TfrmMain* Form) {
+            struct stat St {};
+            if (::stat(Table.c_str(), &St) == 0) Before = St.st_ino;
+            Form->Show();
+            Form->TabButtonClick(Form->JvTransparentButton5);
+            PumpTheWindow();
+            // A second named copy, and a backup with its memos.
+            Form->btnpreferencesSaveClick(nullptr);
+            Form->btnBSaveAsNew->Click();
+            PumpTheWindow();
+            switch (C.Road) {
+            case TToldRoad::RefusedDate:
+            case TToldRoad::RefusedLetter:
+                Typed = LeaveValueBeingTyped(Form, C.Road);
+                break;
+            case TToldRoad::DamagedDisk:
+                Typed = FailEverySync();
+                break;
+            case TToldRoad::FullDisk:
+            case TToldRoad::FullInTheMemo: {
+                // Writes past the limit fail (the signal that would end the
+                // program instead is ignored): a file of 2.5 KB holds the
+                // other tables, the log and the settings' switches, not the
+                // backup table's header of 2.7 KB; one of 16 KB holds that
+                // header, not the memos of the backup's 13 patterns.
+                ::signal(SIGXFSZ, SIG_IGN);
+                const rlim_t Room = C.Road == TToldRoad::FullDisk ? 2560 : 16 * 1024;
+                const rlimit Limit{Room, Room};
+                Typed = ::setrlimit(RLIMIT_FSIZE, &Limit) == 0;
+                break;
+            }
+            }
+            if (C.Ending) {
+                const char Byte = 1;
+                (void)!::write(ReadyFd, &Byte, 1);
+                return;
+            }
+            // The window's close box, once the loop runs.
+            auto* Later = new TTimer(Form);
+            Later->SetInterval(20);
+            Later->SetOnTimer([Form, Later](TObject*) {
+                Later->SetEnabled(false);
+                SendMessageA(Form->GetHandle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+            });
+        });
+        if (!Typed) return 90;
+        return Code;
+    }
+
+    fs::path Folder;
+};
+
+// What the road's close tells, as the terminal shows it.
+std::vector<std::string> Said(TToldRoad Road) {
+    switch (Road) {
+    case TToldRoad::RefusedDate:
+        return {"Keldro could not keep a value that was still being typed", "backup.dbf: Invalid Date"};
+    case TToldRoad::RefusedLetter:
+        return {"Keldro could not keep a value that was still being typed",
+                std::string("backup.dbf: \"") + PrivetInUtf8 + "\" cannot be kept in \"User Name\""};
+    case TToldRoad::DamagedDisk:
+        return {"Keldro could not save everything in ", std::string("/") + ForeignFolder + ":\n",
+                "prefer.dbf (Cannot write", "Input/output error"};
+    case TToldRoad::FullDisk:
+    case TToldRoad::FullInTheMemo:
+        return {"Keldro could not save everything in ", std::string("/") + ForeignFolder + ":\n",
+                "backup.dbf (the disk is full)"};
+    }
+    return {};
+}
+
+// A close asked for from outside waits on no box, whatever it has to tell:
+// the tables are written, what it would tell goes to the log and to the
+// standard error (readable there, the folder's name too), and the program
+// ends with status 0. A close the user asks for tells the same in a box,
+// once the tables are written.
+TEST_P(ProgramCloseTellsTest, TheTablesAreWrittenAndWhatIsToldWaitsOnNoBoxFromOutside) {
+    const TToldCase& C = GetParam();
+    EXPECT_EQ(0, RunAndClose(C)) << "90: the road could not be laid";
+    const std::string Boxes = FileText(fs::path(Home.OS()) / "boxes.txt");
+    const std::string Errors = FileText(fs::path(Home.OS()) / "stderr.txt");
+    const std::string Log = FileText(Folder / "Keldro.log");
+    const bool Refused = C.Road == TToldRoad::RefusedDate || C.Road == TToldRoad::RefusedLetter;
+    // What could be written was: the preferences hold both copies.
+    if (C.Road != TToldRoad::DamagedDisk)
+        EXPECT_EQ("['My preferences #01', 'My preferences #02']\n", PreferencesOnDisk(Folder));
+    else
+        EXPECT_EQ("['My preferences #01']\n", PreferencesOnDisk(Folder));
+    // What could not be written is kept whole as it was: no backup, or the
+    // backup of this run whole.
+    const bool DiskFailed = !Refused;
+    EXPECT_EQ(DiskFailed ? "0\n" : "1 13\n", BackupsOnDisk(Folder));
+    EXPECT_NE(std::string::npos, Log.find(" Application Keldro closed")) << Log;
+    const std::vector<std::string> Parts = Said(C.Road);
+    if (C.Ending) {
+        EXPECT_TRUE(Boxes.empty()) << Boxes;
+        for (const std::string& Part : Parts)
+            EXPECT_NE(std::string::npos, Errors.find(Part)) << Part << "\n" << Errors;
+        EXPECT_EQ(std::string::npos, Errors.find("D094")) << Errors;
+    } else {
+        // One box, after the tables were written.
+        EXPECT_EQ(Boxes.find("<end>"), Boxes.rfind("<end>")) << Boxes;
+        if (Refused) EXPECT_EQ(0u, Boxes.find("written\n")) << Boxes;
+        for (const std::string& Part : Parts)
+            EXPECT_NE(std::string::npos, Boxes.find(Part)) << Part << "\n" << Boxes;
+    }
+    // The log holds it either way, in the log's code page: the parts of
+    // letters outside it are not looked for there.
+    for (const std::string& Part : Parts)
+        if (std::all_of(Part.begin(), Part.end(), [](char Ch) { return Ch > 0; }))
+            EXPECT_NE(std::string::npos, Log.find(Part)) << Part << "\n" << Log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, ProgramCloseTellsTest, ::testing::ValuesIn(ToldCases),
+                         [](const ::testing::TestParamInfo<TToldCase>& I) {
+                             return std::string(I.param.Name);
+                         });
 
 } // namespace

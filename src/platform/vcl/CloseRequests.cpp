@@ -1,7 +1,7 @@
 #include "platform/vcl/CloseRequests.h"
 
 #include "platform/os/CloseSignals.h"
-#include "platform/rtl/Unicode.h"
+#include "platform/rtl/OSNames.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/Backend.h"
 
@@ -14,7 +14,8 @@ namespace {
 bool AnswerWithoutDisplay(const TDialogRequest& Request, TDialogAnswer& Answer) {
     Answer = TDialogAnswer(IDCANCEL);
     if (Request.Kind != dkMessageBox) return true;
-    std::fprintf(stderr, "%s: %s\n", AnsiToUtf8(Request.Title).c_str(), AnsiToUtf8(Request.Text).c_str());
+    // As a box would show it: a name carried past the code page reads whole.
+    std::fprintf(stderr, "%s: %s\n", ShownUtf8(Request.Title).c_str(), ShownUtf8(Request.Text).c_str());
     if ((Request.Flags & MB_TYPEMASK) == MB_OK) Answer.Result = IDOK;
     return true;
 }

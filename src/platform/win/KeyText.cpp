@@ -259,8 +259,11 @@ char32_t KeySymToChar(unsigned long K) {
     return C;
 }
 
-AnsiString KeyMessageChars(WORD Vk, const WideString& Text, bool Ctrl, UINT CodePage) {
-    if (Ctrl) return Vk >= 'A' && Vk <= 'Z' ? AnsiString(1, static_cast<char>(Vk - 'A' + 1)) : AnsiString();
+namespace {
+
+// The control characters a key gives whatever its layout says; null for
+// the keys whose characters come from their text.
+const char* ControlCharsOfKey(WORD Vk) {
     switch (Vk) {
     case VK_RETURN:
         return "\r";
@@ -271,11 +274,24 @@ AnsiString KeyMessageChars(WORD Vk, const WideString& Text, bool Ctrl, UINT Code
     case VK_ESCAPE:
         return "\x1B";
     default:
-        break;
+        return nullptr;
     }
+}
+
+// Text without its control characters (Delete's among them).
+WideString PrintableText(const WideString& Text) {
     WideString Printable;
     for (WideChar C : Text)
         if (C >= 0x20 && C != 0x7F && !(C >= 0x80 && C < 0xA0)) Printable.push_back(C);
+    return Printable;
+}
+
+} // namespace
+
+AnsiString KeyMessageChars(WORD Vk, const WideString& Text, bool Ctrl, UINT CodePage) {
+    if (Ctrl) return Vk >= 'A' && Vk <= 'Z' ? AnsiString(1, static_cast<char>(Vk - 'A' + 1)) : AnsiString();
+    if (const char* Control = ControlCharsOfKey(Vk)) return Control;
+    const WideString Printable = PrintableText(Text);
     if (Printable.empty()) return {};
     const char Unknown[] = "?";
     const char* Default = CodePage == CP_UTF8 ? nullptr : Unknown;
@@ -287,4 +303,23 @@ AnsiString KeyMessageChars(WORD Vk, const WideString& Text, bool Ctrl, UINT Code
     AnsiString Bytes(static_cast<std::size_t>(Needed), '\0');
     WideCharToMultiByte(CodePage, Flags, Printable.data(), Size, Bytes.data(), Needed, Default, nullptr);
     return Bytes;
+}
+
+WideString KeyTextLacking(WORD Vk, const WideString& Text, bool Ctrl, UINT CodePage) {
+    if (Ctrl || CodePage == CP_UTF8 || ControlCharsOfKey(Vk) != nullptr) return {};
+    const WideString Printable = PrintableText(Text);
+    WideString Lacking;
+    for (std::size_t I = 0; I < Printable.size();) {
+        const bool Pair = Printable[I] >= 0xD800 && Printable[I] < 0xDC00 && I + 1 < Printable.size() &&
+                          Printable[I + 1] >= 0xDC00 && Printable[I + 1] < 0xE000;
+        const int Units = Pair ? 2 : 1;
+        const char Unknown[] = "?";
+        char Bytes[8];
+        BOOL Used = FALSE;
+        const int N = WideCharToMultiByte(CodePage, WC_NO_BEST_FIT_CHARS, Printable.data() + I, Units, Bytes,
+                                          sizeof Bytes, Unknown, &Used);
+        if (N <= 0 || Used) Lacking.append(Printable, I, static_cast<std::size_t>(Units));
+        I += static_cast<std::size_t>(Units);
+    }
+    return Lacking;
 }

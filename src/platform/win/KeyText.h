@@ -44,3 +44,9 @@ char32_t KeySymToChar(unsigned long KeySym);
 // control characters whatever the layout says; other control characters
 // (Delete's) give none.
 AnsiString KeyMessageChars(WORD Vk, const WideString& Text, bool Ctrl, UINT CodePage);
+
+// The characters of Text that KeyMessageChars gives as '?' because CodePage
+// lacks them (a pair of surrogates is one character), in order; empty when
+// it lacks none, and for the keys and the Ctrl presses whose characters do
+// not come from Text.
+WideString KeyTextLacking(WORD Vk, const WideString& Text, bool Ctrl, UINT CodePage);

@@ -90,6 +90,7 @@ struct TKeyText {
 };
 std::deque<TKeyText> KeyTexts;
 std::uint32_t LastTicket = 0;
+TLackingTextHandler LackingTextHandler;
 
 std::uint32_t TicketOf(LPARAM L) {
     return static_cast<std::uint32_t>(static_cast<std::uint64_t>(L) >> 32);
@@ -126,6 +127,10 @@ void WinImpl::KeyMessageTaken(LPARAM KeyData) {
     if (const std::uint32_t Ticket = TicketOf(KeyData)) DropTextsBefore(Ticket);
 }
 
+TLackingTextHandler SetLackingTextHandler(TLackingTextHandler Handler) {
+    return std::exchange(LackingTextHandler, std::move(Handler));
+}
+
 std::size_t WaitingKeyTexts() {
     return KeyTexts.size();
 }
@@ -142,11 +147,15 @@ BOOL TranslateMessage(const MSG* Msg) {
     if (Msg->message == WM_SYSKEYDOWN) Ctrl = false;
     const WORD Vk = static_cast<WORD>(Msg->wParam);
     AnsiString Chars;
+    WideString Lacking;
     if (const std::uint32_t Ticket = TicketOf(Msg->lParam)) {
         // A key from the display: the characters its layout typed, in the
         // ANSI code page as it is now.
         WideString Text;
-        if (TakeKeyText(Ticket, Text)) Chars = KeyMessageChars(Vk, Text, Ctrl, GetACP());
+        if (TakeKeyText(Ticket, Text)) {
+            Chars = KeyMessageChars(Vk, Text, Ctrl, GetACP());
+            if (LackingTextHandler) Lacking = KeyTextLacking(Vk, Text, Ctrl, GetACP());
+        }
     } else if (char C = CharForKey(Vk, Shift, Ctrl, Caps)) {
         Chars.assign(1, C);
     }
@@ -155,6 +164,11 @@ BOOL TranslateMessage(const MSG* Msg) {
     for (char C : Chars)
         PostInternal(MakeMsg(Msg->hwnd, Msg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR,
                              static_cast<unsigned char>(C), KeyData));
+    // After the characters: what the handler does comes after their typing.
+    if (!Lacking.empty() && LackingTextHandler) {
+        const TLackingTextHandler Handler = LackingTextHandler;
+        Handler(Lacking);
+    }
     return TRUE;
 }
 

@@ -11,7 +11,15 @@
 
 // The engine's errors; both are database errors of the data-access layer.
 K_EXCEPTION(EDbfError, EDatabaseError);
-K_EXCEPTION(EDbfWriteError, EDbfError);
+// A write that did not reach the file whole; ErrorCode is the system's
+// reason (ENOSPC for a full disk), 0 when none is known.
+class EDbfWriteError : public EDbfError {
+    K_CLASS(EDbfWriteError, EDbfError)
+public:
+    using EDbfError::EDbfError;
+    EDbfWriteError(const AnsiString& Msg, Integer Code) : EDbfError(Msg), ErrorCode(Code) {}
+    Integer ErrorCode = 0;
+};
 
 extern const char* const STRING_FILE_NOT_FOUND;        // "Open: file not found: \"%s\"."
 extern const char* const STRING_RECORD_LOCKED;         // "Record locked."

@@ -532,7 +532,19 @@ void TDbfFile::CreateTable(TDbfFieldDefs* AFieldDefs, Integer MemoBlockSize) {
     PutWordLE(&FHeader[8], static_cast<Word>(HdrSize));
     WriteHeader();
     FlushHeader();
+    // A header that did not reach the file whole is no table: say why now,
+    // not as a damaged file at the next read.
+    if (GetWriteError()) {
+        const Integer Code = GetWriteErrorCode();
+        ResetError();
+        throw EDbfWriteError(STRING_WRITE_ERROR, Code);
+    }
     if (HasMemo && !FMemoFile) OpenMemoFile(true, MemoBlockSize);
+    if (FMemoFile != nullptr && FMemoFile->GetWriteError()) {
+        const Integer Code = FMemoFile->GetWriteErrorCode();
+        FMemoFile->ResetError();
+        throw EDbfWriteError(STRING_WRITE_ERROR, Code);
+    }
 }
 
 void TDbfFile::StampHeaderDate() {
@@ -1093,8 +1105,9 @@ Integer TDbfFile::AppendRecord(Byte* Rec) {
     if (!GetWriteError()) FCachedRecordCount = std::max(FCachedRecordCount, RecNo);
     if (GetWriteError()) {
         RemoveKeys(RecNo, Rec, FIndexLinks.size());
+        const Integer Code = GetWriteErrorCode();
         ResetError();
-        throw EDbfWriteError(STRING_WRITE_ERROR);
+        throw EDbfWriteError(STRING_WRITE_ERROR, Code);
     }
     // The index pages go out while the header is still held.
     EndChanges.Dismiss();
@@ -1165,8 +1178,9 @@ void TDbfFile::ReleaseRun() {
     FRunFirst = FRunNext;
     FRunLast = FRunNext - 1;
     if (GetWriteError()) {
+        const Integer Code = GetWriteErrorCode();
         ResetError();
-        throw EDbfWriteError(STRING_WRITE_ERROR);
+        throw EDbfWriteError(STRING_WRITE_ERROR, Code);
     }
 }
 
@@ -1202,8 +1216,9 @@ Integer TDbfFile::AppendInRun(Byte* Rec) {
     WriteBlock(FAppendBuffer.data(), static_cast<Integer>(FAppendBuffer.size()), At);
     if (GetWriteError()) {
         RemoveKeys(RecNo, Rec, FIndexLinks.size());
+        const Integer Code = GetWriteErrorCode();
         ResetError();
-        throw EDbfWriteError(STRING_WRITE_ERROR);
+        throw EDbfWriteError(STRING_WRITE_ERROR, Code);
     }
     UpdateCachedSize(At + static_cast<Int64>(Size));
     NoteSizeKnown();

@@ -198,6 +198,13 @@ void TMemoFile::WriteMemo(Integer& BlockNo, Integer ReadSize, TStream* Src) {
         FlushHeader();
         UnlockRecord(0);
     }
+    // A memo not all on disk would be read back cut short: its record must
+    // not point at it.
+    if (GetWriteError()) {
+        const Integer Code = GetWriteErrorCode();
+        ResetError();
+        throw EDbfWriteError(STRING_WRITE_ERROR, Code);
+    }
 }
 
 void TMemoFile::Truncate() {

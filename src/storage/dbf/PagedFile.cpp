@@ -131,7 +131,7 @@ void TPagedFile::OpenFile() {
     FNeedRecalc = true;
     FNeedLocks = IsSharedMode();
     FActive = true;
-    FWriteError = false;
+    ResetError();
     // Memory streams gain nothing from a window; files save system calls.
     auto* FileStream = dynamic_cast<THandleStream*>(FStream);
     FAheadUsable = FileStream != nullptr;
@@ -635,14 +635,22 @@ Integer TPagedFile::WriteAt(const void* Block, Integer ASize, Int64 APosition) {
     return Done;
 }
 
+void TPagedFile::NoteWritten(Integer Written, Integer Wanted) {
+    if (Written >= Wanted) return;
+    // The first error is the one to tell; later ones follow from it.
+    if (!FWriteError) FWriteErrorCode = errno != 0 ? errno : EIO;
+    FWriteError = true;
+}
+
 void TPagedFile::WriteBlock(const void* Block, Integer ASize, Int64 APosition) {
     if (!FActive || ASize <= 0) return;
     if (FCachedSize < APosition) {
         FCachedSize = APosition;
         FNeedRecalc = true;
     }
+    errno = 0;
     const Integer Written = WriteAt(Block, ASize, APosition);
-    if (Written <= 0) FWriteError = true;
+    NoteWritten(Written, ASize);
     KeepKnownAfterWrite(APosition + std::max(Written, 0));
     if (Written == ASize)
         PatchReadAhead(Block, ASize, APosition);
@@ -661,7 +669,10 @@ Integer TPagedFile::ReadByte() {
 void TPagedFile::WriteByte(Byte Value) {
     FAheadLen = 0;
     FStreamPos = -1;
-    if (FActive && FStream->Write(&Value, 1) != 1) FWriteError = true;
+    if (FActive) {
+        errno = 0;
+        NoteWritten(FStream->Write(&Value, 1), 1);
+    }
     NoteWrite();
 }
 
@@ -677,8 +688,9 @@ void TPagedFile::FlushHeader() {
     KELDRO_ASSERT(static_cast<Integer>(FHeader.size()) == FHeaderSize);
     if (!FHeaderModified) return;
     if (FActive && FHeaderSize > 0) {
+        errno = 0;
         const Integer Written = WriteAt(FHeader.data(), FHeaderSize, FHeaderOffset);
-        if (Written <= 0) FWriteError = true;
+        NoteWritten(Written, FHeaderSize);
         if (Written == FHeaderSize)
             PatchReadAhead(FHeader.data(), FHeaderSize, FHeaderOffset);
         else

@@ -131,8 +131,15 @@ public:
     bool GetHeaderModified() const { return FHeaderModified; }
     bool GetVirtualLocks() const { return FVirtualLocks; }
     void SetVirtualLocks(bool Value) { FVirtualLocks = Value; }
+    // A write that fell short: the bytes did not all reach the file.
     bool GetWriteError() const { return FWriteError; }
-    void ResetError() { FWriteError = false; }
+    // The system's reason for it (ENOSPC, EFBIG, EIO ...); EIO when the
+    // system gave none; 0 without an error.
+    Integer GetWriteErrorCode() const { return FWriteErrorCode; }
+    void ResetError() {
+        FWriteError = false;
+        FWriteErrorCode = 0;
+    }
     Int64 GetCachedSize() const { return FCachedSize; }
     // The count RecordExists saw last.
     Integer GetCachedRecordCount() const { return FCachedRecordCount; }
@@ -190,8 +197,12 @@ protected:
     bool FNeedLocks = false;
     bool FVirtualLocks = true;
     bool FWriteError = false;
+    Integer FWriteErrorCode = 0;
 
 private:
+    // After a write of Wanted bytes that wrote Written: a shortfall is an
+    // error, with the reason errno gives for it.
+    void NoteWritten(Integer Written, Integer Wanted);
     // Requires: read-ahead is on. Serves a read from the window, filling it first when needed.
     Integer ReadAhead(void* Block, Integer ASize, Int64 APosition);
     void PatchReadAhead(const void* Block, Integer ASize, Int64 APosition);

@@ -3,6 +3,7 @@
 #include "platform/vcl/CloseRequests.h"
 
 #include "VclTestSupport.h"
+#include "platform/rtl/Files.h"
 #include "platform/win/Backend.h"
 #include "platform/win/WinInternal.h"
 
@@ -37,6 +38,10 @@ TEST_F(CloseRequestsTest, WithTheDisplayGoneDialogsAnswerAsEscapeAndAFailingClos
         ::testing::internal::CaptureStderr();
         EXPECT_EQ(IDCANCEL, MessageBoxText("Replace it?", "Save As", MB_YESNO));
         EXPECT_EQ(IDOK, MessageBoxText("Saved.", "Keldro", MB_OK));
+        // A folder named in letters the code page lacks reads as named.
+        EXPECT_EQ(IDOK,
+                  MessageBoxText("Saved in " + PathFromOS("/tmp/\xD0\x94\xD0\xBE\xD0\xBA \xE2\x98\x83") + ".",
+                                 "Keldro", MB_OK));
         AnsiString Name = "copy";
         EXPECT_FALSE(InputQuery("Name", "Name of the copy:", Name));
         EXPECT_EQ("copy", Name);
@@ -49,6 +54,9 @@ TEST_F(CloseRequestsTest, WithTheDisplayGoneDialogsAnswerAsEscapeAndAFailingClos
         EXPECT_TRUE(Application->GetCloseOnRequestFailed());
         EXPECT_NE(std::string::npos, Told.find("Save As: Replace it?\n")) << Told;
         EXPECT_NE(std::string::npos, Told.find("Cannot write prefer.dbf")) << Told;
+        EXPECT_NE(std::string::npos,
+                  Told.find("Keldro: Saved in \\tmp\\\xD0\x94\xD0\xBE\xD0\xBA \xE2\x98\x83.\n"))
+            << Told;
     }
     // None of these reached the responder that was there before, which is back.
     EXPECT_TRUE(FDialogs.empty());

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -137,6 +138,8 @@ struct TCharsCase {
     bool Ctrl;
     UINT CodePage;
     std::string Chars;
+    // The characters the code page lacks, which went as '?'.
+    std::u16string Lacking = u"";
 };
 
 const TCharsCase CharsCases[] = {
@@ -150,16 +153,19 @@ const TCharsCase CharsCases[] = {
     {"German AltGr+E", 'E', u"€", false, 1252, "\x80"},
     {"acute then e", 'E', u"é", false, 1252, "\xE9"},
     {"a committed name", 0xDF, u"Zoë", false, 1252, "Zo\xEB"},
-    {"Cyrillic in 1252", 'A', u"ф", false, 1252, "?"},
+    {"Cyrillic in 1252", 'A', u"ф", false, 1252, "?", u"ф"},
+    {"a committed name, one letter of it lacking", 0xDF, u"Zoфë", false, 1252, "Zo?\xEB", u"ф"},
     {"Cyrillic in 1251", 'A', u"ф", false, 1251, "\xF4"},
     {"euro in 1251", 'E', u"€", false, 1251, "\x88"},
     {"ł in 1250", 'L', u"ł", false, 1250, "\xB3"},
     {"あ in 932, lead and trail byte", 0xDF, u"あ", false, 932, "\x82\xA0"},
-    {"no best fit for Ā", 'A', u"Ā", false, 1252, "?"},
-    {"a character beyond UTF-16's first plane", 0xDF, u"\U0001F600", false, 1252, "?"},
+    {"no best fit for Ā", 'A', u"Ā", false, 1252, "?", u"Ā"},
+    {"a character beyond UTF-16's first plane", 0xDF, u"\U0001F600", false, 1252, "?", u"\U0001F600"},
+    {"UTF-8 lacks nothing", 'A', u"ф", false, CP_UTF8, "\xD1\x84"},
     {"a dead key", 0xDF, u"", false, 1252, ""},
     {"Ctrl+A", 'A', u"\x01", true, 1252, "\x01"},
     {"German Ctrl+Z", 'Z', u"z", true, 1252, "\x1A"},
+    {"Russian Ctrl+Z", 'Z', u"я", true, 1252, "\x1A"},
     {"Ctrl+7", '7', u"7", true, 1252, ""},
     {"Ctrl+Enter", VK_RETURN, u"\r", true, 1252, ""},
     {"Enter", VK_RETURN, u"\r", false, 1252, "\r"},
@@ -173,9 +179,34 @@ const TCharsCase CharsCases[] = {
 TEST(KeyText, TheCharacterMessagesCarryTheLayoutsTextInTheCodePage) {
     for (const TCharsCase& C : CharsCases) {
         SCOPED_TRACE(C.What);
-        EXPECT_EQ(C.Chars,
-                  KeyMessageChars(C.Vk, WideString(C.Text.begin(), C.Text.end()), C.Ctrl, C.CodePage));
+        const WideString Text(C.Text.begin(), C.Text.end());
+        EXPECT_EQ(C.Chars, KeyMessageChars(C.Vk, Text, C.Ctrl, C.CodePage));
+        EXPECT_EQ(WideString(C.Lacking.begin(), C.Lacking.end()),
+                  KeyTextLacking(C.Vk, Text, C.Ctrl, C.CodePage));
     }
+}
+
+// The program hears of the characters a key typed that the code page lacks,
+// once its character messages are on their way, and of no others.
+TEST_F(TWinTest, AKeysTextTheCodePageLacksIsHandedToTheProgram) {
+    HWND W = Create("w", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50);
+    SetFocus(W);
+    std::vector<WideString> Heard;
+    std::vector<bool> CharsQueued;
+    TLackingTextHandler Old = SetLackingTextHandler([&](const WideString& Lacking) {
+        Heard.push_back(Lacking);
+        MSG Pending;
+        CharsQueued.push_back(PeekMessageA(&Pending, W, WM_CHAR, WM_CHAR, PM_NOREMOVE) != FALSE);
+    });
+    for (const std::u16string& Text : {std::u16string(u"ü"), std::u16string(u"жa"), std::u16string(u"a")}) {
+        InjectKeyWithText('A', WideString(Text.begin(), Text.end()));
+        InjectKey('A', false);
+        PumpMessages();
+    }
+    SetLackingTextHandler(std::move(Old));
+    ASSERT_EQ(1u, Heard.size());
+    EXPECT_EQ(WideString(u"ж"), Heard[0]);
+    EXPECT_EQ(std::vector<bool>{true}, CharsQueued);
 }
 
 // The text a display key typed reaches the focused window as its character

@@ -1,10 +1,12 @@
 #include "DbfTestSupport.h"
 
 #include "platform/rtl/Stream.h"
+#include "storage/dbf/DbfCommon.h"
 #include "storage/dbf/DbfMemo.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <memory>
 
 namespace {
@@ -167,6 +169,36 @@ TEST(DbfMemo, ZeroBlockLengthIsRefusedOnWrite) {
     WriteAllBytes(Dir / "z.fpt", B);
     M = NewMemo(Dir / "z.fpt", xFoxPro, pfExclusiveOpen, 0);
     EXPECT_EQ(M->GetBlockLen(), 512);
+}
+
+// A memo that the file has no room for is refused with the system's
+// reason: its record must not point at a memo cut short. One that fits
+// before it is written whole.
+TEST(DbfMemo, AMemoWithoutRoomIsRefusedWithTheReason) {
+    for (TXBaseVersion L : {xBaseIII, xBaseIV, xFoxPro}) {
+        SCOPED_TRACE(static_cast<int>(L));
+        TStreamWithRoom Stream(3 * 512);
+        std::unique_ptr<TMemoFile> M;
+        if (L == xFoxPro)
+            M = std::make_unique<TFoxProMemoFile>(L, 512);
+        else
+            M = std::make_unique<TDbaseMemoFile>(L, 512);
+        M->SetStream(&Stream);
+        M->SetMode(pfMemoryCreate);
+        M->Open();
+        const Integer First = Write(*M, 0, 0, AnsiString(400, 'a'));
+        EXPECT_EQ(AnsiString(400, 'a'), Read(*M, First));
+        try {
+            Write(*M, 0, 0, AnsiString(1500, 'b'));
+            ADD_FAILURE() << "a memo cut short was taken";
+        } catch (const EDbfWriteError& E) {
+            EXPECT_EQ(ENOSPC, E.ErrorCode);
+            EXPECT_EQ("Error while writing occurred. (Disk full?)", E.GetMessage());
+        }
+        // Refused once: a memo that fits afterwards is written.
+        EXPECT_FALSE(M->GetWriteError());
+        M->Close();
+    }
 }
 
 TEST(DbfMemo, SmallBlocks) {

@@ -2,10 +2,13 @@
 // reads and a table opened on a path.
 #pragma once
 
+#include "platform/rtl/Stream.h"
 #include "platform/rtl/Types.h"
 #include "storage/dbf/DbfFile.h"
 #include "storage/dbf/PagedFile.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,6 +16,22 @@
 #include <vector>
 
 class TIndexFile;
+
+// A stream with room for Room bytes, as a disk that fills up has: a write
+// past it falls short, the system's reason being ENOSPC.
+class TStreamWithRoom : public TMemoryStream {
+public:
+    explicit TStreamWithRoom(Int64 Room) : FRoom(Room) {}
+    LongInt Write(const void* Buffer, LongInt Count) override {
+        const Int64 Left = std::max<Int64>(FRoom - GetPosition(), 0);
+        const auto Taken = static_cast<LongInt>(std::min<Int64>(Count, Left));
+        if (Taken < Count) errno = ENOSPC;
+        return Taken > 0 ? TMemoryStream::Write(Buffer, Taken) : 0;
+    }
+
+private:
+    Int64 FRoom;
+};
 
 class TDbfTempDir {
 public:

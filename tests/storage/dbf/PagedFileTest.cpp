@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
@@ -142,6 +143,33 @@ TEST(PagedFile, MemoryModeKeepsItsStreamAcrossClose) {
     File.OpenFile();
     EXPECT_EQ(File.GetStream(), Stream);
     EXPECT_EQ(File.GetRecordCount(), 1);
+}
+
+// A write that does not reach the file whole is an error, with the
+// system's reason, whether none of it or only a part got there; the first
+// reason stays until the error is reset.
+TEST(PagedFile, AWriteThatFallsShortIsAnErrorWithTheSystemsReason) {
+    TStreamWithRoom Stream(4 + 4 + 2);
+    TPagedFile File;
+    File.SetStream(&Stream);
+    File.SetMode(pfMemoryCreate);
+    File.OpenFile();
+    File.SetHeaderSize(4);
+    File.SetRecordSize(4);
+    const Byte Rec[4] = {1, 2, 3, 4};
+    File.WriteRecord(1, Rec);
+    EXPECT_FALSE(File.GetWriteError());
+    EXPECT_EQ(0, File.GetWriteErrorCode());
+    File.WriteRecord(2, Rec); // two of its four bytes fit
+    EXPECT_TRUE(File.GetWriteError());
+    EXPECT_EQ(ENOSPC, File.GetWriteErrorCode());
+    errno = EIO;
+    File.WriteRecord(3, Rec); // none of it fits
+    EXPECT_EQ(ENOSPC, File.GetWriteErrorCode());
+    File.ResetError();
+    EXPECT_FALSE(File.GetWriteError());
+    EXPECT_EQ(0, File.GetWriteErrorCode());
+    File.CloseFile();
 }
 
 TEST(PagedFile, LockOffsetsPerMode) {
