@@ -643,6 +643,7 @@ enum class TToldRoad {
     DamagedDisk,   // the disk fails every sync: nothing reaches it for sure
     FullDisk,      // no room for the backup table's header
     FullInTheMemo, // room for the backup table, not for all of its memos
+    ReplacedTable, // another program's file put in the preference table's place
 };
 
 struct TToldCase {
@@ -666,6 +667,8 @@ const TToldCase ToldCases[] = {
     {"FullDiskByTheUser", TToldRoad::FullDisk, std::nullopt},
     {"FullInTheMemoSigterm", TToldRoad::FullInTheMemo, TEnding::Sigterm},
     {"FullInTheMemoByTheUser", TToldRoad::FullInTheMemo, std::nullopt},
+    {"ReplacedTableSigterm", TToldRoad::ReplacedTable, TEnding::Sigterm},
+    {"ReplacedTableByTheUser", TToldRoad::ReplacedTable, std::nullopt},
 };
 
 // The folder of the program's files, named in three scripts: what the
@@ -844,8 +847,6 @@ protected:
         });
         bool Typed = true;
         const int Code = RunKeldro([&](TfrmMain* Form) {
-            struct stat St {};
-            if (::stat(Table.c_str(), &St) == 0) Before = St.st_ino;
             Form->Show();
             Form->TabButtonClick(Form->JvTransparentButton5);
             PumpTheWindow();
@@ -861,6 +862,12 @@ protected:
             case TToldRoad::DamagedDisk:
                 Typed = FailEverySync();
                 break;
+            case TToldRoad::ReplacedTable: {
+                const fs::path Other = fs::path(Home.OS()) / "prefer.dbf";
+                std::ofstream(Other, std::ios::binary) << std::string(100, 'A');
+                fs::rename(Other, Folder / "prefer.dbf");
+                break;
+            }
             case TToldRoad::FullDisk:
             case TToldRoad::FullInTheMemo: {
                 // Writes past the limit fail (the signal that would end the
@@ -875,6 +882,9 @@ protected:
                 break;
             }
             }
+            // The file the close replaces, as the road leaves it.
+            struct stat St {};
+            if (::stat(Table.c_str(), &St) == 0) Before = St.st_ino;
             if (C.Ending) {
                 const char Byte = 1;
                 (void)!::write(ReadyFd, &Byte, 1);
@@ -910,6 +920,10 @@ std::vector<std::string> Said(TToldRoad Road) {
     case TToldRoad::FullInTheMemo:
         return {"Keldro could not save everything in ", std::string("/") + ForeignFolder + ":\n",
                 "backup.dbf (the disk is full)"};
+    case TToldRoad::ReplacedTable:
+        return {"Keldro's tables in ", std::string("/") + ForeignFolder + ":\n",
+                "The table \"prefer.dbf\" was replaced by another program while Keldro ran.",
+                "That table is kept unchanged as \"prefer.other.dbf\" and \"prefer.other.dbt\""};
     }
     return {};
 }
@@ -925,7 +939,8 @@ TEST_P(ProgramCloseTellsTest, TheTablesAreWrittenAndWhatIsToldWaitsOnNoBoxFromOu
     const std::string Boxes = FileText(fs::path(Home.OS()) / "boxes.txt");
     const std::string Errors = FileText(fs::path(Home.OS()) / "stderr.txt");
     const std::string Log = FileText(Folder / "Keldro.log");
-    const bool Refused = C.Road == TToldRoad::RefusedDate || C.Road == TToldRoad::RefusedLetter;
+    const bool DiskFailed = C.Road == TToldRoad::DamagedDisk || C.Road == TToldRoad::FullDisk ||
+                            C.Road == TToldRoad::FullInTheMemo;
     // What could be written was: the preferences hold both copies.
     if (C.Road != TToldRoad::DamagedDisk)
         EXPECT_EQ("['My preferences #01', 'My preferences #02']\n", PreferencesOnDisk(Folder));
@@ -933,7 +948,6 @@ TEST_P(ProgramCloseTellsTest, TheTablesAreWrittenAndWhatIsToldWaitsOnNoBoxFromOu
         EXPECT_EQ("['My preferences #01']\n", PreferencesOnDisk(Folder));
     // What could not be written is kept whole as it was: no backup, or the
     // backup of this run whole.
-    const bool DiskFailed = !Refused;
     EXPECT_EQ(DiskFailed ? "0\n" : "1 13\n", BackupsOnDisk(Folder));
     EXPECT_NE(std::string::npos, Log.find(" Application Keldro closed")) << Log;
     const std::vector<std::string> Parts = Said(C.Road);
@@ -944,16 +958,21 @@ TEST_P(ProgramCloseTellsTest, TheTablesAreWrittenAndWhatIsToldWaitsOnNoBoxFromOu
         EXPECT_EQ(std::string::npos, Errors.find("D094")) << Errors;
     } else {
         // One box, after the tables were written.
+        EXPECT_NE(std::string::npos, Boxes.find("<end>")) << "no box";
         EXPECT_EQ(Boxes.find("<end>"), Boxes.rfind("<end>")) << Boxes;
-        if (Refused) EXPECT_EQ(0u, Boxes.find("written\n")) << Boxes;
+        if (!DiskFailed) {
+            EXPECT_EQ(0u, Boxes.find("written\n")) << Boxes;
+        }
         for (const std::string& Part : Parts)
             EXPECT_NE(std::string::npos, Boxes.find(Part)) << Part << "\n" << Boxes;
     }
     // The log holds it either way, in the log's code page: the parts of
     // letters outside it are not looked for there.
-    for (const std::string& Part : Parts)
-        if (std::all_of(Part.begin(), Part.end(), [](char Ch) { return Ch > 0; }))
+    for (const std::string& Part : Parts) {
+        if (std::all_of(Part.begin(), Part.end(), [](char Ch) { return Ch > 0; })) {
             EXPECT_NE(std::string::npos, Log.find(Part)) << Part << "\n" << Log;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, ProgramCloseTellsTest, ::testing::ValuesIn(ToldCases),
