@@ -35,6 +35,7 @@
 #include "platform/vcl/StoredBounds.h"
 #include "platform/win/Input.h"
 #include "platform/win/SysColors.h"
+#include "platform/win/Windows.h"
 #include "storage/dbf/Dbf.h"
 #include "storage/dbf/DbfFile.h"
 #include "storage/dbf/DbfMemo.h"

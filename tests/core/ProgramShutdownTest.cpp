@@ -644,6 +644,8 @@ enum class TToldRoad {
     FullDisk,      // no room for the backup table's header
     FullInTheMemo, // room for the backup table, not for all of its memos
     ReplacedTable, // another program's file put in the preference table's place
+    NoSettings,    // a folder in the place of "Keldro.ini"
+    NoLog,         // a folder in the place of "Keldro.log"
 };
 
 struct TToldCase {
@@ -669,6 +671,10 @@ const TToldCase ToldCases[] = {
     {"FullInTheMemoByTheUser", TToldRoad::FullInTheMemo, std::nullopt},
     {"ReplacedTableSigterm", TToldRoad::ReplacedTable, TEnding::Sigterm},
     {"ReplacedTableByTheUser", TToldRoad::ReplacedTable, std::nullopt},
+    {"NoSettingsSigterm", TToldRoad::NoSettings, TEnding::Sigterm},
+    {"NoSettingsByTheUser", TToldRoad::NoSettings, std::nullopt},
+    {"NoLogSigterm", TToldRoad::NoLog, TEnding::Sigterm},
+    {"NoLogByTheUser", TToldRoad::NoLog, std::nullopt},
 };
 
 // The folder of the program's files, named in three scripts: what the
@@ -732,7 +738,9 @@ bool LeaveValueBeingTyped(TfrmMain* Form, TToldRoad Road) {
     return Name->GetText() == PrivetIn1251 && Form->GetTables()->tbBm->GetState() == dsEdit;
 }
 
+// Empty for a file that is not there, or not a file.
 std::string FileText(const fs::path& Path) {
+    if (!fs::is_regular_file(Path)) return {};
     std::ifstream In(Path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(In), {});
 }
@@ -868,6 +876,13 @@ protected:
                 fs::rename(Other, Folder / "prefer.dbf");
                 break;
             }
+            case TToldRoad::NoSettings:
+                fs::remove(Folder / "Keldro.ini");
+                Typed = fs::create_directory(Folder / "Keldro.ini");
+                break;
+            case TToldRoad::NoLog:
+                Typed = fs::create_directory(Folder / "Keldro.log");
+                break;
             case TToldRoad::FullDisk:
             case TToldRoad::FullInTheMemo: {
                 // Writes past the limit fail (the signal that would end the
@@ -924,6 +939,11 @@ std::vector<std::string> Said(TToldRoad Road) {
         return {"Keldro's tables in ", std::string("/") + ForeignFolder + ":\n",
                 "The table \"prefer.dbf\" was replaced by another program while Keldro ran.",
                 "That table is kept unchanged as \"prefer.other.dbf\" and \"prefer.other.dbt\""};
+    case TToldRoad::NoSettings:
+        return {"Keldro could not save everything in ", std::string("/") + ForeignFolder + ":\n",
+                "Keldro.ini (Unable to write to "};
+    case TToldRoad::NoLog:
+        return {"Keldro could not save everything in ", std::string("/") + ForeignFolder + ":\n", "Keldro.log ("};
     }
     return {};
 }
@@ -949,7 +969,11 @@ TEST_P(ProgramCloseTellsTest, TheTablesAreWrittenAndWhatIsToldWaitsOnNoBoxFromOu
     // What could not be written is kept whole as it was: no backup, or the
     // backup of this run whole.
     EXPECT_EQ(DiskFailed ? "0\n" : "1 13\n", BackupsOnDisk(Folder));
-    EXPECT_NE(std::string::npos, Log.find(" Application Keldro closed")) << Log;
+    // A log that cannot be written is told in its place.
+    const bool Logged = C.Road != TToldRoad::NoLog;
+    if (Logged) {
+        EXPECT_NE(std::string::npos, Log.find(" Application Keldro closed")) << Log;
+    }
     const std::vector<std::string> Parts = Said(C.Road);
     if (C.Ending) {
         EXPECT_TRUE(Boxes.empty()) << Boxes;
@@ -960,7 +984,8 @@ TEST_P(ProgramCloseTellsTest, TheTablesAreWrittenAndWhatIsToldWaitsOnNoBoxFromOu
         // One box, after the tables were written.
         EXPECT_NE(std::string::npos, Boxes.find("<end>")) << "no box";
         EXPECT_EQ(Boxes.find("<end>"), Boxes.rfind("<end>")) << Boxes;
-        if (!DiskFailed) {
+        // The preference table is written on every road the disk takes it.
+        if (C.Road != TToldRoad::DamagedDisk) {
             EXPECT_EQ(0u, Boxes.find("written\n")) << Boxes;
         }
         for (const std::string& Part : Parts)
@@ -969,7 +994,7 @@ TEST_P(ProgramCloseTellsTest, TheTablesAreWrittenAndWhatIsToldWaitsOnNoBoxFromOu
     // The log holds it either way, in the log's code page: the parts of
     // letters outside it are not looked for there.
     for (const std::string& Part : Parts) {
-        if (std::all_of(Part.begin(), Part.end(), [](char Ch) { return Ch > 0; })) {
+        if (Logged && std::all_of(Part.begin(), Part.end(), [](char Ch) { return Ch > 0; })) {
             EXPECT_NE(std::string::npos, Log.find(Part)) << Part << "\n" << Log;
         }
     }
