@@ -969,8 +969,8 @@ TEST_P(ProgramCloseTellsTest, TheTablesAreWrittenAndWhatIsToldWaitsOnNoBoxFromOu
     // What could not be written is kept whole as it was: no backup, or the
     // backup of this run whole.
     EXPECT_EQ(DiskFailed ? "0\n" : "1 13\n", BackupsOnDisk(Folder));
-    // A log that cannot be written is told in its place.
-    const bool Logged = C.Road != TToldRoad::NoLog;
+    // A log that cannot be written (nor synced) is told in its place.
+    const bool Logged = C.Road != TToldRoad::NoLog && C.Road != TToldRoad::DamagedDisk;
     if (Logged) {
         EXPECT_NE(std::string::npos, Log.find(" Application Keldro closed")) << Log;
     }
