@@ -286,6 +286,87 @@ TEST(LabelSize, InACellTheTextKeepsItsMargins) {
     }
 }
 
+// On its own the label asks for its turned text's bounding box, with the
+// effect's depth on the axes the orientation names and the style's shift.
+TEST(LabelSize, TurnEffectAndStyleGrowTheSize) {
+    TPaintSurface S{160, 60};
+    TcxLabelProperties P;
+    TcxLabelEditStyle Style{nullptr, false};
+    Style.GetFont()->SetName("DejaVu Sans");
+    Style.GetFont()->SetSize(9);
+    const Variant Text(AnsiString("Label text"));
+    TcxEditSizeProperties Free;
+    TSize Plain{};
+    TcxCustomLabelViewData(&P, &Style, false).GetEditContentSize(&S.Canvas, Text, Plain, Free);
+    ASSERT_GT(Plain.cx, Plain.cy);
+    const struct {
+        int Angle;
+        TcxLabelEffect Effect;
+        TcxLabelOrientation Orientation;
+        TcxLabelStyle LabelStyle;
+        bool Swapped;
+        int DX, DY;
+    } Cases[] = {
+        {90, cxleNormal, cxoRightBottom, cxlsNormal, true, 0, 0},
+        {450, cxleNormal, cxoRightBottom, cxlsNormal, true, 0, 0},
+        {180, cxleNormal, cxoRightBottom, cxlsNormal, false, 0, 0},
+        {0, cxleExtrude, cxoRightBottom, cxlsNormal, false, 3, 3},
+        {0, cxleCool, cxoTop, cxlsNormal, false, 0, 3},
+        {0, cxleFun, cxoLeft, cxlsNormal, false, 3, 0},
+        {0, cxleNormal, cxoRightBottom, cxlsRaised, false, 1, 1},
+        {0, cxleExtrude, cxoLeftTop, cxlsLowered, false, 4, 4},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Angle * 100 + C.Effect * 10 + C.LabelStyle);
+        P.SetAngle(C.Angle);
+        P.SetLabelEffect(C.Effect);
+        P.SetOrientation(C.Orientation);
+        P.SetLabelStyle(C.LabelStyle);
+        P.SetDepth(3);
+        TSize Got{};
+        TcxCustomLabelViewData(&P, &Style, false).GetEditContentSize(&S.Canvas, Text, Got, Free);
+        EXPECT_EQ(Got.cx, (C.Swapped ? Plain.cy : Plain.cx) + C.DX);
+        EXPECT_EQ(Got.cy, (C.Swapped ? Plain.cx : Plain.cy) + C.DY);
+    }
+}
+
+// The layout's text flags: the alignment, word break only for level text,
+// end ellipsis only on the framework's request, never prefix processing.
+TEST(LabelLayout, DrawTextFlags) {
+    TcxLabelProperties P;
+    TcxLabelEditStyle Style{nullptr, false};
+    const struct {
+        TAlignment Horz;
+        TcxEditVertAlignment Vert;
+        bool Wrap;
+        int Angle;
+        int Options;
+        UINT Expected;
+    } Cases[] = {
+        {taLeftJustify, taTopJustify, false, 0, 0, DT_LEFT | DT_TOP},
+        {taRightJustify, taBottomJustify, false, 0, 0, DT_RIGHT | DT_BOTTOM},
+        {taCenter, taVCenter, false, 0, 0, DT_CENTER | DT_VCENTER},
+        {taLeftJustify, taTopJustify, true, 0, 0, DT_LEFT | DT_TOP | DT_WORDBREAK},
+        {taLeftJustify, taTopJustify, true, 360, 0, DT_LEFT | DT_TOP | DT_WORDBREAK},
+        {taLeftJustify, taTopJustify, true, 90, 0, DT_LEFT | DT_TOP},
+        {taLeftJustify, taTopJustify, false, 0, cxvdoEndEllipsis, DT_LEFT | DT_TOP | DT_END_ELLIPSIS},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(static_cast<int>(&C - Cases));
+        P.GetAlignment()->SetHorz(C.Horz);
+        P.GetAlignment()->SetVert(C.Vert);
+        P.SetWordWrap(C.Wrap);
+        P.SetAngle(C.Angle);
+        TcxCustomLabelViewData D(&P, &Style, false);
+        D.PaintOptions = C.Options;
+        const UINT F = D.GetDrawTextFlags();
+        EXPECT_NE(F & DT_NOPREFIX, 0u);
+        const UINT Mask = DT_LEFT | DT_CENTER | DT_RIGHT | DT_TOP | DT_VCENTER | DT_BOTTOM | DT_WORDBREAK |
+                          DT_END_ELLIPSIS;
+        EXPECT_EQ(F & Mask, C.Expected & Mask);
+    }
+}
+
 TEST_F(LabelPaint, AngleIsTakenModulo360) {
     P.SetAngle(450);
     Draw();
