@@ -187,6 +187,7 @@ void TfrmMain::BuildFileDialogs() {
     SaveDialog->SetTitle("Keldro");
     SaveDialog->SetOptions(TOpenOptions{ofOverwritePrompt, ofHideReadOnly, ofPathMustExist, ofFileMustExist,
                                         ofEnableSizing});
+    SaveDialog->SetCtl3D(false);
     SaveDialog->SetHeight(423);
     SaveDialog->SetWidth(571);
     OpenDialog = new TJvOpenDialog(this);

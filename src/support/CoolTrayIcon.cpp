@@ -1,11 +1,13 @@
 #include "support/CoolTrayIcon.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Icons.h"
 #include "platform/vcl/ImgList.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/Messages.h"
+#include "platform/win/Gdi.h"
 #include "platform/win/SysColors.h"
 #include "platform/win/SystemTray.h"
 #include "platform/win/Windows.h"
@@ -26,6 +28,20 @@ struct TTrayIconHandler {
 
 TTrayIconHandler* GHandler = nullptr;
 UINT GNextId = 1;
+
+void FreeHandler() {
+    DeallocateHWnd(GHandler->Handle);
+    delete GHandler;
+    GHandler = nullptr;
+}
+
+// The unit's end frees a handler that icons never freed left behind. It is
+// made after the window system's own state, so it ends before that state.
+struct TTrayUnit {
+    ~TTrayUnit() {
+        if (GHandler) FreeHandler();
+    }
+};
 
 UINT TaskbarCreatedMessage() {
     static const UINT Msg = RegisterWindowMessageA("TaskbarCreated");
@@ -79,6 +95,7 @@ TCoolTrayIcon::TCoolTrayIcon(TComponent* AOwner)
     if (!GHandler) {
         GHandler = new TTrayIconHandler();
         GHandler->Handle = AllocateHWnd(&TrayHandlerWndProc);
+        static TTrayUnit Unit;
     }
     ++GHandler->Users;
     GHandler->Live.push_back(this);
@@ -86,6 +103,7 @@ TCoolTrayIcon::TCoolTrayIcon(TComponent* AOwner)
     FCycleTimer = std::make_unique<TSimpleTimer>(1000, TNotifyEvent(this, &TCoolTrayIcon::CycleTimerTick));
     FClickTimer = std::make_unique<TSimpleTimer>(1000, TNotifyEvent(this, &TCoolTrayIcon::ClickTimerTick));
     FExitTimer = std::make_unique<TSimpleTimer>(20, TNotifyEvent(this, &TCoolTrayIcon::ExitTimerTick));
+    SetDesignPreview(FDesignPreview);
     if (!IsDesigning()) {
         if (Application) {
             Application->GetHandle(); // the window that hears "TaskbarCreated"
@@ -101,6 +119,7 @@ TCoolTrayIcon::TCoolTrayIcon(TComponent* AOwner)
 
 TCoolTrayIcon::~TCoolTrayIcon() {
     HideIcon();
+    SetDesignPreview(false);
     FCycleTimer.reset();
     FClickTimer.reset();
     FExitTimer.reset();
@@ -113,11 +132,7 @@ TCoolTrayIcon::~TCoolTrayIcon() {
     if (GHandler) {
         auto& L = GHandler->Live;
         L.erase(std::remove(L.begin(), L.end(), this), L.end());
-        if (--GHandler->Users <= 0) {
-            DeallocateHWnd(GHandler->Handle);
-            delete GHandler;
-            GHandler = nullptr;
-        }
+        if (--GHandler->Users <= 0) FreeHandler();
     }
 }
 
@@ -160,7 +175,7 @@ TWinControl* TCoolTrayIcon::OwnerControl() const {
 // --- the tray calls ---
 
 bool TCoolTrayIcon::Notify(DWORD Message) {
-    if (IsDesigning() && !FDesignPreview) return false;
+    if (IsDesigning() && !FSettingPreview && !FDesignPreview) return false;
     NOTIFYICONDATAA D;
     D.cbSize = sizeof(D);
     D.hWnd = GHandler ? GHandler->Handle : nullptr;
@@ -180,14 +195,31 @@ bool TCoolTrayIcon::Notify(DWORD Message) {
     return Shell_NotifyIconA(Message, &D) != FALSE;
 }
 
+// While designing, only the preview adds and removes the icon, and it
+// leaves IconVisible as the form has it.
 bool TCoolTrayIcon::ShowIcon() {
-    FIconVisible = true;
+    if (!FSettingPreview) FIconVisible = true;
+    if (IsDesigning() && !FSettingPreview) return false;
     return Notify(NIM_ADD);
 }
 
 bool TCoolTrayIcon::HideIcon() {
-    FIconVisible = false;
+    if (!FSettingPreview) FIconVisible = false;
+    if (IsDesigning() && !FSettingPreview) return false;
     return Notify(NIM_DELETE);
+}
+
+void TCoolTrayIcon::SetDesignPreview(bool Value) {
+    FDesignPreview = Value;
+    FSettingPreview = true;
+    ScopeGuard Done([this] { FSettingPreview = false; });
+    if (!IsDesigning()) return;
+    if (FIcon->GetEmpty() && LoadDefaultIcon())
+        FIcon->SetHandle(LoadIconA(nullptr, MakeIntResource(IDI_WINLOGO)));
+    if (FDesignPreview)
+        ShowIcon();
+    else
+        HideIcon();
 }
 
 bool TCoolTrayIcon::ModifyIcon() {
@@ -489,13 +521,15 @@ bool TCoolTrayIcon::HookAppProc(TMessage& Msg) {
         break;
     case WM_WINDOWPOSCHANGED:
         if (FStartupMdi && Application && Application->GetMainForm()) {
+            // Cleared first: hiding the window moves it again, and the
+            // question is asked once.
+            FStartupMdi = false;
             if (Application->GetMainForm()->GetFormStyle() == fsMDIForm) {
                 bool Show = true;
                 if (OnStartup) OnStartup(this, Show);
                 if (!Show && IsWindowVisible(Application->GetHandle()))
                     ShowWindow(Application->GetHandle(), SW_HIDE);
             }
-            FStartupMdi = false;
         }
         break;
     case WM_SYSCOMMAND:

@@ -39,7 +39,9 @@ public:
     void PopupAtCursor();
 
     bool GetDesignPreview() const { return FDesignPreview; }
-    void SetDesignPreview(bool Value) { FDesignPreview = Value; }
+    // While designing, the icon is previewed in the tray (an empty icon
+    // first gets the stock application icon) or taken out of it.
+    void SetDesignPreview(bool Value);
     TCustomImageList* GetIconList() const { return FIconList; }
     void SetIconList(TCustomImageList* Value);
     bool GetCycleIcons() const { return FCycleIcons; }
@@ -96,6 +98,8 @@ protected:
 
 private:
     friend LRESULT TrayHandlerWndProc(HWND, UINT, WPARAM, LPARAM);
+    // Fills the record and calls the tray; while designing only for a
+    // preview.
     bool Notify(DWORD Message);
     void HandleTrayMessage(LPARAM Notification);
     void ClickTimerTick(TObject* Sender);
@@ -108,6 +112,8 @@ private:
 
     UINT FIconId;
     bool FDesignPreview = false;
+    // Set while DesignPreview is applied: the designer's own show and hide.
+    bool FSettingPreview = false;
     TCustomImageList* FIconList = nullptr;
     bool FCycleIcons = false;
     Cardinal FCycleInterval = 0;

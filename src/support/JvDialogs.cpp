@@ -6,6 +6,7 @@
 
 void TJvOpenDialog::Published(TPublisher& P) {
     using D = TJvOpenDialog;
+    P.Prop("AboutJv", &D::GetAboutJv, &D::SetAboutJv).Stored(false);
     P.Prop("ActiveControl", &D::GetActiveControl, &D::SetActiveControl).Default(acEdit);
     P.Prop("ActiveStyle", &D::GetActiveStyle, &D::SetActiveStyle).Default(asSmallIcon);
     P.Prop("AutoSize", &D::GetAutoSize, &D::SetAutoSize).Default(false);
@@ -92,6 +93,7 @@ bool TJvSaveDialog::RunPlatformDialog() {
     Save.SetInitialDir(FInitialDir);
     Save.SetTitle(FTitle);
     Save.SetOptions(FOptions);
+    Save.SetCtl3D(FCtl3D);
     Save.SetLook(Look());
     const bool Chosen = Save.Execute();
     TakeNaturalSize(Save.GetNaturalWidth(), Save.GetNaturalHeight());

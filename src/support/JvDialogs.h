@@ -17,6 +17,7 @@
 
 #include "platform/rtl/TypInfo.h"
 #include "platform/vcl/Dialogs.h"
+#include "support/JvExControls.h"
 
 enum TJvOpenDialogAC { acEdit, acListView };
 K_ENUM_INFO(TJvOpenDialogAC, acEdit, acListView)
@@ -34,6 +35,8 @@ public:
     // The platform dialog; a dialog that returns no file reports DoError.
     bool Execute() override;
 
+    TJvAboutInfo GetAboutJv() const { return JvAbout; }
+    void SetAboutJv(TJvAboutInfo) {}
     TJvOpenDialogAC GetActiveControl() const { return FActiveControl; }
     void SetActiveControl(TJvOpenDialogAC V) { FActiveControl = V; }
     TJvOpenDialogAS GetActiveStyle() const { return FActiveStyle; }

@@ -509,21 +509,23 @@ TEST_F(MainFormTrayTest, TheFileDialogsCarryTheirSettings) {
     struct TCase {
         TJvOpenDialog* Dialog;
         TOpenOptions Options;
+        bool Ctl3D;
         Integer Width, Height;
         TDialogKind Kind;
     };
     const TCase Cases[] = {
         {Form->SaveDialog,
          TOpenOptions{ofOverwritePrompt, ofHideReadOnly, ofPathMustExist, ofFileMustExist, ofEnableSizing},
-         571, 423, dkSaveFile},
-        {Form->OpenDialog, TOpenOptions{ofHideReadOnly, ofPathMustExist, ofFileMustExist, ofEnableSizing}, 0,
-         0, dkOpenFile},
+         false, 571, 423, dkSaveFile},
+        {Form->OpenDialog, TOpenOptions{ofHideReadOnly, ofPathMustExist, ofFileMustExist, ofEnableSizing},
+         true, 0, 0, dkOpenFile},
     };
     TDialogScript Script;
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Dialog->GetName());
         EXPECT_EQ("Keldro", C.Dialog->GetTitle());
         EXPECT_EQ(C.Options, C.Dialog->GetOptions());
+        EXPECT_EQ(C.Ctl3D, C.Dialog->GetCtl3D());
         EXPECT_EQ(C.Width, C.Dialog->GetWidth());
         EXPECT_EQ(C.Height, C.Dialog->GetHeight());
         EXPECT_FALSE(C.Dialog->GetUseUserSize());

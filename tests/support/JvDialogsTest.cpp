@@ -1,12 +1,17 @@
 #include "support/JvDialogs.h"
 
+#include "platform/rtl/Filer.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/RtlTestSupport.h"
+#include "platform/rtl/Stream.h"
+#include "platform/rtl/TypInfo.h"
 #include "platform/vcl/Forms.h"
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -193,4 +198,56 @@ TEST_F(JvDialogs, WithoutAUserSizeTheSizeIsOnlyRaisedToTheNaturalOne) {
     EXPECT_EQ("", Requests.back().Look.OkCaption);
     EXPECT_EQ(466, D.GetWidth());
     EXPECT_EQ(300, D.GetHeight());
+}
+
+// The added properties, published in their order after the platform
+// dialog's own, with their defaults; the save dialog adds none. The about
+// entry is never stored; AutoSize is stored and read back, and nothing else
+// depends on it.
+TEST_F(JvDialogs, TheAddedPropertiesArePublishedInOrder) {
+    struct TEntry {
+        const char* Name;
+        Integer Default; // NoDefault: none declared
+    };
+    const TEntry Entries[] = {
+        {"AboutJv", NoDefault},
+        {"ActiveControl", acEdit},
+        {"ActiveStyle", asSmallIcon},
+        {"AutoSize", 0},
+        {"DefBtnCaption", NoDefault},
+        {"FilterLabelCaption", NoDefault},
+        {"Height", 0},
+        {"UseUserSize", 0},
+        {"Width", 0},
+        {"OnError", NoDefault},
+        {"OnShareViolation", NoDefault},
+    };
+    const TPropList Base = GetPropList(TOpenDialog::ClassRef());
+    for (TClass Class : {TJvOpenDialog::ClassRef(), TJvSaveDialog::ClassRef()}) {
+        SCOPED_TRACE(Class->ClassName());
+        const TPropList Props = GetPropList(Class);
+        ASSERT_EQ(Base.size() + std::size(Entries), Props.size());
+        for (std::size_t I = 0; I < std::size(Entries); ++I) {
+            SCOPED_TRACE(Entries[I].Name);
+            EXPECT_EQ(AnsiString(Entries[I].Name), Props[Base.size() + I]->Name);
+            EXPECT_EQ(Entries[I].Default, Props[Base.size() + I]->Default);
+        }
+    }
+    TJvOpenDialog D;
+    EXPECT_FALSE(D.GetAutoSize());
+    EXPECT_FALSE(IsStoredProp(&D, "AboutJv"));
+    auto Written = [](TJvOpenDialog* Dialog) {
+        TMemoryStream S;
+        WriteComponentToStream(&S, Dialog);
+        return std::string(static_cast<const char*>(S.GetMemory()), static_cast<std::size_t>(S.GetSize()));
+    };
+    EXPECT_EQ(std::string::npos, Written(&D).find("AutoSize")) << "the default is not written";
+    EXPECT_EQ(std::string::npos, Written(&D).find("AboutJv"));
+    D.SetAutoSize(true);
+    TMemoryStream S;
+    WriteComponentToStream(&S, &D);
+    S.SetPosition(0);
+    TJvOpenDialog Copy;
+    ReadComponentFromStream(&S, &Copy);
+    EXPECT_TRUE(Copy.GetAutoSize());
 }

@@ -114,6 +114,32 @@ TEST_F(JvDialogsX11Test, OnShowFiresAndCaptionsChangeWhileShown) {
     }
 }
 
+// The window sizes itself, so the program's dialogs change nothing of it:
+// asked to be resizable and sized, theirs has the style of the platform's
+// own dialog.
+TEST_F(JvDialogsX11Test, TheProgramsDialogLeavesTheWindowsStyle) {
+    LONG_PTR Plain = 0, Ex = 0;
+    TOpenDialog Platform(nullptr);
+    Platform.SetInitialDir(GetTempDir());
+    Drive([&] { Platform.Execute(); },
+          [&](TCustomForm* F) {
+              Plain = GetWindowLongPtr(F->GetHandle(), GWL_STYLE);
+              Ex = GetWindowLongPtr(F->GetHandle(), GWL_EXSTYLE);
+          });
+    ASSERT_TRUE(Plain & WS_THICKFRAME) << "the platform's dialog sizes itself";
+    std::unique_ptr<TJvOpenDialog, void (*)(TJvOpenDialog*)> D(new TJvOpenDialog(nullptr),
+                                                               [](TJvOpenDialog* P) { P->Free(); });
+    D->SetInitialDir(GetTempDir());
+    D->SetOptions({ofHideReadOnly, ofEnableSizing});
+    D->SetUseUserSize(true);
+    D->SetWidth(600);
+    Drive([&] { D->Execute(); },
+          [&](TCustomForm* F) {
+              EXPECT_EQ(Plain, GetWindowLongPtr(F->GetHandle(), GWL_STYLE));
+              EXPECT_EQ(Ex, GetWindowLongPtr(F->GetHandle(), GWL_EXSTYLE));
+          });
+}
+
 #ifdef KELDRO_HAVE_XTEST
 namespace {
 
@@ -139,12 +165,17 @@ void Painted(TCustomForm* F) {
     }
 }
 
-// Where each named control of the dialog lies, in the window's client area.
+// Where each named control of the dialog lies, in the window's client area,
+// with the file name's label (the label that leads to the name box).
 std::map<std::string, TRect> Layout(TCustomForm* F) {
     std::map<std::string, TRect> R;
     for (const char* Name :
          {"Folder", "Columns", "Files", "FileName", "OK", "Filter", "FilterLabel", "Cancel"})
         if (auto* C = dynamic_cast<TControl*>(F->FindComponent(Name))) R[Name] = C->GetBoundsRect();
+    for (Integer I = 0; I < F->GetControlCount(); ++I)
+        if (auto* L = dynamic_cast<TLabel*>(F->GetControl(I));
+            L != nullptr && L->GetFocusControl() == F->FindComponent("FileName"))
+            R["FileNameLabel"] = L->GetBoundsRect();
     return R;
 }
 
@@ -190,6 +221,7 @@ TEST_F(JvDialogsX11Test, TheWindowSizesWithTheListFollowing) {
                   EXPECT_TRUE(GetWindowLongPtr(F->GetHandle(), GWL_STYLE) & WS_THICKFRAME);
                   const auto Before = Layout(F);
                   ASSERT_TRUE(Before.count("Files"));
+                  ASSERT_TRUE(Before.count("FileNameLabel"));
 
                   constexpr int DX = 160, DY = 120;
                   ASSERT_TRUE(DragCorner(F->GetHandle(), DX, DY));
@@ -207,7 +239,7 @@ TEST_F(JvDialogsX11Test, TheWindowSizesWithTheListFollowing) {
                           MoveX = DX, MoveY = DY;
                       else if (Name == "FileName" || Name == "Filter")
                           MoveY = DY, Wider = DX;
-                      else if (Name == "FilterLabel")
+                      else if (Name == "FilterLabel" || Name == "FileNameLabel")
                           MoveY = DY;
                       else if (Name == "Folder" || Name == "Columns")
                           Wider = DX;

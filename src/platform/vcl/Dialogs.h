@@ -237,6 +237,10 @@ public:
     void SetTitle(const AnsiString& V) { FTitle = V; }
     TOpenOptions GetOptions() const { return FOptions; }
     void SetOptions(TOpenOptions V) { FOptions = V; }
+    // Kept for the programs that set it: the layer's dialog window looks
+    // the same either way.
+    bool GetCtl3D() const { return FCtl3D; }
+    void SetCtl3D(bool V) { FCtl3D = V; }
     // How the dialog's window looks and acts (TFileDialogLook).
     const TFileDialogLook& GetLook() const { return FLook; }
     void SetLook(const TFileDialogLook& V) { FLook = V; }
@@ -264,6 +268,7 @@ protected:
     AnsiString FFileName, FFilter, FDefaultExt, FInitialDir, FTitle;
     Integer FFilterIndex = 1;
     TOpenOptions FOptions{ofHideReadOnly, ofEnableSizing};
+    bool FCtl3D = true;
     TFileDialogLook FLook;
     Integer FNaturalWidth = 0, FNaturalHeight = 0;
     TCustomForm* FWindow = nullptr;

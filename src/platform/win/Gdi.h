@@ -204,6 +204,13 @@ BOOL DestroyIcon(HICON Icon);
 BOOL DrawIconEx(HDC DC, int X, int Y, HICON Icon, int Width, int Height, UINT Step, HBRUSH Flicker,
                 UINT Flags);
 BOOL DrawIcon(HDC DC, int X, int Y, HICON Icon);
+// The system's stock icons, drawn by the layer: IDI_APPLICATION and
+// IDI_WINLOGO both give the picture of a small application window, 32 x 32.
+// The handle is shared, as the system's are: DestroyIcon leaves it. Icons by
+// name belong to the resource layer: null.
+constexpr int IDI_APPLICATION = 32512;
+constexpr int IDI_WINLOGO = 32517;
+HICON LoadIconA(HINSTANCE Instance, LPCSTR Name);
 
 // --------------------------------------------------------------- blits
 BOOL PatBlt(HDC DC, int X, int Y, int Width, int Height, DWORD Rop);

@@ -4,6 +4,7 @@
 
 #include "platform/win/WinInternal.h"
 
+#include <cstdint>
 #include <map>
 
 namespace {
@@ -14,6 +15,7 @@ struct TIcon {
     HBITMAP Mask = nullptr;  // owned copy
     HBITMAP Color = nullptr; // owned copy (null: the mask holds both halves)
     int Width = 0, Height = 0;
+    bool Shared = false; // a stock icon: never destroyed
 };
 
 std::map<std::uintptr_t, TIcon>& Icons() {
@@ -83,6 +85,7 @@ HICON CopyIcon(HICON Icon) {
 BOOL DestroyIcon(HICON Icon) {
     TIcon* I = Find(Icon);
     if (!I) return FALSE;
+    if (I->Shared) return TRUE;
     DeleteObject(I->Mask);
     if (I->Color) DeleteObject(I->Color);
     Icons().erase(reinterpret_cast<std::uintptr_t>(Icon));
@@ -121,4 +124,50 @@ BOOL DrawIconEx(HDC DC, int X, int Y, HICON Icon, int Width, int Height, UINT, H
 
 BOOL DrawIcon(HDC DC, int X, int Y, HICON Icon) {
     return DrawIconEx(DC, X, Y, Icon, 0, 0, 0, nullptr, DI_NORMAL);
+}
+
+namespace {
+
+// The stock application icon: a window with a dark frame, a title bar and a
+// white client area on a transparent ground.
+HICON MakeApplicationIcon() {
+    constexpr int Size = 32;
+    const TRect Window{2, 4, 30, 28}, Title{3, 5, 29, 10}, Client{3, 10, 29, 27};
+    HBITMAP Mask = CreateBitmap(Size, Size, 1, 1, nullptr);
+    HBITMAP Color = CreateCompatibleBitmap(nullptr, Size, Size);
+    HDC DC = CreateCompatibleDC(nullptr);
+    const TRect All{0, 0, Size, Size};
+    auto Fill = [DC](const TRect& R, COLORREF C) {
+        HBRUSH B = CreateSolidBrush(C);
+        FillRect(DC, &R, B);
+        DeleteObject(B);
+    };
+    // The mask: 1 where the ground shows through.
+    HGDIOBJ Old = SelectObject(DC, Mask);
+    Fill(All, RGB(255, 255, 255));
+    Fill(Window, RGB(0, 0, 0));
+    // The colours: black where the ground shows, so that it stays as it is.
+    SelectObject(DC, Color);
+    Fill(All, RGB(0, 0, 0));
+    Fill(Window, RGB(64, 64, 64));
+    Fill(Title, RGB(0, 0, 128));
+    Fill(Client, RGB(255, 255, 255));
+    SelectObject(DC, Old);
+    DeleteDC(DC);
+    ICONINFO Info{TRUE, 0, 0, Mask, Color};
+    HICON Icon = CreateIconIndirect(&Info);
+    DeleteObject(Mask);
+    DeleteObject(Color);
+    if (TIcon* I = Find(Icon)) I->Shared = true;
+    return Icon;
+}
+
+} // namespace
+
+HICON LoadIconA(HINSTANCE Instance, LPCSTR Name) {
+    const auto Id = reinterpret_cast<std::uintptr_t>(Name);
+    if (Instance || (Id != IDI_APPLICATION && Id != IDI_WINLOGO)) return nullptr;
+    static HICON Application = nullptr;
+    if (!Find(Application)) Application = MakeApplicationIcon();
+    return Application;
 }

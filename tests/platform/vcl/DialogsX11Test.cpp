@@ -418,6 +418,7 @@ TEST_F(DialogsX11Test, FileDialogsBrowseFilterAndConfirm) {
               for (Integer I = 0; I < Files->GetItems()->GetCount(); ++I)
                   Shown.push_back(Files->GetItems()->Get(I));
               EXPECT_EQ(Shown, (std::vector<std::string>{"[..]", "[sub]", "a.txt"})) << "only text files";
+              EXPECT_EQ(-1, Files->GetItemIndex()) << "nothing taken up in the list without its focus";
               // Into the folder and back, then the file.
               EXPECT_TRUE(Type(F, {XK_s, XK_u, XK_b, XK_Return, XK_period, XK_period, XK_Return, XK_a,
                                    XK_period, XK_t, XK_x, XK_t, XK_Return}));
@@ -748,6 +749,7 @@ TEST_F(DialogsX11Test, FileDialogsTakeTheProgramsLook) {
                   EXPECT_EQ("Kind of file:", Part<TLabel>(F, "FilterLabel")->GetCaption());
                   auto* Files = Part<TListBox>(F, "Files");
                   EXPECT_EQ(static_cast<TWinControl*>(Files), F->GetActiveControl());
+                  EXPECT_EQ(0, Files->GetItemIndex()) << "the list's first row taken up";
                   EXPECT_EQ(AnsiString(PathToOS(Dir)), Part<TEdit>(F, "Folder")->GetText());
                   EXPECT_EQ(700, F->GetWidth());
                   EXPECT_EQ(Area.Left + (Area.Width() - 700) / 2, F->GetLeft());

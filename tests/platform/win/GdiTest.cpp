@@ -854,6 +854,43 @@ TEST_F(GdiTest, IconsCombineMaskAndColour) {
     EXPECT_FALSE(DestroyIcon(Icon));
 }
 
+// The stock application icon: 32 x 32, opaque where its window is and
+// transparent around it; one shared handle for both of its names, which
+// DestroyIcon leaves; other names give none.
+TEST_F(GdiTest, TheStockApplicationIconIsSharedAndDrawsAWindow) {
+    TearDown(); // a canvas the icon fits on
+    Make(40, 40);
+    HICON Icon = LoadIconA(nullptr, MakeIntResource(IDI_WINLOGO));
+    ASSERT_NE(Icon, nullptr);
+    EXPECT_EQ(Icon, LoadIconA(nullptr, MakeIntResource(IDI_APPLICATION)));
+    EXPECT_EQ(nullptr, LoadIconA(nullptr, MakeIntResource(32513)));
+    EXPECT_EQ(nullptr, LoadIconA(reinterpret_cast<HINSTANCE>(1), MakeIntResource(IDI_WINLOGO)));
+    ICONINFO Info{};
+    ASSERT_TRUE(GetIconInfo(Icon, &Info));
+    BITMAP BM{};
+    GetObject(Info.hbmColor, sizeof(BM), &BM);
+    EXPECT_EQ(32, BM.bmWidth);
+    EXPECT_EQ(32, BM.bmHeight);
+    DeleteObject(Info.hbmMask);
+    DeleteObject(Info.hbmColor);
+
+    TRect All{0, 0, 40, 40};
+    HBRUSH Ground = CreateSolidBrush(Red);
+    FillRect(DC, &All, Ground);
+    DeleteObject(Ground);
+    EXPECT_TRUE(DrawIconEx(DC, 4, 4, Icon, 0, 0, 0, nullptr, DI_NORMAL));
+    EXPECT_EQ(Red, GetPixel(DC, 4, 4)) << "the ground shows around the window";
+    EXPECT_EQ(Red, GetPixel(DC, 35, 35));
+    EXPECT_EQ(White, GetPixel(DC, 4 + 16, 4 + 20)) << "the window's client area";
+    EXPECT_NE(Red, GetPixel(DC, 4 + 16, 4 + 6)) << "its title bar";
+
+    EXPECT_TRUE(DestroyIcon(Icon));
+    EXPECT_TRUE(GetIconInfo(Icon, &Info)) << "a shared icon outlives DestroyIcon";
+    DeleteObject(Info.hbmMask);
+    DeleteObject(Info.hbmColor);
+    EXPECT_EQ(Icon, LoadIconA(nullptr, MakeIntResource(IDI_WINLOGO)));
+}
+
 TEST_F(GdiTest, PlgBltMapsOntoAParallelogram) {
     HDC Src = CreateCompatibleDC(DC);
     HBITMAP B = CreateCompatibleBitmap(DC, 3, 2);
