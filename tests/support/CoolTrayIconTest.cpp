@@ -231,8 +231,12 @@ TEST_F(CoolTrayIcon, IconListIndexAndCycling) {
     Tray->SetCycleInterval(100);
     Tray->SetCycleIcons(true);
     EXPECT_EQ(0, Tray->GetIconIndex());
-    for (int I = 0; I < 4; ++I)
+    // Each step shows the image it stands on, in the tray too, then moves on.
+    for (TColor Shown : {clRed, clLime, clBlue, clRed}) {
         Run(100);
+        EXPECT_EQ(static_cast<COLORREF>(ColorToRGB(Shown)), Tray->GetIcon()->PixelAt(8, 8));
+        EXPECT_EQ(Tray->GetIcon()->GetHandle(), TrayState(Tray).Icon);
+    }
     EXPECT_EQ((std::vector<Integer>{1, 2, 0, 1}), Next);
     Tray->SetCycleIcons(false);
     Run(300);
@@ -609,6 +613,21 @@ TEST_F(CoolTrayIcon, AFailedAddLeavesTheIconVisible) {
     EXPECT_TRUE(Tray->ModifyIcon());
 }
 
+// The tray knows every icon by an id of its own, through the one hidden
+// window and the callback message 0x0800.
+TEST_F(CoolTrayIcon, TheTrayKnowsEachIconByItsIdThroughTheSharedWindow) {
+    auto* Other = new TCoolTrayIcon(nullptr);
+    Other->SetIconVisible(true);
+    ASSERT_NE(Tray->GetIconId(), Other->GetIconId());
+    for (const TCoolTrayIcon* Icon : {Tray, Other}) {
+        const TTrayIconState S = TrayState(Icon);
+        EXPECT_EQ(Icon->GetIconId(), S.Id);
+        EXPECT_EQ(TrayIconHandlerWindow(), S.Wnd);
+        EXPECT_EQ(0x0800u, S.CallbackMessage);
+    }
+    Other->Free();
+}
+
 // The application's restore command shows the main form.
 TEST_F(CoolTrayIcon, TheApplicationsRestoreShowsTheMainForm) {
     Main->Hide();
@@ -722,6 +741,12 @@ TEST_F(CoolTrayIcon, DesignPreviewShowsTheIconWhileDesigning) {
     T->SetIconVisible(true);
     T->SetIconVisible(false);
     EXPECT_TRUE(InTray(T)) << "the form's setting leaves the preview";
+    TestTrayStart(); // the tray restarts without the previewed icon
+    Application->ProcessMessages();
+    T->SetIconVisible(true);
+    EXPECT_FALSE(InTray(T)) << "while designing only the preview adds the icon";
+    T->SetDesignPreview(true);
+    EXPECT_TRUE(InTray(T));
     T->SetIconVisible(true);
     T->SetDesignPreview(false);
     EXPECT_FALSE(InTray(T));

@@ -179,6 +179,34 @@ std::map<std::string, TRect> Layout(TCustomForm* F) {
     return R;
 }
 
+// The dialog's window as the display shows it.
+class TDialogPixels : public TFormPixels {
+public:
+    using TFormPixels::At;
+    using TFormPixels::Grab;
+    using TFormPixels::Rgb;
+};
+
+// The grip in the client area's bottom right corner: a pixel at (R - a,
+// B - b) lies on the grip's line a + b from the corner, shadow lines at 4,
+// 5, 8, 9, 12 and 13, lines of the window colour at 2, 6, 10 and 14, the
+// dialog's own colour between them and beyond.
+void ExpectSizeGrip(TCustomForm* F) {
+    auto* Form = dynamic_cast<TForm*>(F);
+    ASSERT_NE(nullptr, Form);
+    TDialogPixels P;
+    ASSERT_TRUE(P.Grab(Form));
+    const int R = F->GetClientWidth(), B = F->GetClientHeight();
+    for (int D = 2; D <= 16; ++D) {
+        SCOPED_TRACE(D);
+        const int A = D / 2;
+        const TColor Expected = (D % 4 == 0 || D % 4 == 1) && D <= 13 ? clBtnShadow
+                                : D % 4 == 2 && D <= 14               ? clWindow
+                                                                      : F->GetColor();
+        EXPECT_EQ(TDialogPixels::Rgb(Expected), P.At(R - A, B - (D - A)));
+    }
+}
+
 } // namespace
 
 // Both dialogs as the program holds them: the window comes up at its
@@ -251,6 +279,7 @@ TEST_F(JvDialogsX11Test, TheWindowSizesWithTheListFollowing) {
                       EXPECT_EQ(L.Height(), R.Height() + Taller);
                   }
                   Painted(F);
+                  ExpectSizeGrip(F);
                   EXPECT_TRUE(SaveWindowPng(F->GetHandle(),
                                             (testing::TempDir() + "keldro-file-dialog-" +
                                              (Before.count("Columns") ? "details" : "list") + "-larger.png")
