@@ -22,12 +22,21 @@
 
 namespace {
 
-// Loading the unit registers the label's kind and its filter helper.
-const bool LabelRegistered = [] {
-    RegisterEditProperties(TcxLabelProperties::ClassRef(), &scxSEditRepositoryLabelItem);
-    FilterEditsController()->Register(TcxLabelProperties::ClassRef(), cxFilterEditHelperClass<TcxFilterTextEditHelper>());
-    return true;
-}();
+// Loading the unit registers the label's kind and its filter helper;
+// unloading it takes both back. Both registries are made before this object,
+// so they outlive it.
+const struct TLabelRegistration {
+    TLabelRegistration() {
+        RegisterEditProperties(TcxLabelProperties::ClassRef(), &scxSEditRepositoryLabelItem);
+        FilterEditsController()->Register(TcxLabelProperties::ClassRef(),
+                                          cxFilterEditHelperClass<TcxFilterTextEditHelper>());
+    }
+    ~TLabelRegistration() {
+        FilterEditsController()->Unregister(TcxLabelProperties::ClassRef(),
+                                            cxFilterEditHelperClass<TcxFilterTextEditHelper>());
+        UnregisterEditProperties(TcxLabelProperties::ClassRef());
+    }
+} LabelRegistration;
 
 int Sign(int V) {
     return V > 0 ? 1 : (V < 0 ? -1 : 0);
