@@ -424,11 +424,15 @@ void TcxPageControl::CMDockClient(TMessage& M) {
         return;
     }
     TWinControl* Client = Info->Control;
-    FNewDockSheet = new TcxTabSheet(this);
+    // Docked here again, a client keeps the sheet it has.
+    TcxTabSheet* Own = GetPageFromDockClient(Client);
+    FNewDockSheet = Own ? Own : new TcxTabSheet(this);
     ScopeGuard Done([this] { FNewDockSheet = nullptr; });
-    // A client that cannot be docked leaves no page behind.
-    ScopeFailGuard Drop([this] { delete FNewDockSheet; });
-    FNewDockSheet->SetPageControl(this);
+    // A client that cannot be docked leaves no new page behind.
+    ScopeFailGuard Drop([this, Own] {
+        if (!Own) delete FNewDockSheet;
+    });
+    if (!Own) FNewDockSheet->SetPageControl(this);
     if (dynamic_cast<TCustomForm*>(Client)) FNewDockSheet->SetCaption(Client->GetCaption());
     TcxCustomTabControl::CMDockClient(M);
     FNewDockSheet->SetTabVisible(Client->GetVisible());

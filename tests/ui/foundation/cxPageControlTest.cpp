@@ -284,6 +284,14 @@ TEST_F(TcxPageControlTest, DockedControlsGetPagesOfTheirOwn) {
     EXPECT_EQ(PC->GetActivePage(), Page) << "a visible client's page is shown";
     EXPECT_EQ(PC->GetPageFromDockClient(Panel), Page);
     EXPECT_EQ(Page->GetCaption(), "");
+    // Docked again into the same control, it stays on its one sheet.
+    PC->SetActivePageIndex(0);
+    ASSERT_TRUE(Panel->ManualDock(PC));
+    ASSERT_EQ(PC->GetPageCount(), 4) << "no second sheet";
+    EXPECT_EQ(PC->GetPage(3), Page);
+    EXPECT_EQ(Panel->GetParent(), Page);
+    EXPECT_EQ(PC->GetPageFromDockClient(Panel), Page);
+    EXPECT_EQ(PC->GetActivePage(), Page) << "a visible client's page is shown again";
     ASSERT_TRUE(Panel->ManualDock(nullptr));
     EXPECT_EQ(PC->GetPageCount(), 3);
     EXPECT_EQ(Panel->GetAlign(), alNone);
