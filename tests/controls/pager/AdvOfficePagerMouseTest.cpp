@@ -300,3 +300,36 @@ TEST_F(PagerMouseTest, TheDesignHitTestTakesTabsUnderTheLeftButtonWhileDesigning
 }
 
 } // namespace
+
+namespace {
+
+// The mouse leaving the pager: a hot active tab goes dark at once with no
+// fade-out, another hot tab fades out, and while the cursor is still on the
+// strip (short of the four pixels next to the page) nothing changes.
+TEST_F(PagerMouseTest, LeavingThePagerLetsTheHotTabGo) {
+    struct TCase {
+        const char* Name;
+        Integer Hot;
+        bool OnStrip;
+        Integer HotAfter, StepAfter;
+    };
+    const TCase Cases[] = {{"the active tab", 0, false, -1, 20},
+                           {"another tab", 1, false, -1, -20},
+                           {"still on the strip", 1, true, 1, 20}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TAdvOfficePager* P = MakePager(3);
+        MoveTo(P, C.Hot);
+        ASSERT_EQ(P->GetHotIndex(), C.Hot);
+        ASSERT_EQ(P->GetPage(C.Hot)->GetFadeStep(), 20);
+        const TRect Tab = P->GetTabRect(C.Hot);
+        const TPoint S = C.OnStrip ? Screen(P, (Tab.Left + Tab.Right) / 2, Tab.Top + 2) : Screen(P, 300, 150);
+        TestMouseMove(S.X, S.Y);
+        P->Perform(CM_MOUSELEAVE, 0, 0);
+        EXPECT_EQ(P->GetHotIndex(), C.HotAfter);
+        EXPECT_EQ(P->GetPage(C.Hot)->GetFadeStep(), C.StepAfter);
+        FreePager(P);
+    }
+}
+
+} // namespace

@@ -919,3 +919,95 @@ TEST_F(TcxPCTest, TheDesignHitTestTakesArrowsAndOtherTabsWhileDesigning) {
 }
 
 } // namespace
+
+namespace {
+
+// In a single-line strip a wheel step over the strip's band scrolls it by
+// one tab, down forward and up back, and counts as handled even where the
+// arrow of that way is disabled; over the page it scrolls nothing.
+TEST_F(TcxPCTest, TheWheelScrollsTheStripOnlyOverItsBand) {
+    TcxTabControl* C = Make(300, 10, 60);
+    C->SetFocus();
+    Pump();
+    ASSERT_EQ(C->GetFirstShownIndex(), 0);
+    const TRect Tab = C->GetTabNormalRect(0);
+    struct Case {
+        const char* Name;
+        int Delta;
+        int Y;
+        Integer First;
+    };
+    const Case Cases[] = {{"down over the strip", -120, Tab.Top + 3, 1},
+                          {"down over the page", -120, 120, 1},
+                          {"down again", -120, Tab.Top + 3, 2},
+                          {"up", 120, Tab.Top + 3, 1},
+                          {"up", 120, Tab.Top + 3, 0},
+                          {"up at the start", 120, Tab.Top + 3, 0}};
+    for (const Case& K : Cases) {
+        SCOPED_TRACE(K.Name);
+        const TPoint P = At(C, 150, K.Y);
+        MoveTo(C, 150, K.Y);
+        TestMouseWheel(K.Delta, P.X, P.Y);
+        Pump();
+        EXPECT_EQ(C->GetFirstShownIndex(), K.First);
+    }
+}
+
+// An accelerator selects the first visible, enabled tab that carries it and
+// is answered; a key no such tab carries is left to others.
+TEST_F(TcxPCTest, AnAcceleratorSelectsItsTab) {
+    TcxTabControl* C = Make(400, 0, 60);
+    for (const char* S : {"&Alpha", "&Beta", "Ga&mma", "&Delta", "&Bravo", "Eps&ilon"})
+        C->GetTabs()->Add(S);
+    C->GetTabs()->GetTab(3)->SetEnabled(false);
+    C->GetTabs()->GetTab(5)->SetVisible(false);
+    C->SetTabIndex(0);
+    Pump();
+    struct Case {
+        char Key;
+        LRESULT Answer;
+        Integer TabIndex;
+    };
+    const Case Cases[] = {{'m', 1, 2}, {'B', 1, 1}, {'d', 0, 1}, {'i', 0, 1}, {'z', 0, 1}, {'a', 1, 0}};
+    for (const Case& K : Cases) {
+        EXPECT_EQ(C->Perform(CM_DIALOGCHAR, static_cast<WPARAM>(K.Key), 0), K.Answer) << K.Key;
+        EXPECT_EQ(C->GetTabIndex(), K.TabIndex) << K.Key;
+    }
+}
+
+// A tab's image index is its stored one, as the handler may change it, and
+// -1 where no image of the list answers it.
+TEST_F(TcxPCTest, AnImageIndexNeedsAnImageToShow) {
+    TcxTabControl* C = Make(300, 3, 60);
+    EXPECT_EQ(C->GetTabs()->GetTab(1)->GetImageIndex(), -1) << "no images";
+    auto* Images = new TImageList(Form);
+    Images->SetWidth(16);
+    Images->SetHeight(16);
+    for (int I = 0; I < 3; ++I) {
+        auto* B = new TBitmap();
+        B->SetWidth(16);
+        B->SetHeight(16);
+        Images->Add(B, nullptr);
+        delete B;
+    }
+    C->SetImages(Images);
+    Integer Given = -2;
+    C->OnGetImageIndex = [&](TObject*, Integer, Integer& Index) {
+        if (Given != -2) Index = Given;
+    };
+    struct Case {
+        Integer Given;
+        Integer Answer;
+    };
+    const Case Cases[] = {{-2, 1}, {2, 2}, {3, -1}, {-5, -1}, {0, 0}};
+    for (const Case& K : Cases) {
+        Given = K.Given;
+        EXPECT_EQ(C->GetTabs()->GetTab(1)->GetImageIndex(), K.Answer) << K.Given;
+    }
+    Given = -2;
+    C->GetTabs()->GetTab(1)->SetImageIndex(-7);
+    EXPECT_EQ(C->GetTabs()->GetTab(1)->GetImageIndex(), -1) << "stored negative";
+    C->SetImages(nullptr);
+}
+
+} // namespace
