@@ -1000,3 +1000,64 @@ TEST(DetectorLinkUnit, BuffersAreClearedAndLongMessagesStagedOnZeros) {
         EXPECT_EQ(0, B.Link.GetReceivedReports());
     }
 }
+
+// Each download writes its selector with its check constant, waits for its
+// own count of reports, and runs its own parser once, on the last of them.
+TEST(DetectorLinkUnit, EachDownloadRunsItsOwnParserOnItsLastReport) {
+    struct TCase {
+        const TDetectorCommand* Command;
+        Byte Selector, Check;
+        int Reports;
+    };
+    const TCase Cases[] = {
+        {&CmdDownloadPreferences, 0x01, 0x31, 1},   {&CmdDownloadUniversalSettings, 0x00, 0x00, 1},
+        {&CmdDownloadModes, 0x08, 0xA9, 7},         {&CmdDownloadPattern, 0x28, 0x4F, 6},
+        {&CmdDownloadPatternE, 0x27, 0x71, 6},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Command->Name);
+        TBareLink B;
+        B.Link.SetWriteCounter(0x13);
+        ASSERT_TRUE(B.Link.StartDownload(*C.Command, C.Selector));
+        const Byte Frame[] = {0x7E, 0x13, C.Check, 0x7F, 0x02, 0x00, C.Selector, 0x00};
+        EXPECT_TRUE(std::equal(std::begin(Frame), std::end(Frame), B.Link.GetFrameBuffer()));
+        EXPECT_EQ(C.Reports, B.Link.GetExpectedReports());
+        EXPECT_EQ(1, B.Count(C.Command->LogText));
+        for (int K = 0; K < C.Reports; ++K) {
+            EXPECT_TRUE(B.Runs.empty()) << K;
+            B.Receive(K == 0 ? ReplyHead(C.Selector, 0x01) : std::vector<Byte>(64, static_cast<Byte>(K)));
+        }
+        EXPECT_EQ((std::map<AnsiString, int>{{C.Command->Name, 1}}), B.Runs);
+        EXPECT_EQ("", B.Link.GetRunningCommand());
+    }
+}
+
+// A report while nothing is asked for: logged with its report ID and bytes
+// in upper-case hexadecimal, counted (the caption shows the count before
+// it) and stored at the slot of the received count; nothing parses it.
+TEST(DetectorLinkUnit, AReportWhileIdleIsLoggedCountedAndStored) {
+    TBareLink B;
+    std::vector<AnsiString> Captions;
+    B.Link.SetOnReadIndicator([&](const AnsiString& C) { Captions.push_back(C); });
+    std::vector<Byte> First(64, 0xAB), Second(64, 0x0C);
+    B.Link.USBDeviceData(nullptr, 0x2B, First.data(), 64);
+    B.Link.USBDeviceData(nullptr, 0x00, Second.data(), 64);
+    EXPECT_EQ((std::vector<AnsiString>{"0 ", "1 "}), Captions);
+    EXPECT_EQ(2, B.Link.GetReadCounter());
+    EXPECT_EQ(2, B.Link.GetReceivedReports());
+    EXPECT_TRUE(B.ReadBufferHolds(First, 0));
+    EXPECT_TRUE(B.ReadBufferHolds(Second, 64));
+    EXPECT_TRUE(B.Runs.empty());
+    AnsiString Line = "R2B  ";
+    for (int I = 0; I < 64; ++I)
+        Line += "AB ";
+    Integer Read = -1;
+    for (Integer I = 0; I < B.Log.GetCount(); ++I)
+        if (B.Log.GetLine(I).find(" BYTES READ") != AnsiString::npos) {
+            Read = I;
+            break;
+        }
+    ASSERT_GE(Read, 0);
+    EXPECT_EQ(Line, B.Log.GetLine(Read + 1));
+    EXPECT_EQ(2, B.Count(" BYTES READ"));
+}
