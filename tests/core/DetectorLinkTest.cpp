@@ -1061,3 +1061,25 @@ TEST(DetectorLinkUnit, AReportWhileIdleIsLoggedCountedAndStored) {
     EXPECT_EQ(Line, B.Log.GetLine(Read + 1));
     EXPECT_EQ(2, B.Count(" BYTES READ"));
 }
+
+// A download still held back is busy like one written: a second one is
+// refused without a log line, and the held one goes out with its own
+// selector.
+TEST(DetectorLinkUnit, ADownloadHeldBackRefusesTheNextOne) {
+    TManualTickClock Clock(1000, false);
+    TTickClockScope Scope(&Clock);
+    TBareLink B;
+    B.Receive(ReplyHead(0x33, 0x33));
+    ASSERT_TRUE(B.Link.StartDownload(CmdDownloadPreferences, 0x01));
+    ASSERT_TRUE(B.Link.IsRequestHeld());
+    EXPECT_FALSE(B.Link.StartDownload(CmdDownloadModes, 0x06));
+    EXPECT_EQ(1, B.Count(" COMMAND> "));
+    EXPECT_EQ("DownloadPreferences", B.Link.GetRunningCommand());
+    Clock.Advance(ReplyQuiet);
+    B.Link.CheckCommandTimeout();
+    ASSERT_FALSE(B.Link.IsRequestHeld());
+    EXPECT_EQ(0x01, B.Link.GetFrameBuffer()[6]);
+    EXPECT_EQ(1, B.Link.GetExpectedReports());
+    B.Receive(ReplyHead(0x01, 0x02));
+    EXPECT_EQ((std::map<AnsiString, int>{{"DownloadPreferences", 1}}), B.Runs);
+}
