@@ -333,3 +333,26 @@ TEST_F(PagerMouseTest, LeavingThePagerLetsTheHotTabGo) {
 }
 
 } // namespace
+
+namespace {
+
+// The reorder indicator is made for the tab side it was made for: changing
+// the tab position frees it, and the next press makes one pointing at side
+// tabs.
+TEST_F(PagerMouseTest, ChangingTheTabPositionFreesTheReorderIndicator) {
+    TAdvOfficePager* P = MakePager(3);
+    P->SetTabReorder(true);
+    Press(P, 1);
+    Release(P, 1);
+    ASSERT_NE(P->GetReorderIndicator(), nullptr);
+    EXPECT_EQ(P->GetReorderIndicator()->GetDirection(), 1);
+    P->SetTabPosition(AdvOfficePagerTypes::tpLeft);
+    Pump();
+    EXPECT_EQ(P->GetReorderIndicator(), nullptr);
+    Press(P, 2);
+    Release(P, 2);
+    ASSERT_NE(P->GetReorderIndicator(), nullptr);
+    EXPECT_EQ(P->GetReorderIndicator()->GetDirection(), 2);
+}
+
+} // namespace

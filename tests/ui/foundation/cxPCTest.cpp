@@ -1011,3 +1011,48 @@ TEST_F(TcxPCTest, AnImageIndexNeedsAnImageToShow) {
 }
 
 } // namespace
+
+namespace {
+
+// Holding an arrow scrolls the strip one tab at once, again after 300 ms
+// and then every 150 ms; releasing the arrow or leaving it stops the repeat.
+TEST_F(TcxPCTest, AHeldArrowRepeatsItsScroll) {
+    TcxTabControl* C = Make(300, 20, 60);
+    auto* P = static_cast<TcxPCStandardPainter*>(C->GetPainter());
+    TRect Next{};
+    for (const auto& B : P->GetNavigatorButtonList())
+        if (B.Button == nbBottomRight) Next = B.Rect;
+    ASSERT_FALSE(IsRectEmpty(&Next));
+    const int X = (Next.Left + Next.Right) / 2, Y = (Next.Top + Next.Bottom) / 2;
+    struct Case {
+        const char* Name;
+        bool Leave; // leave the arrow instead of releasing it
+    };
+    for (const Case& K : {Case{"released", false}, Case{"left", true}}) {
+        SCOPED_TRACE(K.Name);
+        C->SetTabIndex(0);
+        C->MakeTabVisible(0);
+        Pump();
+        ASSERT_EQ(C->GetFirstShownIndex(), 0);
+        MoveTo(C, X, Y);
+        Press(C, X, Y);
+        EXPECT_EQ(C->GetFirstShownIndex(), 1) << "one tab at once";
+        Advance(299);
+        EXPECT_EQ(C->GetFirstShownIndex(), 1);
+        Advance(1);
+        EXPECT_EQ(C->GetFirstShownIndex(), 2) << "after 300 ms";
+        Advance(149);
+        EXPECT_EQ(C->GetFirstShownIndex(), 2);
+        Advance(1);
+        EXPECT_EQ(C->GetFirstShownIndex(), 3) << "then every 150 ms";
+        if (K.Leave)
+            MoveTo(C, 20, 100);
+        else
+            Release(C, X, Y);
+        Advance(600);
+        EXPECT_EQ(C->GetFirstShownIndex(), 3) << "no repeat after";
+        if (K.Leave) Release(C, 20, 100);
+    }
+}
+
+} // namespace

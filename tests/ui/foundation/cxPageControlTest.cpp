@@ -6,6 +6,8 @@
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/Stream.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/StdCtrls.h"
 #include "platform/win/Windows.h"
 #include "ui/foundation/cxPCPainters.h"
 #include "ui/foundation/cxPCTabs.h"
@@ -407,6 +409,49 @@ TEST_F(TcxPageControlTest, AClientWithASheetHereIsRefusedWhenDraggedOverAgain) {
     EXPECT_EQ(PC->GetPageCount(), 4) << "no second sheet";
     EXPECT_EQ(PC->GetPageFromDockClient(Panel), PC->GetPage(3));
     EXPECT_EQ(Panel->GetParent(), PC->GetPage(3));
+}
+
+} // namespace
+
+namespace {
+
+// The focus follows a page change: from a control on the old page to the
+// first control of the new page, or to the page control when the new page
+// cannot take it; a focus outside the old page stays where it is.
+TEST_F(TcxPageControlTest, TheFocusFollowsIntoTheNewPage) {
+    auto* Outside = new TEdit(Form);
+    Outside->SetParent(Form);
+    Outside->SetBounds(0, 250, 80, 20);
+    std::vector<TEdit*> Edits;
+    for (TcxTabSheet* S : Sheets) {
+        auto* E = new TEdit(Form);
+        E->SetParent(S);
+        E->SetBounds(5, 5, 80, 20);
+        Edits.push_back(E);
+    }
+    Sheets[2]->SetEnabled(false);
+    Pump();
+    struct Case {
+        const char* Name;
+        TWinControl* Focused;
+        Integer Page;
+        TWinControl* Expected;
+    };
+    const Case Cases[] = {{"into an enabled page", Edits[0], 1, Edits[1]},
+                          {"into a disabled page", Edits[1], 2, PC},
+                          {"from outside the pages", Outside, 1, Outside}};
+    for (const Case& K : Cases) {
+        SCOPED_TRACE(K.Name);
+        PC->SetActivePageIndex(K.Page == 1 ? 0 : 1);
+        Pump();
+        K.Focused->SetFocus();
+        Pump();
+        ASSERT_EQ(Form->GetActiveControl(), K.Focused);
+        PC->SetActivePageIndex(K.Page);
+        Pump();
+        EXPECT_EQ(PC->GetActivePage(), Sheets[static_cast<size_t>(K.Page)]);
+        EXPECT_EQ(Form->GetActiveControl(), K.Expected);
+    }
 }
 
 } // namespace
