@@ -7,7 +7,9 @@
 #include "platform/rtl/Stream.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Messages.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/win/WindowDefs.h"
 #include "platform/win/Windows.h"
 #include "ui/foundation/cxPCPainters.h"
 #include "ui/foundation/cxPCTabs.h"
@@ -451,6 +453,42 @@ TEST_F(TcxPageControlTest, TheFocusFollowsIntoTheNewPage) {
         Pump();
         EXPECT_EQ(PC->GetActivePage(), Sheets[static_cast<size_t>(K.Page)]);
         EXPECT_EQ(Form->GetActiveControl(), K.Expected);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Ctrl+Tab turns the pages while the focus is on a control of a page: the
+// dialog key is taken and answered; with the focus elsewhere it is left.
+TEST_F(TcxPageControlTest, CtrlTabFromInsideAPageTurnsThePage) {
+    auto* Inside = new TEdit(Form);
+    Inside->SetParent(Sheets[0]);
+    auto* Outside = new TEdit(Form);
+    Outside->SetParent(Form);
+    Outside->SetBounds(0, 250, 80, 20);
+    Pump();
+    struct Case {
+        const char* Name;
+        TWinControl* Focused;
+        LRESULT Answer;
+        Integer PageAfter;
+    };
+    const Case Cases[] = {{"focus inside", Inside, 1, 1}, {"focus outside", Outside, 0, 0}};
+    for (const Case& K : Cases) {
+        SCOPED_TRACE(K.Name);
+        PC->SetActivePageIndex(0);
+        Pump();
+        K.Focused->SetFocus();
+        Pump();
+        TestKey(VK_CONTROL, true);
+        Pump();
+        const LRESULT Answer = PC->Perform(CM_DIALOGKEY, VK_TAB, 0);
+        TestKey(VK_CONTROL, false);
+        Pump();
+        EXPECT_EQ(Answer, K.Answer);
+        EXPECT_EQ(PC->GetActivePageIndex(), K.PageAfter);
     }
 }
 
