@@ -623,6 +623,9 @@ private:
     // A warning of the start or the close, in a box; on the terminal (in
     // UTF-8) without a display or once a close was asked for from outside.
     void TellWarning(const AnsiString& Text);
+    // Once a close was asked for from outside, a warning outside the close
+    // goes to the log and the terminal, not into a box: true when told so.
+    bool TellWithoutBox(const AnsiString& Text);
     // Writes back every loaded mirror; the tables not saved, each with why.
     // A file another program put in a table's place is kept aside first
     // (KeptAside) unless it holds what was read at start.

@@ -369,6 +369,13 @@ void TfrmMain::WMLackingLetters(TMessage&) {
     TellWarning(LackingLettersMessage(FLackingLetters));
 }
 
+bool TfrmMain::TellWithoutBox(const AnsiString& Text) {
+    if (!TCloseRequests::Requested()) return false;
+    LogWarning(FEventLog, Text);
+    TellOnTerminal(Text);
+    return true;
+}
+
 void TfrmMain::TellWarning(const AnsiString& Text) {
     // A close asked for from outside (a signal at logout) must end: no box
     // may hold it up, and the terminal is where it can be read.

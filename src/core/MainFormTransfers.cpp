@@ -192,8 +192,9 @@ void TfrmMain::ShowReplyNotes() {
     const std::vector<AnsiString> Notes = std::move(FReplyNotes);
     FReplyNotes.clear();
     if (Notes.empty()) return;
-    MessageDlg("Not everything the detector sent was taken:\n" + JoinLines(Notes), mtWarning,
-               TMsgDlgButtons{mbOK}, 0);
+    const AnsiString Text = "Not everything the detector sent was taken:\n" + JoinLines(Notes);
+    if (TellWithoutBox(Text)) return;
+    MessageDlg(Text, mtWarning, TMsgDlgButtons{mbOK}, 0);
 }
 
 void TfrmMain::ShowBatchOutcome(const TBatchOutcome& Outcome) {
@@ -210,6 +211,7 @@ void TfrmMain::ShowBatchOutcome(const TBatchOutcome& Outcome) {
     } else if (!Outcome.Missing.empty()) {
         // What was not read keeps the values it had before the download.
         Text = (Outcome.DetectorGone ? "The detector was disconnected during the download"
+                : Outcome.Closing    ? "Keldro was asked to close during the download"
                                      : AnsiString("The detector did not answer every request in time")) +
                ": it was only partly read.\n\nRead: " + JoinParts(Outcome.Done) +
                ".\nNot read (unchanged): " + JoinParts(Outcome.Missing) + ".\n\n" +
@@ -218,6 +220,8 @@ void TfrmMain::ShowBatchOutcome(const TBatchOutcome& Outcome) {
     if (!Notes.empty())
         Text += (Text.empty() ? AnsiString() : AnsiString("\n\n")) +
                 "Not everything the detector sent was taken:\n" + JoinLines(Notes);
+    // A session that ends waits on no box.
+    if (TellWithoutBox(Text)) return;
     MessageDlg(Text, mtWarning, TMsgDlgButtons{mbOK}, 0);
 }
 

@@ -9,6 +9,9 @@
 #include "core/Transfers.h"
 #include "core/hid/HidController.h"
 #include "platform/rtl/ScopeGuard.h"
+#include "platform/vcl/CloseRequests.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -58,7 +61,7 @@ bool TTransferBatches::DetectorPresent() const {
 }
 
 void TTransferBatches::AwaitIdle() {
-    while (!FLink->GetRunningCommand().empty()) {
+    while (!FLink->GetRunningCommand().empty() && !TCloseRequests::Requested()) {
         FLink->CheckCommandTimeout();
         if (FLink->GetRunningCommand().empty()) break;
         DelayPumping(1);
@@ -84,14 +87,18 @@ void TTransferBatches::SendParts(const std::vector<TPart>& Parts, bool Upload) {
     std::vector<AnsiString> Notes(Parts.size());
     std::vector<Integer> Serials(Parts.size(), 0);
     bool WriteFailed = false;
+    // A session that ends does not wait for the rest of a download (what is
+    // not read keeps its values); an upload is finished, not left half
+    // written in the detector.
+    const auto Closing = [Upload] { return !Upload && TCloseRequests::Requested(); };
     for (std::size_t Next = 0; Next < Parts.size(); ++Next) {
         const TPart& P = Parts[Next];
-        if (Gone()) break;
+        if (Gone() || Closing()) break;
         if (P.Before) P.Before();
         // A download the user asked for inside a wait has its time first.
         if (!Upload && Connected) AwaitIdle();
         // The detector may have gone inside those waits.
-        if (Gone()) break;
+        if (Gone() || Closing()) break;
         const Integer Failed = FLink->GetFailedWrites();
         const bool Sent = P.Send();
         const Integer Serial = FLink->GetCommandSerial();
@@ -117,6 +124,7 @@ void TTransferBatches::SendParts(const std::vector<TPart>& Parts, bool Upload) {
         if (Serials[I] != 0 && FLink->AnsweredLate(Serials[I])) Notes[I] = " (answered too late)";
     FOutcome.Upload = Upload;
     FOutcome.DetectorGone = WriteFailed || Gone();
+    FOutcome.Closing = Closing() && std::find(Done.begin(), Done.end(), false) != Done.end();
     for (std::size_t I = 0; I < Parts.size(); ++I) {
         if (Done[I])
             FOutcome.Done.push_back(Parts[I].Name);

@@ -36,6 +36,8 @@ struct TBatchOutcome {
     bool Upload = false;
     // The detector went away during the batch.
     bool DetectorGone = false;
+    // A download stopped by a close asked for from outside.
+    bool Closing = false;
     // For an upload the parts that reached the detector whole, for a
     // download the parts whose reply was taken, in order.
     std::vector<AnsiString> Done;
@@ -81,11 +83,12 @@ private:
         Cardinal Wait;
     };
     template <class F> bool Run(bool Mute, F&& Body);
-    // Sends the parts with their waits; stops once the detector is gone.
+    // Sends the parts with their waits; stops once the detector is gone, and
+    // a download once a close is asked for from outside.
     void SendParts(const std::vector<TPart>& Parts, bool Upload);
     bool DetectorPresent() const;
-    // Waits while a download runs, until its reply is taken or the link
-    // gives it up.
+    // Waits while a download runs, until its reply is taken, the link gives
+    // it up or a close is asked for from outside.
     void AwaitIdle();
     void ShowMode(Integer Mode);
 

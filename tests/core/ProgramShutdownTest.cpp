@@ -16,6 +16,7 @@
 #include "core/ProgramDirectory.h"
 #include "core/ProgramTables.h"
 #include "core/SavedCopyView.h"
+#include "core/TransferBatches.h"
 #include "core/hid/HidTestSupport.h"
 #include "detector-emulator/DetectorEmulator.h"
 #include "platform/db/DataSet.h"
@@ -1004,5 +1005,86 @@ INSTANTIATE_TEST_SUITE_P(Roads, ProgramCloseTellsTest, ::testing::ValuesIn(ToldC
                          [](const ::testing::TestParamInfo<TToldCase>& I) {
                              return std::string(I.param.Name);
                          });
+
+} // namespace
+
+namespace {
+
+// The whole detector being downloaded when the session ends, the detector
+// mute: the close waits neither for the download's parts to run out nor on
+// a box; what was not read is told on the terminal and in the log, and the
+// tables are written.
+TEST_F(ProgramShutdownTest, ADownloadRunningWhenTheSessionEndsStopsAndIsToldWithoutABox) {
+    // Parts of the whole detector's download: the preferences, the universal
+    // settings, five modes and twelve patterns.
+    constexpr std::size_t Parts = 19;
+    int Ready[2];
+    ASSERT_EQ(0, ::pipe(Ready));
+    const std::string Errors = Home.OS() + "/stderr.txt", Boxes = Home.OS() + "/boxes.txt",
+                      Asked = Home.OS() + "/asked.txt";
+    const pid_t Child = StartChild([&] {
+        ::close(Ready[0]);
+        ::dup2(::open(Errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+        std::ofstream Told(Boxes, std::ios::binary);
+        SetDialogResponder([&Told](const TDialogRequest& R, TDialogAnswer& A) {
+            if (R.Kind != dkMessageBox) return false;
+            Told << ShownUtf8(R.Text) << "\n<end>\n";
+            Told.flush();
+            A.Result = IDOK;
+            return true;
+        });
+        TDetectorEmulator Detector;
+        Detector.Plug();
+        std::size_t Requests = 0;
+        const int Code = RunKeldro([&](TfrmMain* Form) {
+            Form->btnpreferencesSaveClick(nullptr);
+            auto* Claimed = new TTimer(Form);
+            Claimed->SetInterval(20);
+            Claimed->SetOnTimer([&, Form, Claimed](TObject*) {
+                if (Form->GetLink()->GetClaimedDevice() == nullptr) return;
+                Claimed->SetEnabled(false);
+                Detector.HoldReplies(true);
+                const std::size_t Before = Detector.GetRequests().size();
+                // Ready once the download waits for its first reply.
+                auto* Waiting = new TTimer(Form);
+                Waiting->SetInterval(20);
+                Waiting->SetOnTimer([&, Form, Waiting, Before](TObject*) {
+                    if (!Form->GetBatches()->IsRunning() || Detector.GetRequests().size() == Before) return;
+                    Waiting->SetEnabled(false);
+                    const char Byte = 1;
+                    (void)!::write(Ready[1], &Byte, 1);
+                });
+                Form->btnBDownloadClick(nullptr);
+                Requests = Detector.GetRequests().size() - Before;
+            });
+        });
+        std::ofstream(Asked) << Requests;
+        return Code;
+    });
+    ::close(Ready[1]);
+    ASSERT_GT(Child, 0);
+    pollfd Wait{Ready[0], POLLIN, 0};
+    char Byte = 0;
+    const bool Started = ::poll(&Wait, 1, static_cast<int>(std::chrono::milliseconds(Patience).count())) == 1 &&
+                         ::read(Ready[0], &Byte, 1) == 1;
+    ::close(Ready[0]);
+    if (Started) ::kill(Child, SIGTERM);
+    EXPECT_TRUE(Started) << "the download never began";
+    EXPECT_EQ(0, WaitForExit(Child));
+    // The download stopped at the request: not every part was asked for.
+    std::size_t Requests = Parts;
+    std::ifstream(Asked) >> Requests;
+    EXPECT_LT(Requests, Parts);
+    EXPECT_EQ("", FileText(fs::path(Boxes)));
+    const std::string Told = "Keldro was asked to close during the download: it was only partly read.";
+    const std::string Unread = "Not read (unchanged): preferences";
+    const std::string Errs = FileText(fs::path(Errors));
+    EXPECT_NE(std::string::npos, Errs.find(Told)) << Errs;
+    EXPECT_NE(std::string::npos, Errs.find(Unread)) << Errs;
+    const std::string Log = FileText(fs::path(Home.OS()) / "Keldro.log");
+    EXPECT_NE(std::string::npos, Log.find(" WARNING: " + Told)) << Log;
+    EXPECT_NE(std::string::npos, Log.find(Unread)) << Log;
+    EXPECT_EQ(AfterOneClose, WhatTheCloseWrote());
+}
 
 } // namespace
