@@ -687,6 +687,34 @@ TFilesFolder ChooseFilesFolder(const AnsiString& ProgramDirectory) {
     return Result;
 }
 
+void ReplaceLinkedSettings(const AnsiString& Directory) {
+    const AnsiString Name = InFolder(Directory, SettingsFileName);
+    if (EntryType(Name) != S_IFLNK) return;
+    // The settings it points at are kept when they are a plain file of a
+    // settings file's size; anything else (a device, a FIFO, a folder, no
+    // file at all) gives the defaults rather than a start that waits.
+    std::string Text;
+    const int Fd = ::open(PathToOS(Name).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (Fd >= 0) {
+        struct stat St {};
+        constexpr std::size_t Limit = 1 << 20;
+        if (::fstat(Fd, &St) == 0 && S_ISREG(St.st_mode) && static_cast<std::size_t>(St.st_size) <= Limit) {
+            Text.assign(Limit, '\0');
+            std::size_t Done = 0;
+            while (Done < Text.size()) {
+                const ssize_t N = ::read(Fd, Text.data() + Done, Text.size() - Done);
+                if (N < 0 && errno == EINTR) continue;
+                if (N <= 0) break;
+                Done += static_cast<std::size_t>(N);
+            }
+            Text.resize(Done);
+        }
+        ::close(Fd);
+    }
+    AnsiString Ignored;
+    WriteNote(Directory, SettingsFileName, Text, Ignored);
+}
+
 void FilesFolderTold(const TFilesFolder& Folder) {
     if (!Folder.Lock || (!Folder.Moved && !Folder.TakenOver)) return;
     DeleteFile(InFolder(Folder.Directory, UntoldFileName));

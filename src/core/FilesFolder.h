@@ -98,6 +98,11 @@ struct TFilesFolder {
     std::shared_ptr<TFilesFolderLock> Lock;
 };
 
+// A settings file planted as a link in Directory becomes a file of its own
+// holding what the link showed, so that saving the settings replaces the link
+// and never writes through it.
+void ReplaceLinkedSettings(const AnsiString& Directory);
+
 // Whether a file can be made (and removed again) in Directory.
 bool DirectoryWritable(const AnsiString& Directory);
 // $XDG_DATA_HOME/keldro (when it is an absolute path), else

@@ -132,6 +132,7 @@ void TfrmMain::FormCreate(TObject*) {
         SaveDialog->SetInitialDir(FProgramDirectory);
         OpenDialog->SetInitialDir(FProgramDirectory);
     }
+    if (FFilesWritable) ReplaceLinkedSettings(FProgramDirectory);
     const AnsiString IniName = FProgramDirectory + "\\" + SettingsFileName;
     storageMain->SetFileName(IniName);
     // The list is empty here; a detector already plugged in is claimed by

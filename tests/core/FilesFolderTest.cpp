@@ -988,12 +988,21 @@ TEST_F(FilesFolderTest, ALockThatCannotBeHeldForWritingRefusesTheStart) {
 TEST_F(FilesFolderTest, PlantedLinksAreReplacedNeverWrittenThrough) {
     TCoreTempDir Own, Elsewhere;
     const std::string Notes = Elsewhere.OS() + "/notes.txt", Log = Own.OS() + "/Keldro.log";
+    const std::string Shared = Elsewhere.OS() + "/shared.ini", Ini = Own.OS() + "/Keldro.ini";
+    const std::string SharedText = "[frmMain]\r\nsound=0\r\n";
     std::ofstream(Notes, std::ios::binary) << "the user's notes";
+    std::ofstream(Shared, std::ios::binary) << SharedText;
     fs::create_symlink(Notes, Log);
+    fs::create_symlink(Shared, Ini);
     EXPECT_TRUE(RunKeldroTellingMessages(Own.Path(), nullptr).empty());
     EXPECT_EQ("the user's notes", Bytes(Notes));
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(Log)));
     EXPECT_NE(std::string::npos, Bytes(Log).value_or("").find(" Application Keldro closed"));
+    // The settings the link showed are the program's own from now on.
+    EXPECT_EQ(SharedText, Bytes(Shared));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(Ini)));
+    EXPECT_NE(std::string::npos, Bytes(Ini).value_or("").find("sound=0"));
+    EXPECT_NE(std::string::npos, Bytes(Ini).value_or("").find("ClientWidth="));
 
     ASSERT_NO_FATAL_FAILURE(FillProgramFolder());
     TCoreTempDir Other;
