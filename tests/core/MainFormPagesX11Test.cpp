@@ -151,22 +151,6 @@ protected:
     TProgramDirectoryScope Scope{Dir.Path()};
 };
 
-// Presses Modifier with Key through XTest, the window holding the
-// display's keyboard focus.
-bool ChordOnDisplay(HWND Wnd, KeySym Modifier, KeySym Key) {
-    if (!TypeKeys(Wnd, {})) return false;
-    Display* D = XOpenDisplay(std::getenv("DISPLAY"));
-    if (!D) return false;
-    const KeyCode M = XKeysymToKeycode(D, Modifier), K = XKeysymToKeycode(D, Key);
-    XTestFakeKeyEvent(D, M, True, CurrentTime);
-    XTestFakeKeyEvent(D, K, True, CurrentTime);
-    XTestFakeKeyEvent(D, K, False, CurrentTime);
-    XTestFakeKeyEvent(D, M, False, CurrentTime);
-    XSync(D, False);
-    XCloseDisplay(D);
-    return true;
-}
-
 // The file dialogs answered with File (cancelled while it is empty) and
 // every message box with OK, its text kept.
 class TAnswers {

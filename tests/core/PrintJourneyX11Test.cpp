@@ -823,26 +823,6 @@ TEST_F(PrintJourneyX11Test, EditReportOpensThePageShownInTheDesigner) {
     EXPECT_EQ("Untitled", Document);
 }
 
-#ifdef KELDRO_HAVE_XTEST
-namespace {
-// Presses Modifier with Key through XTest, the window holding the
-// display's keyboard focus.
-bool ChordOnDisplay(HWND Wnd, KeySym Modifier, KeySym Key) {
-    if (!TypeKeys(Wnd, {})) return false;
-    Display* D = XOpenDisplay(std::getenv("DISPLAY"));
-    if (!D) return false;
-    const KeyCode M = XKeysymToKeycode(D, Modifier), K = XKeysymToKeycode(D, Key);
-    XTestFakeKeyEvent(D, M, True, CurrentTime);
-    XTestFakeKeyEvent(D, K, True, CurrentTime);
-    XTestFakeKeyEvent(D, K, False, CurrentTime);
-    XTestFakeKeyEvent(D, M, False, CurrentTime);
-    XSync(D, False);
-    XCloseDisplay(D);
-    return true;
-}
-} // namespace
-#endif
-
 // Help in the designer that "Edit report" opens, by the display's keys and
 // pointer: F1, the "?" menu's "Help contents", and the help tool by the "?"
 // tool button, the menu's item and Shift+F1, each followed by a click on a

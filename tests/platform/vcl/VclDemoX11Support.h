@@ -174,6 +174,22 @@ inline bool TypeKeys(HWND Wnd, const std::vector<KeySym>& Keys) {
 }
 
 #ifdef KELDRO_HAVE_XTEST
+// Presses Modifier with Key through XTest, the window holding the
+// display's keyboard focus.
+inline bool ChordOnDisplay(HWND Wnd, KeySym Modifier, KeySym Key) {
+    if (!TypeKeys(Wnd, {})) return false;
+    Display* D = XOpenDisplay(std::getenv("DISPLAY"));
+    if (!D) return false;
+    const KeyCode M = XKeysymToKeycode(D, Modifier), K = XKeysymToKeycode(D, Key);
+    XTestFakeKeyEvent(D, M, True, CurrentTime);
+    XTestFakeKeyEvent(D, K, True, CurrentTime);
+    XTestFakeKeyEvent(D, K, False, CurrentTime);
+    XTestFakeKeyEvent(D, M, False, CurrentTime);
+    XSync(D, False);
+    XCloseDisplay(D);
+    return true;
+}
+
 // Moves the display's pointer through XTest to a point of a top-level
 // window's client area, then sends Button's events there: a press, a
 // release or both (a click). Button 0 only moves; 4 and 5 turn the wheel.
