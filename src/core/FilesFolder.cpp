@@ -104,6 +104,26 @@ bool HoldsTables(const AnsiString& Directory) {
     return false;
 }
 
+// Reads the open Fd whole when it is a plain file of at most Limit bytes.
+bool ReadPlainFile(int Fd, std::size_t Limit, std::string& Text) {
+    struct stat St {};
+    if (::fstat(Fd, &St) != 0 || !S_ISREG(St.st_mode) || static_cast<std::size_t>(St.st_size) > Limit)
+        return false;
+    // One byte more than allowed tells a file that grew meanwhile.
+    Text.assign(Limit + 1, '\0');
+    std::size_t Done = 0;
+    while (Done < Text.size()) {
+        const ssize_t N = ::read(Fd, Text.data() + Done, Text.size() - Done);
+        if (N < 0 && errno == EINTR) continue;
+        if (N < 0) return false;
+        if (N == 0) break;
+        Done += static_cast<std::size_t>(N);
+    }
+    if (Done > Limit) return false;
+    Text.resize(Done);
+    return true;
+}
+
 enum class TNote { Missing, Unreadable, Read };
 
 // Reads a note the program wrote itself: a plain file only (a link, a FIFO
@@ -123,27 +143,9 @@ TNote ReadNote(const AnsiString& FileName, std::size_t Limit, std::string& Text)
     const int Fd =
         ::open(PathToOS(FileName).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (Fd < 0) return errno == ENOENT ? TNote::Missing : TNote::Unreadable;
-    TNote Result = TNote::Unreadable;
-    struct stat St {};
-    if (::fstat(Fd, &St) == 0 && S_ISREG(St.st_mode) && static_cast<std::size_t>(St.st_size) <= Limit) {
-        // One byte more than allowed tells a file that grew meanwhile.
-        Text.assign(Limit + 1, '\0');
-        std::size_t Done = 0;
-        bool Failed = false;
-        while (Done < Text.size()) {
-            const ssize_t N = ::read(Fd, Text.data() + Done, Text.size() - Done);
-            if (N < 0 && errno == EINTR) continue;
-            if (N < 0) Failed = true;
-            if (N <= 0) break;
-            Done += static_cast<std::size_t>(N);
-        }
-        if (!Failed && Done <= Limit) {
-            Text.resize(Done);
-            Result = TNote::Read;
-        }
-    }
+    const bool Read = ReadPlainFile(Fd, Limit, Text);
     ::close(Fd);
-    return Result;
+    return Read ? TNote::Read : TNote::Unreadable;
 }
 
 // Writes Text as Directory's file Name: in a new file, moved over the name
@@ -696,19 +698,7 @@ void ReplaceLinkedSettings(const AnsiString& Directory) {
     std::string Text;
     const int Fd = ::open(PathToOS(Name).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (Fd >= 0) {
-        struct stat St {};
-        constexpr std::size_t Limit = 1 << 20;
-        if (::fstat(Fd, &St) == 0 && S_ISREG(St.st_mode) && static_cast<std::size_t>(St.st_size) <= Limit) {
-            Text.assign(Limit, '\0');
-            std::size_t Done = 0;
-            while (Done < Text.size()) {
-                const ssize_t N = ::read(Fd, Text.data() + Done, Text.size() - Done);
-                if (N < 0 && errno == EINTR) continue;
-                if (N <= 0) break;
-                Done += static_cast<std::size_t>(N);
-            }
-            Text.resize(Done);
-        }
+        if (!ReadPlainFile(Fd, 1 << 20, Text)) Text.clear();
         ::close(Fd);
     }
     AnsiString Ignored;
