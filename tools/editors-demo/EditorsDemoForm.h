@@ -528,16 +528,14 @@ private:
     // the grids show their description memos; a calc edit.
     void BuildNotes() {
         auto Make = [this](const TRect& R, bool Wrap) {
-            // Sized once it has its text and its width: a label that sizes
-            // itself wraps within the width it has.
+            // The label sizes itself: given its text, then its place, it
+            // wraps within the width the place gives it.
             auto* L = new TcxLabel(this);
             L->AfterConstruction();
-            L->SetAutoSize(false);
             L->SetParent(this);
             L->GetLabelProperties()->SetWordWrap(Wrap);
-            L->SetBoundsRect(R);
             L->SetCaption(NoteText);
-            L->SetAutoSize(true);
+            L->SetBoundsRect(R);
             return L;
         };
         Note = Make(NoteRect(), true);

@@ -581,6 +581,20 @@ bool TcxCustomLabel::CanResize(int& NewWidth, int& NewHeight) {
     return true;
 }
 
+void TcxCustomLabel::AdjustInnerControl() {
+    // The editor's rule keeps the width and acts only on a new height, so a
+    // new caption, value, font or style of the same height would leave the
+    // label at the width of its old caption.
+    if (!GetAutoSize() || GetIsInplace()) {
+        TcxCustomEdit::AdjustInnerControl();
+        return;
+    }
+    if (FSizingToCaption || !HandleAllocated() || IsLoading() || IsDestroying()) return;
+    FSizingToCaption = true;
+    ScopeGuard Done([this] { FSizingToCaption = false; });
+    AdjustSize();
+}
+
 bool TcxCustomLabel::CanFocus() {
     return GetIsInplace() && TcxCustomEdit::CanFocus();
 }

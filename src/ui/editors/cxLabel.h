@@ -208,6 +208,9 @@ public:
     void PropertiesChanged(TObject* Sender) override;
     void GetDisplayText(AnsiString& Text) override;
     bool CanAutoSize() override { return true; }
+    // A label that sizes itself takes the whole size its caption needs, by
+    // the same rule as for new bounds (CanResize), not only a new height.
+    void AdjustInnerControl() override;
     // Only a label in a cell takes the focus at all: on a form, Tab passes
     // over it as over a standard label.
     bool CanFocus() override;
@@ -224,6 +227,7 @@ private:
 
     TWinControl* FFocusControl = nullptr;
     bool FLockCaption = false;
+    bool FSizingToCaption = false;
 };
 
 class TcxLabel : public TcxCustomLabel {

@@ -820,3 +820,106 @@ TEST_F(LabelControl, ASelfSizingLabelPaintsTheRowsItMeasured) {
 }
 
 } // namespace
+
+namespace {
+
+// The width a caption's letters take in the label's font: what a label that
+// sizes itself must at least be given to show it whole.
+int InkWidth(TcxLabel* L, const AnsiString& Caption) {
+    TBitmap B;
+    B.SetSize(1, 1);
+    B.GetCanvas()->GetFont()->Assign(L->GetStyle()->GetFont());
+    return B.GetCanvas()->TextWidth(Caption);
+}
+
+// A label that sizes itself, placed before it has anything to show, takes
+// the size its caption needs whenever the caption, the value, the font or
+// the style changes, not only when the change needs another height.
+TEST_F(LabelControl, ASelfSizingLabelFollowsItsCaptionValueFontAndStyle) {
+    ASSERT_TRUE(Label->GetAutoSize()) << "a label sizes itself by default";
+    const int Placed = Label->GetWidth();
+    const TSize Blank = Label->GetNeededSize();
+    EXPECT_EQ(Placed, Blank.cx) << "placed without a caption, as wide as a blank";
+    struct TCase {
+        const char* Name;
+        std::function<void()> Change;
+        const char* Shown;
+        int Grows; // 1 wider than before, -1 narrower, 0 either
+    };
+    const TCase Cases[] = {
+        {"a caption", [&] { Label->SetCaption("Discrimination pattern"); }, "Discrimination pattern", 1},
+        {"a value", [&] { Label->SetEditValue(Variant(AnsiString("Ground balance and sensitivity"))); },
+         "Ground balance and sensitivity", 1},
+        {"a shorter caption", [&] { Label->SetCaption("Iron"); }, "Iron", -1},
+        {"a larger font", [&] { Label->GetStyle()->GetFont()->SetSize(20); }, "Iron", 1},
+        {"a bold font", [&] { Label->GetStyle()->GetFont()->SetStyle(TFontStyles{fsBold}); }, "Iron", 0},
+        {"a raised style", [&] { Label->GetLabelProperties()->SetLabelStyle(cxlsRaised); }, "Iron", 1},
+        {"a plain style", [&] { Label->GetLabelProperties()->SetLabelStyle(cxlsNormal); }, "Iron", -1},
+        {"a smaller font", [&] { Label->GetStyle()->GetFont()->SetSize(8); }, "Iron", -1},
+        {"an empty value", [&] { Label->SetEditValue(Null()); }, "", -1},
+    };
+    for (const TCase& K : Cases) {
+        SCOPED_TRACE(K.Name);
+        const TSize Before{Label->GetWidth(), Label->GetHeight()};
+        K.Change();
+        Pump();
+        const TSize Needed = Label->GetNeededSize();
+        EXPECT_EQ(Label->GetWidth(), Needed.cx);
+        EXPECT_EQ(Label->GetHeight(), Needed.cy);
+        EXPECT_GE(Label->GetWidth(), InkWidth(Label, K.Shown)) << "the caption shows whole";
+        if (K.Grows > 0) {
+            EXPECT_GT(Label->GetWidth(), Before.cx);
+        }
+        if (K.Grows < 0) {
+            EXPECT_LT(Label->GetWidth(), Before.cx);
+        }
+    }
+    EXPECT_EQ(Label->GetWidth(), Placed) << "empty again, as wide as a blank again";
+}
+
+// Aligned, a label that sizes itself keeps the dimension its alignment
+// gives it and follows its caption in the other.
+TEST_F(LabelControl, AnAlignedSelfSizingLabelFollowsItsCaptionAcrossTheAlignment) {
+    const char* const Long =
+        "Many words that cannot stand on one line of so narrow a form at all, not even on two of them";
+    struct TCase {
+        const char* Name;
+        TAlign Align;
+        bool WordWrap;
+    };
+    const TCase Cases[] = {{"to the top, wrapping", alTop, true}, {"to the left", alLeft, false}};
+    for (const TCase& K : Cases) {
+        SCOPED_TRACE(K.Name);
+        auto* L = new TcxLabel(Form);
+        L->AfterConstruction();
+        L->SetParent(Form);
+        L->GetLabelProperties()->SetWordWrap(K.WordWrap);
+        L->SetAlign(K.Align);
+        L->SetCaption("Iron");
+        Pump();
+        const TSize Short{L->GetWidth(), L->GetHeight()};
+        L->SetCaption(Long);
+        Pump();
+        if (K.Align == alTop) {
+            EXPECT_EQ(L->GetWidth(), Form->GetClientWidth()) << "the width the alignment gives";
+            EXPECT_GT(L->GetHeight(), Short.cy) << "rows for the caption";
+            EXPECT_EQ(L->GetHeight(), L->GetNeededSize().cy);
+        } else {
+            EXPECT_EQ(L->GetHeight(), Form->GetClientHeight()) << "the height the alignment gives";
+            EXPECT_GE(L->GetWidth(), InkWidth(L, Long)) << "as wide as the caption";
+        }
+        L->SetCaption("Iron");
+        Pump();
+        EXPECT_EQ(L->GetWidth(), Short.cx);
+        EXPECT_EQ(L->GetHeight(), Short.cy);
+        if (K.Align == alTop) {
+            EXPECT_EQ(L->GetWidth(), Form->GetClientWidth());
+        } else {
+            EXPECT_EQ(L->GetHeight(), Form->GetClientHeight());
+            EXPECT_LT(L->GetWidth(), InkWidth(L, Long));
+        }
+        delete L;
+    }
+}
+
+} // namespace
