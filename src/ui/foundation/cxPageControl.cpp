@@ -132,15 +132,17 @@ void TcxTabSheet::CMEnabledChanged(TMessage& M) {
 void TcxTabSheet::CMVisibleChanged(TMessage& M) {
     TCustomControl::CMVisibleChanged(M);
     if (IsDestroying()) return;
-    // A failing handler must not leave the page control half switched.
+    // A failing handler must not leave the page control half switched: its
+    // error goes where the program's errors go (a silent abort nowhere).
     try {
         if (GetVisible()) {
             if (OnShow) OnShow(this);
         } else if (OnHide) {
             OnHide(this);
         }
-    } catch (Exception& E) {
-        if (Application) Application->ShowException(E);
+    } catch (...) {
+        if (!Application) throw;
+        Application->HandleException(this);
     }
 }
 

@@ -4,7 +4,10 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Filer.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Stream.h"
+#include "platform/rtl/TypInfo.h"
+#include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Messages.h"
@@ -14,6 +17,7 @@
 #include "ui/foundation/cxPCPainters.h"
 #include "ui/foundation/cxPCTabs.h"
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -489,6 +493,227 @@ TEST_F(TcxPageControlTest, CtrlTabFromInsideAPageTurnsThePage) {
         Pump();
         EXPECT_EQ(Answer, K.Answer);
         EXPECT_EQ(PC->GetActivePageIndex(), K.PageAfter);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// An error raised while a page is shown or hidden goes where the program
+// sends its errors: its own handler when it has one, a message box when it
+// has none, nowhere for a silent abort; the page is changed all the same.
+TEST_F(TcxPageControlTest, AnErrorInAPagesShowOrHideGoesToTheApplicationsHandler) {
+    std::vector<AnsiString> Handled, Boxes;
+    const TDialogResponder Previous = SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+        if (R.Kind != dkMessageBox) return false;
+        Boxes.push_back(R.Text);
+        A.Result = IDOK;
+        return true;
+    });
+    ScopeGuard Restore([&] {
+        SetDialogResponder(Previous);
+        Application->OnException = nullptr;
+    });
+    struct TCase {
+        const char* Name;
+        bool InOnShow, Abort, ProgramHandler;
+        std::vector<AnsiString> Handled, Boxes;
+    };
+    const TCase Cases[] = {
+        {"OnShow, the program's handler", true, false, true, {"The page failed"}, {}},
+        {"OnHide, the program's handler", false, false, true, {"The page failed"}, {}},
+        {"OnShow, no handler of the program's", true, false, false, {}, {"The page failed."}},
+        {"OnHide, a silent abort", false, true, true, {}, {}},
+        {"OnShow, a silent abort without a handler", true, true, false, {}, {}},
+    };
+    for (const TCase& K : Cases) {
+        SCOPED_TRACE(K.Name);
+        PC->SetActivePageIndex(0);
+        Handled.clear();
+        Boxes.clear();
+        Application->OnException = nullptr;
+        if (K.ProgramHandler)
+            Application->OnException = [&](TObject*, Exception& E) { Handled.push_back(E.GetMessage()); };
+        const TNotifyEvent Fail = [&K](TObject*) {
+            if (K.Abort) Abort();
+            throw Exception("The page failed");
+        };
+        if (K.InOnShow)
+            Sheets[1]->OnShow = Fail;
+        else
+            Sheets[0]->OnHide = Fail;
+        PC->SetActivePageIndex(1);
+        Pump();
+        Sheets[1]->OnShow = nullptr;
+        Sheets[0]->OnHide = nullptr;
+        EXPECT_EQ(Handled, K.Handled);
+        EXPECT_EQ(Boxes, K.Boxes);
+        EXPECT_EQ(PC->GetActivePage(), Sheets[1]) << "the page changed all the same";
+        EXPECT_EQ(PC->GetTabIndex(), 1);
+        EXPECT_TRUE(Sheets[1]->GetVisible());
+        EXPECT_FALSE(Sheets[0]->GetVisible());
+    }
+}
+
+// A control on the old page that keeps the focus (its exit puts the focus
+// back, as an editor refusing its value does) keeps its page: the tab
+// returns to it, for a click and for a change by code alike.
+TEST_F(TcxPageControlTest, APageChangeIsUndoneWhenTheFocusCannotLeaveTheOldPage) {
+    auto* Stubborn = new TEdit(Form);
+    Stubborn->SetParent(Sheets[0]);
+    Stubborn->SetBounds(5, 5, 80, 20);
+    auto* Next = new TEdit(Form);
+    Next->SetParent(Sheets[1]);
+    Next->SetBounds(5, 5, 80, 20);
+    bool Refuse = true;
+    int Exits = 0;
+    Stubborn->OnExit = [&](TObject*) {
+        ++Exits;
+        if (Refuse) Stubborn->SetFocus();
+    };
+    Pump();
+    struct TCase {
+        const char* Name;
+        std::function<void()> Turn;
+    };
+    const TCase Cases[] = {
+        {"a click on the tab",
+         [&] {
+             const TRect R = PC->GetTabNormalRect(1);
+             Click(PC, R.Left + 5, R.Top + 5);
+         }},
+        {"by code", [&] { PC->SetActivePageIndex(1); }},
+        {"to the next page", [&] { PC->SelectNextPage(true); }},
+    };
+    for (const TCase& K : Cases) {
+        SCOPED_TRACE(K.Name);
+        Stubborn->SetFocus();
+        Pump();
+        ASSERT_EQ(Form->GetActiveControl(), Stubborn);
+        Exits = 0;
+        K.Turn();
+        Pump();
+        EXPECT_GT(Exits, 0) << "the page asked the control to let the focus go";
+        EXPECT_EQ(PC->GetActivePage(), Sheets[0]);
+        EXPECT_EQ(PC->GetTabIndex(), 0) << "the tab returns to the old page";
+        EXPECT_TRUE(Sheets[0]->GetVisible());
+        EXPECT_FALSE(Sheets[1]->GetVisible());
+        EXPECT_EQ(Form->GetActiveControl(), Stubborn);
+    }
+    Refuse = false;
+    PC->SetActivePageIndex(1);
+    Pump();
+    EXPECT_EQ(PC->GetActivePage(), Sheets[1]) << "let go, the focus follows into the new page";
+    EXPECT_EQ(Form->GetActiveControl(), Next);
+}
+
+// A new tab control, page control and sheet start as their published
+// defaults say, so that a form stream leaves those values out.
+TEST_F(TcxPageControlTest, CreationDefaults) {
+    auto* Tabs = new TcxTabControl(Form);
+    auto* Pages = new TcxPageControl(Form);
+    auto* Sheet = new TcxTabSheet(Form);
+    for (TcxCustomTabControl* C :
+         {static_cast<TcxCustomTabControl*>(Tabs), static_cast<TcxCustomTabControl*>(Pages)}) {
+        SCOPED_TRACE(C->ClassName());
+        const TControlStyle S = C->GetControlStyle();
+        EXPECT_EQ(S.Contains(csAcceptsControls), C == Tabs) << "a page control holds only its pages";
+        EXPECT_TRUE(S.Contains(csClickEvents));
+        EXPECT_TRUE(S.Contains(csOpaque));
+        EXPECT_TRUE(S.Contains(csDoubleClicks));
+        EXPECT_EQ(C->GetWidth(), 289);
+        EXPECT_EQ(C->GetHeight(), 193);
+        EXPECT_TRUE(C->GetTabStop());
+        EXPECT_EQ(C->GetTabIndex(), -1);
+        EXPECT_EQ(C->GetMainTabVisibleIndex(), -1);
+        EXPECT_EQ(C->GetHotTabVisibleIndex(), -1);
+        EXPECT_EQ(C->GetPressedTabVisibleIndex(), -1);
+        EXPECT_EQ(C->GetFocusedTabVisibleIndex(), -1);
+        EXPECT_EQ(C->GetFirstShownIndex(), -1);
+        EXPECT_EQ(C->GetLastShownIndex(), -1);
+        EXPECT_EQ(C->GetStyle(), 0) << "chosen by the look-and-feel";
+        EXPECT_NE(C->GetPainter(), nullptr) << "the chosen style made its painter";
+        EXPECT_NE(C->GetTabs(), nullptr);
+        EXPECT_NE(C->GetVisibleTabs(), nullptr);
+        EXPECT_NE(C->GetImageList(), nullptr);
+        // Every published setting holds the default its type information gives.
+        const struct {
+            const char* Name;
+            Integer Value;
+        } Settings[] = {
+            {"HideTabs", C->GetHideTabs()},       {"HotTrack", C->GetHotTrack()},
+            {"ImageBorder", C->GetImageBorder()}, {"MaxRotatedTabWidth", C->GetMaxRotatedTabWidth()},
+            {"MultiLine", C->GetMultiLine()},     {"NavigatorPosition", C->GetNavigatorPosition()},
+            {"OwnerDraw", C->GetOwnerDraw()},     {"RaggedRight", C->GetRaggedRight()},
+            {"Rotate", C->GetRotate()},           {"ScrollOpposite", C->GetScrollOpposite()},
+            {"ShowFrame", C->GetShowFrame()},     {"Style", C->GetStyle()},
+            {"TabHeight", C->GetTabHeight()},     {"TabPosition", C->GetTabPosition()},
+            {"TabWidth", C->GetTabWidth()},
+        };
+        for (const auto& P : Settings) {
+            SCOPED_TRACE(P.Name);
+            PPropInfo Info = GetPropInfo(C, P.Name);
+            ASSERT_NE(Info, nullptr);
+            EXPECT_EQ(Info->Default, P.Value);
+            EXPECT_EQ(P.Value, P.Name == AnsiString("NavigatorPosition") ? Integer(npRightTop) : 0);
+        }
+        EXPECT_TRUE(C->GetOptions().Empty());
+        EXPECT_EQ(C->GetImages(), nullptr);
+    }
+    EXPECT_TRUE(Pages->GetFocusable());
+    EXPECT_EQ(Pages->GetActivePage(), nullptr);
+    EXPECT_EQ(Pages->GetPageCount(), 0);
+    EXPECT_EQ(Sheet->GetAlign(), alClient);
+    EXPECT_TRUE(Sheet->GetControlStyle().Contains(csAcceptsControls));
+    EXPECT_TRUE(Sheet->GetControlStyle().Contains(csNoDesignVisible));
+    EXPECT_FALSE(Sheet->GetVisible());
+    EXPECT_FALSE(Sheet->GetTabStop());
+    EXPECT_EQ(Sheet->GetImageIndex(), -1);
+    EXPECT_FALSE(Sheet->GetHighlighted());
+    EXPECT_TRUE(Sheet->GetTabVisible());
+    EXPECT_EQ(Sheet->GetPageControl(), nullptr);
+    // Neither the controls nor the sheets have their windows redrawn whole
+    // on every resize.
+    Tabs->SetParent(Form);
+    Pages->SetParent(Form);
+    Sheet->SetPageControl(Pages);
+    for (TWinControl* W : {static_cast<TWinControl*>(Tabs), static_cast<TWinControl*>(Pages),
+                           static_cast<TWinControl*>(Sheet)}) {
+        SCOPED_TRACE(W->ClassName());
+        const auto ClassStyle = static_cast<UINT>(GetClassLongPtr(W->GetHandle(), GCL_STYLE));
+        EXPECT_EQ(ClassStyle & (CS_HREDRAW | CS_VREDRAW), 0u);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Outside design time a page control loaded with a disabled active page
+// shows none, once loaded; an enabled one stays.
+TEST_F(TcxPageControlStreamTest, ADisabledActivePageIsDroppedAtLoad) {
+    for (const bool Enabled : {false, true}) {
+        SCOPED_TRACE(Enabled ? "enabled" : "disabled");
+        TMemoryStream Stream;
+        {
+            TPagesForm* Root = MakeForm(cxPCTabsStyle);
+            static_cast<TcxTabSheet*>(Root->FindComponent("Sheet1"))->SetEnabled(Enabled);
+            WriteComponentToStream(&Stream, Root);
+            Root->Free();
+        }
+        Stream.SetPosition(0);
+        auto* Root = new TPagesForm(nullptr);
+        ReadComponentFromStream(&Stream, Root);
+        auto* PC = dynamic_cast<TcxPageControl*>(Root->FindComponent("Pages"));
+        ASSERT_NE(PC, nullptr);
+        auto* Sheet1 = static_cast<TcxTabSheet*>(Root->FindComponent("Sheet1"));
+        EXPECT_EQ(Sheet1->GetEnabled(), Enabled);
+        EXPECT_EQ(PC->GetActivePage(), Enabled ? Sheet1 : nullptr);
+        EXPECT_EQ(PC->GetTabIndex(), Enabled ? 1 : -1);
+        EXPECT_EQ(Sheet1->GetVisible(), Enabled);
+        EXPECT_EQ(Root->Changes, Enabled ? 0 : 1) << "no events while loading; the drop is one change";
+        Root->Free();
     }
 }
 
