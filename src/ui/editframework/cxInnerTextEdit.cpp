@@ -535,7 +535,12 @@ void TcxInnerEditHelperBase::SetOEMConvert(bool Value) {
 }
 
 void TcxInnerEditHelperBase::SetSelLength(int Value) {
-    if (FControl->HandleAllocated()) FControl->SetSelLength(Value);
+    if (!FControl->HandleAllocated()) return;
+    // Counted from the start the editor reads, the selection's lower end:
+    // a selection made leftwards is anchored at its other end.
+    const int Start = GetSelStart();
+    if (FControl->GetSelStart() != Start) FControl->SetSelStart(Start);
+    FControl->SetSelLength(Value);
 }
 
 void TcxInnerEditHelperBase::SetSelStart(int Value) {

@@ -227,3 +227,120 @@ TEST_F(cxMaskEditTest, TheMaskEditorKindIsRegistered) {
 }
 
 } // namespace
+
+namespace {
+
+// With Shift held the keys that move the cursor of a masked editor extend
+// the selection as in any edit instead of moving the one-place cursor;
+// every key starts from the cursor on the first digit of the year.
+TEST_F(cxMaskEditTest, ShiftExtendsTheSelectionInsteadOfMovingTheCursor) {
+    Props()->SetEditMask("!99/99/0000;1;_");
+    Focus();
+    Type("24122009");
+    ASSERT_EQ(Text(), "24/12/2009");
+    struct TCase {
+        const char* Name;
+        bool Ctrl;
+        std::vector<Word> Keys;
+        Integer Start, Length;
+    };
+    const TCase Cases[] = {
+        {"Shift+Right takes the next place in", false, {VK_RIGHT}, 6, 2},
+        {"Shift+Right twice", false, {VK_RIGHT, VK_RIGHT}, 6, 3},
+        {"Shift+Left takes the place before in", false, {VK_LEFT}, 5, 2},
+        {"Shift+Left, then Shift+Right twice: back past the cursor",
+         false,
+         {VK_LEFT, VK_RIGHT, VK_RIGHT},
+         6,
+         2},
+        {"Shift+Home selects to the start", false, {VK_HOME}, 0, 6},
+        {"Shift+End selects to the end", false, {VK_END}, 6, 4},
+        {"Ctrl+Shift+Left selects to the start", true, {VK_LEFT}, 0, 6},
+        {"Ctrl+Shift+Right selects to the end", true, {VK_RIGHT}, 6, 4},
+    };
+    for (const TCase& K : Cases) {
+        SCOPED_TRACE(K.Name);
+        Edit->SetSelection(6, 0);
+        ASSERT_EQ(Edit->GetSelStart(), 6);
+        ASSERT_EQ(Edit->GetSelLength(), 1) << "the one-place cursor";
+        TestKey(VK_SHIFT, true);
+        if (K.Ctrl) TestKey(VK_CONTROL, true);
+        Pump();
+        for (Word Each : K.Keys)
+            Key(Each);
+        if (K.Ctrl) TestKey(VK_CONTROL, false);
+        TestKey(VK_SHIFT, false);
+        Pump();
+        EXPECT_EQ(Edit->GetSelStart(), K.Start);
+        EXPECT_EQ(Edit->GetSelLength(), K.Length);
+        EXPECT_EQ(Text(), "24/12/2009") << "moving changes no text";
+    }
+    // Without Shift the same keys move the cursor again.
+    Edit->SetSelection(6, 0);
+    Key(VK_LEFT);
+    EXPECT_EQ(Edit->GetSelStart(), 4) << "over the literal";
+    EXPECT_EQ(Edit->GetSelLength(), 1);
+}
+
+// Shift+Delete cuts a selection (the places are blanked, the text copied);
+// with nothing selected it never closes the text up.
+TEST_F(cxMaskEditTest, ShiftDeleteCutsTheSelectionAndNeverClosesTheTextUp) {
+    Props()->SetEditMask("!99/99/0000;1;_");
+    Focus();
+    Type("24122009");
+    Clipboard()->SetAsText("before");
+    Edit->SetSelection(0, 5);
+    TestKey(VK_SHIFT, true);
+    Pump();
+    Key(VK_DELETE);
+    EXPECT_EQ(Clipboard()->GetAsText(), "24/12") << "the selection was cut";
+    EXPECT_EQ(Text(), "__/__/2009");
+    // The caret placed by a click, nothing selected.
+    SendMessage(Inner, EM_SETSEL, 8, 8);
+    ASSERT_EQ(Edit->GetSelLength(), 0);
+    Key(VK_DELETE);
+    TestKey(VK_SHIFT, false);
+    Pump();
+    EXPECT_EQ(Text(), "__/__/2009") << "no place taken out";
+    EXPECT_EQ(Clipboard()->GetAsText(), "24/12");
+}
+
+// Shift held for a capital letter, or for Shift+Insert, is not a selection:
+// the cursor moves on after the letter, and over a literal it lands on.
+TEST_F(cxMaskEditTest, ShiftForACapitalOrAPasteStillMovesTheCursorOn) {
+    Props()->SetEditMask("LL-LL;1;_");
+    Focus();
+    auto Capital = [&](char C) {
+        TestKey(VK_SHIFT, true);
+        Pump();
+        SendMessage(Inner, WM_KEYDOWN, static_cast<WPARAM>(C), 0);
+        SendMessage(Inner, WM_CHAR, static_cast<BYTE>(C), 0);
+        SendMessage(Inner, WM_KEYUP, static_cast<WPARAM>(C), 0);
+        TestKey(VK_SHIFT, false);
+        Pump();
+    };
+    Edit->SetSelection(0, 0);
+    Capital('A');
+    Capital('B');
+    EXPECT_EQ(Text(), "AB-__");
+    EXPECT_EQ(Edit->GetSelStart(), 3) << "on past the literal";
+    // The cursor on the literal: the letter goes to the place after it.
+    Edit->SetSelection(2, 0);
+    Capital('C');
+    EXPECT_EQ(Text(), "AB-C_");
+    EXPECT_EQ(Edit->GetSelStart(), 4);
+    // A paste that ends on a literal leaves the cursor past it.
+    Props()->SetEditMask("!99/99;1;_");
+    Edit->SetSelection(0, 0);
+    Clipboard()->SetAsText("12");
+    TestKey(VK_SHIFT, true);
+    Pump();
+    Key(VK_INSERT);
+    TestKey(VK_SHIFT, false);
+    Pump();
+    EXPECT_EQ(Text(), "12/__");
+    EXPECT_EQ(Edit->GetSelStart(), 3);
+    EXPECT_EQ(Edit->GetSelLength(), 1);
+}
+
+} // namespace
