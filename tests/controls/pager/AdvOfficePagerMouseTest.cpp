@@ -9,6 +9,8 @@
 #include "platform/win/WindowDefs.h"
 #include "platform/win/Windows.h"
 
+#include <functional>
+
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -33,6 +35,12 @@ protected:
     void Release(TAdvOfficePager* P, Integer Index, bool Left = true) {
         TPoint S = TabPoint(P, Index);
         TestMouseButton(Left, false, S.X, S.Y);
+        Pump();
+    }
+    void MiddleButton(TAdvOfficePager* P, Integer Index, bool Down) {
+        TPoint S = TabPoint(P, Index);
+        TestMouseMove(S.X, S.Y);
+        TestMouseMiddleButton(Down, S.X, S.Y);
         Pump();
     }
 };
@@ -353,6 +361,68 @@ TEST_F(PagerMouseTest, ChangingTheTabPositionFreesTheReorderIndicator) {
     Release(P, 2);
     ASSERT_NE(P->GetReorderIndicator(), nullptr);
     EXPECT_EQ(P->GetReorderIndicator()->GetDirection(), 2);
+}
+
+// A pressed tab stays pressed while the pointer stays on it, and is let go
+// as the pointer reaches another tab or leaves the tabs, the button still
+// down.
+TEST_F(PagerMouseTest, APressedTabIsLetGoWhenThePointerReachesAnotherTab) {
+    TAdvOfficePager* P = MakePager(3);
+    const TRect Row = P->GetTabRowRect();
+    const TRect Last = P->GetTabRect(2);
+    const TPoint Beyond{Last.Right + 10, Last.Top + 10};
+    ASSERT_TRUE(Beyond.X < Row.Right && Beyond.Y < Row.Bottom) << "room in the row after the last tab";
+    ASSERT_EQ(P->TabAtPos(Beyond.X, Beyond.Y), -1);
+    struct TCase {
+        const char* Name;
+        std::function<void()> Move;
+    };
+    const TCase Cases[] = {
+        {"to another tab", [&] { MoveTo(P, 1); }},
+        {"off the tabs",
+         [&] {
+             const TPoint S = Screen(P, Beyond.X, Beyond.Y);
+             TestMouseMove(S.X, S.Y);
+             Pump();
+         }},
+    };
+    for (const TCase& K : Cases) {
+        SCOPED_TRACE(K.Name);
+        Press(P, 0);
+        ASSERT_EQ(P->GetDownIndex(), 0) << "the active tab is pressed";
+        const TPoint Along = TabPoint(P, 0);
+        TestMouseMove(Along.X + 3, Along.Y + 1);
+        Pump();
+        EXPECT_EQ(P->GetDownIndex(), 0) << "still on it";
+        K.Move();
+        EXPECT_EQ(P->GetDownIndex(), -1);
+        EXPECT_EQ(P->GetActivePageIndex(), 0);
+        Release(P, 0);
+    }
+    FreePager(P);
+}
+
+// The middle button fires no click and switches no page, even with tab
+// reordering on; it only presses the tab until it is released.
+TEST_F(PagerMouseTest, AMiddlePressOnlyPressesTheTab) {
+    for (const bool Reorder : {false, true}) {
+        SCOPED_TRACE(Reorder ? "reordering" : "not reordering");
+        TAdvOfficePager* P = MakePager(3);
+        P->SetTabReorder(Reorder);
+        Log.Lines.clear();
+        Log.Bind(P);
+        P->OnTabMouseEnter = nullptr;
+        P->OnTabMouseLeave = nullptr;
+        MiddleButton(P, 2, true);
+        EXPECT_EQ(Log.Lines, Lines{});
+        EXPECT_EQ(P->GetActivePageIndex(), 0);
+        EXPECT_EQ(P->GetDownIndex(), 2);
+        EXPECT_FALSE(P->Dragging()) << "no tab is dragged";
+        MiddleButton(P, 2, false);
+        EXPECT_EQ(P->GetDownIndex(), -1);
+        EXPECT_EQ(Log.Lines, Lines{});
+        FreePager(P);
+    }
 }
 
 } // namespace

@@ -11,6 +11,9 @@ void TestMouseMove(int X, int Y) {
 void TestMouseButton(bool Left, bool Down, int X, int Y) {
     InjectMouseButton(Left ? TInjectedButton::Left : TInjectedButton::Right, Down, X, Y);
 }
+void TestMouseMiddleButton(bool Down, int X, int Y) {
+    InjectMouseButton(TInjectedButton::Middle, Down, X, Y);
+}
 void TestClick(int X, int Y) {
     InjectMouseMove(X, Y);
     InjectMouseButton(TInjectedButton::Left, true, X, Y);

@@ -8,6 +8,7 @@
 
 void TestMouseMove(int X, int Y);
 void TestMouseButton(bool Left, bool Down, int X, int Y);
+void TestMouseMiddleButton(bool Down, int X, int Y);
 void TestClick(int X, int Y);
 void TestKey(WORD VirtKey, bool Down);
 void TestKeyPress(WORD VirtKey);
