@@ -227,3 +227,37 @@ TEST_F(SystemTrayX11, HoveringAnIconShowsItsTip) {
     EXPECT_TRUE(Until([&] { return DisplayTrayTipWindow() == 0; }, &M)) << "gone at a click";
     EXPECT_TRUE(Shell_NotifyIconA(NIM_DELETE, &D));
 }
+
+// An icon in the screen's bottom right corner shows its tip above the
+// pointer, not below the screen's edge, and kept inside the screen's right
+// edge.
+TEST_F(SystemTrayX11, AtTheScreensBottomCornerTheTipShowsAboveThePointer) {
+    TTestTrayManager M(Name);
+    ASSERT_TRUE(M.Ok());
+    const int ScreenW = DisplayWidth(M.Dpy, DefaultScreen(M.Dpy));
+    const int ScreenH = DisplayHeight(M.Dpy, DefaultScreen(M.Dpy));
+    XMoveWindow(M.Dpy, M.Win, ScreenW - 24, ScreenH - 30);
+    XSync(M.Dpy, False);
+    ASSERT_TRUE(UseDisplayTray(Name));
+    NOTIFYICONDATAA D = Data();
+    std::strcpy(D.szTip, "Keldro, the detector connected");
+    ASSERT_TRUE(Shell_NotifyIconA(NIM_ADD, &D));
+    ASSERT_TRUE(Until([&] { return !M.Docked.empty(); }, &M));
+    const Window Icon = M.Docked[0];
+    M.Hover(Icon);
+    ASSERT_TRUE(Until([&] { return DisplayTrayTipWindow() != 0; }, &M));
+    XWindowAttributes TipAt{};
+    ASSERT_TRUE(XGetWindowAttributes(M.Dpy, DisplayTrayTipWindow(), &TipAt));
+    int PointerX = 0, PointerY = 0;
+    Window Child = 0;
+    XTranslateCoordinates(M.Dpy, Icon, M.Root, 12, 12, &PointerX, &PointerY, &Child);
+    ASSERT_GT(PointerY, ScreenH - 30) << "the pointer near the bottom edge";
+    EXPECT_LT(TipAt.y + TipAt.height, PointerY) << "above the pointer";
+    EXPECT_GE(TipAt.y, 0);
+    EXPECT_GT(TipAt.width, 24) << "wider than the room right of the pointer";
+    EXPECT_LE(TipAt.x + TipAt.width, ScreenW) << "inside the right edge";
+    EXPECT_GE(TipAt.x, 0);
+    M.Leave(Icon);
+    EXPECT_TRUE(Until([&] { return DisplayTrayTipWindow() == 0; }, &M));
+    EXPECT_TRUE(Shell_NotifyIconA(NIM_DELETE, &D));
+}

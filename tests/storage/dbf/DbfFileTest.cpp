@@ -4,6 +4,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
 #include "storage/dbf/DbfFile.h"
@@ -297,6 +298,71 @@ TEST(DbfFile, FloatTextUsesAPointWhateverTheSeparator) {
     File->DecodeField(F, ftFloat, true, &Back, Rec.data());
     EXPECT_DOUBLE_EQ(Back, 0.0);
     DecimalSeparator = Saved;
+}
+
+// Numbers the short route does not take (a plus sign, an exponent) are read
+// with their point as the decimal point whatever the separator of the day.
+TEST(DbfFile, LongFormNumbersReadTheirPointUnderEitherSeparator) {
+    TDbfTempDir Dir;
+    TDbfFieldDefs Defs;
+    AddDefs(&Defs, "f:F8,2");
+    auto File = OpenDbf(Dir / "f.dbf", pfExclusiveCreate);
+    File->CreateTable(&Defs);
+    TDbfFieldDef* F = File->FindField("F");
+    auto Rec = NewRecord(*File);
+    const char Saved = DecimalSeparator;
+    ScopeGuard Restore([Saved] { DecimalSeparator = Saved; });
+    struct TCase {
+        const char* Stored;
+        double Value;
+    };
+    const TCase Cases[] = {{"   +1.50", 1.5}, {"  1.25E2", 125}, {" -2.5e-1", -0.25}, {"    7.75", 7.75}};
+    for (const char Separator : {',', '.'}) {
+        DecimalSeparator = Separator;
+        for (const TCase& C : Cases) {
+            SCOPED_TRACE(std::string(C.Stored) + " under '" + Separator + "'");
+            std::memcpy(Rec.data() + F->GetOffset(), C.Stored, 8);
+            double Back = -1;
+            EXPECT_TRUE(File->DecodeField(F, ftFloat, true, &Back, Rec.data()));
+            EXPECT_DOUBLE_EQ(Back, C.Value);
+        }
+    }
+}
+
+// A time stamp kept as text (fourteen digits, as another program may write
+// it) gives each part from its own digits.
+TEST(DbfFile, TextTimeStampsReadEachPartFromItsOwnDigits) {
+    TDbfTempDir Dir;
+    TDbfFieldDefs Defs;
+    AddDefs(&Defs, "t:S14");
+    Defs.GetItem(0)->SetFromFile('T', 14, 0);
+    ASSERT_EQ(Defs.GetItem(0)->GetFieldType(), ftDateTime);
+    CreateDbf(Dir / "t.dbf", xBaseIV, &Defs);
+    auto File = OpenDbf(Dir / "t.dbf", pfExclusiveOpen);
+    TDbfFieldDef* F = File->FindField("T");
+    ASSERT_EQ(F->GetNativeFieldType(), 'T');
+    ASSERT_EQ(F->GetSize(), 14);
+    auto Rec = NewRecord(*File);
+    struct TCase {
+        const char* Stored;
+        TDateTime Value;
+    };
+    const TCase Cases[] = {
+        {"20230714134530", EncodeDateTime(2023, 7, 14, 13, 45, 30, 0)},
+        {"19991231235908", EncodeDateTime(1999, 12, 31, 23, 59, 8, 0)},
+        {"20000102030405", EncodeDateTime(2000, 1, 2, 3, 4, 5, 0)},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Stored);
+        std::memcpy(Rec.data() + F->GetOffset(), C.Stored, 14);
+        double Back = -1;
+        EXPECT_TRUE(File->DecodeField(F, ftDateTime, false, &Back, Rec.data()));
+        EXPECT_NEAR(Back, C.Value, 1e-9);
+        // Written back, the same digits.
+        const double Value = C.Value;
+        File->EncodeField(F, ftDateTime, false, Rec.data(), &Value);
+        EXPECT_EQ(FieldBytes(*File, Rec, "T"), C.Stored);
+    }
 }
 
 // Numbers take the digits of C's "%.*f": exact decimal rounding of the binary
