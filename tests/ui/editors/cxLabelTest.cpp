@@ -923,3 +923,28 @@ TEST_F(LabelControl, AnAlignedSelfSizingLabelFollowsItsCaptionAcrossTheAlignment
 }
 
 } // namespace
+
+namespace {
+
+// Shifted (as a cell's view info is when the grid scrolls), the label's
+// content, bounds and focus rectangles move by the offset; only a
+// transparent label has to draw its picture again, for what lies behind it
+// changed.
+TEST(LabelViewInfo, AShiftMovesItsRectanglesAndRedrawsOnlyWhenTransparent) {
+    for (const bool Transparent : {false, true}) {
+        SCOPED_TRACE(Transparent ? "transparent" : "opaque");
+        TcxCustomLabelViewInfo V;
+        V.Bounds = Rect(0, 0, 100, 20);
+        V.ContentRect = Rect(1, 1, 99, 19);
+        V.FocusRect = Rect(2, 2, 98, 18);
+        V.Transparent = Transparent;
+        V.Dirty = false;
+        V.ShiftBounds(5, -3);
+        EXPECT_EQ(V.Bounds, Rect(5, -3, 105, 17));
+        EXPECT_EQ(V.ContentRect, Rect(6, -2, 104, 16));
+        EXPECT_EQ(V.FocusRect, Rect(7, -1, 103, 15));
+        EXPECT_EQ(V.Dirty, Transparent);
+    }
+}
+
+} // namespace

@@ -460,6 +460,8 @@ TEST_F(TcxPCTest, KeyboardTable) {
         TShiftState Shift;
         int Expected;
         bool Handled;
+        bool Rotate = false;
+        TcxPCOptions Options{};
     };
     const Case Cases[] = {
         {tpTop, 3, VK_TAB, {ssCtrl}, 0, true},
@@ -474,10 +476,22 @@ TEST_F(TcxPCTest, KeyboardTable) {
         // Tabs on the left without Rotate run against their axis.
         {tpLeft, 2, VK_DOWN, {}, 1, true},
         {tpLeft, 2, VK_UP, {}, 3, true},
+        {tpTop, 1, VK_RIGHT, {ssShift, ssAlt}, 1, false},
+        // Against the axis Home and End swap ends.
+        {tpLeft, 2, VK_HOME, {}, 3, true},
+        {tpLeft, 2, VK_END, {}, 0, true},
+        // Turned side tabs, or text running down, keep to the axis.
+        {tpLeft, 2, VK_DOWN, {}, 3, true, true},
+        {tpLeft, 2, VK_DOWN, {}, 3, true, false, TcxPCOptions{pcoTopToBottomText}},
+        // Top tabs turned with text running down run against it.
+        {tpTop, 1, VK_RIGHT, {}, 0, true, true, TcxPCOptions{pcoTopToBottomText}},
+        {tpTop, 1, VK_HOME, {}, 3, true, true, TcxPCOptions{pcoTopToBottomText}},
     };
     for (const Case& K : Cases) {
         TcxTabControl* C = Make(300, 4, 50);
         C->SetTabPosition(K.Position);
+        C->SetRotate(K.Rotate);
+        C->SetOptions(K.Options);
         C->SetTabIndex(K.Start);
         Word Key = K.Key;
         EXPECT_EQ(C->HandleTabKeys(Key, K.Shift), K.Handled) << K.Key;
@@ -1053,6 +1067,171 @@ TEST_F(TcxPCTest, AHeldArrowRepeatsItsScroll) {
         EXPECT_EQ(C->GetFirstShownIndex(), 3) << "no repeat after";
         if (K.Leave) Release(C, 20, 100);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The settings that take a range: a negative image border is ignored; a
+// negative greatest turned width becomes 0 and a positive one below what
+// the painter can draw is raised to it.
+TEST_F(TcxPCTest, SettingsKeepToTheirRanges) {
+    TcxTabControl* C = Make(300, 3, 60);
+    C->SetImageBorder(4);
+    C->SetImageBorder(-1);
+    EXPECT_EQ(C->GetImageBorder(), 4);
+    C->SetImageBorder(0);
+    EXPECT_EQ(C->GetImageBorder(), 0);
+    const int Least = C->GetPainter()->GetMinTabNormalWidth();
+    ASSERT_GT(Least, 1);
+    struct TCase {
+        Integer Given, Kept;
+    };
+    const TCase Cases[] = {{-5, 0}, {1, Least}, {Least + 30, Least + 30}, {0, 0}};
+    for (const TCase& K : Cases) {
+        C->SetMaxRotatedTabWidth(K.Given);
+        EXPECT_EQ(C->GetMaxRotatedTabWidth(), K.Kept) << K.Given;
+    }
+}
+
+// With HotTrack on, the enabled tab under the pointer is hot; a disabled
+// tab, a held left button, a disabled control or HotTrack off leave none.
+TEST_F(TcxPCTest, HotTrackingFollowsThePointerOverEnabledTabs) {
+    TcxTabControl* C = Make(300, 3, 60);
+    C->GetTabs()->GetTab(2)->SetEnabled(false);
+    auto Over = [&](int Tab) {
+        const TRect R = C->GetTabNormalRect(Tab);
+        MoveTo(C, R.Left + 5, R.Top + 5);
+    };
+    Over(1);
+    EXPECT_EQ(C->GetHotTabVisibleIndex(), -1) << "HotTrack is off";
+    C->SetHotTrack(true);
+    EXPECT_EQ(C->GetHotTabVisibleIndex(), 1) << "switched on under the pointer";
+    Over(0);
+    EXPECT_EQ(C->GetHotTabVisibleIndex(), 0);
+    Over(2);
+    EXPECT_EQ(C->GetHotTabVisibleIndex(), -1) << "a disabled tab";
+    MoveTo(C, 250, 120);
+    EXPECT_EQ(C->GetHotTabVisibleIndex(), -1) << "off the tabs";
+    Over(1);
+    ASSERT_EQ(C->GetHotTabVisibleIndex(), 1);
+    const TRect R = C->GetTabNormalRect(0);
+    TestMouseButton(0, true, At(C, 250, 120).X, At(C, 250, 120).Y);
+    Pump();
+    MoveTo(C, R.Left + 5, R.Top + 5);
+    EXPECT_EQ(C->GetHotTabVisibleIndex(), -1) << "the left button held";
+    Release(C, R.Left + 5, R.Top + 5);
+    Over(1);
+    ASSERT_EQ(C->GetHotTabVisibleIndex(), 1);
+    C->SetEnabled(false);
+    Over(0);
+    EXPECT_EQ(C->GetHotTabVisibleIndex(), -1) << "a disabled control";
+    C->SetEnabled(true);
+    Over(1);
+    C->SetHotTrack(false);
+    Over(0);
+    EXPECT_EQ(C->GetHotTabVisibleIndex(), -1) << "HotTrack off again";
+    // The arrows of a strip too long for the control: hot under the
+    // pointer, never in a disabled control.
+    TcxTabControl* Long = Make(300, 20, 60);
+    Long->SetHotTrack(true);
+    auto* P = static_cast<TcxPCStandardPainter*>(Long->GetPainter());
+    TRect Next{};
+    for (const auto& B : P->GetNavigatorButtonList())
+        if (B.Button == nbBottomRight) Next = B.Rect;
+    ASSERT_FALSE(IsRectEmpty(&Next));
+    MoveTo(Long, (Next.Left + Next.Right) / 2, (Next.Top + Next.Bottom) / 2);
+    EXPECT_EQ(Long->GetNavigatorButtonState(nbBottomRight), nbsHotTrack);
+    MoveTo(Long, 150, 120);
+    EXPECT_EQ(Long->GetNavigatorButtonState(nbBottomRight), nbsNormal);
+    Long->SetEnabled(false);
+    MoveTo(Long, (Next.Left + Next.Right) / 2, (Next.Top + Next.Bottom) / 2);
+    Long->SetHotTrack(false);
+    Long->SetHotTrack(true); // looks at the pointer again
+    EXPECT_NE(Long->GetNavigatorButtonState(nbBottomRight), nbsHotTrack) << "a disabled control";
+}
+
+// Only the left button selects; a press on the strip of a control that
+// hides it does nothing. With a button style the press only presses the
+// tab: it is selected on release over the same tab, and moving off it
+// lets it go.
+TEST_F(TcxPCTest, PressesSelectAsTheStyleSays) {
+    struct TCase {
+        const char* Name;
+        TcxPCStyleID Style;
+        bool HideTabs;
+        int Button;
+        int PressedAfterPress, SelectedAfterPress, SelectedAfterRelease;
+    };
+    const TCase Cases[] = {
+        {"tabs, left button", cxPCTabsStyle, false, 0, -1, 2, 2},
+        {"tabs, right button", cxPCTabsStyle, false, 1, -1, 0, 0},
+        {"tabs, middle button", cxPCTabsStyle, false, 2, -1, 0, 0},
+        {"tabs hidden", cxPCTabsStyle, true, 0, -1, 0, 0},
+        {"buttons, left button", cxPCButtonsStyle, false, 0, 2, 0, 2},
+        {"buttons, right button", cxPCButtonsStyle, false, 1, -1, 0, 0},
+    };
+    for (const TCase& K : Cases) {
+        SCOPED_TRACE(K.Name);
+        TcxTabControl* C = Make(300, 3, 60, K.Style);
+        C->SetTabIndex(0);
+        const TRect R = C->GetTabNormalRect(2);
+        C->SetHideTabs(K.HideTabs);
+        Pump();
+        Press(C, R.Left + 5, R.Top + 5, K.Button);
+        EXPECT_EQ(C->GetPressedTabVisibleIndex(), K.PressedAfterPress);
+        EXPECT_EQ(C->GetTabIndex(), K.SelectedAfterPress);
+        Release(C, R.Left + 5, R.Top + 5, K.Button);
+        EXPECT_EQ(C->GetPressedTabVisibleIndex(), -1);
+        EXPECT_EQ(C->GetTabIndex(), K.SelectedAfterRelease);
+        delete C;
+    }
+    // A button-style tab pressed and left before the release stays unselected.
+    TcxTabControl* C = Make(300, 3, 60, cxPCButtonsStyle);
+    C->SetTabIndex(0);
+    const TRect R1 = C->GetTabNormalRect(1), R2 = C->GetTabNormalRect(2);
+    Press(C, R1.Left + 5, R1.Top + 5);
+    ASSERT_EQ(C->GetPressedTabVisibleIndex(), 1);
+    MoveTo(C, R1.Left + 8, R1.Top + 6);
+    EXPECT_EQ(C->GetPressedTabVisibleIndex(), 1) << "still on it";
+    MoveTo(C, R2.Left + 5, R2.Top + 5);
+    EXPECT_EQ(C->GetPressedTabVisibleIndex(), -1) << "moved off";
+    Release(C, R2.Left + 5, R2.Top + 5);
+    EXPECT_EQ(C->GetTabIndex(), 0) << "let go: nothing selected";
+    // A release that arrives over another tab with no move before it.
+    Press(C, R1.Left + 5, R1.Top + 5);
+    ASSERT_EQ(C->GetPressedTabVisibleIndex(), 1);
+    C->Perform(WM_LBUTTONUP, 0, MAKELPARAM(R2.Left + 5, R2.Top + 5));
+    Pump();
+    EXPECT_EQ(C->GetPressedTabVisibleIndex(), -1);
+    EXPECT_EQ(C->GetTabIndex(), 0) << "released over another tab: nothing selected";
+}
+
+// Only a painter that allows several selected tabs lets a tab other than
+// the main one be selected.
+TEST_F(TcxPCTest, WithoutMultiSelectionOnlyTheMainTabIsSelected) {
+    TcxTabControl* C = Make(300, 3, 60, cxPCTabsStyle);
+    C->SetTabIndex(0);
+    C->GetTabs()->GetTab(1)->SetSelected(true);
+    EXPECT_FALSE(C->GetTabs()->GetTab(1)->GetSelected());
+    EXPECT_FALSE(C->IsMultiSelect());
+    C->GetTabs()->GetTab(0)->SetSelected(false);
+    EXPECT_FALSE(C->GetTabs()->GetTab(0)->GetSelected()) << "the main tab can be unselected";
+    C->GetTabs()->GetTab(0)->SetSelected(true);
+    EXPECT_TRUE(C->GetTabs()->GetTab(0)->GetSelected()) << "and selected again";
+    // A new tab starts enabled, visible, not highlighted, not selected, with
+    // its own index as image index, which is then not stored.
+    C->GetTabs()->Add("T3");
+    TcxTab* T = C->GetTabs()->GetTab(3);
+    EXPECT_TRUE(T->GetEnabled());
+    EXPECT_TRUE(T->GetVisible());
+    EXPECT_FALSE(T->GetHighlighted());
+    EXPECT_FALSE(T->GetSelected());
+    EXPECT_EQ(T->GetStoredImageIndex(), 3);
+    EXPECT_FALSE(T->IsImageIndexStored());
+    T->SetImageIndex(0);
+    EXPECT_TRUE(T->IsImageIndexStored());
 }
 
 } // namespace

@@ -91,6 +91,12 @@ TEST_F(TcxPageControlTest, HiddenTabPageActiveWithoutTab) {
     EXPECT_EQ(PC->GetActivePage(), Sheets[1]);
     EXPECT_EQ(PC->GetTabIndex(), -1);
     EXPECT_TRUE(Sheets[1]->GetVisible());
+    // The active page's tab shown and hidden again: the tab follows.
+    Sheets[1]->SetTabVisible(true);
+    EXPECT_EQ(PC->GetTabIndex(), 1);
+    Sheets[1]->SetTabVisible(false);
+    EXPECT_EQ(PC->GetTabIndex(), -1);
+    EXPECT_EQ(PC->GetActivePage(), Sheets[1]) << "the page stays";
 }
 
 TEST_F(TcxPageControlTest, ChangingVetoForClickAndCode) {
@@ -684,6 +690,9 @@ TEST_F(TcxPageControlTest, CreationDefaults) {
         const auto ClassStyle = static_cast<UINT>(GetClassLongPtr(W->GetHandle(), GCL_STYLE));
         EXPECT_EQ(ClassStyle & (CS_HREDRAW | CS_VREDRAW), 0u);
     }
+    // The arrows belong to the strip, whatever the form does with them.
+    EXPECT_NE(Tabs->Perform(WM_GETDLGCODE, 0, 0) & DLGC_WANTARROWS, 0);
+    EXPECT_NE(Pages->Perform(WM_GETDLGCODE, 0, 0) & DLGC_WANTARROWS, 0);
 }
 
 } // namespace
@@ -715,6 +724,28 @@ TEST_F(TcxPageControlStreamTest, ADisabledActivePageIsDroppedAtLoad) {
         EXPECT_EQ(Root->Changes, Enabled ? 0 : 1) << "no events while loading; the drop is one change";
         Root->Free();
     }
+}
+
+} // namespace
+
+namespace {
+
+// A page control freed before its sheets leaves them without a page
+// control, so that freeing them later touches nothing of it; a negative
+// page index fails in the page list.
+TEST_F(TcxPageControlTest, APageControlFreedFirstLetsItsSheetsGo) {
+    EXPECT_THROW(Sheets[1]->SetPageIndex(-1), EListError);
+    EXPECT_EQ(PC->GetPage(1), Sheets[1]);
+    delete PC;
+    PC = nullptr;
+    for (TcxTabSheet* S : Sheets) {
+        EXPECT_EQ(S->GetPageControl(), nullptr);
+        EXPECT_EQ(S->GetTab(), nullptr);
+        EXPECT_EQ(S->GetPageIndex(), -1);
+    }
+    delete Sheets[0];
+    Sheets[1]->SetPageIndex(0);
+    EXPECT_EQ(Sheets[1]->GetPageIndex(), -1) << "without a page control nothing happens";
 }
 
 } // namespace
