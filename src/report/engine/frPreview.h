@@ -59,6 +59,13 @@ public:
     Integer LastClicked = 0; // page number, 0 = none
 
 protected:
+    // Each page on the box is drawn once and kept as a bitmap (the whole
+    // page, or for a page larger than the box the part within half the
+    // box's width and its height around it), so that a repaint or a scroll
+    // step copies it whatever the page holds. The pages leave the box, a
+    // new layout or zoom, or any change of the pages (ResetView) drop what
+    // is kept. Kept at most: the box's area six times over, as pages do not
+    // overlap.
     void Paint() override;
     void WMEraseBkgnd(TMessage& M) override;
     // The pages are laid out again for the new size: a box that gets its
@@ -69,6 +76,12 @@ protected:
     void MouseMove(TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void DblClick() override;
+
+private:
+    // Page Index (layout rectangle R and target rectangle Target moved by
+    // the offsets) from what is kept of it, drawn afresh when that does not
+    // hold what this paint shows.
+    void DrawPage(Integer Index, TCanvas* C, const TRect& R, const TRect& Target);
 };
 
 // Positions the preview asks for are clamped to the bar's range.
