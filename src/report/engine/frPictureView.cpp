@@ -339,8 +339,10 @@ std::vector<TfrCoverage> frCoveredPictures(const std::vector<TfrView*>& Objects)
         return In.Left >= Out.Left && In.Top >= Out.Top && In.Right <= Out.Right && In.Bottom <= Out.Bottom;
     };
     for (size_t I = Objects.size(); I-- > 0;) {
-        auto* P = dynamic_cast<TfrPictureView*>(Objects[I]);
-        if (!P || P->BandAlign != baNone) continue;
+        // A class of its own may draw otherwise.
+        if (!Objects[I] || Objects[I]->ClassType() != TfrPictureView::ClassRef()) continue;
+        auto* P = static_cast<TfrPictureView*>(Objects[I]);
+        if (P->BandAlign != baNone) continue;
         const TRect Reach = P->DrawnReach();
         const auto Under =
             std::find_if(Covers.begin(), Covers.end(), [&](const auto& C) { return Inside(Reach, C.first); });

@@ -626,6 +626,25 @@ TEST_F(PictureView, APictureWhollyUnderALaterJpegIsNotDrawn) {
         Page.Draw(All);
         EXPECT_EQ(Differing(All, Skipping), 0);
     }
+    // A picture covers only within its own object: a page leaves out an
+    // object whose place does not show, though its image may reach there.
+    {
+        TPrintedPage Page;
+        Page.AddPicture(Red.get(), TRect{240, 100, 250, 110});
+        // Its image, 64 x 64, lies over (194, 74, 258, 138); the page leaves
+        // it out where (210, 90, 240, 120) does not show.
+        Page.AddPicture(Blue.get(), TRect{220, 100, 230, 110}, flPictCenter);
+        TBitmap Sheet(400, 200);
+        Fill(Sheet, clWhite);
+        HRGN Clip = CreateRectRgn(240, 90, 400, 200);
+        SelectClipRgn(Sheet.GetCanvas()->GetHandle(), Clip);
+        DeleteObject(Clip);
+        EXPECT_TRUE(Page.Draw(Sheet, true));
+        SelectClipRgn(Sheet.GetCanvas()->GetHandle(), nullptr);
+        const COLORREF Shown = Sheet.GetCanvas()->GetPixel(245, 105);
+        EXPECT_GT(GetRValue(Shown), 200) << "the object under the image shows";
+        EXPECT_LT(GetBValue(Shown), 60);
+    }
     // A covering JPEG whose data turns out not to decode.
     TJPEGImage Refused;
     Refused.LoadFromFile(std::string(KELDRO_SOURCE_DIR) + "/tests/fixtures/vcl/oversized_header.jpg");
