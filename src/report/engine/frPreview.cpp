@@ -253,6 +253,10 @@ void TfrPBox::DrawPage(Integer Index, TCanvas* C, const TRect& R, const TRect& T
     InflateRect(&Reach, Client.Width() / 2, Client.Height());
     TRect Part, Shown, Box;
     if (!IntersectRect(&Part, &Whole, &Reach)) return;
+    // A page no larger than twice the box is kept whole, so that scrolling
+    // over it never draws it again.
+    const UInt64 Area = UInt64(Client.Width()) * UInt64(Client.Height());
+    if (UInt64(Whole.Width()) * UInt64(Whole.Height()) <= 2 * Area) Part = Whole;
     GetClipBox(DC, &Box);
     IntersectRect(&Shown, &Whole, &Client);
     IntersectRect(&Shown, &Shown, &Box);

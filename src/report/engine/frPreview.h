@@ -59,13 +59,13 @@ public:
     Integer LastClicked = 0; // page number, 0 = none
 
 protected:
-    // Each page on the box is drawn once and kept as a bitmap (the whole
-    // page, or for a page larger than the box the part within half the
-    // box's width and its height around it), so that a repaint or a scroll
-    // step copies it whatever the page holds. The pages leave the box, a
-    // new layout or zoom, or any change of the pages (ResetView) drop what
-    // is kept. Kept at most: the box's area six times over, as pages do not
-    // overlap.
+    // Each page on the box is drawn once and kept as a bitmap, so that a
+    // repaint or a scroll step copies it whatever the page holds: a page of
+    // up to twice the box's area whole, a larger one the part of it within
+    // half the box's width and its height around the view (drawn again when
+    // the view passes that part), each at most six times the box's area. A
+    // page that leaves the box, a new layout or zoom, and any change of the
+    // pages (ResetView) drop what is kept.
     void Paint() override;
     void WMEraseBkgnd(TMessage& M) override;
     // The pages are laid out again for the new size: a box that gets its

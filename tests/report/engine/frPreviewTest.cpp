@@ -1030,10 +1030,18 @@ TEST_F(PreviewOfPictures, TheBoxKeepsThePagesOnItWithinSixTimesItsArea) {
     EXPECT_EQ(Keeping, 1) << "the first page fills the box's height";
     const TRect& First = W()->EMFPages->GetPageInfo(0).R;
     EXPECT_EQ(AtHalf, UInt64(First.Width() + 1) * UInt64(First.Height() + 1)) << "the whole page";
+    // The second page coming in at the foot of the box is kept whole too,
+    // though it reaches further below than a box's height.
+    const TRect& Second = W()->EMFPages->GetPageInfo(1).R;
+    SetBarPosition(W()->VScrollBar, Second.Top - 300);
+    PumpMessages();
+    ASSERT_GT(Second.Bottom - W()->VScrollBar->GetPosition(), 2 * Client.Height());
+    const TBitmap* Kept = W()->EMFPages->GetPageInfo(1).Drawn.get();
+    ASSERT_NE(Kept, nullptr);
+    EXPECT_EQ(Kept->GetHeight(), Second.Height() + 1);
     Key(VK_END, {ssCtrl});
     PumpMessages();
     EXPECT_EQ(W()->EMFPages->GetPageInfo(0).Drawn, nullptr) << "off the box";
-    EXPECT_EQ(W()->EMFPages->GetPageInfo(1).Drawn, nullptr) << "off the box";
     EXPECT_NE(W()->EMFPages->GetPageInfo(2).Drawn, nullptr);
     W()->ResetView(false);
     EXPECT_EQ(KeptOfPages(W()->EMFPages), 0u) << "the pages may have changed";
