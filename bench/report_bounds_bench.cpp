@@ -17,11 +17,14 @@
 // LoadFromFile of /proc/self/pagemap and of a sparse 1 GiB file named
 // like a bitmap.
 //
-// A page of N pictures, each the same 2048 x 2048 JPEG drawn 560 x 560 (so
-// each keeps a decode of half its size and a copy of the drawn size): the
-// first drawing of the page and a repaint, the peak resident size and the
-// decodes the pictures hold after it (decodes_MB), each N in a child of its
-// own.
+// A page of N pictures, each the same 2048 x 2048 JPEG drawn 560 x 560, in
+// the preview: stacked or fanned out, drawn the way the preview draws now
+// (keeping the drawn page) and the way it drew before (every paint drawing
+// the objects again): first draw, a repaint, a scroll step, beside the
+// floor of copying the page's own bitmap; the peak resident size and what
+// is kept afterwards (the page's pictures themselves, held by the prepared
+// page and again by its unpacked objects, are page_data_MB each); each case
+// in a child of its own (see DrawPageOfPictures).
 //
 // Small crafted objects, each drawn in a child: a rounded rectangle whose
 // shadow and corners are 60,000 pixels (15 bytes of record), a chart whose
@@ -41,6 +44,7 @@
 #include "report/engine/frPage.h"
 #include "report/engine/frPictureView.h"
 #include "report/engine/frPreparedPages.h"
+#include "report/engine/frPreview.h"
 #include "report/engine/frReport.h"
 #include "report/engine/frVariables.h"
 
@@ -50,12 +54,16 @@
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Jpeg.h"
+#include "platform/win/Gdi.h"
+#include "platform/win/Headless.h"
+#include "platform/win/Windows.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -262,7 +270,7 @@ double MillisecondsSince(std::chrono::steady_clock::time_point Start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start).count();
 }
 
-// A 2048 x 2048 picture of soft shades: about 66 KB as a JPEG.
+// A 2048 x 2048 picture of soft shades: about 78 KB as a JPEG.
 const std::vector<Byte>& LargeJpeg() {
     static const std::vector<Byte> Data = [] {
         TBitmap B(2048, 2048);
@@ -282,12 +290,43 @@ const std::vector<Byte>& LargeJpeg() {
 }
 
 struct TPageFigures {
-    double FirstDrawMs = 0, RepaintMs = 0, PeakMB = 0, KeptMB = 0, JpegKB = 0;
+    double FirstDrawMs = 0, RepaintMs = 0, ScrollMs = 0, FloorMs = 0, PeakMB = 0, BoxKeptMB = 0,
+           DecodesMB = 0;
+    double RepaintDecodes = 0, ScrollDecodes = 0, JpegKB = 0, PageDataMB = 0;
     bool Ok = false;
 };
 
-// One prepared page of Count pictures, drawn at its own size and again.
-TPageFigures DrawPageOfPictures(int Count) {
+// The fastest of Times runs of Step, in milliseconds; the decodes of the last.
+double FastestMs(int Times, const std::function<void()>& Step, double* Decodes = nullptr) {
+    double Best = 1e300;
+    for (int I = 0; I < Times; ++I) {
+        const UInt64 Before = TJPEGImage::DecodeCount();
+        const auto Start = std::chrono::steady_clock::now();
+        Step();
+        Best = std::min(Best, MillisecondsSince(Start));
+        if (Decodes) *Decodes = double(TJPEGImage::DecodeCount() - Before);
+    }
+    return Best;
+}
+
+// The preview's panel: 1000 x 800 on its form, at 100 %.
+constexpr int BoxWidth = 1000, BoxHeight = 800;
+
+// One prepared page of Count pictures, each the same 2048 x 2048 JPEG drawn
+// 560 x 560: stacked, eight places a pixel apart, each picture wholly over
+// the one eight before it; or fanned, every picture at a place of its own,
+// four pixels from the last (none wholly covers another).
+//   Kept (the preview as it is): connecting the panel draws the page
+//   (first draw); a repaint of the whole box; a wheel notch (30 pixels).
+//   Direct (the preview before it kept pages, each paint drawing the page's
+//   objects into what it repaints): the same three drawn as its paint drew
+//   them, onto a bitmap of the box's size, the scroll step into a strip of
+//   30 pixels across the pictures (as a notch uncovers when they lie at the
+//   box's edge).
+// Floor, for both: copying a bitmap of the page's size onto the box, what
+// any repaint costs at least. Peak resident size, what the box keeps and
+// the pictures hold decoded afterwards.
+TPageFigures DrawPageOfPictures(int Count, bool Fanned, bool Kept) {
     TPageFigures R;
     TCrafted C("", "");
     const std::vector<Byte>& Data = LargeJpeg();
@@ -306,51 +345,133 @@ TPageFigures DrawPageOfPictures(int Count) {
     for (int I = 0; I < Count; ++I) {
         TfrPictureView P;
         P.Name = "Picture" + IntToStr(I + 1);
-        P.SetBounds(20 + I % 8, 20 + I % 8, 560, 560);
+        if (Fanned)
+            P.SetBounds(20 + 4 * (I % 40), 20 + 4 * (I / 40), 560, 560);
+        else
+            P.SetBounds(20 + I % 8, 20 + I % 8, 560, 560);
         P.Picture->Assign(&Jpeg);
         P.StreamMode = 1;
         WriteStreamByte(Info.Stream.get(), gtPicture);
         P.SaveToStream(Info.Stream.get());
     }
-    Info.Visible = true;
-    const TRect Sheet{0, 0, Info.PrnInfo.PageWidth, Info.PrnInfo.PageHeight};
-    TBitmap Canvas(Sheet.Right, Sheet.Bottom);
+    R.PageDataMB = double(Info.Stream->GetSize()) / (1024 * 1024);
+    const TRect Page{10, 10, 10 + Info.PrnInfo.PageWidth, 10 + Info.PrnInfo.PageHeight};
+    TBitmap PageBits(Page.Width() + 1, Page.Height() + 1);
     try {
-        auto Start = std::chrono::steady_clock::now();
-        Pages->Draw(0, Canvas.GetCanvas(), Sheet);
-        R.FirstDrawMs = MillisecondsSince(Start);
-        Start = std::chrono::steady_clock::now();
-        Pages->Draw(0, Canvas.GetCanvas(), Sheet);
-        R.RepaintMs = MillisecondsSince(Start);
+        if (Kept) {
+            auto* Host = new TForm(Application);
+            Host->SetBounds(0, 0, BoxWidth + 40, BoxHeight + 80);
+            auto* Panel = new TfrPreview(Host);
+            Panel->SetParent(Host);
+            Panel->SetBounds(0, 0, BoxWidth, BoxHeight);
+            Host->Show();
+            PumpMessages();
+            frRememberedZoom = 1;
+            frRememberedZoomMode = pzDefault;
+            TfrPreviewForm* W = Panel->GetWindow();
+            R.FirstDrawMs = FastestMs(1, [&] {
+                Panel->Connect(C.Report);
+                PumpMessages();
+            });
+            R.RepaintMs = FastestMs(
+                5,
+                [&] {
+                    W->PBox->Invalidate();
+                    PumpMessages();
+                },
+                &R.RepaintDecodes);
+            bool Down = true;
+            R.ScrollMs = FastestMs(
+                6,
+                [&] {
+                    Down ? W->MouseWheelDown() : W->MouseWheelUp();
+                    Down = !Down;
+                    PumpMessages();
+                },
+                &R.ScrollDecodes);
+            HDC DC = GetDC(W->PBox->GetHandle());
+            R.FloorMs = FastestMs(20, [&] {
+                BitBlt(DC, Page.Left, Page.Top, PageBits.GetWidth(), PageBits.GetHeight(),
+                       PageBits.GetCanvas()->GetHandle(), 0, 0, SRCCOPY);
+                GdiFlush();
+            });
+            ReleaseDC(W->PBox->GetHandle(), DC);
+            for (Integer I = 0; I < W->EMFPages->GetCount(); ++I)
+                if (const TBitmap* B = W->EMFPages->GetPageInfo(I).Drawn.get())
+                    R.BoxKeptMB += double(B->GetWidth()) * B->GetHeight() * 4 / (1024 * 1024);
+        } else {
+            TBitmap Box(BoxWidth - 16, BoxHeight - 18);
+            TCanvas* Canvas = Box.GetCanvas();
+            auto Paint = [&](const TRect& Strip) {
+                HDC DC = Canvas->GetHandle();
+                HRGN Clip = CreateRectRgn(Strip.Left, Strip.Top, Strip.Right, Strip.Bottom);
+                SelectClipRgn(DC, Clip);
+                DeleteObject(Clip);
+                Canvas->GetBrush()->SetColor(clGray);
+                Canvas->FillRect(TRect{0, 0, Box.GetWidth(), Box.GetHeight()});
+                Canvas->GetPen()->SetColor(clBlack);
+                Canvas->GetBrush()->SetColor(clWhite);
+                Canvas->Rectangle(Page.Left, Page.Top, Page.Right, Page.Bottom);
+                Info.Visible = true;
+                Pages->Draw(0, Canvas, Page);
+                SelectClipRgn(DC, nullptr);
+            };
+            const TRect All{0, 0, Box.GetWidth(), Box.GetHeight()};
+            R.FirstDrawMs = FastestMs(1, [&] { Paint(All); });
+            R.RepaintMs = FastestMs(
+                2, [&] { Paint(All); }, &R.RepaintDecodes);
+            R.ScrollMs = FastestMs(
+                2,
+                [&] {
+                    Paint(TRect{0, 300, All.Right, 330});
+                },
+                &R.ScrollDecodes);
+            R.FloorMs = FastestMs(20, [&] {
+                BitBlt(Canvas->GetHandle(), Page.Left, Page.Top, PageBits.GetWidth(), PageBits.GetHeight(),
+                       PageBits.GetCanvas()->GetHandle(), 0, 0, SRCCOPY);
+                GdiFlush();
+            });
+        }
         R.Ok = true;
     } catch (const Exception&) {
     }
     R.PeakMB = PeakResidentMB();
-    R.KeptMB = double(TJPEGImage::DecodedPixelsHeld()) * 4 / (1024 * 1024);
+    R.DecodesMB = double(TJPEGImage::DecodedPixelsHeld()) * 4 / (1024 * 1024);
     return R;
 }
 
-void BM_PageOfPictures(benchmark::State& State) {
+// Arguments: the pictures, 0 stacked or 1 fanned, 0 direct or 1 kept.
+void BM_PreviewPageOfPictures(benchmark::State& State) {
     for (auto _ : State) {
         TPageFigures R;
         const int Count = int(State.range(0));
-        if (!FiguresFromChild(R, [Count](const auto& Send) { Send(DrawPageOfPictures(Count)); }) || !R.Ok) {
+        const bool Fanned = State.range(1) != 0, Kept = State.range(2) != 0;
+        if (!FiguresFromChild(R, [&](const auto& Send) { Send(DrawPageOfPictures(Count, Fanned, Kept)); }) ||
+            !R.Ok) {
             State.SkipWithError("the child did not draw the page");
             return;
         }
         State.SetIterationTime(R.FirstDrawMs / 1000);
         State.counters["first_draw_ms"] = R.FirstDrawMs;
         State.counters["repaint_ms"] = R.RepaintMs;
+        State.counters["scroll_ms"] = R.ScrollMs;
+        State.counters["floor_ms"] = R.FloorMs;
+        State.counters["repaint_decodes"] = R.RepaintDecodes;
+        State.counters["scroll_decodes"] = R.ScrollDecodes;
         State.counters["peak_MB"] = R.PeakMB;
-        State.counters["decodes_MB"] = R.KeptMB;
+        State.counters["box_kept_MB"] = R.BoxKeptMB;
+        State.counters["decodes_MB"] = R.DecodesMB;
         State.counters["jpeg_KB"] = R.JpegKB;
+        State.counters["page_data_MB"] = R.PageDataMB;
     }
 }
-BENCHMARK(BM_PageOfPictures)
-    ->Arg(50)
-    ->Arg(200)
-    ->Arg(500)
-    ->Arg(2000)
+// Drawn directly, a fanned page costs what a stacked one does: 2,000 of
+// them are drawn stacked only.
+BENCHMARK(BM_PreviewPageOfPictures)
+    ->ArgNames({"pictures", "fanned", "kept"})
+    ->ArgsProduct({{50, 200, 500, 2000}, {0, 1}, {1}})
+    ->ArgsProduct({{50, 200, 500}, {0, 1}, {0}})
+    ->Args({2000, 0, 0})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -400,6 +400,8 @@ TJPEGImage* KeptFirst = nullptr;
 TJPEGImage* KeptLast = nullptr;
 UInt64 KeptTotal = 0;
 UInt64 KeptBudget = MaxJPEGPixels;
+// Set while drawing is to keep nothing (TJPEGKeepNothing).
+bool KeepNothing = false;
 
 void CountDecoded(UInt64 Pixels) {
     const UInt64 Now = PixelsHeld += Pixels;
@@ -440,6 +442,19 @@ UInt64 TJPEGImage::KeptPixelsBudget() {
 void TJPEGImage::SetKeptPixelsBudget(UInt64 Pixels) {
     KeptBudget = Pixels;
     MakeRoom(0, nullptr);
+}
+
+TJPEGKeepNothing::TJPEGKeepNothing() : FSaved(KeepNothing) {
+    KeepNothing = true;
+}
+
+TJPEGKeepNothing::~TJPEGKeepNothing() {
+    KeepNothing = FSaved;
+}
+
+bool TJPEGImage::GetOpaque() const {
+    if (GetEmpty() || FDrawError) return false;
+    return !FBitmap || !FBitmap->GetTransparent();
 }
 
 void TJPEGImage::MakeRoom(UInt64 Pixels, const TJPEGImage* Except) {
@@ -665,14 +680,34 @@ void TJPEGImage::Draw(TCanvas* ACanvas, const TRect& Rect) {
     // decode was dropped; a metafile records and a printer takes the decoded
     // picture itself, whatever it is later played or printed at.
     HDC DC = ACanvas->GetHandle();
-    if (Rect.Right > Rect.Left && Rect.Bottom > Rect.Top && !dynamic_cast<TMetafileCanvas*>(ACanvas) &&
-        GetDeviceCaps(DC, TECHNOLOGY) == DT_RASDISPLAY && GetDeviceCaps(DC, BITSPIXEL) >= 24) {
-        const int Mode = GetStretchBltMode(DC);
-        if (!FSized || FSized->GetWidth() != DrawnWidth || FSized->GetHeight() != DrawnHeight ||
-            FSizedMode != Mode) {
+    const UInt64 SizedPixels = UInt64(DrawnWidth) * UInt64(DrawnHeight);
+    const bool Screen = Rect.Right > Rect.Left && Rect.Bottom > Rect.Top &&
+                        !dynamic_cast<TMetafileCanvas*>(ACanvas) &&
+                        GetDeviceCaps(DC, TECHNOLOGY) == DT_RASDISPLAY && GetDeviceCaps(DC, BITSPIXEL) >= 24;
+    const int Mode = Screen ? GetStretchBltMode(DC) : 0;
+    const bool SizedFits = FSized && FSized->GetWidth() == DrawnWidth && FSized->GetHeight() == DrawnHeight &&
+                           FSizedMode == Mode;
+    // Drawing that is kept elsewhere takes what this image keeps already, or
+    // a decode of its own that goes at once.
+    if (KeepNothing) {
+        if (Screen && SizedFits)
+            ACanvas->StretchDraw(Rect, FSized.get());
+        else if (FDrawn && FDrawnDenom == Denom)
+            ACanvas->StretchDraw(Rect, FDrawn.get());
+        else {
+            std::unique_ptr<TBitmap> Once = Decode(Denom, &FDrawError);
+            const UInt64 OncePixels = UInt64(Once->GetWidth()) * UInt64(Once->GetHeight());
+            ScopeGuard Uncount([&] { PixelsHeld -= OncePixels; });
+            ACanvas->StretchDraw(Rect, Once.get());
+        }
+        return;
+    }
+    // A copy larger than a bitmap may be cannot be made: such a picture is
+    // stretched from its decode, the canvas taking only what it shows.
+    if (Screen && SizedPixels <= MaxJPEGPixels) {
+        if (!SizedFits) {
             FSized.reset();
             Recount();
-            const UInt64 SizedPixels = UInt64(DrawnWidth) * UInt64(DrawnHeight);
             DecodeKept(Denom, SizedPixels);
             MakeRoom(SizedPixels, this);
             auto Sized = std::make_unique<TBitmap>(DrawnWidth, DrawnHeight);

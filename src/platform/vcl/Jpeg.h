@@ -18,8 +18,10 @@
 // drawing keeps is held to one budget across all images of the process:
 // to make room, the decodes of the images drawn least recently are dropped
 // first (their copies at the drawn size still repaint them), then those
-// copies too (they decode again when next drawn). Once the whole bitmap was
-// asked for, drawing uses it.
+// copies too (they decode again when next drawn). A copy at the drawn size
+// is made only as large as a bitmap may be: a picture drawn larger is
+// stretched from its decode onto what the canvas shows. Once the whole
+// bitmap was asked for, drawing uses it.
 #pragma once
 
 #include "platform/vcl/Graphics.h"
@@ -107,6 +109,11 @@ public:
     // Drops what is kept beyond the new budget at once.
     static void SetKeptPixelsBudget(UInt64 Pixels);
 
+    // Whether drawing now fills every pixel of its rectangle: JPEG data has
+    // no transparency, unless a bitmap drawn transparently stands in for it;
+    // false for data that drawing could not decode.
+    bool GetOpaque() const;
+
 protected:
     void AssignTo(TPersistent* Dest) override;
 
@@ -164,6 +171,24 @@ private:
     bool FProgressiveEncoding = false;
     bool FProgressiveDisplay = false;
     bool FSmoothing = true;
+};
+
+// While one lives, drawing keeps nothing of what it decodes: each picture is
+// decoded, drawn and dropped (what an image already keeps is still used),
+// and what other images keep stays. For drawing that is itself kept whole,
+// as a preview keeps its pages: the pictures' own copies would only add to
+// what is held, and a page drawn in the same order every time would drop
+// the copy the next picture needs.
+// Requires: used on the GUI thread, as drawing is.
+class TJPEGKeepNothing {
+public:
+    TJPEGKeepNothing();
+    ~TJPEGKeepNothing();
+    TJPEGKeepNothing(const TJPEGKeepNothing&) = delete;
+    TJPEGKeepNothing& operator=(const TJPEGKeepNothing&) = delete;
+
+private:
+    bool FSaved;
 };
 
 // The JPEG quality used when a picture is saved without a setting of its own.

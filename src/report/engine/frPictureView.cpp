@@ -25,10 +25,14 @@
 #include "platform/win/Gdi.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -260,6 +264,102 @@ TRect TfrPictureView::PictureRect() const {
     return R;
 }
 
+namespace {
+Integer ClampedInt(Int64 V) {
+    return Integer(std::clamp<Int64>(V, INT32_MIN, INT32_MAX));
+}
+// As the object's drawing rounds its scaled edges.
+Integer RoundedEdge(Double X) {
+    if (!std::isfinite(X)) return 0;
+    return Integer(Round(std::clamp<Double>(X, INT32_MIN, INT32_MAX)));
+}
+} // namespace
+
+// The object's own rectangle as a drawing fills and frames it (between
+// CalcGaps and RestoreCoord): from its scaled left and top to its scaled
+// right and bottom edges, and one pixel more, as PaintRect reaches.
+TRect TfrPictureView::FilledRect() const {
+    const Int64 R = RoundedEdge((Double(SavedBounds.Left) + SavedBounds.Width) * ScaleX + OffsetX);
+    const Int64 B = RoundedEdge((Double(SavedBounds.Top) + SavedBounds.Height) * ScaleY + OffsetY);
+    return TRect{Left, Top, ClampedInt(std::max<Int64>(R, Int64(Left) + Width) + 1),
+                 ClampedInt(std::max<Int64>(B, Int64(Top) + Height) + 1)};
+}
+
+TRect TfrPictureView::OpaqueRect() {
+    auto* Jpeg = dynamic_cast<TJPEGImage*>(Picture->GetGraphic());
+    if (!Jpeg || !Jpeg->GetOpaque() || FDrawFailed || BandAlign != baNone || OnPrinter) return TRect{};
+    CalcGaps();
+    // Only inside the object's own rectangle: a page draws an object where
+    // that shows, so the picture is drawn wherever what it covers would show.
+    TRect R;
+    const TRect P = PictureRect(), Own = FilledRect();
+    const bool Any = IntersectRect(&R, &P, &Own);
+    RestoreCoord();
+    return Any ? R : TRect{};
+}
+
+TRect TfrPictureView::DrawnReach() {
+    CalcGaps();
+    const TRect Own = FilledRect();
+    TRect Reach{};
+    auto Add = [&](const TRect& R) {
+        if (R.Right <= R.Left || R.Bottom <= R.Top) return;
+        if (Reach.Right <= Reach.Left)
+            Reach = R;
+        else
+            UnionRect(&Reach, &Reach, &R);
+    };
+    // The fill, as ShowBackground draws it.
+    if (FillColor != clNoColor) Add(TRect{Own.Left, Own.Top, Own.Right - 1, Own.Bottom - 1});
+    // Frame lines of any style, with their ends, reach one and a half
+    // widths out at most.
+    if (FrameTyp & 0xF) {
+        const Integer Margin =
+            ClampedInt(Int64(std::ceil(std::min<Double>(std::abs(Double(FrameWidth)) * 1.5, 1e9))) + 2);
+        Add(TRect{ClampedInt(Int64(Own.Left) - Margin), ClampedInt(Int64(Own.Top) - Margin),
+                  ClampedInt(Int64(Own.Right) + Margin), ClampedInt(Int64(Own.Bottom) + Margin)});
+    }
+    TGraphic* G = Picture->GetGraphic();
+    if (G && !G->GetEmpty()) {
+        const TRect P = PictureRect();
+        Add(TRect{std::min(P.Left, P.Right), std::min(P.Top, P.Bottom), std::max(P.Left, P.Right),
+                  std::max(P.Top, P.Bottom)});
+    }
+    RestoreCoord();
+    // Nothing drawn: nothing to spare either.
+    return Reach.Right > Reach.Left ? Reach : Own;
+}
+
+std::vector<TfrCoverage> frCoveredPictures(const std::vector<TfrView*>& Objects) {
+    std::vector<TfrCoverage> Result(Objects.size(), fcDrawn);
+    // The opaque rectangles of the pictures after the one looked at, with
+    // the index of each one's picture; one inside another adds nothing.
+    std::vector<std::pair<TRect, size_t>> Covers;
+    auto Inside = [](const TRect& In, const TRect& Out) {
+        return In.Left >= Out.Left && In.Top >= Out.Top && In.Right <= Out.Right && In.Bottom <= Out.Bottom;
+    };
+    for (size_t I = Objects.size(); I-- > 0;) {
+        // A class of its own may draw otherwise.
+        if (!Objects[I] || Objects[I]->ClassType() != TfrPictureView::ClassRef()) continue;
+        auto* P = static_cast<TfrPictureView*>(Objects[I]);
+        if (P->BandAlign != baNone) continue;
+        const TRect Reach = P->DrawnReach();
+        const auto Under =
+            std::find_if(Covers.begin(), Covers.end(), [&](const auto& C) { return Inside(Reach, C.first); });
+        if (Under != Covers.end()) {
+            Result[I] = fcCovered;
+            Result[Under->second] = fcCovers;
+            continue;
+        }
+        const TRect Opaque = P->OpaqueRect();
+        if (Opaque.Right <= Opaque.Left) continue;
+        if (std::none_of(Covers.begin(), Covers.end(),
+                         [&](const auto& C) { return Inside(Opaque, C.first); }))
+            Covers.emplace_back(Opaque, I);
+    }
+    return Result;
+}
+
 void TfrPictureView::DrawGraphic(TGraphic* G, const TRect& R) {
     if (!OnPrinter || dynamic_cast<TMetafile*>(G)) {
         Canvas->StretchDraw(R, G);
@@ -325,15 +425,20 @@ void TfrPictureView::Draw(TCanvas* ACanvas) {
     if (!DisableDrawing && Canvas) {
         TGraphic* G = Picture->GetGraphic();
         bool Shown = false;
+        FDrawFailed = false;
         if (G && !G->GetEmpty()) {
+            // A picture its data cannot make (a JPEG whose header claims far
+            // more than its bytes hold) or the memory cannot hold shows as an
+            // empty one, page after page, and the objects after it are drawn.
             try {
                 DrawGraphic(G, PictureRect());
                 Shown = true;
             } catch (const EInvalidGraphic&) {
-                // A picture its data cannot make (a JPEG whose header claims
-                // far more than its bytes hold) shows as an empty one, page
-                // after page, instead of failing every paint.
+            } catch (const EOutOfResources&) {
+            } catch (const EOutOfMemory&) {
+            } catch (const std::bad_alloc&) {
             }
+            FDrawFailed = !Shown;
         }
         if (!Shown && DocMode != 1) DrawPlaceholder();
     }

@@ -20,6 +20,8 @@
 
 #include "report/engine/frView.h"
 
+#include <vector>
+
 class TPicture;
 class TGraphic;
 
@@ -49,6 +51,15 @@ public:
     // Where the graphic goes, from PaintRect and the scaled size (valid
     // between CalcGaps and RestoreCoord).
     TRect PictureRect() const;
+    // With the scale and offsets set for a drawing on the screen: the
+    // rectangle that drawing fills with opaque pixels for certain (empty
+    // when nothing is certain: no JPEG, one whose last drawing failed, a
+    // place that band alignment decides), and one that holds every pixel the
+    // drawing may touch.
+    TRect OpaqueRect();
+    TRect DrawnReach();
+    // Whether the last drawing showed no graphic that it had to show.
+    bool GetDrawFailed() const { return FDrawFailed; }
 
     TPicture* Picture;
     Byte BlobType = btBMP;
@@ -56,8 +67,18 @@ public:
 private:
     void DrawGraphic(TGraphic* Graphic, const TRect& R);
     void DrawPlaceholder();
+    TRect FilledRect() const;
     Integer FHandle;
+    bool FDrawFailed = false;
 };
+
+// Of Objects about to be drawn in this order on the screen, their scales
+// and offsets set: for each, whether it is a picture whose whole drawing
+// lies under the opaque picture of a later one, so that drawing it changes
+// no pixel of the result (fcCovered), or a picture under which such others
+// lie (fcCovers), or neither (fcDrawn).
+enum TfrCoverage : Byte { fcDrawn, fcCovered, fcCovers };
+std::vector<TfrCoverage> frCoveredPictures(const std::vector<TfrView*>& Objects);
 
 // The live picture of a PICTURE handle, or null.
 TPicture* frPictureOfHandle(Integer Handle);

@@ -201,15 +201,15 @@ void TfrEMFPages::PackPage(Integer Index) {
     }
 }
 
-void TfrEMFPages::Draw(Integer Index, TCanvas* Canvas, const TRect& DrawRect) {
-    if (Index < 0 || Index >= GetCount()) return;
+bool TfrEMFPages::Draw(Integer Index, TCanvas* Canvas, const TRect& DrawRect, bool SkipCovered) {
+    if (Index < 0 || Index >= GetCount()) return true;
     TfrPageInfo& Info = GetPageInfo(Index);
     const Integer SavedDocMode = DocMode;
     DocMode = 1;
     if (!Info.Visible) {
         FreePage(Info);
         DocMode = SavedDocMode;
-        return;
+        return true;
     }
     ScopeGuard Restore([&] { DocMode = SavedDocMode; });
     if (!Info.Page) UnpackPage(Index);
@@ -217,7 +217,26 @@ void TfrEMFPages::Draw(Integer Index, TCanvas* Canvas, const TRect& DrawRect) {
     const Double Kx = Info.PrnInfo.PageWidth ? Double(DrawRect.Width()) / Info.PrnInfo.PageWidth : 1;
     const Double Ky = Info.PrnInfo.PageHeight ? Double(DrawRect.Height()) / Info.PrnInfo.PageHeight : 1;
     const bool AllVisible = dynamic_cast<TMetafileCanvas*>(Canvas) != nullptr;
-    for (TfrView* V : Info.Page->Objects) {
+    const std::vector<TfrView*>& Objects = Info.Page->Objects;
+    // A JPEG is opaque: a picture that a later one covers whole need not be
+    // decoded at all (a page of stacked pictures draws only the top ones).
+    std::vector<TfrCoverage> Covered;
+    if (SkipCovered && !AllVisible) {
+        for (TfrView* V : Objects)
+            if (dynamic_cast<TfrPictureView*>(V)) {
+                V->ScaleX = Kx;
+                V->ScaleY = Ky;
+                V->OffsetX = DrawRect.Left;
+                V->OffsetY = DrawRect.Top;
+                V->OnPrinter = 0;
+            }
+        Covered = frCoveredPictures(Objects);
+    }
+    bool CoversDrawn = true;
+    for (size_t I = 0; I < Objects.size(); ++I) {
+        TfrView* V = Objects[I];
+        const TfrCoverage Coverage = Covered.empty() ? fcDrawn : Covered[I];
+        if (Coverage == fcCovered) continue;
         if (!AllVisible) {
             TRect R{RoundInt(V->Left * Kx) + DrawRect.Left - 10, RoundInt(V->Top * Ky) + DrawRect.Top - 10,
                     RoundInt((V->Left + V->Width) * Kx) + DrawRect.Left + 10,
@@ -230,7 +249,10 @@ void TfrEMFPages::Draw(Integer Index, TCanvas* Canvas, const TRect& DrawRect) {
         V->OffsetY = DrawRect.Top;
         V->OnPrinter = 0;
         V->Draw(Canvas);
+        // A picture that was to cover others and failed leaves them missing.
+        if (Coverage == fcCovers && static_cast<TfrPictureView*>(V)->GetDrawFailed()) CoversDrawn = false;
     }
+    return CoversDrawn;
 }
 
 void TfrEMFPages::ExportPage(Integer Index) {

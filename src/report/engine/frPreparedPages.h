@@ -39,6 +39,7 @@
 #include <memory>
 #include <vector>
 
+class TBitmap;
 class TCanvas;
 class TMemoryStream;
 class TStream;
@@ -60,6 +61,13 @@ struct TfrPageInfo {
     bool Visible = false;
     std::unique_ptr<TMemoryStream> Stream;
     std::unique_ptr<TfrPage> Page; // unpacked objects, or null
+    // The preview's drawing of the page as last shown (frame, shadow and
+    // objects), of the part DrawnPart of the page box, in unscrolled
+    // coordinates, at zoom DrawnZoom with the page at DrawnAt; or null.
+    std::unique_ptr<TBitmap> Drawn;
+    TRect DrawnPart{0, 0, 0, 0};
+    TRect DrawnAt{0, 0, 0, 0};
+    Double DrawnZoom = 0;
 };
 
 class TfrEMFPages : public TObject {
@@ -80,7 +88,13 @@ public:
     void Delete(Integer Index);
     void UnpackPage(Integer Index);
     void PackPage(Integer Index);
-    void Draw(Integer Index, TCanvas* Canvas, const TRect& DrawRect);
+    // Draws the page's objects into DrawRect, unpacking them first when
+    // needed; a page whose visible flag is false frees its objects instead.
+    // With SkipCovered (a screen drawn afresh) a picture wholly under the
+    // opaque picture of a later one is not drawn, and false comes back when
+    // such a later picture could not be drawn after all: the caller draws
+    // the page again on a clean canvas, where that picture hides nothing.
+    bool Draw(Integer Index, TCanvas* Canvas, const TRect& DrawRect, bool SkipCovered = false);
     void ExportPage(Integer Index);
     // Pt in page coordinates. True when an event or a "URL" object answered.
     bool DoClick(Integer Index, const TPoint& Pt, bool Click, AnsiString& Hint, TCursor& Cursor);

@@ -19,6 +19,7 @@
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/HelpEntry.h"
+#include "platform/vcl/Jpeg.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/Printers.h"
 #include "platform/vcl/StdCtrls.h"
@@ -26,6 +27,7 @@
 #include "platform/win/Windows.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 Double frRememberedZoom = 1;
@@ -144,6 +146,25 @@ void SetBarRange(TScrollBar* Bar, Integer Max) {
     Bar->SetParams(std::min(Bar->GetPosition(), Max), 0, Max);
 }
 
+// The frame of a page at R and its one-pixel shadow.
+void DrawPageFrame(TCanvas* C, const TRect& R) {
+    TPen* Pen = C->GetPen();
+    Pen->SetColor(clBlack);
+    Pen->SetWidth(1);
+    Pen->SetMode(pmCopy);
+    Pen->SetStyle(psSolid);
+    C->GetBrush()->SetColor(clWhite);
+    C->Rectangle(R.Left, R.Top, R.Right, R.Bottom);
+    C->Polyline({{R.Left + 1, R.Bottom}, {R.Right, R.Bottom}, {R.Right, R.Top + 1}});
+}
+
+// Whether Outer holds Inner; anything holds an empty rectangle.
+bool Holds(const TRect& Outer, const TRect& Inner) {
+    if (Inner.Left >= Inner.Right || Inner.Top >= Inner.Bottom) return true;
+    return Inner.Left >= Outer.Left && Inner.Top >= Outer.Top && Inner.Right <= Outer.Right &&
+           Inner.Bottom <= Outer.Bottom;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- page box
@@ -198,17 +219,13 @@ void TfrPBox::Paint() {
         TRect R = Info.R;
         OffsetRect(&R, P->OfsX, P->OfsY);
         if (!Info.Visible) {
+            // Kept while on the box: a paint of a strip elsewhere leaves it.
+            const TRect Whole{R.Left, R.Top, R.Right + 1, R.Bottom + 1};
+            TRect Shown;
+            if (R.Top > 2000 || R.Bottom < 0 || !IntersectRect(&Shown, &Whole, &Client)) Info.Drawn.reset();
             Pages->Draw(I, C, TRect{0, 0, 0, 0});
             continue;
         }
-        TPen* Pen = C->GetPen();
-        Pen->SetColor(clBlack);
-        Pen->SetWidth(1);
-        Pen->SetMode(pmCopy);
-        Pen->SetStyle(psSolid);
-        C->GetBrush()->SetColor(clWhite);
-        C->Rectangle(R.Left, R.Top, R.Right, R.Bottom);
-        C->Polyline({{R.Left + 1, R.Bottom}, {R.Right, R.Bottom}, {R.Right, R.Top + 1}});
         TRect Target = R;
         if (!Info.UseMargins) {
             const TfrPageMetrics& M = Info.PrnInfo;
@@ -219,8 +236,65 @@ void TfrPBox::Paint() {
             const Integer H = RoundInt((M.PrintableHeight - Info.pgMargins.Top - Info.pgMargins.Bottom) * Z);
             Target = TRect{R.Left + Left, R.Top + Top, R.Left + Left + W, R.Top + Top + H};
         }
-        Pages->Draw(I, C, Target);
+        DrawPage(I, C, R, Target);
     }
+}
+
+void TfrPBox::DrawPage(Integer Index, TCanvas* C, const TRect& R, const TRect& Target) {
+    TfrPreviewForm* P = Preview;
+    TfrEMFPages* Pages = P->EMFPages;
+    TfrPageInfo& Info = Pages->GetPageInfo(Index);
+    HDC DC = C->GetHandle();
+    const TRect Client = GetClientRect();
+    // The page with its shadow, what of it may be kept, and what this paint
+    // shows of it; kept parts are in unscrolled coordinates.
+    const TRect Whole{R.Left, R.Top, R.Right + 1, R.Bottom + 1};
+    TRect Reach = Client;
+    InflateRect(&Reach, Client.Width() / 2, Client.Height());
+    TRect Part, Shown, Box;
+    if (!IntersectRect(&Part, &Whole, &Reach)) return;
+    // A page no larger than twice the box is kept whole, so that scrolling
+    // over it never draws it again.
+    const UInt64 Area = UInt64(Client.Width()) * UInt64(Client.Height());
+    if (UInt64(Whole.Width()) * UInt64(Whole.Height()) <= 2 * Area) Part = Whole;
+    GetClipBox(DC, &Box);
+    IntersectRect(&Shown, &Whole, &Client);
+    IntersectRect(&Shown, &Shown, &Box);
+    OffsetRect(&Shown, -P->OfsX, -P->OfsY);
+    if (!Info.Drawn || Info.DrawnZoom != P->Zoom || Info.DrawnAt != Info.R || !Holds(Info.DrawnPart, Shown)) {
+        Info.Drawn.reset();
+        std::unique_ptr<TBitmap> Drawn;
+        try {
+            Drawn = std::make_unique<TBitmap>(Part.Width(), Part.Height());
+        } catch (const EOutOfResources&) {
+            // A part no bitmap can hold is drawn straight onto the box.
+            DrawPageFrame(C, R);
+            Pages->Draw(Index, C, Target);
+            return;
+        }
+        TCanvas* Into = Drawn->GetCanvas();
+        TRect Page = R, Objects = Target;
+        OffsetRect(&Page, -Part.Left, -Part.Top);
+        OffsetRect(&Objects, -Part.Left, -Part.Top);
+        // The pictures are drawn once here: what they would keep of their
+        // own would only double what the page holds.
+        TJPEGKeepNothing Once;
+        bool Complete = false;
+        while (!Complete) {
+            Into->GetBrush()->SetColor(clGray);
+            Into->FillRect(TRect{0, 0, Part.Width(), Part.Height()});
+            DrawPageFrame(Into, Page);
+            Complete = Pages->Draw(Index, Into, Objects, true);
+        }
+        Info.Drawn = std::move(Drawn);
+        Info.DrawnPart = Part;
+        OffsetRect(&Info.DrawnPart, -P->OfsX, -P->OfsY);
+        Info.DrawnAt = Info.R;
+        Info.DrawnZoom = P->Zoom;
+    }
+    const TRect& Kept = Info.DrawnPart;
+    BitBlt(DC, Kept.Left + P->OfsX, Kept.Top + P->OfsY, Kept.Width(), Kept.Height(),
+           Info.Drawn->GetCanvas()->GetHandle(), 0, 0, SRCCOPY);
 }
 
 void TfrPBox::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
@@ -605,6 +679,8 @@ void TfrPreviewForm::ResetView(bool ToFirstPage) {
     FormResize();
     if (EMFPages) {
         for (Integer I = 0; I < EMFPages->GetCount(); ++I) {
+            // The pages may have changed: what the box kept of them goes too.
+            EMFPages->GetPageInfo(I).Drawn.reset();
             EMFPages->GetPageInfo(I).Visible = false;
             EMFPages->Draw(I, PBox->GetCanvas(), TRect{0, 0, 0, 0});
         }

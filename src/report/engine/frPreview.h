@@ -59,6 +59,13 @@ public:
     Integer LastClicked = 0; // page number, 0 = none
 
 protected:
+    // Each page on the box is drawn once and kept as a bitmap, so that a
+    // repaint or a scroll step copies it whatever the page holds: a page of
+    // up to twice the box's area whole, a larger one the part of it within
+    // half the box's width and its height around the view (drawn again when
+    // the view passes that part), each at most six times the box's area. A
+    // page that leaves the box, a new layout or zoom, and any change of the
+    // pages (ResetView) drop what is kept.
     void Paint() override;
     void WMEraseBkgnd(TMessage& M) override;
     // The pages are laid out again for the new size: a box that gets its
@@ -69,6 +76,12 @@ protected:
     void MouseMove(TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void DblClick() override;
+
+private:
+    // Page Index (layout rectangle R and target rectangle Target moved by
+    // the offsets) from what is kept of it, drawn afresh when that does not
+    // hold what this paint shows.
+    void DrawPage(Integer Index, TCanvas* C, const TRect& R, const TRect& Target);
 };
 
 // Positions the preview asks for are clamped to the bar's range.

@@ -507,3 +507,136 @@ TEST(JpegBounds, TooManyScansAreRefusedBeforeTheFirstIsRead) {
         }
     }
 }
+
+// A picture drawn where no copy at the drawn size is made (a metafile, a
+// printer) keeps only its decode: making room drops the decodes that a copy
+// at the drawn size stands in for before any copy, and such a picture's
+// decode goes only where the copies of the pictures drawn before it went
+// too, as it is all that picture has.
+TEST(JpegBounds, MakingRoomDropsDecodesThatACopyStandsInForBeforeAnyCopy) {
+    constexpr UInt64 Decoded = 128 * 96, Copy = 120 * 90;
+    const TRect R{0, 0, 120, 90};
+    const UInt64 Before = TJPEGImage::KeptPixels();
+    // Room for the screen picture's decode and copy and the recorded one's
+    // decode: a third picture's decode and copy need the first's decode and
+    // its copy too.
+    TBudgetScope Budget(Before + Decoded + Copy + Decoded);
+    TJPEGImage OnScreen, Recorded, Third;
+    LoadInto(OnScreen, Encoded(1024, 768, RGB(200, 40, 40)));
+    LoadInto(Recorded, Encoded(1024, 768, RGB(40, 200, 40)));
+    LoadInto(Third, Encoded(1024, 768, RGB(40, 40, 200)));
+    TBitmap Sheet(130, 100);
+    auto Record = [&] {
+        const UInt64 Decodes = TJPEGImage::DecodeCount();
+        TMetafile Meta;
+        Meta.SetWidth(130);
+        Meta.SetHeight(100);
+        TMetafileCanvas Canvas(&Meta, nullptr);
+        Recorded.Draw(&Canvas, R);
+        return TJPEGImage::DecodeCount() - Decodes;
+    };
+    auto Show = [&](TJPEGImage& J) {
+        const UInt64 Decodes = TJPEGImage::DecodeCount();
+        J.Draw(Sheet.GetCanvas(), R);
+        return TJPEGImage::DecodeCount() - Decodes;
+    };
+    EXPECT_EQ(Show(OnScreen), 1u);
+    EXPECT_EQ(Record(), 1u);
+    EXPECT_EQ(TJPEGImage::KeptPixels() - Before, Decoded + Copy + Decoded);
+    EXPECT_EQ(Show(Third), 1u);
+    EXPECT_LE(TJPEGImage::KeptPixels(), TJPEGImage::KeptPixelsBudget());
+    EXPECT_EQ(Record(), 0u) << "the recorded picture kept its decode";
+    EXPECT_EQ(Show(Third), 0u);
+    EXPECT_EQ(Show(OnScreen), 1u) << "the least recently drawn lost its copy";
+}
+
+// Drawing that keeps nothing (a preview keeping its pages) decodes, draws
+// and drops: nothing more is held afterwards, every drawing decodes, and
+// what the image or others kept before is still used and stays.
+TEST(JpegBounds, DrawingThatKeepsNothingHoldsNothingAfterwards) {
+    const TBytes Red = Encoded(1024, 768, RGB(200, 40, 40)), Green = Encoded(1024, 768, RGB(40, 200, 40));
+    TJPEGImage Kept, Once;
+    LoadInto(Kept, Red);
+    LoadInto(Once, Green);
+    TBitmap Sheet(130, 100);
+    const TRect R{0, 0, 120, 90};
+    Kept.Draw(Sheet.GetCanvas(), R);
+    const UInt64 Held = TJPEGImage::DecodedPixelsHeld(), KeptBefore = TJPEGImage::KeptPixels();
+    {
+        TJPEGKeepNothing Scope;
+        for (int Time = 0; Time < 2; ++Time) {
+            SCOPED_TRACE(Time);
+            UInt64 Decodes = TJPEGImage::DecodeCount();
+            TJPEGImage::ResetDecodedPixelsPeak();
+            Once.Draw(Sheet.GetCanvas(), R);
+            EXPECT_EQ(TJPEGImage::DecodeCount() - Decodes, 1u);
+            EXPECT_EQ(TJPEGImage::DecodedPixelsPeak() - Held, 2u * 128 * 96) << "while decoding";
+            EXPECT_EQ(TJPEGImage::DecodedPixelsHeld(), Held);
+            EXPECT_EQ(TJPEGImage::KeptPixels(), KeptBefore);
+            EXPECT_GT(GetGValue(Sheet.GetCanvas()->GetPixel(50, 40)), 160) << "drawn";
+            Decodes = TJPEGImage::DecodeCount();
+            Kept.Draw(Sheet.GetCanvas(), R);
+            Kept.Draw(Sheet.GetCanvas(), TRect{0, 0, 100, 60});
+            EXPECT_EQ(TJPEGImage::DecodeCount() - Decodes, 0u) << "the copy and the decode kept serve";
+            EXPECT_GT(GetRValue(Sheet.GetCanvas()->GetPixel(50, 40)), 160) << "drawn";
+        }
+    }
+    const UInt64 Decodes = TJPEGImage::DecodeCount();
+    Once.Draw(Sheet.GetCanvas(), R);
+    Once.Draw(Sheet.GetCanvas(), R);
+    EXPECT_EQ(TJPEGImage::DecodeCount() - Decodes, 1u) << "outside the scope drawing keeps again";
+}
+
+// A picture drawn larger than any bitmap may be (a copy at that size
+// cannot be made) is stretched from its decode: what the canvas shows of it
+// is drawn, and only the decode is kept.
+TEST(JpegBounds, APictureDrawnLargerThanABitmapMayBeIsDrawnAsFarAsTheCanvasShows) {
+    TJPEGImage J;
+    LoadInto(J, Encoded(64, 64, RGB(40, 40, 200)));
+    const UInt64 Before = TJPEGImage::KeptPixels();
+    const struct {
+        const char* What;
+        TRect Drawn;
+    } Cases[] = {
+        {"12000 x 12000", {-100, -100, 11900, 11900}},
+        {"9000 x 8192", {0, 0, 9000, 8192}},
+        {"80000 x 900", {-40000, 0, 40000, 900}},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.What);
+        TBitmap Sheet(200, 150);
+        Sheet.GetCanvas()->GetBrush()->SetColor(clWhite);
+        Sheet.GetCanvas()->FillRect(TRect{0, 0, 200, 150});
+        EXPECT_NO_THROW(J.Draw(Sheet.GetCanvas(), C.Drawn));
+        for (const TPoint P : {TPoint{0, 0}, TPoint{199, 149}, TPoint{100, 75}}) {
+            const COLORREF Pixel = Sheet.GetCanvas()->GetPixel(P.X, P.Y);
+            EXPECT_GT(GetBValue(Pixel), 160) << P.X << "," << P.Y;
+            EXPECT_LT(GetRValue(Pixel), 80) << P.X << "," << P.Y;
+        }
+        EXPECT_EQ(TJPEGImage::KeptPixels() - Before, 64u * 64u) << "the decode alone";
+    }
+}
+
+// A JPEG covers its whole rectangle when drawn, unless a bitmap drawn
+// transparently stands in for it or its data could not be decoded.
+TEST(JpegBounds, AJpegIsOpaqueUnlessTransparentBitsStandInOrItsDataFailed) {
+    TJPEGImage Empty;
+    EXPECT_FALSE(Empty.GetOpaque());
+    TJPEGImage J;
+    LoadInto(J, Encoded(32, 16, RGB(40, 40, 200)));
+    EXPECT_TRUE(J.GetOpaque());
+    TBitmap Bits(32, 16);
+    Bits.SetTransparent(true);
+    TJPEGImage FromBits;
+    FromBits.Assign(&Bits);
+    EXPECT_FALSE(FromBits.GetOpaque());
+    Bits.SetTransparent(false);
+    FromBits.Assign(&Bits);
+    EXPECT_TRUE(FromBits.GetOpaque());
+    TJPEGImage Refused;
+    LoadInto(Refused, WithScansRepeated(7));
+    EXPECT_TRUE(Refused.GetOpaque()) << "not known before it is drawn";
+    TBitmap Sheet(40, 20);
+    EXPECT_THROW(Refused.Draw(Sheet.GetCanvas(), TRect{0, 0, 32, 16}), EJPEG);
+    EXPECT_FALSE(Refused.GetOpaque());
+}

@@ -7,6 +7,8 @@
 #include "report/engine/frGlobals.h"
 #include "report/engine/frInterpretator.h"
 #include "report/engine/frObjectRegistry.h"
+#include "report/engine/frPage.h"
+#include "report/engine/frPreparedPages.h"
 #include "report/engine/frVariables.h"
 
 #include "platform/db/ArrayDataSetSupport.h"
@@ -27,7 +29,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -419,6 +423,242 @@ TEST_F(PictureView, APageOfJpegPicturesKeepsOneSmallPictureEach) {
         EXPECT_GT(GetBValue(Last), 200) << "the last picture was drawn";
         EXPECT_LT(GetRValue(Last), 60);
     }
+}
+
+namespace {
+// A JPEG of one colour, W x H.
+TJPEGImage* NewJpeg(Integer W, Integer H, TColor Colour) {
+    TBitmap Source(W, H);
+    Fill(Source, Colour);
+    auto* J = new TJPEGImage;
+    J->Assign(&Source);
+    J->JPEGNeeded();
+    TMemoryStream Data;
+    Data.Write(J->GetData().data(), static_cast<LongInt>(J->GetData().size()));
+    Data.SetPosition(0);
+    J->LoadFromStream(&Data); // the data alone, as a page reads it
+    return J;
+}
+
+// One prepared A4 page of the objects added, drawn as the preview draws a
+// page at 100 %: onto a sheet of the page's size, the objects unpacked from
+// the page's stream.
+struct TPrintedPage {
+    TPrintedPage() : Design(9, 0, 0, 0, -1), Pages(nullptr) { Pages.Insert(0, &Design); }
+    void Add(TfrView& V) {
+        const Integer Saved = frVersion;
+        frVersion = frCurrentVersion;
+        V.StreamMode = 1;
+        WriteStreamByte(Info().Stream.get(), V.Kind);
+        V.SaveToStream(Info().Stream.get());
+        V.StreamMode = 0;
+        frVersion = Saved;
+    }
+    void AddPicture(TGraphic* G, const TRect& At, Word Flags = flStretched) {
+        TfrPictureView P;
+        P.SetBounds(At.Left, At.Top, At.Right - At.Left, At.Bottom - At.Top);
+        P.Flags = Flags;
+        P.Picture->SetGraphic(G);
+        Add(P);
+    }
+    TfrPageInfo& Info() { return Pages.GetPageInfo(0); }
+    TRect Sheet() { return TRect{0, 0, Info().PrnInfo.PageWidth, Info().PrnInfo.PageHeight}; }
+    bool Draw(TBitmap& On, bool SkipCovered = false) {
+        Info().Visible = true;
+        return Pages.Draw(0, On.GetCanvas(), Sheet(), SkipCovered);
+    }
+    TfrPage Design;
+    TfrEMFPages Pages;
+};
+
+int Differing(TBitmap& A, TBitmap& B) {
+    int N = 0;
+    for (Integer Y = 0; Y < A.GetHeight(); ++Y)
+        for (Integer X = 0; X < A.GetWidth(); ++X)
+            N += A.GetCanvas()->GetPixel(X, Y) != B.GetCanvas()->GetPixel(X, Y);
+    return N;
+}
+
+// A graphic whose drawing fails as a graphic the memory cannot hold does.
+class TUnmakeableGraphic : public TBitmap {
+    K_CLASS(TUnmakeableGraphic, TBitmap)
+public:
+    TUnmakeableGraphic() : TBitmap(4, 4) {}
+    std::function<void()> Fail;
+    void Draw(TCanvas*, const TRect&) override { Fail(); }
+};
+} // namespace
+
+// A picture drawn larger than any bitmap may be (8,192 x 8,192 pixels)
+// shows what the sheet shows of it, and the objects after it on the page
+// are drawn; a picture that cannot be drawn at all, for want of memory or
+// resources, shows as an empty one and the page goes on too.
+TEST_F(PictureView, APictureLargerThanAnyBitmapShowsWhatTheSheetShowsAndThePageGoesOn) {
+    std::unique_ptr<TJPEGImage> Blue(NewJpeg(64, 64, clBlue));
+    TBitmap Green(8, 8);
+    Fill(Green, clLime);
+    const struct {
+        const char* What;
+        TRect At;
+        Word Flags;
+    } Cases[] = {
+        {"stretched 12,000 wide", {-2000, -2000, 10000, 10000}, flStretched},
+        {"stretched 9,000 x 8,200", {0, 0, 9000, 8200}, flStretched},
+        {"centred, 12,000 high", {0, -3000, 900, 9000}, flStretched | flPictCenter},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.What);
+        TPrintedPage Page;
+        Page.AddPicture(Blue.get(), C.At, C.Flags);
+        Page.AddPicture(&Green, TRect{300, 400, 340, 440});
+        TBitmap Sheet(Page.Sheet().Right, Page.Sheet().Bottom);
+        Fill(Sheet, clWhite);
+        EXPECT_NO_THROW(Page.Draw(Sheet));
+        EXPECT_EQ(Sheet.GetCanvas()->GetPixel(320, 420), clLime) << "the picture after it";
+        const COLORREF Shown = Sheet.GetCanvas()->GetPixel(200, 200);
+        EXPECT_GT(GetBValue(Shown), 200) << "what the sheet shows of the large one";
+        EXPECT_LT(GetRValue(Shown), 60);
+    }
+    const std::function<void()> Failures[] = {
+        [] { throw EOutOfResources("Out of system resources"); },
+        [] { throw EOutOfMemory("Out of memory"); },
+        [] { throw std::bad_alloc(); },
+    };
+    for (const auto& Failure : Failures) {
+        TUnmakeableGraphic Unmakeable;
+        Unmakeable.Fail = Failure;
+        for (Integer Mode : {0, 1}) {
+            DocMode = Mode;
+            TfrPictureView P;
+            P.SetBounds(10, 10, 60, 40);
+            P.Picture->SetGraphic(&Unmakeable);
+            // The picture's own copy of the graphic fails alike.
+            static_cast<TUnmakeableGraphic*>(P.Picture->GetGraphic())->Fail = Failure;
+            TBitmap Sheet(80, 60);
+            Fill(Sheet, clWhite);
+            EXPECT_NO_THROW(P.Draw(Sheet.GetCanvas()));
+            EXPECT_TRUE(P.GetDrawFailed());
+        }
+        DocMode = 0;
+    }
+}
+
+// A page draws a picture that a later JPEG picture covers whole only when
+// asked to draw every object: skipping it decodes less and changes no
+// pixel. What "whole" means: the picture's fill, frame lines and image all
+// lie under the later image, which lies in its own object; a later picture
+// that turns out not to draw makes the page ask to be drawn again, and
+// then hides nothing.
+TEST_F(PictureView, APictureWhollyUnderALaterJpegIsNotDrawn) {
+    std::unique_ptr<TJPEGImage> Red(NewJpeg(64, 64, clRed)), Blue(NewJpeg(64, 64, clBlue)),
+        Wide(NewJpeg(128, 64, clBlue)), RedWide(NewJpeg(128, 64, clRed));
+    TBitmap Bits(64, 64);
+    Fill(Bits, clBlue);
+    struct TObject {
+        TGraphic* Graphic;
+        TRect At;
+        Word Flags = flStretched;
+        Word FrameTyp = 0;
+        Single FrameWidth = 1;
+        std::uint32_t FillColor = clNoColor;
+    };
+    const struct {
+        const char* What;
+        std::vector<TObject> Objects; // the first one a red JPEG at (100, 100, 200, 180)
+        UInt64 Decodes;               // with skipping
+    } Cases[] = {
+        {"the same place", {{Red.get(), {100, 100, 200, 180}}, {Blue.get(), {100, 100, 200, 180}}}, 1},
+        {"a larger one", {{Red.get(), {100, 100, 200, 180}}, {Blue.get(), {90, 90, 210, 190}}}, 1},
+        {"one pixel short", {{Red.get(), {100, 100, 200, 180}}, {Blue.get(), {100, 100, 199, 180}}}, 2},
+        {"under the earlier one", {{Blue.get(), {90, 90, 210, 190}}, {Red.get(), {100, 100, 200, 180}}}, 2},
+        {"under a bitmap", {{Red.get(), {100, 100, 200, 180}}, {&Bits, {90, 90, 210, 190}}}, 1},
+        {"framed, its lines outside",
+         {{Red.get(), {100, 100, 200, 180}, flStretched, 15, 4}, {Blue.get(), {100, 100, 200, 180}}},
+         2},
+        {"framed, its lines inside",
+         {{Red.get(), {100, 100, 200, 180}, flStretched, 15, 4}, {Blue.get(), {92, 92, 208, 188}}},
+         1},
+        {"kept to its aspect, smaller than its object",
+         {{Red.get(), {100, 100, 200, 180}}, {Wide.get(), {100, 100, 200, 200}, flStretched | flPictRatio}},
+         2},
+        {"unstretched, its image beyond its object and the later one",
+         {{Red.get(), {100, 100, 120, 120}, flPictCenter}, {Blue.get(), {95, 95, 125, 125}}},
+         2},
+        {"unstretched, its image under the later one",
+         {{Red.get(), {100, 100, 120, 120}, flPictCenter}, {Blue.get(), {60, 60, 160, 160}}},
+         1},
+        // 128 x 64 kept to its aspect is drawn 101 x 50 in 100 x 60 and in
+        // 100 x 75 alike, but a fill takes the whole object.
+        {"unfilled, under one kept to its aspect",
+         {{RedWide.get(), {100, 100, 200, 160}, flStretched | flPictRatio},
+          {Wide.get(), {100, 100, 200, 175}, flStretched | flPictRatio}},
+         1},
+        {"filled, its fill beyond one kept to its aspect",
+         {{RedWide.get(), {100, 100, 200, 160}, flStretched | flPictRatio, 0, 1, 0xFFFF00},
+          {Wide.get(), {100, 100, 200, 175}, flStretched | flPictRatio}},
+         2},
+        {"under two, the lower one covered too",
+         {{Red.get(), {100, 100, 200, 180}},
+          {Blue.get(), {100, 100, 200, 180}},
+          {Red.get(), {95, 95, 205, 185}}},
+         1},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.What);
+        TPrintedPage Page;
+        for (const TObject& O : C.Objects) {
+            TfrPictureView P;
+            P.SetBounds(O.At.Left, O.At.Top, O.At.Right - O.At.Left, O.At.Bottom - O.At.Top);
+            P.Flags = O.Flags;
+            P.FrameTyp = O.FrameTyp;
+            P.FrameWidth = O.FrameWidth;
+            P.FillColor = O.FillColor;
+            P.Picture->SetGraphic(O.Graphic);
+            Page.Add(P);
+        }
+        TBitmap All(320, 260), Skipping(320, 260);
+        Fill(All, clWhite);
+        Fill(Skipping, clWhite);
+        TJPEGKeepNothing Once; // every drawing decodes what it draws
+        UInt64 Decodes = TJPEGImage::DecodeCount();
+        EXPECT_TRUE(Page.Draw(Skipping, true));
+        EXPECT_EQ(TJPEGImage::DecodeCount() - Decodes, C.Decodes);
+        Page.Draw(All);
+        EXPECT_EQ(Differing(All, Skipping), 0);
+    }
+    // A picture covers only within its own object: a page leaves out an
+    // object whose place does not show, though its image may reach there.
+    {
+        TPrintedPage Page;
+        Page.AddPicture(Red.get(), TRect{240, 100, 250, 110});
+        // Its image, 64 x 64, lies over (194, 74, 258, 138); the page leaves
+        // it out where (210, 90, 240, 120) does not show.
+        Page.AddPicture(Blue.get(), TRect{220, 100, 230, 110}, flPictCenter);
+        TBitmap Sheet(400, 200);
+        Fill(Sheet, clWhite);
+        HRGN Clip = CreateRectRgn(240, 90, 400, 200);
+        SelectClipRgn(Sheet.GetCanvas()->GetHandle(), Clip);
+        DeleteObject(Clip);
+        EXPECT_TRUE(Page.Draw(Sheet, true));
+        SelectClipRgn(Sheet.GetCanvas()->GetHandle(), nullptr);
+        const COLORREF Shown = Sheet.GetCanvas()->GetPixel(245, 105);
+        EXPECT_GT(GetRValue(Shown), 200) << "the object under the image shows";
+        EXPECT_LT(GetBValue(Shown), 60);
+    }
+    // A covering JPEG whose data turns out not to decode.
+    TJPEGImage Refused;
+    Refused.LoadFromFile(std::string(KELDRO_SOURCE_DIR) + "/tests/fixtures/vcl/oversized_header.jpg");
+    TPrintedPage Page;
+    Page.AddPicture(Red.get(), TRect{100, 100, 200, 180});
+    Page.AddPicture(&Refused, TRect{100, 100, 200, 180});
+    TBitmap Sheet(320, 260);
+    Fill(Sheet, clWhite);
+    EXPECT_FALSE(Page.Draw(Sheet, true)) << "drawn again";
+    Fill(Sheet, clWhite);
+    EXPECT_TRUE(Page.Draw(Sheet, true));
+    const COLORREF Beneath = Sheet.GetCanvas()->GetPixel(150, 140);
+    EXPECT_GT(GetRValue(Beneath), 200) << "the picture beneath shows";
+    EXPECT_LT(GetBValue(Beneath), 60);
 }
 
 TEST_F(PictureView, LoadFromFileEvaluatesItsArgumentAndPicksTheClassByExtension) {

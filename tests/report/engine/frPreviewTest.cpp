@@ -34,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 #include <unistd.h>
@@ -882,4 +883,185 @@ TEST_F(Preview, OnlyThePagesInViewKeepTheirPicturesDecoded) {
         for (Integer I = 0; I < Step; ++I)
             EXPECT_EQ(W()->EMFPages->GetPageInfo(I).Page, nullptr) << "page " << I + 1 << " scrolled away";
     }
+}
+
+// ---------------------------------------------------------------- pages kept drawn
+
+namespace {
+// A JPEG of one colour, 256 x 192, holding only its data as a page reads it.
+TJPEGImage* NewPhoto(TColor Colour) {
+    TBitmap Source(256, 192);
+    Source.GetCanvas()->GetBrush()->SetColor(Colour);
+    Source.GetCanvas()->FillRect(TRect{0, 0, 256, 192});
+    auto* J = new TJPEGImage;
+    J->Assign(&Source);
+    J->JPEGNeeded();
+    TMemoryStream Data;
+    Data.Write(J->GetData().data(), static_cast<LongInt>(J->GetData().size()));
+    Data.SetPosition(0);
+    J->LoadFromStream(&Data);
+    return J;
+}
+
+// The pixels kept of the prepared pages, and the pages that keep any.
+UInt64 KeptOfPages(TfrEMFPages* Pages, Integer* Keeping = nullptr) {
+    UInt64 Pixels = 0;
+    if (Keeping) *Keeping = 0;
+    for (Integer I = 0; I < Pages->GetCount(); ++I)
+        if (const TBitmap* B = Pages->GetPageInfo(I).Drawn.get()) {
+            Pixels += UInt64(B->GetWidth()) * UInt64(B->GetHeight());
+            if (Keeping) ++*Keeping;
+        }
+    return Pixels;
+}
+} // namespace
+
+class PreviewOfPictures : public Preview {
+protected:
+    // Count pages, each of Columns x Rows pictures 100 x 75 from y = 100 on,
+    // every one over a picture of another colour at the same place.
+    void PicturePages(Integer Count, Integer Columns, Integer Rows) {
+        Under.reset(NewPhoto(clRed));
+        Over.reset(NewPhoto(clBlue));
+        for (Integer Row = 0; Row < Rows; ++Row)
+            for (Integer Column = 0; Column < Columns; ++Column)
+                for (TJPEGImage* Image : {Under.get(), Over.get()}) {
+                    auto* P = new TfrPictureView;
+                    P->Name = "Photo" + IntToStr(Integer(Page->Objects.size()));
+                    P->SetBounds(20 + 110 * Column, 100 + 85 * Row, 100, 75);
+                    P->Picture->SetGraphic(Image);
+                    P->ObjectPage = Page;
+                    Page->Objects.push_back(P);
+                }
+        Pages(Count);
+        Host->Show();
+    }
+    UInt64 DecodesOf(const std::function<void()>& Step) {
+        const UInt64 Before = TJPEGImage::DecodeCount();
+        Step();
+        PumpMessages();
+        return TJPEGImage::DecodeCount() - Before;
+    }
+    // Every third pixel of the box against the same page drawn straight
+    // onto a bitmap of the box's size, as the box drew pages before it kept
+    // them; the number of pixels that differ.
+    int DifferingFromDirectDrawing() {
+        TfrPreviewForm* F = W();
+        TJPEGKeepNothing Once; // what the pictures keep would change what later paints decode
+        const TRect Client = F->PBox->GetClientRect();
+        TBitmap Direct(Client.Width(), Client.Height());
+        TCanvas* C = Direct.GetCanvas();
+        C->GetBrush()->SetColor(clGray);
+        C->FillRect(Client);
+        int Differ = 0;
+        for (Integer I = 0; I < F->EMFPages->GetCount(); ++I) {
+            TfrPageInfo& Info = F->EMFPages->GetPageInfo(I);
+            TRect R = Info.R;
+            OffsetRect(&R, F->OfsX, F->OfsY);
+            TRect Shown;
+            if (!IntersectRect(&Shown, &R, &Client)) continue;
+            C->GetPen()->SetColor(clBlack);
+            C->GetBrush()->SetColor(clWhite);
+            C->Rectangle(R.Left, R.Top, R.Right, R.Bottom);
+            C->Polyline({{R.Left + 1, R.Bottom}, {R.Right, R.Bottom}, {R.Right, R.Top + 1}});
+            const bool Visible = Info.Visible;
+            Info.Visible = true;
+            F->EMFPages->Draw(I, C, R); // the prepared pages use their margins
+            Info.Visible = Visible;
+        }
+        const HWND Box = F->PBox->GetHandle();
+        for (Integer Y = 0; Y < Client.Height(); Y += 3)
+            for (Integer X = 0; X < Client.Width(); X += 3)
+                Differ += (GetWindowPixel(Box, X, Y) & 0xFFFFFF) != (C->GetPixel(X, Y) & 0xFFFFFF);
+        return Differ;
+    }
+    std::unique_ptr<TJPEGImage> Under, Over;
+};
+
+// A page of pictures is drawn once: each picture on top decodes once (the
+// one wholly beneath it not at all) and nothing of it is kept by the
+// pictures; a repaint, a scroll step or a wheel notch then copies what the
+// box kept and decodes nothing, and shows what drawing the page shows. A
+// new zoom draws the page once more.
+TEST_F(PreviewOfPictures, APageIsDrawnOnceAndRepaintedAndScrolledByCopying) {
+    PicturePages(2, 4, 3);
+    const UInt64 Held = TJPEGImage::DecodedPixelsHeld(), Kept = TJPEGImage::KeptPixels();
+    EXPECT_EQ(DecodesOf([&] { Panel->Connect(Report); }), 12u) << "the top picture of each place";
+    ASSERT_TRUE(W()->EMFPages->GetPageInfo(0).UseMargins);
+    EXPECT_EQ(TJPEGImage::DecodedPixelsHeld(), Held);
+    EXPECT_EQ(TJPEGImage::KeptPixels(), Kept);
+    EXPECT_EQ(DifferingFromDirectDrawing(), 0);
+    const struct {
+        const char* What;
+        std::function<void()> Step;
+    } Steps[] = {
+        {"a repaint", [&] { W()->PBox->Invalidate(); }},
+        {"a scroll step down", [&] { Key(VK_DOWN); }},
+        {"a page down", [&] { Key(VK_NEXT); }},
+        {"a scroll step right", [&] { Key(VK_RIGHT); }},
+        {"a wheel notch up", [&] { W()->MouseWheelUp(); }},
+        {"back to the top", [&] { Key(VK_HOME, {ssCtrl}); }},
+    };
+    for (const auto& S : Steps) {
+        SCOPED_TRACE(S.What);
+        EXPECT_EQ(DecodesOf(S.Step), 0u);
+        EXPECT_EQ(DifferingFromDirectDrawing(), 0);
+    }
+    EXPECT_EQ(DecodesOf([&] { Panel->SetZoom(25); }), 24u) << "both pages show side by side at 25 %";
+    EXPECT_EQ(DifferingFromDirectDrawing(), 0);
+    EXPECT_EQ(DecodesOf([&] { W()->PBox->Invalidate(); }), 0u);
+    EXPECT_EQ(TJPEGImage::DecodedPixelsHeld(), Held);
+}
+
+// What the box keeps: each page on it (the whole page while it is no larger
+// than the box), never more than six times the box's area; a page that
+// leaves the box, and every page on a change of the pages, give theirs up.
+// A page larger than the box keeps the part around the view, and a scroll
+// past that part draws the page again.
+TEST_F(PreviewOfPictures, TheBoxKeepsThePagesOnItWithinSixTimesItsArea) {
+    PicturePages(3, 4, 3);
+    Panel->SetZoom(50);
+    Panel->Connect(Report);
+    PumpMessages();
+    const TRect Client = W()->PBox->GetClientRect();
+    const UInt64 Area = UInt64(Client.Width()) * UInt64(Client.Height());
+    Integer Keeping = 0;
+    const UInt64 AtHalf = KeptOfPages(W()->EMFPages, &Keeping);
+    EXPECT_EQ(Keeping, 1) << "the first page fills the box's height";
+    const TRect& First = W()->EMFPages->GetPageInfo(0).R;
+    EXPECT_EQ(AtHalf, UInt64(First.Width() + 1) * UInt64(First.Height() + 1)) << "the whole page";
+    // The second page coming in at the foot of the box is kept whole too,
+    // though it reaches further below than a box's height.
+    const TRect& Second = W()->EMFPages->GetPageInfo(1).R;
+    SetBarPosition(W()->VScrollBar, Second.Top - 300);
+    PumpMessages();
+    ASSERT_GT(Second.Bottom - W()->VScrollBar->GetPosition(), 2 * Client.Height());
+    const TBitmap* Kept = W()->EMFPages->GetPageInfo(1).Drawn.get();
+    ASSERT_NE(Kept, nullptr);
+    EXPECT_EQ(Kept->GetHeight(), Second.Height() + 1);
+    Key(VK_END, {ssCtrl});
+    PumpMessages();
+    EXPECT_EQ(W()->EMFPages->GetPageInfo(0).Drawn, nullptr) << "off the box";
+    EXPECT_NE(W()->EMFPages->GetPageInfo(2).Drawn, nullptr);
+    W()->ResetView(false);
+    EXPECT_EQ(KeptOfPages(W()->EMFPages), 0u) << "the pages may have changed";
+    PumpMessages();
+    EXPECT_GT(KeptOfPages(W()->EMFPages), 0u);
+
+    Panel->SetZoom(400);
+    PumpMessages();
+    EXPECT_LE(KeptOfPages(W()->EMFPages), 6 * Area);
+    EXPECT_GT(KeptOfPages(W()->EMFPages), Area);
+    // The part kept reaches a box's height below the view: scrolling that
+    // far copies, one step more draws the part again.
+    const Integer Steps = Client.Height() / 10;
+    for (Integer I = 0; I < Steps; ++I)
+        ASSERT_EQ(DecodesOf([&] { Key(VK_DOWN); }), 0u) << I;
+    EXPECT_EQ(DifferingFromDirectDrawing(), 0);
+    UInt64 Again = 0;
+    for (Integer I = 0; I < 3 && Again == 0; ++I)
+        Again = DecodesOf([&] { Key(VK_DOWN); });
+    EXPECT_GT(Again, 0u);
+    EXPECT_LE(KeptOfPages(W()->EMFPages), 6 * Area);
+    EXPECT_EQ(DifferingFromDirectDrawing(), 0);
 }
