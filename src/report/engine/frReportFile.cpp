@@ -28,7 +28,10 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -108,6 +111,147 @@ bool IsMemoryStream(TStream* Stream) {
     return dynamic_cast<TCustomMemoryStream*>(Stream) != nullptr;
 }
 
+// Where the next object entry of a report stream begins, from the stream's
+// own structure: the rest from there must read as the writer leaves it,
+// entries each ending where its end offset says, then the dictionary, then
+// the trailer up to the stream's last byte (a template's pages block ends
+// with the dictionary). One sign, a tag byte or an offset that happens to
+// fit, is not taken for the structure: the whole chain to the end is.
+// Another program's document holds no such chain, except by a coincidence
+// of many bytes at once.
+class TEntryScanner {
+public:
+    TEntryScanner(TStream* Stream, Integer PageCount) : FPages(PageCount) {
+        const Int64 At = Stream->GetPosition();
+        FBytes.resize(size_t(Stream->GetSize()));
+        Stream->SetPosition(0);
+        if (!FBytes.empty()) Stream->ReadBuffer(FBytes.data(), LongInt(FBytes.size()));
+        Stream->SetPosition(At);
+        FState.assign(FBytes.size() + 1, Unknown);
+        // Every position is judged once; the work stays in proportion to
+        // the stream's size even where a crafted one is full of near-misses.
+        FBudget = 64 + 16 * Int64(FBytes.size());
+    }
+
+    Integer PageCount() const { return FPages; }
+
+    // The first position at or after From where the rest reads so; -1 when
+    // none does.
+    Int64 FirstFrom(Int64 From) {
+        const Int64 Size = Int64(FBytes.size());
+        for (Int64 P = std::max<Int64>(From, 0); P < Size; ++P) {
+            if (--FBudget < 0) return -1;
+            const Byte B = FBytes[size_t(P)];
+            if ((IsEntryKind(B) || B == frTagDictionary) && ReadsToTheEnd(P)) return P;
+            if (FBudget < 0) return -1;
+        }
+        return -1;
+    }
+
+private:
+    enum : Byte { Unknown, Good, Bad };
+    static constexpr Int64 MinRecord = 3 + 2 + 30; // a name, the versions, the geometry block
+
+    static bool IsEntryKind(Byte B) { return B <= gtLine || B == gtAddIn; }
+
+    Int64 Size() const { return Int64(FBytes.size()); }
+    bool Has(Int64 At, Int64 Count) const { return At >= 0 && Count >= 0 && At <= Size() - Count; }
+    Integer Word16(Int64 At) const { return FBytes[size_t(At)] | (FBytes[size_t(At + 1)] << 8); }
+    Integer Int32(Int64 At) const {
+        std::uint32_t V = 0;
+        std::memcpy(&V, FBytes.data() + At, 4);
+        return Integer(V);
+    }
+
+    // A string as the writer leaves it: length, bytes and a 0 byte.
+    bool SkipString(Int64& At) {
+        --FBudget;
+        if (!Has(At, 2)) return false;
+        const Int64 End = At + 2 + Word16(At);
+        if (!Has(End, 1) || FBytes[size_t(End)] != 0) return false;
+        At = End + 1;
+        return true;
+    }
+
+    // An object entry's head: where its end offset says the next begins.
+    bool EntryNext(Int64 At, Int64& Next) {
+        const Byte Kind = FBytes[size_t(At++)];
+        if (Kind == gtAddIn) {
+            if (!Has(At, 2) || Word16(At) == 0 || !SkipString(At)) return false;
+        }
+        if (!Has(At, 5) || FBytes[size_t(At)] >= FPages) return false;
+        const Int64 End = Int32(At + 1);
+        At += 5;
+        Int64 Name = At;
+        if (End < At + MinRecord || End > Size() || !SkipString(Name) || Name > End) return false;
+        // A name is letters, digits and signs.
+        for (Int64 C = At + 2; C < Name - 1; ++C)
+            if (FBytes[size_t(C)] < 0x20 || FBytes[size_t(C)] == 0x7F) return false;
+        Next = End;
+        return true;
+    }
+
+    // The dictionary block (both layouts with a marker) and what may follow
+    // it: the stream's end, the trailer, or the extension tag and then the
+    // trailer, each up to the last byte.
+    bool DictionaryEnds(Int64 At) {
+        if (!Has(At, 2)) return false;
+        const SmallInt Marker = SmallInt(Word16(At));
+        if (Marker != -2 && Marker != -1) return false;
+        At += 2;
+        for (int List = 0; List < 3; ++List) {
+            if (!Has(At, 4)) return false;
+            const Integer Count = Int32(At);
+            At += 4;
+            // Each pair takes at least six bytes.
+            if (Count < 0 || Int64(Count) * 6 > Size() - At) return false;
+            for (Integer I = 0; I < 2 * Count; ++I)
+                if (!SkipString(At) || FBudget < 0) return false;
+        }
+        if (At == Size()) return true;
+        const Byte Tag = FBytes[size_t(At++)];
+        if (Tag == frTagExtension) {
+            if (!Has(At, 1)) return false;
+            if (++At == Size()) return true;
+        } else if (Tag != frTagTrailer) {
+            return false;
+        }
+        for (int Text = 0; Text < 8; ++Text) {
+            if (!Has(At, 2)) return false;
+            At += 2 + Word16(At);
+        }
+        return At + 2 + 16 == Size();
+    }
+
+    bool ReadsToTheEnd(Int64 From) {
+        std::vector<Int64> Path;
+        bool Result = false;
+        for (Int64 P = From;;) {
+            if (FState[size_t(P)] != Unknown) {
+                Result = FState[size_t(P)] == Good;
+                break;
+            }
+            Path.push_back(P);
+            if (--FBudget < 0 || P == Size()) break;
+            if (FBytes[size_t(P)] == frTagDictionary) {
+                Result = DictionaryEnds(P + 1);
+                break;
+            }
+            Int64 Next = 0;
+            if (!IsEntryKind(FBytes[size_t(P)]) || !EntryNext(P, Next)) break;
+            P = Next; // always forward: the head and a record lie between
+        }
+        for (Int64 P : Path)
+            FState[size_t(P)] = Result ? Good : Bad;
+        return Result;
+    }
+
+    Integer FPages;
+    std::vector<Byte> FBytes;
+    std::vector<Byte> FState;
+    Int64 FBudget = 0;
+};
+
 } // namespace
 
 // ---------------------------------------------------------------- pages
@@ -140,7 +284,7 @@ void TfrPages::SaveToStream(TStream* Stream) {
             const Int64 OffsetAt = Stream->GetPosition();
             WriteStreamInteger(Stream, 0);
             {
-                frWritingEntry = TfrEntryFrame{Stream, 0};
+                frWritingEntry = TfrEntryFrame{Stream, 0, nullptr};
                 ScopeGuard Leave([] { frWritingEntry = TfrEntryFrame{}; });
                 V->SaveToStream(Stream);
             }
@@ -166,6 +310,13 @@ void TfrPages::LoadFromStream(TStream* Stream) {
     Report->SelectPrinterByName(Printer);
     const Int64 Size = Stream->GetSize();
     std::vector<AnsiString> Lost; // names of the objects whose records were damaged
+    // Made when a record first asks where the next entry begins.
+    std::unique_ptr<TEntryScanner> Scanner;
+    const std::function<Int64(Int64)> FirstEntryFrom = [&](Int64 From) -> Int64 {
+        if (!Scanner || Scanner->PageCount() != GetCount())
+            Scanner = std::make_unique<TEntryScanner>(Stream, GetCount());
+        return Scanner->FirstFrom(From);
+    };
     while (Stream->GetPosition() < Size) {
         const Int64 EntryStart = Stream->GetPosition();
         Byte Tag = ReadStreamByte(Stream);
@@ -200,17 +351,35 @@ void TfrPages::LoadFromStream(TStream* Stream) {
             }
         }
         Byte PageNo = ReadStreamByte(Stream);
-        bool OffsetRead = false;
+        bool OffsetRead = false, EndInRange = true;
         Integer EndOffset = 0;
-        // An end offset that does not lead forward is refused: stepping
-        // there would read the same entries again.
+        // An end offset that does not lead forward is not stepped to: that
+        // would read the same entries again. Only a record that can tell
+        // where it really ends (EfrMisplacedEnd) reads on past one.
         auto ReadEndOffset = [&] {
             EndOffset = ReadStreamInteger(Stream);
-            if (EndOffset != 0 && (EndOffset <= EntryStart || EndOffset > Size)) Unreadable();
+            EndInRange = EndOffset == 0 || (EndOffset > EntryStart && EndOffset <= Size);
             OffsetRead = true;
+        };
+        auto StepToEnd = [&] {
+            if (!EndInRange) Unreadable();
+            if (EndOffset != 0) Stream->SetPosition(EndOffset);
         };
         TfrView* V = nullptr;
         TfrPage* Owner = nullptr;
+        // A record that reads wrong loses its object only: the rest loads,
+        // and the message names what was lost (and why, where the record
+        // says).
+        auto LoseObject = [&](const AnsiString& Why, Int64 ResumeAt) {
+            AnsiString What = V->Name.empty() ? AnsiString("an object on page ") + IntToStr(Integer(PageNo) + 1)
+                                              : V->Name;
+            if (!Why.empty()) What += ": " + Why;
+            Lost.push_back(What);
+            Owner->Objects.pop_back();
+            if (CurView == V) CurView = nullptr;
+            delete V;
+            Stream->SetPosition(ResumeAt);
+        };
         try {
             if (PageNo >= FPages.size()) {
                 // An entry of no page cannot be placed: it is stepped over.
@@ -226,7 +395,7 @@ void TfrPages::LoadFromStream(TStream* Stream) {
             Owner = Page;
             if (frVersion >= 24) ReadEndOffset();
             try {
-                frReadingEntry = TfrEntryFrame{EndOffset != 0 ? Stream : nullptr, EndOffset};
+                frReadingEntry = TfrEntryFrame{EndOffset != 0 ? Stream : nullptr, EndOffset, FirstEntryFrom};
                 ScopeGuard Leave([] { frReadingEntry = TfrEntryFrame{}; });
                 V->LoadFromStream(Stream);
                 // Geometry no page can hold is a damaged record.
@@ -237,22 +406,26 @@ void TfrPages::LoadFromStream(TStream* Stream) {
             }
             V->SetPropValue("Name", V->Name);
             if (Framed) Stream->Seek(Int64(8), soCurrent);
-            if (EndOffset != 0) Stream->SetPosition(EndOffset);
+            StepToEnd();
+        } catch (EfrMisplacedEnd& E) {
+            // The record knows where the next entry begins, whatever its
+            // entry says.
+            if (E.ResumeAt > EntryStart && E.ResumeAt <= Size && Owner) {
+                LoseObject(E.GetMessage(), E.ResumeAt);
+                continue;
+            }
+            if (frVersion < 24 || !OffsetRead || EndOffset == 0 || !EndInRange || !Owner) throw;
+            LoseObject(E.GetMessage(), EndOffset);
         } catch (EReadError&) {
             // A record that runs past the bytes it has: from version 24 its
             // end offset still leads to the next entry, and only this object
             // is lost.
-            if (frVersion < 24 || !OffsetRead || EndOffset == 0 || !Owner) throw;
-            Lost.push_back(V->Name.empty() ? AnsiString("an object on page ") + IntToStr(Integer(PageNo) + 1)
-                                           : V->Name);
-            Owner->Objects.pop_back();
-            if (CurView == V) CurView = nullptr;
-            delete V;
-            Stream->SetPosition(EndOffset);
+            if (frVersion < 24 || !OffsetRead || EndOffset == 0 || !EndInRange || !Owner) throw;
+            LoseObject(AnsiString(), EndOffset);
         } catch (Exception&) {
             if (frVersion >= 24) {
                 if (!OffsetRead) ReadEndOffset();
-                if (EndOffset != 0) Stream->SetPosition(EndOffset);
+                StepToEnd();
             }
         }
     }
@@ -261,6 +434,7 @@ void TfrPages::LoadFromStream(TStream* Stream) {
         for (const AnsiString& Name : Lost)
             Names += Name + "\r";
         ShowError("The report is damaged: these objects could not be read and were left out:\r" + Names);
+        Report->LastLoad = TfrReport::lrPartly;
     }
     if (ErrorFlag) throw EClassNotFound(ErrorStr);
     for (TfrPage* Page : FPages)
@@ -320,9 +494,12 @@ void TfrReport::LoadFromStream(TStream* Stream) {
     while (!PrinterReady && ReportPrinter && Application)
         Application->ProcessMessages();
     Activate();
-    Dictionary->Clear();
+    LastLoad = lrWhole;
     auto* Pages = dynamic_cast<TfrPages*>(FPages);
-    if (!Pages || BytesLeft(Stream) == 0) return;
+    if (!Pages || BytesLeft(Stream) == 0) {
+        Dictionary->Clear();
+        return;
+    }
     Byte Version = ReadStreamByte(Stream);
     if (Version <= 20) {
         Version = 21;
@@ -331,9 +508,13 @@ void TfrReport::LoadFromStream(TStream* Stream) {
     ErrorFlag = false;
     ErrorStr.clear();
     if (Version > frCurrentVersion) {
+        // The report stays as it was, its dictionary too: a plain Save then
+        // writes what it had.
         ShowError(UnsupportedText);
+        LastLoad = lrUnchanged;
         return;
     }
+    Dictionary->Clear();
     const Integer SavedVersion = frVersion;
     ScopeGuard RestoreVersion([&] { frVersion = SavedVersion; });
     frVersion = Version;
@@ -359,14 +540,17 @@ void TfrReport::LoadFromStream(TStream* Stream) {
         }
     } catch (EClassNotFound& E) {
         ShowNotPlugged(E.GetMessage());
+        LastLoad = lrPartly;
         return;
     } catch (EfrUnboundedRecord& E) {
         ShowError(E.GetMessage());
         EmptyReport();
+        LastLoad = lrRefused;
         return;
     } catch (Exception&) {
         ShowError(UnsupportedText);
         EmptyReport();
+        LastLoad = lrRefused;
         return;
     }
     if (InfoProtected && !IsMemoryStream(Stream)) {
@@ -375,6 +559,7 @@ void TfrReport::LoadFromStream(TStream* Stream) {
             ClearInfo();
             FileName = LoadReportString(UntitledText);
             EmptyReport();
+            LastLoad = lrRefused;
         }
     }
 }
@@ -460,18 +645,22 @@ void TfrReport::LoadTemplateFromStream(TStream* Stream, TStrings* Desc, TBitmap*
     Activate();
     ErrorFlag = false;
     ErrorStr.clear();
+    LastLoad = lrWhole;
     try {
         Pages->LoadFromStream(Stream);
     } catch (EClassNotFound& E) {
         ShowNotPlugged(E.GetMessage());
+        LastLoad = lrPartly;
     } catch (EfrUnboundedRecord& E) {
         ShowError(E.GetMessage());
         Pages->Clear();
         Pages->Add();
+        LastLoad = lrRefused;
     } catch (Exception&) {
         ShowError(UnsupportedText);
         Pages->Clear();
         Pages->Add();
+        LastLoad = lrRefused;
     }
 }
 
