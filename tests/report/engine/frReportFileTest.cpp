@@ -402,23 +402,43 @@ TEST_F(ReportFile, RefusedAndDamagedStreams) {
         return B;
     };
     const Integer SecondEntry = Int32At(Good, Entry + 2);
+    // The page record after the header (9 bytes) and its tag: Columns and
+    // ColumnGap 41 and 45 bytes into it.
+    const size_t Columns = 9 + 1 + 41, Gap = Columns + 4;
+    ASSERT_EQ(Int32At(Good, Columns), 2);
+    using L = TfrReport::TLoadResult;
     struct TCase {
         const char* Name;
         TBytes Data;
         size_t PagesAfter;
         size_t ObjectsAfter; // on the first page
         const char* Message;
+        L Result;
     } Cases[] = {
-        {"a version above 25 leaves the pages", Patched(0, {26}), 1, 7, "Unsupported FRF format"},
-        {"an end offset before its entry", Patched(Entry + 2, {1, 0, 0, 0}), 1, 0, "Unsupported FRF format"},
+        {"a version above 25 leaves the pages", Patched(0, {26}), 1, 7, "Unsupported FRF format",
+         TfrReport::lrUnchanged},
+        {"an end offset before its entry", Patched(Entry + 2, {1, 0, 0, 0}), 1, 0, "Unsupported FRF format",
+         TfrReport::lrRefused},
         {"an end offset beyond the stream", Patched(Entry + 2, {0xFF, 0xFF, 0, 0}), 1, 0,
-         "Unsupported FRF format"},
-        {"an undefined tag", Patched(Entry, {77}), 1, 0, "Unsupported FRF format"},
-        {"a page byte of no page skips the entry", Patched(Entry + 1, {3}), 1, 4, nullptr},
+         "Unsupported FRF format", TfrReport::lrRefused},
+        {"an undefined tag", Patched(Entry, {77}), 1, 0, "Unsupported FRF format", TfrReport::lrRefused},
+        {"a page byte of no page skips the entry", Patched(Entry + 1, {3}), 1, 4, nullptr, TfrReport::lrWhole},
         {"a name longer than the bytes left loses that object", Patched(Entry + 6, {0xFF, 0xFF}), 1, 4,
-         "The report is damaged: these objects could not be read and were left out:\ran object on page 1\r"},
+         "The report is damaged: these objects could not be read and were left out:\ran object on page 1\r",
+         TfrReport::lrPartly},
         {"a stream cut short", TBytes(Good.begin(), Good.begin() + SecondEntry + 30), 1, 0,
-         "Unsupported FRF format"},
+         "Unsupported FRF format", TfrReport::lrRefused},
+        {"a page of 16,777,215 columns", Patched(Columns, {0xFF, 0xFF, 0xFF, 0}), 1, 0, "Unsupported FRF format",
+         TfrReport::lrRefused},
+        {"a page of 16,384 columns", Patched(Columns, {0, 0x40, 0, 0}), 1, 0, "Unsupported FRF format",
+         TfrReport::lrRefused},
+        {"a column gap of 16,384", Patched(Gap, {0, 0x40, 0, 0}), 1, 0, "Unsupported FRF format",
+         TfrReport::lrRefused},
+        {"a column gap of -16,384", Patched(Gap, {0, 0xC0, 0xFF, 0xFF}), 1, 0, "Unsupported FRF format",
+         TfrReport::lrRefused},
+        {"a page of 16,383 columns", Patched(Columns, {0xFF, 0x3F, 0, 0}), 1, 5, nullptr, TfrReport::lrWhole},
+        {"a page of -1 columns, one column as ever", Patched(Columns, {0xFF, 0xFF, 0xFF, 0xFF}), 1, 5, nullptr,
+         TfrReport::lrWhole},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -430,15 +450,45 @@ TEST_F(ReportFile, RefusedAndDamagedStreams) {
         Pages(R)->GetPage(0)->Objects.push_back(CreateReportObject(gtLine, ""));
         TMemoryStream S;
         Load(S, C.Data);
+        R.Dictionary->Variables->SetVariable("Kept", AnsiString("1"));
         R.LoadFromStream(&S);
         ASSERT_EQ(size_t(Pages(R)->GetCount()), C.PagesAfter);
         EXPECT_EQ(Pages(R)->GetPage(0)->Objects.size(), C.ObjectsAfter);
+        EXPECT_EQ(R.LastLoad, C.Result);
+        // A report left as it was keeps its dictionary too: a plain save
+        // then writes what it had.
+        EXPECT_EQ(R.Dictionary->Variables->IndexOf("Kept") >= 0, C.Result == TfrReport::lrUnchanged);
         if (C.Message) {
             ASSERT_EQ(Messages().size(), 1u);
             EXPECT_EQ(Messages()[0], AnsiString("Error|") + C.Message);
         } else {
             EXPECT_TRUE(Messages().empty());
         }
+    }
+}
+
+// The report the designer's file fuzzer found (its seed without the first
+// byte, which picks the road): a page of 16,777,215 columns, which the
+// designer drew column by column on every paint. Read, it is refused; the
+// same file with the two columns it was made with reads.
+TEST_F(ReportFile, TheFuzzersReportOfSixteenMillionColumnsIsRefused) {
+    for (const char* Name : {"report-columns-16777215.bin", "report.bin"}) {
+        SCOPED_TRACE(Name);
+        Asked.clear();
+        TMemoryStream S;
+        TFileStream F(AnsiString(KELDRO_SOURCE_DIR) + "/tests/fixtures/seeds/report_designer_open_fuzz/" + Name,
+                      fmOpenRead);
+        F.SetPosition(1);
+        S.CopyFrom(&F, F.GetSize() - 1);
+        S.SetPosition(0);
+        TfrReport R;
+        R.LoadFromStream(&S);
+        const bool Refused = Name[7] == 'c';
+        ASSERT_GE(Pages(R)->GetCount(), 1);
+        EXPECT_EQ(R.LastLoad, Refused ? TfrReport::lrRefused : TfrReport::lrWhole);
+        EXPECT_EQ(Messages(), Refused ? std::vector<AnsiString>{"Error|Unsupported FRF format"}
+                                      : std::vector<AnsiString>{});
+        EXPECT_EQ(Pages(R)->GetPage(0)->Columns, Refused ? 0 : 2);
     }
 }
 
