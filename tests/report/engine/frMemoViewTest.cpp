@@ -1195,7 +1195,7 @@ TEST_F(MemoExpansion, ALineOrALineCountAPageCannotHoldIsRefusedNamingTheMemoLine
          "(memo line 3)"},
         {"70,000 lines from memo line 2", "top\r\n[w]\r\nbottom", "", false,
          "Text too long: a text written to a page may hold at most 65535 lines (memo line 2)"},
-        {"a handler's line of 70,000", "a", Long, false,
+        {"a handler's line of 70,000, after a record of the memo's own", "a", Long, false,
          "Text too long: a line written to a page may hold at most 65535 characters, and this one has 70000 "
          "(printed line 1)"},
         {"a line of 65,535", "a\r\n[m]", "", false, ""},
@@ -1213,7 +1213,8 @@ TEST_F(MemoExpansion, ALineOrALineCountAPageCannotHoldIsRefusedNamingTheMemoLine
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Name);
         Page->Clear();
-        TfrBandView* Band = AddBand(btMasterData, 40, 20, "Master", "1");
+        // Two records: a handler gives its text for the second only.
+        TfrBandView* Band = AddBand(btMasterData, 40, 20, "Master", C.Given.empty() ? "1" : "2");
         TfrMemoView* M = AddMemo("M", 0, 40, 300, 18, C.Text);
         if (C.Stretched) {
             Band->Flags |= flStretched;
@@ -1221,9 +1222,10 @@ TEST_F(MemoExpansion, ALineOrALineCountAPageCannotHoldIsRefusedNamingTheMemoLine
         }
         const AnsiString Given = C.Given;
         Report->OnBeforePrint = TEnterRectEvent();
+        int Calls = 0;
         if (!Given.empty())
-            Report->OnBeforePrint = [Given](TStringList* Lines, TfrView* View) {
-                if (View->Name == "M") Lines->SetText(Given);
+            Report->OnBeforePrint = [Given, &Calls](TStringList* Lines, TfrView* View) {
+                if (View->Name == "M" && ++Calls == 2) Lines->SetText(Given);
             };
         const bool Built = Report->PrepareReportPages();
         Page = Pages->GetPage(0);

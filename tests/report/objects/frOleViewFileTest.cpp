@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -337,6 +338,7 @@ TEST_F(OleViewFile, WhereNothingTellsTheDocumentsEndTheFileIsRefusedSayingWhy) {
 // author; Ole1's entry end offset right after its document.
 struct TIssueReport {
     TBytes Bytes;
+    TBytes Document;       // Ole1's
     size_t EndAt = 0;      // where Ole1's end offset is stored
     size_t Memo2 = 0;      // where Memo2's entry begins: Ole1's right end
     size_t Dictionary = 0; // the dictionary's tag
@@ -345,8 +347,12 @@ struct TIssueReport {
 
 TBytes ForeignDocument() {
     // A storage's head, then bytes as such a file holds them: runs of zeros,
-    // small numbers, sector chains.
+    // small numbers, sector chains; and near-misses of what follows an
+    // entry: an empty dictionary and trailer, which end before the file.
     TBytes D = Foreign[0].Document;
+    const TBytes NearMiss = {0xFE, 0xFE, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFC};
+    D.insert(D.end(), NearMiss.begin(), NearMiss.end());
+    D.insert(D.end(), 34, 0);
     for (size_t I = D.size(); I < 608; ++I)
         D.push_back(I % 7 == 0 ? 0 : I % 11 == 0 ? 0xFF : Byte((I * 13) & 0xFF));
     return D;
@@ -375,8 +381,16 @@ TIssueReport IssueReport() {
     TMemoryStream S;
     R.SaveToStream(&S);
     TBytes B = Bytes(S);
-    const TBytes Document = ForeignDocument();
+    TBytes Document = ForeignDocument();
     const size_t At = Find(B, OwnDocument);
+    // A near-miss of an entry in it: a memo's head on page 1 with a name,
+    // whose end offset leads on into the document.
+    const size_t Fake = 200;
+    Document[Fake] = gtMemo;
+    Document[Fake + 1] = 0;
+    SetInt32At(Document, Fake + 2, Integer(At + Fake + 120));
+    const Byte FakeName[] = {1, 0, 'Z', 0};
+    std::copy(std::begin(FakeName), std::end(FakeName), Document.begin() + Fake + 6);
     const TBytes Name = {'T', 'f', 'r', 'O', 'L', 'E', 'V', 'i', 'e', 'w', 0};
     TIssueReport Out;
     Out.EndAt = Find(B, Name) + Name.size() + 1;
@@ -394,6 +408,7 @@ TIssueReport IssueReport() {
     Out.Trailer = B.size() - (8 * 2 + 17 + 11 + 18) - 1;
     EXPECT_EQ(B[Out.Trailer], frTagTrailer);
     Out.Bytes = B;
+    Out.Document = Document;
     return Out;
 }
 
@@ -453,7 +468,7 @@ TEST_F(OleViewFile, AForeignDocumentsEndMustBeWhereTheNextEntryBegins) {
             EXPECT_TRUE(Shown.empty()) << Shown.front();
             EXPECT_EQ(R.LastLoad, TfrReport::lrWhole);
             ASSERT_NE(OleOf(R), nullptr);
-            EXPECT_EQ(OleOf(R)->OleContainer->GetData(), ForeignDocument());
+            EXPECT_EQ(OleOf(R)->OleContainer->GetData(), Issue.Document);
         } else {
             EXPECT_EQ(Shown, std::vector<AnsiString>{Said});
             EXPECT_EQ(R.LastLoad, TfrReport::lrPartly);
