@@ -340,12 +340,12 @@ void TfrPage::LoadFromStream(TStream* Stream) {
     Integer Bin = V >= 24 ? ReadStreamInteger(Stream) : 0xFFFF;
     PrintToPrevPage = Word(ReadStreamWord(Stream));
     UseMargins = ReadStreamWord(Stream);
-    Columns = ReadStreamInteger(Stream);
-    ColumnGap = ReadStreamInteger(Stream);
-    // A count no page can draw or lay out (found as 16,777,215 in a damaged
-    // file, which the designer drew column by column on every paint).
-    if (Columns > frMaxPageColumns || ColumnGap <= -frGeometryLimit || ColumnGap >= frGeometryLimit)
-        throw EReadError("Stream read error");
+    // A count no page can draw or lay out (16,777,215 in a damaged file,
+    // which the designer drew column by column on every paint) is held to
+    // what a page may have, and the gap likewise; the rest of the report
+    // reads as it is.
+    Columns = std::min(ReadStreamInteger(Stream), frMaxPageColumns);
+    ColumnGap = std::clamp(ReadStreamInteger(Stream), -(frGeometryLimit - 1), frGeometryLimit - 1);
     if (V >= 24) {
         PageType = ReadStreamByte(Stream);
         Name = ReadVersionedString(Stream);

@@ -121,27 +121,38 @@ bool IsMemoryStream(TStream* Stream) {
 // of many bytes at once.
 class TEntryScanner {
 public:
-    TEntryScanner(TStream* Stream, Integer PageCount) : FPages(PageCount) {
-        const Int64 At = Stream->GetPosition();
-        FBytes.resize(size_t(Stream->GetSize()));
-        Stream->SetPosition(0);
-        if (!FBytes.empty()) Stream->ReadBuffer(FBytes.data(), LongInt(FBytes.size()));
-        Stream->SetPosition(At);
-        FState.assign(FBytes.size() + 1, Unknown);
+    // The bytes from Base on are all it reads (a memory stream's own, or a
+    // copy): positions only grow while a report is read.
+    TEntryScanner(TStream* Stream, Integer PageCount, Int64 Base) : FPages(PageCount) {
+        FSize = Stream->GetSize();
+        FBase = std::clamp<Int64>(Base, 0, FSize);
+        if (FSize - FBase > MostScanned) return; // FirstFrom finds nothing
+        if (auto* Memory = dynamic_cast<TCustomMemoryStream*>(Stream)) {
+            FData = static_cast<const Byte*>(Memory->GetMemory()) + FBase;
+        } else {
+            const Int64 At = Stream->GetPosition();
+            FCopy.resize(size_t(FSize - FBase));
+            Stream->SetPosition(FBase);
+            if (!FCopy.empty()) Stream->ReadBuffer(FCopy.data(), LongInt(FCopy.size()));
+            Stream->SetPosition(At);
+            FData = FCopy.data();
+        }
+        FState.assign(size_t(FSize - FBase) + 1, Unknown);
         // Every position is judged once; the work stays in proportion to
         // the stream's size even where a crafted one is full of near-misses.
-        FBudget = 64 + 16 * Int64(FBytes.size());
+        FBudget = 64 + 16 * (FSize - FBase);
     }
 
     Integer PageCount() const { return FPages; }
+    Int64 Base() const { return FBase; }
 
     // The first position at or after From where the rest reads so; -1 when
-    // none does.
+    // none does (or the stream is too large to be judged).
     Int64 FirstFrom(Int64 From) {
-        const Int64 Size = Int64(FBytes.size());
-        for (Int64 P = std::max<Int64>(From, 0); P < Size; ++P) {
+        if (!FData && FSize > FBase) return -1;
+        for (Int64 P = std::max(From, FBase); P < FSize; ++P) {
             if (--FBudget < 0) return -1;
-            const Byte B = FBytes[size_t(P)];
+            const Byte B = At(P);
             if ((IsEntryKind(B) || B == frTagDictionary) && ReadsToTheEnd(P)) return P;
             if (FBudget < 0) return -1;
         }
@@ -151,42 +162,46 @@ public:
 private:
     enum : Byte { Unknown, Good, Bad };
     static constexpr Int64 MinRecord = 3 + 2 + 30; // a name, the versions, the geometry block
+    // A report whose embedded documents take more is not judged (nor is
+    // its memory doubled to judge it).
+    static constexpr Int64 MostScanned = Int64(256) << 20;
 
     static bool IsEntryKind(Byte B) { return B <= gtLine || B == gtAddIn; }
 
-    Int64 Size() const { return Int64(FBytes.size()); }
-    bool Has(Int64 At, Int64 Count) const { return At >= 0 && Count >= 0 && At <= Size() - Count; }
-    Integer Word16(Int64 At) const { return FBytes[size_t(At)] | (FBytes[size_t(At + 1)] << 8); }
-    Integer Int32(Int64 At) const {
+    Byte At(Int64 P) const { return FData[P - FBase]; }
+    bool Has(Int64 P, Int64 Count) const { return P >= FBase && Count >= 0 && P <= FSize - Count; }
+    Integer Word16(Int64 P) const { return At(P) | (At(P + 1) << 8); }
+    Integer Int32(Int64 P) const {
         std::uint32_t V = 0;
-        std::memcpy(&V, FBytes.data() + At, 4);
+        std::memcpy(&V, FData + (P - FBase), 4);
         return Integer(V);
     }
+    Byte& State(Int64 P) { return FState[size_t(P - FBase)]; }
 
     // A string as the writer leaves it: length, bytes and a 0 byte.
-    bool SkipString(Int64& At) {
+    bool SkipString(Int64& P) {
         --FBudget;
-        if (!Has(At, 2)) return false;
-        const Int64 End = At + 2 + Word16(At);
-        if (!Has(End, 1) || FBytes[size_t(End)] != 0) return false;
-        At = End + 1;
+        if (!Has(P, 2)) return false;
+        const Int64 End = P + 2 + Word16(P);
+        if (!Has(End, 1) || At(End) != 0) return false;
+        P = End + 1;
         return true;
     }
 
     // An object entry's head: where its end offset says the next begins.
-    bool EntryNext(Int64 At, Int64& Next) {
-        const Byte Kind = FBytes[size_t(At++)];
+    bool EntryNext(Int64 P, Int64& Next) {
+        const Byte Kind = At(P++);
         if (Kind == gtAddIn) {
-            if (!Has(At, 2) || Word16(At) == 0 || !SkipString(At)) return false;
+            if (!Has(P, 2) || Word16(P) == 0 || !SkipString(P)) return false;
         }
-        if (!Has(At, 5) || FBytes[size_t(At)] >= FPages) return false;
-        const Int64 End = Int32(At + 1);
-        At += 5;
-        Int64 Name = At;
-        if (End < At + MinRecord || End > Size() || !SkipString(Name) || Name > End) return false;
+        if (!Has(P, 5) || At(P) >= FPages) return false;
+        const Int64 End = Int32(P + 1);
+        P += 5;
+        Int64 Name = P;
+        if (End < P + MinRecord || End > FSize || !SkipString(Name) || Name > End) return false;
         // A name is letters, digits and signs.
-        for (Int64 C = At + 2; C < Name - 1; ++C)
-            if (FBytes[size_t(C)] < 0x20 || FBytes[size_t(C)] == 0x7F) return false;
+        for (Int64 C = P + 2; C < Name - 1; ++C)
+            if (At(C) < 0x20 || At(C) == 0x7F) return false;
         Next = End;
         return true;
     }
@@ -194,60 +209,62 @@ private:
     // The dictionary block (both layouts with a marker) and what may follow
     // it: the stream's end, the trailer, or the extension tag and then the
     // trailer, each up to the last byte.
-    bool DictionaryEnds(Int64 At) {
-        if (!Has(At, 2)) return false;
-        const SmallInt Marker = SmallInt(Word16(At));
+    bool DictionaryEnds(Int64 P) {
+        if (!Has(P, 2)) return false;
+        const SmallInt Marker = SmallInt(Word16(P));
         if (Marker != -2 && Marker != -1) return false;
-        At += 2;
+        P += 2;
         for (int List = 0; List < 3; ++List) {
-            if (!Has(At, 4)) return false;
-            const Integer Count = Int32(At);
-            At += 4;
+            if (!Has(P, 4)) return false;
+            const Integer Count = Int32(P);
+            P += 4;
             // Each pair takes at least six bytes.
-            if (Count < 0 || Int64(Count) * 6 > Size() - At) return false;
+            if (Count < 0 || Int64(Count) * 6 > FSize - P) return false;
             for (Integer I = 0; I < 2 * Count; ++I)
-                if (!SkipString(At) || FBudget < 0) return false;
+                if (!SkipString(P) || FBudget < 0) return false;
         }
-        if (At == Size()) return true;
-        const Byte Tag = FBytes[size_t(At++)];
+        if (P == FSize) return true;
+        const Byte Tag = At(P++);
         if (Tag == frTagExtension) {
-            if (!Has(At, 1)) return false;
-            if (++At == Size()) return true;
+            if (!Has(P, 1)) return false;
+            if (++P == FSize) return true;
         } else if (Tag != frTagTrailer) {
             return false;
         }
         for (int Text = 0; Text < 8; ++Text) {
-            if (!Has(At, 2)) return false;
-            At += 2 + Word16(At);
+            if (!Has(P, 2)) return false;
+            P += 2 + Word16(P);
         }
-        return At + 2 + 16 == Size();
+        return P + 2 + 16 == FSize;
     }
 
     bool ReadsToTheEnd(Int64 From) {
         std::vector<Int64> Path;
         bool Result = false;
         for (Int64 P = From;;) {
-            if (FState[size_t(P)] != Unknown) {
-                Result = FState[size_t(P)] == Good;
+            if (State(P) != Unknown) {
+                Result = State(P) == Good;
                 break;
             }
             Path.push_back(P);
-            if (--FBudget < 0 || P == Size()) break;
-            if (FBytes[size_t(P)] == frTagDictionary) {
+            if (--FBudget < 0 || P == FSize) break;
+            if (At(P) == frTagDictionary) {
                 Result = DictionaryEnds(P + 1);
                 break;
             }
             Int64 Next = 0;
-            if (!IsEntryKind(FBytes[size_t(P)]) || !EntryNext(P, Next)) break;
+            if (!IsEntryKind(At(P)) || !EntryNext(P, Next)) break;
             P = Next; // always forward: the head and a record lie between
         }
         for (Int64 P : Path)
-            FState[size_t(P)] = Result ? Good : Bad;
+            State(P) = Result ? Good : Bad;
         return Result;
     }
 
     Integer FPages;
-    std::vector<Byte> FBytes;
+    Int64 FBase = 0, FSize = 0;
+    const Byte* FData = nullptr;
+    std::vector<Byte> FCopy;
     std::vector<Byte> FState;
     Int64 FBudget = 0;
 };
@@ -313,8 +330,8 @@ void TfrPages::LoadFromStream(TStream* Stream) {
     // Made when a record first asks where the next entry begins.
     std::unique_ptr<TEntryScanner> Scanner;
     const std::function<Int64(Int64)> FirstEntryFrom = [&](Int64 From) -> Int64 {
-        if (!Scanner || Scanner->PageCount() != GetCount())
-            Scanner = std::make_unique<TEntryScanner>(Stream, GetCount());
+        if (!Scanner || Scanner->PageCount() != GetCount() || From < Scanner->Base())
+            Scanner = std::make_unique<TEntryScanner>(Stream, GetCount(), From);
         return Scanner->FirstFrom(From);
     };
     while (Stream->GetPosition() < Size) {

@@ -33,8 +33,10 @@
 #include <algorithm>
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -402,10 +404,6 @@ TEST_F(ReportFile, RefusedAndDamagedStreams) {
         return B;
     };
     const Integer SecondEntry = Int32At(Good, Entry + 2);
-    // The page record after the header (9 bytes) and its tag: Columns and
-    // ColumnGap 41 and 45 bytes into it.
-    const size_t Columns = 9 + 1 + 41, Gap = Columns + 4;
-    ASSERT_EQ(Int32At(Good, Columns), 2);
     using L = TfrReport::TLoadResult;
     struct TCase {
         const char* Name;
@@ -428,17 +426,6 @@ TEST_F(ReportFile, RefusedAndDamagedStreams) {
          TfrReport::lrPartly},
         {"a stream cut short", TBytes(Good.begin(), Good.begin() + SecondEntry + 30), 1, 0,
          "Unsupported FRF format", TfrReport::lrRefused},
-        {"a page of 16,777,215 columns", Patched(Columns, {0xFF, 0xFF, 0xFF, 0}), 1, 0, "Unsupported FRF format",
-         TfrReport::lrRefused},
-        {"a page of 16,384 columns", Patched(Columns, {0, 0x40, 0, 0}), 1, 0, "Unsupported FRF format",
-         TfrReport::lrRefused},
-        {"a column gap of 16,384", Patched(Gap, {0, 0x40, 0, 0}), 1, 0, "Unsupported FRF format",
-         TfrReport::lrRefused},
-        {"a column gap of -16,384", Patched(Gap, {0, 0xC0, 0xFF, 0xFF}), 1, 0, "Unsupported FRF format",
-         TfrReport::lrRefused},
-        {"a page of 16,383 columns", Patched(Columns, {0xFF, 0x3F, 0, 0}), 1, 5, nullptr, TfrReport::lrWhole},
-        {"a page of -1 columns, one column as ever", Patched(Columns, {0xFF, 0xFF, 0xFF, 0xFF}), 1, 5, nullptr,
-         TfrReport::lrWhole},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -467,11 +454,53 @@ TEST_F(ReportFile, RefusedAndDamagedStreams) {
     }
 }
 
+// A page's column count beyond what a page may have (16,383: a pixel each
+// on the widest page a report holds), or a gap beyond the bounds of
+// positions, is held to them when the page is read; the rest of the report
+// reads as it is. A count of 0 or less means one column, as ever.
+TEST_F(ReportFile, AColumnCountOrGapNoPageCanHoldIsHeldToWhatAPageMayHave) {
+    BuildTemplate(*Report);
+    const TBytes Good = Saved(*Report);
+    // The page record after the header (9 bytes) and its tag: Columns and
+    // ColumnGap 41 and 45 bytes into it.
+    const size_t Columns = 9 + 1 + 41, Gap = Columns + 4;
+    ASSERT_EQ(Int32At(Good, Columns), 2);
+    const struct {
+        const char* Name;
+        size_t At;
+        Integer Stored, Read;
+    } Cases[] = {
+        {"16,777,215 columns", Columns, 0x00FFFFFF, 16383}, {"2^31 - 1 columns", Columns, 0x7FFFFFFF, 16383},
+        {"16,384 columns", Columns, 16384, 16383},          {"16,383 columns", Columns, 16383, 16383},
+        {"-1 columns", Columns, -1, -1},                     {"a gap of 16,384", Gap, 16384, 16383},
+        {"a gap of -2^31", Gap, std::numeric_limits<Integer>::min(), -16383},
+        {"a gap of -16,383", Gap, -16383, -16383},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Asked.clear();
+        TBytes B = Good;
+        for (int I = 0; I < 4; ++I)
+            B[C.At + size_t(I)] = Byte(std::uint32_t(C.Stored) >> (8 * I));
+        TfrReport R;
+        TMemoryStream S;
+        Load(S, B);
+        R.LoadFromStream(&S);
+        EXPECT_TRUE(Messages().empty());
+        EXPECT_EQ(R.LastLoad, TfrReport::lrWhole);
+        ASSERT_EQ(Pages(R)->GetCount(), 1);
+        EXPECT_EQ(Pages(R)->GetPage(0)->Objects.size(), 5u);
+        EXPECT_EQ(C.At == Columns ? Pages(R)->GetPage(0)->Columns : Pages(R)->GetPage(0)->ColumnGap, C.Read);
+    }
+}
+
 // The report the designer's file fuzzer found (its seed without the first
 // byte, which picks the road): a page of 16,777,215 columns, which the
-// designer drew column by column on every paint. Read, it is refused; the
-// same file with the two columns it was made with reads.
-TEST_F(ReportFile, TheFuzzersReportOfSixteenMillionColumnsIsRefused) {
+// designer drew column by column on every paint. It reads as the same file
+// with the two columns it was made with does, with the columns a page may
+// have.
+TEST_F(ReportFile, TheFuzzersReportOfSixteenMillionColumnsReadsWithTheColumnsAPageMayHave) {
+    std::vector<std::vector<AnsiString>> Objects;
     for (const char* Name : {"report-columns-16777215.bin", "report.bin"}) {
         SCOPED_TRACE(Name);
         Asked.clear();
@@ -483,13 +512,17 @@ TEST_F(ReportFile, TheFuzzersReportOfSixteenMillionColumnsIsRefused) {
         S.SetPosition(0);
         TfrReport R;
         R.LoadFromStream(&S);
-        const bool Refused = Name[7] == 'c';
+        EXPECT_EQ(R.LastLoad, TfrReport::lrWhole);
+        EXPECT_TRUE(Messages().empty());
         ASSERT_GE(Pages(R)->GetCount(), 1);
-        EXPECT_EQ(R.LastLoad, Refused ? TfrReport::lrRefused : TfrReport::lrWhole);
-        EXPECT_EQ(Messages(), Refused ? std::vector<AnsiString>{"Error|Unsupported FRF format"}
-                                      : std::vector<AnsiString>{});
-        EXPECT_EQ(Pages(R)->GetPage(0)->Columns, Refused ? 0 : 2);
+        EXPECT_EQ(Pages(R)->GetPage(0)->Columns, Name[7] == 'c' ? frMaxPageColumns : 2);
+        Objects.emplace_back();
+        for (Integer P = 0; P < Pages(R)->GetCount(); ++P)
+            for (TfrView* V : Pages(R)->GetPage(P)->Objects)
+                Objects.back().push_back(V->Name);
     }
+    EXPECT_EQ(Objects[0], Objects[1]);
+    EXPECT_FALSE(Objects[0].empty());
 }
 
 // An object record that runs past the bytes left while its end offset is
