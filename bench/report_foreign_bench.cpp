@@ -19,6 +19,7 @@
 #include "report/engine/frView.h"
 
 #include "platform/rtl/Stream.h"
+#include "platform/rtl/StringList.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/OleCtnrs.h"
 

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -83,7 +84,10 @@ Integer RoundInt(Double X) {
 class TPageTail {
 public:
     explicit TPageTail(TMemoryStream* Stream) : FStream(Stream), FSize(Stream->GetSize()) {
-        FState.assign(size_t(FSize) + 1, Unknown);
+        // Zeroed by the system as its pages are first touched: a judgement
+        // touches few of them.
+        FState.reset(static_cast<Byte*>(std::calloc(size_t(FSize) + 1, 1)));
+        if (!FState) throw EOutOfMemory("Out of memory");
         // Every position is judged once; the work stays in proportion to
         // the page's size even where a crafted one is full of near-misses.
         FBudget = 64 + 4 * FSize;
@@ -138,10 +142,10 @@ private:
         } else if (Kind > gtLine) {
             return false;
         }
-        AnsiString Name;
-        if (!SkipString(At, &Name) || Name.empty() || Name.size() > 255) return false;
-        for (char C : Name)
-            if (Byte(C) < 0x20 || Byte(C) == 0x7F) return false;
+        const Int64 Name = At + 2;
+        if (!SkipString(At) || At - 1 - Name < 1 || At - 1 - Name > 255) return false;
+        for (Int64 C = Name; C < At - 1; ++C)
+            if (Bytes()[C] < 0x20 || Bytes()[C] == 0x7F) return false;
         At += 2;
         if (!Has(At, 16)) return false;
         for (int I = 0; I < 4; ++I)
@@ -200,7 +204,10 @@ private:
 
     TMemoryStream* FStream;
     Int64 FSize;
-    std::vector<Byte> FState;
+    struct TFree {
+        void operator()(Byte* P) const { std::free(P); }
+    };
+    std::unique_ptr<Byte[], TFree> FState; // Unknown, Good or Bad by position
     Int64 FBudget = 0;
     const std::function<Int64(Int64)> FFinder = [this](Int64 From) { return FirstFrom(From); };
 };

@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -137,7 +138,10 @@ public:
             Stream->SetPosition(At);
             FData = FCopy.data();
         }
-        FState.assign(size_t(FSize - FBase) + 1, Unknown);
+        // Zeroed by the system as its pages are first touched: a judgement
+        // touches few of them.
+        FState.reset(static_cast<Byte*>(std::calloc(size_t(FSize - FBase) + 1, 1)));
+        if (!FState) throw EOutOfMemory("Out of memory");
         // Every position is judged once; the work stays in proportion to
         // the stream's size even where a crafted one is full of near-misses.
         FBudget = 64 + 16 * (FSize - FBase);
@@ -239,7 +243,8 @@ private:
     }
 
     bool ReadsToTheEnd(Int64 From) {
-        std::vector<Int64> Path;
+        std::vector<Int64>& Path = FPath;
+        Path.clear();
         bool Result = false;
         for (Int64 P = From;;) {
             if (State(P) != Unknown) {
@@ -265,7 +270,11 @@ private:
     Int64 FBase = 0, FSize = 0;
     const Byte* FData = nullptr;
     std::vector<Byte> FCopy;
-    std::vector<Byte> FState;
+    struct TFree {
+        void operator()(Byte* P) const { std::free(P); }
+    };
+    std::unique_ptr<Byte[], TFree> FState; // Unknown, Good or Bad by position
+    std::vector<Int64> FPath; // the chain being judged
     Int64 FBudget = 0;
 };
 
