@@ -15,6 +15,7 @@
 #include "ui/foundation/cxLookAndFeel.h"
 #include "ui/foundation/cxPopupMenuSource.h"
 #include "ui/foundation/cxStyles.h"
+#include "ui/grid/cxGridTableView.h"
 #include "ui/grid/cxNavigator.h"
 
 #include <memory>
@@ -412,6 +413,30 @@ TEST_F(TGridTest, ADragWaitOverATabThatIsFreedOpensNothing) {
     EXPECT_EQ(Grid->GetController()->GetDragOpenTimer(), nullptr);
     Advance(600);
     EXPECT_EQ(Grid->GetActiveLevel(), A);
+}
+
+// At design time a press with the left button over a detail tab is the
+// grid's (it switches the tab); elsewhere, or without the button, not.
+TEST_F(TGridTest, TheDesignerLeavesAPressOnADetailTabToTheGrid) {
+    Grid->Free();
+    Grid = cxCreateGridComponent<TTabGrid>(Form);
+    Grid->SetParent(Form);
+    AddLevel("ViewA");
+    AddLevel("ViewB");
+    struct TCase {
+        const char* Name;
+        int X;
+        TShiftState Shift;
+        bool Grids;
+    };
+    const TCase Cases[] = {
+        {"left button over a tab", 60, TShiftState{ssLeft}, true},
+        {"no button over a tab", 60, TShiftState{}, false},
+        {"right button over a tab", 60, TShiftState{ssRight}, false},
+        {"left button past the tabs", 160, TShiftState{ssLeft}, false},
+    };
+    for (const TCase& C : Cases)
+        EXPECT_EQ(Grid->GetDesignHitTest(C.X, 10, C.Shift), C.Grids) << C.Name;
 }
 
 TEST_F(TGridTest, ChangingTabStopReachesTheFocusedViewsSite) {
@@ -918,6 +943,58 @@ TEST_F(TGridStandardPropertiesTest, TheGridDocksIntoASite) {
               (std::vector<std::string>{"MouseDown 0 50,40", "StartDock", "EndDock Site"}));
     EXPECT_EQ(G->GetParent(), Site);
     EXPECT_EQ(G->GetHostDockSite(), Site);
+}
+
+// A form writes the grid's views and top levels with it (deeper levels go
+// with their parents); read back, the levels stand under the root in their
+// order, a nested one under its parent, and every view is the grid's again
+// and shown by its level.
+TEST_F(TGridStandardPropertiesTest, AGridsLevelsAndViewsGoThroughAFormStream) {
+    TMemoryStream S;
+    {
+        std::unique_ptr<TGridEventsForm> Written(NewForm());
+        TcxGrid* G = GridOf(Written.get());
+        auto AddLevel = [&](const char* Name, TcxGridLevel* Parent) {
+            auto* L = new TcxGridLevel(Written.get());
+            L->SetName(AnsiString(Name));
+            Parent->AddChild(L);
+            auto* V = cxCreateGridComponent<TcxGridTableView>(Written.get());
+            V->SetName(AnsiString(Name) + "View");
+            L->SetGridView(V);
+            return L;
+        };
+        TcxGridLevel* A = AddLevel("LevelA", G->GetRootLevel());
+        AddLevel("LevelB", G->GetRootLevel());
+        AddLevel("LevelA1", A);
+        std::vector<std::string> Children;
+        G->GetChildren([&](TComponent* C) { Children.push_back(C->GetName().c_str()); }, Written.get());
+        EXPECT_EQ(Children,
+                  (std::vector<std::string>{"LevelAView", "LevelBView", "LevelA1View", "LevelA", "LevelB"}));
+        WriteComponentToStream(&S, Written.get());
+    }
+    S.SetPosition(0);
+    std::unique_ptr<TGridEventsForm> F(new TGridEventsForm(Application));
+    ReadComponentFromStream(&S, F.get());
+    TcxGrid* G = GridOf(F.get());
+    ASSERT_NE(G, nullptr);
+    TcxGridLevel* Root = G->GetRootLevel();
+    ASSERT_EQ(Root->GetCount(), 2);
+    EXPECT_EQ(Root->GetItem(0)->GetName(), "LevelA");
+    EXPECT_EQ(Root->GetItem(1)->GetName(), "LevelB");
+    ASSERT_EQ(Root->GetItem(0)->GetCount(), 1);
+    EXPECT_EQ(Root->GetItem(0)->GetItem(0)->GetName(), "LevelA1");
+    ASSERT_EQ(G->GetViewCount(), 3);
+    for (const char* Name : {"LevelA", "LevelB", "LevelA1"}) {
+        SCOPED_TRACE(Name);
+        auto* L = static_cast<TcxGridLevel*>(F->FindComponent(Name));
+        ASSERT_NE(L, nullptr);
+        TcxCustomGridView* V = L->GetGridView();
+        ASSERT_NE(V, nullptr);
+        EXPECT_EQ(V->GetName(), AnsiString(Name) + "View");
+        EXPECT_EQ(V->GetControl(), G);
+    }
+    EXPECT_EQ(G->GetActiveLevel(), Root->GetItem(0));
+    EXPECT_EQ(G->GetActiveView(), F->FindComponent("LevelAView"));
 }
 
 } // namespace
