@@ -201,6 +201,99 @@ TEST_F(TGridEditingControllerTest, EscInAModifiedEditorIsConsumedAndASecondOneRe
     }
 }
 
+// The properties' own change handlers go on being called while the cell is
+// edited, each before the view's event, but not for the value the editor
+// is loaded with; they are the properties' again once the editor closes.
+TEST_F(TGridEditingControllerTest, ThePropertiesOwnChangeHandlersRunFirstWhileTheCellIsEdited) {
+    std::vector<std::string> Heard;
+    struct THandlers {
+        std::vector<std::string>* Heard;
+        void Change(TObject*) { Heard->push_back("properties OnChange"); }
+        void ValueChange(TObject*) { Heard->push_back("properties OnEditValueChanged"); }
+        void ViewChange(TcxCustomGridTableView*, TcxCustomGridTableItem*) {
+            Heard->push_back("view OnEditChanged");
+        }
+        void ViewValueChange(TcxCustomGridTableView*, TcxCustomGridTableItem*) {
+            Heard->push_back("view OnEditValueChanged");
+        }
+    } H{&Heard};
+    TcxCustomEditProperties* P = View->GetColumn(0)->GetProperties();
+    P->OnChange = TNotifyEvent(&H, &THandlers::Change);
+    P->OnEditValueChanged = TNotifyEvent(&H, &THandlers::ValueChange);
+    View->OnEditChanged = TcxGridCustomTableItemEvent(&H, &THandlers::ViewChange);
+    View->OnEditValueChanged = TcxGridCustomTableItemEvent(&H, &THandlers::ViewValueChange);
+    ScopeGuard Unhook([&] {
+        View->OnEditChanged = nullptr;
+        View->OnEditValueChanged = nullptr;
+        P->OnChange = nullptr;
+        P->OnEditValueChanged = nullptr;
+    });
+    Editing()->OpenEditor(nullptr);
+    ASSERT_TRUE(Editing()->IsEditorOpen());
+    TcxCustomEdit* Edit = Editing()->GetEdit();
+    EXPECT_TRUE(Heard.empty()) << "loading the value is no change";
+    // The editor's copy of the properties holds the handlers too.
+    ScopeGuard UnhookCopy([Edit] {
+        Edit->GetActiveProperties()->OnChange = nullptr;
+        Edit->GetActiveProperties()->OnEditValueChanged = nullptr;
+    });
+    PostMessage(GetFocus(), WM_CHAR, 'x', 0);
+    Pump();
+    EXPECT_EQ(Heard, (std::vector<std::string>{"properties OnChange", "view OnEditChanged"}));
+    // The typed text becomes the value as the editor closes.
+    Heard.clear();
+    Editing()->CloseEditor(true);
+    EXPECT_EQ(Heard, (std::vector<std::string>{"properties OnEditValueChanged", "view OnEditValueChanged"}));
+    EXPECT_TRUE(Edit->GetActiveProperties()->OnChange == TNotifyEvent(&H, &THandlers::Change));
+    EXPECT_TRUE(Edit->GetActiveProperties()->OnEditValueChanged == TNotifyEvent(&H, &THandlers::ValueChange));
+}
+
+// Text properties whose editor control can be made to fail.
+class TFailingEditorProperties : public TcxTextEditProperties {
+    K_CLASS(TFailingEditorProperties, TcxTextEditProperties)
+public:
+    explicit TFailingEditorProperties(TPersistent* AOwner = nullptr) : TcxTextEditProperties(AOwner) {}
+    const TComponentMeta* GetContainerClass() override {
+        if (FailEditor) throw Exception("no editor");
+        return TcxTextEditProperties::GetContainerClass();
+    }
+    bool FailEditor = false;
+};
+
+// An editor that cannot be made, or an OnInitEdit that raises, leaves no
+// editor open and the item not editing; the error goes to the caller, and
+// the next opening works.
+TEST_F(TGridEditingControllerTest, AFailureWhileOpeningLeavesNoEditorOpen) {
+    TcxGridColumn* Column = View->GetColumn(0);
+    Column->SetPropertiesClass(TFailingEditorProperties::ClassRef());
+    auto* P = static_cast<TFailingEditorProperties*>(Column->GetProperties());
+    struct TCase {
+        const char* Name;
+        bool FailEditor, FailInit;
+    };
+    const TCase Cases[] = {{"the editor cannot be made", true, false}, {"OnInitEdit raises", false, true}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Editing()->CloseEditor(false);
+        Editing()->GetEditList()->RemoveEdit(P);
+        P->FailEditor = C.FailEditor;
+        View->OnInitEdit = C.FailInit
+                               ? TcxGridInitEditEvent([](TcxCustomGridTableView*, TcxCustomGridTableItem*,
+                                                         TcxCustomEdit*) { throw Exception("refused"); })
+                               : TcxGridInitEditEvent();
+        EXPECT_THROW(Column->SetEditing(true), Exception);
+        EXPECT_FALSE(Editing()->IsEditorOpen());
+        EXPECT_EQ(Editing()->GetEditedItem(), nullptr);
+        EXPECT_FALSE(Column->GetEditing());
+        P->FailEditor = false;
+        View->OnInitEdit = nullptr;
+        Column->SetEditing(true);
+        EXPECT_TRUE(Editing()->IsEditorOpen()) << "the next opening";
+        EXPECT_EQ(Editing()->GetEditedItem(), Column);
+    }
+    Editing()->CloseEditor(false);
+}
+
 TEST_F(TGridEditingControllerTest, ReplacingTheEditedPropertiesClosesTheEditorAndFreesItsControl) {
     Editing()->OpenEditor(nullptr);
     ASSERT_TRUE(Editing()->IsEditorOpen());
