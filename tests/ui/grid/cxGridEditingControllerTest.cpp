@@ -270,8 +270,14 @@ TEST_F(TGridEditingControllerTest, AFailureWhileOpeningLeavesNoEditorOpen) {
     struct TCase {
         const char* Name;
         bool FailEditor, FailInit;
+        bool ByItem; // the item's editing switched on, else the controller's OpenEditor
     };
-    const TCase Cases[] = {{"the editor cannot be made", true, false}, {"OnInitEdit raises", false, true}};
+    const TCase Cases[] = {
+        {"the editor cannot be made, by the item", true, false, true},
+        {"the editor cannot be made, by OpenEditor", true, false, false},
+        {"OnInitEdit raises, by the item", false, true, true},
+        {"OnInitEdit raises, by OpenEditor", false, true, false},
+    };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
         Editing()->CloseEditor(false);
@@ -281,7 +287,10 @@ TEST_F(TGridEditingControllerTest, AFailureWhileOpeningLeavesNoEditorOpen) {
                                ? TcxGridInitEditEvent([](TcxCustomGridTableView*, TcxCustomGridTableItem*,
                                                          TcxCustomEdit*) { throw Exception("refused"); })
                                : TcxGridInitEditEvent();
-        EXPECT_THROW(Column->SetEditing(true), Exception);
+        if (C.ByItem)
+            EXPECT_THROW(Column->SetEditing(true), Exception);
+        else
+            EXPECT_THROW(Editing()->OpenEditor(nullptr), Exception);
         EXPECT_FALSE(Editing()->IsEditorOpen());
         EXPECT_EQ(Editing()->GetEditedItem(), nullptr);
         EXPECT_FALSE(Column->GetEditing());
