@@ -18,6 +18,7 @@
 #include "platform/os/CodePage.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "storage/memtable/MemTable.h"
+#include "ui/editors/cxBlobEdit.h"
 #include "ui/editors/cxDBEdit.h"
 #include "ui/foundation/cxPageControl.h"
 #include "ui/grid/cxGridDBTableView.h"
@@ -256,6 +257,68 @@ TEST_F(MainFormTypingX11Test, NamesTypedWithGermanAndFrenchLayoutsAreStoredAsTyp
     EXPECT_TRUE(Stored("prefer.dbf", "id", "Müller /(@é", Output)) << Output;
     Output.clear();
     EXPECT_TRUE(Stored("backup.dbf", "username", "Zoë Björk", Output)) << Output;
+}
+
+// Keys through XTest, held modifiers first, to whichever window has the
+// display's focus now (no focus is given first: the program's own windows
+// take the keys as a user's typing reaches them).
+bool TypeWhereFocused(const std::vector<TStroke>& Strokes) {
+    Display* D = XOpenDisplay(std::getenv("DISPLAY"));
+    if (!D) return false;
+    const KeyCode Ctrl = XKeysymToKeycode(D, XK_Control_L);
+    bool Ok = true;
+    for (const TStroke& S : Strokes) {
+        const KeyCode K = XKeysymToKeycode(D, S.Key);
+        Ok = Ok && K != 0;
+        if (S.Mods & WithCtrl) XTestFakeKeyEvent(D, Ctrl, True, CurrentTime);
+        XTestFakeKeyEvent(D, K, True, CurrentTime);
+        XTestFakeKeyEvent(D, K, False, CurrentTime);
+        if (S.Mods & WithCtrl) XTestFakeKeyEvent(D, Ctrl, False, CurrentTime);
+    }
+    XSync(D, False);
+    XCloseDisplay(D);
+    return Ok;
+}
+
+// The preferences list's Description is a memo that drops down as its
+// editor opens (Enter, as the list's hint says): what is typed the moment
+// it shows goes into it from the first key on, and Ctrl+Enter keeps it.
+TEST_F(MainFormTypingX11Test, KeysTypedIntoADescriptionJustDroppedDownAreAllKept) {
+    ASSERT_NO_FATAL_FAILURE(StartIn(Dir.OS()));
+    TProgramTables* T = Form->GetTables();
+    ASSERT_TRUE(ShowPage(Form->JvTransparentButton1, Form->tsPreferences));
+    ASSERT_TRUE(ClickOn(Named<TControl>("btnpreferencesSave")));
+    ASSERT_TRUE(Pump([&] { return T->T0am->GetRecordCount() == 1; }));
+    T->T0am->Edit();
+    T->T0am->FieldByName("DESCRIPT")->SetAsString("old");
+    T->T0am->Post();
+    TcxGridDBTableView* View = Form->PreferencesCopies->GetView();
+    TcxGridTableController* Controller = View->GetController();
+    TRect Cell;
+    ASSERT_TRUE(Pump([&] { return CellOf(View, 0, 1, Cell); }));
+    // The popup runs a loop of its own: the typing starts as it shows.
+    bool Typed = false, MemoFocused = false;
+    auto* Props = static_cast<TcxBlobEditProperties*>(View->GetColumn(2)->GetProperties());
+    Props->OnPopup = [&](TObject* Sender) {
+        auto* Blob = dynamic_cast<TcxCustomBlobEdit*>(Sender);
+        auto* Memo = Blob ? dynamic_cast<TcxPopupMemo*>(Blob->GetPopupEditor()) : nullptr;
+        MemoFocused = Memo && Memo->GetInnerMemo()->Focused();
+        Typed = TypeWhereFocused({{XK_a}, {XK_b}, {XK_Return, WithCtrl}});
+    };
+    ScopeGuard Unhook([Props] { Props->OnPopup = nullptr; });
+    // The Name cell takes the focus (its editor, if one opened, goes again),
+    // then the Description cell, from the keyboard.
+    const TPoint P = At(View->GetSite(), Cell.Left + 4, (Cell.Top + Cell.Bottom) / 2);
+    ASSERT_TRUE(PointerOnDisplay(Form->GetHandle(), P.X, P.Y, 1));
+    ASSERT_TRUE(Pump([&] { return Controller->GetFocusedItem() == View->GetColumn(1); }));
+    if (Controller->IsEditing()) ASSERT_TRUE(TypeWhereFocused({{XK_Escape}}));
+    ASSERT_TRUE(Pump([&] { return !Controller->IsEditing(); }));
+    ASSERT_TRUE(TypeWhereFocused({{XK_Right}}));
+    ASSERT_TRUE(Pump([&] { return Controller->GetFocusedItem() == View->GetColumn(2); }));
+    ASSERT_TRUE(TypeWhereFocused({{XK_Return}}));
+    ASSERT_TRUE(Pump([&] { return Typed && T->T0am->FieldByName("DESCRIPT")->GetAsString() == "abold"; }))
+        << T->T0am->FieldByName("DESCRIPT")->GetAsString();
+    EXPECT_TRUE(MemoFocused);
 }
 
 } // namespace

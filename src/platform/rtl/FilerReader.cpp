@@ -724,6 +724,11 @@ TComponent* TReader::ReadComponent(TComponent* Component) {
         if (FOnSetName) FOnSetName(this, Result, Name);
         if (Result->GetName() != Name) Result->SetName(Name);
     }
+    // A child takes its place under the component it was written with
+    // before its own properties are read (a control's parent font and
+    // colour are its parent's). One that takes its parent in its own
+    // ReadState instead ignores this call while loading.
+    if (FParent && FParent != Result) Result->SetParentComponent(FParent);
     Result->ReadState(this);
     if (Flags.Contains(ffChildPos) && FParent) FParent->SetChildOrder(Result, ChildPos);
     Unnest();

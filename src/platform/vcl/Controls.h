@@ -99,6 +99,19 @@ enum TImeMode {
 K_ENUM_INFO(TImeMode, imDisable, imClose, imOpen, imDontCare, imSAlpha, imAlpha, imHira, imSKata, imKata,
             imChinese, imSHanguel, imHanguel)
 enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
+// A windowed control's frame inside its window's own border: a bevel of up
+// to two cuts along the chosen edges, then a plain band of BorderWidth in
+// the control's colour; the client area is what is left.
+enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
+K_ENUM_INFO(TBevelCut, bvNone, bvLowered, bvRaised, bvSpace)
+enum TBevelEdge { beLeft, beTop, beRight, beBottom };
+K_ENUM_INFO(TBevelEdge, beLeft, beTop, beRight, beBottom)
+using TBevelEdges = TSet<TBevelEdge, 4>;
+K_SET_INFO(TBevelEdges)
+enum TBevelKind { bkNone, bkTile, bkSoft, bkFlat };
+K_ENUM_INFO(TBevelKind, bkNone, bkTile, bkSoft, bkFlat)
+using TBevelWidth = Integer;
+using TBorderWidth = Integer;
 enum TBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 K_ENUM_INFO(TBorderStyle, bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin)
 
@@ -669,6 +682,22 @@ public:
     void SetDoubleBuffered(bool Value) { FDoubleBuffered = Value; }
     TBrush* GetBrush() const { return FBrush; }
 
+    // --- frame (bevel and border band; see TBevelKind)
+    TBevelEdges GetBevelEdges() const { return FBevelEdges; }
+    void SetBevelEdges(TBevelEdges Value);
+    TBevelCut GetBevelInner() const { return FBevelInner; }
+    void SetBevelInner(TBevelCut Value);
+    TBevelCut GetBevelOuter() const { return FBevelOuter; }
+    void SetBevelOuter(TBevelCut Value);
+    TBevelKind GetBevelKind() const { return FBevelKind; }
+    void SetBevelKind(TBevelKind Value);
+    TBevelWidth GetBevelWidth() const { return FBevelWidth; }
+    // Below 1 is taken as 1.
+    void SetBevelWidth(TBevelWidth Value);
+    TBorderWidth GetBorderWidth() const { return FBorderWidth; }
+    // Below 0 is taken as 0.
+    void SetBorderWidth(TBorderWidth Value);
+
     TRect GetClientRect() override;
     TPoint GetClientOrigin() override;
     void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) override;
@@ -762,6 +791,9 @@ protected:
     virtual void WMCommand(TMessage& M);
     virtual void WMNotifyReflect(TMessage& M);
     virtual void WMNCDestroy(TMessage& M);
+    // The frame's room and its drawing (see TBevelKind).
+    void WMNCCalcSize(TMessage& M);
+    void WMNCPaint(TMessage& M);
     virtual void WMMouseLeave(TMessage& M);
     void WMWindowPosChanged(TMessage& M) override;
     virtual void CNKeyDown(TMessage& M);
@@ -817,6 +849,11 @@ private:
     void RemoveChild(TControl* AControl);
     bool DoKeyEvent(TMessage& M, bool (TWinControl::*FormHandler)(TMessage&),
                     void (TWinControl::*Handler)(Word&, TShiftState));
+    // The width of the bevel along one edge (0 when there is none there).
+    Integer BevelEdgeSize(TBevelEdge Edge) const;
+    bool HasFrame() const;
+    // The window computes its client area and draws its frame again.
+    void FrameChanged();
 
     std::vector<TControl*> FControls;
     std::vector<TWinControl*> FWinControls;
@@ -828,6 +865,12 @@ private:
     bool FDockSite = false;
     TWinControl* FHostDockSite = nullptr;
     bool FRecreating = false;
+    TBevelEdges FBevelEdges{beLeft, beTop, beRight, beBottom};
+    TBevelCut FBevelInner = bvRaised;
+    TBevelCut FBevelOuter = bvLowered;
+    TBevelKind FBevelKind = bkNone;
+    TBevelWidth FBevelWidth = 1;
+    TBorderWidth FBorderWidth = 0;
 };
 
 // ------------------------------------------------------------------ canvases

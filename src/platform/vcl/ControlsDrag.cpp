@@ -3,6 +3,7 @@
 
 #include "platform/vcl/VclInternal.h"
 
+#include "platform/vcl/Forms.h"
 #include "platform/vcl/ImgList.h"
 
 #include "platform/win/Windows.h"
@@ -194,24 +195,29 @@ void DragTo(TPoint Pos) {
         StartDragImage(DragObject, DragControl, DragStartPos);
     }
     TControl* Target = FindDragTarget(Pos, false);
+    bool Accept = false;
+    TPoint P{};
     if (Target != DragObject->FDragTarget) {
         if (TControl* Old = DragObject->FDragTarget) {
-            bool Accept = false;
-            TPoint P = Old->ScreenToClient(Pos);
-            Old->DragOver(DragObject, P.x, P.y, dsDragLeave, Accept);
+            bool Left = false;
+            TPoint OldP = Old->ScreenToClient(Pos);
+            Old->DragOver(DragObject, OldP.x, OldP.y, dsDragLeave, Left);
         }
         DragObject->FDragTarget = Target;
         if (Target) {
-            bool Accept = false;
-            TPoint P = Target->ScreenToClient(Pos);
+            P = Target->ScreenToClient(Pos);
             Target->DragOver(DragObject, P.x, P.y, dsDragEnter, Accept);
         }
     } else if (Target) {
-        bool Accept = false;
-        TPoint P = Target->ScreenToClient(Pos);
+        P = Target->ScreenToClient(Pos);
         Target->DragOver(DragObject, P.x, P.y, dsDragMove, Accept);
     }
     DragObject->FDragPos = Pos;
+    // The mouse is captured: the cursor is the drag's to show, the source's
+    // DragCursor where the drop would be taken and no-drop elsewhere.
+    if (DragActive && DragObject && Screen)
+        ::SetCursor(Screen->GetCursors(DragObject->GetDragCursor(Accept && Target, P.x, P.y)));
+    if (!DragActive || !DragObject) return;
     MoveDragImage(DragObject, Pos, Target);
 }
 

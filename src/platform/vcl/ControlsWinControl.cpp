@@ -202,6 +202,12 @@ void TWinControl::Dispatch(TMessage& M) {
     case WM_NCDESTROY:
         WMNCDestroy(M);
         break;
+    case WM_NCCALCSIZE:
+        WMNCCalcSize(M);
+        break;
+    case WM_NCPAINT:
+        WMNCPaint(M);
+        break;
     case WM_MOUSELEAVE:
         WMMouseLeave(M);
         break;

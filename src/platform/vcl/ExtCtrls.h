@@ -36,10 +36,6 @@ private:
     bool* FAlive = nullptr;
 };
 
-enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
-K_ENUM_INFO(TBevelCut, bvNone, bvLowered, bvRaised, bvSpace)
-using TBevelWidth = Integer;
-
 // A container with bevels and a centred caption.
 class TCustomPanel : public TCustomControl {
     K_CLASS(TCustomPanel, TCustomControl)

@@ -113,6 +113,15 @@ void TCustomForm::AfterConstruction() {
     DoCreate();
 }
 
+void TCustomForm::GetChildren(TGetChildProc Proc, TComponent* Root) {
+    TWinControl::GetChildren(Proc, Root);
+    if (Root != this) return;
+    for (Integer I = 0; I < GetComponentCount(); ++I) {
+        TComponent* C = GetComponent(I);
+        if (!dynamic_cast<TControl*>(C) && !C->HasParent()) Proc(C);
+    }
+}
+
 void TCustomForm::BeforeDestruction() {
     if (!IsDestroying()) DoDestroy();
     if (Screen) {

@@ -84,6 +84,9 @@ public:
     // form itself calls it after the constructor.
     virtual void AfterConstruction();
     void BeforeDestruction() override;
+    // Written with the form: its controls, then what else it owns that no
+    // other component writes (menus, timers, data sources).
+    void GetChildren(TGetChildProc Proc, TComponent* Root) override;
 
     void Show();
     void Hide();

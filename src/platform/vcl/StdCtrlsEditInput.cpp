@@ -124,22 +124,34 @@ void TCustomEdit::KeyDown(Word& Key, TShiftState Shift) {
         if (Ext) Perform(WM_PASTE, 0, 0);
         break;
     default:
-        if (Ctrl && !Shift.Contains(ssAlt)) {
-            // The clipboard keys go through the clipboard messages, so a
-            // control that handles those sees them.
-            if (Key == 'C') Perform(WM_COPY, 0, 0);
-            if (Key == 'X') Perform(WM_CUT, 0, 0);
-            if (Key == 'V') Perform(WM_PASTE, 0, 0);
-            if (Key == 'Z' && !FReadOnly) Undo();
-            // Select all, on one line as on many.
-            if (Key == 'A') SelectAll();
-        }
+        // Select all, on one line as on many. Ctrl+C, X, V and Z are their
+        // characters' (KeyPress), so that a character replayed into the
+        // edit does what the keys would.
+        if (Ctrl && !Shift.Contains(ssAlt) && Key == 'A') SelectAll();
         break;
     }
 }
 
 void TCustomEdit::KeyPress(char& Key) {
     TCustomControl::KeyPress(Key);
+    // The clipboard characters go through the clipboard messages, so a
+    // control that handles those sees them.
+    switch (Key) {
+    case 3:
+        Perform(WM_COPY, 0, 0);
+        return;
+    case 24:
+        Perform(WM_CUT, 0, 0);
+        return;
+    case 22:
+        Perform(WM_PASTE, 0, 0);
+        return;
+    case 26:
+        if (!FReadOnly) Undo();
+        return;
+    default:
+        break;
+    }
     if (Key == 0 || FReadOnly) return;
     if (Key == '\b') {
         if (GetKeyState(VK_CONTROL) < 0) return;

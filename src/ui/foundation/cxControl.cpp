@@ -255,6 +255,8 @@ TcxDragControlObjectClass TcxControl::GetDragObjectClass() {
 
 void TcxControl::DoStartDrag(TDragObject*& DragObject) {
     TCustomControl::DoStartDrag(DragObject);
+    // A dock drag is the framework's own: its object is the one that docks.
+    if (GetDragKind() == dkDock) return;
     if (!DragObject && GetDragObjectClass()) DragObject = GetDragObjectClass()->Create(this);
     if (!StartDrag(DragObject)) {
         delete DragObject;

@@ -1,6 +1,7 @@
 #include "ui/grid/cxGrid.h"
 #include "ui/grid/cxNavigatorControlNotifier.h"
 
+#include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TypInfo.h"
@@ -549,6 +550,35 @@ void TcxCustomGrid::DoEndDrag(TObject* Target, int X, int Y) {
 }
 
 void TcxGrid::Published(TPublisher& P) {
+    // The framework's properties and events the grid publishes besides
+    // those every windowed control does.
+    P.Prop("BevelEdges", &TWinControl::GetBevelEdges, &TWinControl::SetBevelEdges)
+        .Default(TBevelEdges{beLeft, beTop, beRight, beBottom});
+    P.Prop("BevelInner", &TWinControl::GetBevelInner, &TWinControl::SetBevelInner).Default(bvRaised);
+    P.Prop("BevelKind", &TWinControl::GetBevelKind, &TWinControl::SetBevelKind).Default(bkNone);
+    P.Prop("BevelOuter", &TWinControl::GetBevelOuter, &TWinControl::SetBevelOuter).Default(bvLowered);
+    P.Prop("BevelWidth", &TWinControl::GetBevelWidth, &TWinControl::SetBevelWidth).Default(1);
+    P.Prop("BorderWidth", &TWinControl::GetBorderWidth, &TWinControl::SetBorderWidth).Default(0);
+    P.Prop("Constraints", &TControl::GetConstraints, &TcxGrid::SetConstraints);
+    P.Prop("DragCursor", &TControl::GetDragCursor, &TControl::SetDragCursor).Default(crDrag);
+    P.Prop("DragKind", &TControl::GetDragKind, &TControl::SetDragKind).Default(dkDrag);
+    P.Prop("DragMode", &TControl::GetDragMode, &TControl::SetDragMode).Default(dmManual);
+    P.Prop("Font", &TControl::GetFont, &TControl::SetFont).Stored(&TcxGrid::IsFontStored);
+    P.Prop("PopupMenu", &TcxControl::GetPopupMenu, &TcxControl::SetPopupMenu);
+    P.Prop("OnContextPopup", &TControl::OnContextPopup, &TControl::OnContextPopup);
+    P.Prop("OnDragDrop", &TControl::OnDragDrop, &TControl::OnDragDrop);
+    P.Prop("OnDragOver", &TControl::OnDragOver, &TControl::OnDragOver);
+    P.Prop("OnEndDock", &TControl::OnEndDock, &TControl::OnEndDock);
+    P.Prop("OnEndDrag", &TControl::OnEndDrag, &TControl::OnEndDrag);
+    P.Prop("OnMouseDown", &TControl::OnMouseDown, &TControl::OnMouseDown);
+    P.Prop("OnMouseMove", &TControl::OnMouseMove, &TControl::OnMouseMove);
+    P.Prop("OnMouseUp", &TControl::OnMouseUp, &TControl::OnMouseUp);
+    P.Prop("OnMouseWheel", &TControl::OnMouseWheel, &TControl::OnMouseWheel);
+    P.Prop("OnMouseWheelDown", &TControl::OnMouseWheelDown, &TControl::OnMouseWheelDown);
+    P.Prop("OnMouseWheelUp", &TControl::OnMouseWheelUp, &TControl::OnMouseWheelUp);
+    P.Prop("OnStartDock", &TControl::OnStartDock, &TControl::OnStartDock);
+    P.Prop("OnStartDrag", &TControl::OnStartDrag, &TControl::OnStartDrag);
+    // The grid's own.
     P.Prop("BorderStyle", &TcxGrid::GetBorderStyle, &TcxGrid::SetBorderStyle).Default(cxcbsDefault);
     P.Prop("DragOpening", &TcxGrid::GetDragOpening, &TcxGrid::SetDragOpening).Default(true);
     P.Prop("DragOpeningWaitTime", &TcxGrid::GetDragOpeningWaitTime, &TcxGrid::SetDragOpeningWaitTime).Default(500);
@@ -563,3 +593,8 @@ void TcxGrid::Published(TPublisher& P) {
     P.Prop("OnMouseEnter", &TcxControl::OnMouseEnter, &TcxControl::OnMouseEnter);
     P.Prop("OnMouseLeave", &TcxControl::OnMouseLeave, &TcxControl::OnMouseLeave);
 }
+
+namespace {
+// A form that places a grid reads it back by its class name.
+const bool GridClassRegistered = (RegisterClass(TcxGrid::ClassRef()), true);
+} // namespace

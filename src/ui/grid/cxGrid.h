@@ -252,4 +252,7 @@ class TcxGrid : public TcxCustomGrid {
 public:
     explicit TcxGrid(TComponent* AOwner = nullptr) : TcxCustomGrid(AOwner) {}
     static void Published(TPublisher& P);
+    void SetConstraints(TSizeConstraints* Value) { GetConstraints()->Assign(Value); }
+    // A font of its own is stored; one that follows the parent is the parent's.
+    bool IsFontStored() const { return !GetParentFont(); }
 };

@@ -115,7 +115,13 @@ bool TcxGridEditingController::PrepareEditor(TcxCustomGridTableItem* AItem, bool
             throw;
         }
         if (TcxGridTableDataCellViewInfo* Cell = GetEditCellViewInfo()) Cell->Recalculate(false);
-        InitEditor();
+        // A handler that refuses the opening leaves no editor half open.
+        try {
+            InitEditor();
+        } catch (...) {
+            CloseEditor(false);
+            throw;
+        }
         Result = FEdit != nullptr;
     }
     if (Result) GetGridView()->UpdateSiteTabStop(false);

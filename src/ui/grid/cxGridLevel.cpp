@@ -321,7 +321,8 @@ void TcxGridLevel::SetGridView(TcxCustomGridView* Value) {
     FGridView = Value;
     if (Value) {
         FreeNotification(Value);
-        if (FControl) FControl->AddChildComponent(Value);
+        // A view the form reader attached to the grid already is not attached twice.
+        if (FControl && Value->GetControl() != FControl) FControl->AddChildComponent(Value);
     }
     if (FParent) FParent->RefreshVisibleItems();
     if (Value) {

@@ -11,6 +11,7 @@
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/ScopeGuard.h"
+#include "platform/vcl/Clipbrd.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
@@ -20,6 +21,7 @@
 #include "ui/editframework/cxEdit.h"
 #include "ui/editframework/cxInplaceEditList.h"
 #include "ui/editframework/cxTextEdit.h"
+#include "ui/editors/cxBlobEdit.h"
 #include "ui/editors/cxCheckBox.h"
 #include "ui/foundation/cxControl.h"
 #include "ui/grid/cxCustomGridTableController.h"
@@ -199,6 +201,108 @@ TEST_F(TGridEditingControllerTest, EscInAModifiedEditorIsConsumedAndASecondOneRe
     }
 }
 
+// The properties' own change handlers go on being called while the cell is
+// edited, each before the view's event, but not for the value the editor
+// is loaded with; they are the properties' again once the editor closes.
+TEST_F(TGridEditingControllerTest, ThePropertiesOwnChangeHandlersRunFirstWhileTheCellIsEdited) {
+    std::vector<std::string> Heard;
+    struct THandlers {
+        std::vector<std::string>* Heard;
+        void Change(TObject*) { Heard->push_back("properties OnChange"); }
+        void ValueChange(TObject*) { Heard->push_back("properties OnEditValueChanged"); }
+        void ViewChange(TcxCustomGridTableView*, TcxCustomGridTableItem*) {
+            Heard->push_back("view OnEditChanged");
+        }
+        void ViewValueChange(TcxCustomGridTableView*, TcxCustomGridTableItem*) {
+            Heard->push_back("view OnEditValueChanged");
+        }
+    } H{&Heard};
+    TcxCustomEditProperties* P = View->GetColumn(0)->GetProperties();
+    P->OnChange = TNotifyEvent(&H, &THandlers::Change);
+    P->OnEditValueChanged = TNotifyEvent(&H, &THandlers::ValueChange);
+    View->OnEditChanged = TcxGridCustomTableItemEvent(&H, &THandlers::ViewChange);
+    View->OnEditValueChanged = TcxGridCustomTableItemEvent(&H, &THandlers::ViewValueChange);
+    ScopeGuard Unhook([&] {
+        View->OnEditChanged = nullptr;
+        View->OnEditValueChanged = nullptr;
+        P->OnChange = nullptr;
+        P->OnEditValueChanged = nullptr;
+    });
+    Editing()->OpenEditor(nullptr);
+    ASSERT_TRUE(Editing()->IsEditorOpen());
+    TcxCustomEdit* Edit = Editing()->GetEdit();
+    EXPECT_TRUE(Heard.empty()) << "loading the value is no change";
+    // The editor's copy of the properties holds the handlers too.
+    ScopeGuard UnhookCopy([Edit] {
+        Edit->GetActiveProperties()->OnChange = nullptr;
+        Edit->GetActiveProperties()->OnEditValueChanged = nullptr;
+    });
+    PostMessage(GetFocus(), WM_CHAR, 'x', 0);
+    Pump();
+    EXPECT_EQ(Heard, (std::vector<std::string>{"properties OnChange", "view OnEditChanged"}));
+    // The typed text becomes the value as the editor closes.
+    Heard.clear();
+    Editing()->CloseEditor(true);
+    EXPECT_EQ(Heard, (std::vector<std::string>{"properties OnEditValueChanged", "view OnEditValueChanged"}));
+    EXPECT_TRUE(Edit->GetActiveProperties()->OnChange == TNotifyEvent(&H, &THandlers::Change));
+    EXPECT_TRUE(Edit->GetActiveProperties()->OnEditValueChanged == TNotifyEvent(&H, &THandlers::ValueChange));
+}
+
+// Text properties whose editor control can be made to fail.
+class TFailingEditorProperties : public TcxTextEditProperties {
+    K_CLASS(TFailingEditorProperties, TcxTextEditProperties)
+public:
+    explicit TFailingEditorProperties(TPersistent* AOwner = nullptr) : TcxTextEditProperties(AOwner) {}
+    const TComponentMeta* GetContainerClass() override {
+        if (FailEditor) throw Exception("no editor");
+        return TcxTextEditProperties::GetContainerClass();
+    }
+    bool FailEditor = false;
+};
+
+// An editor that cannot be made, or an OnInitEdit that raises, leaves no
+// editor open and the item not editing; the error goes to the caller, and
+// the next opening works.
+TEST_F(TGridEditingControllerTest, AFailureWhileOpeningLeavesNoEditorOpen) {
+    TcxGridColumn* Column = View->GetColumn(0);
+    Column->SetPropertiesClass(TFailingEditorProperties::ClassRef());
+    auto* P = static_cast<TFailingEditorProperties*>(Column->GetProperties());
+    struct TCase {
+        const char* Name;
+        bool FailEditor, FailInit;
+        bool ByItem; // the item's editing switched on, else the controller's OpenEditor
+    };
+    const TCase Cases[] = {
+        {"the editor cannot be made, by the item", true, false, true},
+        {"the editor cannot be made, by OpenEditor", true, false, false},
+        {"OnInitEdit raises, by the item", false, true, true},
+        {"OnInitEdit raises, by OpenEditor", false, true, false},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Editing()->CloseEditor(false);
+        Editing()->GetEditList()->RemoveEdit(P);
+        P->FailEditor = C.FailEditor;
+        View->OnInitEdit = C.FailInit
+                               ? TcxGridInitEditEvent([](TcxCustomGridTableView*, TcxCustomGridTableItem*,
+                                                         TcxCustomEdit*) { throw Exception("refused"); })
+                               : TcxGridInitEditEvent();
+        if (C.ByItem)
+            EXPECT_THROW(Column->SetEditing(true), Exception);
+        else
+            EXPECT_THROW(Editing()->OpenEditor(nullptr), Exception);
+        EXPECT_FALSE(Editing()->IsEditorOpen());
+        EXPECT_EQ(Editing()->GetEditedItem(), nullptr);
+        EXPECT_FALSE(Column->GetEditing());
+        P->FailEditor = false;
+        View->OnInitEdit = nullptr;
+        Column->SetEditing(true);
+        EXPECT_TRUE(Editing()->IsEditorOpen()) << "the next opening";
+        EXPECT_EQ(Editing()->GetEditedItem(), Column);
+    }
+    Editing()->CloseEditor(false);
+}
+
 TEST_F(TGridEditingControllerTest, ReplacingTheEditedPropertiesClosesTheEditorAndFreesItsControl) {
     Editing()->OpenEditor(nullptr);
     ASSERT_TRUE(Editing()->IsEditorOpen());
@@ -299,6 +403,7 @@ protected:
 public:
     void PressF2() { Key(VK_F2); }
     void TypeX() { Type("x"); }
+    void ClickFocusedCell() { ClickCell(C()->GetFocusedRecordIndex(), C()->GetFocusedItem()->GetIndex()); }
 
 protected:
     AnsiString EditorText() {
@@ -856,6 +961,249 @@ TEST_F(TGridDBEditingTest, AFailedCloseOnExitTakesTheFocusBackAndBlocksPressesOn
     ClickCell(3, 2);
     EXPECT_EQ(C()->GetFocusedRecordIndex(), 3);
     EXPECT_EQ(Editing()->GetEditedItem(), Column(2)) << "presses reach the cells again";
+}
+
+} // namespace
+
+namespace {
+
+// A close on exit that failed while the editor could not take the focus
+// back (its grid was hidden meanwhile) leaves the editor open and out of
+// focus: a press on a data cell, in another row or in its own, neither
+// focuses that cell nor opens an editor there, even when closing would now
+// succeed, until the editor closes.
+TEST_F(TGridDBEditingTest, WhileACloseOnExitHasFailedPressesOnCellsDoNothing) {
+    View->GetOptionsBehavior()->SetImmediateEditor(true);
+    auto* Other = new TEdit(Form);
+    Other->SetParent(Form);
+    Other->SetBounds(0, 310, 100, 20);
+    std::vector<AnsiString> Shown;
+    Application->OnException = [&](TObject*, Exception& E) { Shown.push_back(E.GetMessage()); };
+    ScopeGuard Restore([] { Application->OnException = nullptr; });
+    TField* Text = Table.FieldByName("TEXT");
+    bool Refuse = true;
+    Text->OnValidate = [&Refuse](TField* Sender) {
+        if (Refuse && Sender->GetAsString() == "bad") throw Exception("Not allowed");
+    };
+    ScopeGuard NoValidation([Text] { Text->OnValidate = nullptr; });
+    struct TCase {
+        const char* Name;
+        Integer Row, Column;
+    };
+    const TCase Cases[] = {{"another row", 3, 2}, {"the edited row, another column", 1, 2}};
+    for (const TCase& K : Cases) {
+        SCOPED_TRACE(K.Name);
+        Refuse = true;
+        Focus(1, 1);
+        Key(VK_F2);
+        ASSERT_TRUE(Editing()->IsEditorOpen());
+        Type("bad");
+        Shown.clear();
+        Grid->SetVisible(false);
+        Pump();
+        ASSERT_EQ(Shown, std::vector<AnsiString>{"Not allowed"});
+        ASSERT_TRUE(Editing()->GetEditErrorOnExit());
+        ASSERT_TRUE(Editing()->IsEditorOpen());
+        Grid->SetVisible(true);
+        Pump();
+        ASSERT_FALSE(Editing()->GetEdit()->Focused());
+        // The field would take the value now: only the flag stops the press.
+        Refuse = false;
+        Shown.clear();
+        ClickCell(K.Row, K.Column);
+        EXPECT_TRUE(Shown.empty());
+        EXPECT_EQ(C()->GetFocusedRecordIndex(), 1);
+        EXPECT_EQ(C()->GetFocusedItem(), Column(1));
+        EXPECT_EQ(Editing()->GetEditedItem(), Column(1));
+        EXPECT_EQ(EditorText(), "bad");
+        Editing()->CloseEditor(false);
+        EXPECT_FALSE(Editing()->GetEditErrorOnExit());
+        View->GetDataController()->Cancel();
+        Advance(GetDoubleClickInterval() + 1);
+    }
+}
+
+// Ctrl+V and Ctrl+X on a cell open its editor with the key replayed into
+// it: the clipboard's text replaces the cell's, or the cell's text goes to
+// the clipboard.
+TEST_F(TGridDBEditingTest, CtrlVAndCtrlXOpenTheEditorAndDoWhatTheyDoThere) {
+    struct TCase {
+        const char* Name;
+        WORD Letter;
+        const char* Editor;
+        const char* Clipboard;
+    };
+    const TCase Cases[] = {{"Ctrl+V", 'V', "pasted", "pasted"}, {"Ctrl+X", 'X', "", "row1"}};
+    for (const TCase& K : Cases) {
+        SCOPED_TRACE(K.Name);
+        Clipboard()->SetAsText("pasted");
+        Focus(1, 1);
+        ASSERT_FALSE(Editing()->IsEditorOpen());
+        TestKey(VK_CONTROL, true);
+        Key(K.Letter);
+        TestKey(VK_CONTROL, false);
+        Pump();
+        ASSERT_TRUE(Editing()->IsEditorOpen());
+        EXPECT_EQ(Editing()->GetEditedItem(), Column(1));
+        EXPECT_EQ(EditorText(), K.Editor);
+        EXPECT_EQ(Clipboard()->GetAsText(), K.Clipboard);
+        Editing()->CloseEditor(false);
+        View->GetDataController()->Cancel();
+    }
+}
+
+// A new record with FocusFirstCellOnNewRecord starts at its first cell,
+// with an editor there when one was open as the record was made.
+TEST_F(TGridDBEditingTest, FocusFirstCellOnNewRecordStartsTheNewRecordAtItsFirstCell) {
+    struct TCase {
+        const char* Name;
+        bool Option, EditorOpen;
+        Integer FocusedColumn;
+        bool OpenAfter;
+    };
+    const TCase Cases[] = {
+        {"on, from an open editor", true, true, 0, true},
+        {"on, from the grid", true, false, 0, false},
+        {"off, from an open editor", false, true, 2, false},
+        {"off, from the grid", false, false, 2, false},
+    };
+    for (const TCase& K : Cases) {
+        SCOPED_TRACE(K.Name);
+        View->GetOptionsBehavior()->SetFocusFirstCellOnNewRecord(K.Option);
+        Focus(1, 2);
+        if (K.EditorOpen) {
+            Key(VK_F2);
+            ASSERT_TRUE(Editing()->IsEditorOpen());
+        }
+        // Insert in the editor is the grid's.
+        Key(VK_INSERT);
+        ASSERT_TRUE(View->GetDataController()->IsEditing());
+        ASSERT_EQ(Table.GetState(), dsInsert);
+        EXPECT_EQ(C()->GetFocusedItem(), Column(K.FocusedColumn));
+        EXPECT_EQ(Editing()->IsEditorOpen(), K.OpenAfter);
+        if (K.OpenAfter) {
+            EXPECT_EQ(Editing()->GetEditedItem(), Column(0));
+        }
+        Editing()->CloseEditor(false);
+        View->GetDataController()->Cancel();
+        ASSERT_EQ(Table.GetRecordCount(), 5);
+    }
+}
+
+// Left and Right that the editor has no use for (the caret at an end) move
+// to the next cell only when the editor is always shown; otherwise they
+// stay the editor's.
+TEST_F(TGridDBEditingTest, LeftAndRightLeaveTheEditorOnlyWithAlwaysShowEditor) {
+    struct TCase {
+        const char* Name;
+        bool Always;
+        WORD End, Arrow;
+        Integer FocusedColumn;
+    };
+    const TCase Cases[] = {
+        {"Right at the end, always shown", true, VK_END, VK_RIGHT, 2},
+        {"Left at the start, always shown", true, VK_HOME, VK_LEFT, 0},
+        {"Right at the end, shown on demand", false, VK_END, VK_RIGHT, 1},
+        {"Left at the start, shown on demand", false, VK_HOME, VK_LEFT, 1},
+    };
+    for (const TCase& K : Cases) {
+        SCOPED_TRACE(K.Name);
+        View->GetOptionsBehavior()->SetAlwaysShowEditor(K.Always);
+        Focus(1, 1);
+        Key(VK_F2);
+        ASSERT_TRUE(Editing()->IsEditorOpen());
+        Key(K.End);
+        Key(K.Arrow);
+        EXPECT_EQ(C()->GetFocusedItem(), Column(K.FocusedColumn));
+        EXPECT_TRUE(Editing()->IsEditorOpen()) << "the editor goes along when always shown";
+        EXPECT_EQ(Editing()->GetEditedItem(), Column(K.FocusedColumn));
+        View->GetOptionsBehavior()->SetAlwaysShowEditor(false);
+        Editing()->CloseEditor(false);
+        View->GetDataController()->Cancel();
+    }
+}
+
+// An invalid value without an error text: Deactivate answers false and the
+// close is abandoned without a word; the editor keeps its text and the
+// press that asked for the close goes nowhere.
+TEST_F(TGridDBEditingTest, AnInvalidValueWithoutATextAbortsTheCloseSilently) {
+    std::vector<AnsiString> Shown;
+    Application->OnException = [&](TObject*, Exception& E) { Shown.push_back(E.GetMessage()); };
+    ScopeGuard Restore([] { Application->OnException = nullptr; });
+    Focus(1, 1);
+    Key(VK_F2);
+    ASSERT_TRUE(Editing()->IsEditorOpen());
+    TcxCustomEditProperties* P = Editing()->GetEdit()->GetActiveProperties();
+    P->OnValidate = [](TObject*, Variant& V, AnsiString& Text, bool& Error) {
+        if (VarToStr(V) != "bad") return;
+        Error = true;
+        Text = "";
+    };
+    ScopeGuard NoValidation([P] { P->OnValidate = nullptr; });
+    Type("bad");
+    EXPECT_THROW(Editing()->CloseEditor(true), EAbort);
+    EXPECT_TRUE(Editing()->IsEditorOpen());
+    ClickCell(3, 1);
+    EXPECT_TRUE(Shown.empty()) << "nothing said";
+    EXPECT_EQ(C()->GetFocusedRecordIndex(), 1);
+    EXPECT_TRUE(Editing()->IsEditorOpen());
+    EXPECT_EQ(Editing()->GetEditedItem(), Column(1));
+    EXPECT_EQ(EditorText(), "bad");
+    EXPECT_EQ(Value(1, 1), "row1");
+    Editing()->CloseEditor(false);
+    View->GetDataController()->Cancel();
+    Advance(GetDoubleClickInterval() + 1);
+}
+
+} // namespace
+
+namespace {
+
+// A memo cell's editor drops its memo down as it opens; what is typed then
+// goes into the memo from the first key on, however the editor was opened.
+TEST_F(TGridDBEditingTest, KeysTypedIntoAMemoJustDroppedDownInACellAreAllKept) {
+    Column(1)->SetPropertiesClass(TcxBlobEditProperties::ClassRef());
+    auto* Props = static_cast<TcxBlobEditProperties*>(Column(1)->GetProperties());
+    Props->SetBlobEditKind(bekMemo);
+    AnsiString InMemo;
+    bool MemoFocused = false;
+    // The popup runs a loop of its own: what the user does there is queued
+    // as it shows.
+    Props->OnPopup = [&](TObject* Sender) {
+        auto* Blob = dynamic_cast<TcxCustomBlobEdit*>(Sender);
+        auto* Memo = Blob ? dynamic_cast<TcxPopupMemo*>(Blob->GetPopupEditor()) : nullptr;
+        MemoFocused = Memo && Memo->GetInnerMemo()->Focused();
+        for (WORD K : {WORD('A'), WORD('B')}) {
+            TestKey(K, true);
+            TestKey(K, false);
+        }
+        TestKey(VK_CONTROL, true);
+        TestKey(VK_RETURN, true);
+        TestKey(VK_RETURN, false);
+        TestKey(VK_CONTROL, false);
+    };
+    struct TCase {
+        const char* Name;
+        void (TGridDBEditingTest::*Open)();
+        const char* Value;
+    };
+    const TCase Cases[] = {
+        {"F2", &TGridDBEditingTest::PressF2, "abrow1"},
+        {"a letter typed on the cell", &TGridDBEditingTest::TypeX, "xabrow1"},
+        {"a click", &TGridDBEditingTest::ClickFocusedCell, "abrow1"},
+    };
+    for (const TCase& K : Cases) {
+        SCOPED_TRACE(K.Name);
+        View->GetOptionsBehavior()->SetImmediateEditor(true);
+        Focus(1, 1);
+        MemoFocused = false;
+        (this->*K.Open)();
+        EXPECT_TRUE(MemoFocused);
+        ASSERT_TRUE(Editing()->IsEditorOpen());
+        EXPECT_EQ(VarToStr(Editing()->GetEdit()->GetEditValue()), K.Value);
+        Editing()->CloseEditor(false);
+        View->GetDataController()->Cancel();
+    }
 }
 
 } // namespace

@@ -85,6 +85,41 @@ TEST_F(TGridTableControllerTest, TabMovesByCellsAndWrapsOnlyWithFocusCellOnCycle
     }
 }
 
+// Without cell selection a record is one stop: Tab (with FocusCellOnTab)
+// goes to the next record only with FocusCellOnCycle, and is consumed
+// either way; Left and Right never leave the record.
+TEST_F(TGridTableControllerTest, InRowSelectionTabMovesRecordsOnlyWithFocusCellOnCycle) {
+    struct TCase {
+        const char* Name;
+        Word Key;
+        TShiftState Shift;
+        bool OnCycle;
+        Word Expected;
+        Integer Record;
+    } Cases[] = {
+        {"Tab without cycling", VK_TAB, {}, false, 0, 1},
+        {"Tab with cycling", VK_TAB, {}, true, 0, 2},
+        {"Shift+Tab with cycling", VK_TAB, TShiftState{ssShift}, true, 0, 0},
+        {"Enter to the next cell without cycling", VK_RETURN, {}, false, 0, 1},
+        {"Enter to the next cell with cycling", VK_RETURN, {}, true, 0, 2},
+        {"Right with cycling", VK_RIGHT, {}, true, VK_RIGHT, 1},
+        {"Left with cycling", VK_LEFT, {}, true, VK_LEFT, 1},
+    };
+    for (const TCase& T : Cases) {
+        SCOPED_TRACE(T.Name);
+        Start(3);
+        View->GetOptionsSelection()->SetCellSelect(false);
+        View->GetOptionsBehavior()->SetFocusCellOnTab(true);
+        View->GetOptionsBehavior()->SetGoToNextCellOnEnter(true);
+        View->GetOptionsBehavior()->SetFocusCellOnCycle(T.OnCycle);
+        C()->FocusRecord(1, false);
+        EXPECT_EQ(Key(T.Key, T.Shift), T.Expected);
+        EXPECT_EQ(C()->GetFocusedRecordIndex(), T.Record);
+        View->GetOptionsSelection()->SetCellSelect(true);
+        View->GetOptionsBehavior()->SetGoToNextCellOnEnter(false);
+    }
+}
+
 TEST_F(TGridTableControllerTest, SelectionKeysFollowTheAnchor) {
     Start(6);
     View->GetOptionsSelection()->SetMultiSelect(true);

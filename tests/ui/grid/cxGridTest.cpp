@@ -1,11 +1,26 @@
 // The grid control and its level tree: creation state, focus, renaming,
-// drag opening and the navigator forwarding.
+// drag opening and the navigator forwarding; the standard control
+// properties and events it publishes, through a form stream, each doing
+// what it does on any control.
 #include "GridTestSupport.h"
 
+#include "platform/rtl/ClassRegistry.h"
+#include "platform/rtl/Filer.h"
+#include "platform/rtl/Stream.h"
 #include "platform/rtl/TypInfo.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/win/Headless.h"
+#include "platform/win/SysColors.h"
+#include "platform/win/Windows.h"
 #include "ui/foundation/cxLookAndFeel.h"
+#include "ui/foundation/cxPopupMenuSource.h"
+#include "ui/foundation/cxStyles.h"
+#include "ui/grid/cxGridTableView.h"
 #include "ui/grid/cxNavigator.h"
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -400,6 +415,30 @@ TEST_F(TGridTest, ADragWaitOverATabThatIsFreedOpensNothing) {
     EXPECT_EQ(Grid->GetActiveLevel(), A);
 }
 
+// At design time a press with the left button over a detail tab is the
+// grid's (it switches the tab); elsewhere, or without the button, not.
+TEST_F(TGridTest, TheDesignerLeavesAPressOnADetailTabToTheGrid) {
+    Grid->Free();
+    Grid = cxCreateGridComponent<TTabGrid>(Form);
+    Grid->SetParent(Form);
+    AddLevel("ViewA");
+    AddLevel("ViewB");
+    struct TCase {
+        const char* Name;
+        int X;
+        TShiftState Shift;
+        bool Grids;
+    };
+    const TCase Cases[] = {
+        {"left button over a tab", 60, TShiftState{ssLeft}, true},
+        {"no button over a tab", 60, TShiftState{}, false},
+        {"right button over a tab", 60, TShiftState{ssRight}, false},
+        {"left button past the tabs", 160, TShiftState{ssLeft}, false},
+    };
+    for (const TCase& C : Cases)
+        EXPECT_EQ(Grid->GetDesignHitTest(C.X, 10, C.Shift), C.Grids) << C.Name;
+}
+
 TEST_F(TGridTest, ChangingTabStopReachesTheFocusedViewsSite) {
     TcxGridLevel* A = AddLevel("ViewA");
     Grid->SetGridTabStop(true);
@@ -486,6 +525,476 @@ TEST_F(TGridTest, LookAndFeelAndTheGridsEventsArePublished) {
     ASSERT_NE(Grid->GetLookAndFeel()->GetKind(), lfFlat);
     SetObjectProp(Grid, LookAndFeel, &Flat);
     EXPECT_EQ(Grid->GetLookAndFeel()->GetKind(), lfFlat) << "written into the grid's own";
+}
+
+} // namespace
+
+namespace {
+
+// A menu a grid's PopupMenu may name: it notes where it was asked to open.
+class TGridMenuSource : public TComponent, public IcxPopupMenuSource {
+    K_CLASS(TGridMenuSource, TComponent)
+public:
+    using TComponent::TComponent;
+    HRESULT QueryInterface(const TGUID& IID, void** Obj) override { return QueryInterfaceOf(this, IID, Obj); }
+    Integer _AddRef() override { return -1; }
+    Integer _Release() override { return -1; }
+    void Popup(int X, int Y) override { Points.push_back(TPoint{X, Y}); }
+    std::vector<TPoint> Points;
+};
+const bool MenuSourceRegistered = (RegisterClass(TGridMenuSource::ClassRef()), true);
+
+// A form whose grid's standard events are bound by name in its stream; the
+// handlers write what they hear into Heard.
+class TGridEventsForm : public TForm {
+    K_CLASS(TGridEventsForm, TForm)
+public:
+    explicit TGridEventsForm(TComponent* AOwner = nullptr) : TForm(AOwner) {}
+    static void Published(TPublisher& P) {
+        P.Method("GridContextPopup", &TGridEventsForm::GridContextPopup);
+        P.Method("GridDragDrop", &TGridEventsForm::GridDragDrop);
+        P.Method("GridDragOver", &TGridEventsForm::GridDragOver);
+        P.Method("GridEndDock", &TGridEventsForm::GridEndDock);
+        P.Method("GridEndDrag", &TGridEventsForm::GridEndDrag);
+        P.Method("GridMouseDown", &TGridEventsForm::GridMouseDown);
+        P.Method("GridMouseMove", &TGridEventsForm::GridMouseMove);
+        P.Method("GridMouseUp", &TGridEventsForm::GridMouseUp);
+        P.Method("GridMouseWheel", &TGridEventsForm::GridMouseWheel);
+        P.Method("GridMouseWheelDown", &TGridEventsForm::GridMouseWheelDown);
+        P.Method("GridMouseWheelUp", &TGridEventsForm::GridMouseWheelUp);
+        P.Method("GridStartDock", &TGridEventsForm::GridStartDock);
+        P.Method("GridStartDrag", &TGridEventsForm::GridStartDrag);
+    }
+    void GridContextPopup(TObject*, TPoint P, bool& Handled) {
+        Note("ContextPopup " + Pt(P));
+        Handled = Handle;
+    }
+    void GridDragDrop(TObject*, TObject* Source, int X, int Y) {
+        Note("DragDrop " + NameOf(DragSourceControl(Source)) + " " + Pt({X, Y}));
+    }
+    void GridDragOver(TObject*, TObject* Source, int, int, TDragState State, bool& Accept) {
+        Note("DragOver " + NameOf(DragSourceControl(Source)) + " " + std::to_string(State));
+        Accept = true;
+    }
+    void GridEndDock(TObject*, TObject* Target, int, int) { Note("EndDock " + NameOf(Target)); }
+    void GridEndDrag(TObject*, TObject* Target, int, int) { Note("EndDrag " + NameOf(Target)); }
+    void GridMouseDown(TObject*, TMouseButton B, TShiftState, int X, int Y) {
+        Note("MouseDown " + std::to_string(B) + " " + Pt({X, Y}));
+    }
+    void GridMouseMove(TObject*, TShiftState, int X, int Y) { Note("MouseMove " + Pt({X, Y})); }
+    void GridMouseUp(TObject*, TMouseButton B, TShiftState, int X, int Y) {
+        Note("MouseUp " + std::to_string(B) + " " + Pt({X, Y}));
+    }
+    void GridMouseWheel(TObject*, TShiftState, int Delta, TPoint, bool& Handled) {
+        Note("MouseWheel " + std::to_string(Delta));
+        Handled = Handle;
+    }
+    void GridMouseWheelDown(TObject*, TShiftState, TPoint, bool& Handled) {
+        Note("MouseWheelDown");
+        Handled = true;
+    }
+    void GridMouseWheelUp(TObject*, TShiftState, TPoint, bool& Handled) {
+        Note("MouseWheelUp");
+        Handled = true;
+    }
+    void GridStartDock(TObject*) { Note("StartDock"); }
+    void GridStartDrag(TObject*) { Note("StartDrag"); }
+
+    std::vector<std::string> Heard;
+    // What the handlers that may handle answer.
+    bool Handle = false;
+
+private:
+    void Note(const std::string& S) {
+        // A move repeats itself; once is enough to know it was heard.
+        if (Heard.empty() || Heard.back() != S) Heard.push_back(S);
+    }
+    static std::string Pt(TPoint P) { return std::to_string(P.X) + "," + std::to_string(P.Y); }
+    static std::string NameOf(TObject* O) {
+        auto* C = dynamic_cast<TComponent*>(O);
+        return C ? std::string(C->GetName().c_str()) : std::string(O ? "?" : "nil");
+    }
+};
+
+// The standard properties with a value other than the default, as a form
+// would store them, and the handler each standard event is bound to.
+struct TStandardProperty {
+    const char* Name;
+    Int64 Default; // ordinal properties; the others leave it 0
+    Int64 Value;
+};
+const TStandardProperty OrdinalProperties[] = {
+    {"BevelEdges", TBevelEdges{beLeft, beTop, beRight, beBottom}.ToInt(),
+     TBevelEdges{beTop, beBottom}.ToInt()},
+    {"BevelInner", bvRaised, bvNone},
+    {"BevelKind", bkNone, bkFlat},
+    {"BevelOuter", bvLowered, bvRaised},
+    {"BevelWidth", 1, 3},
+    {"BorderWidth", 0, 4},
+    {"DragCursor", crDrag, crHandPoint},
+    {"DragKind", dkDrag, dkDock},
+    {"DragMode", dmManual, dmAutomatic},
+};
+const char* const StandardEvents[] = {
+    "OnContextPopup", "OnDragDrop",  "OnDragOver",  "OnEndDock",    "OnEndDrag",
+    "OnMouseDown",    "OnMouseMove", "OnMouseUp",   "OnMouseWheel", "OnMouseWheelDown",
+    "OnMouseWheelUp", "OnStartDock", "OnStartDrag",
+};
+
+std::string HandlerOf(const char* Event) {
+    return std::string("Grid") + (Event + 2);
+}
+
+class TGridStandardPropertiesTest : public TControlTest {
+protected:
+    // A form with a grid named Grid and a menu named Menu, borderless at
+    // 100,100, 400 x 300; shown when asked.
+    static TGridEventsForm* NewForm() {
+        auto* F = new TGridEventsForm(Application);
+        F->SetName("GridForm");
+        F->SetBorderStyle(bsNone);
+        F->SetBounds(100, 100, 400, 300);
+        auto* G = cxCreateGridComponent<TcxGrid>(F);
+        G->SetName("Grid");
+        G->SetParent(F);
+        G->SetBounds(10, 10, 200, 120);
+        auto* M = new TGridMenuSource(F);
+        M->SetName("Menu");
+        return F;
+    }
+    static TcxGrid* GridOf(TForm* F) { return static_cast<TcxGrid*>(F->FindComponent("Grid")); }
+    // A press at Start and moves on to each point, all queued before any
+    // is handled.
+    void PressAndMove(TPoint Start, std::initializer_list<TPoint> Points) {
+        TestMouseMove(Start.X, Start.Y);
+        TestMouseButton(0, true, Start.X, Start.Y);
+        for (const TPoint& P : Points)
+            TestMouseMove(P.X, P.Y);
+        Pump();
+    }
+    // What the handlers heard but the moves, which depend on where the
+    // mouse was before.
+    static std::vector<std::string> HeardBesidesMoves(TGridEventsForm* F) {
+        std::vector<std::string> Result;
+        for (const std::string& S : F->Heard)
+            if (S.rfind("MouseMove", 0) != 0) Result.push_back(S);
+        return Result;
+    }
+    // The form with every standard property of its grid changed and every
+    // standard event bound, written to a form stream and read back into a
+    // new form, shown.
+    TGridEventsForm* StreamedForm() {
+        TMemoryStream S;
+        {
+            std::unique_ptr<TGridEventsForm> Written(NewForm());
+            TcxGrid* G = GridOf(Written.get());
+            for (const TStandardProperty& P : OrdinalProperties)
+                SetOrdProp(G, P.Name, P.Value);
+            G->GetConstraints()->SetMinWidth(120);
+            G->GetConstraints()->SetMaxWidth(300);
+            G->GetFont()->SetSize(17);
+            G->GetFont()->SetName("Arial");
+            G->SetPopupMenu(Written->FindComponent("Menu"));
+            for (const char* E : StandardEvents)
+                SetMethodProp(G, E,
+                              TMethod{MethodAddress(Written.get(), HandlerOf(E).c_str()), Written.get()});
+            WriteComponentToStream(&S, Written.get());
+        }
+        S.SetPosition(0);
+        auto* F = new TGridEventsForm(Application);
+        ReadComponentFromStream(&S, F);
+        F->AfterConstruction();
+        F->Show();
+        Pump();
+        return F;
+    }
+};
+
+TEST_F(TGridStandardPropertiesTest, ANewGridHasTheFrameworksDefaultsAndStoresNoneOfThem) {
+    std::unique_ptr<TGridEventsForm> F(NewForm());
+    TcxGrid* G = GridOf(F.get());
+    for (const TStandardProperty& P : OrdinalProperties) {
+        SCOPED_TRACE(P.Name);
+        PPropInfo Info = GetPropInfo(G, P.Name);
+        ASSERT_NE(Info, nullptr);
+        EXPECT_EQ(GetOrdProp(G, Info), P.Default);
+        EXPECT_EQ(Info->Default, P.Default);
+    }
+    for (const char* E : StandardEvents) {
+        SCOPED_TRACE(E);
+        PPropInfo Info = GetPropInfo(G, E);
+        ASSERT_NE(Info, nullptr);
+        EXPECT_EQ(Info->PropType->Kind, tkMethod);
+    }
+    for (const char* Name : {"Constraints", "Font", "PopupMenu"}) {
+        SCOPED_TRACE(Name);
+        PPropInfo Info = GetPropInfo(G, Name);
+        ASSERT_NE(Info, nullptr);
+        EXPECT_EQ(Info->PropType->Kind, tkClass);
+    }
+    EXPECT_TRUE(G->GetParentFont());
+    EXPECT_EQ(G->GetPopupMenu(), nullptr);
+    TMemoryStream S;
+    WriteComponentToStream(&S, G);
+    const std::string Bytes(static_cast<const char*>(S.GetMemory()), static_cast<std::size_t>(S.GetSize()));
+    for (const char* Name : {"Bevel", "BorderWidth", "Drag", "Font", "PopupMenu", "MinWidth"})
+        EXPECT_EQ(Bytes.find(Name), std::string::npos) << Name << " is stored at its default";
+}
+
+TEST_F(TGridStandardPropertiesTest, EveryStandardPropertyAndEventGoesThroughAFormStream) {
+    std::unique_ptr<TGridEventsForm> F(StreamedForm());
+    TcxGrid* G = GridOf(F.get());
+    ASSERT_NE(G, nullptr);
+    for (const TStandardProperty& P : OrdinalProperties) {
+        SCOPED_TRACE(P.Name);
+        EXPECT_EQ(GetOrdProp(G, P.Name), P.Value);
+    }
+    EXPECT_EQ(G->GetConstraints()->GetMinWidth(), 120);
+    EXPECT_EQ(G->GetConstraints()->GetMaxWidth(), 300);
+    EXPECT_EQ(G->GetFont()->GetSize(), 17);
+    EXPECT_EQ(G->GetFont()->GetName(), "Arial");
+    EXPECT_FALSE(G->GetParentFont()) << "a font of its own";
+    EXPECT_EQ(G->GetPopupMenu(), F->FindComponent("Menu"));
+    for (const char* E : StandardEvents) {
+        SCOPED_TRACE(E);
+        const TMethod M = GetMethodProp(G, E);
+        EXPECT_EQ(M.Data, static_cast<void*>(F.get()));
+        EXPECT_EQ(M.Code, MethodAddress(F.get(), HandlerOf(E).c_str()));
+    }
+}
+
+// The streamed frame: a flat bevel, raised and 3 wide, along the top and
+// the bottom only, and a band of 4 all round; the grid lays its border and
+// its view out in what they leave, and the constraints hold its width.
+TEST_F(TGridStandardPropertiesTest, TheFrameAndTheConstraintsShapeTheGrid) {
+    std::unique_ptr<TGridEventsForm> F(StreamedForm());
+    TcxGrid* G = GridOf(F.get());
+    EXPECT_EQ(G->GetClientRect(), (TRect{0, 0, 192, 106}));
+    const int B = G->GetBorderSize();
+    EXPECT_EQ(G->GetClientBounds(), (TRect{B, B, 192 - B, 106 - B}));
+    auto Window = [&](int X, int Y) { return GetWindowPixel(F->GetHandle(), 10 + X, 10 + Y); };
+    const COLORREF Shadow = GetSysColor(COLOR_BTNSHADOW), Face = GetSysColor(COLOR_BTNFACE),
+                   Band = ColorToRGB(G->GetColor());
+    const struct {
+        int X, Y;
+        COLORREF Expected;
+        const char* What;
+    } Pixels[] = {
+        {100, 0, Shadow, "the bevel's flat line at the top"},
+        {100, 1, Face, "the rest of the cut"},
+        {100, 3, Band, "the band under the bevel"},
+        {100, 6, Band, "the band's last row"},
+        {100, 7, Shadow, "the grid's own border, inside"},
+        {0, 60, Band, "no bevel at the left: the band"},
+        {4, 60, Shadow, "the grid's own border at the left"},
+        {100, 119, Shadow, "the bevel's flat line at the bottom"},
+    };
+    for (const auto& P : Pixels)
+        EXPECT_EQ(Window(P.X, P.Y), P.Expected) << P.What;
+    // A view takes the client bounds the frame leaves.
+    auto* Level = new TcxGridLevel(F.get());
+    G->GetRootLevel()->AddChild(Level);
+    auto* View = cxCreateGridComponent<TTestGridView>(F.get());
+    Level->SetGridView(View);
+    Pump();
+    ASSERT_NE(View->GetSite(), nullptr);
+    EXPECT_EQ(View->GetSite()->GetBoundsRect(), G->GetClientBounds());
+    struct TWidth {
+        int Asked, Got;
+    };
+    for (const TWidth W : {TWidth{400, 300}, TWidth{50, 120}, TWidth{250, 250}}) {
+        G->SetWidth(W.Asked);
+        EXPECT_EQ(G->GetWidth(), W.Got) << W.Asked;
+    }
+}
+
+// The views draw in the grid's font, and a change of it lays them out again.
+TEST_F(TGridStandardPropertiesTest, TheGridsFontIsItsViewsFont) {
+    std::unique_ptr<TGridEventsForm> F(StreamedForm());
+    TcxGrid* G = GridOf(F.get());
+    auto* Level = new TcxGridLevel(F.get());
+    G->GetRootLevel()->AddChild(Level);
+    auto* View = cxCreateGridComponent<TTestGridView>(F.get());
+    Level->SetGridView(View);
+    Pump();
+    TcxStyleViewParams Params;
+    View->GetStyles()->GetViewParams(0, nullptr, nullptr, Params);
+    ASSERT_NE(Params.Font, nullptr);
+    EXPECT_EQ(Params.Font->GetSize(), 17);
+    EXPECT_EQ(Params.Font->GetName(), "Arial");
+    auto* Info = static_cast<TTestGridViewInfo*>(View->GetViewInfo());
+    const int Before = Info->CalculateCount;
+    G->GetFont()->SetSize(9);
+    Pump();
+    EXPECT_GT(Info->CalculateCount, Before);
+    // Following the parent's font again takes the form's.
+    F->GetFont()->SetSize(12);
+    G->SetParentFont(true);
+    EXPECT_EQ(G->GetFont()->GetSize(), 12);
+}
+
+// Presses, moves and releases on the grid's window, and the wheel while it
+// has the focus, reach the handlers bound in the stream.
+TEST_F(TGridStandardPropertiesTest, MouseAndWheelEventsReachTheBoundHandlers) {
+    std::unique_ptr<TGridEventsForm> F(StreamedForm());
+    TcxGrid* G = GridOf(F.get());
+    G->SetDragMode(dmManual);
+    Press(G, 50, 40);
+    MoveTo(G, 60, 45);
+    Release(G, 60, 45);
+    EXPECT_EQ(F->Heard, (std::vector<std::string>{"MouseMove 50,40", "MouseDown 0 50,40", "MouseMove 60,45",
+                                                  "MouseUp 0 60,45"}));
+    ASSERT_TRUE(G->Focused());
+    struct TCase {
+        int Delta;
+        bool Handled;
+        std::vector<std::string> Heard;
+    };
+    const TCase Cases[] = {
+        {-120, false, {"MouseWheel -120", "MouseWheelDown"}},
+        {120, false, {"MouseWheel 120", "MouseWheelUp"}},
+        {-120, true, {"MouseWheel -120"}},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(std::to_string(C.Delta) + (C.Handled ? " handled" : ""));
+        F->Heard.clear();
+        F->Handle = C.Handled;
+        const TPoint P = At(G, 60, 45);
+        TestMouseWheel(C.Delta, P.X, P.Y);
+        Pump();
+        EXPECT_EQ(F->Heard, C.Heard);
+    }
+}
+
+// A right click asks OnContextPopup first, then opens the grid's menu where
+// the mouse is, unless the handler took the request.
+TEST_F(TGridStandardPropertiesTest, ARightClickAsksOnContextPopupThenOpensThePopupMenu) {
+    std::unique_ptr<TGridEventsForm> F(StreamedForm());
+    TcxGrid* G = GridOf(F.get());
+    G->SetDragMode(dmManual);
+    auto* Menu = static_cast<TGridMenuSource*>(F->FindComponent("Menu"));
+    for (bool Handled : {false, true}) {
+        SCOPED_TRACE(Handled);
+        F->Handle = Handled;
+        F->Heard.clear();
+        Menu->Points.clear();
+        Click(G, 30, 20, 1);
+        const std::vector<std::string> Expected{"MouseDown 1 30,20", "ContextPopup 30,20", "MouseUp 1 30,20"};
+        EXPECT_EQ(HeardBesidesMoves(F.get()), Expected);
+        EXPECT_EQ(Menu->Points, Handled ? std::vector<TPoint>{} : std::vector<TPoint>{At(G, 30, 20)});
+    }
+}
+
+// With DragMode automatic a press on the grid drags it: OnStartDrag, the
+// DragCursor over a target that takes the drop, OnEndDrag with that target.
+// Dragged onto, the grid hears OnDragOver and OnDragDrop.
+TEST_F(TGridStandardPropertiesTest, TheGridDragsAndIsDraggedOnto) {
+    std::unique_ptr<TGridEventsForm> F(StreamedForm());
+    TcxGrid* G = GridOf(F.get());
+    G->SetDragKind(dkDrag);
+    auto* Other = new TPanel(F.get());
+    Other->SetName("Other");
+    Other->SetParent(F.get());
+    Other->SetBounds(250, 10, 100, 100);
+    int Dropped = 0;
+    Other->OnDragOver = [](TObject*, TObject*, int, int, TDragState, bool& Accept) { Accept = true; };
+    Other->OnDragDrop = [&](TObject*, TObject*, int, int) { ++Dropped; };
+    Pump();
+    // The grid tells a drag from a click in a loop of its own: the moves
+    // are queued with the press.
+    PressAndMove(At(G, 50, 40), {At(G, 70, 40), At(Other, 50, 50)});
+    EXPECT_EQ(GetCursor(), Screen->GetCursors(crHandPoint)) << "the grid's DragCursor";
+    Release(Other, 50, 50);
+    EXPECT_EQ(Dropped, 1);
+    // A press on the grid is its own before the framework's drag begins.
+    EXPECT_EQ(HeardBesidesMoves(F.get()),
+              (std::vector<std::string>{"MouseDown 0 50,40", "StartDrag", "EndDrag Other"}));
+    // The other way round.
+    F->Heard.clear();
+    G->SetDragMode(dmManual);
+    Other->SetDragMode(dmAutomatic);
+    Press(Other, 50, 50);
+    MoveTo(Other, 70, 50);
+    MoveTo(G, 40, 30);
+    MoveTo(G, 41, 30);
+    Release(G, 41, 30);
+    EXPECT_EQ(
+        HeardBesidesMoves(F.get()),
+        (std::vector<std::string>{"DragOver Other " + std::to_string(dsDragEnter),
+                                  "DragOver Other " + std::to_string(dsDragMove),
+                                  "DragOver Other " + std::to_string(dsDragLeave),
+                                  "DragOver Other " + std::to_string(dsDragMove), "DragDrop Other 41,30"}));
+}
+
+// With DragKind dkDock the same press docks the grid into a dock site:
+// OnStartDock, then OnEndDock with the site.
+TEST_F(TGridStandardPropertiesTest, TheGridDocksIntoASite) {
+    std::unique_ptr<TGridEventsForm> F(StreamedForm());
+    TcxGrid* G = GridOf(F.get());
+    auto* Site = new TPanel(F.get());
+    Site->SetName("Site");
+    Site->SetParent(F.get());
+    Site->SetBounds(220, 10, 170, 280);
+    Site->SetDockSite(true);
+    Pump();
+    PressAndMove(At(G, 50, 40), {At(G, 70, 40), At(Site, 50, 50)});
+    Release(Site, 50, 50);
+    EXPECT_EQ(HeardBesidesMoves(F.get()),
+              (std::vector<std::string>{"MouseDown 0 50,40", "StartDock", "EndDock Site"}));
+    EXPECT_EQ(G->GetParent(), Site);
+    EXPECT_EQ(G->GetHostDockSite(), Site);
+}
+
+// A form writes the grid's views and top levels with it (deeper levels go
+// with their parents); read back, the levels stand under the root in their
+// order, a nested one under its parent, and every view is the grid's again
+// and shown by its level.
+TEST_F(TGridStandardPropertiesTest, AGridsLevelsAndViewsGoThroughAFormStream) {
+    TMemoryStream S;
+    {
+        std::unique_ptr<TGridEventsForm> Written(NewForm());
+        TcxGrid* G = GridOf(Written.get());
+        auto AddLevel = [&](const char* Name, TcxGridLevel* Parent) {
+            auto* L = new TcxGridLevel(Written.get());
+            L->SetName(AnsiString(Name));
+            Parent->AddChild(L);
+            auto* V = cxCreateGridComponent<TcxGridTableView>(Written.get());
+            V->SetName(AnsiString(Name) + "View");
+            L->SetGridView(V);
+            return L;
+        };
+        TcxGridLevel* A = AddLevel("LevelA", G->GetRootLevel());
+        AddLevel("LevelB", G->GetRootLevel());
+        AddLevel("LevelA1", A);
+        std::vector<std::string> Children;
+        G->GetChildren([&](TComponent* C) { Children.push_back(C->GetName().c_str()); }, Written.get());
+        EXPECT_EQ(Children,
+                  (std::vector<std::string>{"LevelAView", "LevelBView", "LevelA1View", "LevelA", "LevelB"}));
+        WriteComponentToStream(&S, Written.get());
+    }
+    S.SetPosition(0);
+    std::unique_ptr<TGridEventsForm> F(new TGridEventsForm(Application));
+    ReadComponentFromStream(&S, F.get());
+    TcxGrid* G = GridOf(F.get());
+    ASSERT_NE(G, nullptr);
+    TcxGridLevel* Root = G->GetRootLevel();
+    ASSERT_EQ(Root->GetCount(), 2);
+    EXPECT_EQ(Root->GetItem(0)->GetName(), "LevelA");
+    EXPECT_EQ(Root->GetItem(1)->GetName(), "LevelB");
+    ASSERT_EQ(Root->GetItem(0)->GetCount(), 1);
+    EXPECT_EQ(Root->GetItem(0)->GetItem(0)->GetName(), "LevelA1");
+    ASSERT_EQ(G->GetViewCount(), 3);
+    for (const char* Name : {"LevelA", "LevelB", "LevelA1"}) {
+        SCOPED_TRACE(Name);
+        auto* L = static_cast<TcxGridLevel*>(F->FindComponent(Name));
+        ASSERT_NE(L, nullptr);
+        TcxCustomGridView* V = L->GetGridView();
+        ASSERT_NE(V, nullptr);
+        EXPECT_EQ(V->GetName(), AnsiString(Name) + "View");
+        EXPECT_EQ(V->GetControl(), G);
+    }
+    EXPECT_EQ(G->GetActiveLevel(), Root->GetItem(0));
+    EXPECT_EQ(G->GetActiveView(), F->FindComponent("LevelAView"));
 }
 
 } // namespace
