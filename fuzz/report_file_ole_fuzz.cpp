@@ -3,13 +3,20 @@
 // the whole report stream (form 2), read with the embedded-document object
 // linked as the program links it.
 //   0  version 25: Memo1, Ole1 holding the bytes, Memo2; each entry's end
-//      offset right. It loads without a message, Ole1 holds exactly the
-//      bytes, Memo2 follows whole, and it writes back to the same bytes.
+//      offset right. Memo2 follows whole; either it loads without a
+//      message, Ole1 holds exactly the bytes and it writes back to the same
+//      bytes, or (bytes from which the rest reads as entries, the
+//      dictionary and the trailer) Ole1 is left out with the message that
+//      names it.
 //   1  version 23, Ole1 alone holding the bytes, no end offsets: the
 //      container's own form loads; anything else is refused with the
 //      message naming Ole1 and leaves one empty page.
 //   2  any stream: it reads to an end, and what was read writes back to a
 //      stream that reads and writes to the same bytes.
+//   3  as 0 with a fixed document, the first four bytes Ole1's end offset:
+//      Memo1 and Memo2 always load whole; Ole1 is kept exactly when the
+//      offset is right, else left out with the message (an offset of 0
+//      tells no end: the file is refused, naming Ole1).
 #include "report/objects/frOleView.h"
 
 #include "report/engine/ReportStream.h"
@@ -81,9 +88,12 @@ std::int32_t Int32(const TBytes& B, size_t At) {
     return V;
 }
 
+const char* const LeftOut = "Ole1: the document of another program it holds does not end where the report says";
+
 // Memo1, Ole1 (holding a stand-in), Memo2 written by the library, then the
-// stand-in replaced by Document and the end offsets moved to match.
-TBytes ThreeObjects(const TBytes& Document) {
+// stand-in replaced by Document and the end offsets moved to match;
+// OleEnd, where Ole1's end offset is stored.
+TBytes ThreeObjects(const TBytes& Document, size_t* OleEnd = nullptr) {
     static const TBytes StandIn = {'K', 'O', 'L', 'E', 3, 0, 0, 0, 0xA5, 0x5A, 0xA5};
     TfrReport R;
     TfrPage* P = Pages(R)->GetPage(Pages(R)->Add());
@@ -121,7 +131,20 @@ TBytes ThreeObjects(const TBytes& Document) {
     SetInt32(B, OleEndAt, std::int32_t(At + Document.size()));
     B.erase(B.begin() + At, B.begin() + OldEnd);
     B.insert(B.begin() + At, Document.begin(), Document.end());
+    if (OleEnd) *OleEnd = OleEndAt;
     return B;
+}
+
+bool MemosWhole(TfrReport& R) {
+    TfrView* M1 = Find(R, "Memo1");
+    TfrView* M2 = Find(R, "Memo2");
+    return M1 && M2 && M1->Memo->GetText() == "Memo1\r\n" && M2->Memo->GetText() == "Memo2\r\n";
+}
+
+// Ole1 left out, said once, everything else there.
+bool LeftOutSaying(TfrReport& R) {
+    return !Find(R, "Ole1") && Shown.size() == 1 && Shown[0].find(LeftOut) != AnsiString::npos &&
+           R.LastLoad == TfrReport::lrPartly && MemosWhole(R);
 }
 
 // Version 23: one page, then Ole1 holding Document, no end offsets.
@@ -185,17 +208,42 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, size_t Size) {
     Setup();
     Shown.clear();
     const TBytes Rest(Data + 1, Data + Size);
-    const int Form = Data[0] % 3;
+    const int Form = Data[0] % 4;
     TfrReport R;
     if (Form == 0) {
         const TBytes In = ThreeObjects(Rest);
         Read(R, In);
         auto* O = dynamic_cast<TfrOLEView*>(Find(R, "Ole1"));
-        TfrView* M = Find(R, "Memo2");
-        if (!Shown.empty() || !O || !M || M->Memo->GetText() != "Memo2\r\n") std::abort();
+        if (!O) {
+            if (!LeftOutSaying(R)) std::abort();
+            return 0;
+        }
+        if (!Shown.empty() || !MemosWhole(R)) std::abort();
         if (!O->OleContainer->HasObject()) std::abort();
         if (O->OleContainer->IsForeign() && O->OleContainer->GetData() != Rest) std::abort();
         if (Written(R) != TBytes(In.begin(), In.end() - 8)) std::abort();
+        return 0;
+    }
+    if (Form == 3) {
+        if (Rest.size() < 4) return 0;
+        static const TBytes Document = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1, 0, 0, 0, 0, 0, 0,
+                                        0,    0,    0x3E, 0,    3,    0,    0xFE, 0xFF, 9, 0, 6, 0, 0, 0};
+        size_t EndAt = 0;
+        TBytes In = ThreeObjects(Document, &EndAt);
+        const std::int32_t Right = Int32(In, EndAt), End = Int32(Rest, 0);
+        SetInt32(In, EndAt, End);
+        Read(R, In);
+        if (End == 0) {
+            // An entry that tells no end: the file is refused, saying why.
+            if (Shown.size() != 1 || Shown[0].find("Ole1 holds a document of another program") == AnsiString::npos ||
+                Pages(R)->GetCount() != 1 || !Pages(R)->GetPage(0)->Objects.empty())
+                std::abort();
+        } else if (End == Right) {
+            auto* O = dynamic_cast<TfrOLEView*>(Find(R, "Ole1"));
+            if (!Shown.empty() || !O || !MemosWhole(R) || O->OleContainer->GetData() != Document) std::abort();
+        } else if (!LeftOutSaying(R)) {
+            std::abort();
+        }
         return 0;
     }
     if (Form == 1) {

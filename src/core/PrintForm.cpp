@@ -133,6 +133,9 @@ const std::vector<TToolItem>& ToolItems() {
         {TToolKind::Slider, "tbSlideBarZoom", nullptr, nullptr, nullptr, {}},
         Button("TBButtonZoomIn", "Zoom in", &F::TBButtonZoomInClick, &F::TBButtonZoomIn, Magnifier('+')),
         Spacer(),
+        Button("TBButtonHelp", "Show help", &F::TBButtonHelpClick, &F::TBButtonHelp,
+               {{'t', 4, 1, 0, 0, Navy, "?"}}),
+        Spacer(),
         Button("TBButtonClose", "Exit", &F::TBButtonCloseClick, &F::TBButtonClose,
                {{'r', 3, 1, 12, 15, Door, ""}, {'r', 9, 7, 11, 9, clYellow, ""}}),
     };
@@ -180,6 +183,9 @@ void TfrmTisk::BuildComponents(TDataSource* Backups) {
     frReport->InitialZoom = pzDefault;
     frReport->PreviewButtons = TfrPreviewButtons{pbZoom, pbLoad, pbSave, pbPrint, pbFind, pbHelp, pbExit};
     frReport->RebuildPrinter = true;
+    // The preview's own help button shows only in a window of its own: the
+    // form's tool bar carries it for the report's pbHelp.
+    TBButtonHelp->SetVisible(frReport->PreviewButtons.Contains(pbHelp));
     // As the form's stored design would give it, before the report is
     // told it is loaded.
     LoadPrintTemplate(frReport);
@@ -309,6 +315,7 @@ void TfrmTisk::Published(TPublisher& P) {
     P.Method("TBButtonZoomWidthClick", &TfrmTisk::TBButtonZoomWidthClick);
     P.Method("TBButtonZoomOutClick", &TfrmTisk::TBButtonZoomOutClick);
     P.Method("TBButtonZoomInClick", &TfrmTisk::TBButtonZoomInClick);
+    P.Method("TBButtonHelpClick", &TfrmTisk::TBButtonHelpClick);
     P.Method("TBButtonCloseClick", &TfrmTisk::TBButtonCloseClick);
     P.Method("TBButtonCustomizeClick", &TfrmTisk::TBButtonCustomizeClick);
     P.Method("tbSlideBarZoomPropertiesChange", &TfrmTisk::tbSlideBarZoomPropertiesChange);
@@ -348,6 +355,9 @@ void TfrmTisk::TBButtonNextClick(TObject*) {
 }
 void TfrmTisk::TBButtonLastClick(TObject*) {
     frPreview->Last();
+}
+void TfrmTisk::TBButtonHelpClick(TObject*) {
+    frPreview->ShowHelp();
 }
 void TfrmTisk::TBButtonCloseClick(TObject*) {
     Close();
@@ -417,6 +427,10 @@ bool TfrmTisk::RunKeyCommand(Word Key) {
         return true;
     case VK_F3:
         frPreview->Find();
+        return true;
+    case VK_F1:
+        // Help on every road to the form's keys, the slider's too.
+        frPreview->ShowHelp();
         return true;
     default:
         return false;

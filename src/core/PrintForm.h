@@ -9,15 +9,16 @@
 //   0..30     the tool bar, left to right: Print, Page properties | Load,
 //             Save | Search, Edit | first, previous, next, last page |
 //             original size, page, page width, zoom out, the zoom slider,
-//             zoom in | Exit
+//             zoom in | Show help ("?", shown for the report's pbHelp) |
+//             Exit
 //   30..600   frPreview, the pages with scroll bars in both directions
 //
 // The zoom slider (10..200 %) follows every zoom the form makes, rounded;
 // moving it sets the zoom. The form takes Enter and F6 (print), Escape
-// (close), Insert (edit), the numeric pad's plus and minus (zoom by 10) and
-// F3 (search) while it has the focus itself; every other key goes to the
-// preview's own key handling. 10 ms after it is shown it maximizes itself,
-// once.
+// (close), Insert (edit), the numeric pad's plus and minus (zoom by 10), F3
+// (search) and F1 (the library's help, as "?") while it or the slider has
+// the focus; every other key goes to the preview's own key handling. 10 ms
+// after it is shown it maximizes itself, once.
 #pragma once
 
 #include "platform/vcl/Forms.h"
@@ -72,6 +73,7 @@ public:
     TfrTBButton* TBButtonZoomOut = nullptr;
     TcxTrackBar* tbSlideBarZoom = nullptr;
     TfrTBButton* TBButtonZoomIn = nullptr;
+    TfrTBButton* TBButtonHelp = nullptr;
     TfrTBButton* TBButtonClose = nullptr;
 
     // --- handlers, by their names in the form ---
@@ -90,6 +92,8 @@ public:
     void TBButtonZoomWidthClick(TObject* Sender);
     void TBButtonZoomOutClick(TObject* Sender);
     void TBButtonZoomInClick(TObject* Sender);
+    // The report library's help, as the designer's help answers it.
+    void TBButtonHelpClick(TObject* Sender);
     void TBButtonCloseClick(TObject* Sender);
     // The template in the designer; no control of the form calls it.
     void TBButtonCustomizeClick(TObject* Sender);

@@ -39,6 +39,7 @@
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/HelpEntry.h"
 #include "platform/vcl/Printers.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win/Windows.h"
@@ -336,6 +337,8 @@ TEST_F(PrintFormTest, TheToolBarHoldsItsButtonsLeftToRightWithSpacersBetweenTheG
         {"tbSlideBarZoom", "TcxTrackBar", nullptr},
         {"TBButtonZoomIn", "TfrTBButton", "Zoom in"},
         {nullptr, "TfrTBSeparator", nullptr},
+        {"TBButtonHelp", "TfrTBButton", "Show help"},
+        {nullptr, "TfrTBSeparator", nullptr},
         {"TBButtonClose", "TfrTBButton", "Exit"},
     };
     std::vector<TControl*> Bar;
@@ -393,6 +396,7 @@ TEST_F(PrintFormTest, EachButtonCallsItsOwnHandlerAndNoneCustomizes) {
         {&F::TBButtonZoomWidth, &F::TBButtonZoomWidthClick},
         {&F::TBButtonZoomOut, &F::TBButtonZoomOutClick},
         {&F::TBButtonZoomIn, &F::TBButtonZoomInClick},
+        {&F::TBButtonHelp, &F::TBButtonHelpClick},
         {&F::TBButtonClose, &F::TBButtonCloseClick},
     };
     for (const auto& [Button, Handler] : Wiring) {
@@ -584,6 +588,43 @@ TEST_F(PrintFormTest, EscapeAndExitCloseTheForm) {
         ASSERT_TRUE(Form->GetVisible());
         C.Act();
         EXPECT_FALSE(Form->GetVisible());
+    }
+}
+
+// The form asks for the preview's help button (pbHelp), which the preview
+// shows only in a window of its own: the form's "?" carries it. It, F1 on
+// the form and F1 while the slider has the focus each say what the
+// designer's help says, once; the program's help file is its own again.
+TEST_F(PrintFormTest, TheHelpButtonAndF1SayWhatTheDesignerSays) {
+    Open();
+    ShowPages(2);
+    Form->Show();
+    Application->SetHelpFile("");
+    EXPECT_TRUE(Form->TBButtonHelp->GetVisible());
+    struct TCase {
+        const char* Name;
+        std::function<void()> Act;
+    };
+    const TCase Cases[] = {
+        {"?", [&] { Form->TBButtonHelp->Click(); }},
+        {"F1", [&] { Form->Perform(WM_KEYDOWN, VK_F1, 0); }},
+        {"F1 on the slider",
+         [&] {
+             Form->tbSlideBarZoom->SetFocus();
+             Form->tbSlideBarZoom->Perform(WM_KEYDOWN, VK_F1, 0);
+         }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Asked.clear();
+        C.Act();
+        const auto Boxes = AskedOf(dkMessageBox);
+        ASSERT_EQ(Boxes.size(), 1u);
+        EXPECT_EQ(Boxes[0].Title, "Help");
+        EXPECT_EQ(Boxes[0].Text, "Cannot show the help file DEvuvi.hlp: there is no help viewer.");
+        EXPECT_EQ(LastHelpRequest().Command, HELP_FINDER);
+        EXPECT_EQ(Application->GetHelpFile(), "");
+        EXPECT_TRUE(Form->GetVisible());
     }
 }
 

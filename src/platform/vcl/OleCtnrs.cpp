@@ -32,6 +32,18 @@ bool IsOleContainerForm(TStream* Stream) {
                     std::memcmp(Head, ForeignSignature, sizeof Head) == 0);
 }
 
+bool FillsWithOwnForm(TStream* Stream, Int64 Count) {
+    if (Count < HeadSize) return false;
+    const Int64 At = Stream->GetPosition();
+    char Head[HeadSize];
+    const bool Read = Stream->Read(Head, sizeof Head) == sizeof Head;
+    Stream->SetPosition(At);
+    Integer Held = -1;
+    if (Read && std::memcmp(Head, Signature, sizeof Signature) == 0)
+        std::memcpy(&Held, Head + sizeof Signature, sizeof Held);
+    return Held >= 0 && Int64(Held) == Count - HeadSize;
+}
+
 TOleContainer::TOleContainer(TComponent* AOwner) : TCustomControl(AOwner) {
     SetBounds(GetLeft(), GetTop(), 121, 121);
 }

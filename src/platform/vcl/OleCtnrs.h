@@ -30,6 +30,11 @@ bool OleServicesPresent();
 // the position is kept.
 bool IsOleContainerForm(TStream* Stream);
 
+// Whether the next Count bytes are one document in the container's own
+// form that fills them exactly (what LoadStoredForm takes for its own); the
+// position is kept.
+bool FillsWithOwnForm(TStream* Stream, Int64 Count);
+
 // The verb that opens a document in its program.
 constexpr Integer ovPrimary = 0;
 

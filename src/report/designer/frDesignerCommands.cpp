@@ -609,6 +609,11 @@ void TfrDesignerForm::OpenCommand() {
                 Page = nullptr;
                 Opened = R->LoadFromFile(Dialog.GetFileName());
                 Name = Dialog.GetFileName();
+                // A version it cannot read leaves the report as it was.
+                if (Opened && R->LastLoad == TfrReport::lrUnchanged) Opened = false;
+                // What the report now holds is not that file: a plain Save
+                // must not put it in the file's place.
+                if (Opened && R->LastLoad != TfrReport::lrWhole) Name = LoadReportString(UntitledText);
             }
         }
     } catch (...) {

@@ -447,12 +447,18 @@ void TfrDesignerPage::DrawMargins(TCanvas* C) {
     C->GetBrush()->SetStyle(bsClear);
     if (P->UseMargins) C->Rectangle(P->LeftMargin(), P->TopMargin(), P->RightMargin(), P->BottomMargin());
     if (P->Columns >= 2) {
-        P->ColumnWidth = (P->RightMargin() - P->LeftMargin() - (P->Columns - 1) * P->ColumnGap) / P->Columns;
+        const Int64 Width =
+            (Int64(P->RightMargin()) - P->LeftMargin() - Int64(P->Columns - 1) * P->ColumnGap) / P->Columns;
+        P->ColumnWidth = Integer(std::clamp<Int64>(Width, -frGeometryLimit, frGeometryLimit));
         Pen->SetStyle(psDot);
-        Integer X = P->LeftMargin();
-        for (Integer i = 0; i < P->Columns; ++i) {
-            C->Rectangle(X, -1, X + P->ColumnWidth + 1, P->PrnInfo.PageHeight + 1);
-            X += P->ColumnWidth + P->ColumnGap;
+        // Columns that start beyond the page, or that repeat or run back,
+        // show nothing more: a paint draws what the page can show.
+        const Int64 Step = Int64(P->ColumnWidth) + P->ColumnGap;
+        Int64 X = P->LeftMargin();
+        for (Integer i = 0; i < P->Columns && X <= P->PrnInfo.PageWidth; ++i) {
+            C->Rectangle(Integer(X), -1, Integer(X + P->ColumnWidth + 1), P->PrnInfo.PageHeight + 1);
+            if (Step <= 0) break;
+            X += Step;
         }
     }
     Pen->SetStyle(psSolid);

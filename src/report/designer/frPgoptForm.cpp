@@ -132,7 +132,10 @@ TfrPgoptForm::TfrPgoptForm(TComponent* AOwner) : TForm(AOwner) {
     SB1->SetCaption("+");
     SB2 = PlaceInside<TfrSpeedButton>(GroupBox5, this, {"SB2", 182, 29, 18, 10});
     SB2->SetCaption("-");
-    SB1->OnClick = [this](TObject*) { Edit1->SetText(IntToStr(StrToIntDef(Edit1->GetText(), 0) + 1)); };
+    SB1->OnClick = [this](TObject*) {
+        const Integer N = StrToIntDef(Edit1->GetText(), 0);
+        if (N < frMaxPageColumns) Edit1->SetText(IntToStr(N + 1));
+    };
     SB2->OnClick = [this](TObject*) {
         const Integer N = StrToIntDef(Edit1->GetText(), 0);
         if (N > 0) Edit1->SetText(IntToStr(N - 1));
@@ -196,12 +199,16 @@ void TfrPgoptForm::PaintOrientation() {
     }
 }
 
-TEdit* TfrPgoptForm::InvalidField(AnsiString& Name) const {
+TEdit* TfrPgoptForm::InvalidField(AnsiString& Name, AnsiString* Why) const {
     double Unused = 0;
     auto Bad = [&](TEdit* E, TLabel* L, double Scale) {
         if (ReadScaled(E->GetText(), Scale, Unused)) return false;
         Name = LabelName(L);
         return true;
+    };
+    auto Outside = [&](TLabel* L, Integer Low, Integer High) {
+        Name = LabelName(L);
+        if (Why) *Why = "must lie between " + IntToStr(Low) + " and " + IntToStr(High);
     };
     if (E1->GetEnabled()) {
         if (Bad(E1, WidthLabel, 10)) return E1;
@@ -215,7 +222,19 @@ TEdit* TfrPgoptForm::InvalidField(AnsiString& Name) const {
         Name = LabelName(ColumnsLabel);
         return Edit1;
     }
+    if (Columns < 0 || Columns > frMaxPageColumns) {
+        Outside(ColumnsLabel, 0, frMaxPageColumns);
+        return Edit1;
+    }
     if (Bad(E7, GapLabel, 18.0 / 5)) return E7;
+    double Gap = 0;
+    ReadScaled(E7->GetText(), 18.0 / 5, Gap);
+    // The gap is held to the bounds of positions, in the field's millimetres.
+    if (Round(Gap) <= -frGeometryLimit || Round(Gap) >= frGeometryLimit) {
+        const Integer Most = Integer(frPixelsToMM(frGeometryLimit - 1));
+        Outside(GapLabel, -Most, Most);
+        return E7;
+    }
     return nullptr;
 }
 
@@ -246,10 +265,9 @@ void TfrPgoptForm::Apply(TfrPage* Page, bool& UnlimitedHeight) const {
 }
 
 void TfrPgoptForm::Confirm() {
-    AnsiString Name;
-    if (TEdit* Bad = InvalidField(Name)) {
-        MessageBoxText("\"" + Name + "\" is not a valid number.", LoadReportString(ErrorText),
-                       MB_OK | MB_ICONERROR);
+    AnsiString Name, Why = "is not a valid number";
+    if (TEdit* Bad = InvalidField(Name, &Why)) {
+        MessageBoxText("\"" + Name + "\" " + Why + ".", LoadReportString(ErrorText), MB_OK | MB_ICONERROR);
         for (TTabSheet* T : Tabs)
             if (T->ContainsControl(Bad)) PageControl1->SetActivePage(T);
         if (Bad->GetShowing() && Bad->CanFocus()) Bad->SetFocus();

@@ -46,8 +46,9 @@ public:
     // printer's papers and bins.
     void Fill(const TfrPage* Page, bool UnlimitedHeight);
     // The first field whose text OK cannot store, else null; Name takes its
-    // label's text.
-    TEdit* InvalidField(AnsiString& Name) const;
+    // label's text and Why, when given and the number is out of the page's
+    // bounds (columns, gap), what it must be.
+    TEdit* InvalidField(AnsiString& Name, AnsiString* Why = nullptr) const;
     // Stores every field into Page and UnlimitedHeight and changes the
     // paper; only after InvalidField found none.
     void Apply(TfrPage* Page, bool& UnlimitedHeight) const;

@@ -94,13 +94,22 @@ extern bool DisableDrawing;
 extern Integer frVersion; // format version byte of the stream being read or written
 // The report stream's object entry around the record being read or
 // written: entries store where their record ends (version 24 on, when not
-// 0). Reading: the stream and the position just after the record; writing:
-// the stream, End 0. A null Stream outside such an entry. A record that
-// keeps bytes it cannot read itself (another program's embedded document)
-// takes its bounds from it.
+// 0). Reading: the stream and the position the entry gives as its record's
+// end, as stored (it may point anywhere); writing: the stream, End 0. A null
+// Stream outside such an entry. A record that keeps bytes it cannot read
+// itself (another program's embedded document) takes its bounds from it,
+// after asking FirstEntryFrom whether End is where the next entry begins.
+// End of a frame whose entries store no end (a prepared page's).
+constexpr Int64 frEndUntold = -(Int64(1) << 62);
 struct TfrEntryFrame {
     TStream* Stream = nullptr;
     Int64 End = 0;
+    // Reading: the first position from From on at which the rest of the
+    // stream reads as object entries, each ending where its end offset
+    // says, then the dictionary and the trailer (or a template's end); in
+    // a prepared page (End frEndUntold), as whole entries to the page's
+    // end. -1 when there is none. Empty when writing.
+    std::function<Int64(Int64 From)> FirstEntryFrom;
 };
 extern TfrEntryFrame frReadingEntry;
 extern TfrEntryFrame frWritingEntry;

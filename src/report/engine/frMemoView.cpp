@@ -289,6 +289,7 @@ void TfrMemoView::GetBlob(TObject* BlobField) {
 
 void TfrMemoView::ExpandMemo() {
     ExpandedMemo->Clear();
+    FLineOrigins.clear();
     // The expanded text as a whole may hold what one value may: a value
     // named on many lines stops there. Each line's lines are appended as
     // they come, which is what joining them to the whole text again gives.
@@ -312,6 +313,7 @@ void TfrMemoView::ExpandMemo() {
         }
         if (Line.empty()) {
             ExpandedMemo->Add("");
+            FLineOrigins.push_back(I + 1);
             continue;
         }
         if (Held + Line.size() > Limit) frRaiseTextTooLong(Limit, I + 1);
@@ -323,6 +325,7 @@ void TfrMemoView::ExpandMemo() {
             while (P < N && Line[P] != '\n' && Line[P] != '\r')
                 ++P;
             ExpandedMemo->Add(Line.substr(Start, P - Start));
+            FLineOrigins.push_back(I + 1);
             if (P < N && Line[P] == '\r') ++P;
             if (P < N && Line[P] == '\n') ++P;
         }
@@ -331,6 +334,7 @@ void TfrMemoView::ExpandMemo() {
 
 void TfrMemoView::OutputLine(const AnsiString& Line) {
     WrappedLines->Add(Line);
+    FWrappedOrigins.push_back(FWrapOrigin);
     FWrapPosition = Saturated(Int64(FWrapPosition) + LineAdvance);
 }
 
@@ -463,6 +467,9 @@ void TfrMemoView::WrapLine(const AnsiString& S, Integer W) {
 void TfrMemoView::WrapMemo() {
     MeasureCanvas();
     WrappedLines->Clear();
+    FWrappedOrigins.clear();
+    const bool Traced = FLineOrigins.size() == size_t(ExpandedMemo->GetCount());
+    auto OriginOf = [&](Integer I) { return Traced ? FLineOrigins[size_t(I)] : 0; };
     const bool Vertical = Alignment & frtaVertical;
     LineAdvance = Saturated(Int64(LineSpacing) - FontHeight());
     FWrapPosition = Saturated(Vertical ? Int64(Left) + GapX : Int64(Top) + GapY);
@@ -470,10 +477,12 @@ void TfrMemoView::WrapMemo() {
     const AnsiString Mark(1, frParagraphMark);
     if (DocMode == 0 && ExpandedMemo->GetCount() == 1 && !ExpandedMemo->Get(0).empty() &&
         ExpandedMemo->Get(0)[0] == '[' && MeasureText(ExpandedMemo->Get(0)) > Available) {
+        FWrapOrigin = OriginOf(0);
         OutputLine(ExpandedMemo->Get(0));
     } else {
         for (Integer I = 0; I < ExpandedMemo->GetCount(); ++I) {
             const AnsiString& Line = ExpandedMemo->Get(I);
+            FWrapOrigin = OriginOf(I);
             if (Prewrapped)
                 OutputLine(Line);
             else if (Flags & flWordWrap)
@@ -509,6 +518,7 @@ Integer TfrMemoView::CalcHeight() {
     if (Script->GetCount() && frInterpreter()) frInterpreter()->DoScript(Script);
     if (!Visible) return 0;
     ExpandedMemo->Assign(Memo);
+    FLineOrigins.clear();
     if (frBeforePrint) frBeforePrint(this);
     if (ExpandedMemo->Equals(Memo)) ExpandMemo();
     auto SavedFont = std::make_unique<TFont>();
@@ -525,6 +535,8 @@ Integer TfrMemoView::CalcHeight() {
     if (ExpandedMemo->GetCount()) {
         WrapMemo();
         ExpandedMemo->Assign(WrappedLines);
+        FLineOrigins = FWrappedOrigins;
+        if (std::find(FLineOrigins.begin(), FLineOrigins.end(), 0) != FLineOrigins.end()) FLineOrigins.clear();
         Result = TextHeight;
         const AnsiString Text = ExpandedMemo->GetText();
         if (Flags & flSuppress) {
@@ -745,6 +757,7 @@ void TfrMemoView::Draw(TCanvas* ACanvas) {
     PlaceForDraw(ACanvas);
     StopAtBottom = 0;
     ExpandedMemo->Assign(Memo);
+    FLineOrigins.clear();
     if (ExpandedMemo->GetCount()) {
         Prewrapped = ExpandedMemo->GetText().find(frParagraphMark) != AnsiString::npos;
         if (ExpandedMemo->Get(ExpandedMemo->GetCount() - 1) == AnsiString(1, frParagraphMark))
@@ -779,6 +792,7 @@ void TfrMemoView::Print(TStream* Stream) {
         auto* Report = CurReport;
         if (Report && Report->OnBeforePrint) {
             ExpandedMemo->Assign(Memo);
+            FLineOrigins.clear();
             if (frBeforePrint) frBeforePrint(this);
             if (ExpandedMemo->Equals(Memo)) ExpandMemo();
         } else {
@@ -802,15 +816,24 @@ void TfrMemoView::Print(TStream* Stream) {
     });
     ApplyHighlight();
     std::unique_ptr<TStringList> All;
+    std::vector<Integer> AllOrigins;
     if (PrintPhase == 2) {
         CalcGaps();
         DrawText();
         All = std::make_unique<TStringList>();
         All->Assign(ExpandedMemo);
+        const bool Traced = FLineOrigins.size() == size_t(ExpandedMemo->GetCount());
+        AllOrigins = FLineOrigins;
         while (ExpandedMemo->GetCount() > LineCount)
             ExpandedMemo->Delete(ExpandedMemo->GetCount() - 1);
-        if (ExpandedMemo->GetText().find(frParagraphMark) == AnsiString::npos)
+        if (Traced)
+            FLineOrigins.resize(size_t(ExpandedMemo->GetCount()));
+        else
+            FLineOrigins.clear();
+        if (ExpandedMemo->GetText().find(frParagraphMark) == AnsiString::npos) {
             ExpandedMemo->Add(AnsiString(1, frParagraphMark));
+            if (Traced) FLineOrigins.push_back(FLineOrigins.empty() ? 1 : FLineOrigins.back());
+        }
         RestoreCoord();
     }
     if (Tag.find('[') != AnsiString::npos) {
@@ -822,6 +845,7 @@ void TfrMemoView::Print(TStream* Stream) {
     PlaceOnPrintedBand(true);
     const AnsiString Text = ExpandedMemo->GetText();
     if (!((Flags & flSuppress) && Text == LastText)) {
+        CheckWritable();
         WritePreparedRecord(Stream);
         if (Flags & flSuppress) LastText = Text;
     }
@@ -830,6 +854,33 @@ void TfrMemoView::Print(TStream* Stream) {
         ExpandedMemo->Assign(All.get());
         for (Integer I = 0; I < Keep && ExpandedMemo->GetCount(); ++I)
             ExpandedMemo->Delete(0);
+        FLineOrigins = std::move(AllOrigins);
+        if (FLineOrigins.size() == size_t(All->GetCount()))
+            FLineOrigins.erase(FLineOrigins.begin(),
+                               FLineOrigins.begin() + std::min<size_t>(size_t(std::max(Keep, 0)), FLineOrigins.size()));
+        else
+            FLineOrigins.clear();
+    }
+}
+
+void TfrMemoView::CheckWritable() const {
+    const Integer Count = ExpandedMemo->GetCount();
+    const bool Traced = FLineOrigins.size() == size_t(Count);
+    // The memo line the printed line came from; a text a handler gave has
+    // no memo lines, and the printed line is named instead.
+    auto Named = [&](Integer Index) {
+        return Traced ? " (memo line " + IntToStr(FLineOrigins[size_t(Index)]) + ")"
+                      : " (printed line " + IntToStr(Index + 1) + ")";
+    };
+    const Integer Most = Integer(frMaxLineLength);
+    if (Count > Most)
+        throw EParserError("Text too long: a text written to a page may hold at most " + IntToStr(Most) +
+                           " lines" + Named(Most));
+    for (Integer I = 0; I < Count; ++I) {
+        const size_t Length = ExpandedMemo->Get(I).size();
+        if (Length > frMaxLineLength)
+            throw EParserError("Text too long: a line written to a page may hold at most " + IntToStr(Most) +
+                               " characters, and this one has " + IntToStr(Int64(Length)) + Named(I));
     }
 }
 

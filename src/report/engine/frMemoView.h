@@ -127,7 +127,19 @@ private:
     Integer FontHeight() const; // negative, at 96 pixels per inch
     TCanvas* MeasureCanvas();
 
+    // A prepared page holds a line of at most frMaxLineLength characters and
+    // as many lines: a text past either (a long value in a line that is
+    // not wrapped) is refused before it is written, with EParserError
+    // "Text too long: ..." naming the memo line it came from, as the bound
+    // of the expansion does.
+    void CheckWritable() const;
+
     TFont* Font = nullptr;
     Int64 FWrapPosition = 0; // wide: a damaged font size sums past Integer
     Integer FMeasureHeight = 0; // the font height selected for measuring
+    // The memo line (from 1) each line of ExpandedMemo came from, while
+    // ExpandMemo and wrapping made them (empty otherwise: a before-print
+    // handler's text has no memo lines); FWrapOrigin, the one being wrapped.
+    std::vector<Integer> FLineOrigins, FWrappedOrigins;
+    Integer FWrapOrigin = 0;
 };

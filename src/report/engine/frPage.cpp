@@ -11,12 +11,14 @@
 
 #include "platform/rtl/Arith.h"
 #include "platform/rtl/Conversions.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/Graphics.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -75,6 +77,18 @@ AnsiString PaperNamesText() {
     return Text;
 }
 } // namespace
+
+Integer frPageColumns(const Variant& Value) {
+    const Double D = Value.AsDouble();
+    if (!(std::isfinite(D) && D >= 0 && D <= frMaxPageColumns))
+        throw EParserError("Columns " + VarToStr(Value) + " is out of range: a page has 0 to " +
+                           IntToStr(frMaxPageColumns) + " columns");
+    return Value.AsInteger();
+}
+
+Integer frPageColumnGap(const Variant& Value) {
+    return frScriptGeometry("ColumnGap", Value);
+}
 
 TfrPage::TfrPage(Integer ASize, Integer AWidth, Integer AHeight, Byte AOr, Integer ABin)
     : Script(new TStringList) {
@@ -269,9 +283,9 @@ void TfrPage::SetPropValue(const AnsiString& AName, const Variant& Value) {
     else if (N == "STRETCHTOPRINTABLE")
         UseMargins = Value.AsBoolean() ? 0 : -1;
     else if (N == "COLUMNS")
-        Columns = Value.AsInteger();
+        Columns = frPageColumns(Value);
     else if (N == "COLUMNGAP")
-        ColumnGap = Value.AsInteger();
+        ColumnGap = frPageColumnGap(Value);
     else if (N == "VISIBLE")
         Visible = Value.AsBoolean();
     else if (N == "COLUMNWIDTH")
@@ -326,8 +340,12 @@ void TfrPage::LoadFromStream(TStream* Stream) {
     Integer Bin = V >= 24 ? ReadStreamInteger(Stream) : 0xFFFF;
     PrintToPrevPage = Word(ReadStreamWord(Stream));
     UseMargins = ReadStreamWord(Stream);
-    Columns = ReadStreamInteger(Stream);
-    ColumnGap = ReadStreamInteger(Stream);
+    // A count no page can draw or lay out (16,777,215 in a damaged file,
+    // which the designer drew column by column on every paint) is held to
+    // what a page may have, and the gap likewise; the rest of the report
+    // reads as it is.
+    Columns = std::min(ReadStreamInteger(Stream), frMaxPageColumns);
+    ColumnGap = std::clamp(ReadStreamInteger(Stream), -(frGeometryLimit - 1), frGeometryLimit - 1);
     if (V >= 24) {
         PageType = ReadStreamByte(Stream);
         Name = ReadVersionedString(Stream);

@@ -32,6 +32,17 @@ class TStrings;
 class TfrBand;
 
 constexpr Byte ptReport = 0, ptDialog = 1;
+// The most page columns a page may have: on the widest page a report holds
+// (frGeometryLimit) each is still a pixel wide. A count above it, or a
+// column gap outside the bounds of positions, is held to them when a page
+// record is read and refused when it is set (frPageColumns,
+// frPageColumnGap). A count of 0 or less means one column, as it always
+// has.
+constexpr Integer frMaxPageColumns = frGeometryLimit - 1;
+// The count, or the gap, a script, the inspector or the page options set;
+// EParserError naming the bounds when out of them.
+Integer frPageColumns(const Variant& Value);
+Integer frPageColumnGap(const Variant& Value);
 
 class TfrPage : public TfrObject {
     K_CLASS(TfrPage, TfrObject)

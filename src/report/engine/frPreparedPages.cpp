@@ -25,6 +25,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -67,6 +73,144 @@ Integer RoundInt(Double X) {
     if (!std::isfinite(X)) return 0;
     return Integer(Round(std::clamp(X, -2147483648.0, 2147483647.0)));
 }
+
+// Where another program's document in a prepared page ends: the page's
+// entries store no end, so it is the first position from which the rest of
+// the page reads as whole entries, each read by its own object, up to the
+// page's last byte; or the page's end itself (the document its last object)
+// when nothing after the document's start even begins like an entry. One
+// entry that happens to read is not taken for that: the whole rest is.
+// Records name their objects from version 24 on; older pages tell nothing.
+class TPageTail {
+public:
+    explicit TPageTail(TMemoryStream* Stream) : FStream(Stream), FSize(Stream->GetSize()) {
+        // Zeroed by the system as its pages are first touched: a judgement
+        // touches few of them.
+        FState.reset(static_cast<Byte*>(std::calloc(size_t(FSize) + 1, 1)));
+        if (!FState) throw EOutOfMemory("Out of memory");
+        // Every position is judged once; the work stays in proportion to
+        // the page's size even where a crafted one is full of near-misses.
+        FBudget = 64 + 4 * FSize;
+    }
+
+    Int64 FirstFrom(Int64 From) {
+        if (frVersion <= 23) return -1;
+        bool Begun = false; // something after From begins like an entry
+        for (Int64 P = std::max<Int64>(From, 0); P < FSize; ++P) {
+            if (--FBudget < 0) return -1;
+            if (!Head(P)) continue;
+            Begun = true;
+            if (ReadsWhole(P)) return P;
+            if (FBudget < 0) return -1;
+        }
+        return Begun ? -1 : FSize;
+    }
+
+private:
+    enum : Byte { Unknown, Good, Bad };
+
+    const Byte* Bytes() const { return static_cast<const Byte*>(FStream->GetMemory()); }
+    bool Has(Int64 At, Int64 Count) const { return At >= 0 && Count >= 0 && At <= FSize - Count; }
+    Integer Int32(Int64 At) const {
+        std::uint32_t V = 0;
+        std::memcpy(&V, Bytes() + At, 4);
+        return Integer(V);
+    }
+    // A string as the writer leaves it: length, bytes and a 0 byte.
+    bool SkipString(Int64& At, AnsiString* Text = nullptr) const {
+        if (!Has(At, 2)) return false;
+        const Int64 N = Bytes()[At] | (Bytes()[At + 1] << 8);
+        if (!Has(At + 2 + N, 1) || Bytes()[At + 2 + N] != 0) return false;
+        if (Text) Text->assign(reinterpret_cast<const char*>(Bytes() + At + 2), size_t(N));
+        At += 2 + N + 1;
+        return true;
+    }
+
+    // What an entry's first bytes must be before its object is asked to
+    // read it: a kind with an object, then the record's name (a short one of
+    // letters, digits and signs, as names are) and geometry a page can hold.
+    bool Head(Int64 At) const {
+        if (!Has(At, 1)) return false;
+        const Byte Kind = Bytes()[At++];
+        if (Kind == gtAddIn) {
+            AnsiString Class;
+            if (!SkipString(At, &Class)) return false;
+            bool Known = false;
+            for (Integer I = 0; I < frAddInCount() && !Known; ++I)
+                Known = frAddIn(I).ClassRef->ClassName() == Class;
+            if (!Known) return false;
+        } else if (Kind > gtLine) {
+            return false;
+        }
+        const Int64 Name = At + 2;
+        if (!SkipString(At) || At - 1 - Name < 1 || At - 1 - Name > 255) return false;
+        for (Int64 C = Name; C < At - 1; ++C)
+            if (Bytes()[C] < 0x20 || Bytes()[C] == 0x7F) return false;
+        At += 2;
+        if (!Has(At, 16)) return false;
+        for (int I = 0; I < 4; ++I)
+            if (Int32(At + 4 * I) <= -frGeometryLimit || Int32(At + 4 * I) >= frGeometryLimit) return false;
+        return true;
+    }
+
+    bool ReadEntry(Int64 At, Int64& Next) {
+        const Int64 Saved = FStream->GetPosition();
+        const TfrEntryFrame SavedFrame = frReadingEntry;
+        TfrView* const SavedView = CurView;
+        ScopeGuard Back([&] {
+            FStream->SetPosition(Saved);
+            frReadingEntry = SavedFrame;
+            CurView = SavedView;
+        });
+        try {
+            FStream->SetPosition(At);
+            const Byte Kind = ReadStreamByte(FStream);
+            AnsiString ClassName;
+            if (Kind == gtAddIn) ClassName = ReadStreamString(FStream);
+            std::unique_ptr<TfrView> View(CreateReportObject(Kind, ClassName));
+            if (!View) return false;
+            View->StreamMode = 1;
+            frReadingEntry = TfrEntryFrame{FStream, frEndUntold, FFinder};
+            View->LoadFromStream(FStream);
+            if (!frSaneBounds(View.get())) return false;
+            Next = FStream->GetPosition();
+            return Next > At;
+        } catch (const Exception&) {
+            return false;
+        }
+    }
+
+    bool ReadsWhole(Int64 From) {
+        std::vector<Int64> Path;
+        bool Result = false;
+        for (Int64 P = From;;) {
+            if (P == FSize) {
+                Result = true;
+                break;
+            }
+            if (FState[size_t(P)] != Unknown) {
+                Result = FState[size_t(P)] == Good;
+                break;
+            }
+            Path.push_back(P);
+            Int64 Next = 0;
+            if (--FBudget < 0 || !Head(P) || !ReadEntry(P, Next) || Next > FSize) break;
+            P = Next;
+        }
+        for (Int64 P : Path)
+            FState[size_t(P)] = Result ? Good : Bad;
+        return Result;
+    }
+
+    TMemoryStream* FStream;
+    Int64 FSize;
+    struct TFree {
+        void operator()(Byte* P) const { std::free(P); }
+    };
+    std::unique_ptr<Byte[], TFree> FState; // Unknown, Good or Bad by position
+    Int64 FBudget = 0;
+    const std::function<Int64(Int64)> FFinder = [this](Int64 From) { return FirstFrom(From); };
+};
 
 } // namespace
 
@@ -163,6 +307,12 @@ void TfrEMFPages::UnpackPage(Integer Index) {
     const Integer SavedVersion = frVersion;
     frVersion = ReadStreamByte(S);
     ScopeGuard Restore([&] { frVersion = SavedVersion; });
+    // Made when an object first asks where its record ends.
+    std::unique_ptr<TPageTail> Tail;
+    const std::function<Int64(Int64)> FirstEntryFrom = [&](Int64 From) {
+        if (!Tail) Tail = std::make_unique<TPageTail>(S);
+        return Tail->FirstFrom(From);
+    };
     while (S->GetPosition() < S->GetSize()) {
         const Byte Kind = ReadStreamByte(S);
         AnsiString ClassName;
@@ -171,7 +321,12 @@ void TfrEMFPages::UnpackPage(Integer Index) {
         // A kind that names no object ends what can be read of the page.
         if (!View) break;
         View->StreamMode = 1;
-        View->LoadFromStream(S);
+        {
+            const TfrEntryFrame Outer = frReadingEntry;
+            frReadingEntry = TfrEntryFrame{S, frEndUntold, FirstEntryFrom};
+            ScopeGuard Leave([&] { frReadingEntry = Outer; });
+            View->LoadFromStream(S);
+        }
         View->StreamMode = 0;
         if (!frSaneBounds(View.get())) throw EReadError(ReadErrorText);
         if (auto* Memo = dynamic_cast<TfrMemoView*>(View.get()); Memo && (Memo->Flags & flAutoWidth) &&

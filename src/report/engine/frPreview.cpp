@@ -824,8 +824,18 @@ void TfrPreviewForm::PgDownClick() {
 }
 
 void TfrPreviewForm::FormKeyDown(Word& Key, TShiftState Shift) {
-    if (!HasPages()) return;
     const bool Ctrl = Shift.Contains(ssCtrl);
+    // Help is there with pages or without, as in the designer: F1 the
+    // contents, Shift+F1 the help tool where its button is shown.
+    if (Key == VK_F1 && !Ctrl) {
+        if (Shift.Contains(ssShift) && HelpBtn->GetShowing())
+            HelpBtnClick();
+        else
+            HelpContents();
+        Key = 0;
+        return;
+    }
+    if (!HasPages()) return;
     auto MoveV = [this](Integer D) { SetBarPosition(VScrollBar, VScrollBar->GetPosition() + D); };
     auto MoveH = [this](Integer D) { SetBarPosition(HScrollBar, HScrollBar->GetPosition() + D); };
     switch (Key) {
@@ -1160,6 +1170,10 @@ void TfrPreview::Edit() {
 }
 void TfrPreview::Find() {
     FWindow->FindBtnClick();
+}
+
+void TfrPreview::ShowHelp() {
+    FWindow->HelpContents();
 }
 
 void TfrPreview::SetScrollBars(TScrollStyle Value) {

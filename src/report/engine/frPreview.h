@@ -133,6 +133,10 @@ public:
     void NewPageBtnClick();
     void DelPageBtnClick();
     void HelpBtnClick();
+    // The library's help (F1; a host's help button): what the designer's
+    // help contents answer, with the library's help file, also where the
+    // window is embedded and never active itself.
+    void HelpContents();
     // Search (frPreviewSearch.cpp).
     void FindBtnClick();
     void FindNext();
@@ -235,6 +239,8 @@ public:
     void PageSetup();
     void Edit();
     void Find();
+    // The window's HelpContents: the help road of a host's "?" button.
+    void ShowHelp();
     TScrollStyle GetScrollBars() const { return FScrollBars; }
     void SetScrollBars(TScrollStyle Value);
     bool GetShowToolbar() const { return FShowToolbar; }

@@ -3,6 +3,7 @@
 // context help.
 #include "report/engine/frPreview.h"
 
+#include "report/engine/frDesigner.h"
 #include "report/engine/frExportFilter.h"
 #include "report/engine/frLocale.h"
 #include "report/engine/frObjectRegistry.h"
@@ -18,6 +19,8 @@
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Stream.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/HelpEntry.h"
 #include "platform/vcl/PrintDialogs.h"
 #include "platform/vcl/Printers.h"
 #include "platform/win/Windows.h"
@@ -233,6 +236,17 @@ void TfrPreviewForm::DelPageBtnClick() {
         return;
     EMFPages->Delete(CurPage - 1);
     ResetView(true);
+}
+
+void TfrPreviewForm::HelpContents() {
+    // The help file is the library's while the window is active; a window
+    // embedded in a host form never is, so it is set for the request.
+    const AnsiString Saved = Application ? Application->GetHelpFile() : AnsiString();
+    if (Application) Application->SetHelpFile(frHelpFile);
+    ScopeGuard Back([&] {
+        if (Application) Application->SetHelpFile(Saved);
+    });
+    HelpCommand(HELP_FINDER, 0);
 }
 
 void TfrPreviewForm::HelpBtnClick() {

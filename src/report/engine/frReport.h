@@ -171,6 +171,14 @@ public:
     Byte InfoProtected = 0;
     TDateTime InfoCreated = 0, InfoChanged = 0;
 
+    // What the last LoadFromStream, LoadFromFile or template load made of
+    // its stream: all of it; the pages with objects left out or not plugged
+    // in (said in a message); one empty page after a refusal (an unreadable
+    // stream or a refused password); or nothing, the report as it was (a
+    // version above 25). Only the first is the file itself again.
+    enum TLoadResult { lrWhole, lrPartly, lrRefused, lrUnchanged };
+    TLoadResult LastLoad = lrWhole;
+
     // ---- Report files, the form property, printers and progress
     // (frReportFile.cpp). Report stream layout: see frReportFile.h.
     static void Published(TPublisher& P);

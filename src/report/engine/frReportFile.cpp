@@ -28,7 +28,11 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -108,6 +112,172 @@ bool IsMemoryStream(TStream* Stream) {
     return dynamic_cast<TCustomMemoryStream*>(Stream) != nullptr;
 }
 
+// Where the next object entry of a report stream begins, from the stream's
+// own structure: the rest from there must read as the writer leaves it,
+// entries each ending where its end offset says, then the dictionary, then
+// the trailer up to the stream's last byte (a template's pages block ends
+// with the dictionary). One sign, a tag byte or an offset that happens to
+// fit, is not taken for the structure: the whole chain to the end is.
+// Another program's document holds no such chain, except by a coincidence
+// of many bytes at once.
+class TEntryScanner {
+public:
+    // The bytes from Base on are all it reads (a memory stream's own, or a
+    // copy): positions only grow while a report is read.
+    TEntryScanner(TStream* Stream, Integer PageCount, Int64 Base) : FPages(PageCount) {
+        FSize = Stream->GetSize();
+        FBase = std::clamp<Int64>(Base, 0, FSize);
+        if (FSize - FBase > MostScanned) return; // FirstFrom finds nothing
+        if (auto* Memory = dynamic_cast<TCustomMemoryStream*>(Stream)) {
+            FData = static_cast<const Byte*>(Memory->GetMemory()) + FBase;
+        } else {
+            const Int64 At = Stream->GetPosition();
+            FCopy.resize(size_t(FSize - FBase));
+            Stream->SetPosition(FBase);
+            if (!FCopy.empty()) Stream->ReadBuffer(FCopy.data(), LongInt(FCopy.size()));
+            Stream->SetPosition(At);
+            FData = FCopy.data();
+        }
+        // Zeroed by the system as its pages are first touched: a judgement
+        // touches few of them.
+        FState.reset(static_cast<Byte*>(std::calloc(size_t(FSize - FBase) + 1, 1)));
+        if (!FState) throw EOutOfMemory("Out of memory");
+        // Every position is judged once; the work stays in proportion to
+        // the stream's size even where a crafted one is full of near-misses.
+        FBudget = 64 + 16 * (FSize - FBase);
+    }
+
+    Integer PageCount() const { return FPages; }
+    Int64 Base() const { return FBase; }
+
+    // The first position at or after From where the rest reads so; -1 when
+    // none does (or the stream is too large to be judged).
+    Int64 FirstFrom(Int64 From) {
+        if (!FData && FSize > FBase) return -1;
+        for (Int64 P = std::max(From, FBase); P < FSize; ++P) {
+            if (--FBudget < 0) return -1;
+            const Byte B = At(P);
+            if ((IsEntryKind(B) || B == frTagDictionary) && ReadsToTheEnd(P)) return P;
+            if (FBudget < 0) return -1;
+        }
+        return -1;
+    }
+
+private:
+    enum : Byte { Unknown, Good, Bad };
+    static constexpr Int64 MinRecord = 3 + 2 + 30; // a name, the versions, the geometry block
+    // A report whose embedded documents take more is not judged (nor is
+    // its memory doubled to judge it).
+    static constexpr Int64 MostScanned = Int64(256) << 20;
+
+    static bool IsEntryKind(Byte B) { return B <= gtLine || B == gtAddIn; }
+
+    Byte At(Int64 P) const { return FData[P - FBase]; }
+    bool Has(Int64 P, Int64 Count) const { return P >= FBase && Count >= 0 && P <= FSize - Count; }
+    Integer Word16(Int64 P) const { return At(P) | (At(P + 1) << 8); }
+    Integer Int32(Int64 P) const {
+        std::uint32_t V = 0;
+        std::memcpy(&V, FData + (P - FBase), 4);
+        return Integer(V);
+    }
+    Byte& State(Int64 P) { return FState[size_t(P - FBase)]; }
+
+    // A string as the writer leaves it: length, bytes and a 0 byte.
+    bool SkipString(Int64& P) {
+        --FBudget;
+        if (!Has(P, 2)) return false;
+        const Int64 End = P + 2 + Word16(P);
+        if (!Has(End, 1) || At(End) != 0) return false;
+        P = End + 1;
+        return true;
+    }
+
+    // An object entry's head: where its end offset says the next begins.
+    bool EntryNext(Int64 P, Int64& Next) {
+        const Byte Kind = At(P++);
+        if (Kind == gtAddIn) {
+            if (!Has(P, 2) || Word16(P) == 0 || !SkipString(P)) return false;
+        }
+        if (!Has(P, 5) || At(P) >= FPages) return false;
+        const Int64 End = Int32(P + 1);
+        P += 5;
+        Int64 Name = P;
+        if (End < P + MinRecord || End > FSize || !SkipString(Name) || Name > End) return false;
+        // A name is letters, digits and signs.
+        for (Int64 C = P + 2; C < Name - 1; ++C)
+            if (At(C) < 0x20 || At(C) == 0x7F) return false;
+        Next = End;
+        return true;
+    }
+
+    // The dictionary block (both layouts with a marker) and what may follow
+    // it: the stream's end, the trailer, or the extension tag and then the
+    // trailer, each up to the last byte.
+    bool DictionaryEnds(Int64 P) {
+        if (!Has(P, 2)) return false;
+        const SmallInt Marker = SmallInt(Word16(P));
+        if (Marker != -2 && Marker != -1) return false;
+        P += 2;
+        for (int List = 0; List < 3; ++List) {
+            if (!Has(P, 4)) return false;
+            const Integer Count = Int32(P);
+            P += 4;
+            // Each pair takes at least six bytes.
+            if (Count < 0 || Int64(Count) * 6 > FSize - P) return false;
+            for (Integer I = 0; I < 2 * Count; ++I)
+                if (!SkipString(P) || FBudget < 0) return false;
+        }
+        if (P == FSize) return true;
+        const Byte Tag = At(P++);
+        if (Tag == frTagExtension) {
+            if (!Has(P, 1)) return false;
+            if (++P == FSize) return true;
+        } else if (Tag != frTagTrailer) {
+            return false;
+        }
+        for (int Text = 0; Text < 8; ++Text) {
+            if (!Has(P, 2)) return false;
+            P += 2 + Word16(P);
+        }
+        return P + 2 + 16 == FSize;
+    }
+
+    bool ReadsToTheEnd(Int64 From) {
+        std::vector<Int64>& Path = FPath;
+        Path.clear();
+        bool Result = false;
+        for (Int64 P = From;;) {
+            if (State(P) != Unknown) {
+                Result = State(P) == Good;
+                break;
+            }
+            Path.push_back(P);
+            if (--FBudget < 0 || P == FSize) break;
+            if (At(P) == frTagDictionary) {
+                Result = DictionaryEnds(P + 1);
+                break;
+            }
+            Int64 Next = 0;
+            if (!IsEntryKind(At(P)) || !EntryNext(P, Next)) break;
+            P = Next; // always forward: the head and a record lie between
+        }
+        for (Int64 P : Path)
+            State(P) = Result ? Good : Bad;
+        return Result;
+    }
+
+    Integer FPages;
+    Int64 FBase = 0, FSize = 0;
+    const Byte* FData = nullptr;
+    std::vector<Byte> FCopy;
+    struct TFree {
+        void operator()(Byte* P) const { std::free(P); }
+    };
+    std::unique_ptr<Byte[], TFree> FState; // Unknown, Good or Bad by position
+    std::vector<Int64> FPath; // the chain being judged
+    Int64 FBudget = 0;
+};
+
 } // namespace
 
 // ---------------------------------------------------------------- pages
@@ -140,7 +310,7 @@ void TfrPages::SaveToStream(TStream* Stream) {
             const Int64 OffsetAt = Stream->GetPosition();
             WriteStreamInteger(Stream, 0);
             {
-                frWritingEntry = TfrEntryFrame{Stream, 0};
+                frWritingEntry = TfrEntryFrame{Stream, 0, nullptr};
                 ScopeGuard Leave([] { frWritingEntry = TfrEntryFrame{}; });
                 V->SaveToStream(Stream);
             }
@@ -166,6 +336,13 @@ void TfrPages::LoadFromStream(TStream* Stream) {
     Report->SelectPrinterByName(Printer);
     const Int64 Size = Stream->GetSize();
     std::vector<AnsiString> Lost; // names of the objects whose records were damaged
+    // Made when a record first asks where the next entry begins.
+    std::unique_ptr<TEntryScanner> Scanner;
+    const std::function<Int64(Int64)> FirstEntryFrom = [&](Int64 From) -> Int64 {
+        if (!Scanner || Scanner->PageCount() != GetCount() || From < Scanner->Base())
+            Scanner = std::make_unique<TEntryScanner>(Stream, GetCount(), From);
+        return Scanner->FirstFrom(From);
+    };
     while (Stream->GetPosition() < Size) {
         const Int64 EntryStart = Stream->GetPosition();
         Byte Tag = ReadStreamByte(Stream);
@@ -200,17 +377,35 @@ void TfrPages::LoadFromStream(TStream* Stream) {
             }
         }
         Byte PageNo = ReadStreamByte(Stream);
-        bool OffsetRead = false;
+        bool OffsetRead = false, EndInRange = true;
         Integer EndOffset = 0;
-        // An end offset that does not lead forward is refused: stepping
-        // there would read the same entries again.
+        // An end offset that does not lead forward is not stepped to: that
+        // would read the same entries again. Only a record that can tell
+        // where it really ends (EfrMisplacedEnd) reads on past one.
         auto ReadEndOffset = [&] {
             EndOffset = ReadStreamInteger(Stream);
-            if (EndOffset != 0 && (EndOffset <= EntryStart || EndOffset > Size)) Unreadable();
+            EndInRange = EndOffset == 0 || (EndOffset > EntryStart && EndOffset <= Size);
             OffsetRead = true;
+        };
+        auto StepToEnd = [&] {
+            if (!EndInRange) Unreadable();
+            if (EndOffset != 0) Stream->SetPosition(EndOffset);
         };
         TfrView* V = nullptr;
         TfrPage* Owner = nullptr;
+        // A record that reads wrong loses its object only: the rest loads,
+        // and the message names what was lost (and why, where the record
+        // says).
+        auto LoseObject = [&](const AnsiString& Why, Int64 ResumeAt) {
+            AnsiString What = V->Name.empty() ? AnsiString("an object on page ") + IntToStr(Integer(PageNo) + 1)
+                                              : V->Name;
+            if (!Why.empty()) What += ": " + Why;
+            Lost.push_back(What);
+            Owner->Objects.pop_back();
+            if (CurView == V) CurView = nullptr;
+            delete V;
+            Stream->SetPosition(ResumeAt);
+        };
         try {
             if (PageNo >= FPages.size()) {
                 // An entry of no page cannot be placed: it is stepped over.
@@ -226,7 +421,7 @@ void TfrPages::LoadFromStream(TStream* Stream) {
             Owner = Page;
             if (frVersion >= 24) ReadEndOffset();
             try {
-                frReadingEntry = TfrEntryFrame{EndOffset != 0 ? Stream : nullptr, EndOffset};
+                frReadingEntry = TfrEntryFrame{EndOffset != 0 ? Stream : nullptr, EndOffset, FirstEntryFrom};
                 ScopeGuard Leave([] { frReadingEntry = TfrEntryFrame{}; });
                 V->LoadFromStream(Stream);
                 // Geometry no page can hold is a damaged record.
@@ -237,22 +432,26 @@ void TfrPages::LoadFromStream(TStream* Stream) {
             }
             V->SetPropValue("Name", V->Name);
             if (Framed) Stream->Seek(Int64(8), soCurrent);
-            if (EndOffset != 0) Stream->SetPosition(EndOffset);
+            StepToEnd();
+        } catch (EfrMisplacedEnd& E) {
+            // The record knows where the next entry begins, whatever its
+            // entry says.
+            if (E.ResumeAt > EntryStart && E.ResumeAt <= Size && Owner) {
+                LoseObject(E.GetMessage(), E.ResumeAt);
+                continue;
+            }
+            if (frVersion < 24 || !OffsetRead || EndOffset == 0 || !EndInRange || !Owner) throw;
+            LoseObject(E.GetMessage(), EndOffset);
         } catch (EReadError&) {
             // A record that runs past the bytes it has: from version 24 its
             // end offset still leads to the next entry, and only this object
             // is lost.
-            if (frVersion < 24 || !OffsetRead || EndOffset == 0 || !Owner) throw;
-            Lost.push_back(V->Name.empty() ? AnsiString("an object on page ") + IntToStr(Integer(PageNo) + 1)
-                                           : V->Name);
-            Owner->Objects.pop_back();
-            if (CurView == V) CurView = nullptr;
-            delete V;
-            Stream->SetPosition(EndOffset);
+            if (frVersion < 24 || !OffsetRead || EndOffset == 0 || !EndInRange || !Owner) throw;
+            LoseObject(AnsiString(), EndOffset);
         } catch (Exception&) {
             if (frVersion >= 24) {
                 if (!OffsetRead) ReadEndOffset();
-                if (EndOffset != 0) Stream->SetPosition(EndOffset);
+                StepToEnd();
             }
         }
     }
@@ -261,6 +460,7 @@ void TfrPages::LoadFromStream(TStream* Stream) {
         for (const AnsiString& Name : Lost)
             Names += Name + "\r";
         ShowError("The report is damaged: these objects could not be read and were left out:\r" + Names);
+        Report->LastLoad = TfrReport::lrPartly;
     }
     if (ErrorFlag) throw EClassNotFound(ErrorStr);
     for (TfrPage* Page : FPages)
@@ -320,9 +520,12 @@ void TfrReport::LoadFromStream(TStream* Stream) {
     while (!PrinterReady && ReportPrinter && Application)
         Application->ProcessMessages();
     Activate();
-    Dictionary->Clear();
+    LastLoad = lrWhole;
     auto* Pages = dynamic_cast<TfrPages*>(FPages);
-    if (!Pages || BytesLeft(Stream) == 0) return;
+    if (!Pages || BytesLeft(Stream) == 0) {
+        Dictionary->Clear();
+        return;
+    }
     Byte Version = ReadStreamByte(Stream);
     if (Version <= 20) {
         Version = 21;
@@ -331,9 +534,13 @@ void TfrReport::LoadFromStream(TStream* Stream) {
     ErrorFlag = false;
     ErrorStr.clear();
     if (Version > frCurrentVersion) {
+        // The report stays as it was, its dictionary too: a plain Save then
+        // writes what it had.
         ShowError(UnsupportedText);
+        LastLoad = lrUnchanged;
         return;
     }
+    Dictionary->Clear();
     const Integer SavedVersion = frVersion;
     ScopeGuard RestoreVersion([&] { frVersion = SavedVersion; });
     frVersion = Version;
@@ -359,14 +566,17 @@ void TfrReport::LoadFromStream(TStream* Stream) {
         }
     } catch (EClassNotFound& E) {
         ShowNotPlugged(E.GetMessage());
+        LastLoad = lrPartly;
         return;
     } catch (EfrUnboundedRecord& E) {
         ShowError(E.GetMessage());
         EmptyReport();
+        LastLoad = lrRefused;
         return;
     } catch (Exception&) {
         ShowError(UnsupportedText);
         EmptyReport();
+        LastLoad = lrRefused;
         return;
     }
     if (InfoProtected && !IsMemoryStream(Stream)) {
@@ -375,6 +585,7 @@ void TfrReport::LoadFromStream(TStream* Stream) {
             ClearInfo();
             FileName = LoadReportString(UntitledText);
             EmptyReport();
+            LastLoad = lrRefused;
         }
     }
 }
@@ -460,18 +671,22 @@ void TfrReport::LoadTemplateFromStream(TStream* Stream, TStrings* Desc, TBitmap*
     Activate();
     ErrorFlag = false;
     ErrorStr.clear();
+    LastLoad = lrWhole;
     try {
         Pages->LoadFromStream(Stream);
     } catch (EClassNotFound& E) {
         ShowNotPlugged(E.GetMessage());
+        LastLoad = lrPartly;
     } catch (EfrUnboundedRecord& E) {
         ShowError(E.GetMessage());
         Pages->Clear();
         Pages->Add();
+        LastLoad = lrRefused;
     } catch (Exception&) {
         ShowError(UnsupportedText);
         Pages->Clear();
         Pages->Add();
+        LastLoad = lrRefused;
     }
 }
 

@@ -24,7 +24,15 @@
 // what was lost. Versions above 25 leave the report as it was. A record
 // that holds bytes only its entry's end offset can bound (another program's
 // embedded document) in an entry that stores none (below version 24, or an
-// offset of 0) refuses the stream with a message naming the object.
+// offset of 0) refuses the stream with a message naming the object; in one
+// that stores one, the offset must be where the next entry begins, the
+// first position from which the rest reads as entries, the dictionary and
+// the trailer (TfrEntryFrame::FirstEntryFrom): otherwise, wherever it
+// points, that object alone is left out, said so, and reading goes on at
+// the next entry.
+//
+// TfrReport::LastLoad tells, after a load, whether everything the stream
+// held was read.
 //
 // Template file: description list | pages offset int32 | picture flag 1 |
 // picture (bitmap stream) | at the offset: the stream's items 2..8.
@@ -45,6 +53,17 @@ constexpr Byte frCurrentVersion = 25;
 // Raised by a record whose bytes end where nothing tells (frReadingEntry
 // is not its entry); its message, shown to the user, names the object.
 K_EXCEPTION(EfrUnboundedRecord, EReadError);
+// Raised by a record that can tell that its entry's end offset is wrong
+// (another program's document, which ends where the next entry begins):
+// the object is left out, the message (naming why) goes into the reader's
+// list of what was lost, and reading goes on at ResumeAt; with ResumeAt -1
+// nothing tells where, and the entry's own end offset is all there is.
+class EfrMisplacedEnd : public EReadError {
+    K_CLASS(EfrMisplacedEnd, EReadError)
+public:
+    EfrMisplacedEnd(const AnsiString& Msg, Int64 AResumeAt) : EReadError(Msg), ResumeAt(AResumeAt) {}
+    Int64 ResumeAt = -1;
+};
 constexpr Byte frTagPage = 255, frTagDictionary = 254, frTagExtension = 253, frTagTrailer = 252;
 
 // What the prepared pages offer the designer while a prepared page is

@@ -155,9 +155,21 @@ void TfrOLEView::LoadFromStream(TStream* Stream) {
         return;
     }
     // A report file's entry tells where the record ends: whatever stands
-    // before that is the document, in whichever program's form.
-    if (frReadingEntry.Stream == Stream && frReadingEntry.End > 0) {
-        OleContainer->LoadStoredForm(Stream, frReadingEntry.End - Stream->GetPosition());
+    // before that is the document, in whichever program's form. Another
+    // program's bytes say nothing of their own end, so the entry's is held
+    // to where the next entry begins: an end that points too far would
+    // swallow the objects after it, one too short would read the document's
+    // tail as entries.
+    if (frReadingEntry.Stream == Stream && frReadingEntry.End != frEndUntold) {
+        const Int64 At = Stream->GetPosition(), End = frReadingEntry.End;
+        if (!FillsWithOwnForm(Stream, End - At)) {
+            const Int64 Next = frReadingEntry.FirstEntryFrom ? frReadingEntry.FirstEntryFrom(At) : End;
+            if (Next != End || Next < 0)
+                throw EfrMisplacedEnd("the document of another program it holds does not end where the "
+                                      "report says",
+                                      Next);
+        }
+        OleContainer->LoadStoredForm(Stream, End - At);
         return;
     }
     const Int64 At = Stream->GetPosition();
@@ -165,9 +177,17 @@ void TfrOLEView::LoadFromStream(TStream* Stream) {
         OleContainer->LoadFromStream(Stream);
     } catch (EReadError&) {
         // Not the container's form: another program's bytes, whose end
-        // nothing here tells.
+        // nothing here tells but, where the entries store none (a prepared
+        // page), the rest of the stream reading as whole entries.
         Stream->SetPosition(At);
         if (IsOleContainerForm(Stream)) throw; // ours, but damaged
+        const Int64 Next = frReadingEntry.Stream == Stream && frReadingEntry.FirstEntryFrom
+                               ? frReadingEntry.FirstEntryFrom(At)
+                               : -1;
+        if (Next >= At) {
+            OleContainer->LoadStoredForm(Stream, Next - At);
+            return;
+        }
         throw EfrUnboundedRecord(
             "The report cannot be read: " + (Name.empty() ? AnsiString("an object") : Name) +
             " holds a document of another program, and the report does not tell where "

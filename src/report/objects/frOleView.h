@@ -7,8 +7,12 @@
 // document is held, then the document; 0 when not. The document is the
 // container's own stream form, or, in a report file's entry (which tells
 // where the record ends, frReadingEntry), whatever bytes stand up to that
-// end: another program's form is kept unread and written back bare. Where
-// nothing tells the end, such bytes cannot be read past (EfrUnboundedRecord).
+// end: another program's form is kept unread and written back bare. Such an
+// end must be where the next entry begins (frReadingEntry.FirstEntryFrom);
+// else the object is refused alone (EfrMisplacedEnd). In a prepared page,
+// whose entries tell no end, another program's document ends where the rest
+// of the page reads as whole entries. Where nothing tells the end, such
+// bytes cannot be read past (EfrUnboundedRecord).
 #pragma once
 
 #include "report/engine/frView.h"

@@ -538,6 +538,109 @@ TEST_F(DesignerWindowCommands, AReportWithoutPagesIsOpenedOnAnEmptyPage) {
     }
 }
 
+// A file the reader refuses, wholly or in part, is not what the designer
+// then holds: the document keeps no name, so a plain Save asks where to
+// write instead of replacing the damaged original with what is left. A file
+// of a version the reader does not know leaves the report, and its name,
+// as they were.
+TEST_F(DesignerWindowCommands, AFileTheReaderRefusesIsNeverTheTargetOfAPlainSave) {
+    // A report of two memos, as written.
+    std::string Good;
+    {
+        TfrReport Source;
+        auto* P = static_cast<TfrPages*>(Source.GetPages());
+        P->Add();
+        Add(P->GetPage(0), "A", 10);
+        Add(P->GetPage(0), "B", 60);
+        TMemoryStream S;
+        Source.SaveToStream(&S);
+        Good.assign(static_cast<const char*>(S.GetMemory()), size_t(S.GetSize()));
+    }
+    auto Patched = [&](const std::string& What, const std::string& With) {
+        std::string B = Good;
+        const size_t At = B.find(What);
+        EXPECT_NE(At, std::string::npos);
+        B.replace(At, What.size(), With);
+        return B;
+    };
+    std::string Protected;
+    {
+        TfrReport Source;
+        static_cast<TfrPages*>(Source.GetPages())->Add();
+        Source.InfoProtected = 1;
+        Source.InfoPassword = "abc";
+        TMemoryStream S;
+        Source.SaveToStream(&S);
+        Protected.assign(static_cast<const char*>(S.GetMemory()), size_t(S.GetSize()));
+    }
+    Report->Activate();
+    const struct {
+        const char* Name;
+        std::string Bytes;
+        bool Named; // the document takes the file's name
+        const char* Objects; // the first page's afterwards
+    } Cases[] = {
+        {"read whole", Good, true, "AB"},
+        {"an object left out", Patched(std::string("\x01\x00" "A\x00", 4), std::string("\xFF\xFF" "A\x00", 4)),
+         false, "B"},
+        {"refused", std::string("\x19\x00\x00\x00\x00\x01\x00\x01\x00\x4D", 10), false, ""},
+        {"a password not given", Protected, false, ""},
+        {"a version above 25", std::string(Good).replace(0, 1, "\x1A"), false, "P"},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        // The document open before: one object P, named after its file.
+        const std::string Before = Path("before.frf"), File = Path("opened.frf"), Elsewhere = Path("else.frf");
+        std::filesystem::remove(Elsewhere);
+        Pages->Clear();
+        Pages->Add();
+        Add(Page(0), "P", 10);
+        Form->SetCurrentPage(0);
+        Form->SetDocumentName(Before.c_str());
+        Form->SetModified(false);
+        {
+            std::ofstream Out(File, std::ios::binary | std::ios::trunc);
+            Out << C.Bytes;
+        }
+        Integer SaveAsked = 0;
+        SetDialogResponder([&](const TDialogRequest& Request, TDialogAnswer& Answer) {
+            switch (Request.Kind) {
+            case dkOpenFile:
+                Answer = TDialogAnswer(IDOK, File.c_str(), 1);
+                return true;
+            case dkSaveFile:
+                ++SaveAsked;
+                Answer = TDialogAnswer(IDOK, Elsewhere.c_str(), 1);
+                return true;
+            case dkForm:
+                Answer = TDialogAnswer(mrCancel); // the password asked for
+                return true;
+            default:
+                Answer = TDialogAnswer(IDOK);
+                return true;
+            }
+        });
+        Form->OpenCommand();
+        EXPECT_EQ(Names(Page(0)), C.Objects);
+        const bool Unchanged = C.Objects == std::string("P");
+        EXPECT_EQ(Form->DocumentName,
+                  AnsiString((C.Named ? File : Unchanged ? Before : std::string("Untitled")).c_str()));
+        // A plain Save: the opened file stays as it was unless it was read whole.
+        Form->SetModified(true);
+        Form->CommandSave();
+        EXPECT_TRUE(LastSaveSucceeded);
+        EXPECT_EQ(SaveAsked, C.Named || Unchanged ? 0 : 1);
+        if (!C.Named) {
+            EXPECT_EQ(Head(File, C.Bytes.size() + 1), C.Bytes) << "the opened file is not written";
+        }
+        if (!C.Named && !Unchanged) {
+            EXPECT_TRUE(std::filesystem::exists(Elsewhere));
+        }
+        SetDialogResponder(nullptr);
+    }
+    std::filesystem::remove(Path("before.frf"));
+}
+
 TEST_F(DesignerWindowCommands, ALoadThatFailsHalfWayLeavesTheWindowOnAPage) {
     // Both throw out of Open: a load handler, and an unreadable file that
     // empties the report before the stream gives out.

@@ -239,6 +239,11 @@ TEST_F(OptionDialogs, PageOptionsChangeNothingWhileAFieldIsNoNumber) {
         {&TfrPgoptForm::E7, "gap", "Column gap, mm"},
         {&TfrPgoptForm::Edit1, "2.5", "Number"},
         {&TfrPgoptForm::E5, "1e300", "Right, mm"}, // no page holds it
+        // More columns than a page may have, a gap beyond the bounds of
+        // positions (16,383 pixels are 4,550 mm), or fewer than none.
+        {&TfrPgoptForm::Edit1, "16384", "\"Number\" must lie between 0 and 16383."},
+        {&TfrPgoptForm::Edit1, "-1", "\"Number\" must lie between 0 and 16383."},
+        {&TfrPgoptForm::E7, "4552", "\"Column gap, mm\" must lie between -4550 and 4550."},
     };
     for (const Case& C : Cases) {
         Messages.clear();
@@ -257,6 +262,17 @@ TEST_F(OptionDialogs, PageOptionsChangeNothingWhileAFieldIsNoNumber) {
         EXPECT_NE(Messages[0].find(C.Named), AnsiString::npos) << Messages[0];
         EXPECT_EQ(Page->pgMargins.Top, 36) << C.Named;
         EXPECT_EQ(Page->ColumnGap, 18) << C.Named;
+    }
+    // The most a page may have is taken, and counted up no further.
+    {
+        TfrPgoptForm F(nullptr);
+        F.Fill(Page, false);
+        F.Edit1->SetText("16383");
+        F.E7->SetText("4550");
+        AnsiString Name;
+        EXPECT_EQ(F.InvalidField(Name), nullptr) << Name;
+        F.SB1->Click();
+        EXPECT_EQ(F.Edit1->GetText(), "16383");
     }
     // The user size is checked too.
     Page->ChangePaper(frCustomPaper, 2100, 2970, 0, Page->pgBin);

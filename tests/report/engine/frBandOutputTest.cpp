@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 
 namespace {
 
@@ -273,6 +275,61 @@ TEST_F(BandOutput, APlaceBeyondWhatThePageReaderHoldsIsRefusedEveryPageWrittenRe
         }
         std::vector<TPrinted> Rows;
         EXPECT_NO_THROW(Rows = Named("M"));
+        EXPECT_EQ(Rows.size(), 1u);
+    }
+}
+
+// What the program's own before-print handler sets directly is held to the
+// same bounds as what a script sets: a frame width or a memo's spacing no
+// page reader would take back ends the build with an error that names the
+// object, and nothing is written; within the bounds, every page written
+// reads back. A line and a picture (the base object's writing) as a memo.
+TEST_F(BandOutput, AFrameWidthOrSpacingAPageCannotHoldIsRefusedWhenThePageIsWritten) {
+    const struct {
+        const char* Name;
+        const char* Object;
+        std::function<void(TfrView*)> Set;
+        bool Refused;
+    } Cases[] = {
+        {"a memo's frame 20,000 wide", "M", [](TfrView* V) { V->FrameWidth = 20000; }, true},
+        {"a memo's frame -16,384 wide", "M", [](TfrView* V) { V->FrameWidth = -16384; }, true},
+        {"a memo's frame of no width", "M", [](TfrView* V) { V->FrameWidth = std::nanf(""); }, true},
+        {"a memo's line spacing of 2^20", "M",
+         [](TfrView* V) { static_cast<TfrMemoView*>(V)->LineSpacing = 1 << 20; }, true},
+        {"a line's frame 100,000 wide", "L", [](TfrView* V) { V->FrameWidth = 100000; }, true},
+        {"a memo's frame 16,383 wide", "M", [](TfrView* V) { V->FrameWidth = 16383; }, false},
+        {"a line's frame 2.5 wide", "L", [](TfrView* V) { V->FrameWidth = 2.5f; }, false},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Page->Clear();
+        AddBand(btMasterData, 40, 20, "Master", "1");
+        AddMemo("M", 0, 40, 100, 18, "text");
+        auto* Line = new TfrLineView;
+        Line->Name = "L";
+        Line->SetBounds(120, 40, 100, 0);
+        Line->ObjectPage = Page;
+        Page->Objects.push_back(Line);
+        const AnsiString Object = C.Object;
+        const auto Set = C.Set;
+        Report->OnBeforePrint = [Object, Set](TStringList*, TfrView* View) {
+            if (View->Name == Object) Set(View);
+        };
+        const bool Built = Report->PrepareReportPages();
+        Report->OnBeforePrint = TEnterRectEvent();
+        Page = Pages->GetPage(0);
+        const AnsiString& E = Report->ErrorText;
+        EXPECT_EQ(Built, !C.Refused) << E.substr(0, 300);
+        if (C.Refused) {
+            EXPECT_NE(E.find("The frame width or spacing of " + Object +
+                             " is out of range: positions and sizes lie between -16383 and 16383"),
+                      AnsiString::npos)
+                << E.substr(0, 300);
+            continue;
+        }
+        // Every page written reads back, the object with it.
+        std::vector<TPrinted> Rows;
+        EXPECT_NO_THROW(Rows = Named(Object));
         EXPECT_EQ(Rows.size(), 1u);
     }
 }

@@ -1171,6 +1171,79 @@ TEST_F(MemoExpansion, ALongValueLooksForCancelAtOnce) {
 // A script sets positions, sizes, gaps and spacing within the bounds a
 // template is read with; beyond them (where Top + Height and the line
 // positions overflowed) the build ends with an error that names the value.
+// A prepared page holds a line of at most 65,535 characters and as many
+// lines: in a band that is not stretched the expanded lines are written as
+// they are, so that, well within the expansion's 4 MiB, is the bound a
+// long value meets first. The build stops with an error that names the
+// object and the memo line the value stood on, as the 4 MiB bound does; a
+// text a before-print handler gave names its printed line. Wrapped in a
+// stretched band, the same value is written.
+TEST_F(MemoExpansion, ALineOrALineCountAPageCannotHoldIsRefusedNamingTheMemoLine) {
+    const AnsiString Long(70000, 'x'), Most(65535, 'y');
+    AnsiString Lines;
+    for (int I = 0; I < 70000; ++I)
+        Lines += "z\r\n";
+    const struct {
+        const char* Name;
+        AnsiString Text;   // the memo's lines
+        AnsiString Given;  // what a before-print handler gives instead, if anything
+        bool Stretched;    // the band stretched and the memo wrapping its words
+        AnsiString Said;   // the error's end; empty: built
+    } Cases[] = {
+        {"a line of 70,000 on memo line 3", "a\r\nb\r\n[v]", "", false,
+         "Text too long: a line written to a page may hold at most 65535 characters, and this one has 70000 "
+         "(memo line 3)"},
+        {"70,000 lines from memo line 2", "top\r\n[w]\r\nbottom", "", false,
+         "Text too long: a text written to a page may hold at most 65535 lines (memo line 2)"},
+        {"a handler's line of 70,000, after a record of the memo's own", "a", Long, false,
+         "Text too long: a line written to a page may hold at most 65535 characters, and this one has 70000 "
+         "(printed line 1)"},
+        {"a line of 65,535", "a\r\n[m]", "", false, ""},
+        {"a line of 70,000 wrapped", "a\r\nb\r\n[v]", "", true, ""},
+    };
+    Report->OnGetValue = [&](const AnsiString& Name, Variant& V) {
+        if (SameText(Name, "v")) V = Long;
+        if (SameText(Name, "w")) V = Lines;
+        if (SameText(Name, "m")) V = Most;
+    };
+    ScopeGuard Unhook([&] {
+        Report->OnGetValue = nullptr;
+        Report->OnBeforePrint = TEnterRectEvent();
+    });
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Page->Clear();
+        // Two records: a handler gives its text for the second only.
+        TfrBandView* Band = AddBand(btMasterData, 40, 20, "Master", C.Given.empty() ? "1" : "2");
+        TfrMemoView* M = AddMemo("M", 0, 40, 300, 18, C.Text);
+        if (C.Stretched) {
+            Band->Flags |= flStretched;
+            M->Flags = flStretched | flWordWrap;
+        }
+        const AnsiString Given = C.Given;
+        Report->OnBeforePrint = TEnterRectEvent();
+        int Calls = 0;
+        if (!Given.empty())
+            Report->OnBeforePrint = [Given, &Calls](TStringList* Lines, TfrView* View) {
+                if (View->Name == "M" && ++Calls == 2) Lines->SetText(Given);
+            };
+        const bool Built = Report->PrepareReportPages();
+        Page = Pages->GetPage(0);
+        const AnsiString& E = Report->ErrorText;
+        EXPECT_EQ(Built, C.Said.empty()) << E.substr(0, 300);
+        if (!C.Said.empty()) {
+            EXPECT_NE(E.find("Object: M\r"), AnsiString::npos) << E.substr(0, 300);
+            ASSERT_GE(E.size(), C.Said.size());
+            EXPECT_EQ(E.substr(E.size() - C.Said.size()), C.Said);
+            continue;
+        }
+        size_t Printed = 0;
+        for (const AnsiString& T : TextsOf("M"))
+            Printed += size_t(std::count(T.begin(), T.end(), C.Stretched ? 'x' : 'y'));
+        EXPECT_EQ(Printed, C.Stretched ? Long.size() : Most.size());
+    }
+}
+
 TEST_F(MemoExpansion, GeometryAScriptSetsIsHeldToTheBoundsOfATemplate) {
     const struct {
         const char* Assignment;

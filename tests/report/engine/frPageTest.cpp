@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
 #include <memory>
 #include <utility>
 
@@ -401,6 +402,48 @@ TEST_F(DesignPages, ScriptPropertiesReadBackWhatWasSet) {
     EXPECT_EQ(P.pgMargins, (TRect{30, 31, 32, 33}));
     EXPECT_EQ(P.PageType, ptDialog);
     EXPECT_EQ(P.Caption, "Ask");
+}
+
+// A script or the inspector sets a page's column count within 0 to 16,383
+// (on the widest page a report holds each column is then a pixel wide)
+// and its gap within the bounds of positions; outside them the value is
+// refused, named with its bounds, and the page keeps what it had.
+TEST_F(DesignPages, ColumnsAndTheirGapAreSetOnlyWithinTheirBounds) {
+    const struct {
+        const char* Name;
+        Variant Value;
+        const char* Said; // empty: set
+    } Cases[] = {
+        {"Columns", Variant(16383), ""},
+        {"Columns", Variant(0), ""},
+        {"Columns", Variant(16384), "Columns 16384 is out of range: a page has 0 to 16383 columns"},
+        {"Columns", Variant(0x00FFFFFF), "Columns 16777215 is out of range: a page has 0 to 16383 columns"},
+        {"Columns", Variant(-1), "Columns -1 is out of range: a page has 0 to 16383 columns"},
+        {"Columns", Variant(1e300), "is out of range: a page has 0 to 16383 columns"},
+        {"ColumnGap", Variant(-16383), ""},
+        {"ColumnGap", Variant(16384),
+         "ColumnGap 16384 is out of range: positions and sizes lie between -16383 and 16383"},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(std::string(C.Name) + " " + VarToStr(C.Value).c_str());
+        TfrPage P(9, 0, 0, 0, -1);
+        P.Columns = 2;
+        P.ColumnGap = 5;
+        const AnsiString Said = C.Said;
+        if (Said.empty()) {
+            P.SetPropValue(C.Name, C.Value);
+            EXPECT_EQ(VarToStr(P.GetPropValue(C.Name)), VarToStr(C.Value));
+            continue;
+        }
+        try {
+            P.SetPropValue(C.Name, C.Value);
+            ADD_FAILURE() << "set";
+        } catch (const EParserError& E) {
+            EXPECT_NE(E.GetMessage().find(Said), AnsiString::npos) << E.GetMessage();
+        }
+        EXPECT_EQ(P.Columns, 2);
+        EXPECT_EQ(P.ColumnGap, 5);
+    }
 }
 
 TEST_F(DesignPages, ANewPageAfterAnotherPaperStillHasASheet) {

@@ -36,6 +36,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <unistd.h>
 
@@ -657,6 +658,72 @@ TEST_F(Preview, ThePreviewWindowsHelpSaysItsOneMessageWithOrWithoutAFileOfItsNam
     }
     Window->Perform(WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), 0);
     EXPECT_EQ(Application->GetHelpFile(), "program.hlp");
+}
+
+// F1 is the help road of a preview as of the designer: in a window of its
+// own, with pages or without, and in a panel a host form embeds (whose
+// window is never active itself, and whose host shows its own "?"), it
+// asks for the library's help contents and says what the designer says;
+// the application's help file is its own again afterwards.
+TEST_F(Preview, F1AndAHostsHelpButtonSayWhatTheDesignerSays) {
+    const AnsiString NoHelp = "Cannot show the help file DEvuvi.hlp: there is no help viewer.";
+    Application->SetHelpFile("program.hlp");
+    ScopeGuard Back([] { Application->SetHelpFile(""); });
+    TfrPreviewForm Empty(nullptr);
+    const struct {
+        const char* Name;
+        std::function<void()> Ask;
+    } Cases[] = {
+        {"F1 in a window without pages",
+         [&] {
+             Word K = VK_F1;
+             Empty.FormKeyDown(K, {});
+             EXPECT_EQ(K, 0);
+         }},
+        {"F1 in a connected panel", [&] { EXPECT_EQ(Key(VK_F1), 0); }},
+        {"Shift+F1 in a panel, whose window shows no help button", [&] { EXPECT_EQ(Key(VK_F1, {ssShift}), 0); }},
+        {"the host's help button", [&] { Panel->ShowHelp(); }},
+    };
+    Pages(2);
+    Panel->Connect(Report);
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Asked.clear();
+        const Integer Before = LastHelpRequest().Count;
+        C.Ask();
+        EXPECT_EQ(Asked, std::vector<AnsiString>{NoHelp});
+        EXPECT_EQ(LastHelpRequest().Count, Before + 1);
+        EXPECT_EQ(LastHelpRequest().Command, HELP_FINDER);
+        EXPECT_EQ(LastHelpRequest().HelpFile, "DEvuvi.hlp");
+        EXPECT_EQ(Application->GetHelpFile(), "program.hlp");
+        EXPECT_NE(GetCapture(), W()->GetHandle());
+    }
+    // Ctrl+F1 is no help key.
+    Asked.clear();
+    EXPECT_EQ(Key(VK_F1, {ssCtrl}), VK_F1);
+    EXPECT_TRUE(Asked.empty());
+    Panel->Disconnect();
+    // In a window that shows its help button, Shift+F1 is that button: the
+    // help tool waits for a click.
+    TfrPreviewForm Window(nullptr);
+    Window.SetBounds(0, 0, 600, 400);
+    Window.AttachReport(Report);
+    Window.ApplyReportSettings();
+    Window.ResetView(true);
+    Window.Show();
+    ASSERT_TRUE(Window.HelpBtn->GetShowing());
+    Word K = VK_F1;
+    Window.FormKeyDown(K, {ssShift});
+    EXPECT_EQ(K, 0);
+    EXPECT_TRUE(Asked.empty());
+    EXPECT_EQ(GetCapture(), Window.GetHandle());
+    EXPECT_EQ(Screen->GetCursor(), crHelp);
+    const TPoint On = Window.ScreenToClient(Window.PrintBtn->ClientToScreen(TPoint{5, 5}));
+    Window.Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(On.x, On.y));
+    EXPECT_EQ(LastHelpRequest().Command, HELP_CONTEXTPOPUP);
+    EXPECT_EQ(Asked, std::vector<AnsiString>{NoHelp});
+    Window.Hide();
+    Window.DetachPages();
 }
 
 TEST_F(Preview, DeletingAPageAsksAndReturnsToTheFirstButKeepsTheLast) {

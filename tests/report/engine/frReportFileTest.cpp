@@ -33,8 +33,10 @@
 #include <algorithm>
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -402,23 +404,28 @@ TEST_F(ReportFile, RefusedAndDamagedStreams) {
         return B;
     };
     const Integer SecondEntry = Int32At(Good, Entry + 2);
+    using L = TfrReport::TLoadResult;
     struct TCase {
         const char* Name;
         TBytes Data;
         size_t PagesAfter;
         size_t ObjectsAfter; // on the first page
         const char* Message;
+        L Result;
     } Cases[] = {
-        {"a version above 25 leaves the pages", Patched(0, {26}), 1, 7, "Unsupported FRF format"},
-        {"an end offset before its entry", Patched(Entry + 2, {1, 0, 0, 0}), 1, 0, "Unsupported FRF format"},
+        {"a version above 25 leaves the pages", Patched(0, {26}), 1, 7, "Unsupported FRF format",
+         TfrReport::lrUnchanged},
+        {"an end offset before its entry", Patched(Entry + 2, {1, 0, 0, 0}), 1, 0, "Unsupported FRF format",
+         TfrReport::lrRefused},
         {"an end offset beyond the stream", Patched(Entry + 2, {0xFF, 0xFF, 0, 0}), 1, 0,
-         "Unsupported FRF format"},
-        {"an undefined tag", Patched(Entry, {77}), 1, 0, "Unsupported FRF format"},
-        {"a page byte of no page skips the entry", Patched(Entry + 1, {3}), 1, 4, nullptr},
+         "Unsupported FRF format", TfrReport::lrRefused},
+        {"an undefined tag", Patched(Entry, {77}), 1, 0, "Unsupported FRF format", TfrReport::lrRefused},
+        {"a page byte of no page skips the entry", Patched(Entry + 1, {3}), 1, 4, nullptr, TfrReport::lrWhole},
         {"a name longer than the bytes left loses that object", Patched(Entry + 6, {0xFF, 0xFF}), 1, 4,
-         "The report is damaged: these objects could not be read and were left out:\ran object on page 1\r"},
+         "The report is damaged: these objects could not be read and were left out:\ran object on page 1\r",
+         TfrReport::lrPartly},
         {"a stream cut short", TBytes(Good.begin(), Good.begin() + SecondEntry + 30), 1, 0,
-         "Unsupported FRF format"},
+         "Unsupported FRF format", TfrReport::lrRefused},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -430,9 +437,14 @@ TEST_F(ReportFile, RefusedAndDamagedStreams) {
         Pages(R)->GetPage(0)->Objects.push_back(CreateReportObject(gtLine, ""));
         TMemoryStream S;
         Load(S, C.Data);
+        R.Dictionary->Variables->SetVariable("Kept", AnsiString("1"));
         R.LoadFromStream(&S);
         ASSERT_EQ(size_t(Pages(R)->GetCount()), C.PagesAfter);
         EXPECT_EQ(Pages(R)->GetPage(0)->Objects.size(), C.ObjectsAfter);
+        EXPECT_EQ(R.LastLoad, C.Result);
+        // A report left as it was keeps its dictionary too: a plain save
+        // then writes what it had.
+        EXPECT_EQ(R.Dictionary->Variables->IndexOf("Kept") >= 0, C.Result == TfrReport::lrUnchanged);
         if (C.Message) {
             ASSERT_EQ(Messages().size(), 1u);
             EXPECT_EQ(Messages()[0], AnsiString("Error|") + C.Message);
@@ -440,6 +452,77 @@ TEST_F(ReportFile, RefusedAndDamagedStreams) {
             EXPECT_TRUE(Messages().empty());
         }
     }
+}
+
+// A page's column count beyond what a page may have (16,383: a pixel each
+// on the widest page a report holds), or a gap beyond the bounds of
+// positions, is held to them when the page is read; the rest of the report
+// reads as it is. A count of 0 or less means one column, as ever.
+TEST_F(ReportFile, AColumnCountOrGapNoPageCanHoldIsHeldToWhatAPageMayHave) {
+    BuildTemplate(*Report);
+    const TBytes Good = Saved(*Report);
+    // The page record after the header (9 bytes) and its tag: Columns and
+    // ColumnGap 41 and 45 bytes into it.
+    const size_t Columns = 9 + 1 + 41, Gap = Columns + 4;
+    ASSERT_EQ(Int32At(Good, Columns), 2);
+    const struct {
+        const char* Name;
+        size_t At;
+        Integer Stored, Read;
+    } Cases[] = {
+        {"16,777,215 columns", Columns, 0x00FFFFFF, 16383}, {"2^31 - 1 columns", Columns, 0x7FFFFFFF, 16383},
+        {"16,384 columns", Columns, 16384, 16383},          {"16,383 columns", Columns, 16383, 16383},
+        {"-1 columns", Columns, -1, -1},                     {"a gap of 16,384", Gap, 16384, 16383},
+        {"a gap of -2^31", Gap, std::numeric_limits<Integer>::min(), -16383},
+        {"a gap of -16,383", Gap, -16383, -16383},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Asked.clear();
+        TBytes B = Good;
+        for (int I = 0; I < 4; ++I)
+            B[C.At + size_t(I)] = Byte(std::uint32_t(C.Stored) >> (8 * I));
+        TfrReport R;
+        TMemoryStream S;
+        Load(S, B);
+        R.LoadFromStream(&S);
+        EXPECT_TRUE(Messages().empty());
+        EXPECT_EQ(R.LastLoad, TfrReport::lrWhole);
+        ASSERT_EQ(Pages(R)->GetCount(), 1);
+        EXPECT_EQ(Pages(R)->GetPage(0)->Objects.size(), 5u);
+        EXPECT_EQ(C.At == Columns ? Pages(R)->GetPage(0)->Columns : Pages(R)->GetPage(0)->ColumnGap, C.Read);
+    }
+}
+
+// The report the designer's file fuzzer found (its seed without the first
+// byte, which picks the road): a page of 16,777,215 columns, which the
+// designer drew column by column on every paint. It reads as the same file
+// with the two columns it was made with does, with the columns a page may
+// have.
+TEST_F(ReportFile, TheFuzzersReportOfSixteenMillionColumnsReadsWithTheColumnsAPageMayHave) {
+    std::vector<std::vector<AnsiString>> Objects;
+    for (const char* Name : {"report-columns-16777215.bin", "report.bin"}) {
+        SCOPED_TRACE(Name);
+        Asked.clear();
+        TMemoryStream S;
+        TFileStream F(AnsiString(KELDRO_SOURCE_DIR) + "/tests/fixtures/seeds/report_designer_open_fuzz/" + Name,
+                      fmOpenRead);
+        F.SetPosition(1);
+        S.CopyFrom(&F, F.GetSize() - 1);
+        S.SetPosition(0);
+        TfrReport R;
+        R.LoadFromStream(&S);
+        EXPECT_EQ(R.LastLoad, TfrReport::lrWhole);
+        EXPECT_TRUE(Messages().empty());
+        ASSERT_GE(Pages(R)->GetCount(), 1);
+        EXPECT_EQ(Pages(R)->GetPage(0)->Columns, Name[7] == 'c' ? frMaxPageColumns : 2);
+        Objects.emplace_back();
+        for (Integer P = 0; P < Pages(R)->GetCount(); ++P)
+            for (TfrView* V : Pages(R)->GetPage(P)->Objects)
+                Objects.back().push_back(V->Name);
+    }
+    EXPECT_EQ(Objects[0], Objects[1]);
+    EXPECT_FALSE(Objects[0].empty());
 }
 
 // An object record that runs past the bytes left while its end offset is

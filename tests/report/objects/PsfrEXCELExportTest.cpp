@@ -1539,6 +1539,30 @@ TEST_F(WorkbookExport, ASheetPrintsOnItsPagesPaperOnePageWideABreakAtEveryPage) 
     }
 }
 
+// Pages 8,192 rows high: the second page begins half way down the first
+// sheet, the third at the second sheet's first row, the fourth half way
+// down it. A sheet's print begins a page at its first row anyway: a break
+// is set only where a page begins further down.
+TEST_F(WorkbookExport, APageThatBeginsASheetSetsNoBreakThere) {
+    const Extended Row = 4234 / 25400.0 * 96; // one row in screen units
+    Book = ReadWorkbook(
+        Run({{{0, 0, "p1"}}, {{0, 0, "p2"}}, {{0, 0, "p3"}}, {{0, 0, "p4"}}}, Row * 8192));
+    ASSERT_EQ(Book.Sheets.size(), 2u);
+    for (size_t S = 0; S < 2; ++S) {
+        SCOPED_TRACE(S);
+        const auto& Records = Book.Sheets[S].Records;
+        const auto Breaks = std::find_if(Records.begin(), Records.end(),
+                                         [](const TBIFFRecord& R) { return R.Id == 0x001B; });
+        ASSERT_NE(Breaks, Records.end());
+        EXPECT_EQ(Breaks->Body, std::string("\x01\x00\x00\x20", 4)) << "one break, at row 8192";
+        const auto C = CellsOf(Book.Sheets[S]);
+        ASSERT_EQ(C.size(), 2u);
+        EXPECT_EQ(C[0].Text, S == 0 ? "p1" : "p3");
+        EXPECT_EQ(C[0].Row, 0u);
+        EXPECT_EQ(C[1].Row, 8192u);
+    }
+}
+
 // One sheet a page: no breaks, each sheet fit to one page wide.
 TEST_F(WorkbookExport, ASheetOfOnePageHasNoBreaks) {
     Filter->SetOneSheetPerPage(true);

@@ -6,11 +6,14 @@
 
 #include "ReportObjectsSupport.h"
 #include "report/engine/ReportStream.h"
+#include "report/engine/frDataDictionary.h"
 #include "report/engine/frGlobals.h"
 #include "report/engine/frObjectRegistry.h"
 #include "report/engine/frPage.h"
+#include "report/engine/frPreparedPages.h"
 #include "report/engine/frReport.h"
 #include "report/engine/frReportFile.h"
+#include "report/engine/frVariables.h"
 #include "report/engine/frView.h"
 
 #include "platform/rtl/Conversions.h"
@@ -26,6 +29,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -325,6 +329,302 @@ TEST_F(OleViewFile, WhereNothingTellsTheDocumentsEndTheFileIsRefusedSayingWhy) {
         EXPECT_EQ(Shown, std::vector<AnsiString>{Why});
         ASSERT_EQ(Pages(R)->GetCount(), 1);
         EXPECT_TRUE(Pages(R)->GetPage(0)->Objects.empty());
+    }
+}
+
+
+// A report as a user's may be: Memo1, Ole1 holding 608 bytes that another
+// program wrote, Memo2, a dictionary variable, the report's name and
+// author; Ole1's entry end offset right after its document.
+struct TIssueReport {
+    TBytes Bytes;
+    TBytes Document;       // Ole1's
+    size_t EndAt = 0;      // where Ole1's end offset is stored
+    size_t Memo2 = 0;      // where Memo2's entry begins: Ole1's right end
+    size_t Dictionary = 0; // the dictionary's tag
+    size_t Trailer = 0;    // the trailer's tag
+};
+
+TBytes ForeignDocument() {
+    // A storage's head, then bytes as such a file holds them: runs of zeros,
+    // small numbers, sector chains; and near-misses of what follows an
+    // entry: an empty dictionary and trailer, which end before the file.
+    TBytes D = Foreign[0].Document;
+    const TBytes NearMiss = {0xFE, 0xFE, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFC};
+    D.insert(D.end(), NearMiss.begin(), NearMiss.end());
+    D.insert(D.end(), 34, 0);
+    for (size_t I = D.size(); I < 608; ++I)
+        D.push_back(I % 7 == 0 ? 0 : I % 11 == 0 ? 0xFF : Byte((I * 13) & 0xFF));
+    return D;
+}
+
+TIssueReport IssueReport() {
+    TfrReport R;
+    TfrPage* P = Pages(R)->GetPage(Pages(R)->Add());
+    P->ChangePaper(9, 2100, 2970, 0, 0xFFFF);
+    for (const char* Name : {"Memo1", "Ole1", "Memo2"}) {
+        TfrView* V = Name[0] == 'O' ? new TfrOLEView : CreateReportObject(gtMemo, "");
+        V->Name = Name;
+        V->SetBounds(10, Name[4] == '2' ? 200 : 10, 120, 40);
+        if (Name[0] == 'M') V->Memo->Add(AnsiString("Text of ") + Name);
+        if (auto* O = dynamic_cast<TfrOLEView*>(V)) {
+            TMemoryStream D;
+            Fill(D, OwnDocument);
+            O->OleContainer->LoadFromStream(&D);
+        }
+        P->Objects.push_back(V);
+    }
+    R.Dictionary->Variables->SetVariable(" Main", AnsiString());
+    R.Dictionary->Variables->SetVariable("Total", AnsiString("2+3"));
+    R.InfoName = "Finds of the year";
+    R.InfoAuthor = "A. Searcher";
+    TMemoryStream S;
+    R.SaveToStream(&S);
+    TBytes B = Bytes(S);
+    TBytes Document = ForeignDocument();
+    const size_t At = Find(B, OwnDocument);
+    // A near-miss of an entry in it: a memo's head on page 1 with a name,
+    // whose end offset leads on into the document.
+    const size_t Fake = 200;
+    Document[Fake] = gtMemo;
+    Document[Fake + 1] = 0;
+    SetInt32At(Document, Fake + 2, Integer(At + Fake + 120));
+    const Byte FakeName[] = {1, 0, 'Z', 0};
+    std::copy(std::begin(FakeName), std::end(FakeName), Document.begin() + Fake + 6);
+    const TBytes Name = {'T', 'f', 'r', 'O', 'L', 'E', 'V', 'i', 'e', 'w', 0};
+    TIssueReport Out;
+    Out.EndAt = Find(B, Name) + Name.size() + 1;
+    B.erase(B.begin() + At, B.begin() + At + OwnDocument.size());
+    B.insert(B.begin() + At, Document.begin(), Document.end());
+    const Integer Shift = Integer(Document.size()) - Integer(OwnDocument.size());
+    Out.Memo2 = At + Document.size();
+    SetInt32At(B, Out.EndAt, Integer(Out.Memo2));
+    // Memo2's entry: kind, page, end offset; it ends at the dictionary.
+    EXPECT_EQ(B[Out.Memo2], gtMemo);
+    SetInt32At(B, Out.Memo2 + 2, Int32At(B, Out.Memo2 + 2) + Shift);
+    Out.Dictionary = size_t(Int32At(B, Out.Memo2 + 2));
+    EXPECT_EQ(B[Out.Dictionary], frTagDictionary);
+    // The trailer: eight texts (the name and the author not empty), 18 bytes.
+    Out.Trailer = B.size() - (8 * 2 + 17 + 11 + 18) - 1;
+    EXPECT_EQ(B[Out.Trailer], frTagTrailer);
+    Out.Bytes = B;
+    Out.Document = Document;
+    return Out;
+}
+
+// A foreign document's end offset must be where the next entry begins: one
+// that points anywhere else (the file's end, the dictionary, into Memo2,
+// past the file, before the document's last byte) would have the document
+// swallow the objects after it or read its tail as entries. Ole1 alone is
+// then left out, with a message that names it and says why; Memo2, the
+// variable, the name and the author load, and a save keeps them.
+TEST_F(OleViewFile, AForeignDocumentsEndMustBeWhereTheNextEntryBegins) {
+    const TIssueReport Issue = IssueReport();
+    const Integer Right = Integer(Issue.Memo2);
+    const Integer Size = Integer(Issue.Bytes.size());
+    const struct {
+        const char* Name;
+        Integer End;
+    } Cases[] = {
+        {"right after the document", Right},
+        {"at the file's end", Size},
+        {"on the dictionary's tag", Integer(Issue.Dictionary)},
+        {"on the trailer's tag", Integer(Issue.Trailer)},
+        {"inside Memo2's record", Right + 12},
+        {"beyond the file", Size + 100},
+        {"negative", -5},
+        {"huge", 0x7FFFFFFF},
+        {"one byte short", Right - 1},
+        {"one byte long", Right + 1},
+    };
+    const AnsiString Said = "The report is damaged: these objects could not be read and were left out:\r"
+                            "Ole1: the document of another program it holds does not end where the report "
+                            "says\r";
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Shown.clear();
+        TBytes B = Issue.Bytes;
+        SetInt32At(B, Issue.EndAt, C.End);
+        TMemoryStream In;
+        Fill(In, B);
+        TfrReport R;
+        R.LoadFromStream(&In);
+        const bool Kept = C.End == Right;
+        auto Loaded = [&](TfrReport& From) {
+            ASSERT_EQ(Pages(From)->GetCount(), 1);
+            std::vector<AnsiString> Texts;
+            for (TfrView* V : Pages(From)->GetPage(0)->Objects)
+                Texts.push_back(V->Name + "=" + V->Memo->GetText());
+            const std::vector<AnsiString> Want =
+                Kept ? std::vector<AnsiString>{"Memo1=Text of Memo1\r\n", "Ole1=", "Memo2=Text of Memo2\r\n"}
+                     : std::vector<AnsiString>{"Memo1=Text of Memo1\r\n", "Memo2=Text of Memo2\r\n"};
+            EXPECT_EQ(Texts, Want);
+            EXPECT_EQ(VarToStr(From.Dictionary->Variables->GetVariable("Total")), "2+3");
+            EXPECT_EQ(From.InfoName, "Finds of the year");
+            EXPECT_EQ(From.InfoAuthor, "A. Searcher");
+        };
+        Loaded(R);
+        if (Kept) {
+            EXPECT_TRUE(Shown.empty()) << Shown.front();
+            EXPECT_EQ(R.LastLoad, TfrReport::lrWhole);
+            ASSERT_NE(OleOf(R), nullptr);
+            EXPECT_EQ(OleOf(R)->OleContainer->GetData(), Issue.Document);
+        } else {
+            EXPECT_EQ(Shown, std::vector<AnsiString>{Said});
+            EXPECT_EQ(R.LastLoad, TfrReport::lrPartly);
+        }
+        // What was read is what a save writes: nothing more is lost.
+        TMemoryStream Out;
+        R.SaveToStream(&Out);
+        Out.SetPosition(0);
+        Shown.clear();
+        TfrReport Back;
+        Back.LoadFromStream(&Out);
+        EXPECT_TRUE(Shown.empty()) << Shown.front();
+        Loaded(Back);
+    }
+}
+
+// A template's pages block ends with the dictionary, without a trailer:
+// the same rule holds there.
+TEST_F(OleViewFile, ATemplatesForeignDocumentEndsWhereTheNextEntryBegins) {
+    const TIssueReport Issue = IssueReport();
+    TfrReport R;
+    {
+        TMemoryStream In;
+        Fill(In, Issue.Bytes);
+        R.LoadFromStream(&In);
+    }
+    ASSERT_TRUE(Shown.empty());
+    TMemoryStream T;
+    TStringList Description;
+    R.SaveTemplate(AnsiString(::testing::TempDir()) + "issue.frt", &Description, nullptr);
+    {
+        TFileStream File(AnsiString(::testing::TempDir()) + "issue.frt", fmOpenRead);
+        T.CopyFrom(&File, File.GetSize());
+    }
+    DeleteFile(AnsiString(::testing::TempDir()) + "issue.frt");
+    TBytes B = Bytes(T);
+    const TBytes Name = {'T', 'f', 'r', 'O', 'L', 'E', 'V', 'i', 'e', 'w', 0};
+    const size_t EndAt = Find(B, Name) + Name.size() + 1;
+    const Integer Right = Int32At(B, EndAt);
+    for (Integer End : {Right, Integer(B.size()), Right + 1}) {
+        SCOPED_TRACE(End);
+        Shown.clear();
+        TBytes Moved = B;
+        SetInt32At(Moved, EndAt, End);
+        TMemoryStream In;
+        Fill(In, Moved);
+        TfrReport Loaded;
+        Loaded.LoadTemplateFromStream(&In, nullptr, nullptr, true);
+        ASSERT_EQ(Pages(Loaded)->GetCount(), 1);
+        const auto& Objects = Pages(Loaded)->GetPage(0)->Objects;
+        ASSERT_EQ(Objects.size(), End == Right ? 3u : 2u);
+        EXPECT_EQ(Objects.back()->Name, "Memo2");
+        EXPECT_EQ(Shown.size(), End == Right ? 0u : 1u);
+        EXPECT_EQ(Loaded.LastLoad, End == Right ? TfrReport::lrWhole : TfrReport::lrPartly);
+        EXPECT_EQ(VarToStr(Loaded.Dictionary->Variables->GetVariable("Total")), "2+3");
+    }
+}
+
+
+// A prepared-report file written elsewhere: its page entries store no end,
+// so another program's document in one ends where the rest of the page
+// reads as whole entries, each read by its own object, up to the page's end
+// (the page's end itself for the last object). The page shows every object,
+// the document kept byte for byte; packed again (an edited page) it travels
+// in the kept form and unpacks the same. A page whose rest reads nowhere
+// whole still cannot be read past the document, and says so.
+TEST_F(OleViewFile, APreparedPageWrittenElsewhereKeepsAnotherProgramsDocument) {
+    const TBytes Document = ForeignDocument();
+    // The page's entries in order; "O" an embedded document.
+    auto Page = [&](const char* Objects, const TBytes& Tail = {}) {
+        TfrReport R;
+        TfrPage* P = Pages(R)->GetPage(Pages(R)->Add());
+        R.EMFPages->Insert(0, P);
+        TMemoryStream* S = R.EMFPages->GetPageInfo(0).Stream.get();
+        S->SetPosition(S->GetSize());
+        Integer N = 0;
+        for (const char* C = Objects; *C; ++C) {
+            std::unique_ptr<TfrView> V(*C == 'O' ? new TfrOLEView : CreateReportObject(gtMemo, ""));
+            V->Name = (*C == 'O' ? "Ole" : "Memo") + IntToStr(++N);
+            V->SetBounds(10, 30 * N, 100, 20);
+            V->Memo->Add("line " + IntToStr(N));
+            if (auto* O = dynamic_cast<TfrOLEView*>(V.get())) {
+                TMemoryStream D;
+                Fill(D, OwnDocument);
+                O->OleContainer->LoadFromStream(&D);
+            }
+            V->StreamMode = 1;
+            V->ExpandedMemo->Assign(V->Memo);
+            WriteStreamByte(S, V->Kind);
+            if (V->Kind == gtAddIn) WriteStreamString(S, V->ClassName());
+            V->SaveToStream(S);
+        }
+        TBytes B = Bytes(*S);
+        // Bare, as the other program wrote it.
+        for (size_t At; (At = Find(B, OwnDocument)) != std::string::npos;) {
+            B.erase(B.begin() + At, B.begin() + At + OwnDocument.size());
+            B.insert(B.begin() + At, Document.begin(), Document.end());
+        }
+        B.insert(B.end(), Tail.begin(), Tail.end());
+        Fill(*S, B);
+        TMemoryStream File;
+        R.EMFPages->SaveToStream(&File);
+        return Bytes(File);
+    };
+    const struct {
+        const char* Name;
+        const char* Objects;
+        TBytes Tail;
+        bool Read;
+    } Cases[] = {
+        {"between two memos", "MOM", {}, true},
+        {"the page's last object", "MMO", {}, true},
+        {"two documents in a row", "MOOM", {}, true},
+        {"the page's first object", "OM", {}, true},
+        {"bytes after the last memo that read as no entry", "MOM", {7, 7, 7}, false},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TMemoryStream File;
+        Fill(File, Page(C.Objects, C.Tail));
+        TfrReport R;
+        R.EMFPages->LoadFromStream(&File);
+        ASSERT_EQ(R.EMFPages->GetCount(), 1);
+        if (!C.Read) {
+            try {
+                R.EMFPages->UnpackPage(0);
+                ADD_FAILURE() << "read past the document";
+            } catch (const EfrUnboundedRecord& E) {
+                EXPECT_NE(E.GetMessage().find("Ole2 holds a document of another program"), AnsiString::npos)
+                    << E.GetMessage();
+            }
+            continue;
+        }
+        auto Shown = [&](TfrEMFPages* From) {
+            From->UnpackPage(0);
+            std::string Got;
+            for (TfrView* V : From->GetPageInfo(0).Page->Objects) {
+                Got += V->Name.substr(0, 1);
+                if (auto* O = dynamic_cast<TfrOLEView*>(V)) {
+                    EXPECT_TRUE(O->OleContainer->IsForeign());
+                    EXPECT_EQ(O->OleContainer->GetData(), Document) << V->Name;
+                } else {
+                    EXPECT_EQ(V->Memo->GetText(), "line " + V->Name.substr(4) + "\r\n");
+                }
+            }
+            return Got;
+        };
+        EXPECT_EQ(Shown(R.EMFPages), C.Objects);
+        // Packed again, as an edited page is, and through a file once more.
+        R.EMFPages->PackPage(0);
+        TMemoryStream Again;
+        R.EMFPages->SaveToStream(&Again);
+        Again.SetPosition(0);
+        TfrReport Back;
+        Back.EMFPages->LoadFromStream(&Again);
+        EXPECT_EQ(Shown(Back.EMFPages), C.Objects);
     }
 }
 
