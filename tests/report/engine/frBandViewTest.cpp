@@ -23,7 +23,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <memory>
+#include <utility>
+#include <vector>
 
 using BandView = ReportGlobals;
 
@@ -35,7 +40,8 @@ TEST_F(BandView, InspectorRowsDependOnTheBandType) {
     const TCase Cases[] = {
         {btPageFooter,
          {"OnFirstPage", "OnLastPage", "EOF", "OnBeforePrint"},
-         {"ChildBand", "Stretched", "Breaked", "PrintChildIfInvisible", "FrameTyp", "Memo"}},
+         {"ChildBand", "Stretched", "Breaked", "PrintChildIfInvisible", "FrameTyp", "FrameWidth", "FrameColor",
+          "FrameStyle", "FillColor", "Tag", "BandAlign", "Memo"}},
         {btMasterData,
          {"ChildBand", "Stretched", "FormNewPage", "PrintIfSubsetEmpty", "Breaked", "Columns", "ColumnWidth",
           "ColumnGap", "DataSource"},
@@ -53,6 +59,64 @@ TEST_F(BandView, InspectorRowsDependOnTheBandType) {
             EXPECT_NE(B.FindPropRec(P), nullptr) << P;
         for (const char* P : C.HasNot)
             EXPECT_EQ(B.FindPropRec(P), nullptr) << P;
+    }
+}
+
+// Every band type: its display name, and the inspector's rows after the
+// view's own, in order and with their editor types.
+TEST_F(BandView, EveryBandTypeHasItsNameAndItsRows) {
+    const char* const Names[] = {"Report title",     "Report summary",  "Page header",      "Page footer",
+                                 "Master header",    "Master data",     "Master footer",    "Detail header",
+                                 "Detail data",      "Detail footer",   "Subdetail header", "Subdetail data",
+                                 "Subdetail footer", "Overlay",         "Column header",    "Column footer",
+                                 "Group header",     "Group footer",    "Cross header",     "Cross data",
+                                 "Cross footer",     "Child",           "None"};
+    using Types = std::vector<int>;
+    auto In = [](int T, const Types& Set) { return std::find(Set.begin(), Set.end(), T) != Set.end(); };
+    const Types All = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22};
+    Types AllButFooter = All;
+    AllButFooter.erase(AllButFooter.begin() + 3);
+    const struct {
+        const char* Name;
+        Word Type;
+        Types Bands;
+    } Rows[] = {
+        {"ChildBand", frdtEnum, AllButFooter},
+        {"PrintChildIfInvisible", 8, AllButFooter},
+        {"Stretched", 8, {0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 16, 17, 18, 21}},
+        {"FormNewPage", 8, {0, 1, 5, 6, 8, 9, 11, 12, 16}},
+        {"PrintIfSubsetEmpty", 8, {5, 8}},
+        {"Breaked", 8, {0, 1, 4, 5, 6, 7, 8, 9, 10, 11, 12, 16, 17, 21}},
+        {"OnFirstPage", 8, {2, 3}},
+        {"OnLastPage", 8, {3}},
+        {"RepeatHeader", 8, {4, 7, 10, 16, 18}},
+        {"DataSource", 64, {19}},
+        {"Columns", 2, {5, 8, 11}},
+        {"ColumnWidth", 128, {5, 8, 11}},
+        {"ColumnGap", 128, {5, 8, 11}},
+        {"DataSource", 64, {5, 8, 11}},
+        {"Condition", 1, {16}},
+        {"Master", frdtEnum, {16}},
+        {"EOF", 0, All},
+    };
+    ASSERT_EQ(std::size(Names), size_t(btNone) + 1);
+    for (int T : All) {
+        SCOPED_TRACE(Names[T]);
+        EXPECT_EQ(frBandNames[size_t(T)], Names[T]);
+        TfrBandView B;
+        B.SetBandType(Byte(T));
+        B.DefineProperties();
+        std::vector<std::pair<AnsiString, Word>> Want, Have;
+        for (const auto& R : Rows)
+            if (In(T, R.Bands)) Want.emplace_back(R.Name, R.Type);
+        // The band's own rows follow the view's, which end with Restrictions.
+        bool Own = false;
+        for (Integer I = 0; I < B.PropertyCount(); ++I) {
+            const TfrPropRec* P = B.Property(I);
+            if (Own) Have.emplace_back(P->PropName, P->PropType);
+            Own = Own || P->PropName == "Restrictions";
+        }
+        EXPECT_EQ(Have, Want);
     }
 }
 
@@ -106,6 +170,7 @@ TEST_F(BandView, RecordsOfEveryVersion) {
     EXPECT_EQ(G.Columns, 1);
     EXPECT_EQ(G.ColumnWidth, 200);
     EXPECT_EQ(G.ColumnGap, 20);
+    EXPECT_EQ(G.NewColumnAfter, 1);
     EXPECT_EQ(G.ChildBand, "");
     EXPECT_EQ(G.Master, "");
     frVersion = 25;
@@ -115,6 +180,7 @@ TEST_F(BandView, ScriptFlagsAndValues) {
     TfrBandView B;
     EXPECT_EQ(B.Flags, 48);
     EXPECT_EQ(B.Kind, gtBand);
+    EXPECT_EQ(B.DisplayFormat, 0);
     struct TCase {
         const char* Name;
         Word Bit;
@@ -246,6 +312,79 @@ TEST_F(BandView, TheTitleTabIsDrawnAndClippedWithTheBand) {
     frShowBandTitles = true;
 }
 
+// What a band draws: the pattern over its area, its outline in the button
+// face, and the title tab with its edges and the type's name (above a band,
+// left of a cross band, turned), or without titles the name alone inside.
+TEST_F(BandView, ABandDrawsItsPatternOutlineTabAndName) {
+    TCurrentPage Current;
+    auto Shown = [](TColor C) {
+        TBitmap One(1, 1);
+        One.GetCanvas()->GetBrush()->SetColor(C);
+        One.GetCanvas()->FillRect(TRect{0, 0, 1, 1});
+        return One.GetCanvas()->GetPixel(0, 0);
+    };
+    const TColor Face = Shown(clBtnFace), Shadow = Shown(clBtnShadow), Light = Shown(clBtnHighlight);
+    // The dark pixels (a name's) in Area.
+    auto Dark = [](TCanvas* C, const TRect& Area) {
+        int N = 0;
+        for (Integer Y = Area.Top; Y < Area.Bottom; ++Y)
+            for (Integer X = Area.Left; X < Area.Right; ++X) {
+                const COLORREF P = C->GetPixel(X, Y);
+                N += GetRValue(P) < 100 && GetGValue(P) < 100 && GetBValue(P) < 100;
+            }
+        return N;
+    };
+    ScopeGuard Restore([] { frShowBandTitles = true; });
+    for (bool Titles : {true, false}) {
+        SCOPED_TRACE(Titles);
+        frShowBandTitles = Titles;
+        TfrBandView B;
+        B.SetBandType(btMasterData);
+        B.SetBounds(0, 60, 0, 30);
+        TBitmap Sheet(800, 200);
+        Sheet.GetCanvas()->GetBrush()->SetColor(clWhite);
+        Sheet.GetCanvas()->FillRect(TRect{0, 0, 800, 200});
+        B.Draw(Sheet.GetCanvas());
+        TCanvas* C = Sheet.GetCanvas();
+        const TColor A = C->GetPixel(300, 75), N = C->GetPixel(301, 75);
+        EXPECT_TRUE((A == clWhite && N == clSilver) || (A == clSilver && N == clWhite)) << "the pattern";
+        for (const TPoint P : {TPoint{0, 75}, TPoint{B.Width, 75}, TPoint{300, 60}, TPoint{300, 90}})
+            EXPECT_EQ(C->GetPixel(P.X, P.Y), Face) << "the outline at " << P.X << ", " << P.Y;
+        const Integer T = B.TitleWidth();
+        if (Titles) {
+            EXPECT_EQ(C->GetPixel(T - 2, 50), Shadow);
+            EXPECT_GT(Dark(C, TRect{4, 43, T - 4, 60}), 0) << "the name on the tab";
+            EXPECT_EQ(Dark(C, TRect{4, 62, T, 89}), 0);
+        } else {
+            EXPECT_EQ(C->GetPixel(T - 6, 50), clWhite) << "no tab";
+            EXPECT_GT(Dark(C, TRect{4, 62, 100, 76}), 0) << "the name inside the band";
+        }
+
+        // A cross band at x = 200, from the page's top down.
+        TfrBandView X;
+        X.SetBandType(btCrossData);
+        X.SetBounds(200, 0, 40, 0);
+        TBitmap Tall(400, 1100);
+        Tall.GetCanvas()->GetBrush()->SetColor(clWhite);
+        Tall.GetCanvas()->FillRect(TRect{0, 0, 400, 1100});
+        X.Draw(Tall.GetCanvas());
+        TCanvas* D = Tall.GetCanvas();
+        const Integer U = X.TitleWidth();
+        if (Titles) {
+            EXPECT_EQ(D->GetPixel(190, U - 4), Face) << "the tab left of the band";
+            EXPECT_EQ(D->GetPixel(190, U - 2), Shadow);
+            EXPECT_EQ(D->GetPixel(190, U - 1), clBlack);
+            EXPECT_EQ(D->GetPixel(182, 10), Light);
+            EXPECT_GT(Dark(D, TRect{183, 2, 200, U - 3}), 0) << "the name on the tab";
+            EXPECT_EQ(Dark(D, TRect{201, 2, 239, 200}), 0);
+        } else {
+            EXPECT_EQ(D->GetPixel(190, 50), clWhite) << "no tab";
+            EXPECT_GT(Dark(D, TRect{201, 10, 220, 96}), 0) << "the name turned, up from y = 94";
+            EXPECT_EQ(Dark(D, TRect{201, 97, 239, 200}), 0);
+        }
+    }
+}
+
 TEST_F(BandView, ChildAndMasterRowsNameTheOtherBandsOfThePage) {
     TCurrentPage Current;
     struct TBand {
@@ -335,6 +474,46 @@ TEST_F(BandView, PageColumnsAreDrawnOnlyWhereTheBandIs) {
     };
     for (const TCase& C : Cases)
         EXPECT_EQ(Rectangles(C.Columns, C.Width, C.Gap), Plain + C.Drawn) << C.Columns << " " << C.Gap;
+
+    // Where they stand: from the page's left limit, a column width and a gap
+    // apart, as high as the band, in a dotted pen.
+    Current.Page.pgMargins = {30, 20, 40, 50};
+    TfrBandView B;
+    B.SetBandType(btMasterData);
+    B.SetBounds(0, 40, 0, 30);
+    B.Columns = 3;
+    B.ColumnWidth = 100;
+    B.ColumnGap = 20;
+    TMetafile M;
+    M.SetWidth(800);
+    M.SetHeight(200);
+    {
+        TMetafileCanvas Canvas(&M, nullptr);
+        B.Draw(&Canvas);
+    }
+    std::vector<TRect> Boxes;
+    std::vector<std::int32_t> Pens;
+    const auto& D = M.GetData();
+    EnumEnhMetaFileBits(D.data(), D.size(), [&](DWORD Type, const std::uint8_t* Record, std::size_t Size) {
+        std::int32_t V[4] = {};
+        if (Type == EMR_RECTANGLE && Size >= 24) {
+            std::memcpy(V, Record + 8, 16);
+            Boxes.push_back(TRect{V[0], V[1], V[2], V[3]});
+        }
+        if (Type == EMR_CREATEPEN && Size >= 16) {
+            std::memcpy(V, Record + 12, 4);
+            Pens.push_back(V[0]);
+        }
+        return true;
+    });
+    const Integer L = Current.Page.LeftMargin();
+    ASSERT_EQ(L, 30);
+    const std::vector<TRect> Want = {{30, 40, 130, 70}, {150, 40, 250, 70}, {270, 40, 370, 70}};
+    // The three columns in order, and no other box of their height.
+    EXPECT_NE(std::search(Boxes.begin(), Boxes.end(), Want.begin(), Want.end()), Boxes.end());
+    EXPECT_EQ(std::count_if(Boxes.begin(), Boxes.end(), [](const TRect& R) { return R.Bottom - R.Top == 30; }),
+              3);
+    EXPECT_NE(std::find(Pens.begin(), Pens.end(), PS_DOT), Pens.end()) << "a dotted pen";
 }
 
 TEST_F(BandView, ARecordOfRevisionZeroHasNoMaster) {
@@ -436,4 +615,9 @@ TEST_F(BandView, WhilePrintingScriptsChangeTheBandBeingBuilt) {
     DocMode = 1;
     Data->SetPropValue("DATASOURCE", Variant(AnsiString("")));
     EXPECT_EQ(DataBand->DataSet, nullptr);
+    // A record count binds a data set of that many records.
+    Data->SetPropValue("DATASOURCE", Variant(AnsiString("3")));
+    ASSERT_NE(DataBand->DataSet, nullptr);
+    EXPECT_EQ(DataBand->DataSet->RangeEnd, reCount);
+    EXPECT_EQ(DataBand->DataSet->RangeEndCount, 3);
 }

@@ -29,10 +29,17 @@ TEST_F(LineView, ALineBecomesHorizontalOrVerticalWhenDrawn) {
         TfrLineView L;
         L.SetBounds(5, 5, C.W, C.H);
         TBitmap B(80, 80);
+        B.GetCanvas()->GetBrush()->SetColor(clWhite);
+        B.GetCanvas()->FillRect(TRect{0, 0, 80, 80});
         L.Draw(B.GetCanvas());
         EXPECT_EQ(L.Width, C.WantW) << C.W << " x " << C.H;
         EXPECT_EQ(L.Height, C.WantH);
         EXPECT_EQ(L.FrameTyp, C.Frame);
+        // The rule itself: one pixel wide along its length.
+        const bool Across = C.Frame == frftTop;
+        const TPoint On = Across ? TPoint{20, 5} : TPoint{5, 20}, Beside = Across ? TPoint{20, 6} : TPoint{6, 20};
+        EXPECT_EQ(B.GetCanvas()->GetPixel(On.X, On.Y), clBlack);
+        EXPECT_EQ(B.GetCanvas()->GetPixel(Beside.X, Beside.Y), clWhite);
     }
     TfrLineView L;
     EXPECT_EQ(L.CalcHeight(), L.Height);
@@ -90,6 +97,73 @@ TEST_F(LineView, ASubReportKeepsItsPageAndAFrameOfOne) {
         ASSERT_NE(V, nullptr);
         EXPECT_EQ(V->Kind, Kind);
     }
+}
+
+// A sub-report draws a white box framed in black, its name inside at the
+// top left and kept within the box.
+TEST_F(LineView, ASubReportDrawsAWhiteBoxWithItsName) {
+    auto Dark = [](TBitmap& B, const TRect& Area) {
+        int N = 0;
+        for (Integer Y = Area.Top; Y < Area.Bottom; ++Y)
+            for (Integer X = Area.Left; X < Area.Right; ++X) {
+                const COLORREF P = B.GetCanvas()->GetPixel(X, Y);
+                N += GetRValue(P) < 100 && GetGValue(P) < 100 && GetBValue(P) < 100;
+            }
+        return N;
+    };
+    TfrSubReportView S;
+    S.Name = "SubReport1";
+    S.SetBounds(10, 10, 120, 40);
+    TBitmap B(200, 80);
+    B.GetCanvas()->GetBrush()->SetColor(clRed);
+    B.GetCanvas()->FillRect(TRect{0, 0, 200, 80});
+    S.Draw(B.GetCanvas());
+    TCanvas* C = B.GetCanvas();
+    for (const TPoint P : {TPoint{10, 30}, TPoint{130, 30}, TPoint{70, 10}, TPoint{70, 50}})
+        EXPECT_EQ(C->GetPixel(P.X, P.Y), clBlack) << "the frame at " << P.X << ", " << P.Y;
+    EXPECT_EQ(C->GetPixel(131, 30), clRed);
+    EXPECT_EQ(C->GetPixel(100, 40), clWhite) << "the box";
+    EXPECT_GT(Dark(B, TRect{12, 12, 90, 26}), 0) << "the name";
+    EXPECT_EQ(Dark(B, TRect{11, 27, 129, 49}), 0);
+
+    // A box lower than its name keeps the name inside.
+    TfrSubReportView Low;
+    Low.Name = "SubReport2";
+    Low.SetBounds(10, 10, 120, 6);
+    TBitmap L(200, 40);
+    L.GetCanvas()->GetBrush()->SetColor(clWhite);
+    L.GetCanvas()->FillRect(TRect{0, 0, 200, 40});
+    Low.Draw(L.GetCanvas());
+    EXPECT_GT(Dark(L, TRect{12, 11, 129, 16}), 0);
+    EXPECT_EQ(Dark(L, TRect{0, 17, 200, 40}), 0) << "nothing below the box";
+}
+
+// A line is its frame line alone: no fill under it whatever its fill
+// colour, and its script switches Stretched as any stretching object's does.
+TEST_F(LineView, ALineDrawsNoFillAndItsScriptSetsStretched) {
+    for (const TPoint Size : {TPoint{0, 40}, TPoint{40, 0}}) {
+        TfrLineView L;
+        L.SetBounds(5, 5, Size.X, Size.Y);
+        L.FillColor = clRed;
+        L.FrameColor = clBlue;
+        TBitmap B(60, 60);
+        B.GetCanvas()->GetBrush()->SetColor(clWhite);
+        B.GetCanvas()->FillRect(TRect{0, 0, 60, 60});
+        L.Draw(B.GetCanvas());
+        int Red = 0, Blue = 0;
+        for (Integer Y = 0; Y < 60; ++Y)
+            for (Integer X = 0; X < 60; ++X) {
+                Red += B.GetCanvas()->GetPixel(X, Y) == clRed;
+                Blue += B.GetCanvas()->GetPixel(X, Y) == clBlue;
+            }
+        EXPECT_EQ(Red, 0) << Size.X << " x " << Size.Y;
+        EXPECT_GE(Blue, 39);
+    }
+    TfrLineView L;
+    L.Flags = 0;
+    L.SetPropValue("STRETCHED", Variant(true));
+    EXPECT_EQ(L.Flags, flStretched);
+    EXPECT_TRUE(L.GetPropValue("Stretched").AsBoolean());
 }
 
 TEST_F(LineView, ObjectsOfTheKindCarryTheirDefaults) {

@@ -6,6 +6,7 @@
 #include "report/engine/ReportStream.h"
 #include "report/engine/frGlobals.h"
 #include "report/engine/frInterpretator.h"
+#include "report/engine/frLocale.h"
 #include "report/engine/frObjectRegistry.h"
 #include "report/engine/frPage.h"
 #include "report/engine/frPreparedPages.h"
@@ -23,9 +24,11 @@
 #include "platform/vcl/Jpeg.h"
 #include "platform/vcl/Metafile.h"
 #include "platform/win/Gdi.h"
+#include "platform/win/Metafile.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +37,7 @@
 #include <new>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -247,6 +251,13 @@ TEST_F(PictureView, PropertiesMethodsAndFactory) {
     P.SetPropValue("KeepAspect", Variant(false));
     EXPECT_EQ(P.Flags, flStretched | flPictCenter);
     EXPECT_TRUE(P.GetPropValue("CENTER").AsBoolean());
+    EXPECT_FALSE(P.GetPropValue("KEEPASPECT").AsBoolean());
+    P.SetPropValue("KEEPASPECT", Variant(true));
+    EXPECT_TRUE(P.GetPropValue("KeepAspect").AsBoolean());
+    EXPECT_EQ(P.Flags, flStretched | flPictCenter | flPictRatio);
+    P.SetPropValue("BlobType", Variant(int(btICO)));
+    EXPECT_EQ(P.BlobType, btICO);
+    EXPECT_EQ(P.GetPropValue("BLOBTYPE").AsInteger(), btICO);
     auto Q = Picture(10, 10, 5, 5, flStretched);
     Q->DoMethod("LOADFROMFILE", Variant("'no such file.bmp'"), Variant(), Variant());
     EXPECT_EQ(Q->Picture->GetGraphic(), nullptr);
@@ -787,6 +798,256 @@ TEST_F(PictureView, LoadFromFileReadsNoMoreThanAPictureCanBe) {
         }
         EXPECT_FALSE(Message.empty() && !Aborted) << "no picture comes of it";
         EXPECT_EQ(Polls, C.Polls);
+    }
+}
+
+// The record's graphic kind numbers each class of graphic, and reading it
+// back makes a graphic of that class.
+TEST_F(PictureView, ARecordNumbersEachKindOfGraphic) {
+    frVersion = 25;
+    TBitmap Colour(8, 8), Mask(8, 8);
+    Fill(Colour, clBlue);
+    Fill(Mask, clBlack);
+    ICONINFO Info{TRUE, 0, 0, Mask.GetHandle(), Colour.GetHandle()};
+    TIcon Icon;
+    Icon.SetHandle(CreateIconIndirect(&Info));
+    TMetafile Meta;
+    Meta.SetWidth(20);
+    Meta.SetHeight(10);
+    {
+        TMetafileCanvas C(&Meta, nullptr);
+        C.GetBrush()->SetColor(clAqua);
+        C.FillRect(TRect{0, 0, 20, 10});
+    }
+    std::unique_ptr<TJPEGImage> Jpeg(NewJpeg(16, 8, clRed));
+    TfrPictureView Empty;
+    TMemoryStream None;
+    Empty.SaveToStream(&None);
+    const Int64 Common = None.GetSize() - 6; // kind, blob type and end follow
+    const struct {
+        TGraphic* Graphic;
+        Byte Kind;
+        std::function<bool(TGraphic*)> IsOfClass;
+    } Cases[] = {
+        {&Colour, 1, [](TGraphic* G) { return dynamic_cast<TBitmap*>(G) != nullptr; }},
+        {&Meta, 2, [](TGraphic* G) { return dynamic_cast<TMetafile*>(G) != nullptr; }},
+        {&Icon, 3, [](TGraphic* G) { return dynamic_cast<TIcon*>(G) != nullptr; }},
+        {Jpeg.get(), 4, [](TGraphic* G) { return dynamic_cast<TJPEGImage*>(G) != nullptr; }},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(int(C.Kind));
+        TfrPictureView P;
+        P.Picture->SetGraphic(C.Graphic);
+        TMemoryStream S;
+        P.SaveToStream(&S);
+        ASSERT_GT(S.GetSize(), Common + 6);
+        EXPECT_EQ(static_cast<const Byte*>(S.GetMemory())[Common], C.Kind);
+        S.SetPosition(0);
+        TfrPictureView Q;
+        Q.LoadFromStream(&S);
+        EXPECT_EQ(S.GetPosition(), S.GetSize());
+        EXPECT_TRUE(C.IsOfClass(Q.Picture->GetGraphic()));
+        EXPECT_EQ(Q.Picture->GetWidth(), C.Graphic->GetWidth());
+    }
+}
+
+// A record older than the blob type (a version-23 file) has none: the end
+// position follows the kind, and the blob type stays as it was.
+TEST_F(PictureView, AnOldRecordHasNoBlobType) {
+    frVersion = 23;
+    ScopeGuard Current([] { frVersion = 25; });
+    TBitmap Source(3, 2);
+    Fill(Source, clLime);
+    TMemoryStream Image;
+    Source.SaveToStream(&Image);
+    TMemoryStream S;
+    WriteStreamString(&S, "Picture1");
+    for (Integer X : {10, 10, 40, 30})
+        WriteStreamInteger(&S, X);
+    WriteStreamWord(&S, flStretched);
+    WriteStreamWord(&S, 0);
+    WriteStreamInteger(&S, 1);
+    WriteStreamInteger(&S, 0);
+    WriteStreamWord(&S, 0);
+    WriteStreamInteger(&S, 0x1FFFFFFF);
+    WriteStreamInteger(&S, 0);
+    WriteStreamString(&S, "");
+    TStringList Empty;
+    WriteStreamStrings(&S, &Empty);
+    WriteStreamStrings(&S, &Empty);
+    WriteStreamWord(&S, Word(-1));
+    WriteStreamByte(&S, 1); // a bitmap
+    WriteStreamInteger(&S, Integer(S.GetPosition() + 4 + Image.GetSize()));
+    S.CopyFrom(&Image, 0);
+    WriteStreamByte(&S, 0x5A); // what follows the record
+    S.SetPosition(0);
+    TfrPictureView P;
+    P.BlobType = btICO;
+    P.LoadFromStream(&S);
+    EXPECT_EQ(ReadStreamByte(&S), 0x5A);
+    EXPECT_EQ(P.BlobType, btICO);
+    EXPECT_EQ(P.Picture->GetWidth(), 3);
+}
+
+// A JPEG blob (or any but a bitmap) loads as the class its blob type names.
+TEST_F(PictureView, AJpegBlobLoadsAsAJpeg) {
+    std::unique_ptr<TJPEGImage> Jpeg(NewJpeg(16, 8, clBlue));
+    TArrayDataSet Table;
+    Table.GetFieldDefs()->Add("Pic", ftGraphic);
+    Table.AddRow({});
+    Table.Rows()[0].Cells[0] = {false, AnsiString(reinterpret_cast<const char*>(Jpeg->GetData().data()),
+                                                  Jpeg->GetData().size())};
+    Table.Open();
+    TfrPictureView P;
+    P.BlobType = btJPG;
+    P.GetBlob(Table.FieldByName("Pic"));
+    auto* Loaded = dynamic_cast<TJPEGImage*>(P.Picture->GetGraphic());
+    ASSERT_NE(Loaded, nullptr);
+    EXPECT_EQ(Loaded->GetWidth(), 16);
+    EXPECT_EQ(Loaded->GetHeight(), 8);
+}
+
+// Every picture object made defines the blob types' script constants anew,
+// and takes its base name.
+TEST_F(PictureView, EachPictureDefinesTheBlobTypeConstants) {
+    for (int Round = 0; Round < 2; ++Round) {
+        frScriptConstants()->Clear();
+        TfrPictureView P;
+        EXPECT_EQ(P.BaseName, "Picture");
+        const std::pair<const char*, int> Constants[] = {{"btBMP", 0}, {"btJPG", 1}, {"btICO", 2}, {"btWMF", 3}};
+        for (const auto& [Name, Value] : Constants) {
+            ASSERT_GE(frScriptConstants()->IndexOf(Name), 0) << Name;
+            EXPECT_EQ(frScriptConstants()->GetVariable(Name).AsInteger(), Value) << Name;
+        }
+    }
+}
+
+// An unstretched picture on a scaled page takes its scaled size, and is
+// centred by it.
+TEST_F(PictureView, AnUnstretchedPictureTakesTheScale) {
+    DocMode = 1; // printing: the scale is the page's
+    ScopeGuard Designing([] { DocMode = 0; });
+    for (Word Flags : {Word(0), flPictCenter}) {
+        SCOPED_TRACE(Flags);
+        auto P = Picture(100, 100, 40, 20, Flags);
+        P->ScaleX = 2;
+        P->ScaleY = 2;
+        // The object is (20, 20, 221, 221) on the page; the picture 80 x 40.
+        EXPECT_EQ(RectOf(*P), (Flags ? TRect{80, 100, 160, 140} : TRect{20, 20, 100, 60}));
+    }
+}
+
+// Around the picture the object's fill shows, and its frame over all.
+TEST_F(PictureView, ThePictureLiesOnItsFillUnderItsFrame) {
+    DocMode = 1;
+    ScopeGuard Designing([] { DocMode = 0; });
+    auto P = Picture(60, 40, 10, 10, 0);
+    P->FillColor = clYellow;
+    P->FrameTyp = 15;
+    TBitmap Sheet(90, 70);
+    Fill(Sheet, clWhite);
+    P->Draw(Sheet.GetCanvas());
+    TCanvas* C = Sheet.GetCanvas();
+    EXPECT_EQ(C->GetPixel(15, 15), clRed) << "the picture";
+    EXPECT_EQ(C->GetPixel(40, 30), clYellow) << "the fill";
+    EXPECT_EQ(C->GetPixel(10, 30), clBlack) << "the frame";
+    EXPECT_EQ(C->GetPixel(40, 50), clBlack);
+    EXPECT_EQ(C->GetPixel(80, 60), clWhite);
+}
+
+// While designing an empty picture shows the "[Picture]" text from 20
+// pixels in and the empty picture's glyph before it, both within the object.
+TEST_F(PictureView, ThePlaceholderStandsAtItsPlaceWithinTheObject) {
+    auto Inked = [](TBitmap& Sheet, TRect Area) {
+        int Count = 0;
+        for (int Y = Area.Top; Y < Area.Bottom; ++Y)
+            for (int X = Area.Left; X < Area.Right; ++X)
+                Count += Sheet.GetCanvas()->GetPixel(X, Y) != clWhite;
+        return Count;
+    };
+    TBitmap Glyph;
+    Glyph.SetHandle(GetReportLocale()->LoadBitmap("FR_EMPTY"));
+    ASSERT_GT(Glyph.GetWidth(), 0);
+    ASSERT_LT(Glyph.GetWidth(), 18);
+    TfrPictureView P;
+    P.SetBounds(10, 10, 120, 60);
+    TBitmap Sheet(150, 80);
+    Fill(Sheet, clWhite);
+    P.Draw(Sheet.GetCanvas());
+    // Inside the corner marks: the glyph at (11, 12), the text at (30, 13).
+    const Integer GlyphRight = 11 + Glyph.GetWidth();
+    EXPECT_GT(Inked(Sheet, TRect{11, 12, GlyphRight, 12 + Glyph.GetHeight()}), 0);
+    EXPECT_EQ(Inked(Sheet, TRect{GlyphRight, 15, 30, 26}), 0) << "nothing between glyph and text";
+    EXPECT_GT(Inked(Sheet, TRect{30, 13, 80, 26}), 0);
+    EXPECT_EQ(Inked(Sheet, TRect{11, 30, 125, 65}), 0);
+    // A low object clips the text.
+    TfrPictureView Low;
+    Low.SetBounds(10, 10, 120, 6);
+    TBitmap Short(150, 40);
+    Fill(Short, clWhite);
+    Low.Draw(Short.GetCanvas());
+    EXPECT_GT(Inked(Short, TRect{30, 13, 130, 17}), 0);
+    EXPECT_EQ(Inked(Short, TRect{30, 18, 130, 40}), 0) << "nothing below the object";
+}
+
+// On a printer a metafile is played into its rectangle as it is; a bitmap
+// goes as device-independent bits stretched into the rectangle, colour on
+// colour, or black on white when it is monochrome.
+TEST_F(PictureView, APrinterTakesMetafilesAsTheyAreAndBitmapsAsBits) {
+    TMetafile Meta;
+    Meta.SetWidth(40);
+    Meta.SetHeight(20);
+    {
+        TMetafileCanvas C(&Meta, nullptr);
+        C.Ellipse(2, 2, 38, 18);
+    }
+    TBitmap Mono(16, 16);
+    Fill(Mono, clWhite);
+    Mono.SetMonochrome(true);
+    TBitmap Colour(16, 16);
+    Fill(Colour, clRed);
+    const struct {
+        const char* What;
+        TGraphic* Graphic;
+        int Mode; // 0: no bits
+    } Cases[] = {{"metafile", &Meta, 0}, {"bitmap", &Colour, COLORONCOLOR}, {"monochrome", &Mono, BLACKONWHITE}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.What);
+        TfrPictureView P;
+        P.SetBounds(10, 10, 59, 29);
+        P.Flags = flStretched;
+        P.Picture->SetGraphic(C.Graphic);
+        P.OnPrinter = 1;
+        DocMode = 1;
+        TMetafile Page;
+        Page.SetWidth(100);
+        Page.SetHeight(60);
+        {
+            TMetafileCanvas Canvas(&Page, nullptr);
+            P.Draw(&Canvas);
+        }
+        DocMode = 0;
+        int Ellipses = 0, FirstMode = 0;
+        std::vector<TRect> Bits;
+        const auto& D = Page.GetData();
+        EnumEnhMetaFileBits(D.data(), D.size(), [&](DWORD Type, const std::uint8_t* Record, std::size_t Size) {
+            std::int32_t V[4] = {};
+            Ellipses += Type == EMR_ELLIPSE;
+            if (Type == EMR_SETSTRETCHBLTMODE && Size >= 12 && !FirstMode) std::memcpy(&FirstMode, Record + 8, 4);
+            if (Type == EMR_STRETCHDIBITS && Size >= 80) {
+                std::memcpy(V, Record + 24, 8);
+                std::memcpy(V + 2, Record + 72, 8);
+                Bits.push_back(TRect{V[0], V[1], V[0] + V[2], V[1] + V[3]});
+            }
+            return true;
+        });
+        if (C.Mode == 0) {
+            EXPECT_EQ(Ellipses, 1);
+            EXPECT_TRUE(Bits.empty());
+        } else {
+            EXPECT_EQ(FirstMode, C.Mode);
+            EXPECT_EQ(Bits, (std::vector<TRect>{TRect{10, 10, 70, 40}}));
+        }
     }
 }
 

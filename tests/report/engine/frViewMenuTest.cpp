@@ -113,18 +113,36 @@ TEST_F(ObjectMenus, ABandsItemsFollowItsType) {
         Byte Type;
         Items Menu;
     };
+    const Items Header = {"-", "Stretched", "Breaked", "Show on all pages", "Print childs if invisible"},
+                Data = {"-", "Stretched", "Force new page", "Print if detail empty", "Breaked",
+                        "Print childs if invisible"},
+                Paged = {"-", "Stretched", "Force new page", "Breaked", "Print childs if invisible"},
+                Alone = {"Print childs if invisible"};
     const Case Cases[] = {
-        {btReportTitle, {"-", "Stretched", "Force new page", "Breaked", "Print childs if invisible"}},
+        {btReportTitle, Paged},
+        {btReportSummary, Paged},
         {btPageHeader, {"-", "Stretched", "On first page", "Print childs if invisible"}},
         {btPageFooter, {"-", "On first page", "On last page"}},
-        {btMasterHeader, {"-", "Stretched", "Breaked", "Show on all pages", "Print childs if invisible"}},
-        {btMasterData,
-         {"-", "Stretched", "Force new page", "Print if detail empty", "Breaked", "Print childs if invisible"}},
-        {btOverlay, {"Print childs if invisible"}},
+        {btMasterHeader, Header},
+        {btMasterData, Data},
+        {btMasterFooter, Paged},
+        {btDetailHeader, Header},
+        {btDetailData, Data},
+        {btDetailFooter, Paged},
+        {btSubDetailHeader, Header},
+        {btSubDetailData, Paged}, // printed if empty is for master and detail data only
+        {btSubDetailFooter, Paged},
+        {btOverlay, Alone},
+        {btColumnHeader, Alone},
+        {btColumnFooter, Alone},
         {btGroupHeader,
          {"-", "Stretched", "Force new page", "Breaked", "Show on all pages", "Print childs if invisible"}},
-        {btCrossData, {"Print childs if invisible"}},
+        {btGroupFooter, {"-", "Stretched", "Breaked", "Print childs if invisible"}},
+        {btCrossHeader, {"-", "Stretched", "Show on all pages", "Print childs if invisible"}},
+        {btCrossData, Alone},
+        {btCrossFooter, Alone},
         {btChild, {"-", "Stretched", "Breaked", "Print childs if invisible"}},
+        {btNone, Alone},
     };
     for (const Case& C : Cases) {
         TfrBandView Band;
