@@ -14,6 +14,8 @@
 #include "ui/foundation/cxPCTabs.h"
 #include "ui/foundation/cxPageControl.h"
 
+#include <algorithm>
+#include <climits>
 #include <functional>
 #include <string>
 #include <vector>
@@ -1232,6 +1234,32 @@ TEST_F(TcxPCTest, WithoutMultiSelectionOnlyTheMainTabIsSelected) {
     EXPECT_FALSE(T->IsImageIndexStored());
     T->SetImageIndex(0);
     EXPECT_TRUE(T->IsImageIndexStored());
+}
+
+} // namespace
+
+namespace {
+
+// The navigator buttons move to the end NavigatorPosition names, and the
+// tabs give them room there, as soon as it is set.
+TEST_F(TcxPCTest, TheNavigatorMovesAtOnce) {
+    TcxTabControl* C = Make(300, 20, 60);
+    auto* P = static_cast<TcxPCStandardPainter*>(C->GetPainter());
+    auto FirstButtonLeft = [&] {
+        int Left = INT_MAX;
+        for (const auto& B : P->GetNavigatorButtonList())
+            Left = std::min<int>(Left, B.Rect.Left);
+        return Left;
+    };
+    ASSERT_FALSE(P->GetNavigatorButtonList().empty());
+    ASSERT_GT(FirstButtonLeft(), 150) << "at the right";
+    const int TabAtRight = C->GetTabNormalRect(0).Left;
+    C->SetNavigatorPosition(npLeftTop);
+    EXPECT_LT(FirstButtonLeft(), 150) << "at the left";
+    EXPECT_GT(C->GetTabNormalRect(0).Left, TabAtRight) << "the tabs make room";
+    C->SetNavigatorPosition(npRightTop);
+    EXPECT_GT(FirstButtonLeft(), 150);
+    EXPECT_EQ(C->GetTabNormalRect(0).Left, TabAtRight);
 }
 
 } // namespace

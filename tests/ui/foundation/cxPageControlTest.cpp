@@ -749,3 +749,100 @@ TEST_F(TcxPageControlTest, APageControlFreedFirstLetsItsSheetsGo) {
 }
 
 } // namespace
+
+namespace {
+
+// Each of a sheet's own settings goes to its tab as it changes.
+TEST_F(TcxPageControlTest, ASheetsSettingsGoToItsTab) {
+    TcxTab* Tab = PC->GetTabs()->GetTab(1);
+    struct TCase {
+        const char* Name;
+        std::function<void()> Change;
+        std::function<bool()> Followed;
+    };
+    const TCase Cases[] = {
+        {"caption", [&] { Sheets[1]->SetCaption("&Ground"); },
+         [&] { return Tab->GetDisplayCaption() == "Ground"; }},
+        {"enabled", [&] { Sheets[1]->SetEnabled(false); }, [&] { return !Tab->GetEnabled(); }},
+        {"image index", [&] { Sheets[1]->SetImageIndex(2); }, [&] { return Tab->GetStoredImageIndex() == 2; }},
+        {"highlighted", [&] { Sheets[1]->SetHighlighted(true); }, [&] { return Tab->GetHighlighted(); }},
+        {"tab visible", [&] { Sheets[1]->SetTabVisible(false); }, [&] { return !Tab->GetVisible(); }},
+    };
+    for (const TCase& K : Cases) {
+        SCOPED_TRACE(K.Name);
+        EXPECT_FALSE(K.Followed());
+        K.Change();
+        EXPECT_TRUE(K.Followed());
+    }
+}
+
+// A sheet moved to another page control leaves this one as a freed sheet
+// does: its tab goes, the next page becomes active; the other control
+// takes it as a new page, active there when it had none.
+TEST_F(TcxPageControlTest, ASheetMovedToAnotherControlLeavesItsTabBehind) {
+    auto* Other = new TcxPageControl(Form);
+    Other->SetParent(Form);
+    Other->SetBounds(0, 210, 300, 100);
+    PC->SetActivePage(Sheets[1]);
+    Sheets[1]->SetPageControl(Other);
+    EXPECT_EQ(PC->GetPageCount(), 2);
+    EXPECT_EQ(PC->GetTabs()->GetCount(), 2);
+    EXPECT_EQ(PC->GetTabs()->Get(1), "Page2");
+    EXPECT_EQ(PC->GetActivePage(), Sheets[2]);
+    EXPECT_EQ(PC->GetTabIndex(), 1);
+    EXPECT_EQ(Sheets[1]->GetPageControl(), Other);
+    EXPECT_EQ(Sheets[1]->GetParent(), Other);
+    ASSERT_EQ(Other->GetPageCount(), 1);
+    EXPECT_EQ(Other->GetTabs()->Get(0), "Page1");
+    EXPECT_EQ(Other->GetActivePage(), Sheets[1]);
+    EXPECT_EQ(Other->GetTabIndex(), 0);
+}
+
+// With the buttons style the page frame is drawn inside the page area:
+// switched on, the pages move in by its width at once.
+TEST_F(TcxPageControlTest, AShownFrameMovesThePagesInAtOnce) {
+    PC->SetStyle(cxPCButtonsStyle);
+    Pump();
+    const TRect Plain = Sheets[0]->GetBoundsRect();
+    PC->SetShowFrame(true);
+    TRect Framed = Plain;
+    InflateRect(&Framed, -2, -2);
+    EXPECT_EQ(Sheets[0]->GetBoundsRect(), Framed);
+    PC->SetShowFrame(false);
+    EXPECT_EQ(Sheets[0]->GetBoundsRect(), Plain);
+}
+
+} // namespace
+
+namespace {
+
+// What a form stream names: the page control takes OnPageChanging in place
+// of OnChanging; a sheet leaves its place, size, visibility and page index
+// to the page control.
+TEST_F(TcxPageControlTest, WhatTheControlsAndSheetsPublish) {
+    const struct {
+        TClass Class;
+        const char* Name;
+        bool Published;
+    } Names[] = {
+        {TcxTabControl::ClassRef(), "OnChanging", true},     {TcxTabControl::ClassRef(), "TabIndex", true},
+        {TcxTabControl::ClassRef(), "Tabs", true},           {TcxPageControl::ClassRef(), "OnChanging", false},
+        {TcxPageControl::ClassRef(), "OnPageChanging", true}, {TcxPageControl::ClassRef(), "ActivePage", true},
+        {TcxPageControl::ClassRef(), "OnChange", true},      {TcxPageControl::ClassRef(), "OnDrawTabEx", true},
+        {TcxPageControl::ClassRef(), "OnGetImageIndex", true},
+    };
+    for (const auto& N : Names)
+        EXPECT_EQ(GetPropInfo(N.Class, N.Name) != nullptr, N.Published) << N.Class->ClassName() << "." << N.Name;
+    PPropInfo Focusable = GetPropInfo(TcxPageControl::ClassRef(), "Focusable");
+    ASSERT_NE(Focusable, nullptr);
+    EXPECT_EQ(Focusable->Default, 1);
+    for (const char* Name : {"Left", "Top", "Width", "Height", "Visible", "PageIndex"}) {
+        SCOPED_TRACE(Name);
+        ASSERT_NE(GetPropInfo(Sheets[1], Name), nullptr);
+        EXPECT_FALSE(IsStoredProp(Sheets[1], Name));
+    }
+    for (const char* Name : {"Caption", "OnShow", "OnHide"})
+        EXPECT_TRUE(IsStoredProp(Sheets[1], Name)) << Name;
+}
+
+} // namespace
