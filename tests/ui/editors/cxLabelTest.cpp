@@ -1052,14 +1052,15 @@ TEST(LabelProperties, AnswerTheFrameworksQuestions) {
     }
 }
 
-// A new label holds no controls, does not capture the mouse, takes its
-// parent's colour, and is drawn without a border or hot tracking on the
+// A new label holds no controls, does not capture the mouse, takes no
+// focus on a form, takes its parent's colour, and is drawn without a border or hot tracking on the
 // button face.
 TEST_F(LabelControl, ANewLabelsStyleAndLook) {
     const TControlStyle S = Label->GetControlStyle();
     EXPECT_FALSE(S.Contains(csAcceptsControls));
     EXPECT_FALSE(S.Contains(csCaptureMouse));
     EXPECT_TRUE(Label->GetParentColor());
+    EXPECT_FALSE(Label->CanFocus()) << "on a form the focus passes over it";
     EXPECT_EQ(Label->GetStyle()->GetBorderStyle(), cbsNone);
     EXPECT_FALSE(Label->GetStyle()->GetHotTrack());
     EXPECT_EQ(Label->GetStyle()->DefaultColor(), clBtnFace);

@@ -1263,3 +1263,61 @@ TEST_F(TcxPCTest, TheNavigatorMovesAtOnce) {
 }
 
 } // namespace
+
+namespace {
+
+// The border around tab images is part of a tab's width: set, the tabs
+// are measured again at once.
+TEST_F(TcxPCTest, AnImageBorderWidensTheTabsAtOnce) {
+    TcxTabControl* C = Make(400, 3, 0);
+    auto* Images = new TImageList(Form);
+    Images->SetWidth(16);
+    Images->SetHeight(16);
+    for (int I = 0; I < 3; ++I) {
+        auto* B = new TBitmap();
+        B->SetWidth(16);
+        B->SetHeight(16);
+        Images->Add(B, nullptr);
+        delete B;
+    }
+    C->SetImages(Images);
+    Pump();
+    auto Width = [&] {
+        const TRect R = C->GetTabNormalRect(0);
+        return R.Right - R.Left;
+    };
+    const int Before = Width();
+    C->SetImageBorder(4);
+    EXPECT_EQ(Width(), Before + 8);
+    C->SetImageBorder(0);
+    EXPECT_EQ(Width(), Before);
+    C->SetImages(nullptr);
+}
+
+// While designing a change of tab fires no events: neither the question
+// whether it may change nor the news that it did.
+TEST_F(TcxPCTest, NoEventsWhileDesigning) {
+    TcxTabControl* Tabs = Make(300, 3, 60);
+    auto* Pages = new TcxPageControl(Form);
+    Pages->SetParent(Form);
+    for (int I = 0; I < 3; ++I) {
+        auto* Sheet = new TcxTabSheet(Pages);
+        Sheet->SetPageControl(Pages);
+    }
+    int Events = 0;
+    Tabs->OnChanging = [&](TObject*, bool&) { ++Events; };
+    Tabs->OnChange = [&](TObject*) { ++Events; };
+    Pages->OnPageChanging = [&](TObject*, TcxTabSheet*, bool&) { ++Events; };
+    Pages->OnChange = [&](TObject*) { ++Events; };
+    for (const bool Designing : {true, false}) {
+        SCOPED_TRACE(Designing ? "designing" : "running");
+        Tabs->SetComponentStateFlag(csDesigning, Designing);
+        Pages->SetComponentStateFlag(csDesigning, Designing);
+        Events = 0;
+        Tabs->SetTabIndex(Tabs->GetTabIndex() == 1 ? 2 : 1);
+        Pages->SetActivePageIndex(Pages->GetActivePageIndex() == 1 ? 2 : 1);
+        EXPECT_EQ(Events, Designing ? 0 : 4);
+    }
+}
+
+} // namespace

@@ -730,6 +730,33 @@ TEST_F(TcxPageControlStreamTest, ADisabledActivePageIsDroppedAtLoad) {
 
 namespace {
 
+// A page control stored with no active page reads back with none: a page
+// read from the stream is not made active on its way in.
+TEST_F(TcxPageControlStreamTest, NoActivePageStoredReadsBackWithNone) {
+    TMemoryStream Stream;
+    {
+        TPagesForm* Root = MakeForm(cxPCTabsStyle);
+        static_cast<TcxPageControl*>(Root->FindComponent("Pages"))->SetActivePage(nullptr);
+        WriteComponentToStream(&Stream, Root);
+        Root->Free();
+    }
+    Stream.SetPosition(0);
+    auto* Root = new TPagesForm(nullptr);
+    ReadComponentFromStream(&Stream, Root);
+    auto* PC = dynamic_cast<TcxPageControl*>(Root->FindComponent("Pages"));
+    ASSERT_NE(PC, nullptr);
+    ASSERT_EQ(PC->GetPageCount(), 3);
+    EXPECT_EQ(PC->GetActivePage(), nullptr);
+    EXPECT_EQ(PC->GetTabIndex(), -1);
+    for (int I = 0; I < 3; ++I)
+        EXPECT_FALSE(PC->GetPage(I)->GetVisible()) << I;
+    Root->Free();
+}
+
+} // namespace
+
+namespace {
+
 // A page control freed before its sheets leaves them without a page
 // control, so that freeing them later touches nothing of it; a negative
 // page index fails in the page list.
