@@ -757,6 +757,43 @@ TEST_F(TcxPageControlStreamTest, NoActivePageStoredReadsBackWithNone) {
 
 namespace {
 
+// Read back, every tab takes its sheet's settings once the page control has
+// loaded: a hidden tab, a disabled one, an image and a highlight.
+TEST_F(TcxPageControlStreamTest, TabsTakeTheirSheetsSettingsAtLoad) {
+    TMemoryStream Stream;
+    {
+        TPagesForm* Root = MakeForm(cxPCTabsStyle);
+        auto Sheet = [&](int I) {
+            return static_cast<TcxTabSheet*>(Root->FindComponent("Sheet" + std::to_string(I)));
+        };
+        Sheet(0)->SetEnabled(false);
+        Sheet(0)->SetImageIndex(2);
+        Sheet(2)->SetTabVisible(false);
+        Sheet(2)->SetHighlighted(true);
+        WriteComponentToStream(&Stream, Root);
+        Root->Free();
+    }
+    Stream.SetPosition(0);
+    auto* Root = new TPagesForm(nullptr);
+    ReadComponentFromStream(&Stream, Root);
+    auto* PC = dynamic_cast<TcxPageControl*>(Root->FindComponent("Pages"));
+    ASSERT_NE(PC, nullptr);
+    ASSERT_EQ(PC->GetTabs()->GetCount(), 3);
+    TcxTabs* Tabs = PC->GetTabs();
+    EXPECT_FALSE(Tabs->GetTab(0)->GetEnabled());
+    EXPECT_EQ(Tabs->GetTab(0)->GetStoredImageIndex(), 2);
+    EXPECT_TRUE(Tabs->GetTab(1)->GetEnabled());
+    EXPECT_FALSE(Tabs->GetTab(2)->GetVisible());
+    EXPECT_TRUE(Tabs->GetTab(2)->GetHighlighted());
+    EXPECT_EQ(PC->GetVisibleTabCount(), 2);
+    EXPECT_EQ(PC->GetTabIndex(), 1);
+    Root->Free();
+}
+
+} // namespace
+
+namespace {
+
 // A page control freed before its sheets leaves them without a page
 // control, so that freeing them later touches nothing of it; a negative
 // page index fails in the page list.
