@@ -7,6 +7,8 @@
 #include "TestThemeSupport.h"
 #include "platform/os/Sound.h"
 #include "platform/rtl/ScopeGuard.h"
+#include "platform/rtl/TypInfo.h"
+#include "platform/rtl/Unicode.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/Messages.h"
@@ -527,6 +529,29 @@ TEST_F(LabelLetters, GlyphTexturesTheLetters) {
     }
 }
 
+// In a cell a transparent label shows what the target already holds under
+// it, unless it is focused: then, as an opaque one, its background.
+TEST_F(LabelPaint, InACellATransparentLabelKeepsWhatLiesUnderIt) {
+    V.Text = "";
+    const struct {
+        const char* Name;
+        bool Transparent, Focused;
+        TColor Shown;
+    } Cases[] = {{"transparent", true, false, clLime},
+                 {"transparent, focused", true, true, clBtnFace},
+                 {"opaque", false, false, clBtnFace}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        V.IsInplace = true;
+        V.Transparent = C.Transparent;
+        V.Focused = C.Focused;
+        S.Clear(clLime);
+        Draw();
+        EXPECT_EQ(S.Pixel(80, 30), TPaintSurface::Rgb(C.Shown));
+        EXPECT_EQ(S.Pixel(2, 2), TPaintSurface::Rgb(C.Shown));
+    }
+}
+
 struct LabelControl : TControlTest {
     TcxLabel* Label = nullptr;
     void SetUp() override {
@@ -945,6 +970,117 @@ TEST(LabelViewInfo, AShiftMovesItsRectanglesAndRedrawsOnlyWhenTransparent) {
         EXPECT_EQ(V.FocusRect, Rect(7, -1, 103, 15));
         EXPECT_EQ(V.Dirty, Transparent);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A new label's settings hold the defaults its type information gives, so
+// that a form stream leaves them out; a setter announces a differing value
+// only, and Assign announces its whole copy once.
+TEST(LabelProperties, StartAtTheirDefaultsAndAnnounceOnlyChanges) {
+    TcxLabelProperties P;
+    const struct {
+        const char* Name;
+        Int64 Value;
+    } Defaults[] = {{"Angle", 0},         {"Depth", 0},       {"LabelEffect", cxleNormal},
+                    {"LabelStyle", cxlsNormal}, {"Orientation", cxoRightBottom}, {"PenWidth", 1},
+                    {"ShadowedColor", clGrayText}, {"Transparent", 0}, {"WordWrap", 0}};
+    for (const auto& D : Defaults) {
+        SCOPED_TRACE(D.Name);
+        PPropInfo Info = GetPropInfo(&P, D.Name);
+        ASSERT_NE(Info, nullptr);
+        EXPECT_EQ(static_cast<Integer>(GetOrdProp(&P, Info)), static_cast<Integer>(D.Value));
+        EXPECT_EQ(Info->Default, static_cast<Integer>(D.Value));
+    }
+    EXPECT_FALSE(P.ShowEndEllipsis);
+    EXPECT_EQ(GetPropInfo(&P, "ShowEndEllipsis"), nullptr) << "a plain field, never streamed";
+    int Changes = 0;
+    P.OnPropertiesChanged = [&](TObject*) { ++Changes; };
+    const struct {
+        const char* Name;
+        std::function<void()> Same, Other;
+    } Setters[] = {
+        {"Angle", [&] { P.SetAngle(0); }, [&] { P.SetAngle(45); }},
+        {"Depth", [&] { P.SetDepth(0); }, [&] { P.SetDepth(2); }},
+        {"LabelEffect", [&] { P.SetLabelEffect(cxleNormal); }, [&] { P.SetLabelEffect(cxleCool); }},
+        {"LabelStyle", [&] { P.SetLabelStyle(cxlsNormal); }, [&] { P.SetLabelStyle(cxlsRaised); }},
+        {"Orientation", [&] { P.SetOrientation(cxoRightBottom); }, [&] { P.SetOrientation(cxoTop); }},
+        {"PenWidth", [&] { P.SetPenWidth(1); }, [&] { P.SetPenWidth(3); }},
+        {"ShadowedColor", [&] { P.SetShadowedColor(clGrayText); }, [&] { P.SetShadowedColor(clNavy); }},
+        {"Transparent", [&] { P.SetTransparent(false); }, [&] { P.SetTransparent(true); }},
+        {"WordWrap", [&] { P.SetWordWrap(false); }, [&] { P.SetWordWrap(true); }},
+    };
+    for (const auto& S : Setters) {
+        SCOPED_TRACE(S.Name);
+        Changes = 0;
+        S.Same();
+        EXPECT_EQ(Changes, 0) << "the same value";
+        S.Other();
+        EXPECT_EQ(Changes, 1) << "a new value";
+    }
+    TcxLabelProperties Copy;
+    int CopyChanges = 0;
+    Copy.OnPropertiesChanged = [&](TObject*) { ++CopyChanges; };
+    Copy.Assign(&P);
+    EXPECT_EQ(CopyChanges, 1) << "one announcement for the whole copy";
+    EXPECT_EQ(Copy.GetOrientation(), cxoTop);
+    EXPECT_EQ(Copy.GetPenWidth(), 3);
+}
+
+// What the label tells the editor framework and grid about itself.
+TEST(LabelProperties, AnswerTheFrameworksQuestions) {
+    TcxLabelProperties P;
+    EXPECT_TRUE(P.CanCompareEditValue());
+    EXPECT_FALSE(P.CanUseDefaultDisplayFormat());
+    EXPECT_TRUE(P.IsChangeFiredByInnerEdit());
+    EXPECT_EQ(P.GetContainerClass(), TcxLabel::ClassRef());
+    const struct {
+        Variant Value;
+        const char* Text;
+    } Cases[] = {{Variant(42), "42"}, {Variant(AnsiString("Iron")), "Iron"}, {Null(), ""}, {Variant(), ""}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Text);
+        WideString Text = AnsiToWide("stale");
+        P.GetDisplayText(C.Value, Text, false);
+        EXPECT_EQ(WideToAnsi(Text), C.Text);
+        Variant Shown;
+        P.PrepareDisplayValue(C.Value, Shown, false);
+        EXPECT_EQ(VarToStr(Shown), C.Text);
+        EXPECT_FALSE(P.IsChangeLocked()) << "changes are let go again";
+    }
+}
+
+// A new label holds no controls, does not capture the mouse, takes no
+// focus on a form, takes its parent's colour, and is drawn without a border or hot tracking on the
+// button face.
+TEST_F(LabelControl, ANewLabelsStyleAndLook) {
+    const TControlStyle S = Label->GetControlStyle();
+    EXPECT_FALSE(S.Contains(csAcceptsControls));
+    EXPECT_FALSE(S.Contains(csCaptureMouse));
+    EXPECT_TRUE(Label->GetParentColor());
+    EXPECT_FALSE(Label->CanFocus()) << "on a form the focus passes over it";
+    EXPECT_EQ(Label->GetStyle()->GetBorderStyle(), cbsNone);
+    EXPECT_FALSE(Label->GetStyle()->GetHotTrack());
+    EXPECT_EQ(Label->GetStyle()->DefaultColor(), clBtnFace);
+    EXPECT_EQ(Label->GetFocusControl(), nullptr);
+}
+
+// A label freed before its focus control leaves nothing behind in it:
+// freeing the control afterwards touches no freed label.
+TEST_F(LabelControl, ALabelFreedFirstLetsItsFocusControlGo) {
+    auto* Edit = new TcxTextEdit(Form);
+    Edit->AfterConstruction();
+    Edit->SetParent(Form);
+    auto* L = new TcxLabel(Form);
+    L->AfterConstruction();
+    L->SetParent(Form);
+    L->SetFocusControl(Edit);
+    ASSERT_EQ(L->GetFocusControl(), Edit);
+    delete L;
+    delete Edit;
+    SUCCEED();
 }
 
 } // namespace

@@ -14,6 +14,8 @@
 #include "ui/foundation/cxPCTabs.h"
 #include "ui/foundation/cxPageControl.h"
 
+#include <algorithm>
+#include <climits>
 #include <functional>
 #include <string>
 #include <vector>
@@ -1232,6 +1234,90 @@ TEST_F(TcxPCTest, WithoutMultiSelectionOnlyTheMainTabIsSelected) {
     EXPECT_FALSE(T->IsImageIndexStored());
     T->SetImageIndex(0);
     EXPECT_TRUE(T->IsImageIndexStored());
+}
+
+} // namespace
+
+namespace {
+
+// The navigator buttons move to the end NavigatorPosition names, and the
+// tabs give them room there, as soon as it is set.
+TEST_F(TcxPCTest, TheNavigatorMovesAtOnce) {
+    TcxTabControl* C = Make(300, 20, 60);
+    auto* P = static_cast<TcxPCStandardPainter*>(C->GetPainter());
+    auto FirstButtonLeft = [&] {
+        int Left = INT_MAX;
+        for (const auto& B : P->GetNavigatorButtonList())
+            Left = std::min<int>(Left, B.Rect.Left);
+        return Left;
+    };
+    ASSERT_FALSE(P->GetNavigatorButtonList().empty());
+    ASSERT_GT(FirstButtonLeft(), 150) << "at the right";
+    const int TabAtRight = C->GetTabNormalRect(0).Left;
+    C->SetNavigatorPosition(npLeftTop);
+    EXPECT_LT(FirstButtonLeft(), 150) << "at the left";
+    EXPECT_GT(C->GetTabNormalRect(0).Left, TabAtRight) << "the tabs make room";
+    C->SetNavigatorPosition(npRightTop);
+    EXPECT_GT(FirstButtonLeft(), 150);
+    EXPECT_EQ(C->GetTabNormalRect(0).Left, TabAtRight);
+}
+
+} // namespace
+
+namespace {
+
+// The border around tab images is part of a tab's width: set, the tabs
+// are measured again at once.
+TEST_F(TcxPCTest, AnImageBorderWidensTheTabsAtOnce) {
+    TcxTabControl* C = Make(400, 3, 0);
+    auto* Images = new TImageList(Form);
+    Images->SetWidth(16);
+    Images->SetHeight(16);
+    for (int I = 0; I < 3; ++I) {
+        auto* B = new TBitmap();
+        B->SetWidth(16);
+        B->SetHeight(16);
+        Images->Add(B, nullptr);
+        delete B;
+    }
+    C->SetImages(Images);
+    Pump();
+    auto Width = [&] {
+        const TRect R = C->GetTabNormalRect(0);
+        return R.Right - R.Left;
+    };
+    const int Before = Width();
+    C->SetImageBorder(4);
+    EXPECT_EQ(Width(), Before + 8);
+    C->SetImageBorder(0);
+    EXPECT_EQ(Width(), Before);
+    C->SetImages(nullptr);
+}
+
+// While designing a change of tab fires no events: neither the question
+// whether it may change nor the news that it did.
+TEST_F(TcxPCTest, NoEventsWhileDesigning) {
+    TcxTabControl* Tabs = Make(300, 3, 60);
+    auto* Pages = new TcxPageControl(Form);
+    Pages->SetParent(Form);
+    for (int I = 0; I < 3; ++I) {
+        auto* Sheet = new TcxTabSheet(Pages);
+        Sheet->SetPageControl(Pages);
+    }
+    int Events = 0;
+    Tabs->OnChanging = [&](TObject*, bool&) { ++Events; };
+    Tabs->OnChange = [&](TObject*) { ++Events; };
+    Pages->OnPageChanging = [&](TObject*, TcxTabSheet*, bool&) { ++Events; };
+    Pages->OnChange = [&](TObject*) { ++Events; };
+    for (const bool Designing : {true, false}) {
+        SCOPED_TRACE(Designing ? "designing" : "running");
+        Tabs->SetComponentStateFlag(csDesigning, Designing);
+        Pages->SetComponentStateFlag(csDesigning, Designing);
+        Events = 0;
+        Tabs->SetTabIndex(Tabs->GetTabIndex() == 1 ? 2 : 1);
+        Pages->SetActivePageIndex(Pages->GetActivePageIndex() == 1 ? 2 : 1);
+        EXPECT_EQ(Events, Designing ? 0 : 4);
+    }
 }
 
 } // namespace

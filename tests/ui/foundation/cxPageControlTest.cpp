@@ -730,6 +730,70 @@ TEST_F(TcxPageControlStreamTest, ADisabledActivePageIsDroppedAtLoad) {
 
 namespace {
 
+// A page control stored with no active page reads back with none: a page
+// read from the stream is not made active on its way in.
+TEST_F(TcxPageControlStreamTest, NoActivePageStoredReadsBackWithNone) {
+    TMemoryStream Stream;
+    {
+        TPagesForm* Root = MakeForm(cxPCTabsStyle);
+        static_cast<TcxPageControl*>(Root->FindComponent("Pages"))->SetActivePage(nullptr);
+        WriteComponentToStream(&Stream, Root);
+        Root->Free();
+    }
+    Stream.SetPosition(0);
+    auto* Root = new TPagesForm(nullptr);
+    ReadComponentFromStream(&Stream, Root);
+    auto* PC = dynamic_cast<TcxPageControl*>(Root->FindComponent("Pages"));
+    ASSERT_NE(PC, nullptr);
+    ASSERT_EQ(PC->GetPageCount(), 3);
+    EXPECT_EQ(PC->GetActivePage(), nullptr);
+    EXPECT_EQ(PC->GetTabIndex(), -1);
+    for (int I = 0; I < 3; ++I)
+        EXPECT_FALSE(PC->GetPage(I)->GetVisible()) << I;
+    Root->Free();
+}
+
+} // namespace
+
+namespace {
+
+// Read back, every tab takes its sheet's settings once the page control has
+// loaded: a hidden tab, a disabled one, an image and a highlight.
+TEST_F(TcxPageControlStreamTest, TabsTakeTheirSheetsSettingsAtLoad) {
+    TMemoryStream Stream;
+    {
+        TPagesForm* Root = MakeForm(cxPCTabsStyle);
+        auto Sheet = [&](int I) {
+            return static_cast<TcxTabSheet*>(Root->FindComponent("Sheet" + std::to_string(I)));
+        };
+        Sheet(0)->SetEnabled(false);
+        Sheet(0)->SetImageIndex(2);
+        Sheet(2)->SetTabVisible(false);
+        Sheet(2)->SetHighlighted(true);
+        WriteComponentToStream(&Stream, Root);
+        Root->Free();
+    }
+    Stream.SetPosition(0);
+    auto* Root = new TPagesForm(nullptr);
+    ReadComponentFromStream(&Stream, Root);
+    auto* PC = dynamic_cast<TcxPageControl*>(Root->FindComponent("Pages"));
+    ASSERT_NE(PC, nullptr);
+    ASSERT_EQ(PC->GetTabs()->GetCount(), 3);
+    TcxTabs* Tabs = PC->GetTabs();
+    EXPECT_FALSE(Tabs->GetTab(0)->GetEnabled());
+    EXPECT_EQ(Tabs->GetTab(0)->GetStoredImageIndex(), 2);
+    EXPECT_TRUE(Tabs->GetTab(1)->GetEnabled());
+    EXPECT_FALSE(Tabs->GetTab(2)->GetVisible());
+    EXPECT_TRUE(Tabs->GetTab(2)->GetHighlighted());
+    EXPECT_EQ(PC->GetVisibleTabCount(), 2);
+    EXPECT_EQ(PC->GetTabIndex(), 1);
+    Root->Free();
+}
+
+} // namespace
+
+namespace {
+
 // A page control freed before its sheets leaves them without a page
 // control, so that freeing them later touches nothing of it; a negative
 // page index fails in the page list.
@@ -746,6 +810,103 @@ TEST_F(TcxPageControlTest, APageControlFreedFirstLetsItsSheetsGo) {
     delete Sheets[0];
     Sheets[1]->SetPageIndex(0);
     EXPECT_EQ(Sheets[1]->GetPageIndex(), -1) << "without a page control nothing happens";
+}
+
+} // namespace
+
+namespace {
+
+// Each of a sheet's own settings goes to its tab as it changes.
+TEST_F(TcxPageControlTest, ASheetsSettingsGoToItsTab) {
+    TcxTab* Tab = PC->GetTabs()->GetTab(1);
+    struct TCase {
+        const char* Name;
+        std::function<void()> Change;
+        std::function<bool()> Followed;
+    };
+    const TCase Cases[] = {
+        {"caption", [&] { Sheets[1]->SetCaption("&Ground"); },
+         [&] { return Tab->GetDisplayCaption() == "Ground"; }},
+        {"enabled", [&] { Sheets[1]->SetEnabled(false); }, [&] { return !Tab->GetEnabled(); }},
+        {"image index", [&] { Sheets[1]->SetImageIndex(2); }, [&] { return Tab->GetStoredImageIndex() == 2; }},
+        {"highlighted", [&] { Sheets[1]->SetHighlighted(true); }, [&] { return Tab->GetHighlighted(); }},
+        {"tab visible", [&] { Sheets[1]->SetTabVisible(false); }, [&] { return !Tab->GetVisible(); }},
+    };
+    for (const TCase& K : Cases) {
+        SCOPED_TRACE(K.Name);
+        EXPECT_FALSE(K.Followed());
+        K.Change();
+        EXPECT_TRUE(K.Followed());
+    }
+}
+
+// A sheet moved to another page control leaves this one as a freed sheet
+// does: its tab goes, the next page becomes active; the other control
+// takes it as a new page, active there when it had none.
+TEST_F(TcxPageControlTest, ASheetMovedToAnotherControlLeavesItsTabBehind) {
+    auto* Other = new TcxPageControl(Form);
+    Other->SetParent(Form);
+    Other->SetBounds(0, 210, 300, 100);
+    PC->SetActivePage(Sheets[1]);
+    Sheets[1]->SetPageControl(Other);
+    EXPECT_EQ(PC->GetPageCount(), 2);
+    EXPECT_EQ(PC->GetTabs()->GetCount(), 2);
+    EXPECT_EQ(PC->GetTabs()->Get(1), "Page2");
+    EXPECT_EQ(PC->GetActivePage(), Sheets[2]);
+    EXPECT_EQ(PC->GetTabIndex(), 1);
+    EXPECT_EQ(Sheets[1]->GetPageControl(), Other);
+    EXPECT_EQ(Sheets[1]->GetParent(), Other);
+    ASSERT_EQ(Other->GetPageCount(), 1);
+    EXPECT_EQ(Other->GetTabs()->Get(0), "Page1");
+    EXPECT_EQ(Other->GetActivePage(), Sheets[1]);
+    EXPECT_EQ(Other->GetTabIndex(), 0);
+}
+
+// With the buttons style the page frame is drawn inside the page area:
+// switched on, the pages move in by its width at once.
+TEST_F(TcxPageControlTest, AShownFrameMovesThePagesInAtOnce) {
+    PC->SetStyle(cxPCButtonsStyle);
+    Pump();
+    const TRect Plain = Sheets[0]->GetBoundsRect();
+    PC->SetShowFrame(true);
+    TRect Framed = Plain;
+    InflateRect(&Framed, -2, -2);
+    EXPECT_EQ(Sheets[0]->GetBoundsRect(), Framed);
+    PC->SetShowFrame(false);
+    EXPECT_EQ(Sheets[0]->GetBoundsRect(), Plain);
+}
+
+} // namespace
+
+namespace {
+
+// What a form stream names: the page control takes OnPageChanging in place
+// of OnChanging; a sheet leaves its place, size, visibility and page index
+// to the page control.
+TEST_F(TcxPageControlTest, WhatTheControlsAndSheetsPublish) {
+    const struct {
+        TClass Class;
+        const char* Name;
+        bool Published;
+    } Names[] = {
+        {TcxTabControl::ClassRef(), "OnChanging", true},     {TcxTabControl::ClassRef(), "TabIndex", true},
+        {TcxTabControl::ClassRef(), "Tabs", true},           {TcxPageControl::ClassRef(), "OnChanging", false},
+        {TcxPageControl::ClassRef(), "OnPageChanging", true}, {TcxPageControl::ClassRef(), "ActivePage", true},
+        {TcxPageControl::ClassRef(), "OnChange", true},      {TcxPageControl::ClassRef(), "OnDrawTabEx", true},
+        {TcxPageControl::ClassRef(), "OnGetImageIndex", true},
+    };
+    for (const auto& N : Names)
+        EXPECT_EQ(GetPropInfo(N.Class, N.Name) != nullptr, N.Published) << N.Class->ClassName() << "." << N.Name;
+    PPropInfo Focusable = GetPropInfo(TcxPageControl::ClassRef(), "Focusable");
+    ASSERT_NE(Focusable, nullptr);
+    EXPECT_EQ(Focusable->Default, 1);
+    for (const char* Name : {"Left", "Top", "Width", "Height", "Visible", "PageIndex"}) {
+        SCOPED_TRACE(Name);
+        ASSERT_NE(GetPropInfo(Sheets[1], Name), nullptr);
+        EXPECT_FALSE(IsStoredProp(Sheets[1], Name));
+    }
+    for (const char* Name : {"Caption", "OnShow", "OnHide"})
+        EXPECT_TRUE(IsStoredProp(Sheets[1], Name)) << Name;
 }
 
 } // namespace
