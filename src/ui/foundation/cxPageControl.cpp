@@ -316,6 +316,8 @@ void TcxPageControl::InsertPage(TcxTabSheet* Page) {
     GetTabs()->Add(Page->GetCaption());
     FInserting = false;
     UpdateTab(Page);
+    // A sheet moved here while shown elsewhere is no longer the page in view.
+    if (FActivePage && FActivePage != Page) Page->SetVisible(false);
     if (!IsLoading() && !FActivePage) SetActivePage(Page);
 }
 

@@ -860,6 +860,18 @@ TEST_F(TcxPageControlTest, ASheetMovedToAnotherControlLeavesItsTabBehind) {
     EXPECT_EQ(Other->GetTabs()->Get(0), "Page1");
     EXPECT_EQ(Other->GetActivePage(), Sheets[1]);
     EXPECT_EQ(Other->GetTabIndex(), 0);
+    EXPECT_TRUE(Sheets[1]->GetVisible());
+
+    // Moved in where a page is already active, the shown sheet is hidden:
+    // only the active page is in view.
+    PC->SetActivePage(Sheets[2]);
+    ASSERT_TRUE(Sheets[2]->GetVisible());
+    Sheets[2]->SetPageControl(Other);
+    EXPECT_EQ(Other->GetActivePage(), Sheets[1]);
+    EXPECT_TRUE(Sheets[1]->GetVisible());
+    EXPECT_FALSE(Sheets[2]->GetVisible());
+    EXPECT_EQ(PC->GetActivePage(), Sheets[0]);
+    EXPECT_TRUE(Sheets[0]->GetVisible());
 }
 
 // With the buttons style the page frame is drawn inside the page area:
