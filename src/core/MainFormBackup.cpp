@@ -39,6 +39,7 @@
 #include "ui/editors/cxDBEditDataBinding.h"
 #include "ui/editors/cxImage.h"
 #include "ui/editors/cxLabel.h"
+#include "ui/foundation/cxLookAndFeel.h"
 #include "ui/foundation/cxPageControl.h"
 #include "ui/grid/cxGrid.h"
 #include "ui/grid/cxGridComponentMeta.h"
@@ -242,6 +243,8 @@ TControl* MakePrintList(TComponent* Owner, const TPageItem&) {
     auto* Grid = cxCreateGridComponent<TcxGrid>(Owner);
     Grid->SetName("gridBackupP");
     Grid->SetTabStop(true);
+    Grid->GetLookAndFeel()->SetKind(lfUltraFlat);
+    Grid->GetRootLevelOptions()->SetDetailFrameColor(clGray);
     auto* Level = new TcxGridLevel(Owner);
     Level->SetName("gridBackupPLevel");
     Grid->GetRootLevel()->AddChild(Level);

@@ -229,7 +229,11 @@ void SetArchiveListOptions(TcxGridDBTableView* View, bool Editing) {
     O->SetNewItemRowSeparatorColor(clGray);
     O->SetRowSeparatorColor(clGray);
     // The list sits flush in its page or panel.
-    if (TcxCustomGrid* Grid = View->GetControl()) Grid->SetBorderStyle(cxcbsNone);
+    if (TcxCustomGrid* Grid = View->GetControl()) {
+        Grid->SetBorderStyle(cxcbsNone);
+        Grid->SetBevelInner(bvNone);
+        Grid->SetBevelOuter(bvNone);
+    }
 }
 
 void SetDescriptionColumn(TcxGridColumn* Column) {

@@ -79,7 +79,8 @@ constexpr TWindow M = TWindow::Main, P = TWindow::Pattern;
 // Every list of saved copies, on either window: its view's options and
 // its description column.
 #define K_LIST_ROWS(W)                                                                                       \
-    {W, "*TcxGrid", "BorderStyle", "cxcbsNone"},                                                             \
+    {W, "*TcxGrid", "BorderStyle", "cxcbsNone"}, {W, "*TcxGrid", "BevelInner", "bvNone"},                   \
+        {W, "*TcxGrid", "BevelOuter", "bvNone"},                                                             \
         {W, "*TcxGridDBTableView", "OptionsBehavior.IncSearch", "True"},                                     \
         {W, "*TcxGridDBTableView", "OptionsBehavior.NavigatorHints", "True"},                                \
         {W, "*TcxGridDBTableView", "OptionsBehavior.PullFocusing", "True"},                                  \
@@ -217,6 +218,10 @@ constexpr TSetting Settings[] = {
 
     // Hints and windows.
     {M, "gridModesPattern", "Hint", "Double Click to Edit Pattern"},
+    // The backup list alone takes its look of its own.
+    {M, "gridBackupP", "LookAndFeel.AssignedValues", "lfvKind"},
+    {M, "gridBackupP", "LookAndFeel.Kind", "lfUltraFlat"},
+    {M, "gridBackupP", "RootLevelOptions.DetailFrameColor", "clGray"},
     {M, "gridPreferences", "Hint", "press ENTER to edit selected value"},
     {M, "gridUniversalSettings", "Hint", "press ENTER to edit selected value"},
     {M, "TrayIcon", "Hint", "Keldro"},
