@@ -998,3 +998,173 @@ TEST_F(TGridStandardPropertiesTest, AGridsLevelsAndViewsGoThroughAFormStream) {
 }
 
 } // namespace
+
+namespace {
+
+// A form whose grid's other standard events and its own events are bound by
+// name in its stream; the handlers count what they hear.
+class TGridOwnEventsForm : public TForm {
+    K_CLASS(TGridOwnEventsForm, TForm)
+public:
+    explicit TGridOwnEventsForm(TComponent* AOwner = nullptr) : TForm(AOwner) {}
+    static void Published(TPublisher& P) {
+        P.Method("GridClick", &TGridOwnEventsForm::GridClick);
+        P.Method("GridDblClick", &TGridOwnEventsForm::GridDblClick);
+        P.Method("GridEnter", &TGridOwnEventsForm::GridEnter);
+        P.Method("GridExit", &TGridOwnEventsForm::GridExit);
+        P.Method("GridResize", &TGridOwnEventsForm::GridResize);
+        P.Method("GridActiveTabChanged", &TGridOwnEventsForm::GridActiveTabChanged);
+        P.Method("GridFocusedViewChanged", &TGridOwnEventsForm::GridFocusedViewChanged);
+        P.Method("GridLayoutChanged", &TGridOwnEventsForm::GridLayoutChanged);
+        P.Method("GridMouseEnter", &TGridOwnEventsForm::GridMouseEnter);
+        P.Method("GridMouseLeave", &TGridOwnEventsForm::GridMouseLeave);
+        P.Method("GridRootLevelStylesEvents", &TGridOwnEventsForm::GridRootLevelStylesEvents);
+    }
+    void GridClick(TObject*) { ++Heard; }
+    void GridDblClick(TObject*) { ++Heard; }
+    void GridEnter(TObject*) { ++Heard; }
+    void GridExit(TObject*) { ++Heard; }
+    void GridResize(TObject*) { ++Heard; }
+    void GridActiveTabChanged(TcxCustomGrid*, TcxGridLevel*) { ++Heard; }
+    void GridFocusedViewChanged(TcxCustomGrid*, TcxCustomGridView*, TcxCustomGridView*) { ++Heard; }
+    void GridLayoutChanged(TcxCustomGrid*, TcxCustomGridView*) { ++Heard; }
+    void GridMouseEnter(TObject*, TControl*) { ++Heard; }
+    void GridMouseLeave(TObject*, TControl*) { ++Heard; }
+    void GridRootLevelStylesEvents(TObject*) { ++StylesEventsHeard; }
+    int Heard = 0;
+    int StylesEventsHeard = 0;
+};
+const bool OwnEventsFormRegistered = (RegisterClass(TGridOwnEventsForm::ClassRef()), true);
+
+// The standard properties every control publishes and the grid's own, each
+// with its default and another value, read and written by name.
+const TStandardProperty CommonAndOwnProperties[] = {
+    {"Align", alNone, alBottom},
+    {"Anchors", TAnchors{akLeft, akTop}.ToInt(), TAnchors{akLeft, akBottom}.ToInt()},
+    {"Enabled", 1, 0},
+    {"ParentFont", 1, 0},
+    {"Visible", 1, 0},
+    {"BorderStyle", cxcbsDefault, cxcbsNone},
+    {"DragOpening", 1, 0},
+    {"DragOpeningWaitTime", 500, 250},
+    {"TabStop", 1, 0},
+};
+const char* const CommonAndOwnEvents[] = {
+    "OnClick",           "OnDblClick",    "OnEnter",           "OnExit",        "OnResize",
+    "OnActiveTabChanged", "OnFocusedViewChanged", "OnLayoutChanged", "OnMouseEnter", "OnMouseLeave",
+    "OnRootLevelStylesEvents",
+};
+// The published name of an event above ("RootLevelStylesEvents" has no On).
+const char* PublishedEventName(const char* Event) {
+    return std::string(Event) == "OnRootLevelStylesEvents" ? "RootLevelStylesEvents" : Event;
+}
+
+// The rest of the standard list (Align, Anchors, Enabled, ParentFont,
+// TabOrder, Visible and the click, focus and resize events) and the grid's
+// own properties go through a form stream as the framework's do: defaults
+// unstored, other values read back into the grid's own state, handlers
+// bound by name. TabStop is the grid's, not its window's. The styles event
+// is stored with the form and never called.
+TEST_F(TGridStandardPropertiesTest, TheOtherStandardPropertiesAndTheGridsOwnGoThroughAFormStream) {
+    auto NewOwnForm = [] {
+        auto* F = new TGridOwnEventsForm(Application);
+        F->SetName("OwnForm");
+        F->SetBorderStyle(bsNone);
+        F->SetBounds(100, 100, 400, 300);
+        // Any control registered for the stream will do before it.
+        auto* First = cxCreateGridComponent<TcxGrid>(F);
+        First->SetName("First");
+        First->SetParent(F);
+        First->SetBounds(220, 10, 100, 20);
+        auto* G = cxCreateGridComponent<TcxGrid>(F);
+        G->SetName("Grid");
+        G->SetParent(F);
+        G->SetBounds(10, 10, 200, 120);
+        return F;
+    };
+    {
+        std::unique_ptr<TGridOwnEventsForm> F(NewOwnForm());
+        TcxGrid* G = GridOf(F.get());
+        EXPECT_EQ(G->GetTabOrder(), 1);
+        for (const TStandardProperty& P : CommonAndOwnProperties) {
+            SCOPED_TRACE(P.Name);
+            PPropInfo Info = GetPropInfo(G, P.Name);
+            ASSERT_NE(Info, nullptr);
+            EXPECT_EQ(GetOrdProp(G, Info), P.Default);
+        }
+        for (const char* E : CommonAndOwnEvents) {
+            SCOPED_TRACE(E);
+            PPropInfo Info = GetPropInfo(G, PublishedEventName(E));
+            ASSERT_NE(Info, nullptr);
+            EXPECT_EQ(Info->PropType->Kind, tkMethod);
+        }
+        for (const char* Name : {"TabOrder", "LookAndFeel", "RootLevelOptions", "RootLevelStyles"})
+            EXPECT_NE(GetPropInfo(G, Name), nullptr) << Name;
+        TMemoryStream S;
+        WriteComponentToStream(&S, G);
+        const std::string Bytes(static_cast<const char*>(S.GetMemory()), static_cast<std::size_t>(S.GetSize()));
+        for (const char* Name : {"Align", "Anchors", "Enabled", "ParentFont", "Visible", "BorderStyle",
+                                 "DragOpening", "TabStop", "DetailFrame"})
+            EXPECT_EQ(Bytes.find(Name), std::string::npos) << Name << " is stored at its default";
+    }
+    TMemoryStream S;
+    {
+        std::unique_ptr<TGridOwnEventsForm> Written(NewOwnForm());
+        TcxGrid* G = GridOf(Written.get());
+        for (const TStandardProperty& P : CommonAndOwnProperties)
+            SetOrdProp(G, P.Name, P.Value);
+        SetOrdProp(G, "TabOrder", 0);
+        G->GetLookAndFeel()->SetKind(lfUltraFlat);
+        G->GetRootLevelOptions()->SetDetailFrameColor(clGray);
+        for (const char* E : CommonAndOwnEvents) {
+            const std::string Handler = std::string("Grid") + (std::string(E) == "OnRootLevelStylesEvents"
+                                                                   ? "RootLevelStylesEvents"
+                                                                   : std::string(E + 2));
+            SetMethodProp(G, PublishedEventName(E),
+                          TMethod{MethodAddress(Written.get(), Handler.c_str()), Written.get()});
+        }
+        WriteComponentToStream(&S, Written.get());
+    }
+    S.SetPosition(0);
+    std::unique_ptr<TGridOwnEventsForm> F(new TGridOwnEventsForm(Application));
+    ReadComponentFromStream(&S, F.get());
+    F->AfterConstruction();
+    TcxGrid* G = GridOf(F.get());
+    ASSERT_NE(G, nullptr);
+    for (const TStandardProperty& P : CommonAndOwnProperties) {
+        SCOPED_TRACE(P.Name);
+        EXPECT_EQ(GetOrdProp(G, P.Name), P.Value);
+    }
+    EXPECT_EQ(G->GetAlign(), alBottom);
+    EXPECT_FALSE(G->GetVisible());
+    EXPECT_FALSE(G->GetEnabled());
+    EXPECT_EQ(G->GetBorderStyle(), cxcbsNone);
+    EXPECT_FALSE(G->GetDragOpening());
+    EXPECT_EQ(G->GetDragOpeningWaitTime(), 250);
+    EXPECT_FALSE(G->GetGridTabStop()) << "the grid's own tab stop";
+    EXPECT_EQ(G->GetTabOrder(), 0);
+    EXPECT_EQ(static_cast<TWinControl*>(F->FindComponent("First"))->GetTabOrder(), 1);
+    EXPECT_EQ(G->GetLookAndFeel()->GetKind(), lfUltraFlat);
+    EXPECT_EQ(G->GetRootLevelOptions()->GetDetailFrameColor(), clGray);
+    for (const char* E : CommonAndOwnEvents) {
+        SCOPED_TRACE(E);
+        const TMethod M = GetMethodProp(G, PublishedEventName(E));
+        EXPECT_EQ(M.Data, static_cast<void*>(F.get()));
+        EXPECT_NE(M.Code, nullptr);
+    }
+    EXPECT_TRUE(G->GetRootLevelStylesEvents().Assigned());
+    // A grid at work never calls the styles event.
+    G->SetVisible(true);
+    G->SetEnabled(true);
+    F->Show();
+    auto* Level = new TcxGridLevel(F.get());
+    G->GetRootLevel()->AddChild(Level);
+    Level->SetGridView(cxCreateGridComponent<TTestGridView>(F.get()));
+    G->GetRootLevelStyles()->SetTab(nullptr);
+    G->SetHeight(150);
+    Pump();
+    EXPECT_GT(F->Heard, 0) << "the other bound handlers are called";
+    EXPECT_EQ(F->StylesEventsHeard, 0);
+}
+
+} // namespace
