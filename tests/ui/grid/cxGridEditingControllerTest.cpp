@@ -1207,3 +1207,28 @@ TEST_F(TGridDBEditingTest, KeysTypedIntoAMemoJustDroppedDownInACellAreAllKept) {
 }
 
 } // namespace
+
+namespace {
+
+// An editor kept open across records takes the new record's value with all
+// of it selected, wherever the caret was, so typing replaces it.
+TEST_F(TGridDBEditingTest, AnEditorKeptAcrossRecordsHasTheNewValueAllSelected) {
+    View->GetOptionsBehavior()->SetAlwaysShowEditor(true);
+    Focus(1, 1);
+    Key(VK_F2);
+    ASSERT_TRUE(Editing()->IsEditorOpen());
+    auto* Edit = dynamic_cast<TcxCustomTextEdit*>(Editing()->GetEdit());
+    ASSERT_NE(Edit, nullptr);
+    Key(VK_END);
+    ASSERT_EQ(Edit->GetSelLength(), 0);
+    Key(VK_DOWN);
+    ASSERT_EQ(C()->GetFocusedRecordIndex(), 2);
+    ASSERT_EQ(Editing()->GetEdit(), Edit) << "the same editor";
+    EXPECT_EQ(EditorText(), "row2");
+    EXPECT_EQ(Edit->GetSelStart(), 0);
+    EXPECT_EQ(Edit->GetSelLength(), 4);
+    View->GetOptionsBehavior()->SetAlwaysShowEditor(false);
+    Editing()->CloseEditor(false);
+}
+
+} // namespace

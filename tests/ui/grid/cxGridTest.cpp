@@ -6,6 +6,7 @@
 
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Filer.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/vcl/ExtCtrls.h"
@@ -17,7 +18,9 @@
 #include "ui/foundation/cxStyles.h"
 #include "ui/grid/cxGridTableView.h"
 #include "ui/grid/cxNavigator.h"
+#include "ui/grid/cxNavigatorControlNotifier.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -1165,6 +1168,69 @@ TEST_F(TGridStandardPropertiesTest, TheOtherStandardPropertiesAndTheGridsOwnGoTh
     Pump();
     EXPECT_GT(F->Heard, 0) << "the other bound handlers are called";
     EXPECT_EQ(F->StylesEventsHeard, 0);
+}
+
+} // namespace
+
+namespace {
+
+// A record navigator that counts the refreshes it is asked for.
+class TCountingNavigator : public TObject, public IcxNavigatorButtonStates {
+    K_CLASS(TCountingNavigator, TObject)
+public:
+    HRESULT QueryInterface(const TGUID& IID, void** Obj) override { return QueryInterfaceOf(this, IID, Obj); }
+    Integer _AddRef() override { return -1; }
+    Integer _Release() override { return -1; }
+    void RefreshButtonStates() override { ++Refreshes; }
+    int Refreshes = 0;
+};
+
+// The grid's size changes of its own (no view named) waiting in its queue.
+Integer GridSizeChanges(TcxCustomGrid* AGrid) {
+    Integer Result = 0;
+    for (Integer I = 0; I < AGrid->GetChangeCount(); ++I)
+        if (auto* C = dynamic_cast<TcxGridSizeChange*>(AGrid->GetChange(I)); C && !C->GetGridView()) ++Result;
+    return Result;
+}
+
+// A new look and feel and new bounds each lay the grid out again: the grid
+// asks for a size change of its own, held while it is locked.
+TEST_F(TGridTest, ANewLookAndFeelOrNewBoundsAskForTheGridsSizeChange) {
+    AddLevel("ViewA");
+    struct TCase {
+        const char* Name;
+        std::function<void()> Change;
+    };
+    const TCase Cases[] = {
+        {"look and feel", [&] { Grid->GetLookAndFeel()->SetKind(
+                                    Grid->GetLookAndFeel()->GetKind() == lfFlat ? lfUltraFlat : lfFlat); }},
+        {"bounds", [&] { Grid->SetBounds(Grid->GetLeft(), Grid->GetTop(), Grid->GetWidth() + 10, 150); }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Grid->BeginUpdate();
+        ASSERT_EQ(GridSizeChanges(Grid), 0);
+        C.Change();
+        EXPECT_EQ(GridSizeChanges(Grid), 1);
+        Grid->CancelUpdate();
+    }
+}
+
+// Every change of the focused view refreshes the navigators bound to the
+// grid, so their buttons follow the view they now act on.
+TEST_F(TGridTest, AChangeOfTheFocusedViewRefreshesTheNavigators) {
+    TCountingNavigator Navigator;
+    Grid->GetNavigatorNotifier()->AddNavigator(&Navigator);
+    ScopeGuard Remove([&] { Grid->GetNavigatorNotifier()->RemoveNavigator(&Navigator); });
+    TcxGridLevel* A = AddLevel("ViewA");
+    ASSERT_EQ(Grid->GetFocusedView(), ViewOf(A));
+    EXPECT_EQ(Navigator.Refreshes, 1) << "the first view focused";
+    TcxGridLevel* B = AddLevel("ViewB");
+    EXPECT_EQ(Navigator.Refreshes, 1) << "no change of the focused view";
+    ViewOf(B)->SetFocused(true);
+    EXPECT_EQ(Navigator.Refreshes, 2);
+    Grid->SetFocusedView(ViewOf(B));
+    EXPECT_EQ(Navigator.Refreshes, 2) << "the same view again";
 }
 
 } // namespace
