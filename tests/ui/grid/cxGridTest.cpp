@@ -1234,3 +1234,53 @@ TEST_F(TGridTest, AChangeOfTheFocusedViewRefreshesTheNavigators) {
 }
 
 } // namespace
+
+namespace {
+
+// The end of a drag stops a wait over a tab: the tab stays closed.
+TEST_F(TGridTest, TheEndOfADragStopsTheWaitOverATab) {
+    Grid->Free();
+    Grid = cxCreateGridComponent<TTabGrid>(Form);
+    Grid->SetParent(Form);
+    TcxGridLevel* A = AddLevel("ViewA");
+    AddLevel("ViewB");
+    bool Accept = false;
+    Grid->GetController()->DragOver(nullptr, 60, 10, dsDragMove, Accept);
+    ASSERT_NE(Grid->GetController()->GetDragOpenTimer(), nullptr);
+    Grid->GetController()->EndDrag(nullptr, 60, 10);
+    EXPECT_EQ(Grid->GetController()->GetDragOpenTimer(), nullptr);
+    Advance(600);
+    EXPECT_EQ(Grid->GetActiveLevel(), A);
+}
+
+// A view attached to the grid is a pattern until a visible level takes it.
+TEST_F(TGridTest, AnAttachedViewIsAPatternUntilALevelTakesIt) {
+    auto* View = cxCreateGridComponent<TTestGridView>(Form);
+    View->SetName("Loose");
+    ASSERT_NE(View->GetDataController(), nullptr);
+    Grid->AddChildComponent(View);
+    EXPECT_TRUE(View->GetDataController()->IsPattern());
+    auto* Level = new TcxGridLevel(Form);
+    Grid->GetRootLevel()->AddChild(Level);
+    Level->SetGridView(View);
+    EXPECT_FALSE(View->GetDataController()->IsPattern());
+}
+
+// A point of the grid that no site claims answers the none hit test.
+TEST_F(TGridTest, APointNoSiteClaimsHitsNothing) {
+    TcxCustomGridHitTest* HitTest = Grid->GetViewInfo()->GetHitTest(TPoint{5, 5});
+    ASSERT_NE(HitTest, nullptr);
+    EXPECT_EQ(HitTest->GetHitTestCode(), htNone);
+    EXPECT_NE(dynamic_cast<TcxGridNoneHitTest*>(HitTest), nullptr);
+}
+
+// Releasing the grid's mouse capture object tells the active view's
+// controller.
+TEST_F(TGridTest, ReleasingTheMouseCaptureObjectTellsTheActiveView) {
+    TcxGridLevel* A = AddLevel("ViewA");
+    const int Before = ViewOf(A)->TestController()->CaptureReleases;
+    Grid->ReleaseMouseCaptureObject();
+    EXPECT_EQ(ViewOf(A)->TestController()->CaptureReleases, Before + 1);
+}
+
+} // namespace
