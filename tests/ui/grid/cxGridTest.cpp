@@ -20,6 +20,7 @@
 #include "ui/grid/cxNavigator.h"
 #include "ui/grid/cxNavigatorControlNotifier.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -1281,6 +1282,24 @@ TEST_F(TGridTest, ReleasingTheMouseCaptureObjectTellsTheActiveView) {
     const int Before = ViewOf(A)->TestController()->CaptureReleases;
     Grid->ReleaseMouseCaptureObject();
     EXPECT_EQ(ViewOf(A)->TestController()->CaptureReleases, Before + 1);
+}
+
+} // namespace
+
+namespace {
+
+// The focus coming to the grid's own window gives the focused view's
+// controller the focus.
+TEST_F(TGridTest, TheFocusOnTheGridsWindowReachesTheFocusedView) {
+    TcxGridLevel* A = AddLevel("ViewA");
+    Form->Show();
+    Pump();
+    GridLog().clear();
+    Grid->SetFocus();
+    Pump();
+    const std::vector<std::string>& Log = GridLog();
+    EXPECT_NE(std::find(Log.begin(), Log.end(), "ViewA.ViewFocusGained"), Log.end());
+    (void)A;
 }
 
 } // namespace
