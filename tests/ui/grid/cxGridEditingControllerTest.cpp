@@ -1232,3 +1232,57 @@ TEST_F(TGridDBEditingTest, AnEditorKeptAcrossRecordsHasTheNewValueAllSelected) {
 }
 
 } // namespace
+
+namespace {
+
+// A one-click editor (a check box) opens on the press itself with
+// ImmediateEditor; a press with Shift or Ctrl never opens it, neither then
+// nor at the release.
+TEST_F(TGridDBEditingTest, AOneClickEditorOpensOnThePressButNeverWithShiftOrCtrl) {
+    Column(2)->SetPropertiesClass(TcxCheckBoxProperties::ClassRef());
+    View->GetOptionsBehavior()->SetImmediateEditor(true);
+    struct TCase {
+        const char* Name;
+        WORD Modifier;
+        bool Opens;
+    };
+    const TCase Cases[] = {{"plain", 0, true}, {"Shift", VK_SHIFT, false}, {"Ctrl", VK_CONTROL, false}};
+    for (const TCase& K : Cases) {
+        SCOPED_TRACE(K.Name);
+        Focus(1, 1);
+        const TRect B = CellBounds(3, 2);
+        ASSERT_GT(B.Width(), 0);
+        if (K.Modifier) TestKey(K.Modifier, true);
+        Press(View->GetSite(), B.Left + 5, B.Top + 4);
+        EXPECT_EQ(Editing()->IsEditorOpen(), K.Opens) << "at the press";
+        Release(View->GetSite(), B.Left + 5, B.Top + 4);
+        if (K.Modifier) TestKey(K.Modifier, false);
+        Pump();
+        EXPECT_EQ(Editing()->IsEditorOpen(), K.Opens) << "after the release";
+        Editing()->CloseEditor(false);
+        View->GetDataController()->Cancel();
+        Advance(GetDoubleClickInterval() + 1);
+    }
+}
+
+// With ImmediateEditor a click whose OnCellClick handler says it handled
+// the click focuses the cell but opens no editor.
+TEST_F(TGridDBEditingTest, AClickThatOnCellClickHandledOpensNoEditor) {
+    View->GetOptionsBehavior()->SetImmediateEditor(true);
+    for (bool Handled : {false, true}) {
+        SCOPED_TRACE(Handled);
+        View->OnCellClick = [Handled](TcxCustomGridTableView*, TcxGridTableDataCellViewInfo*, TMouseButton,
+                                      TShiftState, bool& AHandled) { AHandled = Handled; };
+        Focus(1, 1);
+        ClickCell(3, 2);
+        EXPECT_EQ(C()->GetFocusedRecordIndex(), 3);
+        EXPECT_EQ(C()->GetFocusedItem(), Column(2));
+        EXPECT_EQ(Editing()->IsEditorOpen(), !Handled);
+        Editing()->CloseEditor(false);
+        View->GetDataController()->Cancel();
+        Advance(GetDoubleClickInterval() + 1);
+    }
+    View->OnCellClick = nullptr;
+}
+
+} // namespace
