@@ -28,6 +28,7 @@
 #include "ui/grid/cxGridDBTableView.h"
 #include "ui/grid/cxGridTableController.h"
 #include "ui/grid/cxGridTableView.h"
+#include "ui/grid/cxNavigatorButton.h"
 
 #include <memory>
 #include <utility>
@@ -1283,6 +1284,36 @@ TEST_F(TGridDBEditingTest, AClickThatOnCellClickHandledOpensNoEditor) {
         Advance(GetDoubleClickInterval() + 1);
     }
     View->OnCellClick = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+// The open a second click asks for waits the whole double-click time.
+TEST_F(TGridDBEditingTest, TheDelayedOpenWaitsTheWholeDoubleClickTime) {
+    Focus(1, 1);
+    ClickCell(1, 1);
+    ASSERT_NE(Editing()->GetOpenTimer(), nullptr);
+    Advance(GetDoubleClickInterval() - 1);
+    EXPECT_FALSE(Editing()->IsEditorOpen());
+    Advance(2);
+    EXPECT_TRUE(Editing()->IsEditorOpen());
+    Editing()->CloseEditor(false);
+    Advance(GetDoubleClickInterval() + 1);
+}
+
+// The navigator's Edit button puts the record in edit mode and opens the
+// focused cell's editor.
+TEST_F(TGridDBEditingTest, TheNavigatorsEditButtonOpensTheFocusedCell) {
+    Focus(1, 1);
+    ASSERT_FALSE(Editing()->IsEditorOpen());
+    View->DoAction(NBDI_EDIT);
+    EXPECT_EQ(Table.GetState(), dsEdit);
+    EXPECT_TRUE(Editing()->IsEditorOpen());
+    EXPECT_EQ(Editing()->GetEditedItem(), Column(1));
+    Editing()->CloseEditor(false);
+    View->GetDataController()->Cancel();
 }
 
 } // namespace
