@@ -311,7 +311,9 @@ TEST_F(MainFormTypingX11Test, KeysTypedIntoADescriptionJustDroppedDownAreAllKept
     const TPoint P = At(View->GetSite(), Cell.Left + 4, (Cell.Top + Cell.Bottom) / 2);
     ASSERT_TRUE(PointerOnDisplay(Form->GetHandle(), P.X, P.Y, 1));
     ASSERT_TRUE(Pump([&] { return Controller->GetFocusedItem() == View->GetColumn(1); }));
-    if (Controller->IsEditing()) ASSERT_TRUE(TypeWhereFocused({{XK_Escape}}));
+    if (Controller->IsEditing()) {
+        ASSERT_TRUE(TypeWhereFocused({{XK_Escape}}));
+    }
     ASSERT_TRUE(Pump([&] { return !Controller->IsEditing(); }));
     ASSERT_TRUE(TypeWhereFocused({{XK_Right}}));
     ASSERT_TRUE(Pump([&] { return Controller->GetFocusedItem() == View->GetColumn(2); }));
