@@ -42,7 +42,9 @@ public:
         if (OnInitScrollBars) OnInitScrollBars();
     }
     const TComponentMeta* GetHintWindowClass() override;
+    void ReleaseMouseCapture() override { ++CaptureReleases; }
     bool FailFocusLost = false;
+    int CaptureReleases = 0;
     std::function<void()> OnInitScrollBars;
 };
 

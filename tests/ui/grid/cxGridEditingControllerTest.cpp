@@ -28,6 +28,7 @@
 #include "ui/grid/cxGridDBTableView.h"
 #include "ui/grid/cxGridTableController.h"
 #include "ui/grid/cxGridTableView.h"
+#include "ui/grid/cxNavigatorButton.h"
 
 #include <memory>
 #include <utility>
@@ -1204,6 +1205,115 @@ TEST_F(TGridDBEditingTest, KeysTypedIntoAMemoJustDroppedDownInACellAreAllKept) {
         Editing()->CloseEditor(false);
         View->GetDataController()->Cancel();
     }
+}
+
+} // namespace
+
+namespace {
+
+// An editor kept open across records takes the new record's value with all
+// of it selected, wherever the caret was, so typing replaces it.
+TEST_F(TGridDBEditingTest, AnEditorKeptAcrossRecordsHasTheNewValueAllSelected) {
+    View->GetOptionsBehavior()->SetAlwaysShowEditor(true);
+    Focus(1, 1);
+    Key(VK_F2);
+    ASSERT_TRUE(Editing()->IsEditorOpen());
+    auto* Edit = dynamic_cast<TcxCustomTextEdit*>(Editing()->GetEdit());
+    ASSERT_NE(Edit, nullptr);
+    Key(VK_END);
+    ASSERT_EQ(Edit->GetSelLength(), 0);
+    Key(VK_DOWN);
+    ASSERT_EQ(C()->GetFocusedRecordIndex(), 2);
+    ASSERT_EQ(Editing()->GetEdit(), Edit) << "the same editor";
+    EXPECT_EQ(EditorText(), "row2");
+    EXPECT_EQ(Edit->GetSelStart(), 0);
+    EXPECT_EQ(Edit->GetSelLength(), 4);
+    View->GetOptionsBehavior()->SetAlwaysShowEditor(false);
+    Editing()->CloseEditor(false);
+}
+
+} // namespace
+
+namespace {
+
+// A one-click editor (a check box) opens on the press itself with
+// ImmediateEditor; a press with Shift or Ctrl never opens it, neither then
+// nor at the release.
+TEST_F(TGridDBEditingTest, AOneClickEditorOpensOnThePressButNeverWithShiftOrCtrl) {
+    Column(2)->SetPropertiesClass(TcxCheckBoxProperties::ClassRef());
+    View->GetOptionsBehavior()->SetImmediateEditor(true);
+    struct TCase {
+        const char* Name;
+        WORD Modifier;
+        bool Opens;
+    };
+    const TCase Cases[] = {{"plain", 0, true}, {"Shift", VK_SHIFT, false}, {"Ctrl", VK_CONTROL, false}};
+    for (const TCase& K : Cases) {
+        SCOPED_TRACE(K.Name);
+        Focus(1, 1);
+        const TRect B = CellBounds(3, 2);
+        ASSERT_GT(B.Width(), 0);
+        if (K.Modifier) TestKey(K.Modifier, true);
+        Press(View->GetSite(), B.Left + 5, B.Top + 4);
+        EXPECT_EQ(Editing()->IsEditorOpen(), K.Opens) << "at the press";
+        Release(View->GetSite(), B.Left + 5, B.Top + 4);
+        if (K.Modifier) TestKey(K.Modifier, false);
+        Pump();
+        EXPECT_EQ(Editing()->IsEditorOpen(), K.Opens) << "after the release";
+        Editing()->CloseEditor(false);
+        View->GetDataController()->Cancel();
+        Advance(GetDoubleClickInterval() + 1);
+    }
+}
+
+// With ImmediateEditor a click whose OnCellClick handler says it handled
+// the click focuses the cell but opens no editor.
+TEST_F(TGridDBEditingTest, AClickThatOnCellClickHandledOpensNoEditor) {
+    View->GetOptionsBehavior()->SetImmediateEditor(true);
+    for (bool Handled : {false, true}) {
+        SCOPED_TRACE(Handled);
+        View->OnCellClick = [Handled](TcxCustomGridTableView*, TcxGridTableDataCellViewInfo*, TMouseButton,
+                                      TShiftState, bool& AHandled) { AHandled = Handled; };
+        Focus(1, 1);
+        ClickCell(3, 2);
+        EXPECT_EQ(C()->GetFocusedRecordIndex(), 3);
+        EXPECT_EQ(C()->GetFocusedItem(), Column(2));
+        EXPECT_EQ(Editing()->IsEditorOpen(), !Handled);
+        Editing()->CloseEditor(false);
+        View->GetDataController()->Cancel();
+        Advance(GetDoubleClickInterval() + 1);
+    }
+    View->OnCellClick = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+// The open a second click asks for waits the whole double-click time.
+TEST_F(TGridDBEditingTest, TheDelayedOpenWaitsTheWholeDoubleClickTime) {
+    Focus(1, 1);
+    ClickCell(1, 1);
+    ASSERT_NE(Editing()->GetOpenTimer(), nullptr);
+    Advance(GetDoubleClickInterval() - 1);
+    EXPECT_FALSE(Editing()->IsEditorOpen());
+    Advance(2);
+    EXPECT_TRUE(Editing()->IsEditorOpen());
+    Editing()->CloseEditor(false);
+    Advance(GetDoubleClickInterval() + 1);
+}
+
+// The navigator's Edit button puts the record in edit mode and opens the
+// focused cell's editor.
+TEST_F(TGridDBEditingTest, TheNavigatorsEditButtonOpensTheFocusedCell) {
+    Focus(1, 1);
+    ASSERT_FALSE(Editing()->IsEditorOpen());
+    View->DoAction(NBDI_EDIT);
+    EXPECT_EQ(Table.GetState(), dsEdit);
+    EXPECT_TRUE(Editing()->IsEditorOpen());
+    EXPECT_EQ(Editing()->GetEditedItem(), Column(1));
+    Editing()->CloseEditor(false);
+    View->GetDataController()->Cancel();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Filer.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/vcl/ExtCtrls.h"
@@ -17,7 +18,10 @@
 #include "ui/foundation/cxStyles.h"
 #include "ui/grid/cxGridTableView.h"
 #include "ui/grid/cxNavigator.h"
+#include "ui/grid/cxNavigatorControlNotifier.h"
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -995,6 +999,307 @@ TEST_F(TGridStandardPropertiesTest, AGridsLevelsAndViewsGoThroughAFormStream) {
     }
     EXPECT_EQ(G->GetActiveLevel(), Root->GetItem(0));
     EXPECT_EQ(G->GetActiveView(), F->FindComponent("LevelAView"));
+}
+
+} // namespace
+
+namespace {
+
+// A form whose grid's other standard events and its own events are bound by
+// name in its stream; the handlers count what they hear.
+class TGridOwnEventsForm : public TForm {
+    K_CLASS(TGridOwnEventsForm, TForm)
+public:
+    explicit TGridOwnEventsForm(TComponent* AOwner = nullptr) : TForm(AOwner) {}
+    static void Published(TPublisher& P) {
+        P.Method("GridClick", &TGridOwnEventsForm::GridClick);
+        P.Method("GridDblClick", &TGridOwnEventsForm::GridDblClick);
+        P.Method("GridEnter", &TGridOwnEventsForm::GridEnter);
+        P.Method("GridExit", &TGridOwnEventsForm::GridExit);
+        P.Method("GridResize", &TGridOwnEventsForm::GridResize);
+        P.Method("GridActiveTabChanged", &TGridOwnEventsForm::GridActiveTabChanged);
+        P.Method("GridFocusedViewChanged", &TGridOwnEventsForm::GridFocusedViewChanged);
+        P.Method("GridLayoutChanged", &TGridOwnEventsForm::GridLayoutChanged);
+        P.Method("GridMouseEnter", &TGridOwnEventsForm::GridMouseEnter);
+        P.Method("GridMouseLeave", &TGridOwnEventsForm::GridMouseLeave);
+        P.Method("GridRootLevelStylesEvents", &TGridOwnEventsForm::GridRootLevelStylesEvents);
+    }
+    void GridClick(TObject*) { ++Heard; }
+    void GridDblClick(TObject*) { ++Heard; }
+    void GridEnter(TObject*) { ++Heard; }
+    void GridExit(TObject*) { ++Heard; }
+    void GridResize(TObject*) { ++Heard; }
+    void GridActiveTabChanged(TcxCustomGrid*, TcxGridLevel*) { ++Heard; }
+    void GridFocusedViewChanged(TcxCustomGrid*, TcxCustomGridView*, TcxCustomGridView*) { ++Heard; }
+    void GridLayoutChanged(TcxCustomGrid*, TcxCustomGridView*) { ++Heard; }
+    void GridMouseEnter(TObject*, TControl*) { ++Heard; }
+    void GridMouseLeave(TObject*, TControl*) { ++Heard; }
+    void GridRootLevelStylesEvents(TObject*) { ++StylesEventsHeard; }
+    int Heard = 0;
+    int StylesEventsHeard = 0;
+};
+const bool OwnEventsFormRegistered = (RegisterClass(TGridOwnEventsForm::ClassRef()), true);
+
+// The standard properties every control publishes and the grid's own, each
+// with its default and another value, read and written by name.
+const TStandardProperty CommonAndOwnProperties[] = {
+    {"Align", alNone, alBottom},
+    {"Anchors", TAnchors{akLeft, akTop}.ToInt(), TAnchors{akLeft, akBottom}.ToInt()},
+    {"Enabled", 1, 0},
+    {"ParentFont", 1, 0},
+    {"Visible", 1, 0},
+    {"BorderStyle", cxcbsDefault, cxcbsNone},
+    {"DragOpening", 1, 0},
+    {"DragOpeningWaitTime", 500, 250},
+    {"TabStop", 1, 0},
+};
+const char* const CommonAndOwnEvents[] = {
+    "OnClick",           "OnDblClick",    "OnEnter",           "OnExit",        "OnResize",
+    "OnActiveTabChanged", "OnFocusedViewChanged", "OnLayoutChanged", "OnMouseEnter", "OnMouseLeave",
+    "OnRootLevelStylesEvents",
+};
+// The published name of an event above ("RootLevelStylesEvents" has no On).
+const char* PublishedEventName(const char* Event) {
+    return std::string(Event) == "OnRootLevelStylesEvents" ? "RootLevelStylesEvents" : Event;
+}
+
+// The rest of the standard list (Align, Anchors, Enabled, ParentFont,
+// TabOrder, Visible and the click, focus and resize events) and the grid's
+// own properties go through a form stream as the framework's do: defaults
+// unstored, other values read back into the grid's own state, handlers
+// bound by name. TabStop is the grid's, not its window's. The styles event
+// is stored with the form and never called.
+TEST_F(TGridStandardPropertiesTest, TheOtherStandardPropertiesAndTheGridsOwnGoThroughAFormStream) {
+    auto NewOwnForm = [] {
+        auto* F = new TGridOwnEventsForm(Application);
+        F->SetName("OwnForm");
+        F->SetBorderStyle(bsNone);
+        F->SetBounds(100, 100, 400, 300);
+        // Any control registered for the stream will do before it.
+        auto* First = cxCreateGridComponent<TcxGrid>(F);
+        First->SetName("First");
+        First->SetParent(F);
+        First->SetBounds(220, 10, 100, 20);
+        auto* G = cxCreateGridComponent<TcxGrid>(F);
+        G->SetName("Grid");
+        G->SetParent(F);
+        G->SetBounds(10, 10, 200, 120);
+        return F;
+    };
+    {
+        std::unique_ptr<TGridOwnEventsForm> F(NewOwnForm());
+        TcxGrid* G = GridOf(F.get());
+        EXPECT_EQ(G->GetTabOrder(), 1);
+        for (const TStandardProperty& P : CommonAndOwnProperties) {
+            SCOPED_TRACE(P.Name);
+            PPropInfo Info = GetPropInfo(G, P.Name);
+            ASSERT_NE(Info, nullptr);
+            EXPECT_EQ(GetOrdProp(G, Info), P.Default);
+        }
+        for (const char* E : CommonAndOwnEvents) {
+            SCOPED_TRACE(E);
+            PPropInfo Info = GetPropInfo(G, PublishedEventName(E));
+            ASSERT_NE(Info, nullptr);
+            EXPECT_EQ(Info->PropType->Kind, tkMethod);
+        }
+        for (const char* Name : {"TabOrder", "LookAndFeel", "RootLevelOptions", "RootLevelStyles"})
+            EXPECT_NE(GetPropInfo(G, Name), nullptr) << Name;
+        TMemoryStream S;
+        WriteComponentToStream(&S, G);
+        const std::string Bytes(static_cast<const char*>(S.GetMemory()), static_cast<std::size_t>(S.GetSize()));
+        for (const char* Name : {"Align", "Anchors", "Enabled", "ParentFont", "Visible", "BorderStyle",
+                                 "DragOpening", "TabStop", "DetailFrame"})
+            EXPECT_EQ(Bytes.find(Name), std::string::npos) << Name << " is stored at its default";
+    }
+    TMemoryStream S;
+    {
+        std::unique_ptr<TGridOwnEventsForm> Written(NewOwnForm());
+        TcxGrid* G = GridOf(Written.get());
+        for (const TStandardProperty& P : CommonAndOwnProperties)
+            SetOrdProp(G, P.Name, P.Value);
+        SetOrdProp(G, "TabOrder", 0);
+        G->GetLookAndFeel()->SetKind(lfUltraFlat);
+        G->GetRootLevelOptions()->SetDetailFrameColor(clGray);
+        for (const char* E : CommonAndOwnEvents) {
+            const std::string Handler = std::string("Grid") + (std::string(E) == "OnRootLevelStylesEvents"
+                                                                   ? "RootLevelStylesEvents"
+                                                                   : std::string(E + 2));
+            SetMethodProp(G, PublishedEventName(E),
+                          TMethod{MethodAddress(Written.get(), Handler.c_str()), Written.get()});
+        }
+        WriteComponentToStream(&S, Written.get());
+    }
+    S.SetPosition(0);
+    std::unique_ptr<TGridOwnEventsForm> F(new TGridOwnEventsForm(Application));
+    ReadComponentFromStream(&S, F.get());
+    F->AfterConstruction();
+    TcxGrid* G = GridOf(F.get());
+    ASSERT_NE(G, nullptr);
+    for (const TStandardProperty& P : CommonAndOwnProperties) {
+        SCOPED_TRACE(P.Name);
+        EXPECT_EQ(GetOrdProp(G, P.Name), P.Value);
+    }
+    EXPECT_EQ(G->GetAlign(), alBottom);
+    EXPECT_FALSE(G->GetVisible());
+    EXPECT_FALSE(G->GetEnabled());
+    EXPECT_EQ(G->GetBorderStyle(), cxcbsNone);
+    EXPECT_FALSE(G->GetDragOpening());
+    EXPECT_EQ(G->GetDragOpeningWaitTime(), 250);
+    EXPECT_FALSE(G->GetGridTabStop()) << "the grid's own tab stop";
+    EXPECT_EQ(G->GetTabOrder(), 0);
+    EXPECT_EQ(static_cast<TWinControl*>(F->FindComponent("First"))->GetTabOrder(), 1);
+    EXPECT_EQ(G->GetLookAndFeel()->GetKind(), lfUltraFlat);
+    EXPECT_EQ(G->GetRootLevelOptions()->GetDetailFrameColor(), clGray);
+    for (const char* E : CommonAndOwnEvents) {
+        SCOPED_TRACE(E);
+        const TMethod M = GetMethodProp(G, PublishedEventName(E));
+        EXPECT_EQ(M.Data, static_cast<void*>(F.get()));
+        EXPECT_NE(M.Code, nullptr);
+    }
+    EXPECT_TRUE(G->GetRootLevelStylesEvents().Assigned());
+    // A grid at work never calls the styles event.
+    G->SetVisible(true);
+    G->SetEnabled(true);
+    F->Show();
+    auto* Level = new TcxGridLevel(F.get());
+    G->GetRootLevel()->AddChild(Level);
+    Level->SetGridView(cxCreateGridComponent<TTestGridView>(F.get()));
+    G->GetRootLevelStyles()->SetTab(nullptr);
+    G->SetHeight(150);
+    Pump();
+    EXPECT_GT(F->Heard, 0) << "the other bound handlers are called";
+    EXPECT_EQ(F->StylesEventsHeard, 0);
+}
+
+} // namespace
+
+namespace {
+
+// A record navigator that counts the refreshes it is asked for.
+class TCountingNavigator : public TObject, public IcxNavigatorButtonStates {
+    K_CLASS(TCountingNavigator, TObject)
+public:
+    HRESULT QueryInterface(const TGUID& IID, void** Obj) override { return QueryInterfaceOf(this, IID, Obj); }
+    Integer _AddRef() override { return -1; }
+    Integer _Release() override { return -1; }
+    void RefreshButtonStates() override { ++Refreshes; }
+    int Refreshes = 0;
+};
+
+// The grid's size changes of its own (no view named) waiting in its queue.
+Integer GridSizeChanges(TcxCustomGrid* AGrid) {
+    Integer Result = 0;
+    for (Integer I = 0; I < AGrid->GetChangeCount(); ++I)
+        if (auto* C = dynamic_cast<TcxGridSizeChange*>(AGrid->GetChange(I)); C && !C->GetGridView()) ++Result;
+    return Result;
+}
+
+// A new look and feel and new bounds each lay the grid out again: the grid
+// asks for a size change of its own, held while it is locked.
+TEST_F(TGridTest, ANewLookAndFeelOrNewBoundsAskForTheGridsSizeChange) {
+    AddLevel("ViewA");
+    struct TCase {
+        const char* Name;
+        std::function<void()> Change;
+    };
+    const TCase Cases[] = {
+        {"look and feel", [&] { Grid->GetLookAndFeel()->SetKind(
+                                    Grid->GetLookAndFeel()->GetKind() == lfFlat ? lfUltraFlat : lfFlat); }},
+        {"bounds", [&] { Grid->SetBounds(Grid->GetLeft(), Grid->GetTop(), Grid->GetWidth() + 10, 150); }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Grid->BeginUpdate();
+        ASSERT_EQ(GridSizeChanges(Grid), 0);
+        C.Change();
+        EXPECT_EQ(GridSizeChanges(Grid), 1);
+        Grid->CancelUpdate();
+    }
+}
+
+// Every change of the focused view refreshes the navigators bound to the
+// grid, so their buttons follow the view they now act on.
+TEST_F(TGridTest, AChangeOfTheFocusedViewRefreshesTheNavigators) {
+    TCountingNavigator Navigator;
+    Grid->GetNavigatorNotifier()->AddNavigator(&Navigator);
+    ScopeGuard Remove([&] { Grid->GetNavigatorNotifier()->RemoveNavigator(&Navigator); });
+    TcxGridLevel* A = AddLevel("ViewA");
+    ASSERT_EQ(Grid->GetFocusedView(), ViewOf(A));
+    EXPECT_EQ(Navigator.Refreshes, 1) << "the first view focused";
+    TcxGridLevel* B = AddLevel("ViewB");
+    EXPECT_EQ(Navigator.Refreshes, 1) << "no change of the focused view";
+    ViewOf(B)->SetFocused(true);
+    EXPECT_EQ(Navigator.Refreshes, 2);
+    Grid->SetFocusedView(ViewOf(B));
+    EXPECT_EQ(Navigator.Refreshes, 2) << "the same view again";
+}
+
+} // namespace
+
+namespace {
+
+// The end of a drag stops a wait over a tab: the tab stays closed.
+TEST_F(TGridTest, TheEndOfADragStopsTheWaitOverATab) {
+    Grid->Free();
+    Grid = cxCreateGridComponent<TTabGrid>(Form);
+    Grid->SetParent(Form);
+    TcxGridLevel* A = AddLevel("ViewA");
+    AddLevel("ViewB");
+    bool Accept = false;
+    Grid->GetController()->DragOver(nullptr, 60, 10, dsDragMove, Accept);
+    ASSERT_NE(Grid->GetController()->GetDragOpenTimer(), nullptr);
+    Grid->GetController()->EndDrag(nullptr, 60, 10);
+    EXPECT_EQ(Grid->GetController()->GetDragOpenTimer(), nullptr);
+    Advance(600);
+    EXPECT_EQ(Grid->GetActiveLevel(), A);
+}
+
+// A view attached to the grid is a pattern until a visible level takes it.
+TEST_F(TGridTest, AnAttachedViewIsAPatternUntilALevelTakesIt) {
+    auto* View = cxCreateGridComponent<TTestGridView>(Form);
+    View->SetName("Loose");
+    ASSERT_NE(View->GetDataController(), nullptr);
+    Grid->AddChildComponent(View);
+    EXPECT_TRUE(View->GetDataController()->IsPattern());
+    auto* Level = new TcxGridLevel(Form);
+    Grid->GetRootLevel()->AddChild(Level);
+    Level->SetGridView(View);
+    EXPECT_FALSE(View->GetDataController()->IsPattern());
+}
+
+// A point of the grid that no site claims answers the none hit test.
+TEST_F(TGridTest, APointNoSiteClaimsHitsNothing) {
+    TcxCustomGridHitTest* HitTest = Grid->GetViewInfo()->GetHitTest(TPoint{5, 5});
+    ASSERT_NE(HitTest, nullptr);
+    EXPECT_EQ(HitTest->GetHitTestCode(), htNone);
+    EXPECT_NE(dynamic_cast<TcxGridNoneHitTest*>(HitTest), nullptr);
+}
+
+// Releasing the grid's mouse capture object tells the active view's
+// controller.
+TEST_F(TGridTest, ReleasingTheMouseCaptureObjectTellsTheActiveView) {
+    TcxGridLevel* A = AddLevel("ViewA");
+    const int Before = ViewOf(A)->TestController()->CaptureReleases;
+    Grid->ReleaseMouseCaptureObject();
+    EXPECT_EQ(ViewOf(A)->TestController()->CaptureReleases, Before + 1);
+}
+
+} // namespace
+
+namespace {
+
+// The focus coming to the grid's own window gives the focused view's
+// controller the focus.
+TEST_F(TGridTest, TheFocusOnTheGridsWindowReachesTheFocusedView) {
+    TcxGridLevel* A = AddLevel("ViewA");
+    Form->Show();
+    Pump();
+    GridLog().clear();
+    Grid->SetFocus();
+    Pump();
+    const std::vector<std::string>& Log = GridLog();
+    EXPECT_NE(std::find(Log.begin(), Log.end(), "ViewA.ViewFocusGained"), Log.end());
+    (void)A;
 }
 
 } // namespace
