@@ -552,3 +552,45 @@ TEST_F(HidControllerTest, DestroyingTheControllerLeavesTheClaimedDeviceUnplugged
     EXPECT_EQ(0, SetupLibraryLoadCount());
     Release(R);
 }
+
+// A device that cannot be opened, or opened but not identified, is refused
+// by its constructor with the controller's error and its text; the
+// description stays the caller's.
+TEST_F(HidControllerTest, ADeviceThatCannotBeOpenedOrIdentifiedIsRefusedWithItsReason) {
+    TRecorder& R = NewRecorder();
+    TJvHidDeviceController* C = NewController(R); // binds the libraries
+    TDetectorEmulator Detector;
+    Detector.Plug();
+    ASSERT_TRUE(PumpUntil([&] { return R.Claimed != nullptr; }));
+    Release(R);
+    struct TCase {
+        const char* What;
+        AnsiString Path;
+        bool CannotIdentify;
+        const char* Message;
+    };
+    const TCase Cases[] = {
+        {"a path that is not there", Detector.GetDevice().GetDevicePath() + "-gone", false,
+         "Device cannot be opened"},
+        {"attributes that cannot be read", Detector.GetDevice().GetDevicePath(), true,
+         "Device cannot be identified"},
+    };
+    for (const TCase& K : Cases) {
+        SCOPED_TRACE(K.What);
+        Detector.SetCannotIdentify(K.CannotIdentify);
+        SP_DEVINFO_DATA Data{};
+        Data.cbSize = SP_DEVINFO_DATA_SIZE32;
+        auto* Info = new TJvHidPnPInfo(nullptr, Data, K.Path);
+        try {
+            TJvHidDevice* Dev = new TJvHidDevice(Info, C);
+            Dev->Free();
+            ADD_FAILURE() << "the device was made";
+        } catch (const EControllerError& E) {
+            EXPECT_EQ(K.Message, E.GetMessage());
+            EXPECT_EQ(K.Path, Info->GetDevicePath()) << "the description is still there";
+            Info->Free();
+        }
+    }
+    Detector.SetCannotIdentify(false);
+    Drop(C);
+}
