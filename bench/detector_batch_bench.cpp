@@ -17,7 +17,10 @@
 //  - after an acknowledged upload: the same with a detector that sends back
 //    what it is owed, one report for each slice;
 //  - one late reply: the detector answers My Mode 2 (Download All: My
-//    Pattern 2) 2.3 s after its request, everything else at once.
+//    Pattern 2) 2.3 s after its request, everything else at once;
+//  - a stall: the reply to My Mode 2 (Download All: My Pattern 2) stops
+//    after its third report and goes on 5 s after the request;
+//  - mute: the detector answers nothing at all.
 // Each figure is one run of the batch in seconds; its floor is the sum of
 // the batch's own waits (5.3 s and 3.6 s).
 #include "core/DetectorLink.h"
@@ -42,7 +45,7 @@
 
 namespace {
 
-enum class TCase { NothingLate, AfterUpload, AfterUploadOneBack, AfterAckedUpload, OneLate };
+enum class TCase { NothingLate, AfterUpload, AfterUploadOneBack, AfterAckedUpload, OneLate, Stall, Mute };
 
 struct TBatchFigures {
     double WholeDownloadS = 0;
@@ -99,6 +102,12 @@ TBatchFigures MeasureBatches(TfrmMain* Form, TDetectorEmulator& Detector, TCase 
             break;
         case TCase::OneLate:
             Detector.DelayNextReplyTo(LateSelector, 2300);
+            break;
+        case TCase::Stall:
+            Detector.DelayNextReplyTail(LateSelector, 3, 5000);
+            break;
+        case TCase::Mute:
+            Detector.HoldReplies(true);
             break;
         }
     };
@@ -160,6 +169,8 @@ BENCHMARK(DetectorBatches)
     ->Arg(static_cast<int>(TCase::AfterUploadOneBack))
     ->Arg(static_cast<int>(TCase::AfterAckedUpload))
     ->Arg(static_cast<int>(TCase::OneLate))
+    ->Arg(static_cast<int>(TCase::Stall))
+    ->Arg(static_cast<int>(TCase::Mute))
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);

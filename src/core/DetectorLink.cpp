@@ -13,6 +13,7 @@
 #include "platform/rtl/Ticks.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 AnsiString HexByte(Byte Value) {
@@ -69,13 +70,21 @@ namespace {
 const char* const NoCompleteReply = "no complete reply";
 const char* const ReplyCutShort = "reply cut short";
 const char* const ReplyNotToldApart = "reply not told apart";
+const char* const KeptSending = "the detector kept sending";
 
 } // namespace
+
+void TDetectorLink::Changed() {
+    if (FOnStateChanged) FOnStateChanged();
+}
 
 bool TDetectorLink::StartDownload(const TDetectorCommand& Command, Byte Selector) {
     Click();
     CheckCommandTimeout();
-    if (!FRunningCommand.empty()) return false;
+    if (!FRunningCommand.empty()) {
+        if (FOnRefused) FOnRefused(Command);
+        return false;
+    }
     FRunningCommand = Command.Name;
     ++FCommandSerial;
     ClearBuffer();
@@ -85,12 +94,18 @@ bool TDetectorLink::StartDownload(const TDetectorCommand& Command, Byte Selector
     FDownload = {Selector, FCommandSerial, Command.ExpectedReports, Command.Name};
     FHeld = true;
     FHeldSince = GetTickCount();
-    if (MayWriteHeld())
+    if (MayWriteHeld()) {
         WriteDownload();
-    else if (FLog != nullptr)
-        FLog->LogEvent(" COMMAND HELD> " + FRunningCommand +
-                       (FOwed.empty() ? " (the detector was sending a moment ago)"
-                                      : " (the detector still owes earlier requests their reports)"));
+    } else {
+        if (FLog != nullptr)
+            FLog->LogEvent(" COMMAND HELD> " + FRunningCommand +
+                           (GetOwedRequests() > 0
+                                ? " (the detector still owes earlier requests their reports)"
+                            : FConfused ? " (the detector's reports could not be told apart just now)"
+                                        : " (the detector was sending a moment ago)"));
+        ReleaseHeld();
+    }
+    Changed();
     return true;
 }
 
@@ -107,6 +122,7 @@ void TDetectorLink::WriteDownload() {
     const Integer Stored = StoredDownloadCheck(Selector);
     FFrame[2] = Stored >= 0 ? static_cast<Byte>(Stored) : DownloadCheckByte(Selector);
     FCommandStart = GetTickCount();
+    FWriteAt = FCommandStart;
     TOwed Owed;
     Owed.Download = true;
     Owed.Command = FDownload.Command;
@@ -117,15 +133,40 @@ void TDetectorLink::WriteDownload() {
     Owed.Running = true;
     FOwed.push_back(Owed);
     WriteToDevice(FFrame.data(), FFrame[1]);
+    Changed();
+}
+
+Integer TDetectorLink::GetOwedRequests() const {
+    return static_cast<Integer>(
+        std::count_if(FOwed.begin(), FOwed.end(), [](const TOwed& O) { return !O.Lapsed; }));
+}
+
+Integer TDetectorLink::GetLapsedRequests() const {
+    return static_cast<Integer>(FOwed.size()) - GetOwedRequests();
+}
+
+bool TDetectorLink::QuietSince(Cardinal Since, Cardinal Span) const {
+    const Cardinal Now = GetTickCount();
+    // The later of Since and the last report, as ticks wrap.
+    Cardinal From = Since;
+    if (FReportSeen && static_cast<int32_t>(FReportAt - From) > 0) From = FReportAt;
+    return static_cast<Cardinal>(Now - From) >= Span;
 }
 
 bool TDetectorLink::MayWriteHeld() const {
-    if (!FHeld || !FOwed.empty()) return false;
-    const Cardinal Now = GetTickCount();
-    // A detector that never stops sending holds no request for ever: after
-    // ReplyGrace every request written before it was held is over anyway.
-    return !FOtherSeen || static_cast<Cardinal>(Now - FOtherAt) >= ReplyQuiet ||
-           static_cast<Cardinal>(Now - FHeldSince) >= ReplyGrace;
+    if (!FHeld || FConfused || GetOwedRequests() > 0) return false;
+    return !FOtherSeen || static_cast<Cardinal>(GetTickCount() - FOtherAt) >= ReplyQuiet;
+}
+
+void TDetectorLink::ReleaseHeld() {
+    if (!FHeld) return;
+    if (MayWriteHeld()) {
+        WriteDownload();
+        return;
+    }
+    // Never written: it is owed nothing, and nothing the detector sends can
+    // be taken for its reply.
+    if (static_cast<Cardinal>(GetTickCount() - FHeldSince) >= HoldLimit) AbandonCommand(KeptSending);
 }
 
 void TDetectorLink::WriteOneSlice(const Byte* Payload, Integer Length) {
@@ -151,6 +192,7 @@ bool TDetectorLink::StartUpload(const TDetectorCommand& Command, const std::vect
     Owed.Reports = Command.ExpectedReports;
     Owed.Selector = Payload.empty() ? -1 : Payload[0];
     Owed.Written = GetTickCount();
+    FWriteAt = Owed.Written;
     FOwed.push_back(Owed);
     if (Length <= DetectorMaxOnePayload) {
         if (&Command == &CmdUploadPreferences)
@@ -176,8 +218,10 @@ bool TDetectorLink::StartUpload(const TDetectorCommand& Command, const std::vect
 
 void TDetectorLink::USBDeviceData(TJvHidDevice* HidDev, Byte ReportID, const void* Data, Word Size) {
     // A reply that comes once its download's time is up is a late one: the
-    // download is given up first, so the reply cannot complete it. A held
-    // download is not written before this report is placed: it came first.
+    // download is given up first, so the reply cannot complete it; and a
+    // request the link was quiet too long for has lapsed before the report
+    // is weighed. A held download is not written before this report is
+    // placed: it came first.
     GiveUpOverdue();
     ExpireOwed();
     if (FOnReadIndicator) FOnReadIndicator(Format("%d ", {FReadCounter}));
@@ -199,13 +243,13 @@ void TDetectorLink::USBDeviceData(TJvHidDevice* HidDev, Byte ReportID, const voi
         if (Length > FullSize + 1) FullSize = static_cast<Word>(Length - 1);
     }
     TakeReport(Bytes, Size, FullSize);
-    if (MayWriteHeld()) WriteDownload();
+    ReleaseHeld();
 }
 
 namespace {
 
 // More than the parts of the longest batch (19), whose message tells which
-// of them were answered late.
+// of them were answered late; also how many lapsed requests are kept.
 constexpr std::size_t RememberedRequests = 32;
 // The first record byte of a reply: the selector of the item it answers.
 constexpr Word ReplySelectorOffset = 11;
@@ -216,10 +260,60 @@ Integer ReplySelector(const Byte* Bytes, Word Size) {
 
 } // namespace
 
+bool TDetectorLink::CouldBe(const TOwed& O, Integer Selector) {
+    // Only the first report of a reply names whose it is; a report too short
+    // to hold the selector cannot rule anything out.
+    return !O.Download || O.Got > 0 || Selector < 0 || Selector == O.Selector;
+}
+
 void TDetectorLink::TakeReport(const Byte* Bytes, Word Size, Word FullSize) {
     const bool Cut = Size < FullSize;
     const Cardinal Now = GetTickCount();
-    if (FOwed.empty()) {
+    FReportSeen = true;
+    FReportAt = Now;
+    const Integer Selector = ReplySelector(Bytes, Size);
+    if (FConfused) {
+        FOtherSeen = true;
+        FOtherAt = Now;
+        if (FLog != nullptr)
+            FLog->LogEvent(" REPLY NOT TAKEN> a report sent while the detector's reports could not be told "
+                           "apart" +
+                           WaitingText());
+        return;
+    }
+    const auto OwedAt = std::find_if(FOwed.begin(), FOwed.end(), [](const TOwed& O) { return !O.Lapsed; });
+    const bool OwedCould = OwedAt != FOwed.end() && CouldBe(*OwedAt, Selector);
+    const auto LapsedAt =
+        std::find_if(FOwed.begin(), OwedAt, [Selector](const TOwed& O) { return CouldBe(O, Selector); });
+    if (LapsedAt != OwedAt && OwedCould) {
+        // The rest of what a lapsed request owes, or what is owed now: no
+        // rule tells them apart. What follows cannot be counted either.
+        FOtherSeen = true;
+        FOtherAt = Now;
+        FConfused = true;
+        if (FLog != nullptr)
+            FLog->LogEvent(" REPLY NOT TAKEN> a report that may be the rest of an earlier request's "
+                           "(selector " +
+                           HexByte(static_cast<Byte>(LapsedAt->Selector)) + ") or what " +
+                           (OwedAt->Download ? OwedAt->Command : AnsiString("an upload")) + " is owed" +
+                           WaitingText());
+        for (TOwed& O : FOwed)
+            O.Lapsed = true;
+        if (OwedAt->Running) AbandonCommand(ReplyNotToldApart);
+        return;
+    }
+    if (LapsedAt != OwedAt) {
+        // A lapsed request's late report: those before it sent nothing more
+        // (the detector answers in order), and it is owed again.
+        FOwed.erase(FOwed.begin(), LapsedAt);
+        FOwed.front().Lapsed = false;
+        FOwed.front().Revived = true;
+    } else if (OwedCould) {
+        // In order, nothing lapsed before the request owed now sends again.
+        FOwed.erase(FOwed.begin(), OwedAt);
+    }
+    const auto Owner = std::find_if(FOwed.begin(), FOwed.end(), [](const TOwed& O) { return !O.Lapsed; });
+    if (Owner == FOwed.end()) {
         // Nobody is owed a report: the detector sent it out of step.
         FOtherSeen = true;
         FOtherAt = Now;
@@ -230,54 +324,57 @@ void TDetectorLink::TakeReport(const Byte* Bytes, Word Size, Word FullSize) {
             KeepIdle(Bytes, Size);
         return;
     }
-    TOwed& Owner = FOwed.front();
-    const Integer Selector = ReplySelector(Bytes, Size);
-    if (Owner.Download && Owner.Got == 0 && Selector >= 0 && Selector != Owner.Selector) {
+    if (!CouldBe(*Owner, Selector)) {
         // Not the first report of the reply owed: something out of step came
         // first, and what follows it cannot be told from the reply.
         FOtherSeen = true;
         FOtherAt = Now;
         LogDropped(Bytes, Size, Cut, FullSize);
-        if (Owner.Running) AbandonCommand(ReplyNotToldApart);
+        if (Owner->Running) AbandonCommand(ReplyNotToldApart);
         return;
     }
-    ++Owner.Got;
-    const bool Complete = Owner.Got >= Owner.Reports;
-    if (Owner.Running && !Cut) {
+    TOwed& O = *Owner;
+    ++O.Got;
+    const bool Complete = O.Got >= O.Reports;
+    if (O.Running && !Cut) {
         if (Store(Bytes, Size)) {
             if (!Complete) return;
-            FOwed.pop_front();
+            FOwed.erase(Owner);
             Dispatch();
             return;
         }
         // Longer than the buffer has room for: the reply cannot be read.
         AbandonCommand("reply not accepted");
     }
-    // Another request's report: a download given up on, or an upload.
-    FOtherSeen = true;
-    FOtherAt = Now;
+    // Another request's report: a download given up on, or an upload. More
+    // of a late reply may follow what it was owed (one delivered twice): a
+    // held download waits for a quiet moment after it.
+    if (O.Download || O.Revived || Cut) {
+        FOtherSeen = true;
+        FOtherAt = Now;
+    }
     if (Cut) {
         LogDropped(Bytes, Size, Cut, FullSize);
-        if (Owner.Running) AbandonCommand(ReplyCutShort);
-    } else if (Owner.Download && !Owner.Told) {
-        Owner.Told = true;
+        if (O.Running) AbandonCommand(ReplyCutShort);
+    } else if (O.Download && !O.Told) {
+        O.Told = true;
         if (FLog != nullptr)
-            FLog->LogEvent(" REPLY NOT TAKEN> " +
-                           (Owner.TimedOut ? "late reply to " + Owner.Command
-                                           : "reply to " + Owner.Command + " given up on") +
-                           " (selector " + HexByte(static_cast<Byte>(Owner.Selector)) + ")" + WaitingText());
-    } else if (!Owner.Download && FRunningCommand.empty()) {
+            FLog->LogEvent(
+                " REPLY NOT TAKEN> " +
+                (O.TimedOut ? "late reply to " + O.Command : "reply to " + O.Command + " given up on") +
+                " (selector " + HexByte(static_cast<Byte>(O.Selector)) + ")" + WaitingText());
+    } else if (!O.Download && FRunningCommand.empty()) {
         // An upload's reports are kept where nothing else waits for the
         // buffer; nothing parses them.
         KeepIdle(Bytes, Size);
     }
     if (!Complete) return;
     // Its reports are all in: what comes now is the next request's.
-    if (Owner.TimedOut) {
-        FLateSerials.push_back(Owner.Serial);
+    if (O.TimedOut) {
+        FLateSerials.push_back(O.Serial);
         if (FLateSerials.size() > RememberedRequests) FLateSerials.erase(FLateSerials.begin());
     }
-    FOwed.pop_front();
+    FOwed.erase(Owner);
 }
 
 bool TDetectorLink::Store(const Byte* Bytes, Word Size) {
@@ -293,7 +390,7 @@ bool TDetectorLink::Store(const Byte* Bytes, Word Size) {
 }
 
 void TDetectorLink::KeepIdle(const Byte* Bytes, Word Size) {
-    const bool Unasked = FOwed.empty() && FReceived >= FExpected;
+    const bool Unasked = GetOwedRequests() == 0 && FReceived >= FExpected;
     if (Store(Bytes, Size) && Unasked) LogDropped(Bytes, Size, false, Size);
 }
 
@@ -341,6 +438,7 @@ void TDetectorLink::Dispatch() {
             AbandonCommand("reply not accepted");
         }
     }
+    Changed();
 }
 
 namespace {
@@ -396,14 +494,31 @@ void TDetectorLink::AbandonCommand(const AnsiString& Reason) {
     FAbandonedSerial = FCommandSerial;
     FAbandonReason = Reason;
     if (FOnAbandoned) FOnAbandoned(Command, Reason);
+    Changed();
 }
 
 void TDetectorLink::ExpireOwed() {
-    const Cardinal Now = GetTickCount();
-    while (!FOwed.empty() && static_cast<Cardinal>(Now - FOwed.front().Written) >= ReplyGrace) {
-        if (FOwed.front().Running) AbandonCommand(NoCompleteReply);
-        FOwed.pop_front();
+    if (FConfused) {
+        // Quiet long enough after reports that could not be told apart:
+        // whatever was owed before has come or will not come.
+        Cardinal Since = FWriteAt;
+        if (FReportSeen && static_cast<int32_t>(FReportAt - Since) > 0) Since = FReportAt;
+        if (static_cast<Cardinal>(GetTickCount() - Since) < OwedQuiet) return;
+        FConfused = false;
+        FOwed.clear();
+        return;
     }
+    for (TOwed& O : FOwed) {
+        if (O.Lapsed) continue;
+        // A running download is given up by its own limit first.
+        if (O.Running || !QuietSince(O.Written, OwedQuiet)) break;
+        O.Lapsed = true;
+        O.Revived = false;
+    }
+    // A detector that never answers leaves lapsed requests behind: only the
+    // latest are remembered.
+    while (static_cast<std::size_t>(GetLapsedRequests()) > RememberedRequests && FOwed.front().Lapsed)
+        FOwed.pop_front();
 }
 
 void TDetectorLink::GiveUpOverdue() {
@@ -415,7 +530,7 @@ void TDetectorLink::GiveUpOverdue() {
 void TDetectorLink::CheckCommandTimeout() {
     GiveUpOverdue();
     ExpireOwed();
-    if (MayWriteHeld()) WriteDownload();
+    ReleaseHeld();
 }
 
 void TDetectorLink::DeviceReleased() {
@@ -423,5 +538,7 @@ void TDetectorLink::DeviceReleased() {
     // A new device owes nothing of what was asked of the old one.
     FOwed.clear();
     FOtherSeen = false;
+    FConfused = false;
+    FReportSeen = false;
     FClaimedDevice = nullptr;
 }

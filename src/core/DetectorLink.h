@@ -15,31 +15,39 @@
 // were written, each with a fixed number of 64-byte reports (a download the
 // count its command expects, an upload 1 or 5 back). Every report belongs
 // to the oldest request written that is still owed reports, downloads and
-// uploads alike, until its reports are all in or ReplyGrace has passed
-// since it was written; only then does the next one own reports. So a
-// download is written only when no earlier request is still owed reports
-// (until then it waits, busy, and StartDownload has accepted it), and once
-// the link has been quiet for ReplyQuiet after a report that no running
-// download took (the rest of a late reply, an upload's reports, one that
-// nobody was owed), so that more of them still on the way are not its.
-// A running download takes the reports it owns into the read buffer; those
-// of a download given up on, and of uploads, are logged and dropped.
+// uploads alike, until its reports are all in; a request given up stays
+// owed too, so that its reply, when it comes late, is known as its own. A
+// request stops being owed only once the link has been quiet (no report
+// since it was written) for longer than a whole reply takes (OwedQuiet):
+// then it has lapsed, and a request that got no report at all costs no
+// more than the download's own limit. A download is written only into a
+// quiet link: no earlier request owed anything, no report nobody was owed
+// (or a late one) just now (ReplyQuiet); until then it waits, busy (held),
+// and StartDownload has accepted it. The report that completes what an
+// upload was owed frees a held download at once.
 //
 // Only the reply's record is fixed, from byte 11 of its first report on, in
 // the upload layout; so byte 11 of a reply's first report holds the selector
-// of the item it answers. A report that would be the first of a download's
-// reply but does not name its selector there is nobody's: something the
-// detector sent out of step (a reply delivered twice, a report nobody asked
-// for), whose further reports could not be told from the reply. The
-// download can then not be told apart: it is given up ("reply not told
-// apart") and its own reply, when it comes, is counted and dropped. A report
-// shorter than the device's input report is never stored: the download it
-// belongs to is given up ("reply cut short").
+// of the item it answers. Nothing of an upload's reports, and nothing past
+// the first report of a reply, says whose it is. A lapsed request may still
+// send what it owes: a report that it could have sent is its own when the
+// request owed now could not have sent it (the first report of a reply that
+// names another selector), and the lapsed request is owed again. Where both
+// could have sent it (a late acknowledgement or the reply; the rest of a
+// stalled reply or the reply) the link cannot tell: the download is given
+// up ("reply not told apart"), never filled, and every report is dropped
+// until the link has been quiet for OwedQuiet, after which nothing earlier
+// is owed. A report that would be the first of a download's reply but
+// names another selector, and that no lapsed request could have sent, is
+// nobody's (a reply delivered twice, a report nobody asked for): its further
+// reports could not be told from the reply, so the download is given up the
+// same way. A report shorter than the device's input report is never
+// stored: the download it belongs to is given up ("reply cut short").
 //
-// A detector that sends fewer reports back after an upload than it is owed
-// leaves the upload owed until ReplyGrace has passed: a download asked for
-// meanwhile is written after that, so that every report before its request
-// is the upload's and none after it is.
+// A detector that keeps sending never gives the link a quiet moment: a
+// download held for HoldLimit is given up without being written ("the
+// detector kept sending"); nothing it sends can then be taken for its
+// reply.
 #pragma once
 
 #include "core/DetectorCommand.h"
@@ -59,12 +67,16 @@ class TJvHidDevice;
 // 300 ms) with room for a busy machine; short enough that a lost reply does
 // not stall a user for long.
 constexpr Cardinal CommandTimeout = 2000;
-// How long a request owns the reports that come after it, its reply's or
-// acknowledgement's, counted from its write: well past CommandTimeout, so
-// that a reply that comes late is still known as the one it is.
-constexpr Cardinal ReplyGrace = 2 * CommandTimeout;
+// How long the link must be quiet before a request still owed reports
+// lapses: as long as a whole reply may take, so that a request without any
+// report costs no more than CommandTimeout.
+constexpr Cardinal OwedQuiet = CommandTimeout;
 // The reports of one reply follow each other within a few milliseconds.
 constexpr Cardinal ReplyQuiet = 50;
+// Longer than any legitimate wait for the link to fall quiet: the late
+// reports of the requests written before (each lapses OwedQuiet after its
+// last one), then OwedQuiet after reports that could not be told apart.
+constexpr Cardinal HoldLimit = 5 * CommandTimeout;
 constexpr int ReadBufferSize = 65536;
 constexpr int ReadBufferSlots = ReadBufferSize / DetectorSliceSize;
 
@@ -75,6 +87,7 @@ public:
     using TIndicator = std::function<void(const AnsiString& Caption)>;
     using TSoundPlayer = std::function<void(const AnsiString& Name)>;
     using TAbandonEvent = std::function<void(const AnsiString& Command, const AnsiString& Reason)>;
+    using TRefusedEvent = std::function<void(const TDetectorCommand& Command)>;
 
     // Log is the main window's event log (not owned).
     explicit TDetectorLink(TEventLog* Log);
@@ -110,11 +123,17 @@ public:
     // dropped).
     bool AnsweredLate(Integer Serial) const;
     // While the running download waits to be written (an earlier request is
-    // still owed reports, or reports nobody took came just now).
+    // still owed reports, or the link has not been quiet since reports
+    // nobody was owed).
     bool IsRequestHeld() const { return FHeld; }
-    // Requests written whose reports are not all in yet (and whose
-    // ReplyGrace has not run out).
-    Integer GetOwedRequests() const { return static_cast<Integer>(FOwed.size()); }
+    // Requests written whose reports are not all in yet and that have not
+    // lapsed.
+    Integer GetOwedRequests() const;
+    // Requests that lapsed with reports missing and may still send them.
+    Integer GetLapsedRequests() const;
+    // While every report is dropped because one could not be told apart
+    // (until the link has been quiet for OwedQuiet).
+    bool IsConfused() const { return FConfused; }
     // While a reply's parser runs.
     bool IsParsing() const { return FParsing; }
     TJvHidDevice* GetClaimedDevice() const { return FClaimedDevice; }
@@ -131,6 +150,11 @@ public:
     void SetSoundPlayer(TSoundPlayer Player) { FPlaySound = std::move(Player); }
     // Told after a download was abandoned (its command name and the reason).
     void SetOnAbandoned(TAbandonEvent Hook) { FOnAbandoned = std::move(Hook); }
+    // Told when a download is refused because another one runs or is held.
+    void SetOnRefused(TRefusedEvent Hook) { FOnRefused = std::move(Hook); }
+    // Told whenever the running download starts, is written, ends or is
+    // given up (the window shows the wait).
+    void SetOnStateChanged(std::function<void()> Hook) { FOnStateChanged = std::move(Hook); }
 
     // --- write path ---
     void ClearBuffer();
@@ -153,15 +177,16 @@ public:
     // --- recovery ---
     // Abandons a running download with a log line naming Reason.
     void AbandonCommand(const AnsiString& Reason);
-    // Abandons a download older than CommandTimeout, lets requests whose
-    // ReplyGrace has run out go, and writes a held download once it may go
-    // (the window's timer calls it; every download start does too).
+    // Abandons a download older than CommandTimeout, lets requests lapse
+    // once the link has been quiet for OwedQuiet, and writes a held download
+    // once it may go or gives it up (the window's timer calls it; every
+    // download start does too).
     void CheckCommandTimeout();
     // The claimed device was released or unplugged.
     void DeviceReleased();
 
 private:
-    // A request written to the detector that is still owed reports.
+    // A request written to the detector whose reports are not all in.
     struct TOwed {
         bool Download = false;
         AnsiString Command; // the download's command name
@@ -174,26 +199,42 @@ private:
         bool Running = false;
         // Given up on for want of a reply in time: what comes is late.
         bool TimedOut = false;
+        // The link fell quiet before its reports were all in: owed no more,
+        // but what it still sends is its own where nothing else could have
+        // sent it.
+        bool Lapsed = false;
+        // Owed again after it had lapsed.
+        bool Revived = false;
         // The log has told that its reports come after it was given up.
         bool Told = false;
     };
 
     void Click();
+    void Changed();
     void WriteOneSlice(const Byte* Payload, Integer Length);
     // Builds and writes the running download's request; from then on the
     // detector owes its reply.
     void WriteDownload();
     bool MayWriteHeld() const;
+    // Writes a held download that may go now, or gives it up once it has
+    // been held for HoldLimit.
+    void ReleaseHeld();
     // Gives the running download up once CommandTimeout has passed since
     // its request was written.
     void GiveUpOverdue();
-    // Requests whose ReplyGrace has run out are owed nothing any more.
+    // Lets requests lapse once the link has been quiet for OwedQuiet, and
+    // ends the confusion after a report that could not be told apart.
     void ExpireOwed();
+    // Whether the link has been quiet (no report, no request written) for
+    // Span since Since.
+    bool QuietSince(Cardinal Since, Cardinal Span) const;
     void Dispatch();
     // Gives the report to the request that owns it: stored for the running
     // download (whose parser runs with its last report), logged and dropped
     // for any other. FullSize is the device's input report without its ID.
     void TakeReport(const Byte* Bytes, Word Size, Word FullSize);
+    // The report could be the next one of request O.
+    static bool CouldBe(const TOwed& O, Integer Selector);
     // Stores a report at the slot of the received count; false (and told)
     // when the buffer has no room for it.
     bool Store(const Byte* Bytes, Word Size);
@@ -219,7 +260,7 @@ private:
     Integer FReceived = 0;
     AnsiString FRunningCommand;
     // The running download's request (Selector -1 when none runs), the tick
-    // of its write, and whether it still waits to be written (since when).
+    // of its write, and whether it still waits to be written.
     struct TRequestId {
         Integer Selector = -1;
         Integer Serial = 0;
@@ -230,11 +271,18 @@ private:
     Cardinal FCommandStart = 0;
     bool FHeld = false;
     Cardinal FHeldSince = 0;
-    // In the order written.
+    // In the order written; the lapsed ones first.
     std::deque<TOwed> FOwed;
-    // When the last report came that no running download took.
+    // The last report of any kind, and the last request written.
+    bool FReportSeen = false;
+    Cardinal FReportAt = 0;
+    Cardinal FWriteAt = 0;
+    // When the last report came that nobody was owed, or that was late.
     bool FOtherSeen = false;
     Cardinal FOtherAt = 0;
+    // A report could not be told apart: every report is dropped until the
+    // link has been quiet for OwedQuiet.
+    bool FConfused = false;
     std::vector<Integer> FLateSerials;
     TJvHidDevice* FClaimedDevice = nullptr;
     bool FSoundOn = true;
@@ -242,6 +290,8 @@ private:
     TIndicator FOnWriteIndicator, FOnReadIndicator;
     TSoundPlayer FPlaySound;
     TAbandonEvent FOnAbandoned;
+    TRefusedEvent FOnRefused;
+    std::function<void()> FOnStateChanged;
 };
 
 // Two upper-case hexadecimal digits.

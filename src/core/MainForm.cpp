@@ -6,6 +6,7 @@
 #include "core/DetectorLink.h"
 #include "core/EventLog.h"
 #include "core/FileTransfers.h"
+#include "core/HourGlass.h"
 #include "core/LiveValues.h"
 #include "core/NamedCopies.h"
 #include "core/ProgramTables.h"
@@ -236,6 +237,12 @@ void TfrmMain::RenderPatternBitmap(const TPatternGrid& Pattern) {
 }
 
 void TfrmMain::BeforeDestruction() {
+    // The status strip goes with the window: the link tells it nothing more.
+    if (FLink != nullptr) {
+        FLink->SetOnStateChanged(nullptr);
+        FLink->SetOnRefused(nullptr);
+    }
+    FDownloadWait.reset();
     // The claimed device belongs to the window, not to the controller.
     if (FLink != nullptr && FLink->GetClaimedDevice() != nullptr) {
         TJvHidDevice* Device = FLink->GetClaimedDevice();

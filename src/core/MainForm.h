@@ -36,6 +36,7 @@ enum class TStoredTable;
 class TDetectorTransfers;
 class TEventLog;
 class TFileTransfers;
+class THourGlass;
 class TNamedCopies;
 class TProgramTables;
 class TTransferBatches;
@@ -126,6 +127,8 @@ public:
     TJvFormStorage* fsMain = nullptr;
     TStaticText* lblWriteC = nullptr;
     TStaticText* lblReadC = nullptr;
+    // What the link is doing, and a click it could not take.
+    TStaticText* lblTransferStatus = nullptr;
     TJvTransparentButton* btnSound = nullptr;
     TRichEdit* log = nullptr;
     TImage* bmp = nullptr;
@@ -653,6 +656,15 @@ private:
     void ShowReplyNotes();
     std::vector<AnsiString> FReplyNotes;
     TTimer* FReplyNoticeTimer = nullptr;
+    // The status strip's word on the link: the download running or held
+    // (with the hourglass while it lasts), or a click just refused because
+    // one runs or waits, told there instead of in a box.
+    void BuildTransferStatus();
+    void ShowTransferState();
+    void NoteRefusedClick(const AnsiString& Text, const AnsiString& Why);
+    AnsiString FRefusedNote, FRefusedNoteHint;
+    TTimer* FRefusedNoteTimer = nullptr;
+    std::unique_ptr<THourGlass> FDownloadWait;
     // Click, hourglass while Body runs, then "done" (when the switch is on).
     template <class F> void Busy(F&& Body);
 

@@ -23,6 +23,24 @@
 #include "platform/vcl/ExtCtrls.h"
 #include "storage/memtable/MemTable.h"
 
+namespace {
+
+// The status strip along the bottom edge of the design size; the transfer
+// status fills the gap between the connection clock and the read-only
+// switch.
+constexpr Integer TransferStatusTop = 600 - 21;
+constexpr Integer TransferStatusLeft = 408;
+constexpr Integer TransferStatusWidth = 800 - 128 - 8 - TransferStatusLeft;
+// How long a refused click stays told once nothing runs.
+constexpr Cardinal RefusedNoteTime = 4000;
+const char* const DownloadRunningNote = "Click not taken: a download is running";
+const char* const DownloadHeldNote = "Click not taken: a download is waiting";
+const char* const BatchRunningNote = "Click not taken: a transfer is running";
+const char* const BatchRunningWhy =
+    "The detector's patterns are being transferred. Please try again when the transfer has ended.";
+
+} // namespace
+
 void TfrmMain::BuildTransfers() {
     // The tables open when the window's loading ends; the live records are
     // seeded after that (LoadedTransfers).
@@ -46,6 +64,7 @@ void TfrmMain::BuildTransfers() {
         FCloseAfterBatch = false;
         Close();
     };
+    BuildTransferStatus();
     FCopies = std::make_unique<TNamedCopies>(FTables.get(), &FPatterns, bmp->GetPicture()->GetBitmap());
     FFiles = std::make_unique<TFileTransfers>(FTables.get(), &FPatterns);
 }
@@ -90,9 +109,7 @@ void TfrmMain::PlayClickSound() {
 
 bool TfrmMain::SlotActionsWait() {
     if (FBatches == nullptr || !FBatches->IsRunning()) return false;
-    MessageDlg(
-        "The detector's patterns are being transferred.\nPlease try again when the transfer has ended.",
-        mtInformation, TMsgDlgButtons{mbOK}, 0);
+    NoteRefusedClick(BatchRunningNote, BatchRunningWhy);
     return true;
 }
 
@@ -143,6 +160,72 @@ AnsiString DownloadWhat(const AnsiString& Command) {
 
 } // namespace
 
+void TfrmMain::BuildTransferStatus() {
+    // In the status strip, between the connection clock and the read-only
+    // switch, whose place follows the window's right edge.
+    lblTransferStatus = new TStaticText(this);
+    lblTransferStatus->SetName("lblTransferStatus");
+    lblTransferStatus->SetParent(this);
+    lblTransferStatus->SetBounds(TransferStatusLeft, TransferStatusTop, TransferStatusWidth, 17);
+    lblTransferStatus->SetAnchors(TAnchors{akLeft, akRight, akBottom});
+    lblTransferStatus->SetCaption("");
+    lblTransferStatus->GetFont()->SetColor(clWhite);
+    lblTransferStatus->SetShowHint(true);
+    // A refused click is told for a while after the link fell idle.
+    FRefusedNoteTimer = new TTimer(this);
+    FRefusedNoteTimer->SetEnabled(false);
+    FRefusedNoteTimer->SetInterval(RefusedNoteTime);
+    FRefusedNoteTimer->SetOnTimer(TNotifyEvent([this](TObject*) {
+        FRefusedNoteTimer->SetEnabled(false);
+        FRefusedNote.clear();
+        ShowTransferState();
+    }));
+    FLink->SetOnStateChanged([this] { ShowTransferState(); });
+    FLink->SetOnRefused([this](const TDetectorCommand&) {
+        if (FLink->IsRequestHeld())
+            NoteRefusedClick(DownloadHeldNote,
+                             "The download of " + DownloadWhat(FLink->GetRunningCommand()) +
+                                 " waits for the detector to finish what it is sending; only "
+                                 "one download runs at a time. Click again when it is done.");
+        else
+            NoteRefusedClick(DownloadRunningNote, "The download of " +
+                                                      DownloadWhat(FLink->GetRunningCommand()) +
+                                                      " is still running; only one download runs at a time. "
+                                                      "Click again when it is done.");
+    });
+}
+
+void TfrmMain::ShowTransferState() {
+    if (lblTransferStatus == nullptr) return;
+    const AnsiString Running = FLink->GetRunningCommand();
+    // A download that runs or waits shows the hourglass, whoever started it.
+    if (!Running.empty() && FDownloadWait == nullptr) FDownloadWait = std::make_unique<THourGlass>();
+    if (Running.empty()) FDownloadWait.reset();
+    AnsiString Text, Hint;
+    if (!FRefusedNote.empty()) {
+        Text = FRefusedNote;
+        Hint = FRefusedNoteHint;
+    } else if (!Running.empty() && FLink->IsRequestHeld()) {
+        Text = "Waiting to download " + DownloadWhat(Running);
+        Hint = "The detector is still sending what it owed an earlier request; the download is asked for as "
+               "soon as it has finished.";
+    } else if (!Running.empty()) {
+        Text = "Downloading " + DownloadWhat(Running);
+    }
+    lblTransferStatus->GetFont()->SetColor(FRefusedNote.empty() ? clWhite : clYellow);
+    lblTransferStatus->SetCaption(Text);
+    lblTransferStatus->SetHint(Hint);
+}
+
+void TfrmMain::NoteRefusedClick(const AnsiString& Text, const AnsiString& Why) {
+    FRefusedNote = Text;
+    FRefusedNoteHint = Why;
+    // Told anew for every refused click.
+    FRefusedNoteTimer->SetEnabled(false);
+    FRefusedNoteTimer->SetEnabled(true);
+    ShowTransferState();
+}
+
 AnsiString TfrmMain::SkippedValueNote(TDataSet* DataSet, const AnsiString& FieldName, Integer Value) const {
     const char* Caption = ValueCaption(FieldName);
     AnsiString Name = Caption != nullptr ? AnsiString(Caption) : FieldName;
@@ -176,6 +259,9 @@ void TfrmMain::NoteAbandoned(const AnsiString& Command, const AnsiString& Reason
     else if (Reason == "reply not told apart")
         NoteReply("The detector sent something else while the download of " + DownloadWhat(Command) +
                   " waited, so that its answer could not be told apart: nothing was changed.");
+    else if (Reason == "the detector kept sending")
+        NoteReply("The detector kept sending without a pause, so the download of " + DownloadWhat(Command) +
+                  " was not asked for: nothing was changed.");
 }
 
 void TfrmMain::NoteReply(const AnsiString& Note) {
@@ -306,11 +392,17 @@ void TfrmMain::btnPDownloadAllClick(TObject*) {
     // A batch steps through the slots and ends on the last one: that slot
     // is the selected one afterwards, its panel marked, so that what the
     // slot buttons work on is the slot shown as selected.
-    if (FBatches->DownloadAllPatterns()) SelectPatternSlot(PatternSlotCount);
+    if (FBatches->DownloadAllPatterns())
+        SelectPatternSlot(PatternSlotCount);
+    else
+        NoteRefusedClick(BatchRunningNote, BatchRunningWhy);
 }
 
 void TfrmMain::btnPUploadAllClick(TObject*) {
-    if (FBatches->UploadAllPatterns()) SelectPatternSlot(PatternSlotCount);
+    if (FBatches->UploadAllPatterns())
+        SelectPatternSlot(PatternSlotCount);
+    else
+        NoteRefusedClick(BatchRunningNote, BatchRunningWhy);
 }
 
 void TfrmMain::btnPExportClick(TObject*) {
@@ -373,13 +465,19 @@ void TfrmMain::btnBLoadClick(TObject*) {
 void TfrmMain::btnBDownloadClick(TObject*) {
     PlayClickSound();
     if (!FBatches->IsRunning()) FBatchModeSelector = cbModeDownload;
-    if (FBatches->DownloadEverything()) SelectPatternSlot(PatternSlotCount);
+    if (FBatches->DownloadEverything())
+        SelectPatternSlot(PatternSlotCount);
+    else
+        NoteRefusedClick(BatchRunningNote, BatchRunningWhy);
 }
 
 void TfrmMain::btnBUploadClick(TObject*) {
     PlayClickSound();
     if (!FBatches->IsRunning()) FBatchModeSelector = cbModeUpload;
-    if (FBatches->UploadEverything()) SelectPatternSlot(PatternSlotCount);
+    if (FBatches->UploadEverything())
+        SelectPatternSlot(PatternSlotCount);
+    else
+        NoteRefusedClick(BatchRunningNote, BatchRunningWhy);
 }
 
 void TfrmMain::btnBExportClick(TObject*) {

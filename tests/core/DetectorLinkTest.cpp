@@ -265,13 +265,20 @@ TEST_F(DetectorLinkTest, ModeUploadArrivesWholeInFiveSlices) {
 }
 
 // A mode reply that lost a report: the download is given up after its time
-// limit; the detector may still send the missing report until the mode's
-// grace has run out, so the next request is held until then.
+// limit, and the next request is written once the link has been quiet for
+// as long (not before: the report may still come). Its reply could be that
+// missing report as well as its own, so the universal settings are named
+// not read, never filled, and every report is dropped until the link has
+// been quiet again; then the next download takes its own reply.
 TEST_P(DetectorLinkReplyTest, DroppedReportIsRecoveredByTheTimeOut) {
     TManualTickClock Clock(1000, false);
     TTickClockScope Scope(&Clock);
     Detector.Plug();
     Connect();
+    std::vector<AnsiString> Abandoned;
+    Link->SetOnAbandoned([&](const AnsiString& Command, const AnsiString& Reason) {
+        Abandoned.push_back(Command + ": " + Reason);
+    });
     Detector.DropNextReplyReport(3);
     ASSERT_TRUE(Link->StartDownload(CmdDownloadModes, 0x0A));
     ASSERT_TRUE(PumpUntil([this] { return Link->GetReceivedReports() == 6; }));
@@ -280,19 +287,37 @@ TEST_P(DetectorLinkReplyTest, DroppedReportIsRecoveredByTheTimeOut) {
     Clock.Advance(CommandTimeout - 1);
     Link->CheckCommandTimeout();
     EXPECT_EQ("DownloadModes", Link->GetRunningCommand());
+    EXPECT_EQ(1, Link->GetOwedRequests());
     Clock.Advance(1);
     const std::size_t Requests = Detector.GetRequests().size();
     ASSERT_TRUE(Link->StartDownload(CmdDownloadUniversalSettings, 0x00));
     EXPECT_EQ(1, CountLines(" COMMAND ABANDONED> DownloadModes (no complete reply)"));
+    EXPECT_FALSE(Link->IsRequestHeld()) << "the mode has lapsed: the link was quiet long enough";
+    EXPECT_EQ(1, Link->GetLapsedRequests());
+    EXPECT_EQ(Requests + 1, Detector.GetRequests().size());
+    ASSERT_TRUE(PumpUntil([this] { return Link->GetReadCounter() == 7; }));
+    EXPECT_EQ(0, ParserRuns);
+    EXPECT_EQ((std::vector<AnsiString>{"DownloadModes: no complete reply",
+                                       "DownloadUniversalSettings: reply not told apart"}),
+              Abandoned);
+    EXPECT_TRUE(Link->IsConfused());
+    // The next download waits until the link is quiet again: then nothing
+    // earlier is owed, and the next reply is its own.
+    ASSERT_TRUE(Link->StartDownload(CmdDownloadUniversalSettings, 0x00));
     EXPECT_TRUE(Link->IsRequestHeld());
-    Clock.Advance(ReplyGrace - CommandTimeout - 1);
+    Clock.Advance(OwedQuiet - 1);
     Link->CheckCommandTimeout();
-    EXPECT_EQ(Requests, Detector.GetRequests().size()) << "held while the mode's report may come";
+    EXPECT_TRUE(Link->IsConfused());
+    EXPECT_TRUE(Link->IsRequestHeld());
+    EXPECT_EQ(Requests + 1, Detector.GetRequests().size());
     Clock.Advance(1);
     Link->CheckCommandTimeout();
+    EXPECT_FALSE(Link->IsConfused());
     EXPECT_FALSE(Link->IsRequestHeld());
-    EXPECT_EQ(Requests + 1, Detector.GetRequests().size());
+    EXPECT_EQ(0, Link->GetLapsedRequests());
+    EXPECT_EQ(Requests + 2, Detector.GetRequests().size());
     ASSERT_TRUE(PumpUntil([this] { return ParserRuns == 1; }));
+    EXPECT_EQ(Detector.GetSentReports().back(), Parsed);
 }
 
 TEST_P(DetectorLinkReplyTest, UnplugDuringADownloadClearsTheCommand) {
@@ -664,12 +689,16 @@ TEST(DetectorLinkUnit, RepliesToAnUploadAreKeptNotParsed) {
 }
 
 // A mode download given up on (by its time limit or by an upload), then
-// another download: the detector still owes the mode its seven reports, and
-// the upload its one, so the next download is held and all of them go
-// unparsed, though reports after the mode's first, and the upload's own,
-// name the held download's selector at byte 11 (as any record byte may).
-// One line tells of the late reply; the held download is written once they
-// are in and takes its own reply.
+// another download. Given up by its time limit with no report at all, the
+// mode has lapsed as well (the link was quiet as long): the next download
+// is written at once. Its late reply is still known as its own, as its
+// first report names the mode and not the next item, and all seven of its
+// reports go with it, though reports after the first (and the upload's
+// own) name the next item's selector at byte 11, as any record byte may.
+// Given up by an upload, the mode is still owed, and so is the upload: the
+// next download is held until their reports are in and a moment has
+// passed. One line tells of the mode's reply; the next download takes its
+// own reply.
 TEST(DetectorLinkUnit, ARequestOwnsTheReportsOwedItWhateverTheyName) {
     struct TCase {
         const char* What;
@@ -718,7 +747,7 @@ TEST(DetectorLinkUnit, ARequestOwnsTheReportsOwedItWhateverTheyName) {
             Clock.Advance(CommandTimeout);
         }
         ASSERT_TRUE(B.Link.StartDownload(*C.Next, C.Selector));
-        EXPECT_TRUE(B.Link.IsRequestHeld());
+        EXPECT_EQ(C.ByUpload, B.Link.IsRequestHeld());
         std::vector<std::vector<Byte>> Owed;
         for (int K = 0; K < 7; ++K) {
             std::vector<Byte> Report(64, static_cast<Byte>(0x30 + K));
@@ -729,7 +758,7 @@ TEST(DetectorLinkUnit, ARequestOwnsTheReportsOwedItWhateverTheyName) {
         }
         if (C.ByUpload) Owed.push_back(ReplyHead(0x01, 0x00));
         for (const auto& R : Owed) {
-            EXPECT_TRUE(B.Link.IsRequestHeld());
+            EXPECT_EQ(C.ByUpload, B.Link.IsRequestHeld());
             B.Receive(R);
         }
         EXPECT_TRUE(B.Runs.empty());
@@ -738,12 +767,15 @@ TEST(DetectorLinkUnit, ARequestOwnsTheReportsOwedItWhateverTheyName) {
         EXPECT_EQ(!C.ByUpload, B.Link.AnsweredLate(Late));
         EXPECT_EQ(1, B.Count(" REPLY NOT TAKEN> "));
         EXPECT_EQ(1, B.Count(C.Told));
-        EXPECT_EQ(0, B.Link.GetOwedRequests());
-        // Written a moment after the last of them.
-        EXPECT_TRUE(B.Link.IsRequestHeld());
-        Clock.Advance(ReplyQuiet);
-        B.Link.CheckCommandTimeout();
-        EXPECT_FALSE(B.Link.IsRequestHeld());
+        EXPECT_EQ(C.ByUpload ? 0 : 1, B.Link.GetOwedRequests()) << "only the next download is owed";
+        EXPECT_EQ(0, B.Link.GetLapsedRequests());
+        if (C.ByUpload) {
+            // Written a moment after the last of them.
+            EXPECT_TRUE(B.Link.IsRequestHeld());
+            Clock.Advance(ReplyQuiet);
+            B.Link.CheckCommandTimeout();
+            EXPECT_FALSE(B.Link.IsRequestHeld());
+        }
 
         std::vector<std::vector<Byte>> Own{ReplyHead(C.Selector, 0x44)};
         for (int K = 1; K < C.Next->ExpectedReports; ++K)
@@ -757,10 +789,13 @@ TEST(DetectorLinkUnit, ARequestOwnsTheReportsOwedItWhateverTheyName) {
 }
 
 // A download given up for want of a reply in time is answered once: its
-// late reply delivered twice is its own the first time and nobody's the
-// second, each report of the second copy told as such. The download asked
-// for meanwhile is written once the copies have stopped coming, and takes
-// its own reply.
+// late reply delivered twice is its own the first time. The download asked
+// for meanwhile was written once the link had been quiet as long as a reply
+// takes, so the second copy comes while it waits for its own reply: the
+// copy's first report names another item, and nothing lapsed could have
+// sent it, so it is out of step and the download is given up (what follows
+// it cannot be told from its reply), its own reply dropped when it comes.
+// Nothing is parsed; the download after that takes its own reply.
 TEST(DetectorLinkUnit, ALateReplyDeliveredTwiceIsTakenAsLateOnce) {
     TManualTickClock Clock(1000, false);
     TTickClockScope Scope(&Clock);
@@ -769,6 +804,8 @@ TEST(DetectorLinkUnit, ALateReplyDeliveredTwiceIsTakenAsLateOnce) {
     const Integer Late = B.Link.GetCommandSerial();
     Clock.Advance(CommandTimeout);
     ASSERT_TRUE(B.Link.StartDownload(CmdDownloadModes, 0x08));
+    EXPECT_FALSE(B.Link.IsRequestHeld());
+    const Integer Next = B.Link.GetCommandSerial();
     std::vector<std::vector<Byte>> Reply{ReplyHead(0x07, 0x21)};
     for (int K = 1; K < 7; ++K)
         Reply.push_back(ReplyHead(0x08, static_cast<Byte>(0x21 + K))); // cells that name the next mode
@@ -777,18 +814,23 @@ TEST(DetectorLinkUnit, ALateReplyDeliveredTwiceIsTakenAsLateOnce) {
             B.Receive(R);
     EXPECT_TRUE(B.Runs.empty());
     EXPECT_TRUE(B.Link.AnsweredLate(Late));
+    EXPECT_EQ(Next, B.Link.GetAbandonedSerial());
+    EXPECT_EQ("reply not told apart", B.Link.GetAbandonReason());
     EXPECT_EQ(1, B.Count(" REPLY NOT TAKEN> late reply to DownloadModes (selector 07)"));
     EXPECT_EQ(1, B.Count(" REPLY NOT TAKEN> selector 07 answers no running request; DownloadModes waits for "
                          "selector 08"));
-    EXPECT_EQ(6, B.Count(" REPLY NOT TAKEN> selector 08 answers no running request; DownloadModes waits for "
-                         "selector 08"));
-    EXPECT_TRUE(B.Link.IsRequestHeld());
-    Clock.Advance(ReplyQuiet);
-    B.Link.CheckCommandTimeout();
-    ASSERT_FALSE(B.Link.IsRequestHeld());
+    // The copy's other six reports name 08 at byte 11: the mode given up
+    // takes them as its own reply's.
+    EXPECT_EQ(1, B.Count(" REPLY NOT TAKEN> reply to DownloadModes given up on (selector 08)"));
     std::vector<std::vector<Byte>> Own{ReplyHead(0x08, 0x61)};
     for (int K = 1; K < 7; ++K)
         Own.emplace_back(64, static_cast<Byte>(0x61 + K));
+    for (const auto& R : Own)
+        B.Receive(R);
+    EXPECT_TRUE(B.Runs.empty()) << "its own reply came after it was given up";
+    Clock.Advance(ReplyQuiet);
+    ASSERT_TRUE(B.Link.StartDownload(CmdDownloadModes, 0x08));
+    EXPECT_FALSE(B.Link.IsRequestHeld());
     for (const auto& R : Own)
         B.Receive(R);
     EXPECT_EQ((std::map<AnsiString, int>{{"DownloadModes", 1}}), B.Runs);
@@ -797,10 +839,12 @@ TEST(DetectorLinkUnit, ALateReplyDeliveredTwiceIsTakenAsLateOnce) {
 }
 
 // A mode reply straddling the time limit: some of its reports in time, the
-// rest after the mode was given up, each naming the mode again at byte 11
-// (as a pattern cell may). They are counted from the reply's own first
-// report, so the seven are over with its last one: the download asked for
-// meanwhile is written then and takes its own reply whole.
+// rest after the mode was given up. The next download is written once the
+// link has been quiet for OwedQuiet after the last report in time; the
+// reports after the limit each name the mode again at byte 11 (as a pattern
+// cell may), which the next download's first report cannot: they are the
+// mode's, counted from its own first report, so the seven are over with
+// its last one, and the next download takes its own reply whole.
 TEST(DetectorLinkUnit, AReplyStraddlingTheLimitIsCountedFromItsOwnStart) {
     for (int InTime : {1, 3, 6}) {
         SCOPED_TRACE(InTime);
@@ -812,20 +856,25 @@ TEST(DetectorLinkUnit, AReplyStraddlingTheLimitIsCountedFromItsOwnStart) {
         std::vector<std::vector<Byte>> Reply{ReplyHead(0x06, 0x21)};
         for (int K = 1; K < 7; ++K)
             Reply.push_back(ReplyHead(0x06, static_cast<Byte>(0x21 + K)));
+        Clock.Advance(300);
         for (int K = 0; K < InTime; ++K)
             B.Receive(Reply[static_cast<std::size_t>(K)]);
-        Clock.Advance(CommandTimeout);
+        Clock.Advance(CommandTimeout - 300);
         ASSERT_TRUE(B.Link.StartDownload(CmdDownloadModes, 0x07));
         EXPECT_EQ(1, B.Count(" COMMAND ABANDONED> DownloadModes (no complete reply)"));
-        for (std::size_t K = static_cast<std::size_t>(InTime); K < Reply.size(); ++K) {
-            EXPECT_TRUE(B.Link.IsRequestHeld()) << K;
-            B.Receive(Reply[K]);
-        }
-        EXPECT_EQ(0, B.Link.GetOwedRequests());
-        EXPECT_TRUE(B.Link.AnsweredLate(Late));
-        Clock.Advance(ReplyQuiet);
+        EXPECT_TRUE(B.Link.IsRequestHeld()) << "the link has been quiet only since the reports in time";
+        Clock.Advance(OwedQuiet - CommandTimeout + 299);
         B.Link.CheckCommandTimeout();
-        ASSERT_FALSE(B.Link.IsRequestHeld());
+        EXPECT_TRUE(B.Link.IsRequestHeld());
+        Clock.Advance(1);
+        B.Link.CheckCommandTimeout();
+        EXPECT_FALSE(B.Link.IsRequestHeld());
+        EXPECT_EQ(1, B.Link.GetLapsedRequests());
+        for (std::size_t K = static_cast<std::size_t>(InTime); K < Reply.size(); ++K)
+            B.Receive(Reply[K]);
+        EXPECT_EQ(0, B.Link.GetLapsedRequests());
+        EXPECT_TRUE(B.Link.AnsweredLate(Late));
+        EXPECT_EQ("DownloadModes", B.Link.GetRunningCommand());
         std::vector<std::vector<Byte>> Own{ReplyHead(0x07, 0x61)};
         for (int K = 1; K < 7; ++K)
             Own.push_back(ReplyHead(0x06, static_cast<Byte>(0x61 + K)));
@@ -839,10 +888,17 @@ TEST(DetectorLinkUnit, AReplyStraddlingTheLimitIsCountedFromItsOwnStart) {
 
 // An upload is owed the reports the detector sends back (one for a
 // one-slice upload, five for a five-slice one). A download of the same item
-// asked for right after is held until they are in, then written a moment
-// later, or, from a detector that sends fewer, once the upload's grace has
-// run out: the upload's reports name the item's selector at byte 11, and
-// none is taken as the download's reply; more than were owed are nobody's.
+// asked for right after is held until they are in: the report that
+// completes them writes it at once, with no timer between, and it takes its
+// own reply. A detector that sends fewer leaves the upload owed until the
+// link has been quiet for OwedQuiet after the last of them (or after the
+// upload, when none came): then the download is written, and its reply
+// could be as well the rest of what the upload owed (whose reports say
+// nothing of whose they are): named not read, never filled. One that sends
+// more sends them after the download was written, where its reply should
+// start: out of step, so the download is given up, never filled. In every
+// case the reports after the upload name the item's selector at byte 11,
+// and none is taken as the reply.
 TEST(DetectorLinkUnit, AnUploadsReportsAreNeverTheReplyOfTheDownloadAfterIt) {
     struct TCase {
         const char* What;
@@ -870,15 +926,19 @@ TEST(DetectorLinkUnit, AnUploadsReportsAreNeverTheReplyOfTheDownloadAfterIt) {
         ASSERT_TRUE(B.Link.StartUpload(*C.Upload, Payload));
         ASSERT_TRUE(B.Link.StartDownload(*C.Download, C.Selector));
         EXPECT_TRUE(B.Link.IsRequestHeld());
+        const Integer Serial = B.Link.GetCommandSerial();
         // The detector's reports after an upload: the item's selector, then zeros.
-        Clock.Advance(2300);
-        for (int K = 0; K < C.Sent; ++K)
+        Clock.Advance(300);
+        const int Owed = C.Upload->ExpectedReports;
+        for (int K = 0; K < C.Sent; ++K) {
             B.Receive(K == 0 ? ReplyHead(C.Selector, 0x00) : std::vector<Byte>(64, 0x00));
-        Clock.Advance(ReplyQuiet);
-        B.Link.CheckCommandTimeout();
-        if (C.Sent < C.Upload->ExpectedReports) {
-            EXPECT_TRUE(B.Link.IsRequestHeld()) << "until the upload's grace has run out";
-            Clock.Advance(ReplyGrace - 2300 - ReplyQuiet - 1);
+            // Written by the report that completes what was owed.
+            EXPECT_EQ(K + 1 < Owed, B.Link.IsRequestHeld()) << K;
+        }
+        if (C.Sent < Owed) {
+            // Quiet since the last report (or the upload): written only once
+            // it has been quiet as long as a reply takes.
+            Clock.Advance(OwedQuiet - (C.Sent == 0 ? 300 : 0) - 1);
             B.Link.CheckCommandTimeout();
             EXPECT_TRUE(B.Link.IsRequestHeld());
             Clock.Advance(1);
@@ -886,37 +946,64 @@ TEST(DetectorLinkUnit, AnUploadsReportsAreNeverTheReplyOfTheDownloadAfterIt) {
         }
         EXPECT_FALSE(B.Link.IsRequestHeld());
         EXPECT_TRUE(B.Runs.empty());
-        EXPECT_EQ(std::max(0, C.Sent - C.Upload->ExpectedReports),
+        EXPECT_EQ(std::max(0, C.Sent - Owed),
                   B.Count(" REPLY NOT TAKEN> selector 00 answers no running request"));
         std::vector<std::vector<Byte>> Own{ReplyHead(C.Selector, 0x0F)};
         for (int K = 1; K < C.Download->ExpectedReports; ++K)
             Own.emplace_back(64, static_cast<Byte>(0x70 + K));
         for (const auto& R : Own)
             B.Receive(R);
-        EXPECT_EQ((std::map<AnsiString, int>{{C.Download->Name, 1}}), B.Runs);
-        for (std::size_t K = 0; K < Own.size(); ++K)
-            EXPECT_TRUE(B.ReadBufferHolds(Own[K], 64 * K)) << K;
+        if (C.Sent == Owed) {
+            EXPECT_EQ((std::map<AnsiString, int>{{C.Download->Name, 1}}), B.Runs);
+            for (std::size_t K = 0; K < Own.size(); ++K)
+                EXPECT_TRUE(B.ReadBufferHolds(Own[K], 64 * K)) << K;
+            continue;
+        }
+        EXPECT_TRUE(B.Runs.empty());
+        EXPECT_EQ(Serial, B.Link.GetAbandonedSerial());
+        EXPECT_EQ("reply not told apart", B.Link.GetAbandonReason());
+        if (C.Sent < Owed) {
+            EXPECT_EQ(1, B.Count(" REPLY NOT TAKEN> a report that may be the rest of an earlier request's "
+                                 "(selector " +
+                                 HexByte(C.Selector) + ") or what " + C.Download->Name + " is owed"));
+        }
     }
 }
 
-// A detector that keeps sending reports nobody asked for holds a download
-// back only until ReplyGrace has passed since it was asked for: by then
-// every request before it has run out its grace anyway.
-TEST(DetectorLinkUnit, ADetectorThatNeverFallsQuietHoldsADownloadNoLongerThanTheGrace) {
+// A detector that keeps sending reports nobody asked for never lets the
+// link fall quiet: a download held is given up after HoldLimit without ever
+// being written (so nothing the detector sends can be taken as its reply);
+// once the link is quiet the next one is written and reads.
+TEST(DetectorLinkUnit, ADetectorThatNeverFallsQuietHoldsADownloadAndThenGivesItUp) {
     TManualTickClock Clock(1000, false);
     TTickClockScope Scope(&Clock);
     TBareLink B;
+    std::vector<AnsiString> Abandoned;
+    B.Link.SetOnAbandoned([&](const AnsiString& Command, const AnsiString& Reason) {
+        Abandoned.push_back(Command + ": " + Reason);
+    });
     B.Receive(ReplyHead(0x33, 0x33));
     ASSERT_TRUE(B.Link.StartDownload(CmdDownloadPreferences, 0x01));
-    for (Cardinal T = 0; T + 10 < ReplyGrace; T += 10) {
+    for (Cardinal T = 0; T + 10 < HoldLimit; T += 10) {
         ASSERT_TRUE(B.Link.IsRequestHeld()) << T;
         Clock.Advance(10);
-        B.Receive(ReplyHead(0x33, 0x33));
+        B.Receive(ReplyHead(0x01, 0x33));
     }
-    Clock.Advance(10);
-    B.Link.CheckCommandTimeout();
-    EXPECT_FALSE(B.Link.IsRequestHeld());
     EXPECT_EQ("DownloadPreferences", B.Link.GetRunningCommand());
+    Clock.Advance(10);
+    B.Receive(ReplyHead(0x01, 0x33));
+    EXPECT_FALSE(B.Link.IsRequestHeld());
+    EXPECT_EQ("", B.Link.GetRunningCommand());
+    EXPECT_EQ(std::vector<AnsiString>{"DownloadPreferences: the detector kept sending"}, Abandoned);
+    // Without a device a write counts as one that failed.
+    EXPECT_EQ(0, B.Link.GetFailedWrites()) << "never written";
+    EXPECT_TRUE(B.Runs.empty());
+    // Quiet at last: the next download is written and takes its reply.
+    Clock.Advance(ReplyQuiet);
+    ASSERT_TRUE(B.Link.StartDownload(CmdDownloadPreferences, 0x01));
+    EXPECT_FALSE(B.Link.IsRequestHeld());
+    B.Receive(ReplyHead(0x01, 0x07));
+    EXPECT_EQ((std::map<AnsiString, int>{{"DownloadPreferences", 1}}), B.Runs);
 }
 
 // A report shorter than the device's input report is never stored: told in
@@ -1082,4 +1169,257 @@ TEST(DetectorLinkUnit, ADownloadHeldBackRefusesTheNextOne) {
     EXPECT_EQ(1, B.Link.GetExpectedReports());
     B.Receive(ReplyHead(0x01, 0x02));
     EXPECT_EQ((std::map<AnsiString, int>{{"DownloadPreferences", 1}}), B.Runs);
+}
+
+// A held download is written by the report that frees it, at once: the
+// reports an upload was owed come through the device's read thread, and
+// the last of them writes the download held behind them, with no timer
+// between (the clock stands still); its reply is then taken.
+TEST_F(DetectorLinkTest, AHeldDownloadIsWrittenByTheReportThatFreesIt) {
+    TManualTickClock Clock(1000, false);
+    TTickClockScope Scope(&Clock);
+    Detector.Plug();
+    Connect();
+    Detector.HoldReplies(true);
+    std::vector<Byte> Universal(20, 0);
+    Universal[1] = 0x01;
+    Universal[3] = 12;
+    ASSERT_TRUE(Link->StartUpload(CmdUploadUniversalSettings, Universal));
+    const std::size_t Requests = Detector.GetRequests().size();
+    ASSERT_TRUE(Link->StartDownload(CmdDownloadUniversalSettings, 0x00));
+    EXPECT_TRUE(Link->IsRequestHeld());
+    EXPECT_EQ(Requests, Detector.GetRequests().size());
+    EXPECT_EQ(1u, Detector.GetHeldReportCount()) << "the upload's one report";
+    Detector.HoldReplies(false);
+    Detector.ReleaseHeldReplies();
+    // The reply may follow at once.
+    ASSERT_TRUE(PumpUntil([this] { return Link->GetReadCounter() >= 1; }));
+    EXPECT_FALSE(Link->IsRequestHeld());
+    ASSERT_EQ(Requests + 1, Detector.GetRequests().size());
+    EXPECT_EQ(TDetectorRequestKind::DownloadUniversal, Detector.GetRequests().back().Kind);
+    ASSERT_TRUE(PumpUntil([this] { return ParserRuns == 1; }));
+    EXPECT_EQ(Detector.GetSentReports().back(), Parsed);
+    EXPECT_EQ(12, Parsed[14]);
+}
+
+// An upload's acknowledgement that comes late, and the download of the
+// same item asked for right after the upload. Both name the item at
+// byte 11. Within OwedQuiet it is the upload's, and the download, written
+// by it, takes its own reply. Later, the download has been written into
+// the quiet link: 0.3 s after it, a report may be the late acknowledgement
+// or the reply, so the item is named not read (never filled) and what comes
+// is dropped until the link is quiet again; 2.4 s after it, the download has
+// been given up for want of a reply in time, and the acknowledgement and
+// the reply after it are the late ones of the upload and the download.
+// Nothing is parsed that is not the download's own reply; the next
+// download reads.
+TEST(DetectorLinkUnit, ALateAcknowledgementIsNeverTakenAsTheReply) {
+    struct TCase {
+        const char* What;
+        Cardinal Late;      // of the acknowledgement, after the upload
+        const char* Reason; // why the download was given up; nullptr: it read
+    };
+    const TCase Cases[] = {{"1.5 s", 1500, nullptr},
+                           {"2.3 s", 2300, "reply not told apart"},
+                           {"4.4 s", 4400, "no complete reply"}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.What);
+        TManualTickClock Clock(1000, false);
+        TTickClockScope Scope(&Clock);
+        TBareLink B;
+        std::vector<Byte> Prefs(18, 0);
+        Prefs[0] = 0x01;
+        Prefs[1] = 0x01;
+        ASSERT_TRUE(B.Link.StartUpload(CmdUploadPreferences, Prefs));
+        Clock.Advance(100);
+        ASSERT_TRUE(B.Link.StartDownload(CmdDownloadPreferences, 0x01));
+        const Integer Serial = B.Link.GetCommandSerial();
+        EXPECT_TRUE(B.Link.IsRequestHeld());
+        // The window's timer, every 10 ms until the acknowledgement.
+        for (Cardinal T = 100; T < C.Late; T += 10) {
+            Clock.Advance(10);
+            B.Link.CheckCommandTimeout();
+            // Held until the link has been quiet for OwedQuiet since the upload.
+            EXPECT_EQ(T + 10 < OwedQuiet, B.Link.IsRequestHeld()) << T;
+        }
+        const std::vector<Byte> Ack = ReplyHead(0x01, 0x00), Reply = ReplyHead(0x01, 0x5A);
+        B.Receive(Ack);
+        B.Receive(Reply);
+        if (C.Reason == nullptr) {
+            EXPECT_EQ((std::map<AnsiString, int>{{"DownloadPreferences", 1}}), B.Runs);
+            EXPECT_TRUE(B.ReadBufferHolds(Reply, 0));
+            continue;
+        }
+        EXPECT_TRUE(B.Runs.empty());
+        EXPECT_EQ(Serial, B.Link.GetAbandonedSerial());
+        EXPECT_EQ(C.Reason, B.Link.GetAbandonReason());
+        EXPECT_EQ("", B.Link.GetRunningCommand());
+        // Quiet again: the next download is written and reads.
+        Clock.Advance(OwedQuiet);
+        ASSERT_TRUE(B.Link.StartDownload(CmdDownloadPreferences, 0x01));
+        EXPECT_FALSE(B.Link.IsRequestHeld());
+        B.Receive(Reply);
+        EXPECT_EQ((std::map<AnsiString, int>{{"DownloadPreferences", 1}}), B.Runs);
+    }
+}
+
+// A mode reply that stalls after its third report. The next download waits
+// until the link has been quiet for OwedQuiet after that report, not
+// longer. The rest of the stalled reply comes 2.5 s or 5 s after the mode
+// was asked for: its fourth report names another item than the next
+// download's, so it is the mode's, and so are the three after it; within
+// the next download's time its own reply follows and is taken, later the
+// download was given up and its reply is dropped as late. When the fourth
+// report names the next download's item, it may be the mode's or the
+// reply: the item is named not read. Nothing is ever filled from the mode's
+// reply.
+TEST(DetectorLinkUnit, AStalledReplyIsNeverTheNextDownloads) {
+    struct TCase {
+        const char* What;
+        Cardinal Rest;      // when the rest of the mode's reply comes, after its request
+        Byte Fourth;        // byte 11 of its fourth report
+        const char* Reason; // why the next download was given up; nullptr: it read
+    };
+    const TCase Cases[] = {{"2.5 s, naming another item", 2500, 0x55, nullptr},
+                           {"5 s, naming another item", 5000, 0x55, "no complete reply"},
+                           {"2.5 s, naming the next item", 2500, 0x2A, "reply not told apart"}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.What);
+        TManualTickClock Clock(1000, false);
+        TTickClockScope Scope(&Clock);
+        TBareLink B;
+        ASSERT_TRUE(B.Link.StartDownload(CmdDownloadModes, 0x07));
+        std::vector<std::vector<Byte>> Mode{ReplyHead(0x07, 0x21)};
+        for (int K = 1; K < 7; ++K)
+            Mode.push_back(ReplyHead(K == 3 ? C.Fourth : 0x07, static_cast<Byte>(0x21 + K)));
+        Clock.Advance(100);
+        for (int K = 0; K < 3; ++K)
+            B.Receive(Mode[static_cast<std::size_t>(K)]);
+        Clock.Advance(200);
+        // The mode still runs: the pattern waits for it.
+        EXPECT_FALSE(B.Link.StartDownload(CmdDownloadPattern, 0x2A));
+        Cardinal Now = 300;
+        bool Asked = false, Written = false;
+        for (; Now < C.Rest; Now += 10) {
+            Clock.Advance(10);
+            B.Link.CheckCommandTimeout();
+            if (!Asked && B.Link.GetRunningCommand().empty()) {
+                ASSERT_TRUE(B.Link.StartDownload(CmdDownloadPattern, 0x2A));
+                Asked = true;
+            }
+            if (!Written && !B.Link.IsRequestHeld() && B.Link.GetRunningCommand() == "DownloadPattern") {
+                Written = true;
+                // Quiet for OwedQuiet since the third report, at 100 ms.
+                EXPECT_EQ(100 + OwedQuiet, Now + 10);
+            }
+        }
+        ASSERT_TRUE(Written);
+        const Integer Serial = B.Link.GetCommandSerial();
+        for (int K = 3; K < 7; ++K)
+            B.Receive(Mode[static_cast<std::size_t>(K)]);
+        std::vector<std::vector<Byte>> Own{ReplyHead(0x2A, 0x61)};
+        for (int K = 1; K < 6; ++K)
+            Own.push_back(ReplyHead(0x07, static_cast<Byte>(0x61 + K)));
+        for (const auto& R : Own)
+            B.Receive(R);
+        EXPECT_EQ(0, B.Runs["DownloadModes"]);
+        if (C.Reason == nullptr) {
+            EXPECT_EQ(1, B.Runs["DownloadPattern"]);
+            for (std::size_t K = 0; K < Own.size(); ++K)
+                EXPECT_TRUE(B.ReadBufferHolds(Own[K], 64 * K)) << K;
+            continue;
+        }
+        EXPECT_EQ(0, B.Runs["DownloadPattern"]);
+        EXPECT_EQ(Serial, B.Link.GetAbandonedSerial());
+        EXPECT_EQ(C.Reason, B.Link.GetAbandonReason());
+    }
+}
+
+// A detector that answers nothing: every download costs its time limit and
+// no more. The next one is refused until then and written at once after;
+// the requests left unanswered are remembered as lapsed, a bounded number
+// of them, and the first reply that can only be a later request's settles
+// them.
+TEST(DetectorLinkUnit, ARequestWithoutAnyReportCostsItsTimeLimitAndNoMore) {
+    TManualTickClock Clock(1000, false);
+    TTickClockScope Scope(&Clock);
+    TBareLink B;
+    for (int K = 0; K < 40; ++K) {
+        SCOPED_TRACE(K);
+        // Without a device a write counts as one that failed.
+        const Integer Written = B.Link.GetFailedWrites();
+        ASSERT_TRUE(B.Link.StartDownload(CmdDownloadModes, 0x07));
+        EXPECT_FALSE(B.Link.IsRequestHeld());
+        EXPECT_EQ(Written + 1, B.Link.GetFailedWrites());
+        Clock.Advance(CommandTimeout - 1);
+        EXPECT_FALSE(B.Link.StartDownload(CmdDownloadModes, 0x07));
+        Clock.Advance(1);
+    }
+    B.Link.CheckCommandTimeout();
+    EXPECT_EQ(0, B.Link.GetOwedRequests());
+    EXPECT_EQ(32, B.Link.GetLapsedRequests());
+    ASSERT_TRUE(B.Link.StartDownload(CmdDownloadPreferences, 0x01));
+    EXPECT_FALSE(B.Link.IsRequestHeld());
+    B.Receive(ReplyHead(0x01, 0x44));
+    EXPECT_EQ((std::map<AnsiString, int>{{"DownloadPreferences", 1}}), B.Runs);
+    EXPECT_EQ(0, B.Link.GetLapsedRequests());
+}
+
+// The window hears of every change of the running download (started, held,
+// written, taken, given up) and of every download refused while one runs
+// or is held.
+TEST(DetectorLinkUnit, TheRunningDownloadsChangesAndRefusalsAreTold) {
+    TManualTickClock Clock(1000, false);
+    TTickClockScope Scope(&Clock);
+    TBareLink B;
+    std::vector<AnsiString> Seen;
+    const auto State = [&] {
+        return B.Link.GetRunningCommand().empty()
+                   ? AnsiString("idle")
+                   : B.Link.GetRunningCommand() + (B.Link.IsRequestHeld() ? " held" : " written");
+    };
+    B.Link.SetOnStateChanged([&] { Seen.push_back(State()); });
+    B.Link.SetOnRefused([&](const TDetectorCommand& C) { Seen.push_back(AnsiString("refused ") + C.Name); });
+    ASSERT_TRUE(B.Link.StartUpload(CmdUploadPreferences, std::vector<Byte>(18, 1)));
+    ASSERT_TRUE(B.Link.StartDownload(CmdDownloadPreferences, 0x01));
+    EXPECT_FALSE(B.Link.StartDownload(CmdDownloadModes, 0x06));
+    B.Receive(ReplyHead(0x01, 0x00));
+    EXPECT_FALSE(B.Link.StartDownload(CmdDownloadModes, 0x06));
+    B.Receive(ReplyHead(0x01, 0x05));
+    ASSERT_TRUE(B.Link.StartDownload(CmdDownloadModes, 0x06));
+    Clock.Advance(CommandTimeout);
+    B.Link.CheckCommandTimeout();
+    EXPECT_EQ((std::vector<AnsiString>{"DownloadPreferences held", "refused DownloadModes",
+                                       "DownloadPreferences written", "refused DownloadModes", "idle",
+                                       "DownloadModes written", "DownloadModes written", "idle"}),
+              Seen);
+}
+
+// The detector answers in order: once a lapsed request's late reply comes,
+// every request written before it that was still unanswered will never be
+// answered, and none of them can take a report any more. Two downloads get
+// no answer in time (the preferences, then the universal settings); the
+// universal settings' one-report reply comes late, then the preferences are
+// asked for again: their reply, which the first request could no longer
+// send, is taken.
+TEST(DetectorLinkUnit, ALateReplySettlesTheRequestsBeforeIt) {
+    TManualTickClock Clock(1000, false);
+    TTickClockScope Scope(&Clock);
+    TBareLink B;
+    ASSERT_TRUE(B.Link.StartDownload(CmdDownloadPreferences, 0x01));
+    Clock.Advance(CommandTimeout);
+    ASSERT_TRUE(B.Link.StartDownload(CmdDownloadUniversalSettings, 0x00));
+    Clock.Advance(CommandTimeout);
+    B.Link.CheckCommandTimeout();
+    EXPECT_EQ(2, B.Link.GetLapsedRequests());
+    B.Receive(ReplyHead(0x00, 0x30));
+    EXPECT_EQ(0, B.Link.GetLapsedRequests());
+    EXPECT_EQ(1, B.Count(" REPLY NOT TAKEN> late reply to DownloadUniversalSettings (selector 00)"));
+    Clock.Advance(ReplyQuiet);
+    ASSERT_TRUE(B.Link.StartDownload(CmdDownloadPreferences, 0x01));
+    EXPECT_FALSE(B.Link.IsRequestHeld());
+    const std::vector<Byte> Own = ReplyHead(0x01, 0x50);
+    B.Receive(Own);
+    EXPECT_EQ((std::map<AnsiString, int>{{"DownloadPreferences", 1}}), B.Runs);
+    EXPECT_TRUE(B.ReadBufferHolds(Own, 0));
 }

@@ -82,21 +82,24 @@ inline void PutHeldItems(TDetectorModel& Model) {
 }
 
 // The window holds the held values (Held) or the values before a download.
-inline void PutWindowItems(TMainFormSession& S, bool Held) {
-    TDataSet* T0 = S.Form->GetTables()->Live(0);
+inline void PutWindowItems(TfrmMain* Form, bool Held) {
+    TDataSet* T0 = Form->GetTables()->Live(0);
     EditAndPost(T0, [&] {
         AssignPreferences(T0, LivePreferenceNames, Held ? HeldPreferences() : PreferencesBefore());
         AssignUniversal(T0, LiveUniversalNames, Held ? HeldUniversal() : UniversalBefore());
     });
-    TPatternArrays& Patterns = S.Form->GetPatterns();
+    TPatternArrays& Patterns = Form->GetPatterns();
     for (int K = 0; K < LiveModeCount; ++K) {
-        TDataSet* T = S.Form->GetTables()->Live(K);
+        TDataSet* T = Form->GetTables()->Live(K);
         EditAndPost(T,
                     [&] { AssignMode(T, LiveModeNames(), Held ? HeldModeValues(K) : ModeValuesBefore(K)); });
         Patterns.ModePattern(K) = Held ? HeldModePattern(K) : ModePatternBefore(K);
     }
     for (Integer Slot = 1; Slot <= 8; ++Slot)
         Patterns.Slot(Slot) = Held ? HeldSlotPattern(Slot) : SlotPatternBefore(Slot);
+}
+inline void PutWindowItems(TMainFormSession& S, bool Held) {
+    PutWindowItems(S.Form, Held);
 }
 
 inline void ExpectPreferenceFields(const TPreferenceValues& Expected, const TPreferenceValues& Got) {
@@ -210,9 +213,8 @@ inline TUniversalValues UniversalHeldBy(const TDetectorModel& Model) {
 
 // Each item of the window, field by field: as the detector holds it when
 // taken, else as before.
-inline void ExpectWindowItemsAsHeld(TMainFormSession& S, const TItemsTaken& Taken) {
-    const TDetectorModel& Model = S.Detector.GetModel();
-    TDataSet* T0 = S.Form->GetTables()->Live(0);
+inline void ExpectWindowItemsAsHeld(TfrmMain* Form, const TDetectorModel& Model, const TItemsTaken& Taken) {
+    TDataSet* T0 = Form->GetTables()->Live(0);
     {
         SCOPED_TRACE("preferences");
         ExpectPreferenceFields(Taken.Preferences ? PreferencesHeldBy(Model) : PreferencesBefore(),
@@ -223,12 +225,12 @@ inline void ExpectWindowItemsAsHeld(TMainFormSession& S, const TItemsTaken& Take
         ExpectUniversalFields(Taken.Universal ? UniversalHeldBy(Model) : UniversalBefore(),
                               ReadUniversal(T0, LiveUniversalNames));
     }
-    TPatternArrays& Patterns = S.Form->GetPatterns();
+    TPatternArrays& Patterns = Form->GetPatterns();
     for (int K = 0; K < LiveModeCount; ++K) {
         SCOPED_TRACE(LiveModeText(K));
         const Byte Selector = LiveModeSelector(K);
         ExpectModeFields(Taken.Modes[K] ? ModeHeldBy(Model, Selector) : ModeValuesBefore(K),
-                         ReadMode(S.Form->GetTables()->Live(K), LiveModeNames()));
+                         ReadMode(Form->GetTables()->Live(K), LiveModeNames()));
         // A My Mode's pattern is slot 8 + K too: the slot's own download
         // comes after the mode's.
         const bool PatternTaken = Taken.Modes[K] || (K > 0 && Taken.Slots[8 + K]);
@@ -240,4 +242,7 @@ inline void ExpectWindowItemsAsHeld(TMainFormSession& S, const TItemsTaken& Take
         EXPECT_TRUE((Taken.Slots[Slot] ? SlotPatternHeldBy(Model, PatternSlotSelector(Slot))
                                        : SlotPatternBefore(Slot)) == Patterns.Slot(Slot))
             << PatternSlotText(Slot);
+}
+inline void ExpectWindowItemsAsHeld(TMainFormSession& S, const TItemsTaken& Taken) {
+    ExpectWindowItemsAsHeld(S.Form, S.Detector.GetModel(), Taken);
 }

@@ -261,8 +261,9 @@ TEST_F(MainFormDetectorX11Test, ADownloadCutOffByAnUnplugStopsAndTellsWhatWasRea
 }
 
 // Download All with a slot marked (or none): the slot buttons clicked while
-// the batch runs say so and do nothing; afterwards the last slot is the
-// selected one, its panel red, and every slot came down.
+// the batch runs say so in the status strip (no box takes the keys) and do
+// nothing; afterwards the last slot is the selected one, its panel red, and
+// every slot came down.
 TEST_F(MainFormDetectorX11Test, DuringDownloadAllTheSlotButtonsWaitAndTheBatchEndsOnTheLastSlot) {
     ASSERT_NO_FATAL_FAILURE(StartConnected());
     for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
@@ -285,7 +286,7 @@ TEST_F(MainFormDetectorX11Test, DuringDownloadAllTheSlotButtonsWaitAndTheBatchEn
         for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
             Patterns.Slot(Slot) = TPatternGrid();
         const std::size_t Before = Detector.GetRequests().size();
-        std::string Told, Where;
+        std::string Told, Hint, Where;
         bool OtherDialog = false;
         std::vector<std::pair<const char*, TStep>> Steps = {
             {"Download All", [&] { return ClickOn(Form->btnPDownloadAll); }}};
@@ -295,18 +296,22 @@ TEST_F(MainFormDetectorX11Test, DuringDownloadAllTheSlotButtonsWaitAndTheBatchEn
                                         Detector.GetRequests().size() >= Before + 3 &&
                                         ClickOn(Form->*C.Pressed);
                              }});
-            Steps.push_back({"the answer", AnswerBox("Information", Told)});
+            Steps.push_back({"the word in the status strip", [&] {
+                                 Told = Form->lblTransferStatus->GetCaption();
+                                 Hint = Form->lblTransferStatus->GetHint();
+                                 return !Told.empty();
+                             }});
         }
         Steps.push_back({"the end", [&] {
                              TCustomForm* Active = Screen->GetActiveForm();
-                             if (Active != nullptr && Active != Form)
-                                 OtherDialog |= ShownBox("Information") == nullptr;
+                             if (Active != nullptr && Active != Form) OtherDialog = true;
                              return !Form->GetBatches()->IsRunning() && Active == Form;
                          }});
         EXPECT_TRUE(Walk(Steps, Where)) << "stopped at " << Where;
-        EXPECT_FALSE(OtherDialog) << "no dialog but the answer";
+        EXPECT_FALSE(OtherDialog) << "no dialog";
         if (C.Pressed != nullptr) {
-            EXPECT_NE(std::string::npos, Told.find("Please try again when the transfer has ended")) << Told;
+            EXPECT_EQ("Click not taken: a transfer is running", Told);
+            EXPECT_NE(std::string::npos, Hint.find("Please try again when the transfer has ended")) << Hint;
         }
 
         // Every slot came down: the button did not take a slot's turn.

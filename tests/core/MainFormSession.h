@@ -68,7 +68,7 @@ public:
     // download held while the detector may still send reports owed to a
     // request before it is written meanwhile. False when it is not over.
     bool Answered() {
-        for (Cardinal Step = 0; Step < ReplyGrace + CommandTimeout; ++Step) {
+        for (Cardinal Step = 0; Step < 2 * (OwedQuiet + CommandTimeout); ++Step) {
             if (Form->GetLink()->GetRunningCommand().empty()) break;
             DelayPumping(1);
         }

@@ -14,6 +14,8 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/StdCtrls.h"
 #include "storage/memtable/MemTable.h"
 
 namespace {
@@ -272,8 +274,9 @@ TEST_F(MainFormTransfersTest, ARefusedModeValueIsNamedWithItsMode) {
 }
 
 // While a batch steps through the detector, the buttons that work on the
-// selected slot are refused with a word to the user: no request of their
-// own reaches the detector, no file is asked for, no copy is made.
+// selected slot are refused with a word to the user in the status strip
+// (no box that would take the keys): no request of their own reaches the
+// detector, no file is asked for, no copy is made.
 TEST_F(MainFormTransfersTest, TheSlotButtonsAreRefusedWhileABatchRuns) {
     ASSERT_TRUE(S->Connected);
     const std::pair<const char*, void (TfrmMain::*)(TObject*)> Buttons[] = {
@@ -287,14 +290,16 @@ TEST_F(MainFormTransfersTest, TheSlotButtonsAreRefusedWhileABatchRuns) {
     struct TSeen {
         std::size_t Requests = 0;
         std::vector<AnsiString> Told;
+        AnsiString Status;
     };
     std::vector<TSeen> Seen;
     S->OnWaitStep = [&] {
         if (Seen.size() == std::size(Buttons)) return;
         Patterns().SelectedPatternSlot = 5;
+        S->Form->lblTransferStatus->SetCaption("");
         const std::size_t Requests = S->Detector.GetRequests().size(), Dialogs = Asked.size();
         (S->Form->*Buttons[Seen.size()].second)(nullptr);
-        TSeen Now{S->Detector.GetRequests().size() - Requests, {}};
+        TSeen Now{S->Detector.GetRequests().size() - Requests, {}, S->Form->lblTransferStatus->GetCaption()};
         for (std::size_t I = Dialogs; I < Asked.size(); ++I)
             Now.Told.push_back(Asked[I].Kind == dkMessageBox ? Asked[I].Text : AnsiString("a file dialog"));
         Seen.push_back(Now);
@@ -303,11 +308,10 @@ TEST_F(MainFormTransfersTest, TheSlotButtonsAreRefusedWhileABatchRuns) {
     S->Form->btnBDownloadClick(nullptr);
     S->OnWaitStep = nullptr;
     ASSERT_EQ(std::size(Buttons), Seen.size());
-    const std::vector<AnsiString> Refusal = {
-        "The detector's patterns are being transferred.\nPlease try again when the transfer has ended."};
     for (std::size_t I = 0; I < Seen.size(); ++I) {
         SCOPED_TRACE(Buttons[I].first);
-        EXPECT_EQ(Refusal, Seen[I].Told);
+        EXPECT_TRUE(Seen[I].Told.empty()) << Seen[I].Told.front();
+        EXPECT_EQ("Click not taken: a transfer is running", Seen[I].Status);
         EXPECT_EQ(0u, Seen[I].Requests) << "nothing sent by the button";
     }
     EXPECT_EQ(19u, S->Detector.GetRequests().size() - Start) << "only the batch's own requests";
@@ -315,22 +319,42 @@ TEST_F(MainFormTransfersTest, TheSlotButtonsAreRefusedWhileABatchRuns) {
     EXPECT_EQ(0, S->Form->GetTables()->tbPm->GetRecordCount());
 }
 
-// The detector sends its reports back after an upload 2.3 s late, as many
-// as the upload is owed (one for the preferences, five for a mode), more,
-// fewer or none; the same item is downloaded a second after the upload.
-// None of those reports is the download's reply: the item comes back as
-// the detector holds it, field by field, and nothing is told.
+// The detector sends its reports back after an upload late, as many as the
+// upload is owed (one for the preferences, five for a mode), more, fewer or
+// none; the same item is downloaded a second after the upload. None of
+// those reports is the download's reply. When the upload's reports all come
+// within OwedQuiet (1.5 s), the download waits for them and brings the item
+// back as the detector holds it, field by field, and nothing is told. When
+// they come later (2.3 s), or fewer come, the download was written into the
+// quiet link, and what came could be either: the item keeps, field by
+// field, what it held, and the user is told that the answer could not be
+// told apart. More than owed come where the download's reply should start:
+// the same. An acknowledgement 4.4 s late comes after the download was
+// given up for want of a reply in time: the item keeps what it held (Show
+// Sensitivity stays as it was, no contrast 0 is refused), and an upload
+// after it writes into the detector what the window holds.
 TEST_F(MainFormTransfersTest, AnUploadsLateReportsAreNotTheReplyOfTheDownloadAfterIt) {
     ASSERT_TRUE(S->Connected);
+    const char* const NotToldApart = "so that its answer could not be told apart: nothing was changed.";
+    const char* const NotInTime =
+        "did not answer the download of the preferences completely in time: nothing "
+        "was changed.";
     struct TCase {
         const char* What;
-        bool Mode; // My Mode 1, else the preferences
-        int Sent;  // reports back after the upload
+        bool Mode;        // My Mode 1, else the preferences
+        int Sent;         // reports back after the upload
+        Cardinal Late;    // their delay after the upload
+        const char* Told; // nullptr: read
     };
     const TCase Cases[] = {
-        {"preferences, one report back", false, 1}, {"preferences, five reports back", false, 5},
-        {"preferences, none back", false, 0},       {"My Mode 1, one report back", true, 1},
-        {"My Mode 1, five reports back", true, 5},
+        {"preferences, one report back 1.5 s late", false, 1, 1500, nullptr},
+        {"preferences, one report back 2.3 s late", false, 1, 2300, NotToldApart},
+        {"preferences, one report back 4.4 s late", false, 1, 4400, NotInTime},
+        {"preferences, five reports back 1.5 s late", false, 5, 1500, NotToldApart},
+        {"preferences, none back", false, 0, 0, NotToldApart},
+        {"My Mode 1, five reports back 1.5 s late", true, 5, 1500, nullptr},
+        {"My Mode 1, five reports back 2.3 s late", true, 5, 2300, NotToldApart},
+        {"My Mode 1, one report back 1.5 s late", true, 1, 1500, NotToldApart},
     };
     S->OnWaitStep = [&] { S->Detector.SendDueReplies(); };
     TDetectorTransfers* Transfers = S->Form->GetTransfers();
@@ -338,7 +362,7 @@ TEST_F(MainFormTransfersTest, AnUploadsLateReportsAreNotTheReplyOfTheDownloadAft
         SCOPED_TRACE(C.What);
         Asked.clear();
         S->Detector.GetModel().SetUploadAckCount(C.Sent);
-        if (C.Sent > 0) S->Detector.DelayNextReplyTo(C.Mode ? 0x06 : 0x01, 2300);
+        if (C.Sent > 0) S->Detector.DelayNextReplyTo(C.Mode ? 0x06 : 0x01, C.Late);
         PutWindowItems(*S, true);
         if (C.Mode)
             ASSERT_TRUE(Transfers->UploadMode(1, 1));
@@ -352,14 +376,169 @@ TEST_F(MainFormTransfersTest, AnUploadsLateReportsAreNotTheReplyOfTheDownloadAft
             S->Form->btnPreferencesDownloadClick(nullptr);
         DelayPumping(5000);
         EXPECT_EQ("", S->Form->GetLink()->GetRunningCommand());
+        const bool Read = C.Told == nullptr;
         if (C.Mode) {
             ExpectModeFields(HeldModeValues(1), ModeHeldBy(S->Detector.GetModel(), 0x06));
-            ExpectModeFields(HeldModeValues(1), ReadMode(Live(1), LiveModeNames()));
-            EXPECT_TRUE(HeldModePattern(1) == Patterns().ModePattern(1));
+            ExpectModeFields(Read ? HeldModeValues(1) : ModeValuesBefore(1),
+                             ReadMode(Live(1), LiveModeNames()));
+            EXPECT_TRUE((Read ? HeldModePattern(1) : ModePatternBefore(1)) == Patterns().ModePattern(1));
         } else {
             ExpectPreferenceFields(HeldPreferences(), PreferencesHeldBy(S->Detector.GetModel()));
-            ExpectPreferenceFields(HeldPreferences(), ReadPreferences(Live(0), LivePreferenceNames));
+            ExpectPreferenceFields(Read ? HeldPreferences() : PreferencesBefore(),
+                                   ReadPreferences(Live(0), LivePreferenceNames));
         }
+        if (Read) {
+            EXPECT_TRUE(Asked.empty()) << Asked.front().Text;
+        } else {
+            ASSERT_EQ(1u, Asked.size());
+            EXPECT_NE(AnsiString::npos, Asked[0].Text.find(C.Told)) << Asked[0].Text;
+        }
+        // The link falls quiet before the next case.
+        DelayPumping(OwedQuiet);
+        if (C.Mode) continue;
+        // What the window holds now goes into the detector whole.
+        S->Detector.GetModel().SetUploadAckCount(TDetectorModel::AckPerSlice);
+        S->Form->btnPreferencesUploadClick(nullptr);
+        ASSERT_TRUE(S->Settle());
+        ExpectPreferenceFields(Read ? HeldPreferences() : PreferencesBefore(),
+                               PreferencesHeldBy(S->Detector.GetModel()));
+        PutHeldItems(S->Detector.GetModel());
+        DelayPumping(OwedQuiet);
+    }
+    S->Detector.GetModel().SetUploadAckCount(TDetectorModel::AckPerSlice);
+}
+
+// A download asked for right after an upload waits until the detector has
+// sent what the upload is owed. While it waits, and while it runs, the
+// hourglass shows and the status strip says what it is doing; a download
+// clicked meanwhile is refused with a word in the status strip (in yellow,
+// with the reason in its hint), not in a box that would take the keys, and
+// nothing of it reaches the detector. When the reply is in, the cursor is
+// back and the word stays a while, then goes. A batch clicked while one
+// runs is refused the same way.
+TEST_F(MainFormTransfersTest, AWaitingOrRunningDownloadShowsAndARefusedClickIsToldWithoutABox) {
+    ASSERT_TRUE(S->Connected);
+    TStaticText* Status = S->Form->lblTransferStatus;
+    ASSERT_NE(nullptr, Status);
+    EXPECT_EQ("", Status->GetCaption());
+    EXPECT_EQ(crDefault, Screen->GetCursor());
+
+    // Running: written, its reply not in yet.
+    S->Detector.HoldReplies(true);
+    std::size_t Requests = S->Detector.GetRequests().size();
+    S->Form->btnUniversalSettingsDownloadClick(nullptr);
+    ASSERT_EQ(Requests + 1, S->Detector.GetRequests().size());
+    EXPECT_EQ(crHourGlass, Screen->GetCursor());
+    EXPECT_EQ("Downloading the universal settings", Status->GetCaption());
+    EXPECT_EQ(clWhite, Status->GetFont()->GetColor());
+    S->Form->btnModesDownloadClick(nullptr);
+    EXPECT_EQ("Click not taken: a download is running", Status->GetCaption());
+    EXPECT_EQ(clYellow, Status->GetFont()->GetColor());
+    EXPECT_NE(AnsiString::npos,
+              Status->GetHint().find("The download of the universal settings is still running"))
+        << Status->GetHint();
+    EXPECT_EQ(Requests + 1, S->Detector.GetRequests().size());
+    S->Detector.HoldReplies(false);
+    S->Detector.ReleaseHeldReplies();
+    ASSERT_TRUE(S->Answered());
+    EXPECT_EQ(crDefault, Screen->GetCursor());
+    EXPECT_EQ("Click not taken: a download is running", Status->GetCaption()) << "told a while longer";
+    DelayPumping(4000);
+    EXPECT_EQ("", Status->GetCaption());
+
+    // Held behind an upload's report.
+    S->Detector.HoldReplies(true);
+    S->Form->btnPreferencesUploadClick(nullptr);
+    Requests = S->Detector.GetRequests().size();
+    S->Form->btnPreferencesDownloadClick(nullptr);
+    ASSERT_TRUE(S->Form->GetLink()->IsRequestHeld());
+    EXPECT_EQ(Requests, S->Detector.GetRequests().size());
+    EXPECT_EQ(crHourGlass, Screen->GetCursor());
+    EXPECT_EQ("Waiting to download the preferences", Status->GetCaption());
+    EXPECT_NE(AnsiString::npos, Status->GetHint().find("still sending")) << Status->GetHint();
+    S->Form->btnUniversalSettingsDownloadClick(nullptr);
+    EXPECT_EQ("Click not taken: a download is waiting", Status->GetCaption());
+    EXPECT_NE(AnsiString::npos,
+              Status->GetHint().find("The download of the preferences waits for the detector"))
+        << Status->GetHint();
+    EXPECT_EQ(Requests, S->Detector.GetRequests().size());
+    // The upload's report comes: the download is written and answered.
+    S->Detector.HoldReplies(false);
+    S->Detector.ReleaseHeldReplies();
+    ASSERT_TRUE(S->Answered());
+    EXPECT_EQ(Requests + 1, S->Detector.GetRequests().size());
+    EXPECT_EQ(TDetectorRequestKind::DownloadPreferences, S->Detector.GetRequests().back().Kind);
+    EXPECT_EQ(crDefault, Screen->GetCursor());
+    DelayPumping(4000);
+    EXPECT_EQ("", Status->GetCaption());
+    EXPECT_TRUE(Asked.empty()) << Asked.front().Text;
+
+    // A batch asked for while one runs.
+    std::vector<AnsiString> Inside;
+    S->OnWaitStep = [&] {
+        if (!Inside.empty()) return;
+        for (auto Click : {&TfrmMain::btnBUploadClick, &TfrmMain::btnBDownloadClick,
+                           &TfrmMain::btnPDownloadAllClick, &TfrmMain::btnPUploadAllClick}) {
+            Status->SetCaption("");
+            (S->Form->*Click)(nullptr);
+            Inside.push_back(Status->GetCaption());
+        }
+    };
+    S->Form->btnPDownloadAllClick(nullptr);
+    S->OnWaitStep = nullptr;
+    EXPECT_EQ(std::vector<AnsiString>(4, "Click not taken: a transfer is running"), Inside);
+    EXPECT_TRUE(Asked.empty()) << Asked.front().Text;
+    EXPECT_EQ(crDefault, Screen->GetCursor());
+}
+
+// A mode's reply that stalls after its third report, its fourth naming
+// Factory Coins at byte 11 (as a pattern cell may), and Factory Coins asked
+// for meanwhile into My Mode 2's values. The rest of the stalled reply
+// comes 3 s or 5 s after its request: within Factory Coins' time limit it
+// could be that reply as well (named not read), later Factory Coins was
+// given up first. Either way nothing of the stalled reply fills anything:
+// My Mode 1 and My Mode 2 keep, field by field, what they held, and the
+// user is told. Asked for again, Factory Coins comes as the detector holds
+// it.
+TEST_F(MainFormTransfersTest, AStalledReplyNeverFillsTheNextDownload) {
+    ASSERT_TRUE(S->Connected);
+    struct TCase {
+        const char* What;
+        Cardinal Rest;
+        const char* Told;
+    };
+    const TCase Cases[] = {
+        {"the rest 3 s after", 3000, "so that its answer could not be told apart: nothing was changed."},
+        {"the rest 5 s after", 5000, "did not answer the download of the mode completely in time"},
+    };
+    S->OnWaitStep = [&] { S->Detector.SendDueReplies(); };
+    TDetectorTransfers* Transfers = S->Form->GetTransfers();
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.What);
+        Asked.clear();
+        PutHeldItems(S->Detector.GetModel());
+        S->Detector.GetModel().SetBareReplyHeader(true);
+        PutModeCells(S->Detector.GetModel(), 0x06, {{3, 0x02}});
+        PutWindowItems(*S, false);
+        S->Detector.DelayNextReplyTail(0x06, 3, C.Rest);
+        ASSERT_TRUE(Transfers->DownloadMode("My Mode 1", 1));
+        DelayPumping(500);
+        ASSERT_FALSE(Transfers->DownloadMode("Factory Coins", 2)) << "refused while My Mode 1 runs";
+        DelayPumping(1500);
+        ASSERT_TRUE(Transfers->DownloadMode("Factory Coins", 2));
+        DelayPumping(6000);
+        EXPECT_EQ("", S->Form->GetLink()->GetRunningCommand());
+        ExpectModeFields(ModeValuesBefore(1), ReadMode(Live(1), LiveModeNames()));
+        ExpectModeFields(ModeValuesBefore(2), ReadMode(Live(2), LiveModeNames()));
+        EXPECT_TRUE(ModePatternBefore(2) == Patterns().ModePattern(2));
+        ASSERT_FALSE(Asked.empty());
+        EXPECT_NE(AnsiString::npos, Asked.back().Text.find(C.Told)) << Asked.back().Text;
+        Asked.clear();
+        ASSERT_TRUE(Transfers->DownloadMode("Factory Coins", 2));
+        ASSERT_TRUE(S->Answered());
+        ExpectModeFields(ModeHeldBy(S->Detector.GetModel(), 0x02), ReadMode(Live(2), LiveModeNames()));
+        EXPECT_TRUE(ModePatternHeldBy(S->Detector.GetModel(), 0x02) == Patterns().ModePattern(2));
         EXPECT_TRUE(Asked.empty()) << Asked.front().Text;
+        S->Detector.GetModel().SetBareReplyHeader(false);
     }
 }

@@ -15,9 +15,12 @@
 #include "platform/db/Field.h"
 #include "platform/os/Sound.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/vcl/CloseRequests.h"
 #include "storage/memtable/MemTable.h"
 
 #include <algorithm>
+#include <csignal>
+#include <unistd.h>
 
 namespace {
 
@@ -171,10 +174,15 @@ TEST_P(TransferBatchesReplyTest, WholeDetectorDownloadFillsEveryModeAndSlot) {
     S->Form->SetSoundOn(true);
     std::vector<Integer> Shown;
     Batches()->OnShownModeChanged = [&](Integer Mode) { Shown.push_back(Mode); };
-    bool MutedInside = true;
-    S->OnWaitStep = [&] { MutedInside = MutedInside && !S->Form->GetSoundOn(); };
+    bool MutedInside = true, HourGlassInside = true;
+    S->OnWaitStep = [&] {
+        MutedInside = MutedInside && !S->Form->GetSoundOn();
+        // Each part's own wait ends inside the batch's.
+        HourGlassInside = HourGlassInside && Screen->GetCursor() == crHourGlass;
+    };
     S->Form->btnBDownloadClick(nullptr);
     EXPECT_TRUE(MutedInside);
+    EXPECT_TRUE(HourGlassInside);
     EXPECT_TRUE(S->Form->GetSoundOn());
     EXPECT_EQ((std::vector<Integer>{1, 2, 3, 4, 0}), Shown);
     for (int K = 0; K < LiveModeCount; ++K) {
@@ -261,7 +269,10 @@ TEST_F(TransferBatchesTest, AnErrorInsideABatchRestoresCursorAndSound) {
 // The whole-detector batches wait 100 ms after the preferences and after the
 // universal settings and 300 ms after every other request (the upload also
 // 300 ms before each mode): the test clock moves only by those waits, so the
-// times at which requests reach the detector show them exactly.
+// times at which requests reach the detector show them exactly. The first
+// request goes out with the click, also for a download right after an
+// upload: the detector sends back what each upload is owed, and the
+// download waits for nothing more.
 TEST_F(TransferBatchesTest, WholeDetectorBatchesWaitTheirTimes) {
     struct TCase {
         const char* What;
@@ -271,10 +282,13 @@ TEST_F(TransferBatchesTest, WholeDetectorBatchesWaitTheirTimes) {
     std::vector<UInt64> Download{100, 100}, Upload{100, 400, 600, 600, 600, 600};
     Download.insert(Download.end(), 17, 300);
     Upload.insert(Upload.end(), 13, 300);
-    for (const TCase& C : {TCase{"download", &TfrmMain::btnBDownloadClick, Download},
-                           TCase{"upload", &TfrmMain::btnBUploadClick, Upload}}) {
+    for (const TCase& C :
+         {TCase{"download", &TfrmMain::btnBDownloadClick, Download},
+          TCase{"upload", &TfrmMain::btnBUploadClick, Upload},
+          TCase{"download right after the upload", &TfrmMain::btnBDownloadClick, Download}}) {
         SCOPED_TRACE(C.What);
         const std::size_t Before = S->Detector.GetRequests().size();
+        const UInt64 Start = S->Clock.Now();
         std::size_t Seen = Before;
         std::vector<UInt64> Times;
         S->OnWaitStep = [&] {
@@ -286,6 +300,7 @@ TEST_F(TransferBatchesTest, WholeDetectorBatchesWaitTheirTimes) {
         (S->Form->*C.Click)(nullptr);
         S->OnWaitStep = nullptr;
         ASSERT_EQ(19u, Times.size());
+        EXPECT_EQ(Start, Times.front());
         Times.push_back(S->Clock.Now());
         std::vector<UInt64> Gaps;
         for (std::size_t I = 1; I < Times.size(); ++I)
@@ -559,8 +574,8 @@ TEST_F(TransferBatchesTest, OneRequestsReportsNeverFillTheNextItem) {
                  S.Detector.DelayNextReplyTail(0x2B, 2, 2300);
              }
          },
-         {"My Mode 1 (answered too late)"},
-         {"My Pattern 2 (answered too late)"}},
+         {"My Mode 1 (no complete reply)", "My Mode 2 (reply not told apart)"},
+         {"My Pattern 2 (no complete reply)", "My Pattern 3 (reply not told apart)"}},
         {"a reply straddling the limit, its first late report naming its own item",
          [](TMainFormSession& S, bool Whole) {
              TDetectorModel& M = S.Detector.GetModel();
@@ -580,8 +595,8 @@ TEST_F(TransferBatchesTest, OneRequestsReportsNeverFillTheNextItem) {
              S.Detector.DelayNextReplyTo(Selector, 2300);
              S.Detector.RepeatNextReplyTo(Selector, 0);
          },
-         {"My Mode 2 (answered too late)"},
-         {"My Pattern 2 (answered too late)"}},
+         {"My Mode 2 (answered too late)", "My Mode 3 (reply not told apart)"},
+         {"My Pattern 2 (answered too late)", "My Pattern 3 (reply not told apart)"}},
         {"a late reply delivered twice, the second time while the next request waits",
          [](TMainFormSession& S, bool Whole) {
              const Byte Selector = Whole ? 0x07 : 0x2B;
@@ -656,4 +671,101 @@ TEST_F(TransferBatchesTest, OneRequestsReportsNeverFillTheNextItem) {
             EXPECT_NE(AnsiString::npos, Text.find("Not read (unchanged): " + Joined(Noted) + ".\n")) << Text;
         }
     }
+}
+
+// A close asked for from outside (a signal at logout) while the whole
+// detector or all its patterns are being uploaded: the upload goes on to
+// its end, so that the detector is not left holding half of what was sent
+// (half a mode), and every item then holds in the detector what the window
+// held. A download so cut off stops instead: what it did not read keeps its
+// values, and no box waits for an answer.
+TEST_F(TransferBatchesTest, AnUploadGoesOnToItsEndWhenACloseIsAskedForFromOutside) {
+    struct TCase {
+        const char* What;
+        void (TfrmMain::*Click)(TObject*);
+        bool Whole, Upload;
+        std::size_t Parts;
+    };
+    const TCase Cases[] = {{"whole upload", &TfrmMain::btnBUploadClick, true, true, 19},
+                           {"Upload All", &TfrmMain::btnPUploadAllClick, false, true, 12},
+                           {"whole download", &TfrmMain::btnBDownloadClick, true, false, 19}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.What);
+        TearDown();
+        SetUp();
+        // What is sent differs from what the other side holds.
+        if (!C.Upload) PutHeldItems(Model());
+        PutWindowItems(*S, C.Upload);
+        TCloseRequests Outside;
+        const std::size_t Before = S->Detector.GetRequests().size();
+        bool Signalled = false;
+        S->OnWaitStep = [&] {
+            if (Signalled || S->Detector.GetRequests().size() - Before < 3) return;
+            Signalled = true;
+            ASSERT_EQ(0, ::kill(::getpid(), SIGTERM));
+            // The signal is taken up by a thread of its own.
+            ASSERT_TRUE(PumpUntil([] { return TCloseRequests::Requested(); }));
+        };
+        TScriptedDialogs Dialogs;
+        ::testing::internal::CaptureStderr();
+        (S->Form->*C.Click)(nullptr);
+        const std::string Told = ::testing::internal::GetCapturedStderr();
+        S->OnWaitStep = nullptr;
+        ASSERT_TRUE(Signalled);
+        EXPECT_TRUE(Dialogs.Asked.empty()) << Dialogs.Asked.front().Text;
+        EXPECT_FALSE(Batches()->IsRunning());
+        if (!C.Upload) {
+            EXPECT_LT(S->Detector.GetRequests().size() - Before, C.Parts) << "the download stopped";
+            EXPECT_NE(std::string::npos, Told.find("Keldro was asked to close during the download")) << Told;
+            continue;
+        }
+        EXPECT_EQ(C.Parts, S->Detector.GetRequests().size() - Before) << "every part written";
+        EXPECT_EQ(std::string(), Told);
+        for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
+            EXPECT_EQ(PackedBytes(HeldSlotPattern(Slot)), Model().GetSlotPattern(PatternSlotSelector(Slot)))
+                << Slot;
+        if (!C.Whole) continue;
+        ExpectPreferenceFields(HeldPreferences(), PreferencesHeldBy(Model()));
+        ExpectUniversalFields(HeldUniversal(), UniversalHeldBy(Model()));
+        for (int K = 0; K < LiveModeCount; ++K) {
+            SCOPED_TRACE(LiveModeText(K));
+            ExpectModeFields(HeldModeValues(K), ModeHeldBy(Model(), LiveModeSelector(K)));
+        }
+    }
+}
+
+// A detector that answers nothing: each part of Download All costs the
+// link's time limit and no more (each request goes out as soon as the one
+// before has been given up), and every slot keeps, field by field, what it
+// held; the message names each part as not read.
+TEST_F(TransferBatchesTest, AMuteDetectorCostsEachPartItsTimeLimitAndNoMore) {
+    PutHeldItems(Model());
+    PutWindowItems(*S, false);
+    S->Detector.HoldReplies(true);
+    const std::size_t Before = S->Detector.GetRequests().size();
+    std::size_t Seen = Before;
+    std::vector<UInt64> Times;
+    S->OnWaitStep = [&] {
+        const std::size_t Now = S->Detector.GetRequests().size();
+        if (Now != Seen) Times.push_back(S->Clock.Now());
+        Seen = Now;
+    };
+    TScriptedDialogs Dialogs;
+    const UInt64 Start = S->Clock.Now();
+    S->Form->btnPDownloadAllClick(nullptr);
+    S->OnWaitStep = nullptr;
+    ASSERT_EQ(12u, S->Detector.GetRequests().size() - Before);
+    ASSERT_EQ(12u, Times.size());
+    EXPECT_EQ(Start, Times.front());
+    Times.push_back(S->Clock.Now());
+    for (std::size_t I = 1; I < Times.size(); ++I)
+        EXPECT_EQ(CommandTimeout, Times[I] - Times[I - 1]) << I;
+    ExpectWindowItemsAsHeld(*S, TItemsTaken());
+    ASSERT_EQ(1u, Dialogs.Asked.size());
+    std::vector<AnsiString> Noted;
+    for (const AnsiString& P : SlotParts())
+        Noted.push_back(P + " (no complete reply)");
+    EXPECT_NE(AnsiString::npos, Dialogs.Asked[0].Text.find("Not read (unchanged): " + Joined(Noted) + ".\n"))
+        << Dialogs.Asked[0].Text;
+    S->Detector.HoldReplies(false);
 }

@@ -14,7 +14,8 @@
 //   4..5   payload length, little-endian
 //   6..    payload: selector s, then 0 (read) or 1 (write), then the record
 // Reply: N input reports of 64 bytes (N = 1 preferences and universal
-// settings, 7 mode, 6 pattern); their concatenation is
+// settings, 7 mode, 6 pattern; after an upload one for each of its slices,
+// 1 or 5); their concatenation is
 //   0..5   7E seq chk 7F len16   (seq echoes the request; len = 5 + record)
 //   6..10  s 00 00 00 00
 //   11..   the item's record in the upload layout (selector first), zero-filled
@@ -93,8 +94,11 @@ public:
     // The reply a request gets (used by TakeOutputReport).
     std::vector<TDetectorBytes> ReplyTo(const TDetectorRequest& Request) const;
 
-    // Upload acknowledgements: reports sent after every upload (default 0);
-    // AckPerSlice sends one for each slice of the upload (1 or 5).
+    // Upload acknowledgements: reports sent after every upload. By default
+    // (AckPerSlice) one for each slice of the upload, the counts the program
+    // is owed: 1 after a one-slice upload, 5 after a five-slice one. A count
+    // of 0 or more sends that many after every upload instead (a detector
+    // that sends fewer, or more).
     static constexpr int AckPerSlice = -1;
     void SetUploadAckCount(int Count) { FUploadAckCount = Count; }
     int GetUploadAckCount() const { return FUploadAckCount; }
@@ -142,7 +146,7 @@ private:
     std::array<std::uint8_t, UniversalSize> FUniversal{};
     std::array<std::array<std::uint8_t, ModeSize>, LastMode - FirstMode + 1> FModes{};
     std::array<std::array<std::uint8_t, PackedPatternSize>, LastSlot - FirstSlot + 1> FSlots{};
-    int FUploadAckCount = 0;
+    int FUploadAckCount = AckPerSlice;
     bool FBareReplyHeader = false;
 
     // The message being reassembled (header slice first).

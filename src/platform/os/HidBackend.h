@@ -153,8 +153,9 @@ bool InotifyNamesHidraw(const char* Buffer, std::size_t Size);
 // One read of a hidraw node (Read, N bytes as the kernel gave them) as the
 // input report a reader of Size bytes receives: byte 0 the report ID (0 put
 // in front for a device without report IDs, or when the report layout is
-// unknown (Info null)), the report zero-padded to the device's input report
-// length, everything cut at Size. Returns the bytes placed. Never reads
+// unknown (Info null)), then the bytes read, never padded: a report shorter
+// than the device's input report stays as short as it came. Everything is
+// cut at Size. Returns the bytes placed (0 for an empty read). Never reads
 // beyond N nor writes beyond Size.
 DWORD FrameHidrawInputReport(const BYTE* Read, std::size_t N, const THidReportInfo* Info, BYTE* Buffer,
                              DWORD Size);

@@ -11,9 +11,10 @@
 //     product, manufacturer, serial    strings (UTF-8, one line)
 //     bcdDevice                        the version, 4 hex digits
 // The node itself is <dev root>/hidrawN. Reads hand up one report per
-// read(): with numbered reports the ID comes first, without them the data
-// alone (we put the ID byte 0 in front). Writes take the report ID in byte
-// 0 (0 for unnumbered reports; the kernel drops it then).
+// read(), as many bytes as the device sent: with numbered reports the ID
+// comes first, without them the data alone (we put the ID byte 0 in front).
+// Writes take the report ID in byte 0 (0 for unnumbered reports; the kernel
+// drops it then).
 #include "platform/os/HidBackend.h"
 #include "platform/os/Kernel.h"
 #include "platform/rtl/Unicode.h"
@@ -520,13 +521,13 @@ bool InotifyNamesHidraw(const char* Buffer, std::size_t Size) {
 
 DWORD FrameHidrawInputReport(const BYTE* Read, std::size_t N, const THidReportInfo* Info, BYTE* Buffer,
                              DWORD Size) {
+    // As long as the device sent it: a report cut short must reach the
+    // reader short, or its missing bytes would be taken for zeros.
     const std::size_t Offset = Info && Info->UsesReportIds ? 0 : 1;
-    std::size_t Total = N + Offset;
-    if (Info && Info->InputReportByteLength > Total) Total = Info->InputReportByteLength;
-    Total = std::min<std::size_t>(Total, Size);
-    if (Total == 0) return 0;
-    std::memset(Buffer, 0, Total);
-    if (N > 0 && Total > Offset) std::memcpy(Buffer + Offset, Read, std::min<std::size_t>(N, Total - Offset));
+    const std::size_t Total = std::min<std::size_t>(N + Offset, Size);
+    if (N == 0 || Total == 0) return 0;
+    if (Offset) Buffer[0] = 0;
+    if (Total > Offset) std::memcpy(Buffer + Offset, Read, Total - Offset);
     return static_cast<DWORD>(Total);
 }
 

@@ -100,14 +100,15 @@ TEST(HidrawParse, InputReportFraming) {
     };
     const Case Cases[] = {
         {"no report IDs: 0 in front", {7, 8, 9}, true, false, 4, 16, {0, 7, 8, 9}},
-        {"padded to the input length", {7}, true, false, 5, 16, {0, 7, 0, 0, 0}},
+        {"a report cut short stays short", {7}, true, false, 5, 16, {0, 7}},
+        {"a numbered report cut short stays short", {3, 7}, true, true, 65, 16, {3, 7}},
         {"report IDs kept as read", {3, 7, 8}, true, true, 3, 16, {3, 7, 8}},
         {"layout unknown", {7, 8}, false, false, 0, 16, {0, 7, 8}},
         {"cut at the reader's buffer", {7, 8, 9, 10}, true, false, 65, 3, {0, 7, 8}},
         {"a buffer of one byte takes the ID only", {7, 8}, true, false, 3, 1, {0}},
         {"no buffer", {7, 8}, true, false, 3, 0, {}},
         {"an empty read", {}, true, true, 0, 16, {}},
-        {"an empty read padded", {}, true, false, 3, 16, {0, 0, 0}},
+        {"an empty read gives nothing", {}, true, false, 3, 16, {}},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.What);

@@ -16,6 +16,10 @@
 #include <sstream>
 #include <thread>
 
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
 namespace {
 
 // A byte string from a literal that may hold zero bytes.
@@ -202,6 +206,57 @@ TEST_F(HidrawTest, ReportLengthsComeFromTheDescriptorAndReportsKeepTheirLayout) 
     EXPECT_FALSE(ReadFileEx(Reader, In, 64, &Ov, nullptr));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_USER_BUFFER);
     CloseHandle(Reader);
+}
+
+// A node that hands up fewer bytes than the device's input report (a report
+// cut short on its way) is read as short as it came, never padded with
+// zeros that the device did not send. A pseudo-terminal stands in for the
+// node: each read takes what was written to it.
+TEST_F(HidrawTest, AReportCutShortIsReadAsShortAsItCame) {
+    const int Master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(Master, 0);
+    ASSERT_EQ(0, grantpt(Master));
+    ASSERT_EQ(0, unlockpt(Master));
+    char Name[128] = {};
+    ASSERT_EQ(0, ptsname_r(Master, Name, sizeof Name));
+    const int Slave = open(Name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(Slave, 0);
+    termios Raw{};
+    ASSERT_EQ(0, tcgetattr(Slave, &Raw));
+    cfmakeraw(&Raw);
+    ASSERT_EQ(0, tcsetattr(Slave, TCSANOW, &Raw));
+    ASSERT_EQ(0, std::remove(Node(0).c_str()));
+    ASSERT_EQ(0, symlink(Name, Node(0).c_str()));
+    HANDLE Reader =
+        CreateFileA(Node(0).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+    ASSERT_NE(Reader, INVALID_HANDLE_VALUE);
+    for (std::size_t Size : {std::size_t(64), std::size_t(20), std::size_t(11), std::size_t(1)}) {
+        SCOPED_TRACE(Size);
+        std::vector<BYTE> Sent(Size);
+        for (std::size_t I = 0; I < Size; ++I)
+            Sent[I] = static_cast<BYTE>(0x40 + I);
+        ASSERT_EQ(static_cast<ssize_t>(Size), write(Master, Sent.data(), Size));
+        BYTE In[65];
+        std::fill(std::begin(In), std::end(In), 0xEE);
+        static DWORD Error, Bytes;
+        Error = 99;
+        Bytes = 0;
+        OVERLAPPED Ov{};
+        ASSERT_TRUE(ReadFileEx(Reader, In, sizeof(In), &Ov, [](DWORD E, DWORD B, LPOVERLAPPED) {
+            Error = E;
+            Bytes = B;
+        }));
+        ASSERT_EQ(SleepEx(1000, TRUE), WAIT_IO_COMPLETION);
+        EXPECT_EQ(0u, Error);
+        EXPECT_EQ(Size + 1, Bytes);
+        EXPECT_EQ(0, In[0]);
+        EXPECT_EQ(Sent, std::vector<BYTE>(In + 1, In + 1 + Size));
+        for (std::size_t I = Size + 1; I < sizeof(In); ++I)
+            ASSERT_EQ(0xEE, In[I]) << I;
+    }
+    CloseHandle(Reader);
+    close(Slave);
+    close(Master);
 }
 
 TEST_F(HidrawTest, ChangesInTheDeviceFolderAreReportedWhereNetlinkIsNotUsed) {

@@ -103,7 +103,8 @@ TEST(DetectorModel, ModeUploadOfFiveSlicesIsReassembledAndSharesTheSlotPattern) 
     std::copy(Pattern.begin(), Pattern.end(), Payload.begin() + 40);
     const auto Reports = Message(0x10, Payload);
     ASSERT_EQ(5u, Reports.size());
-    EXPECT_TRUE(Send(Model, Reports).empty()); // uploads get no answer by default
+    // Five reports back, one for each slice.
+    EXPECT_EQ(5u, Send(Model, Reports).size());
     ASSERT_EQ(1u, Model.GetRequests().size());
     const TDetectorRequest& R = Model.GetRequests()[0];
     EXPECT_EQ(TDetectorRequestKind::UploadMode, R.Kind);
@@ -202,23 +203,53 @@ TEST(DetectorModel, BadReportsAreLoggedNotTrusted) {
     EXPECT_FALSE(Model.IsMessageOpen());
 }
 
-TEST(DetectorModel, UploadAcknowledgementsAreConfigurable) {
-    TDetectorModel Model;
-    Model.SetUploadAckCount(5);
-    TDetectorBytes Payload(268, 0);
-    Payload[0] = 0x2A;
-    Payload[1] = 0x01;
-    EXPECT_EQ(5u, Send(Model, Message(0x05, Payload)).size());
-    EXPECT_EQ(5, Model.GetRequests().back().RepliesSent);
-    // One report for each slice: five for the pattern, one for the
-    // universal settings.
-    Model.SetUploadAckCount(TDetectorModel::AckPerSlice);
-    EXPECT_EQ(5u, Send(Model, Message(0x06, Payload)).size());
+// By default every upload gets the reports the program counts on: one for
+// each slice (five for a mode or a pattern, one for the preferences or the
+// universal settings), the uploaded item's selector at byte 11. A set count
+// sends that many after every upload instead, fewer or more.
+TEST(DetectorModel, UploadsAreAnsweredWithOneReportPerSliceUnlessToldOtherwise) {
+    TDetectorBytes Pattern(268, 0);
+    Pattern[0] = 0x2A;
+    Pattern[1] = 0x01;
     TDetectorBytes Universal(20, 0);
     Universal[1] = 0x01;
-    const auto Ack = Send(Model, Message(0x07, Universal));
-    ASSERT_EQ(1u, Ack.size());
-    EXPECT_EQ(0x00, Ack[0][11]);
+    TDetectorBytes Preferences(18, 0);
+    Preferences[0] = 0x01;
+    Preferences[1] = 0x01;
+    struct TCase {
+        const char* What;
+        int Count; // SetUploadAckCount; AckPerSlice is the default
+        std::size_t PatternBack, UniversalBack, PreferencesBack;
+    };
+    const TCase Cases[] = {
+        {"default", TDetectorModel::AckPerSlice, 5, 1, 1},
+        {"none", 0, 0, 0, 0},
+        {"one", 1, 1, 1, 1},
+        {"five", 5, 5, 5, 5},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.What);
+        TDetectorModel Model;
+        EXPECT_EQ(TDetectorModel::AckPerSlice, Model.GetUploadAckCount());
+        if (C.Count != TDetectorModel::AckPerSlice) Model.SetUploadAckCount(C.Count);
+        struct TUpload {
+            const TDetectorBytes* Payload;
+            std::size_t Back;
+            std::uint8_t Selector;
+        };
+        for (const TUpload& U :
+             {TUpload{&Pattern, C.PatternBack, 0x2A}, TUpload{&Universal, C.UniversalBack, 0x00},
+              TUpload{&Preferences, C.PreferencesBack, 0x01}}) {
+            const auto Back = Send(Model, Message(0x05, *U.Payload));
+            ASSERT_EQ(U.Back, Back.size());
+            EXPECT_EQ(static_cast<int>(U.Back), Model.GetRequests().back().RepliesSent);
+            if (!Back.empty()) {
+                EXPECT_EQ(U.Selector, Back[0][11]);
+            }
+            for (const auto& R : Back)
+                EXPECT_EQ(TDetectorModel::ReportSize, R.size());
+        }
+    }
 }
 
 TEST(DetectorModel, PlainTwoZeroRequestIsAUniversalDownload) {

@@ -1,0 +1,303 @@
+// The road a detector's report takes on Linux, end to end: a hidraw node
+// read by the device's read thread, handed to the window's link, parsed
+// into the live tables and pattern arrays. A pseudo-terminal stands in for
+// the node: the program opens it as it opens /dev/hidrawN (sysfs describes
+// it as the detector), writes its requests into it and reads the replies
+// from it, one read per report and as many bytes as were sent, as from a
+// hidraw node; the simulated detector's model answers on the other side.
+#include "CoreTestSupport.h"
+#include "DistinctItemsSupport.h"
+#include "MainFormSession.h"
+#include "core/DetectorLink.h"
+#include "core/EventLog.h"
+#include "core/MainForm.h"
+#include "core/PatternSlots.h"
+#include "core/Transfers.h"
+#include "core/hid/HidController.h"
+#include "core/hid/HidTestSupport.h"
+#include "detector-emulator/DetectorModel.h"
+#include "platform/os/HidBackend.h"
+#include "platform/rtl/Conversions.h"
+#include "platform/rtl/Ticks.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Forms.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <deque>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
+#include <vector>
+
+void ResetWindowSystem();
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A vendor-defined device with one 64-byte input and one 64-byte output
+// report, no report IDs: the detector's descriptor.
+const unsigned char DetectorDescriptor[] = {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x09, 0x01,
+                                            0x15, 0x00, 0x26, 0xFF, 0x00, 0x75, 0x08, 0x95, 0x40,
+                                            0x81, 0x02, 0x09, 0x01, 0x95, 0x40, 0x91, 0x02, 0xC0};
+
+void WriteFile(const fs::path& Path, const std::string& Bytes) {
+    fs::create_directories(Path.parent_path());
+    std::ofstream(Path, std::ios::binary) << Bytes;
+}
+
+// sysfs as the kernel lays out one USB detector on hidraw0, whose node is
+// NodeTarget.
+void BuildDetectorTree(const fs::path& Root, const std::string& NodeTarget) {
+    const fs::path Usb = Root / "sys/devices/pci0000:00/0000:00:14.0/usb1/1-2";
+    const fs::path Hid = Usb / "1-2:1.0/0003:1CE1:0ED1.0001";
+    WriteFile(Usb / "idVendor", "1ce1\n");
+    WriteFile(Usb / "idProduct", "0ed1\n");
+    WriteFile(Usb / "bcdDevice", "0100\n");
+    WriteFile(Usb / "product", "E-TRAC\n");
+    WriteFile(Hid / "uevent", "DRIVER=hid-generic\nHID_ID=0003:00001CE1:00000ED1\nHID_NAME=E-TRAC\n");
+    WriteFile(Hid / "report_descriptor",
+              std::string(reinterpret_cast<const char*>(DetectorDescriptor), sizeof DetectorDescriptor));
+    fs::create_directories(Hid / "hidraw/hidraw0");
+    fs::create_directory_symlink("../..", Hid / "hidraw/hidraw0/device");
+    fs::create_directories(Root / "sys/class/hidraw");
+    fs::create_directory_symlink(fs::relative(Hid / "hidraw/hidraw0", Root / "sys/class/hidraw"),
+                                 Root / "sys/class/hidraw/hidraw0");
+    fs::create_directories(Root / "dev");
+    fs::create_symlink(NodeTarget, Root / "dev/hidraw0");
+}
+
+// The detector on the far side of a pseudo-terminal: what the program
+// writes into the node comes out here, goes to the model, and the model's
+// replies go back one report at a time, each once the program has read the
+// one before (so that no read takes two).
+class TPtyDetector {
+public:
+    TPtyDetector() {
+        FMaster = posix_openpt(O_RDWR | O_NOCTTY);
+        if (FMaster < 0 || grantpt(FMaster) != 0 || unlockpt(FMaster) != 0) return;
+        fcntl(FMaster, F_SETFL, fcntl(FMaster, F_GETFL) | O_NONBLOCK);
+        fcntl(FMaster, F_SETFD, FD_CLOEXEC);
+        char Name[128] = {};
+        if (ptsname_r(FMaster, Name, sizeof Name) != 0) return;
+        SlavePath = Name;
+        // Held open for the terminal's settings: bytes pass as they are.
+        FSlave = open(Name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+        termios Raw{};
+        if (FSlave < 0 || tcgetattr(FSlave, &Raw) != 0) return;
+        cfmakeraw(&Raw);
+        Ready = tcsetattr(FSlave, TCSANOW, &Raw) == 0;
+    }
+    ~TPtyDetector() {
+        if (FSlave >= 0) close(FSlave);
+        if (FMaster >= 0) close(FMaster);
+    }
+    TPtyDetector(const TPtyDetector&) = delete;
+    TPtyDetector& operator=(const TPtyDetector&) = delete;
+
+    // The requests written so far go to the model; its replies are queued.
+    void TakeRequests() {
+        unsigned char Buffer[4096];
+        for (;;) {
+            const ssize_t N = read(FMaster, Buffer, sizeof Buffer);
+            if (N <= 0) break;
+            FIn.insert(FIn.end(), Buffer, Buffer + N);
+        }
+        constexpr std::size_t Report = TDetectorModel::ReportSize + 1;
+        while (FIn.size() >= Report) {
+            const std::vector<std::uint8_t> One(FIn.begin(), FIn.begin() + Report);
+            FIn.erase(FIn.begin(), FIn.begin() + Report);
+            auto Replies = Model.TakeOutputReport(One.data(), One.size());
+            for (std::size_t I = 0; I < Replies.size(); ++I) {
+                if (FCutIndex == static_cast<int>(I)) Replies[I].resize(FCutSize);
+                FQueue.push_back(Replies[I]);
+            }
+            if (!Replies.empty()) FCutIndex = -1;
+        }
+    }
+    // Report Index (0-based) of the next reply goes out cut to Size bytes.
+    void CutNextReplyReport(int Index, std::size_t Size) {
+        FCutIndex = Index;
+        FCutSize = Size;
+    }
+    bool HasQueued() const { return !FQueue.empty(); }
+    // Writes the next queued report into the node.
+    bool SendNext() {
+        if (FQueue.empty()) return false;
+        const TDetectorBytes Report = FQueue.front();
+        FQueue.pop_front();
+        if (write(FMaster, Report.data(), Report.size()) != static_cast<ssize_t>(Report.size())) return false;
+        Sent.push_back(Report);
+        return true;
+    }
+
+    std::string SlavePath;
+    bool Ready = false;
+    TDetectorModel Model;
+    std::vector<TDetectorBytes> Sent;
+
+private:
+    int FMaster = -1;
+    int FSlave = -1;
+    std::vector<std::uint8_t> FIn;
+    std::deque<TDetectorBytes> FQueue;
+    int FCutIndex = -1;
+    std::size_t FCutSize = 0;
+};
+
+class DetectorHidrawPathTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Detector.Ready) << "no pseudo-terminal";
+        char Template[] = "/tmp/keldro-hidraw-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(Template));
+        Root = Template;
+        BuildDetectorTree(Root, Detector.SlavePath);
+        InitHeadlessHid();
+        UseHidrawBackend((Root / "sys").string(), (Root / "dev").string());
+        InitApplication();
+        Form = new TfrmMain(nullptr);
+        Form->SetSoundOn(false);
+        Form->USB->SetComponentStateFlag(csLoading, true);
+        Form->USB->SetOnDeviceChange(TNotifyEvent([this](TObject*) { Form->USB->Enumerate(); }));
+        Form->USB->SetOnEnumerate(TJvHidEnumerateEvent([this](TJvHidDevice* Dev, Integer Idx) {
+            TJvHidDevice* Got = nullptr;
+            if (Dev->ReadProductName() == u"E-TRAC" && Form->USB->ClaimDeviceByIndex(Got, Idx))
+                Form->GetLink()->SetClaimedDevice(Got);
+            return true;
+        }));
+        Form->USB->SetComponentStateFlag(csLoading, false);
+        ASSERT_TRUE(PumpUntil([this] { return Form->GetLink()->GetClaimedDevice() != nullptr; }));
+        PutHeldItems(Detector.Model);
+    }
+    void TearDown() override {
+        if (Form != nullptr) Form->Free();
+        ResetWindowSystem();
+        UseVirtualHidBackend();
+        std::error_code Ignored;
+        fs::remove_all(Root, Ignored);
+    }
+
+    // The detector answers everything asked of it, report by report, until
+    // the program has read every report and nothing more is asked.
+    bool Exchange() {
+        return PumpUntil([this] {
+            Detector.TakeRequests();
+            const auto Read = static_cast<std::size_t>(Form->GetLink()->GetReadCounter());
+            if (Read < Detector.Sent.size()) return false;
+            return !Detector.SendNext();
+        });
+    }
+    std::vector<AnsiString> LogLines() const { return Form->GetEventLog()->GetLines(); }
+    // Until a message box was shown; the window tells from its loop, on the
+    // session's clock.
+    static bool Told(const TScriptedDialogs& Dialogs) {
+        for (int Step = 0; Step < 1000 && Dialogs.Asked.empty(); ++Step)
+            DelayPumping(1);
+        return !Dialogs.Asked.empty();
+    }
+
+    TManualTickClock Clock{100000};
+    TTickClockScope ClockScope{&Clock};
+    TPtyDetector Detector;
+    fs::path Root;
+    TfrmMain* Form = nullptr;
+};
+
+// The hex line of the last report read.
+AnsiString LastReadLine(const std::vector<AnsiString>& Lines) {
+    for (std::size_t I = Lines.size(); I-- > 0;)
+        if (!Lines[I].empty() && Lines[I][0] == 'R') return Lines[I];
+    return AnsiString();
+}
+
+} // namespace
+
+// Replies cut short on their way, their selector intact or not: the
+// preferences (one report) cut to 20 bytes, the universal settings to 11 (no
+// selector left), a pattern's first report and its third cut to 20, a
+// mode's fifth to 40. The cut report reaches the link as short as it came:
+// the log shows its bytes and no more, nothing of the reply is stored (every
+// item keeps, field by field, what it held), and the user is told that the
+// answer came cut short and nothing else (no value refused as out of
+// range). The same download answered whole then brings every field as the
+// detector holds it.
+TEST_F(DetectorHidrawPathTest, AReplyCutShortOnTheNodeIsRefusedAndNothingOfItStored) {
+    struct TCase {
+        const char* What;
+        std::function<void(TfrmMain*)> Download;
+        int CutIndex;
+        std::size_t CutSize;
+        std::function<void(TItemsTaken&)> Item;
+        const char* Told;
+    };
+    const TCase Cases[] = {
+        {"the preferences cut to 20 bytes", [](TfrmMain* F) { F->btnPreferencesDownloadClick(nullptr); }, 0,
+         20, [](TItemsTaken& T) { T.Preferences = true; }, "the preferences"},
+        {"the universal settings cut to 11 bytes",
+         [](TfrmMain* F) { F->btnUniversalSettingsDownloadClick(nullptr); }, 0, 11,
+         [](TItemsTaken& T) { T.Universal = true; }, "the universal settings"},
+        {"a pattern's first report cut to 20 bytes",
+         [](TfrmMain* F) {
+             F->GetPatterns().SelectedPatternSlot = 1;
+             F->btnPDownloadClick(nullptr);
+         },
+         0, 20, [](TItemsTaken& T) { T.Slots[1] = true; }, "the pattern"},
+        {"a pattern's third report cut to 20 bytes",
+         [](TfrmMain* F) {
+             F->GetPatterns().SelectedPatternSlot = 4;
+             F->btnPDownloadClick(nullptr);
+         },
+         2, 20, [](TItemsTaken& T) { T.Slots[4] = true; }, "the pattern"},
+        {"a mode's fifth report cut to 40 bytes",
+         [](TfrmMain* F) { F->GetTransfers()->DownloadMode("My Mode 2", 2); }, 4, 40,
+         [](TItemsTaken& T) { T.Modes[2] = true; }, "the mode"},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.What);
+        PutWindowItems(Form, false);
+        TScriptedDialogs Dialogs;
+        Detector.CutNextReplyReport(C.CutIndex, C.CutSize);
+        const std::size_t Before = Detector.Sent.size();
+        C.Download(Form);
+        ASSERT_TRUE(Exchange());
+        ASSERT_GT(Detector.Sent.size(), Before + C.CutIndex);
+        ASSERT_EQ(C.CutSize, Detector.Sent[Before + C.CutIndex].size());
+        EXPECT_EQ("", Form->GetLink()->GetRunningCommand());
+        EXPECT_EQ("reply cut short", Form->GetLink()->GetAbandonReason());
+        ExpectWindowItemsAsHeld(Form, Detector.Model, TItemsTaken());
+        // The log holds the report as it came: its ID and its bytes.
+        const std::vector<AnsiString> Lines = LogLines();
+        std::size_t Cut = Lines.size();
+        for (std::size_t I = 0; I < Lines.size(); ++I)
+            if (Lines[I].find(" REPLY NOT TAKEN> a report cut short (" +
+                              IntToStr(static_cast<Integer>(C.CutSize)) + " of 64 bytes)") !=
+                AnsiString::npos)
+                Cut = I;
+        ASSERT_LT(Cut, Lines.size());
+        ASSERT_GE(Cut, 1u);
+        EXPECT_EQ(5 + 3 * C.CutSize, LastReadLine({Lines.begin(), Lines.begin() + Cut}).size());
+        ASSERT_TRUE(Told(Dialogs));
+        ASSERT_EQ(1u, Dialogs.Asked.size());
+        EXPECT_EQ("Not everything the detector sent was taken:\n\nThe detector's answer to the download of " +
+                      AnsiString(C.Told) + " came cut short: nothing was changed.",
+                  Dialogs.Asked[0].Text);
+
+        // The rest of the cut reply is over; the link falls quiet.
+        DelayPumping(ReplyQuiet);
+        C.Download(Form);
+        ASSERT_TRUE(Exchange());
+        EXPECT_EQ("", Form->GetLink()->GetRunningCommand());
+        TItemsTaken Taken;
+        C.Item(Taken);
+        ExpectWindowItemsAsHeld(Form, Detector.Model, Taken);
+        EXPECT_EQ(1u, Dialogs.Asked.size()) << Dialogs.Asked.back().Text;
+        DelayPumping(ReplyQuiet);
+    }
+}
