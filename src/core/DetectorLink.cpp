@@ -515,8 +515,12 @@ void TDetectorLink::ExpireOwed() {
         O.Lapsed = true;
         O.Revived = false;
     }
-    // A detector that never answers leaves lapsed requests behind: only the
-    // latest are remembered.
+    // A lapsed request the link has been quiet for since is forgotten: what
+    // it owed will not come.
+    while (!FOwed.empty() && FOwed.front().Lapsed && QuietSince(FOwed.front().Written, LapsedQuiet))
+        FOwed.pop_front();
+    // A detector that chatters without answering leaves lapsed requests
+    // behind: only the latest are remembered.
     while (static_cast<std::size_t>(GetLapsedRequests()) > RememberedRequests && FOwed.front().Lapsed)
         FOwed.pop_front();
 }

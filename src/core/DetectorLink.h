@@ -71,6 +71,10 @@ constexpr Cardinal CommandTimeout = 2000;
 // lapses: as long as a whole reply may take, so that a request without any
 // report costs no more than CommandTimeout.
 constexpr Cardinal OwedQuiet = CommandTimeout;
+// How long a lapsed request is still suspected of a late report: one more
+// quiet span after it lapsed. Kept for ever, a reply lost on the way would
+// make every later download of the same item a doubtful one.
+constexpr Cardinal LapsedQuiet = 2 * OwedQuiet;
 // The reports of one reply follow each other within a few milliseconds.
 constexpr Cardinal ReplyQuiet = 50;
 // Longer than any legitimate wait for the link to fall quiet: the late

@@ -1357,12 +1357,70 @@ TEST(DetectorLinkUnit, ARequestWithoutAnyReportCostsItsTimeLimitAndNoMore) {
     }
     B.Link.CheckCommandTimeout();
     EXPECT_EQ(0, B.Link.GetOwedRequests());
-    EXPECT_EQ(32, B.Link.GetLapsedRequests());
+    // Only the last is still suspected of a late report; the others have
+    // been followed by quiet long enough.
+    EXPECT_EQ(1, B.Link.GetLapsedRequests());
     ASSERT_TRUE(B.Link.StartDownload(CmdDownloadPreferences, 0x01));
     EXPECT_FALSE(B.Link.IsRequestHeld());
     B.Receive(ReplyHead(0x01, 0x44));
     EXPECT_EQ((std::map<AnsiString, int>{{"DownloadPreferences", 1}}), B.Runs);
     EXPECT_EQ(0, B.Link.GetLapsedRequests());
+}
+
+// A request that got no answer is suspected of a late report for one more
+// quiet span after it lapsed, then forgotten: a reply lost on the way makes
+// a download asked for meanwhile doubtful, never one asked for after that.
+TEST(DetectorLinkUnit, AnUnansweredRequestIsForgottenAfterTheQuietThatFollowsIt) {
+    struct TCase {
+        const char* What;
+        bool Upload;        // the first request: an upload of the preferences, else their download
+        Cardinal Then;      // when the next download is asked for, after the first request
+        bool Universal;     // the next download: the universal settings, else the preferences
+        const char* Reason; // why the next download was given up; nullptr: it read
+    };
+    const TCase Cases[] = {
+        {"the same item again, a minute later", false, 60000, false, nullptr},
+        {"the same item again, just within the suspicion", false, LapsedQuiet - 100, false,
+         "reply not told apart"},
+        {"the same item again, once the suspicion is over", false, LapsedQuiet + 10, false, nullptr},
+        {"after an upload sent nothing back, ten minutes later", true, 600000, true, nullptr},
+        {"after an upload sent nothing back, within the suspicion", true, LapsedQuiet - 100, true,
+         "reply not told apart"},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.What);
+        TManualTickClock Clock(1000, false);
+        TTickClockScope Scope(&Clock);
+        TBareLink B;
+        if (C.Upload) {
+            std::vector<Byte> Prefs(18, 0);
+            Prefs[0] = 0x01;
+            ASSERT_TRUE(B.Link.StartUpload(CmdUploadPreferences, Prefs));
+        } else {
+            ASSERT_TRUE(B.Link.StartDownload(CmdDownloadPreferences, 0x01));
+        }
+        // The window's timer, every 10 ms.
+        for (Cardinal T = 0; T < C.Then; T += 10) {
+            Clock.Advance(10);
+            B.Link.CheckCommandTimeout();
+        }
+        const Byte Selector = C.Universal ? 0x00 : 0x01;
+        ASSERT_TRUE(B.Link.StartDownload(C.Universal ? CmdDownloadUniversalSettings : CmdDownloadPreferences,
+                                         Selector));
+        ASSERT_FALSE(B.Link.IsRequestHeld());
+        const Integer Serial = B.Link.GetCommandSerial();
+        const std::vector<Byte> Reply = ReplyHead(Selector, 0x5A);
+        B.Receive(Reply);
+        const AnsiString Name = C.Universal ? "DownloadUniversalSettings" : "DownloadPreferences";
+        if (C.Reason == nullptr) {
+            EXPECT_EQ((std::map<AnsiString, int>{{Name, 1}}), B.Runs);
+            EXPECT_TRUE(B.ReadBufferHolds(Reply, 0));
+            continue;
+        }
+        EXPECT_TRUE(B.Runs.empty());
+        EXPECT_EQ(Serial, B.Link.GetAbandonedSerial());
+        EXPECT_EQ(C.Reason, B.Link.GetAbandonReason());
+    }
 }
 
 // The window hears of every change of the running download (started, held,
@@ -1401,7 +1459,8 @@ TEST(DetectorLinkUnit, TheRunningDownloadsChangesAndRefusalsAreTold) {
 // no answer in time (the preferences, then the universal settings); the
 // universal settings' one-report reply comes late, then the preferences are
 // asked for again: their reply, which the first request could no longer
-// send, is taken.
+// send, is taken. (By then the link has been quiet long enough after the
+// first request for it to be forgotten as well.)
 TEST(DetectorLinkUnit, ALateReplySettlesTheRequestsBeforeIt) {
     TManualTickClock Clock(1000, false);
     TTickClockScope Scope(&Clock);
@@ -1411,7 +1470,7 @@ TEST(DetectorLinkUnit, ALateReplySettlesTheRequestsBeforeIt) {
     ASSERT_TRUE(B.Link.StartDownload(CmdDownloadUniversalSettings, 0x00));
     Clock.Advance(CommandTimeout);
     B.Link.CheckCommandTimeout();
-    EXPECT_EQ(2, B.Link.GetLapsedRequests());
+    EXPECT_EQ(1, B.Link.GetLapsedRequests());
     B.Receive(ReplyHead(0x00, 0x30));
     EXPECT_EQ(0, B.Link.GetLapsedRequests());
     EXPECT_EQ(1, B.Count(" REPLY NOT TAKEN> late reply to DownloadUniversalSettings (selector 00)"));
