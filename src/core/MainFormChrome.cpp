@@ -346,9 +346,13 @@ void TfrmMain::BuildNotice() {
     FNoticeOk->SetName("btnNoticeOk");
     FNoticeOk->SetParent(FNotice);
     FNoticeOk->SetCaption("OK");
-    FNoticeOk->SetFrameStyle(fsRegular);
-    FNoticeOk->SetColor(clBtnFace);
-    FNoticeOk->GetFont()->SetColor(clBtnText);
+    // As every button of the window's design: the window's own colours.
+    FNoticeOk->SetFrameStyle(fsNone);
+    FNoticeOk->SetBorderWidth(0);
+    FNoticeOk->SetHotTrack(true);
+    FNoticeOk->SetColor(clBlack);
+    FNoticeOk->SetTransparent(false);
+    FNoticeOk->GetFont()->SetColor(clWhite);
     FNoticeOk->SetCursor(crHandPoint);
     FNoticeOk->SetOnClick(TNotifyEvent(this, &TfrmMain::NoticeOkClick));
 }
