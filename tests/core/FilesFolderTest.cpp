@@ -793,6 +793,8 @@ TEST_F(FilesFolderTest, ADataFolderThatCannotBeWrittenNowIsReadAndNothingIsSaved
             EXPECT_EQ(PathFromOS(UserFolder()), Form->GetProgramDirectory());
             EXPECT_EQ(Both, Preferences(Form));
             AddPreference(Form, "lost");
+            // A size the settings would keep, were anything saved.
+            Form->SetClientWidth(Form->GetClientWidth() + 40);
         },
         Boxes);
     ASSERT_EQ(1u, Boxes.size()) << "told once, at the start";
