@@ -127,8 +127,8 @@ void TfrmMain::FormCreate(TObject*) {
     FProgramDirectory = Folder.Directory;
     // A file dialog starts in the current folder, often the program's own;
     // where the program cannot write, the folder of its files is the one
-    // where something can be saved.
-    if (FProgramDirectory != OwnDirectory) {
+    // where something can be saved (unless it cannot be written now).
+    if (FProgramDirectory != OwnDirectory && FFilesWritable) {
         SaveDialog->SetInitialDir(FProgramDirectory);
         OpenDialog->SetInitialDir(FProgramDirectory);
     }
