@@ -268,7 +268,8 @@ std::shared_ptr<TFilesFolderLock> LockFolder(const AnsiString& Directory, bool& 
     const std::string OS = PathToOS(Name);
     const int Flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     int Fd = ::open(OS.c_str(), O_RDWR | O_CREAT | Flags, 0666);
-    if (Fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) Fd = ::open(OS.c_str(), O_RDONLY | Flags);
+    if (Fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
+        Fd = ::open(OS.c_str(), O_RDONLY | Flags);
     if (Fd < 0) {
         const int Why = errno;
         // Put in place meanwhile, or a file that cannot be opened.

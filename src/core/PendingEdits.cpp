@@ -20,8 +20,8 @@
 namespace {
 
 AnsiString RefusedText(TField* Field, const AnsiString& Text, const AnsiString& Why) {
-    return "\"" + Text + "\" cannot be kept in \"" + (Field != nullptr ? Field->GetDisplayName() : AnsiString()) +
-           "\": " + Why;
+    return "\"" + Text + "\" cannot be kept in \"" +
+           (Field != nullptr ? Field->GetDisplayName() : AnsiString()) + "\": " + Why;
 }
 
 } // namespace
@@ -41,8 +41,8 @@ struct TPending {
 TcxGridEditingController* GridEditing(TDataLink* Link) {
     auto* Grid = dynamic_cast<TcxDBDataLink*>(Link);
     if (Grid == nullptr) return nullptr;
-    auto* View = dynamic_cast<TcxCustomGridTableView*>(
-        Grid->GetProvider()->GetDataController()->GetOwnerComponent());
+    auto* View =
+        dynamic_cast<TcxCustomGridTableView*>(Grid->GetProvider()->GetDataController()->GetOwnerComponent());
     if (View == nullptr || View->GetController() == nullptr) return nullptr;
     return View->GetController()->GetEditingController();
 }
@@ -56,7 +56,8 @@ bool PendingOf(TDataLink* Link, TPending& Pending) {
         Pending.Field = Box->GetField();
         Edit = Box->GetDataBinding()->GetEdit();
     } else if (TcxGridEditingController* Cell = GridEditing(Link)) {
-        if (!Cell->IsEditorOpen() || Cell->GetEdit() == nullptr || !Cell->GetEdit()->GetModified()) return false;
+        if (!Cell->IsEditorOpen() || Cell->GetEdit() == nullptr || !Cell->GetEdit()->GetModified())
+            return false;
         auto* Column = dynamic_cast<TcxGridDBColumn*>(Cell->GetEditedItem());
         if (Column == nullptr || Column->GetDataBinding()->GetField() == nullptr) return false;
         Pending.Field = Column->GetDataBinding()->GetField();
@@ -170,7 +171,8 @@ void PostOne(const TPendingTable& T, std::vector<TNotPosted>& NotPosted) {
         }
         break;
     }
-    NotPosted.push_back({T.Name + ": what was typed into the record being edited is not kept: " + GivenUp, true});
+    NotPosted.push_back(
+        {T.Name + ": what was typed into the record being edited is not kept: " + GivenUp, true});
     // Left editing, the record would hold the whole table back.
     try {
         D->Cancel();
@@ -196,12 +198,12 @@ std::vector<TNotPosted> PostPendingEdits(const std::vector<TPendingTable>& Table
 
 AnsiString NotPostedMessage(const std::vector<TNotPosted>& NotPosted) {
     if (NotPosted.empty()) return {};
-    const bool Whole = std::any_of(NotPosted.begin(), NotPosted.end(), [](const TNotPosted& N) {
-        return N.WholeRecord;
-    });
+    const bool Whole =
+        std::any_of(NotPosted.begin(), NotPosted.end(), [](const TNotPosted& N) { return N.WholeRecord; });
     AnsiString Text =
-        Whole ? AnsiString("Keldro could not keep what was still being typed; the rest of its table is saved as "
-                           "usual:\n")
+        Whole ? AnsiString(
+                    "Keldro could not keep what was still being typed; the rest of its table is saved as "
+                    "usual:\n")
               : AnsiString("Keldro could not keep a value that was still being typed; the rest of its record "
                            "and of its table is saved as usual:\n");
     for (const TNotPosted& N : NotPosted)

@@ -69,11 +69,10 @@ void RefuseTextTheTableCannotHold(TkbmCustomMemTable* Mirror, TDbf* Table, const
             const AnsiString Typed = F->GetAsString();
             const AnsiString Stored = TextAsStored(CodePage, Typed);
             if (Stored == Typed) continue;
-            throw ERefusedValue(F, Typed,
-                                "the table \"" + TableFileName + "\" holds its text in code page " +
-                                    IntToStr(CodePage) +
-                                    ", which lacks some of these letters, and would store it as \"" + Stored +
-                                    "\".");
+            throw ERefusedValue(
+                F, Typed,
+                "the table \"" + TableFileName + "\" holds its text in code page " + IntToStr(CodePage) +
+                    ", which lacks some of these letters, and would store it as \"" + Stored + "\".");
         }
         if (Before) Before(D);
     });

@@ -33,8 +33,8 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -722,7 +722,7 @@ TEST_F(FilesFolderTest, ADataFolderWithoutTablesIsFilledNotTaken) {
 TEST_F(FilesFolderTest, PartsOfTablesAndNamesThatAreNoFilesMakeNoSetOfTables) {
     enum class TKind { MemoAlone, MarkAlone, LinkToNothing, Fifo };
     for (const TKind Kind : {TKind::MemoAlone, TKind::MarkAlone, TKind::LinkToNothing, TKind::Fifo}) {
-        SCOPED_TRACE(Kind == TKind::MemoAlone      ? "a memo alone"
+        SCOPED_TRACE(Kind == TKind::MemoAlone       ? "a memo alone"
                      : Kind == TKind::MarkAlone     ? "a save's mark alone"
                      : Kind == TKind::LinkToNothing ? "a link that leads nowhere"
                                                     : "a FIFO");
@@ -798,10 +798,11 @@ TEST_F(FilesFolderTest, ADataFolderThatCannotBeWrittenNowIsReadAndNothingIsSaved
         },
         Boxes);
     ASSERT_EQ(1u, Boxes.size()) << "told once, at the start";
-    EXPECT_EQ("Keldro keeps your tables, settings and log in " + ShownPath(PathFromOS(UserFolder())) +
-                  ", which cannot be written now.\n\nKeldro reads its tables, settings and log there, but saves "
-                  "nothing: what you change in this run is lost when Keldro closes.",
-              Boxes[0]);
+    EXPECT_EQ(
+        "Keldro keeps your tables, settings and log in " + ShownPath(PathFromOS(UserFolder())) +
+            ", which cannot be written now.\n\nKeldro reads its tables, settings and log there, but saves "
+            "nothing: what you change in this run is lost when Keldro closes.",
+        Boxes[0]);
     EXPECT_EQ(Own, ProgramFiles());
     std::map<std::string, std::optional<std::string>> After;
     for (const auto& E : fs::directory_iterator(UserFolder()))
@@ -863,9 +864,11 @@ TEST_F(FilesFolderTest, TableNamesThatAreNoFilesAreNeitherWrittenThroughNorWaite
     fs::create_symlink(Nowhere + ".dbt", Own.OS() + "/patterns.dbt");
     ASSERT_EQ(0, ::mkfifo((Own.OS() + "/uniset.dbf").c_str(), 0600));
     std::vector<AnsiString> Boxes;
-    RunIn(Own, [](TfrmMain* Form) { AddPreference(Form, "saved"); }, Boxes);
+    RunIn(
+        Own, [](TfrmMain* Form) { AddPreference(Form, "saved"); }, Boxes);
     ASSERT_EQ(1u, Boxes.size());
-    EXPECT_TRUE(Has(Boxes[0], "The table \"uniset.dbf\" is damaged and cannot be read (\"uniset.dbf\" is not a file)."))
+    EXPECT_TRUE(Has(Boxes[0],
+                    "The table \"uniset.dbf\" is damaged and cannot be read (\"uniset.dbf\" is not a file)."))
         << Boxes[0];
     EXPECT_TRUE(Has(Boxes[0], "It is kept unchanged as \"uniset.damaged.dbf\"")) << Boxes[0];
     EXPECT_FALSE(Has(Boxes[0], "patterns")) << Boxes[0];
@@ -873,7 +876,8 @@ TEST_F(FilesFolderTest, TableNamesThatAreNoFilesAreNeitherWrittenThroughNorWaite
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(fs::path(Own.OS()) / Name))) << Name;
     EXPECT_TRUE(fs::is_fifo(fs::symlink_status(Own.OS() + "/uniset.damaged.dbf")));
     EXPECT_TRUE(fs::is_empty(Elsewhere.OS()));
-    RunIn(Own, [](TfrmMain* Form) { EXPECT_EQ(std::vector<AnsiString>{"saved"}, Preferences(Form)); }, Boxes);
+    RunIn(
+        Own, [](TfrmMain* Form) { EXPECT_EQ(std::vector<AnsiString>{"saved"}, Preferences(Form)); }, Boxes);
     EXPECT_TRUE(Boxes.empty()) << Boxes.front();
 }
 
@@ -924,7 +928,8 @@ TEST_F(FilesFolderTest, ASettingsFileThatIsNoSettingsFileIsNeitherWaitedOnNorRea
     for (const bool Fifo : {true, false}) {
         SCOPED_TRACE(Fifo ? "a FIFO" : "a file of 64 MB");
         TCoreTempDir Own;
-        const std::string Ini = Own.OS() + "/Keldro.ini", Told = Own.OS() + "/told", Width = Own.OS() + "/width";
+        const std::string Ini = Own.OS() + "/Keldro.ini", Told = Own.OS() + "/told",
+                          Width = Own.OS() + "/width";
         const std::string Settings = "[frmMain]\r\nClientWidth=1000\r\nsound=0\r\n";
         if (Fifo) {
             ASSERT_EQ(0, ::mkfifo(Ini.c_str(), 0600));
@@ -932,9 +937,8 @@ TEST_F(FilesFolderTest, ASettingsFileThatIsNoSettingsFileIsNeitherWaitedOnNorRea
             std::ofstream(Ini, std::ios::binary) << Settings;
             ASSERT_EQ(0, ::truncate(Ini.c_str(), 64 << 20));
         }
-        const int Status = StartAndCloseInChild(Own, Told, [Width](TfrmMain* Form) {
-            std::ofstream(Width) << Form->GetClientWidth();
-        });
+        const int Status = StartAndCloseInChild(
+            Own, Told, [Width](TfrmMain* Form) { std::ofstream(Width) << Form->GetClientWidth(); });
         EXPECT_EQ(1, Status) << "-1: the start or the close waited";
         EXPECT_EQ("800", Bytes(Width));
         const std::string Boxes = Bytes(Told).value_or("");
@@ -1205,8 +1209,9 @@ TEST_F(FilesFolderTest, ALockFileThatCanOnlyBeReadIsHeldAndLeftAsItIs) {
         bool Others;   // owned by another user
         bool HardLink; // the name is a second link to a file elsewhere
     };
-    for (const TCase& C : {TCase{"another user's, read-only", true, false}, TCase{"the user's own, read-only", false, false},
-                           TCase{"a hard link to a file elsewhere", false, true}}) {
+    for (const TCase& C :
+         {TCase{"another user's, read-only", true, false}, TCase{"the user's own, read-only", false, false},
+          TCase{"a hard link to a file elsewhere", false, true}}) {
         SCOPED_TRACE(C.What);
         TCoreTempDir Own, Elsewhere;
         const std::string Lock = Own.OS() + "/Keldro.lock";
@@ -1240,7 +1245,8 @@ TEST_F(FilesFolderTest, ALockFileThatCanOnlyBeReadIsHeldAndLeftAsItIs) {
         EXPECT_EQ(C.HardLink ? 0400u : 0444u, St.st_mode & 07777);
         EXPECT_EQ("theirs", Bytes(File));
         // The lock ends with the close: the next start works.
-        RunIn(Own, [](TfrmMain* Form) { EXPECT_FALSE(Form->GetRefused()); }, Boxes);
+        RunIn(
+            Own, [](TfrmMain* Form) { EXPECT_FALSE(Form->GetRefused()); }, Boxes);
         EXPECT_TRUE(Boxes.empty()) << Boxes.front();
     }
 }

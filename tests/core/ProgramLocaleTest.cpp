@@ -386,7 +386,8 @@ TEST(ProgramLocale, ALetterTheUsersCodePageLacksIsToldOnceWithoutTakingTheKeysTy
                 Notice = Form->GetNoticeText();
                 // The notice takes no focus: the box keeps it.
                 const HWND Focus = GetFocus();
-                EXPECT_TRUE(Focus != nullptr && (Focus == Name->GetHandle() || IsChild(Name->GetHandle(), Focus)));
+                EXPECT_TRUE(Focus != nullptr &&
+                            (Focus == Name->GetHandle() || IsChild(Name->GetHandle(), Focus)));
             });
         }
         EXPECT_EQ(1252u, Ansi);

@@ -1023,7 +1023,8 @@ TEST_P(ProgramCloseTellsTest, TheTablesAreWrittenAndWhatIsToldWaitsOnNoBoxFromOu
     if (C.Road == TToldRoad::RefusedDate) {
         EXPECT_EQ("('Anna Berg', '\xC3\x96sterreich', '')\n", BackupUserOnDisk(Folder));
     } else if (C.Road == TToldRoad::RefusedLetter) {
-        EXPECT_NE(std::string::npos, BackupUserOnDisk(Folder).find(", 'Peru', '')")) << BackupUserOnDisk(Folder);
+        EXPECT_NE(std::string::npos, BackupUserOnDisk(Folder).find(", 'Peru', '')"))
+            << BackupUserOnDisk(Folder);
     }
     // A log that cannot be written (nor synced) is told in its place.
     const bool Logged = C.Road != TToldRoad::NoLog && C.Road != TToldRoad::DamagedDisk;

@@ -61,8 +61,9 @@ TEST(StoredText, TheLackingLettersAreCountedAsLetters) {
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.What);
         const AnsiString Text = LackingLettersMessage(WideString(C.Lacking));
-        const char* const Said = C.One ? "which lacks this letter, and types \"?\" in its place. To type it,"
-                                       : "which lacks these letters, and types \"?\" in their place. To type them,";
+        const char* const Said =
+            C.One ? "which lacks this letter, and types \"?\" in its place. To type it,"
+                  : "which lacks these letters, and types \"?\" in their place. To type them,";
         EXPECT_NE(AnsiString::npos, Text.find(Said)) << Text;
     }
 }
