@@ -25,7 +25,7 @@ void ResetBackupDefs(TDbf* B) {
 
 } // namespace
 
-void OpenBackupTable(TProgramTables& Tables, const AnsiString& Directory, TTableDamage* Cut) {
+void OpenBackupTable(TProgramTables& Tables, const AnsiString& Directory, TTableDamage* Cut, bool ReadOnly) {
     TDbf* B = Tables.tbB;
     B->Close();
     B->SetFilePath(Directory + "\\");
@@ -42,7 +42,7 @@ void OpenBackupTable(TProgramTables& Tables, const AnsiString& Directory, TTable
     }
     // Records cut short would be lost for good once the open mends the
     // count: the file as it is goes aside first, or stays untouched.
-    if (Cut != nullptr && Cut->CutRecords > 0 && !KeepDamagedTable(Directory, *Cut, false)) {
+    if (ReadOnly || (Cut != nullptr && Cut->CutRecords > 0 && !KeepDamagedTable(Directory, *Cut, false))) {
         B->SetReadOnly(true);
         B->Open();
     } else {

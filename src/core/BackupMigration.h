@@ -18,8 +18,10 @@ K_EXCEPTION(EOldBackupLayout, Exception);
 // when the file's fields are not those of the current layout (the table is
 // closed again). Cut, when given, learns of records cut short; such a table
 // is copied aside (KeepDamagedTable) before the open for writing mends it,
-// or opened read-only when it cannot be.
-void OpenBackupTable(TProgramTables& Tables, const AnsiString& Directory, TTableDamage* Cut = nullptr);
+// or opened read-only when it cannot be. ReadOnly: opened read-only, for a
+// run that saves nothing.
+void OpenBackupTable(TProgramTables& Tables, const AnsiString& Directory, TTableDamage* Cut = nullptr,
+                     bool ReadOnly = false);
 
 // Requires: tbB could not be opened with the current layout.
 // Renames the old pair, creates the new table and copies the records. A

@@ -38,11 +38,24 @@ bool CopyOne(const AnsiString& From, const AnsiString& To) {
 
 } // namespace
 
+namespace {
+
+// Anything stands at Path: a file, a folder, a link (also one that leads
+// nowhere). A name is free only where nothing does.
+bool Taken(const AnsiString& Path) {
+    std::error_code E;
+    const fs::file_status St = fs::symlink_status(PathToOS(Path), E);
+    // One that cannot be looked at is taken as free: the move to it then
+    // fails, told, rather than the search going on for ever.
+    return !E && fs::exists(St);
+}
+
+} // namespace
+
 AnsiString FreeDamagedBase(const AnsiString& Directory, const AnsiString& Base, const AnsiString& Mark) {
     for (Integer N = 1;; ++N) {
         const AnsiString Candidate = Base + "." + Mark + (N == 1 ? AnsiString() : IntToStr(N));
-        if (!FileExists(InDir(Directory, Candidate + ".dbf")) &&
-            !FileExists(InDir(Directory, Candidate + ".dbt")))
+        if (!Taken(InDir(Directory, Candidate + ".dbf")) && !Taken(InDir(Directory, Candidate + ".dbt")))
             return Candidate;
     }
 }
@@ -160,7 +173,25 @@ Integer CountOutOfRange(TkbmCustomMemTable* Mirror, const std::vector<TTableColu
     return Count;
 }
 
+namespace {
+
+// Something stands at Path that is neither a file nor a folder (nor a link
+// to one): a FIFO, a device, a link that leads nowhere.
+bool StandsButIsNoFile(const AnsiString& Path) {
+    std::error_code E;
+    const fs::file_status Own = fs::symlink_status(PathToOS(Path), E);
+    if (E || !fs::exists(Own)) return false;
+    const fs::file_status Led = fs::status(PathToOS(Path), E);
+    return E || (!fs::is_regular_file(Led) && !fs::is_directory(Led));
+}
+
+} // namespace
+
 void ProbeReadOnly(TDbf* D, const AnsiString& FileName, const std::function<void(TDbf* D)>& Check) {
+    // Opening a FIFO would wait for a writer, a device might never end: such
+    // a name is no table, and is set aside as one that cannot be read.
+    for (const AnsiString& Name : {FileName, ChangeFileExt(FileName, ".dbt")})
+        if (StandsButIsNoFile(Name)) throw Exception("\"" + ExtractFileName(Name) + "\" is not a file");
     if (!FileExists(FileName)) return;
     D->Close();
     D->SetReadOnly(true);

@@ -39,9 +39,10 @@ struct TTableDamage {
     Integer CutRecords = 0;   // records the header counts that the file does not hold whole
 };
 
-// The first "Base.damaged[N]" of Directory (no trailing separator) with
-// neither a ".dbf" nor a ".dbt" of that name; Mark takes the place of
-// "damaged" for files kept aside for another reason.
+// The first "Base.damaged[N]" of Directory (no trailing separator) where
+// nothing stands at the ".dbf" or the ".dbt" of that name (no file, folder
+// or link, even one that leads nowhere); Mark takes the place of "damaged"
+// for files kept aside for another reason.
 AnsiString FreeDamagedBase(const AnsiString& Directory, const AnsiString& Base,
                            const AnsiString& Mark = "damaged");
 
@@ -80,7 +81,9 @@ Integer CountOutOfRange(TkbmCustomMemTable* Mirror, const std::vector<TTableColu
 
 // Opens D read-only, runs Check on it and closes it again, when its file
 // exists: a damaged file is judged before anything is written to it (an
-// open for writing mends a header's record count, for one).
+// open for writing mends a header's record count, for one). Raises, without
+// opening anything, when the table or its memo file is there but is no file
+// (a FIFO, a device, a link that leads nowhere).
 void ProbeReadOnly(TDbf* D, const AnsiString& FileName, const std::function<void(TDbf* D)>& Check);
 
 // The text that tells the user about every damaged table of one start.

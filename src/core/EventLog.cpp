@@ -42,8 +42,9 @@ void TEventLog::SaveLogFile(const AnsiString& FileName) const {
     // leaves the previous log as it was.
     const AnsiString Fresh = FileName + ".new";
     const auto Failed = [&FileName](int Error) {
-        return EFCreateError("Cannot create file \"%s\". %s",
-                             {ShownFileName(FileName), std::strerror(Error)});
+        EFCreateError E("Cannot create file \"%s\". %s", {ShownFileName(FileName), std::strerror(Error)});
+        E.ErrorCode = Error;
+        return E;
     };
     // A leftover of a close cut short, or a link: the name itself goes.
     DeleteFile(Fresh);

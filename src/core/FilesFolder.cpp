@@ -1,5 +1,6 @@
 #include "core/FilesFolder.h"
 
+#include "core/DamagedTables.h"
 #include "core/ProgramDirectory.h"
 #include "platform/os/FileIo.h"
 #include "platform/os/FileReplace.h"
@@ -7,6 +8,7 @@
 #include "platform/os/Sync.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/IniFiles.h"
 #include "platform/rtl/Stream.h"
 
 #include <cerrno>
@@ -15,6 +17,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -96,11 +99,24 @@ bool IsPlainFile(const AnsiString& Path) {
     return ::stat(PathToOS(Path).c_str(), &St) == 0 && S_ISREG(St.st_mode);
 }
 
-// Whether Directory holds one of the program's tables. Settings alone, an
-// origin, a log or files of others make no set of tables.
+// What a folder holds of its own under a name: a file or a folder (or a link
+// to one). A link that leads nowhere, a FIFO or a device is nobody's file:
+// the program's own file takes that name, replacing it.
+bool HoldsItsOwn(const AnsiString& Path) {
+    struct stat St {};
+    return ::stat(PathToOS(Path).c_str(), &St) == 0 && (S_ISREG(St.st_mode) || S_ISDIR(St.st_mode));
+}
+
+// Whether Directory holds one of the program's tables: a table file that is
+// a plain file, or the new one of a save whose mark says it is whole. A memo
+// file alone, a mark alone, settings, an origin, a log or files of others
+// make no set of tables.
 bool HoldsTables(const AnsiString& Directory) {
-    for (const AnsiString& Name : KeptFiles())
-        if (Name != SettingsFileName && IsPlainFile(InFolder(Directory, Name))) return true;
+    for (const char* Table : {"prefer", "uniset", "modes", "patterns", "backup", "backup.bak"}) {
+        const AnsiString Base = InFolder(Directory, Table);
+        if (IsPlainFile(Base + ".dbf")) return true;
+        if (IsPlainFile(Base + ".new.dbf") && IsPlainFile(Base + ".commit")) return true;
+    }
     return false;
 }
 
@@ -224,37 +240,16 @@ void ReadUntold(const AnsiString& Directory, TFilesFolder& Result) {
     }
 }
 
-// A lock file the user owns but may only read (a folder copied from a
-// read-only medium keeps its files' modes) is made writable again: it holds
-// nothing, and every copy still locks that one file. The descriptor opened
-// for writing, or -1 with errno EACCES.
-int ReopenWritable(const std::string& Name) {
-    const int Flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    const int Reading = ::open(Name.c_str(), O_RDONLY | Flags);
-    int Fd = -1;
-    struct stat Before {};
-    struct stat After {};
-    if (Reading >= 0 && ::fstat(Reading, &Before) == 0 && S_ISREG(Before.st_mode) &&
-        Before.st_uid == ::geteuid() &&
-        ::fchmod(Reading, (Before.st_mode & 07777) | S_IRUSR | S_IWUSR) == 0) {
-        Fd = ::open(Name.c_str(), O_RDWR | Flags);
-        // The file made writable, not another put in its place meanwhile.
-        if (Fd >= 0 &&
-            (::fstat(Fd, &After) != 0 || After.st_dev != Before.st_dev || After.st_ino != Before.st_ino)) {
-            ::close(Fd);
-            Fd = -1;
-        }
-    }
-    if (Reading >= 0) ::close(Reading);
-    if (Fd < 0) errno = EACCES;
-    return Fd;
-}
-
-// The lock of Directory, taken through its lock file opened for writing: a
-// lock taken through a reading handle is shared and would not keep a second
-// copy off. InUse when another copy holds it; Problem says why none can be
+// The lock of Directory: an exclusive flock on its lock file, which holds
+// through a descriptor that only reads as well, so that a lock file left by
+// another user (or by a run as root) that cannot be opened for writing still
+// serves; nothing is ever written to the file, nor is its mode changed (it
+// may be a hard link to someone else's file). Where the file opens for
+// writing, a write lock of the file's range is taken too, as earlier
+// versions of the program take it, so that they and this one keep each
+// other off. InUse when another copy holds it; Problem says why none can be
 // taken (the lock file is a folder, a link, not a plain file, cannot be
-// written or locked).
+// opened or locked).
 std::shared_ptr<TFilesFolderLock> LockFolder(const AnsiString& Directory, bool& InUse, AnsiString& Problem) {
     InUse = false;
     Problem.clear();
@@ -271,14 +266,16 @@ std::shared_ptr<TFilesFolderLock> LockFolder(const AnsiString& Directory, bool& 
         return nullptr;
     }
     const std::string OS = PathToOS(Name);
-    int Fd = ::open(OS.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-    if (Fd < 0 && errno == EACCES) Fd = ReopenWritable(OS);
+    const int Flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int Fd = ::open(OS.c_str(), O_RDWR | O_CREAT | Flags, 0666);
+    if (Fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
+        Fd = ::open(OS.c_str(), O_RDONLY | Flags);
     if (Fd < 0) {
         const int Why = errno;
         // Put in place meanwhile, or a file that cannot be opened.
         const mode_t Type = EntryType(Name);
         Problem =
-            Type != 0 && Type != S_IFREG ? NotAFile(Type) : "cannot be written (" + SystemError(Why) + ")";
+            Type != 0 && Type != S_IFREG ? NotAFile(Type) : "cannot be opened (" + SystemError(Why) + ")";
         return nullptr;
     }
     // Descriptors 0..2 belong to the standard streams and are never handles.
@@ -298,7 +295,22 @@ std::shared_ptr<TFilesFolderLock> LockFolder(const AnsiString& Directory, bool& 
         Problem = NotAFile(St.st_mode & S_IFMT);
         return nullptr;
     }
+    int Locked;
+    do
+        Locked = ::flock(Fd, LOCK_EX | LOCK_NB);
+    while (Locked != 0 && errno == EINTR);
+    if (Locked != 0) {
+        const int Why = errno;
+        ::close(Fd);
+        if (Why == EWOULDBLOCK)
+            InUse = true;
+        else
+            Problem = "cannot be locked (" + SystemError(Why) + ")";
+        return nullptr;
+    }
     const HANDLE File = HandleFromFd(Fd);
+    // An earlier version's copy holds its write lock there, or takes it once
+    // this read lock (a descriptor that only reads) is held.
     if (!LockFile(File, 0, 0, 1, 0)) {
         const DWORD Why = GetLastError();
         CloseHandle(File);
@@ -374,17 +386,28 @@ TCopied CopyOne(const AnsiString& From, const AnsiString& To, AnsiString& Error)
     return TCopied::Whole;
 }
 
-// The staging folder of the data folder User: beside the folder User is,
-// so that a data folder that is a link to another file system is filled
-// from where its files can be moved in.
-AnsiString StagingFolder(const AnsiString& User) {
+// The folder the data folder User is, a link followed: the copy is put in
+// place there.
+AnsiString RealFolder(const AnsiString& User) {
     if (DirectoryExists(User))
         if (char* Real = ::realpath(PathToOS(User).c_str(), nullptr)) {
             const std::string Path = Real;
             std::free(Real);
-            return PathFromOS(Path + ".copying");
+            return PathFromOS(Path);
         }
-    return User + ".copying";
+    return User;
+}
+
+// Where the copy into the data folder User may be staged, in order: beside
+// the folder User is, so that a data folder that is a link to another file
+// system is filled from where its files can be moved in; and, where that
+// cannot be made (its parent is read-only) and User is a link, beside the
+// link.
+std::vector<AnsiString> StagingFolders(const AnsiString& User) {
+    const AnsiString Real = RealFolder(User);
+    std::vector<AnsiString> Places{Real + ".copying"};
+    if (Real != User) Places.push_back(User + ".copying");
+    return Places;
 }
 
 // A copy whose every file is complete (its origin is written last) that is
@@ -397,8 +420,8 @@ bool HoldsCompleteCopy(const AnsiString& Staging) {
 
 // Makes Staging a folder of the program's own. A link of that name goes
 // (the link alone: the folder it leads to is somebody else's and is not
-// touched); anything else that is not a folder stops the copy (Problem).
-// False also when it cannot be made (Problem empty).
+// touched); anything else that is not a folder stops the copy. False when
+// it cannot be had; Problem says why.
 bool PrepareStaging(const AnsiString& Staging, AnsiString& Problem) {
     switch (EntryType(Staging)) {
     case S_IFDIR:
@@ -416,8 +439,11 @@ bool PrepareStaging(const AnsiString& Staging, AnsiString& Problem) {
         Problem = ShownPath(Staging) + " is not a folder";
         return false;
     }
-    if (!ForceDirectories(ExtractFileDir(Staging))) return false;
-    return CreateDir(Staging) || EntryType(Staging) == S_IFDIR;
+    if ((ForceDirectories(ExtractFileDir(Staging)) && CreateDir(Staging)) || EntryType(Staging) == S_IFDIR)
+        return true;
+    const int Why = errno;
+    Problem = ShownPath(Staging) + " cannot be made (" + SystemError(Why) + ")";
+    return false;
 }
 
 // What a start cut short left in the staging folder.
@@ -460,15 +486,20 @@ void CopyFailed(TFilesFolder& Result, const AnsiString& ProgramDirectory, const 
 bool PutCopyInPlace(const AnsiString& Staging, const AnsiString& User, std::shared_ptr<TFilesFolderLock> Held,
                     TFilesFolder& Result) {
     const AnsiString ProgramDirectory = Result.Directory;
+    // A data folder that is a link is filled where it leads.
+    const AnsiString Target = RealFolder(User);
     Stepped();
-    if (RenameFileReplacing(Staging, User)) {
+    if (RenameFileReplacing(Staging, Target)) {
         Result.Directory = User;
         Result.Lock = std::move(Held);
         Stepped();
         return true;
     }
+    // A folder that holds files, or whose parent cannot take the rename (it
+    // is read-only, or on another file system than the staging folder), is
+    // filled file by file, as long as it can be written itself.
     const int Why = errno;
-    if ((Why != ENOTEMPTY && Why != EEXIST) || !DirectoryExists(User) || !DirectoryWritable(User)) {
+    if (!DirectoryExists(Target) || !DirectoryWritable(Target)) {
         // Removed while still locked: no other start copies into it meanwhile.
         RemoveStaging(Staging);
         Held.reset();
@@ -487,12 +518,16 @@ bool PutCopyInPlace(const AnsiString& Staging, const AnsiString& User, std::shar
             Names.push_back(F.Name);
     FindClose(F);
     for (const AnsiString& Name : Names) {
-        const AnsiString From = InFolder(Staging, Name), To = InFolder(User, Name);
-        if (!RenameFile(From, To)) {
+        const AnsiString From = InFolder(Staging, Name), To = InFolder(Target, Name);
+        // The folder's own file of that name stays (the file beside the
+        // program it was copied from is still there); a name that is no
+        // file of anybody's (a link to nothing, a FIFO) is replaced, never
+        // written through.
+        if (HoldsItsOwn(To)) {
+            DeleteFile(From);
+        } else if (!RenameFileReplacing(From, To)) {
             const int Error = errno;
-            // The folder's own file of that name stays; the file beside the
-            // program it was copied from is still there.
-            if (EntryType(To) == 0) {
+            if (!HoldsItsOwn(To)) {
                 CopyFailed(Result, ProgramDirectory, ShownPath(To) + ": " + SystemError(Error));
                 return false;
             }
@@ -501,7 +536,7 @@ bool PutCopyInPlace(const AnsiString& Staging, const AnsiString& User, std::shar
         Stepped();
     }
     for (const char* Name : {UntoldFileName, OriginFileName}) {
-        if (RenameFileReplacing(InFolder(Staging, Name), InFolder(User, Name))) continue;
+        if (RenameFileReplacing(InFolder(Staging, Name), InFolder(Target, Name))) continue;
         const int Error = errno;
         // Moved by the start that was cut short.
         if (Error == ENOENT) continue;
@@ -523,13 +558,23 @@ void CopyIntoDataFolder(const AnsiString& ProgramDirectory, const AnsiString& Us
         Result.Writable = false;
         return;
     }
-    const AnsiString Staging = StagingFolder(User);
-    AnsiString Problem;
-    if (!PrepareStaging(Staging, Problem) || !DirectoryWritable(Staging)) {
-        Result.CopyError = Problem;
+    AnsiString Staging, Problem;
+    for (const AnsiString& Place : StagingFolders(User)) {
+        AnsiString Why;
+        if (PrepareStaging(Place, Why) && DirectoryWritable(Place)) {
+            Staging = Place;
+            break;
+        }
+        if (Why.empty()) Why = ShownPath(Place) + " cannot be written";
+        Problem += (Problem.empty() ? "" : "; ") + Why;
+    }
+    if (Staging.empty()) {
+        Result.UnwritableDataFolder = User;
+        Result.UnwritableWhy = Problem;
         Result.Writable = false;
         return;
     }
+    Problem.clear();
     // The staging folder's lock keeps a second copy starting at the same
     // time from copying into it too; it becomes the data folder's lock.
     bool Copying = false;
@@ -550,12 +595,28 @@ void CopyIntoDataFolder(const AnsiString& ProgramDirectory, const AnsiString& Us
         Held.reset();
         CopyFailed(Result, ProgramDirectory, Why);
     };
+    // A memo file whose table is not there would be read as the memo of the
+    // table the copy brings: it goes aside under a name of its own, and the
+    // copy's memo takes its place.
+    if (DirectoryExists(User))
+        for (const char* Table : {"prefer", "uniset", "modes", "patterns", "backup", "backup.bak"}) {
+            const AnsiString Memo = InFolder(User, AnsiString(Table) + ".dbt");
+            if (!IsPlainFile(Memo) || IsPlainFile(InFolder(User, AnsiString(Table) + ".dbf")) ||
+                !FileExists(InFolder(ProgramDirectory, AnsiString(Table) + ".dbf")))
+                continue;
+            const AnsiString Aside = InFolder(User, FreeDamagedBase(User, Table, "stray") + ".dbt");
+            if (!RenameFile(Memo, Aside)) {
+                const int Error = errno;
+                Fail(ShownPath(Memo) + " cannot be moved aside: " + SystemError(Error));
+                return;
+            }
+        }
     std::vector<AnsiString> NotCopied;
     for (const AnsiString& Name : KeptFiles()) {
         const AnsiString From = InFolder(ProgramDirectory, Name);
         if (!FileExists(From)) continue;
         // What the data folder holds already (its own settings) stays.
-        if (EntryType(InFolder(User, Name)) != 0) continue;
+        if (HoldsItsOwn(InFolder(User, Name))) continue;
         AnsiString Error;
         switch (CopyOne(From, InFolder(Staging, Name), Error)) {
         case TCopied::Whole:
@@ -631,12 +692,15 @@ TFilesFolder ChooseFilesFolder(const AnsiString& ProgramDirectory) {
     Result.Directory = ProgramDirectory;
     const bool OwnWritable = DirectoryWritable(ProgramDirectory);
     const AnsiString User = UserDataDirectory();
-    if (!User.empty() && HoldsCompleteCopy(StagingFolder(User))) {
-        if (!FinishCopy(StagingFolder(User), User, Result)) return Result;
-        // Judged below like any data folder, and locked again there.
-        Result.Lock.reset();
-        Result.Directory = ProgramDirectory;
-    }
+    if (!User.empty())
+        for (const AnsiString& Staging : StagingFolders(User)) {
+            if (!HoldsCompleteCopy(Staging)) continue;
+            if (!FinishCopy(Staging, User, Result)) return Result;
+            // Judged below like any data folder, and locked again there.
+            Result.Lock.reset();
+            Result.Directory = ProgramDirectory;
+            break;
+        }
     // A data folder holding tables is somebody's: once this program has
     // moved there it stays; a folder made for another copy of the program is
     // not taken while this one's own folder can be written. One whose program
@@ -650,11 +714,14 @@ TFilesFolder ChooseFilesFolder(const AnsiString& ProgramDirectory) {
         const bool Orphaned =
             Origin == TOrigin::None || Origin == TOrigin::Gone || Origin == TOrigin::Unreadable;
         if (!OwnWritable || Origin == TOrigin::Ours || Orphaned) {
-            if (DirectoryWritable(User)) {
-                Result.Directory = User;
-            } else {
+            Result.Directory = User;
+            // The user's tables are there, whatever the program's folder
+            // holds (older files it copied them from): they are read there,
+            // and nothing is saved in this run, so that no second set of
+            // changes grows beside the program for a later start to miss.
+            if (!DirectoryWritable(User)) {
                 Result.UnwritableDataFolder = User;
-                Result.Writable = OwnWritable;
+                Result.Writable = false;
             }
             Lock(Result);
             if (Result.Lock && Result.Directory == User) {
@@ -673,7 +740,8 @@ TFilesFolder ChooseFilesFolder(const AnsiString& ProgramDirectory) {
                     WriteOrigin(User, ProgramDirectory, Ignored);
                 }
                 ReadUntold(User, Result);
-                RemoveIdleStaging(StagingFolder(User));
+                for (const AnsiString& Staging : StagingFolders(User))
+                    RemoveIdleStaging(Staging);
             }
             return Result;
         }
@@ -691,18 +759,37 @@ TFilesFolder ChooseFilesFolder(const AnsiString& ProgramDirectory) {
 
 void ReplaceLinkedSettings(const AnsiString& Directory) {
     const AnsiString Name = InFolder(Directory, SettingsFileName);
-    if (EntryType(Name) != S_IFLNK) return;
-    // The settings it points at are kept when they are a plain file of a
+    const mode_t Type = EntryType(Name);
+    // A plain file is read as it is; a folder is nobody's settings and
+    // stays (nothing can be read or written there).
+    if (Type == 0 || Type == S_IFREG || Type == S_IFDIR) return;
+    // The settings a link points at are kept when they are a plain file of a
     // settings file's size; anything else (a device, a FIFO, a folder, no
     // file at all) gives the defaults rather than a start that waits.
     std::string Text;
-    const int Fd = ::open(PathToOS(Name).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (Fd >= 0) {
-        if (!ReadPlainFile(Fd, 1 << 20, Text)) Text.clear();
-        ::close(Fd);
+    if (Type == S_IFLNK) {
+        const int Fd = ::open(PathToOS(Name).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (Fd >= 0) {
+            if (!ReadPlainFile(Fd, MaxIniFileSize, Text)) Text.clear();
+            ::close(Fd);
+        }
     }
     AnsiString Ignored;
     WriteNote(Directory, SettingsFileName, Text, Ignored);
+}
+
+std::vector<AnsiString> RemoveTableLinksToNothing(const AnsiString& Directory) {
+    std::vector<AnsiString> Removed;
+    for (const char* Table : {"prefer", "uniset", "modes", "patterns", "backup"})
+        for (const char* Tail : {".dbf", ".dbt"}) {
+            const AnsiString Name = AnsiString(Table) + Tail;
+            const AnsiString Path = InFolder(Directory, Name);
+            struct stat St {};
+            if (EntryType(Path) == S_IFLNK && ::stat(PathToOS(Path).c_str(), &St) != 0 && errno == ENOENT &&
+                DeleteFile(Path))
+                Removed.push_back(Name);
+        }
+    return Removed;
 }
 
 void FilesFolderTold(const TFilesFolder& Folder) {
@@ -720,12 +807,12 @@ AnsiString FilesFolderMessage(const AnsiString& ProgramDirectory, const TFilesFo
                ShownPath(UserDataDirectory()) + " (" + Folder.CopyError +
                "). Nothing was copied; Keldro tries again at its next start.\n\n" + NothingSaved;
     if (!Folder.UnwritableDataFolder.empty()) {
-        if (Folder.Writable)
-            return "Keldro keeps its tables, settings and log in " + ShownPath(Folder.UnwritableDataFolder) +
-                   ", which cannot be written now: this run works on the older files in " +
-                   ShownPath(ProgramDirectory) + ".";
+        if (Folder.Directory == Folder.UnwritableDataFolder)
+            return "Keldro keeps your tables, settings and log in " + ShownPath(Folder.UnwritableDataFolder) +
+                   ", which cannot be written now.\n\n" + NothingSaved;
         return Own + " cannot be written, and neither can " + ShownPath(Folder.UnwritableDataFolder) +
-               ".\n\n" + NothingSaved;
+               (Folder.UnwritableWhy.empty() ? AnsiString() : " (" + Folder.UnwritableWhy + ")") + ".\n\n" +
+               NothingSaved;
     }
     if (!Folder.Writable) {
         const AnsiString User = UserDataDirectory();

@@ -7,27 +7,37 @@
 // once its own folder can be written again.
 //
 // A data folder is somebody's set of tables only when it holds one of the
-// tables the program keeps: a folder that merely exists (empty, or holding
-// settings or files of others) is filled with the copy like a missing one,
-// and what it held stays beside the copy. A data folder whose tables came
+// tables the program keeps as a plain file: a folder that merely exists
+// (empty, or holding settings, a memo or a mark of a save without its table,
+// or files of others) is filled with the copy like a missing one, and what
+// it held stays beside the copy (a memo without its table goes aside as
+// "<table>.stray.dbt", so that the copied table takes its own). A name there
+// that is no file (a link that leads nowhere, a FIFO) is replaced by the
+// copy, never written through. When the data folder holds the user's tables
+// but cannot be written, they are read there and nothing is saved in that
+// run, as when neither folder can be written. A data folder whose tables came
 // from no program folder that still exists (an older Keldro, which did not
 // name it; a program since moved or removed; a name that cannot be read) is
 // taken as this program's by the first start that meets it.
 //
 // The copy is made whole or not at all: the files are copied into a
-// staging folder beside the data folder ("keldro.copying"), which is renamed
-// into place once every file is complete and on disk. Into a folder that
-// holds files of its own the copy is moved file by file, its origin last;
+// staging folder beside the data folder ("keldro.copying"; beside the folder
+// a data folder that is a link leads to, or where that folder's parent is
+// read-only, beside the link), which is renamed into place once every file
+// is complete and on disk. Into a folder that holds files of its own, or
+// that cannot be replaced whole, the copy is moved file by file, its origin last;
 // until then the staging folder holds the origin, and the next start
 // finishes the move before it looks at the data folder. A start that finds
 // a staging folder without an origin (a copy cut short) copies again.
 //
 // One copy of the program at a time works on one folder: it holds a lock on
 // "Keldro.lock" there while it runs, and a second copy on the same folder is
-// refused. A lock that cannot be held (the lock file is a folder, a link,
-// not a plain file, or cannot be written) refuses the start the same way:
-// without it no copy could tell that another works there. Copies on
-// different folders do not meet.
+// refused. The lock holds through a lock file that can only be read (one
+// left by another user, or by a run as root): only a lock another copy
+// really holds refuses a start. A lock that cannot be held at all (the lock
+// file is a folder, a link, not a plain file, or cannot be opened) refuses
+// the start the same way: without it no copy could tell that another works
+// there. Copies on different folders do not meet.
 //
 // Files in the data folder (written whole in a new file moved over the
 // name, so that a link there is replaced, not written through; read only
@@ -40,7 +50,8 @@
 //                  the program that could not be copied; or "taken\n" and a
 //                  line with the program folder its origin named before
 //                  (empty when it named none, "?" when it could not be read)
-//   Keldro.lock    empty; locked (its first byte) by the copy that runs
+//   Keldro.lock    empty; locked (flock, and a lock of its first byte) by
+//                  the copy that runs; never written, its mode never changed
 #pragma once
 
 #include "platform/os/WinTypes.h"
@@ -66,7 +77,8 @@ struct TFilesFolder {
     // The folder the program works in, without a trailing separator.
     AnsiString Directory;
     // The program may save its files there. False when neither its own
-    // folder nor the user's data folder can be written (the files are then
+    // folder nor the user's data folder can be written, or when the data
+    // folder holding the user's tables cannot be written (the files are then
     // read where they are and nothing is saved).
     bool Writable = true;
     // Another copy of the program works on Directory, or its lock cannot be
@@ -90,9 +102,14 @@ struct TFilesFolder {
     std::vector<AnsiString> NotCopied;
     // Why the copy into the user's data folder failed (nothing was copied).
     AnsiString CopyError;
-    // The user's data folder, when it is where the files are kept but it
-    // cannot be written (Directory is then the program's own folder).
+    // The user's data folder, when it is where the files are kept (or were
+    // to be copied) but it cannot be written: Directory is then that folder
+    // when it holds the user's tables (read there, nothing saved), else the
+    // program's own folder (which cannot be written either).
     AnsiString UnwritableDataFolder;
+    // Why it cannot be written, when more is known than that (the folder
+    // where its copy is made cannot be made).
+    AnsiString UnwritableWhy;
     // Held while the program works in Directory (none when it writes
     // nothing there, or when InUse).
     std::shared_ptr<TFilesFolderLock> Lock;
@@ -100,8 +117,15 @@ struct TFilesFolder {
 
 // A settings file planted as a link in Directory becomes a file of its own
 // holding what the link showed, so that saving the settings replaces the link
-// and never writes through it.
+// and never writes through it. One that is no file at all (a FIFO, a
+// device) becomes an empty file of its own: reading it could wait for ever,
+// and it holds no settings.
 void ReplaceLinkedSettings(const AnsiString& Directory);
+
+// The table files of Directory that are links leading nowhere are removed,
+// so that a table made anew is made there, never through the link wherever
+// it led. The names removed.
+std::vector<AnsiString> RemoveTableLinksToNothing(const AnsiString& Directory);
 
 // Whether a file can be made (and removed again) in Directory.
 bool DirectoryWritable(const AnsiString& Directory);

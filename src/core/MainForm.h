@@ -61,6 +61,7 @@ class TControl;
 class TIniFile;
 class TJvAppIniFileStorage;
 class TJvFormStorage;
+class TLabel;
 class TPanel;
 class TRichEdit;
 class TStaticText;
@@ -177,6 +178,13 @@ public:
     // Another copy of the program works on the same files: this one opened
     // none of them and ends at once.
     bool GetRefused() const { return FRefused; }
+    // The notice at the foot of the pages: what is told there while the user
+    // goes on typing (letters the code page lacks); it takes no key and no
+    // focus, and stays until its OK is clicked. Hidden while it tells
+    // nothing.
+    TPanel* GetNotice() const { return FNotice; }
+    AnsiString GetNoticeText() const;
+    TJvTransparentButton* GetNoticeOk() const { return FNoticeOk; }
 
     // --- connection (MainFormConnection.cpp) ---
     bool USBEnumerate(TJvHidDevice* HidDev, Integer Idx);
@@ -544,7 +552,8 @@ protected:
     // The user cannot size the window below 784 x 616.
     void WMGetMinMaxInfo(TMessage& Message);
     // Posted once a run, after a key typed letters the user's code page
-    // lacks: tells the user of them (FLackingLetters).
+    // lacks: tells the user of them (FLackingLetters) in the notice, which
+    // leaves the keys that follow to the box being typed into.
     static constexpr UINT WM_LACKINGLETTERS = WM_APP + 1;
     void WMLackingLetters(TMessage& Message);
 
@@ -683,9 +692,16 @@ private:
     std::shared_ptr<TFilesFolderLock> FFilesLock;
     bool FFilesWritable = true;
     bool FRefused = false;
-    // Letters typed that the user's code page lacks: told once a run.
+    // Letters typed that the user's code page lacks: told once a run, in
+    // the notice.
     bool FLackingLettersTold = false;
     WideString FLackingLetters;
+    void BuildNotice();
+    void ShowNotice(const AnsiString& Text);
+    void NoticeOkClick(TObject* Sender);
+    TPanel* FNotice = nullptr;
+    TLabel* FNoticeText = nullptr;
+    TJvTransparentButton* FNoticeOk = nullptr;
     std::unique_ptr<TIniFile> FSettings;
     TDateTime FConnectionStart = 0;
     // Per mirror (tbBm, T0am, T0bm, tbMm, tbPm): loaded from its table, so

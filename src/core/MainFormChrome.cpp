@@ -19,10 +19,13 @@
 #include "core/Sounds.h"
 #include "platform/rtl/Ticks.h"
 #include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win/Windows.h"
 #include "support/CoolTrayIcon.h"
 #include "ui/foundation/cxPageControl.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -300,12 +303,85 @@ void TfrmMain::BuildPages() {
     }
 
     BuildPage(this, tsStart, StartItems);
+    BuildNotice();
     BuildPreferencesPage();
     BuildModesPage();
     BuildPatternsPage();
     BuildArchivePage();
     BuildAboutPage();
     BuildBackupPage();
+}
+
+namespace {
+
+// The notice: its width, its margins, and its OK button's size.
+constexpr Integer NoticeWidth = 560;
+constexpr Integer NoticeMargin = 8;
+constexpr Integer NoticeOkWidth = 64;
+constexpr Integer NoticeOkHeight = 24;
+
+} // namespace
+
+void TfrmMain::BuildNotice() {
+    // A panel, a label and a button drawn on it: none of them takes the
+    // focus, so the keys the user goes on typing stay with the box.
+    FNotice = new TPanel(this);
+    FNotice->SetName("pnlNotice");
+    FNotice->SetParent(this);
+    FNotice->SetVisible(false);
+    FNotice->SetCaption("");
+    FNotice->SetBevelOuter(bvNone);
+    FNotice->SetBorderStyle(bsSingle);
+    FNotice->SetColor(clInfoBk);
+    FNotice->SetTabStop(false);
+    FNotice->SetAnchors(TAnchors{akRight, akBottom});
+    FNoticeText = new TLabel(this);
+    FNoticeText->SetName("lblNotice");
+    FNoticeText->SetParent(FNotice);
+    FNoticeText->SetWordWrap(true);
+    FNoticeText->SetTransparent(true);
+    FNoticeText->SetShowAccelChar(false);
+    FNoticeText->GetFont()->SetColor(clInfoText);
+    FNoticeOk = new TJvTransparentButton(this);
+    FNoticeOk->SetName("btnNoticeOk");
+    FNoticeOk->SetParent(FNotice);
+    FNoticeOk->SetCaption("OK");
+    // As every button of the window's design: the window's own colours.
+    FNoticeOk->SetFrameStyle(fsNone);
+    FNoticeOk->SetBorderWidth(0);
+    FNoticeOk->SetHotTrack(true);
+    FNoticeOk->SetColor(clBlack);
+    FNoticeOk->SetTransparent(false);
+    FNoticeOk->GetFont()->SetColor(clWhite);
+    FNoticeOk->SetCursor(crHandPoint);
+    FNoticeOk->SetOnClick(TNotifyEvent(this, &TfrmMain::NoticeOkClick));
+}
+
+void TfrmMain::ShowNotice(const AnsiString& Text) {
+    // The label finds its height for the text at its width; the notice
+    // takes that height and sits at the foot of the pages, at the right.
+    const Integer TextWidth = NoticeWidth - 3 * NoticeMargin - NoticeOkWidth;
+    FNoticeText->SetAutoSize(false);
+    FNoticeText->SetBounds(NoticeMargin, NoticeMargin, TextWidth, 0);
+    FNoticeText->SetCaption(Text);
+    FNoticeText->SetAutoSize(true);
+    const Integer Inner = std::max(FNoticeText->GetHeight(), NoticeOkHeight);
+    const Integer Height = Inner + 2 * NoticeMargin + 2;
+    const Integer Width = std::min(NoticeWidth, GetClientWidth() - 2 * NoticeMargin);
+    FNotice->SetBounds(GetClientWidth() - Width - NoticeMargin,
+                       GetClientHeight() - StatusHeight - Height - NoticeMargin, Width, Height);
+    FNoticeOk->SetBounds(Width - 2 - NoticeMargin - NoticeOkWidth, (Height - 2 - NoticeOkHeight) / 2,
+                         NoticeOkWidth, NoticeOkHeight);
+    FNotice->SetVisible(true);
+    FNotice->BringToFront();
+}
+
+void TfrmMain::NoticeOkClick(TObject*) {
+    FNotice->SetVisible(false);
+}
+
+AnsiString TfrmMain::GetNoticeText() const {
+    return FNotice != nullptr && FNotice->GetVisible() ? FNoticeText->GetCaption() : AnsiString();
 }
 
 void TfrmMain::CreateParams(TCreateParams& Params) {

@@ -127,12 +127,16 @@ void TfrmMain::FormCreate(TObject*) {
     FProgramDirectory = Folder.Directory;
     // A file dialog starts in the current folder, often the program's own;
     // where the program cannot write, the folder of its files is the one
-    // where something can be saved.
-    if (FProgramDirectory != OwnDirectory) {
+    // where something can be saved (unless it cannot be written now).
+    if (FProgramDirectory != OwnDirectory && FFilesWritable) {
         SaveDialog->SetInitialDir(FProgramDirectory);
         OpenDialog->SetInitialDir(FProgramDirectory);
     }
-    if (FFilesWritable) ReplaceLinkedSettings(FProgramDirectory);
+    std::vector<AnsiString> LinksToNothing;
+    if (FFilesWritable) {
+        ReplaceLinkedSettings(FProgramDirectory);
+        LinksToNothing = RemoveTableLinksToNothing(FProgramDirectory);
+    }
     const AnsiString IniName = FProgramDirectory + "\\" + SettingsFileName;
     storageMain->SetFileName(IniName);
     // The list is empty here; a detector already plugged in is claimed by
@@ -151,6 +155,8 @@ void TfrmMain::FormCreate(TObject*) {
     cbReadOnly->SetChecked(FSettings->ReadBool(SettingsSection, "readonly", true));
 
     FEventLog->LogEvent(" Application Keldro started");
+    for (const AnsiString& Name : LinksToNothing)
+        FEventLog->LogEvent(" Table file " + Name + " was a link that led nowhere; removed, made anew here");
     ShowSoundSwitch(GetSoundOn());
     RestoreGridLayouts(IniName);
 
@@ -235,8 +241,10 @@ void CheckLayout(TDbf* D, TStoredTable T) {
 // damaged, only not saved at close. True when it could be opened for writing.
 // Cut, when given, learns of records cut short; such a table is copied aside
 // before the open for writing mends it, or, when it cannot be, opened
-// read-only so that it stays as it is.
-bool OpenWithLayout(TDbf* D, TStoredTable T, const AnsiString& Directory, TTableDamage* Cut = nullptr) {
+// read-only so that it stays as it is. ReadOnly: a run that saves nothing
+// opens every table read-only, so that not even a mended header is written.
+bool OpenWithLayout(TDbf* D, TStoredTable T, const AnsiString& Directory, TTableDamage* Cut = nullptr,
+                    bool ReadOnly = false) {
     D->Close();
     D->SetFilePath(Directory + "\\");
     const AnsiString FileName = Directory + "\\" + StoredFileName(T);
@@ -244,7 +252,7 @@ bool OpenWithLayout(TDbf* D, TStoredTable T, const AnsiString& Directory, TTable
         CheckLayout(Probed, T);
         if (Cut != nullptr) Cut->CutRecords = RecordsCutShort(Probed);
     });
-    if (Cut != nullptr && Cut->CutRecords > 0 && !KeepDamagedTable(Directory, *Cut, false)) {
+    if (ReadOnly || (Cut != nullptr && Cut->CutRecords > 0 && !KeepDamagedTable(Directory, *Cut, false))) {
         D->SetReadOnly(true);
         D->Open();
         CheckLayout(D, T);
@@ -291,7 +299,7 @@ void TfrmMain::OpenStoredTable(TStoredTable T, std::vector<TTableDamage>& Damage
     TTableDamage Cut;
     Cut.FileName = StoredFileName(T);
     try {
-        OpenWithLayout(FTables->Stored(T), T, FProgramDirectory, &Cut);
+        OpenWithLayout(FTables->Stored(T), T, FProgramDirectory, &Cut, !FFilesWritable);
     } catch (const Exception& E) {
         SetAsideDamaged(T, E.GetMessage(), Damage);
         return;
@@ -308,7 +316,7 @@ void TfrmMain::OpenBackup(std::vector<TTableDamage>& Damage) {
         if (Cut.CutRecords > 0) Damage.push_back(Cut);
     });
     try {
-        OpenBackupTable(*FTables, FProgramDirectory, &Cut);
+        OpenBackupTable(*FTables, FProgramDirectory, &Cut, !FFilesWritable);
         return;
     } catch (const EOldBackupLayout&) {
         // An old layout: migrated below.
@@ -357,6 +365,11 @@ void LogWarning(TEventLog* Log, const AnsiString& Text) {
     }
 }
 
+// Why a file was not saved, as the user can act on it.
+AnsiString Reason(const Exception& E) {
+    return NoRoomFor(E) ? AnsiString("the disk is full") : E.GetMessage();
+}
+
 AnsiString NotSavedMessage(const AnsiString& Directory, const std::vector<AnsiString>& NotSaved) {
     AnsiString Text = "Keldro could not save everything in " + ShownPath(Directory) + ":\n";
     for (const AnsiString& Item : NotSaved)
@@ -367,7 +380,9 @@ AnsiString NotSavedMessage(const AnsiString& Directory, const std::vector<AnsiSt
 } // namespace
 
 void TfrmMain::WMLackingLetters(TMessage&) {
-    TellWarning(LackingLettersMessage(FLackingLetters));
+    // A box would take the keys typed after the letter (a space or Enter
+    // would answer it): the notice tells it and leaves them to the field.
+    ShowNotice(LackingLettersMessage(FLackingLetters));
 }
 
 bool TfrmMain::TellWithoutBox(const AnsiString& Text) {
@@ -572,9 +587,13 @@ void TfrmMain::FormClose(TObject*, TCloseAction&) {
         try {
             Step();
         } catch (const Exception& E) {
-            if (SettingsError.empty()) SettingsError = E.GetMessage();
+            if (SettingsError.empty()) SettingsError = Reason(E);
         }
     };
+    // A run that saves nothing (told so at its start) writes nothing at all:
+    // a settings file or a log that could be written in place in a folder
+    // that cannot be written is left as it was, as the tables are.
+    const bool Saves = FFilesWritable;
 
     if (timerConnection->GetEnabled() && FLink->GetClaimedDevice() != nullptr) {
         TJvHidDevice* Device = FLink->GetClaimedDevice();
@@ -587,12 +606,13 @@ void TfrmMain::FormClose(TObject*, TCloseAction&) {
 
     if (storageMain != nullptr) {
         storageMain->BeginUpdate();
+        if (!Saves) storageMain->SetFlushOnDestroy(false);
         Saving([this] { FreeAndNil(storageMain); });
         storageMain = nullptr;
     }
     FreeAndNil(fsMain);
 
-    if (FSettings) {
+    if (FSettings && Saves) {
         Saving([this] {
             FSettings->WriteInteger(SettingsSection, "ClientHeight", GetClientHeight());
             FSettings->WriteInteger(SettingsSection, "ClientWidth", GetClientWidth());
@@ -600,11 +620,11 @@ void TfrmMain::FormClose(TObject*, TCloseAction&) {
             FSettings->WriteBool(SettingsSection, "readonly", cbReadOnly->GetChecked());
         });
         Saving([this] { FSettings.reset(); });
-        FSettings.reset();
     }
+    FSettings.reset();
     // Before the log is written, so that a layout that cannot be stored is
     // in the log with the rest of what the close tells.
-    Saving([&] { StoreGridLayouts(IniName); });
+    if (Saves) Saving([&] { StoreGridLayouts(IniName); });
     if (!SettingsError.empty()) NotSaved.push_back(AnsiString(SettingsFileName) + " (" + SettingsError + ")");
 
     std::vector<AnsiString> Told;
@@ -618,9 +638,9 @@ void TfrmMain::FormClose(TObject*, TCloseAction&) {
     FEventLog->LogEvent(" Application Keldro closed");
     // A log that cannot be written loses its lines, nothing more.
     try {
-        FEventLog->SaveLogFile(FProgramDirectory + "\\" + LogFileName);
+        if (Saves) FEventLog->SaveLogFile(FProgramDirectory + "\\" + LogFileName);
     } catch (const Exception& E) {
-        NotSaved.push_back(AnsiString(LogFileName) + " (" + E.GetMessage() + ")");
+        NotSaved.push_back(AnsiString(LogFileName) + " (" + Reason(E) + ")");
     }
     if (!NotSaved.empty()) {
         const AnsiString Text = NotSavedMessage(FProgramDirectory, NotSaved);
@@ -630,6 +650,9 @@ void TfrmMain::FormClose(TObject*, TCloseAction&) {
         else
             Told.push_back(Text);
     }
-    for (const AnsiString& Text : Told)
-        TellWarning(Text);
+    // One box: the user reads it all and answers once.
+    AnsiString Text;
+    for (const AnsiString& Part : Told)
+        Text += (Text.empty() ? "" : "\n\n") + Part;
+    if (!Text.empty()) TellWarning(Text);
 }

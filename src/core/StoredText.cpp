@@ -1,5 +1,6 @@
 #include "core/StoredText.h"
 
+#include "core/PendingEdits.h"
 #include "core/TableAsLoaded.h"
 #include "platform/db/Field.h"
 #include "platform/os/CodePage.h"
@@ -68,10 +69,10 @@ void RefuseTextTheTableCannotHold(TkbmCustomMemTable* Mirror, TDbf* Table, const
             const AnsiString Typed = F->GetAsString();
             const AnsiString Stored = TextAsStored(CodePage, Typed);
             if (Stored == Typed) continue;
-            throw Exception("\"" + Typed + "\" cannot be kept in \"" + F->GetDisplayName() +
-                            "\": the table \"" + TableFileName + "\" holds its text in code page " +
-                            IntToStr(CodePage) +
-                            ", which lacks some of these letters, and would store it as \"" + Stored + "\".");
+            throw ERefusedValue(
+                F, Typed,
+                "the table \"" + TableFileName + "\" holds its text in code page " + IntToStr(CodePage) +
+                    ", which lacks some of these letters, and would store it as \"" + Stored + "\".");
         }
         if (Before) Before(D);
     });

@@ -24,7 +24,8 @@ AnsiString TextAsStored(Integer CodePage, const AnsiString& Text);
 AnsiString TextTheTableHolds(TDbf* Table, const AnsiString& Text);
 
 // Makes Mirror refuse, on post, a record whose text fields hold what the
-// open Table (TableFileName, "backup.dbf") cannot store as it reads; the
+// open Table (TableFileName, "backup.dbf") cannot store as it reads (an
+// ERefusedValue naming the first such field and its text); the
 // post handler Mirror had runs after the check. Nothing is done for a table
 // in the user's own code page.
 void RefuseTextTheTableCannotHold(TkbmCustomMemTable* Mirror, TDbf* Table, const AnsiString& TableFileName);

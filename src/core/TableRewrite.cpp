@@ -17,13 +17,18 @@
 #include <memory>
 #include <vector>
 
-namespace {
-
-// No room left for the file: a full disk, a full quota, or a size the
-// system allows no file.
 bool NoRoom(Integer Code) {
     return Code == ENOSPC || Code == EDQUOT || Code == EFBIG;
 }
+
+bool NoRoomFor(const Exception& E) {
+    if (const auto* Io = dynamic_cast<const EInOutError*>(&E)) return NoRoom(Io->ErrorCode);
+    if (const auto* Stream = dynamic_cast<const EStreamError*>(&E)) return NoRoom(Stream->ErrorCode);
+    if (const auto* Ini = dynamic_cast<const EIniFileException*>(&E)) return NoRoom(Ini->ErrorCode);
+    return false;
+}
+
+namespace {
 
 [[noreturn]] void RaiseNoRoom(Integer Code) {
     throw EInOutError("the disk is full", Code);

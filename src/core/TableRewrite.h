@@ -20,10 +20,18 @@
 
 #include <vector>
 
+class Exception;
 class TDbf;
 class TkbmCustomMemTable;
 class TTableAsLoaded;
 struct TTableColumn;
+
+// No room left for a file: a full disk, a full quota, or a size the system
+// allows no file (errno ENOSPC, EDQUOT, EFBIG).
+bool NoRoom(Integer Code);
+// Whether E is a file error whose reason is NoRoom: the user is told "the
+// disk is full", which is what can be acted on.
+bool NoRoomFor(const Exception& E);
 
 class TTableRewrite {
 public:

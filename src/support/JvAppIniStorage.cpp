@@ -70,7 +70,8 @@ void TJvMemIniFile::Load(const AnsiString& AFileName) {
 
 void TJvMemIniFile::UpdateFile() {
     TIniText Merged;
-    if (!GetFileName().empty() && FileExists(GetFileName())) Merged.SetText(LoadFileText(GetFileName()));
+    if (!GetFileName().empty() && FileExists(GetFileName()))
+        Merged.SetText(LoadFileText(GetFileName(), MaxIniFileSize));
     for (const TChange& C : FChanges)
         Apply(Merged, C);
     GetIni() = std::move(Merged);

@@ -5,6 +5,7 @@
 #include "core/ProgramTables.h"
 #include "platform/db/Field.h"
 #include "platform/os/UserLocale.h"
+#include "platform/rtl/Conversions.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Files.h"
 #include "platform/vcl/Forms.h"
@@ -15,6 +16,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -82,6 +85,99 @@ TEST_F(BackupMigrationTest, OldLayoutIsRefusedThenMigratedWithAllItsValues) {
     B->Close();
     // The new table opens with the current layout from now on.
     EXPECT_NO_THROW(OpenBackupTable(*Tables, Directory()));
+}
+
+// The value record K of an old table holds in field I of its layout: each
+// field and each record its own, so that a value landing in another field,
+// another record or another type shows. Memos and pattern blobs run past a
+// memo block.
+AnsiString OldText(const TTableColumn& C, int K, std::size_t I) {
+    const AnsiString Head = "r" + IntToStr(K) + "f" + IntToStr(static_cast<Integer>(I));
+    if (C.Type == TColumnType::String) return Head;
+    return Head + " " + AnsiString(600 + K, static_cast<char>('a' + I % 26));
+}
+Integer OldNumber(const TTableColumn& C, int K, std::size_t I) {
+    const Integer Seed = K * 7 + static_cast<Integer>(I);
+    return C.Min == 0 && C.Max == 0 ? 100 * K + static_cast<Integer>(I) : C.Min + Seed % (C.Max - C.Min + 1);
+}
+TDateTime OldDate(int K, std::size_t I) {
+    return EncodeDate(static_cast<Word>(2000 + K), static_cast<Word>(1 + I % 12), static_cast<Word>(1 + I % 28));
+}
+bool OldFlag(int K, std::size_t I) {
+    return (K + I) % 2 == 0;
+}
+
+// Every field of the old layout, of every type, reaches the field of its
+// name in the new table with its own record's value; the fields the old
+// layout lacks stay empty.
+TEST_F(BackupMigrationTest, EveryFieldOfEveryOldRecordCarriesItsValue) {
+    const std::vector<TTableColumn>& Old = StoredLayout(TStoredTable::BackupBak);
+    constexpr int Records = 3;
+    WriteOldLayoutBackup(Dir.Path(), Records, [&](TDbf* D, int K) {
+        for (std::size_t I = 0; I < Old.size(); ++I) {
+            const TTableColumn& C = Old[I];
+            TField* F = D->FieldByName(C.Name);
+            switch (C.Type) {
+            case TColumnType::String:
+            case TColumnType::Memo:
+            case TColumnType::Blob:
+                F->SetAsString(OldText(C, K, I));
+                break;
+            case TColumnType::Date:
+                F->SetAsDateTime(OldDate(K, I));
+                break;
+            // The identifier is a plain number below level VII: the old
+            // table's own ids, gaps and all, must survive.
+            case TColumnType::Integer:
+            case TColumnType::AutoInc:
+                F->SetAsInteger(OldNumber(C, K, I));
+                break;
+            case TColumnType::Boolean:
+                F->SetAsBoolean(OldFlag(K, I));
+                break;
+            case TColumnType::Graphic:
+                break;
+            }
+        }
+    });
+    EXPECT_ANY_THROW(OpenBackupTable(*Tables, Directory()));
+    MigrateBackupTable(*Tables, Directory());
+
+    TDbf* B = Tables->tbB;
+    ASSERT_TRUE(B->GetActive());
+    ASSERT_EQ(Records, B->GetRecordCount());
+    B->First();
+    for (int K = 1; K <= Records; ++K, B->Next()) {
+        SCOPED_TRACE("record " + std::to_string(K));
+        ASSERT_FALSE(B->Eof());
+        for (std::size_t I = 0; I < Old.size(); ++I) {
+            const TTableColumn& C = Old[I];
+            SCOPED_TRACE(C.Name);
+            TField* F = B->FieldByName(C.Name);
+            switch (C.Type) {
+            case TColumnType::String:
+            case TColumnType::Memo:
+            case TColumnType::Blob:
+                EXPECT_EQ(OldText(C, K, I), F->GetAsString());
+                break;
+            case TColumnType::Date:
+                EXPECT_EQ(static_cast<double>(OldDate(K, I)), static_cast<double>(F->GetAsDateTime()));
+                break;
+            case TColumnType::Integer:
+            case TColumnType::AutoInc:
+                EXPECT_EQ(OldNumber(C, K, I), F->GetAsInteger());
+                break;
+            case TColumnType::Boolean:
+                EXPECT_EQ(OldFlag(K, I), F->GetAsBoolean());
+                break;
+            case TColumnType::Graphic:
+                break;
+            }
+        }
+        for (const char* Empty : {"username", "usernick", "usercntry", "userage", "useravatar", "print"})
+            EXPECT_TRUE(B->FieldByName(Empty)->IsNull()) << Empty;
+    }
+    B->Close();
 }
 
 // An old table of code page 850 (made under the fixed locale) migrated by a

@@ -462,24 +462,58 @@ TEST(DamagedTables, ASecondDamageTakesTheNextFreeName) {
     }
 }
 
-// A name is free only when neither file of the pair is there: a file left
-// over alone, either of the two, is not overwritten by the next damaged
-// table or its memo.
+// A name is free only when nothing stands at either file of the pair: a
+// file left over alone, either of the two, a folder or a link (one that
+// leads nowhere too) of that name, is not overwritten by the next damaged
+// table or its memo, and the save goes on under the next free name.
 TEST(DamagedTables, AFileLeftOverAloneTakesItsNameOutOfUse) {
-    for (const char* Leftover : {"prefer.damaged.dbt", "prefer.damaged.dbf"}) {
-        SCOPED_TRACE(Leftover);
+    struct TCase {
+        const char* What;
+        const char* Leftover;
+        enum { File, Folder, LinkToNothing } Kind;
+    };
+    const TCase Cases[] = {
+        {"a memo left over", "prefer.damaged.dbt", TCase::File},
+        {"a table left over", "prefer.damaged.dbf", TCase::File},
+        {"a folder of the table's name", "prefer.damaged.dbf", TCase::Folder},
+        {"a link to nothing of the memo's name", "prefer.damaged.dbt", TCase::LinkToNothing},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.What);
         TCoreTempDir Dir;
         StartProgram(Dir);
         ASSERT_TRUE(FileExists(Dir / "prefer.dbt"));
         const std::vector<Byte> Memo = ReadFileBytes(Dir / "prefer.dbt");
         const std::vector<Byte> Old(64, 0x5A);
-        WriteFileBytes(Dir / Leftover, Old);
+        const std::string Leftover = PathToOS(Dir / C.Leftover);
+        switch (C.Kind) {
+        case TCase::File:
+            WriteFileBytes(Dir / C.Leftover, Old);
+            break;
+        case TCase::Folder:
+            ASSERT_TRUE(fs::create_directory(Leftover));
+            break;
+        case TCase::LinkToNothing:
+            fs::create_symlink(PathToOS(Dir / "nowhere"), Leftover);
+            break;
+        }
         WriteFileBytes(Dir / "prefer.dbf", std::vector<Byte>(100, 0x41));
         const TStart S = StartProgram(Dir);
         ASSERT_EQ(1u, S.Messages.size());
         EXPECT_NE(AnsiString::npos, S.Messages[0].find("\"prefer.damaged2.dbf\" and \"prefer.damaged2.dbt\""))
             << S.Messages[0];
-        EXPECT_EQ(Old, ReadFileBytes(Dir / Leftover));
+        switch (C.Kind) {
+        case TCase::File:
+            EXPECT_EQ(Old, ReadFileBytes(Dir / C.Leftover));
+            break;
+        case TCase::Folder:
+            EXPECT_TRUE(fs::is_directory(fs::symlink_status(Leftover)));
+            break;
+        case TCase::LinkToNothing:
+            EXPECT_TRUE(fs::is_symlink(fs::symlink_status(Leftover)));
+            EXPECT_FALSE(fs::exists(fs::symlink_status(PathToOS(Dir / "nowhere"))));
+            break;
+        }
         EXPECT_EQ(std::vector<Byte>(100, 0x41), ReadFileBytes(Dir / "prefer.damaged2.dbf"));
         EXPECT_EQ(Memo, ReadFileBytes(Dir / "prefer.damaged2.dbt"));
     }

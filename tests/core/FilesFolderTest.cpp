@@ -31,7 +31,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -41,6 +43,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <poll.h>
 #include <pthread.h>
 #include <string>
 #include <sys/resource.h>
@@ -709,6 +712,252 @@ TEST_F(FilesFolderTest, ADataFolderWithoutTablesIsFilledNotTaken) {
     }
 }
 
+// A data folder holding no table, only what looks like part of one (a memo
+// alone, the mark of a save alone), or names of tables that are no files (a
+// link that leads nowhere, a FIFO): it is nobody's set of tables, so a
+// program in a folder it cannot write fills it with the copy and tells the
+// move once. A memo alone goes aside as "patterns.stray.dbt" and the copy's
+// memo takes its place; what stands at a name that is no file is replaced
+// by the copy, never written through nor waited on.
+TEST_F(FilesFolderTest, PartsOfTablesAndNamesThatAreNoFilesMakeNoSetOfTables) {
+    enum class TKind { MemoAlone, MarkAlone, LinkToNothing, Fifo };
+    for (const TKind Kind : {TKind::MemoAlone, TKind::MarkAlone, TKind::LinkToNothing, TKind::Fifo}) {
+        SCOPED_TRACE(Kind == TKind::MemoAlone       ? "a memo alone"
+                     : Kind == TKind::MarkAlone     ? "a save's mark alone"
+                     : Kind == TKind::LinkToNothing ? "a link that leads nowhere"
+                                                    : "a FIFO");
+        TCoreTempDir Own, Data, Elsewhere;
+        ASSERT_NO_FATAL_FAILURE(FillFolder(Own, 3));
+        ::setenv("XDG_DATA_HOME", Data.OS().c_str(), 1);
+        const std::string Folder = Data.OS() + "/keldro", Nowhere = Elsewhere.OS() + "/patterns.dbf";
+        fs::create_directory(Folder);
+        switch (Kind) {
+        case TKind::MemoAlone:
+            std::ofstream(Folder + "/patterns.dbt", std::ios::binary) << "a stray memo";
+            break;
+        case TKind::MarkAlone:
+            std::ofstream(Folder + "/patterns.commit", std::ios::binary);
+            break;
+        case TKind::LinkToNothing:
+            fs::create_symlink(Nowhere, Folder + "/patterns.dbf");
+            break;
+        case TKind::Fifo:
+            ASSERT_EQ(0, ::mkfifo((Folder + "/patterns.dbf").c_str(), 0600));
+            break;
+        }
+        std::vector<AnsiString> Boxes;
+        RunIn(
+            Own,
+            [&](TfrmMain* Form) {
+                EXPECT_EQ(PathFromOS(Folder), Form->GetProgramDirectory());
+                EXPECT_EQ(std::vector<AnsiString>{"beside the program"}, Preferences(Form));
+                TkbmMemTable* P = Form->GetTables()->Mirror(TStoredTable::Patterns);
+                ASSERT_EQ(3, P->GetRecordCount());
+                P->First();
+                EXPECT_EQ(AnsiString(600, 'a'), P->FieldByName("DESCRIPT")->GetAsString());
+            },
+            Boxes);
+        ASSERT_EQ(1u, Boxes.size());
+        EXPECT_TRUE(Has(Boxes[0], " from now on.")) << Boxes[0];
+        EXPECT_FALSE(Has(Boxes[0], "damaged")) << Boxes[0];
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(Folder + "/patterns.dbf")));
+        EXPECT_EQ(Bytes(fs::path(Own.OS()) / "patterns.dbt"), Bytes(fs::path(Folder) / "patterns.dbt"));
+        if (Kind == TKind::MemoAlone) {
+            EXPECT_EQ("a stray memo", Bytes(fs::path(Folder) / "patterns.stray.dbt"));
+        }
+        EXPECT_FALSE(fs::exists(fs::symlink_status(Nowhere))) << "written through the link";
+        MakeWritable(Own);
+    }
+}
+
+// The user's data folder holds the user's tables but cannot be written now,
+// while the program's folder can: the tables are read there (not the older
+// files beside the program), the start says that nothing is saved in this
+// run, and nothing is saved, there or beside the program, so that no second
+// set of changes is left behind for a later start to miss. With the folder
+// writable again the next start works there, without a word.
+TEST_F(FilesFolderTest, ADataFolderThatCannotBeWrittenNowIsReadAndNothingIsSaved) {
+    ASSERT_NO_FATAL_FAILURE(FillProgramFolder());
+    std::vector<AnsiString> Boxes;
+    Run([&](TfrmMain* Form) { AddPreference(Form, "in the user folder"); }, Boxes);
+    ASSERT_EQ(1u, Boxes.size());
+    MakeWritable(Program);
+    const std::map<std::string, std::optional<std::string>> Own = ProgramFiles();
+    std::map<std::string, std::optional<std::string>> Theirs;
+    for (const auto& E : fs::directory_iterator(UserFolder()))
+        Theirs[E.path().filename().string()] = Bytes(E.path());
+    SetMode(UserFolder(), 0555);
+    const std::vector<AnsiString> Both = {"beside the program", "in the user folder"};
+    Run(
+        [&](TfrmMain* Form) {
+            EXPECT_EQ(PathFromOS(UserFolder()), Form->GetProgramDirectory());
+            EXPECT_EQ(Both, Preferences(Form));
+            AddPreference(Form, "lost");
+            // A size the settings would keep, were anything saved.
+            Form->SetClientWidth(Form->GetClientWidth() + 40);
+        },
+        Boxes);
+    ASSERT_EQ(1u, Boxes.size()) << "told once, at the start";
+    EXPECT_EQ(
+        "Keldro keeps your tables, settings and log in " + ShownPath(PathFromOS(UserFolder())) +
+            ", which cannot be written now.\n\nKeldro reads its tables, settings and log there, but saves "
+            "nothing: what you change in this run is lost when Keldro closes.",
+        Boxes[0]);
+    EXPECT_EQ(Own, ProgramFiles());
+    std::map<std::string, std::optional<std::string>> After;
+    for (const auto& E : fs::directory_iterator(UserFolder()))
+        After[E.path().filename().string()] = Bytes(E.path());
+    EXPECT_EQ(Theirs, After);
+    SetMode(UserFolder(), 0755);
+    Run(
+        [&](TfrmMain* Form) {
+            EXPECT_EQ(PathFromOS(UserFolder()), Form->GetProgramDirectory());
+            EXPECT_EQ(Both, Preferences(Form));
+        },
+        Boxes);
+    EXPECT_TRUE(Boxes.empty()) << Boxes.front();
+}
+
+// A data folder that is a link to a folder the user can write, in a parent
+// that cannot be written: the copy is made beside the link and moved in
+// file by file; the program works there, through the link, and saves there.
+TEST_F(FilesFolderTest, ADataFolderThatIsALinkIntoAReadOnlyParentIsFilled) {
+    ASSERT_NO_FATAL_FAILURE(FillProgramFolder());
+    TCoreTempDir Parent;
+    const std::string Real = Parent.OS() + "/keldro";
+    fs::create_directory(Real);
+    SetMode(Parent.OS(), 0555);
+    fs::create_symlink(Real, UserFolder());
+    std::vector<AnsiString> Boxes;
+    Run(
+        [&](TfrmMain* Form) {
+            EXPECT_EQ(PathFromOS(UserFolder()), Form->GetProgramDirectory());
+            EXPECT_EQ(std::vector<AnsiString>{"beside the program"}, Preferences(Form));
+            AddPreference(Form, "through the link");
+        },
+        Boxes);
+    ASSERT_EQ(1u, Boxes.size());
+    EXPECT_TRUE(Has(Boxes[0], "so Keldro keeps its tables, settings and log in " +
+                                  ShownPath(PathFromOS(UserFolder())) + " from now on."))
+        << Boxes[0];
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(UserFolder())));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(UserFolder() + ".copying")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(Real + ".copying")));
+    Run(
+        [&](TfrmMain* Form) {
+            EXPECT_EQ((std::vector<AnsiString>{"beside the program", "through the link"}), Preferences(Form));
+        },
+        Boxes);
+    EXPECT_TRUE(Boxes.empty()) << Boxes.front();
+    EXPECT_TRUE(fs::is_regular_file(Real + "/prefer.dbf"));
+    SetMode(Parent.OS(), 0755);
+}
+
+// Names of tables in the folder the program works in that are no files: a
+// link that leads nowhere (the table and its memo) is removed and the table
+// made there, never through the link; a FIFO is not waited on but set aside
+// as a table that cannot be read, and an empty table takes its place.
+TEST_F(FilesFolderTest, TableNamesThatAreNoFilesAreNeitherWrittenThroughNorWaitedOn) {
+    TCoreTempDir Own, Elsewhere;
+    const std::string Nowhere = Elsewhere.OS() + "/patterns";
+    fs::create_symlink(Nowhere + ".dbf", Own.OS() + "/patterns.dbf");
+    fs::create_symlink(Nowhere + ".dbt", Own.OS() + "/patterns.dbt");
+    ASSERT_EQ(0, ::mkfifo((Own.OS() + "/uniset.dbf").c_str(), 0600));
+    std::vector<AnsiString> Boxes;
+    RunIn(
+        Own, [](TfrmMain* Form) { AddPreference(Form, "saved"); }, Boxes);
+    ASSERT_EQ(1u, Boxes.size());
+    EXPECT_TRUE(Has(Boxes[0],
+                    "The table \"uniset.dbf\" is damaged and cannot be read (\"uniset.dbf\" is not a file)."))
+        << Boxes[0];
+    EXPECT_TRUE(Has(Boxes[0], "It is kept unchanged as \"uniset.damaged.dbf\"")) << Boxes[0];
+    EXPECT_FALSE(Has(Boxes[0], "patterns")) << Boxes[0];
+    for (const char* Name : {"patterns.dbf", "patterns.dbt", "uniset.dbf"})
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(fs::path(Own.OS()) / Name))) << Name;
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(Own.OS() + "/uniset.damaged.dbf")));
+    EXPECT_TRUE(fs::is_empty(Elsewhere.OS()));
+    RunIn(
+        Own, [](TfrmMain* Form) { EXPECT_EQ(std::vector<AnsiString>{"saved"}, Preferences(Form)); }, Boxes);
+    EXPECT_TRUE(Boxes.empty()) << Boxes.front();
+}
+
+// The program's own start and close in Own, in a child, without a display;
+// Started runs once the window is there. The child's exit status, or -1
+// when it did not end in time (its start or close waits): the bound only
+// keeps a broken start from holding the tests up.
+int StartAndCloseInChild(const TCoreTempDir& Own, const std::string& Told,
+                         const std::function<void(TfrmMain*)>& Started) {
+    const pid_t Pid = ::fork();
+    if (Pid == 0) {
+        // The child never returns into the test runner.
+        int Code = 99;
+        try {
+            InitHeadlessHid();
+            TNoDisplayScope NoDisplay;
+            TProgramDirectoryScope Scope(Own.Path());
+            SetDialogResponder([Told](const TDialogRequest& R, TDialogAnswer& A) {
+                std::ofstream(Told, std::ios::binary | std::ios::app) << R.Text << "\n<end>\n";
+                A.Result = IDOK;
+                return true;
+            });
+            Code = RunKeldro(Started);
+        } catch (...) {
+        }
+        ::_exit(Code);
+    }
+    if (Pid < 0) return -1;
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    for (;;) {
+        int Status = 0;
+        if (::waitpid(Pid, &Status, WNOHANG) == Pid) return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+        if (std::chrono::steady_clock::now() >= Deadline) break;
+        pollfd Nothing{-1, 0, 0};
+        ::poll(&Nothing, 1, 20);
+    }
+    ::kill(Pid, SIGKILL);
+    ::waitpid(Pid, nullptr, 0);
+    return -1;
+}
+
+// A "Keldro.ini" that is no settings file: a FIFO nobody writes, or a file
+// far larger than any settings (sparse, 64 MB, beginning with settings). The
+// start neither waits on it nor reads it: the defaults apply. The FIFO is
+// replaced by a settings file of the program's own at the start; the large
+// file is left as it was, and the close says it was not saved.
+TEST_F(FilesFolderTest, ASettingsFileThatIsNoSettingsFileIsNeitherWaitedOnNorRead) {
+    for (const bool Fifo : {true, false}) {
+        SCOPED_TRACE(Fifo ? "a FIFO" : "a file of 64 MB");
+        TCoreTempDir Own;
+        const std::string Ini = Own.OS() + "/Keldro.ini", Told = Own.OS() + "/told",
+                          Width = Own.OS() + "/width";
+        const std::string Settings = "[frmMain]\r\nClientWidth=1000\r\nsound=0\r\n";
+        if (Fifo) {
+            ASSERT_EQ(0, ::mkfifo(Ini.c_str(), 0600));
+        } else {
+            std::ofstream(Ini, std::ios::binary) << Settings;
+            ASSERT_EQ(0, ::truncate(Ini.c_str(), 64 << 20));
+        }
+        const int Status = StartAndCloseInChild(
+            Own, Told, [Width](TfrmMain* Form) { std::ofstream(Width) << Form->GetClientWidth(); });
+        EXPECT_EQ(1, Status) << "-1: the start or the close waited";
+        EXPECT_EQ("800", Bytes(Width));
+        const std::string Boxes = Bytes(Told).value_or("");
+        if (Fifo) {
+            EXPECT_EQ("", Boxes);
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(Ini)));
+            EXPECT_NE(std::string::npos, Bytes(Ini).value_or("").find("ClientWidth=800")) << *Bytes(Ini);
+        } else {
+            EXPECT_NE(std::string::npos, Boxes.find("Keldro.ini (")) << Boxes;
+            EXPECT_EQ(std::uintmax_t{64} << 20, fs::file_size(Ini));
+            std::ifstream In(Ini, std::ios::binary);
+            std::string Head(Settings.size(), '\0');
+            In.read(Head.data(), static_cast<std::streamsize>(Head.size()));
+            EXPECT_EQ(Settings, Head);
+        }
+        EXPECT_TRUE(fs::exists(Own.OS() + "/prefer.dbf"));
+    }
+}
+
 // A file beside the program that cannot be read is left out of the copy and
 // named when the move is told. A start killed once the copy is in place,
 // before it could tell the move, leaves the telling to the next start, which
@@ -903,14 +1152,11 @@ TEST_F(FilesFolderTest, AnOriginThatIsNoPlainFileIsNeitherWaitedOnNorFollowed) {
     }
 }
 
-// A lock that cannot be held for writing keeps no second copy off, so no
-// copy works without one: a "Keldro.lock" that is a folder, a link, no
-// plain file, or another user's file that can only be read refuses the
-// start as a copy running there would, names the lock file and why, and
-// nothing is opened or written. One the user owns but may only read (a
-// folder copied from a read-only medium keeps such modes) is made writable
-// and held: a second copy is refused.
-TEST_F(FilesFolderTest, ALockThatCannotBeHeldForWritingRefusesTheStart) {
+// A lock that cannot be held keeps no second copy off, so no copy works
+// without one: a "Keldro.lock" that is a folder, a link, or no plain file
+// refuses the start as a copy running there would, names the lock file and
+// why, and nothing is opened or written.
+TEST_F(FilesFolderTest, ALockThatCannotBeHeldRefusesTheStart) {
     struct TCase {
         const char* What;
         std::function<void(const std::string&)> Plant;
@@ -925,13 +1171,6 @@ TEST_F(FilesFolderTest, ALockThatCannotBeHeldForWritingRefusesTheStart) {
          },
          "is a link"},
         {"a FIFO", [](const std::string& Lock) { ::mkfifo(Lock.c_str(), 0666); }, "is not a plain file"},
-        {"another user's file, read-only",
-         [](const std::string& Lock) {
-             std::ofstream(Lock, std::ios::binary);
-             EXPECT_EQ(0, ::chown(Lock.c_str(), 65534, 65534));
-             SetMode(Lock, 0444);
-         },
-         "cannot be written (Permission denied)"},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.What);
@@ -957,26 +1196,59 @@ TEST_F(FilesFolderTest, ALockThatCannotBeHeldForWritingRefusesTheStart) {
         for (const char* Name : {"prefer.dbf", "backup.dbf", "Keldro.ini", "Keldro.log"})
             EXPECT_FALSE(fs::exists(fs::path(Own.OS()) / Name)) << Name;
     }
+}
 
-    TCoreTempDir Own;
-    const std::string Lock = Own.OS() + "/Keldro.lock";
-    std::ofstream(Lock, std::ios::binary);
-    SetMode(Lock, 0444);
-    std::vector<AnsiString> Boxes;
-    RunIn(
-        Own,
-        [&](TfrmMain* Form) {
-            EXPECT_FALSE(Form->GetRefused());
-            auto* Second = new TfrmMain(nullptr);
-            Second->AfterConstruction();
-            EXPECT_TRUE(Second->GetRefused());
-            Second->Close();
-            Second->Free();
-        },
-        Boxes);
-    ASSERT_EQ(1u, Boxes.size());
-    EXPECT_TRUE(Has(Boxes[0], "Keldro is already running with its files in ")) << Boxes[0];
-    EXPECT_TRUE(fs::exists(fs::path(Own.OS()) / "prefer.dbf"));
+// A "Keldro.lock" that can only be read (left by another user, or by a run
+// as root; the user's own, copied from a read-only medium; a hard link to
+// someone else's file) is held all the same: the start works, a second copy
+// meanwhile is refused, and the file is neither written nor its mode
+// changed. Only a lock another copy really holds refuses a start.
+TEST_F(FilesFolderTest, ALockFileThatCanOnlyBeReadIsHeldAndLeftAsItIs) {
+    struct TCase {
+        const char* What;
+        bool Others;   // owned by another user
+        bool HardLink; // the name is a second link to a file elsewhere
+    };
+    for (const TCase& C :
+         {TCase{"another user's, read-only", true, false}, TCase{"the user's own, read-only", false, false},
+          TCase{"a hard link to a file elsewhere", false, true}}) {
+        SCOPED_TRACE(C.What);
+        TCoreTempDir Own, Elsewhere;
+        const std::string Lock = Own.OS() + "/Keldro.lock";
+        const std::string File = C.HardLink ? Elsewhere.OS() + "/theirs" : Lock;
+        std::ofstream(File, std::ios::binary) << "theirs";
+        if (C.Others) {
+            ASSERT_EQ(0, ::chown(File.c_str(), 65534, 65534));
+        }
+        SetMode(File, C.HardLink ? 0400 : 0444);
+        if (C.HardLink) {
+            ASSERT_EQ(0, ::link(File.c_str(), Lock.c_str()));
+        }
+        std::vector<AnsiString> Boxes;
+        RunIn(
+            Own,
+            [&](TfrmMain* Form) {
+                EXPECT_FALSE(Form->GetRefused());
+                EXPECT_TRUE(Form->GetMirrorLoaded(1));
+                auto* Second = new TfrmMain(nullptr);
+                Second->AfterConstruction();
+                EXPECT_TRUE(Second->GetRefused());
+                Second->Close();
+                Second->Free();
+            },
+            Boxes);
+        ASSERT_EQ(1u, Boxes.size());
+        EXPECT_TRUE(Has(Boxes[0], "Keldro is already running with its files in ")) << Boxes[0];
+        EXPECT_TRUE(fs::exists(fs::path(Own.OS()) / "prefer.dbf"));
+        struct stat St {};
+        ASSERT_EQ(0, ::stat(File.c_str(), &St));
+        EXPECT_EQ(C.HardLink ? 0400u : 0444u, St.st_mode & 07777);
+        EXPECT_EQ("theirs", Bytes(File));
+        // The lock ends with the close: the next start works.
+        RunIn(
+            Own, [](TfrmMain* Form) { EXPECT_FALSE(Form->GetRefused()); }, Boxes);
+        EXPECT_TRUE(Boxes.empty()) << Boxes.front();
+    }
 }
 
 // Names the program writes that someone made links are replaced, never

@@ -13,8 +13,10 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/IniFiles.h"
+#include "platform/rtl/Resources.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Graphics.h"
 #include "platform/vcl/StdCtrls.h"
 #include "storage/dbf/Dbf.h"
 #include "storage/memtable/MemTable.h"
@@ -587,9 +589,20 @@ TEST_F(MainFormLifecycleTest, AnOldBackupTableThatCannotBeMovedAsideIsLeftAsItIs
     EXPECT_EQ(1, Run.Form->GetTables()->T0am->GetRecordCount());
 }
 
+// Whether Glyph is the bitmap resource Name, pixel for pixel.
+bool ShowsResource(TBitmap* Glyph, const char* Name) {
+    auto Wanted = std::unique_ptr<TBitmap, void (*)(TBitmap*)>(new TBitmap(), [](TBitmap* B) { B->Free(); });
+    Wanted->LoadFromResourceName(HInstance, Name);
+    bool Same = Wanted->GetWidth() == Glyph->GetWidth() && Wanted->GetHeight() == Glyph->GetHeight();
+    for (int Y = 0; Same && Y < Wanted->GetHeight(); ++Y)
+        for (int X = 0; Same && X < Wanted->GetWidth(); ++X)
+            Same = Wanted->PixelAt(X, Y) == Glyph->PixelAt(X, Y);
+    return Same;
+}
+
 // The switches are read as integers: any number but 0 is on, 0 is off, and
 // what is no number counts as missing (on). The sound button shows the
-// switch as read.
+// switch as read, by its hint and its glyph.
 TEST_F(MainFormLifecycleTest, TheSwitchesAreReadAsNumbersAnyButZeroMeaningOn) {
     struct TCase {
         const char* Sound;
@@ -612,6 +625,7 @@ TEST_F(MainFormLifecycleTest, TheSwitchesAreReadAsNumbersAnyButZeroMeaningOn) {
         EXPECT_EQ(C.WantSound, Run.Form->GetSoundOn());
         EXPECT_EQ(C.WantReadOnly, Run.Form->cbReadOnly->GetChecked());
         EXPECT_EQ(C.WantSound ? "Sound OFF" : "Sound ON", Run.Form->btnSound->GetHint());
+        EXPECT_TRUE(ShowsResource(Run.Form->btnSound->GetGlyph(), C.WantSound ? "sound_on" : "sound_off"));
     }
 }
 

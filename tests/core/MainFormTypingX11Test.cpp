@@ -17,6 +17,7 @@
 #include "platform/db/Field.h"
 #include "platform/os/CodePage.h"
 #include "platform/rtl/ScopeGuard.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "storage/memtable/MemTable.h"
 #include "ui/editors/cxBlobEdit.h"
 #include "ui/editors/cxDBEdit.h"
@@ -321,6 +322,58 @@ TEST_F(MainFormTypingX11Test, KeysTypedIntoADescriptionJustDroppedDownAreAllKept
     ASSERT_TRUE(Pump([&] { return Typed && T->T0am->FieldByName("DESCRIPT")->GetAsString() == "abold"; }))
         << T->T0am->FieldByName("DESCRIPT")->GetAsString();
     EXPECT_TRUE(MemoFocused);
+}
+
+// With a Russian layout chosen on the display and a code page that lacks
+// its letters (1252, as the program was started): a name typed into the
+// backup page's Nick Name box goes in as one "?" a letter, whole, with the
+// space and the digit typed after it; the notice at the foot of the window
+// tells it without a box, taking neither the focus nor a key, and its OK,
+// clicked, puts it away.
+TEST_F(MainFormTypingX11Test, LettersTheCodePageLacksAreToldWithoutTakingTheKeysTypedNext) {
+    if (::access("/usr/bin/setxkbmap", X_OK) != 0) OUTSIDE_TOOL_MISSING() << "no setxkbmap";
+    // A box would be answered at once and recorded here.
+    TToldBoxes Told;
+    ASSERT_NO_FATAL_FAILURE(StartIn(Dir.OS()));
+    ASSERT_EQ(1252u, GetACP());
+    std::string Log;
+    ScopeGuard Back([&] { ChooseLayout("us", Log); });
+    ASSERT_TRUE(ChooseLayout("ru", Log)) << Log;
+    Form->btnBSaveAsNew->Click();
+    ASSERT_TRUE(ShowPage(Form->JvTransparentButton5, Form->tsBackup));
+    TAdvOfficePager* Pager = Form->AdvOfficePager1;
+    const TRect Tab = Pager->GetTabRect(0);
+    const TPoint P = At(Pager, (Tab.Left + Tab.Right) / 2, (Tab.Top + Tab.Bottom) / 2);
+    ASSERT_TRUE(PointerOnDisplay(Form->GetHandle(), P.X, P.Y, 1));
+    ASSERT_TRUE(Pump([&] { return Pager->GetActivePageIndex() == 0; }));
+    auto* Nick = Named<TcxDBTextEdit>("edQUserNick");
+    ASSERT_NE(nullptr, Nick);
+    ASSERT_TRUE(Pump([&] { return Nick->GetShowing() && Nick->HandleAllocated(); }));
+    ASSERT_TRUE(ClickOn(Nick));
+    const auto InNick = [&] {
+        const HWND F = GetFocus();
+        return F != nullptr && (F == Nick->GetHandle() || IsChild(Nick->GetHandle(), F));
+    };
+    ASSERT_TRUE(Pump(InNick));
+    const std::vector<TStroke> Privet = {{XK_Cyrillic_pe, WithShift},
+                                         {XK_Cyrillic_er},
+                                         {XK_Cyrillic_i},
+                                         {XK_Cyrillic_ve},
+                                         {XK_Cyrillic_ie},
+                                         {XK_Cyrillic_te},
+                                         {XK_space},
+                                         {XK_1}};
+    ASSERT_TRUE(TypeStrokes(GetFocus(), Privet));
+    EXPECT_TRUE(Pump([&] { return Nick->GetText() == "?????? 1"; })) << Nick->GetText();
+    EXPECT_TRUE(Pump([&] { return !Form->GetNoticeText().empty(); }));
+    EXPECT_NE(AnsiString::npos, Form->GetNoticeText().find("cannot be typed")) << Form->GetNoticeText();
+    EXPECT_TRUE(Told.Texts.empty()) << Told.Texts.front();
+    EXPECT_TRUE(InNick());
+    ASSERT_TRUE(ClickOn(Form->GetNoticeOk()));
+    EXPECT_TRUE(Pump([&] { return !Form->GetNotice()->GetVisible(); }));
+    EXPECT_TRUE(InNick());
+    ASSERT_TRUE(ClickOn(Form->btnExit));
+    ASSERT_TRUE(Pump([&] { return Application->GetTerminated(); }));
 }
 
 } // namespace

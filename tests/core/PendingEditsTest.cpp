@@ -157,7 +157,14 @@ TEST_F(PendingEditsTest, AnEditThatCannotBePostedIsToldAndTheOtherTablesAreWritt
     SetDialogResponder(std::move(Old));
     EXPECT_EQ(dsBrowse, B->GetState());
     ASSERT_EQ(1u, Told.size());
-    EXPECT_NE(AnsiString::npos, Told[0].find("backup.dbf: the record is refused")) << Told[0];
+    // A refusal that names no value of the record costs the edit whole, and
+    // says so.
+    EXPECT_NE(
+        AnsiString::npos,
+        Told[0].find("Keldro could not keep what was still being typed; the rest of its table is saved "
+                     "as usual:\n\nbackup.dbf: what was typed into the record being edited is not kept: "
+                     "the record is refused"))
+        << Told[0];
     // The backup record stays as it was last posted; the preference is kept.
     EXPECT_EQ("['']\n['Beach']\n", ReadBack());
 }

@@ -340,43 +340,69 @@ TEST(ProgramLocale, TextTheTablesCodePageLacksIsToldWhenPostedAndNeverStored) {
 
 // A user whose own code page lacks the letters typed (Cyrillic under the C
 // locale, whose code page is 1252): each goes into the box as "?", and the
-// user is told so once, the letter named as typed, as a table's refusal
-// names what it lacks; later ones are typed without another word.
-TEST(ProgramLocale, ALetterTheUsersCodePageLacksIsToldOnceAsItIsTyped) {
-    TCoreTempDir Dir;
-    UINT Ansi = 0;
-    AnsiString Shown;
-    std::vector<AnsiString> Told;
-    {
-        TLocaleEnvironmentScope Plain({{"LANG", "C.UTF-8"}});
-        Told = RunKeldroTellingMessages(Dir.Path(), [&](TfrmMain* Form) {
-            Ansi = GetACP();
-            Form->Show();
-            Form->TabButtonClick(Form->JvTransparentButton5);
-            Pump();
-            Form->btnBSaveAsNew->Click();
-            Pump();
-            auto* Name = dynamic_cast<TcxDBTextEdit*>(Form->FindComponent("edQUserName"));
-            ASSERT_NE(nullptr, Name);
-            Name->SetFocus();
-            Pump();
-            for (const char16_t* Letter : {u"\u0416", u"a", u"\u044F"}) {
-                InjectKeyWithText('A', WideString(Letter));
-                InjectKey('A', false);
+// user is told so once, the letters named as typed (a letter beyond the
+// BMP is one letter), as a table's refusal names what it lacks; later ones
+// are typed without another word. It is told in the notice at the foot of
+// the pages, not in a box: the keys typed next (a space among them, which
+// would press a box's OK) reach the box being typed into.
+TEST(ProgramLocale, ALetterTheUsersCodePageLacksIsToldOnceWithoutTakingTheKeysTypedNext) {
+    struct TCase {
+        const char* What;
+        std::vector<std::u16string> Keys; // the text each key types
+        const char* Shown;                // the box's text afterwards
+        const char* Named;                // the letters named, UTF-8
+        bool One;                         // told as one letter
+    };
+    const TCase Cases[] = {
+        {"one Cyrillic letter, then more", {u"\u0416", u" ", u"a", u"\u044F"}, "? a?", "\xD0\x96", true},
+        {"a key typing two letters", {u"\u0416\u042F", u" "}, "?? ", "\xD0\x96\xD0\xAF", false},
+        {"a letter beyond the BMP", {u"\U0001F600", u" ", u"b"}, "? b", "\xF0\x9F\x98\x80", true},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.What);
+        TCoreTempDir Dir;
+        UINT Ansi = 0;
+        AnsiString Shown, Notice;
+        std::vector<AnsiString> Told;
+        {
+            TLocaleEnvironmentScope Plain({{"LANG", "C.UTF-8"}});
+            Told = RunKeldroTellingMessages(Dir.Path(), [&](TfrmMain* Form) {
+                Ansi = GetACP();
+                Form->Show();
+                Form->TabButtonClick(Form->JvTransparentButton5);
                 Pump();
-            }
-            Shown = Name->GetText();
-        });
+                Form->btnBSaveAsNew->Click();
+                Pump();
+                auto* Name = dynamic_cast<TcxDBTextEdit*>(Form->FindComponent("edQUserName"));
+                ASSERT_NE(nullptr, Name);
+                Name->SetFocus();
+                Pump();
+                for (const std::u16string& Key : C.Keys) {
+                    InjectKeyWithText('A', WideString(Key));
+                    InjectKey('A', false);
+                    Pump();
+                }
+                Shown = Name->GetText();
+                Notice = Form->GetNoticeText();
+                // The notice takes no focus: the box keeps it.
+                const HWND Focus = GetFocus();
+                EXPECT_TRUE(Focus != nullptr &&
+                            (Focus == Name->GetHandle() || IsChild(Name->GetHandle(), Focus)));
+            });
+        }
+        EXPECT_EQ(1252u, Ansi);
+        EXPECT_EQ(C.Shown, Shown);
+        EXPECT_TRUE(Told.empty()) << (Told.empty() ? AnsiString() : Told[0]);
+        const std::string Letter = C.One ? "this letter" : "these letters";
+        const std::string Its = C.One ? "its" : "their", It = C.One ? "it" : "them";
+        EXPECT_EQ("\"" + std::string(C.Named) +
+                      "\" cannot be typed: Keldro keeps its text in code page 1252, that of the language "
+                      "settings it was started with, which lacks " +
+                      Letter + ", and types \"?\" in " + Its + " place. To type " + It +
+                      ", start Keldro with a language setting (LANG) whose code page has " + It +
+                      "; until then such letters are typed as \"?\" without another word.",
+                  ShownUtf8(Notice));
     }
-    EXPECT_EQ(1252u, Ansi);
-    EXPECT_EQ("?a?", Shown);
-    ASSERT_EQ(1u, Told.size());
-    EXPECT_EQ(
-        "\"\xD0\x96\" cannot be typed: Keldro keeps its text in code page 1252, that of the language "
-        "settings it was started with, which lacks this letter, and types \"?\" in its place. To type it, "
-        "start Keldro with a language setting (LANG) whose code page has it; until then such letters are "
-        "typed as \"?\" without another word.",
-        ShownUtf8(Told[0]));
 }
 
 // The login name a Save As writes as a pattern's author is the program's,

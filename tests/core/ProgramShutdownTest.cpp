@@ -707,36 +707,53 @@ void PumpTheWindow() {
         Application->ProcessMessages();
 }
 
-// Leaves the road's value being typed: a date that is none in the backup
-// list's Date cell, or Cyrillic in the backup's User Name box.
-bool LeaveValueBeingTyped(TfrmMain* Form, TToldRoad Road) {
-    if (Road == TToldRoad::RefusedDate) {
-        TcxGridTableController* C = Form->viewBackup->GetController();
-        Form->BackupCopies->GetGrid()->SetFocus();
-        PumpTheWindow();
-        C->SetFocusedItem(Form->viewBackup->GetColumn(0));
-        C->GetEditingController()->OpenEditor(nullptr);
-        PumpTheWindow();
-        if (!C->IsEditing() || C->GetEditingController()->GetEdit() == nullptr) return false;
-        TcxCustomEdit* Edit = C->GetEditingController()->GetEdit();
-        Edit->SelectAll();
-        const HWND Inner = GetFocus();
-        for (const char Ch : std::string("31/31/2026"))
-            SendMessageA(Inner, WM_CHAR, static_cast<Byte>(Ch), 0);
-        PumpTheWindow();
-        AnsiString Shown;
-        Edit->GetDisplayText(Shown);
-        return C->IsEditing() && Shown == "31/31/2026";
-    }
-    auto* Name = dynamic_cast<TcxDBTextEdit*>(Form->FindComponent("edQUserName"));
-    if (Name == nullptr) return false;
-    Name->SetFocus();
+// Types Text into the backup page's box Box, as the keyboard delivers it.
+bool TypeIntoBox(TfrmMain* Form, const char* Box, const char* Text) {
+    auto* Edit = dynamic_cast<TcxDBTextEdit*>(Form->FindComponent(Box));
+    if (Edit == nullptr) return false;
+    Edit->SetFocus();
     PumpTheWindow();
-    const HWND Inner = Name->GetInnerEdit()->GetControl()->GetHandle();
-    for (const char* C = PrivetIn1251; *C; ++C)
+    const HWND Inner = Edit->GetInnerEdit()->GetControl()->GetHandle();
+    for (const char* C = Text; *C; ++C)
         SendMessageA(Inner, WM_CHAR, static_cast<Byte>(*C), 0);
     PumpTheWindow();
-    return Name->GetText() == PrivetIn1251 && Form->GetTables()->tbBm->GetState() == dsEdit;
+    return Edit->GetText() == Text;
+}
+
+// Types Text into the backup list's cell of Column, its editor opened.
+bool TypeIntoCell(TfrmMain* Form, Integer Column, const std::string& Text) {
+    TcxGridTableController* C = Form->viewBackup->GetController();
+    C->SetFocusedItem(Form->viewBackup->GetColumn(Column));
+    C->GetEditingController()->OpenEditor(nullptr);
+    PumpTheWindow();
+    if (!C->IsEditing() || C->GetEditingController()->GetEdit() == nullptr) return false;
+    TcxCustomEdit* Edit = C->GetEditingController()->GetEdit();
+    Edit->SelectAll();
+    const HWND Inner = GetFocus();
+    for (const char Ch : Text)
+        SendMessageA(Inner, WM_CHAR, static_cast<Byte>(Ch), 0);
+    PumpTheWindow();
+    AnsiString Shown;
+    Edit->GetDisplayText(Shown);
+    return C->IsEditing() && Shown == Text;
+}
+
+// Leaves the road's value being typed in the backup record, after other
+// values typed into it: a country ("Österreich") in its box and a name
+// ("Anna Berg") in the list's Name cell, then a date that is none in its
+// Date cell; or a country ("Peru") and then Cyrillic in the User Name box.
+bool LeaveValueBeingTyped(TfrmMain* Form, TToldRoad Road) {
+    TDataSet* B = Form->GetTables()->tbBm;
+    if (Road == TToldRoad::RefusedDate) {
+        if (!TypeIntoBox(Form, "edQUserCountry", "\xD6sterreich")) return false;
+        Form->BackupCopies->GetGrid()->SetFocus();
+        PumpTheWindow();
+        if (!TypeIntoCell(Form, 1, "Anna Berg")) return false;
+        if (!TypeIntoCell(Form, 0, "31/31/2026")) return false;
+        return B->GetState() == dsEdit && B->FieldByName("NAME")->GetAsString() == "Anna Berg";
+    }
+    return TypeIntoBox(Form, "edQUserCountry", "Peru") && TypeIntoBox(Form, "edQUserName", PrivetIn1251) &&
+           B->GetState() == dsEdit;
 }
 
 // Empty for a file that is not there, or not a file.
@@ -753,6 +770,21 @@ std::string PreferencesOnDisk(const fs::path& Folder) {
     EXPECT_EQ(0, RunSystemPython(R"PY(
 import sys, os, dbfread
 print([r["ID"] for r in dbfread.DBF(os.path.join(sys.argv[1], "prefer.dbf"), load=True).records])
+)PY",
+                                 {Folder.string()}, Out))
+        << Out;
+    return Out;
+}
+
+// The first backup's name, country and user name on disk, as a reader of
+// its own finds them.
+std::string BackupUserOnDisk(const fs::path& Folder) {
+    std::string Out;
+    EXPECT_EQ(0, RunSystemPython(R"PY(
+import sys, os, dbfread
+t = dbfread.DBF(os.path.join(sys.argv[1], "backup.dbf"), load=True)
+r = t.records[0] if t.records else {}
+print(repr((r.get("NAME"), r.get("USERCNTRY"), r.get("USERNAME"))))
 )PY",
                                  {Folder.string()}, Out))
         << Out;
@@ -865,9 +897,17 @@ protected:
             PumpTheWindow();
             switch (C.Road) {
             case TToldRoad::RefusedDate:
-            case TToldRoad::RefusedLetter:
                 Typed = LeaveValueBeingTyped(Form, C.Road);
                 break;
+            case TToldRoad::RefusedLetter: {
+                Typed = LeaveValueBeingTyped(Form, C.Road);
+                // And another program's file in the preference table's
+                // place: both are told, in one box.
+                const fs::path Other = fs::path(Home.OS()) / "prefer.dbf";
+                std::ofstream(Other, std::ios::binary) << std::string(100, 'A');
+                fs::rename(Other, Folder / "prefer.dbf");
+                break;
+            }
             case TToldRoad::DamagedDisk:
                 Typed = FailEverySync();
                 break;
@@ -925,14 +965,22 @@ protected:
 std::vector<std::string> Said(TToldRoad Road) {
     switch (Road) {
     case TToldRoad::RefusedDate:
-        return {"Keldro could not keep a value that was still being typed", "backup.dbf: Invalid Date"};
+        return {"Keldro could not keep a value that was still being typed; the rest of its record and of its "
+                "table is saved as usual",
+                "backup.dbf: \"31/31/2026\" cannot be kept in \"Date\": Invalid Date"};
     case TToldRoad::RefusedLetter:
-        return {"Keldro could not keep a value that was still being typed",
-                std::string("backup.dbf: \"") + PrivetInUtf8 + "\" cannot be kept in \"User Name\""};
+        return {"Keldro could not keep a value that was still being typed; the rest of its record and of its "
+                "table is saved as usual",
+                std::string("backup.dbf: \"") + PrivetInUtf8 + "\" cannot be kept in \"User Name\"",
+                "The table \"prefer.dbf\" was replaced by another program while Keldro ran.",
+                "That table is kept unchanged as \"prefer.other.dbf\""};
     case TToldRoad::DamagedDisk:
         return {"Keldro could not save everything in ", std::string("/") + ForeignFolder + ":\n",
                 "prefer.dbf (Cannot write", "Input/output error"};
     case TToldRoad::FullDisk:
+        // The settings, with the lists' layouts, are larger than the room.
+        return {"Keldro could not save everything in ", std::string("/") + ForeignFolder + ":\n",
+                "backup.dbf (the disk is full)", "Keldro.ini (the disk is full)"};
     case TToldRoad::FullInTheMemo:
         return {"Keldro could not save everything in ", std::string("/") + ForeignFolder + ":\n",
                 "backup.dbf (the disk is full)"};
@@ -970,6 +1018,14 @@ TEST_P(ProgramCloseTellsTest, TheTablesAreWrittenAndWhatIsToldWaitsOnNoBoxFromOu
     // What could not be written is kept whole as it was: no backup, or the
     // backup of this run whole.
     EXPECT_EQ(DiskFailed ? "0\n" : "1 13\n", BackupsOnDisk(Folder));
+    // A value refused costs that value alone: what else was typed into its
+    // record is written with it.
+    if (C.Road == TToldRoad::RefusedDate) {
+        EXPECT_EQ("('Anna Berg', '\xC3\x96sterreich', '')\n", BackupUserOnDisk(Folder));
+    } else if (C.Road == TToldRoad::RefusedLetter) {
+        EXPECT_NE(std::string::npos, BackupUserOnDisk(Folder).find(", 'Peru', '')"))
+            << BackupUserOnDisk(Folder);
+    }
     // A log that cannot be written (nor synced) is told in its place.
     const bool Logged = C.Road != TToldRoad::NoLog && C.Road != TToldRoad::DamagedDisk;
     if (Logged) {

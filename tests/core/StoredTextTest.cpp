@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 TEST(StoredText, TextComesBackAsTheTablesCodePageHoldsIt) {
@@ -35,6 +37,34 @@ TEST(StoredText, TextComesBackAsTheTablesCodePageHoldsIt) {
         SCOPED_TRACE(C.What);
         ASSERT_TRUE(SetActiveCodePages(C.User, C.UserOem));
         EXPECT_EQ(AnsiString(C.Stored), TextAsStored(C.Table, C.Typed));
+    }
+}
+
+// The letters a key typed that the user's code page lacks are counted as
+// the user sees them: a pair of surrogates (a letter beyond the BMP) is one
+// letter.
+TEST(StoredText, TheLackingLettersAreCountedAsLetters) {
+    struct TCase {
+        const char* What;
+        std::u16string Lacking;
+        bool One;
+    };
+    const TCase Cases[] = {
+        {"one letter", u"\u0416", true},
+        {"two letters", u"\u0416\u042F", false},
+        {"one letter beyond the BMP", u"\U0001F600", true},
+        {"two letters beyond the BMP", u"\U0001F600\U0001F601", false},
+        {"one of each", u"\U0001F600\u0416", false},
+    };
+    ScopeGuard Back([] { SetActiveCodePages(1252, 850); });
+    ASSERT_TRUE(SetActiveCodePages(1252, 850));
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.What);
+        const AnsiString Text = LackingLettersMessage(WideString(C.Lacking));
+        const char* const Said =
+            C.One ? "which lacks this letter, and types \"?\" in its place. To type it,"
+                  : "which lacks these letters, and types \"?\" in their place. To type them,";
+        EXPECT_NE(AnsiString::npos, Text.find(Said)) << Text;
     }
 }
 

@@ -10,7 +10,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstring>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <memory>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -109,6 +119,91 @@ TEST(TableRewriteTest, AFailedRewriteNamesTheFileAsTheSystemWritesIt) {
         EXPECT_EQ(AnsiString::npos, E.GetMessage().find('\\')) << E.GetMessage();
     }
     RemoveDir(R.NewTablePath());
+}
+
+} // namespace
+
+namespace {
+
+// Makes the calling process's system calls Calls fail with Error from now
+// on, as a disk that has run full fails them.
+bool FailCalls(const std::vector<int>& Calls, int Error) {
+    std::vector<sock_filter> Filter;
+    Filter.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)));
+    for (std::size_t K = 0; K < Calls.size(); ++K)
+        Filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(Calls[K]),
+                                  static_cast<unsigned char>(Calls.size() - K), 0));
+    Filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    Filter.push_back(
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<unsigned>(Error) & SECCOMP_RET_DATA)));
+    sock_fprog Program{static_cast<unsigned short>(Filter.size()), Filter.data()};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &Program) == 0;
+}
+
+// The disk runs full while the rewrite's own steps run (the new files' sync,
+// the moves into place): the error says "the disk is full", as when the
+// table itself cannot be written, since that is what the user can act on;
+// the table stays as it was. Each case runs in a child whose calls of that
+// step fail as on a full disk.
+TEST(TableRewriteTest, AFullDiskAtTheRewritesOwnStepsIsSaidSo) {
+    struct TCase {
+        const char* What;
+        std::vector<int> Calls;
+    };
+    const TCase Cases[] = {
+        {"the sync of the new files", {__NR_fsync, __NR_fdatasync}},
+        {"the moves into place",
+         {
+#ifdef __NR_rename
+             __NR_rename,
+#endif
+             __NR_renameat, __NR_renameat2}},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.What);
+        TCoreTempDir Dir;
+        auto Owner = std::unique_ptr<TComponent, void (*)(TComponent*)>(new TComponent(nullptr),
+                                                                        [](TComponent* O) { O->Free(); });
+        TProgramTables Tables(Owner.get());
+        Tables.OpenStoredTables(Dir.Path());
+        TkbmMemTable* M = Tables.T0am;
+        M->Append();
+        M->FieldByName("ID")->SetAsString("Beach");
+        M->Post();
+        TTableRewrite R(ExcludeTrailingPathDelimiter(Dir.Path()), "prefer.dbf");
+        const std::vector<Byte> Before = ReadFileBytes(R.TablePath());
+        int Told[2];
+        ASSERT_EQ(0, ::pipe(Told));
+        const pid_t Child = ::fork();
+        if (Child == 0) {
+            // The child never returns into the test runner.
+            ::close(Told[0]);
+            std::string Said = "the full disk could not be laid";
+            if (FailCalls(C.Calls, ENOSPC)) {
+                try {
+                    R.Rewrite(M, StoredLayout(TStoredTable::Preferences), Tables.T0a);
+                    Said = "nothing raised";
+                } catch (const Exception& E) {
+                    Said = E.GetMessage();
+                }
+            }
+            (void)!::write(Told[1], Said.data(), Said.size());
+            ::_exit(0);
+        }
+        ::close(Told[1]);
+        ASSERT_GT(Child, 0);
+        std::string Said;
+        char Buffer[512];
+        for (ssize_t N; (N = ::read(Told[0], Buffer, sizeof(Buffer))) > 0;)
+            Said.append(Buffer, static_cast<std::size_t>(N));
+        ::close(Told[0]);
+        int Status = -1;
+        ::waitpid(Child, &Status, 0);
+        EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Status;
+        EXPECT_EQ("the disk is full", Said);
+        EXPECT_EQ(Before, ReadFileBytes(R.TablePath()));
+    }
 }
 
 } // namespace

@@ -178,6 +178,10 @@ public:
     // True when DataSource (through masters) leads back to this data set.
     bool IsLinkedTo(TDataSource* DataSource);
     Integer GetDataSourceCount() const { return static_cast<Integer>(FDataSources.size()); }
+    // The data sources that show this data set (each carries its links).
+    TDataSource* GetDataSourceAt(Integer Index) const {
+        return FDataSources[static_cast<std::size_t>(Index)];
+    }
 
     // --- filters and searching ---------------------------------------------
     const AnsiString& GetFilter() const { return FFilterText; }

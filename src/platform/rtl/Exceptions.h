@@ -81,7 +81,14 @@ public:
     Cardinal ErrorCode = 0;
 };
 
-K_EXCEPTION(EStreamError, Exception);
+// A file or stream that cannot be read or written. ErrorCode is the
+// system's reason (errno) where one is known, 0 otherwise.
+class EStreamError : public Exception {
+    K_CLASS(EStreamError, Exception)
+public:
+    using Exception::Exception;
+    Integer ErrorCode = 0;
+};
 K_EXCEPTION(EFCreateError, EStreamError);
 K_EXCEPTION(EFOpenError, EStreamError);
 K_EXCEPTION(EFilerError, EStreamError);
@@ -101,7 +108,13 @@ K_EXCEPTION(EParserError, Exception);
 K_EXCEPTION(EPropertyError, Exception);
 K_EXCEPTION(EPropertyConvertError, Exception);
 K_EXCEPTION(EThread, Exception);
-K_EXCEPTION(EIniFileException, Exception);
+// An ini file that cannot be written; ErrorCode as for EStreamError.
+class EIniFileException : public Exception {
+    K_CLASS(EIniFileException, Exception)
+public:
+    using Exception::Exception;
+    Integer ErrorCode = 0;
+};
 K_EXCEPTION(ERegistryException, Exception);
 
 // Where an exception goes that no caller can take any more: one raised in a

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -531,7 +532,9 @@ AnsiString LoadFileText(const AnsiString& FileName) {
 namespace {
 
 [[noreturn]] void RaiseCreateError(const AnsiString& FileName, int Code) {
-    throw EFCreateError("Cannot create file \"%s\". %s", {ShownFileName(FileName), std::strerror(Code)});
+    EFCreateError E("Cannot create file \"%s\". %s", {ShownFileName(FileName), std::strerror(Code)});
+    E.ErrorCode = Code;
+    throw E;
 }
 
 bool WriteAllTo(int Fd, const AnsiString& Data) {
@@ -570,7 +573,9 @@ void SaveFileAtomically(const AnsiString& FileName, const AnsiString& Data) {
         }
     }
     const bool Exists = ::stat(Target.c_str(), &St) == 0;
-    if (Exists) {
+    // Only a file is opened to see whether it may be written: opening a
+    // FIFO would wait for a reader. Anything else is replaced by the rename.
+    if (Exists && S_ISREG(St.st_mode)) {
         // The file must be open to writing, as for any other writer: a
         // read-only file or one another handle keeps from writing refuses.
         try {
@@ -784,6 +789,62 @@ Integer FileCreate(const AnsiString& FileName) {
 Integer FileCreate(const AnsiString& FileName, Integer Rights) {
     return OpenShared(FileName, O_RDWR | O_CREAT, static_cast<mode_t>(Rights & 07777), true, true, true, true,
                       true);
+}
+
+AnsiString LoadFileText(const AnsiString& FileName, std::size_t Limit) {
+    const auto Refuse = [&FileName](const AnsiString& Why, int Code) {
+        EFOpenError E("Cannot open file \"%s\". %s", {ShownFileName(FileName), Why});
+        E.ErrorCode = Code;
+        throw E;
+    };
+    const std::string OSName = PathToOS(FileName);
+    if (OSName.empty()) Refuse(std::strerror(ENOENT), ENOENT);
+    // Opened without waiting: a FIFO or a device of that name would hold the
+    // reader until someone else acts, or give without end.
+    int Fd;
+    do
+        Fd = ::open(OSName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    while (Fd < 0 && errno == EINTR);
+    if (Fd < 0) {
+        const int Code = errno;
+        Refuse(std::strerror(Code), Code);
+    }
+    struct stat St {};
+    AnsiString Why;
+    int Code = 0;
+    if (::fstat(Fd, &St) != 0) {
+        Code = errno;
+        Why = std::strerror(Code);
+    } else if (!S_ISREG(St.st_mode)) {
+        Why = "Not a plain file";
+    } else if (static_cast<std::uintmax_t>(St.st_size) > Limit) {
+        Why = "Larger than " + std::to_string(Limit) + " bytes";
+    } else if (!ClaimShare(Fd, true, false, false, true)) {
+        Code = EBUSY;
+        Why = std::strerror(Code);
+    }
+    AnsiString Text;
+    if (Why.empty()) {
+        // One byte more than allowed tells a file that grew meanwhile.
+        Text.resize(Limit + 1);
+        std::size_t Done = 0;
+        while (Done < Text.size()) {
+            const ssize_t N = ::read(Fd, Text.data() + Done, Text.size() - Done);
+            if (N < 0 && errno == EINTR) continue;
+            if (N < 0) {
+                Code = errno;
+                Why = std::strerror(Code);
+                break;
+            }
+            if (N == 0) break;
+            Done += static_cast<std::size_t>(N);
+        }
+        if (Why.empty() && Done > Limit) Why = "Larger than " + std::to_string(Limit) + " bytes";
+        Text.resize(Done);
+    }
+    ::close(Fd);
+    if (!Why.empty()) Refuse(Why, Code);
+    return Text;
 }
 
 Integer FileRead(Integer Handle, void* Buffer, LongWord Count) {

@@ -19,6 +19,7 @@
 
 #include "platform/rtl/Types.h"
 
+#include <cstddef>
 #include <memory>
 
 constexpr char PathDelim = '\\';
@@ -144,6 +145,12 @@ void FileClose(Integer Handle);
 // The whole content of a file; raises EFOpenError "Cannot open file \"%s\". %s"
 // when it cannot be read.
 AnsiString LoadFileText(const AnsiString& FileName);
+// The same for a file its owner may have put anything in the place of (a
+// settings file): only a plain file of at most Limit bytes is read, and the
+// read never waits on a FIFO or a device of that name; anything else raises
+// EFOpenError ("Not a plain file", "Larger than <Limit> bytes", or the
+// system's reason, its ErrorCode then set).
+AnsiString LoadFileText(const AnsiString& FileName, std::size_t Limit);
 // Writes Data to FileName through a temporary file in the same directory and
 // a rename, so that the file holds either its old or its new content (an
 // existing file keeps its permissions; a symbolic link is followed); falls

@@ -356,10 +356,14 @@ TMemIniFile::TMemIniFile(const AnsiString& AFileName) : TCustomIniFile(AFileName
 }
 
 void TMemIniFile::LoadValues() {
-    if (!FFileName.empty() && FileExists(FFileName))
-        FIni.SetText(LoadFileText(FFileName));
-    else
-        FIni.Clear();
+    FUnreadable = false;
+    FIni.Clear();
+    if (FFileName.empty() || !FileExists(FFileName)) return;
+    try {
+        FIni.SetText(LoadFileText(FFileName, MaxIniFileSize));
+    } catch (const EStreamError&) {
+        FUnreadable = true;
+    }
 }
 
 bool TMemIniFile::SectionExists(const AnsiString& Section) {
@@ -397,6 +401,7 @@ void TMemIniFile::DeleteKey(const AnsiString& Section, const AnsiString& Ident) 
 }
 
 void TMemIniFile::UpdateFile() {
+    if (FUnreadable) throw EIniFileException("Unable to write to %s", {ShownFileName(FFileName)});
     SaveFileAtomically(FFileName, FIni.GetText());
 }
 
@@ -406,7 +411,11 @@ bool TMemIniFile::ValueExists(const AnsiString& Section, const AnsiString& Ident
 
 void TMemIniFile::Rename(const AnsiString& AFileName, bool Reload) {
     FFileName = AFileName;
-    if (Reload) LoadValues();
+    // Kept without a reload, the content goes to the new file.
+    if (Reload)
+        LoadValues();
+    else
+        FUnreadable = false;
 }
 
 void TMemIniFile::GetStrings(TStrings* List) {
@@ -425,11 +434,15 @@ TIniText TIniFile::Load(bool ForWrite) const {
     TIniText Ini(true);
     if (FFileName.empty() || !FileExists(FFileName)) return Ini;
     try {
-        Ini.SetText(LoadFileText(FFileName));
-    } catch (const EStreamError&) {
+        Ini.SetText(LoadFileText(FFileName, MaxIniFileSize));
+    } catch (const EStreamError& E) {
         // A file that cannot be read reads as empty; but writing it would
         // lose what it holds, so a write fails instead.
-        if (ForWrite) throw EIniFileException("Unable to write to %s", {ShownFileName(FFileName)});
+        if (ForWrite) {
+            EIniFileException Refused("Unable to write to %s", {ShownFileName(FFileName)});
+            Refused.ErrorCode = E.ErrorCode;
+            throw Refused;
+        }
         Ini.Clear();
     }
     return Ini;
@@ -438,8 +451,10 @@ TIniText TIniFile::Load(bool ForWrite) const {
 void TIniFile::Save(const TIniText& Ini) {
     try {
         SaveFileAtomically(FFileName, Ini.GetText());
-    } catch (const EStreamError&) {
-        throw EIniFileException("Unable to write to %s", {ShownFileName(FFileName)});
+    } catch (const EStreamError& E) {
+        EIniFileException Refused("Unable to write to %s", {ShownFileName(FFileName)});
+        Refused.ErrorCode = E.ErrorCode;
+        throw Refused;
     }
 }
 

@@ -30,6 +30,7 @@
 #include "platform/rtl/Forward.h"
 #include "platform/rtl/Object.h"
 
+#include <cstddef>
 #include <vector>
 
 // One line of a section.
@@ -150,9 +151,16 @@ protected:
     AnsiString FFileName;
 };
 
+// The most an ini file may hold: anything larger is no settings file, and
+// reading it would cost that much memory (or never end).
+constexpr std::size_t MaxIniFileSize = 4 << 20;
+
 // An ini file held in memory: read from FileName when created (a missing
 // file gives an empty ini) and written back, whole and in the normalised
-// layout, by UpdateFile only. The file is replaced atomically.
+// layout, by UpdateFile only. The file is replaced atomically. A file that
+// cannot be read (no plain file, larger than MaxIniFileSize, not readable)
+// reads as empty; replacing it would lose what it holds, so UpdateFile then
+// raises EIniFileException "Unable to write to %s" instead.
 class TMemIniFile : public TCustomIniFile {
     K_CLASS(TMemIniFile, TCustomIniFile)
 public:
@@ -183,12 +191,15 @@ public:
 private:
     void LoadValues();
     TIniText FIni;
+    bool FUnreadable = false;
 };
 
 // An ini file on disk: every read reads the file and every write reaches it
 // at once, keeping all other sections, keys, their order and the comments.
-// A write that cannot reach the file raises EIniFileException
-// "Unable to write to %s".
+// A file that cannot be read (as for TMemIniFile) reads as empty. A write
+// that cannot reach the file, or would replace one that cannot be read,
+// raises EIniFileException "Unable to write to %s" (ErrorCode the system's
+// reason, where known).
 class TIniFile : public TCustomIniFile {
     K_CLASS(TIniFile, TCustomIniFile)
 public:

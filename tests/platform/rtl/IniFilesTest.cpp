@@ -10,12 +10,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <random>
 #include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -391,4 +396,87 @@ TEST(IniFile, MissingFileAndFailedWrites) {
         // The user's system's form of the path.
         EXPECT_EQ(E.GetMessage(), "Unable to write to " + Dir.OS() + "/nodir/x.ini");
     }
+}
+
+// A settings file that is no settings file: a FIFO nobody writes, a file
+// larger than any settings (sparse, beginning with settings). Neither is
+// waited on nor read: both read as empty, and a write that would replace
+// what could not be read fails (with the system's reason where there is
+// one) and leaves it as it was.
+TEST(IniFile, AFileThatIsNoSettingsFileIsNeitherWaitedOnNorRead) {
+    for (const bool Fifo : {true, false}) {
+        SCOPED_TRACE(Fifo ? "a FIFO" : "a large file");
+        TempDir Dir;
+        const AnsiString Name = Dir / "Keldro.ini";
+        const std::string OS = PathToOS(Name);
+        if (Fifo) {
+            ASSERT_EQ(0, ::mkfifo(OS.c_str(), 0600));
+        } else {
+            SaveFileAtomically(Name, "[frmMain]\r\nClientWidth=1000\r\n");
+            ASSERT_EQ(0, ::truncate(OS.c_str(), static_cast<off_t>(MaxIniFileSize) + 1));
+        }
+        EXPECT_THROW(LoadFileText(Name, MaxIniFileSize), EFOpenError);
+        TIniFile Ini(Name);
+        EXPECT_EQ(800, Ini.ReadInteger("frmMain", "ClientWidth", 800));
+        EXPECT_THROW(Ini.WriteInteger("frmMain", "ClientWidth", 900), EIniFileException);
+        TMemIniFile Mem(Name);
+        EXPECT_FALSE(Mem.SectionExists("frmMain"));
+        Mem.WriteInteger("frmMain", "ClientWidth", 900);
+        EXPECT_THROW(Mem.UpdateFile(), EIniFileException);
+        struct stat St {};
+        ASSERT_EQ(0, ::lstat(OS.c_str(), &St));
+        EXPECT_EQ(Fifo, S_ISFIFO(St.st_mode));
+        if (!Fifo) {
+            EXPECT_EQ(static_cast<off_t>(MaxIniFileSize) + 1, St.st_size);
+        }
+    }
+    // At the limit a file is read.
+    TempDir Dir;
+    const AnsiString Name = Dir / "Keldro.ini";
+    const AnsiString Settings = "[frmMain]\r\nClientWidth=1000\r\n";
+    SaveFileAtomically(Name, Settings + AnsiString(MaxIniFileSize - Settings.size(), ' '));
+    EXPECT_EQ(1000, TIniFile(Name).ReadInteger("frmMain", "ClientWidth", 800));
+}
+
+// A file that cannot be written says why in its error code: a full disk is
+// told as such by the program, not as a file that cannot be made.
+TEST(IniFile, AWriteThatFailsKeepsTheSystemsReason) {
+    TempDir Dir;
+    const AnsiString Name = Dir / "Keldro.ini";
+    SaveFileAtomically(Name, "[frmMain]\r\nsound=0\r\n");
+    // Writes past the limit fail as on a full disk (the signal that would
+    // end the process instead is ignored).
+    const auto Previous = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit Old{};
+    ASSERT_EQ(0, ::getrlimit(RLIMIT_FSIZE, &Old));
+    const rlimit Small{16, Old.rlim_max};
+    ASSERT_EQ(0, ::setrlimit(RLIMIT_FSIZE, &Small));
+    int IniCode = 0, MemCode = 0;
+    try {
+        TIniFile(Name).WriteString("frmMain", "ClientWidth", "1000");
+    } catch (const EIniFileException& E) {
+        IniCode = E.ErrorCode;
+    }
+    TMemIniFile Mem(Name);
+    Mem.WriteString("frmMain", "ClientWidth", "1000");
+    try {
+        Mem.UpdateFile();
+    } catch (const EStreamError& E) {
+        MemCode = E.ErrorCode;
+    }
+    ::setrlimit(RLIMIT_FSIZE, &Old);
+    ::signal(SIGXFSZ, Previous);
+    EXPECT_EQ(EFBIG, IniCode);
+    EXPECT_EQ(EFBIG, MemCode);
+    EXPECT_EQ("[frmMain]\r\nsound=0\r\n", LoadFileText(Name));
+}
+
+// A FIFO where a file is saved is replaced by the file, not opened (which
+// would wait for a reader).
+TEST(SaveFileAtomically, AFifoInThePlaceOfTheFileIsReplaced) {
+    TempDir Dir;
+    const AnsiString Name = Dir / "a.ini";
+    ASSERT_EQ(0, ::mkfifo(PathToOS(Name).c_str(), 0600));
+    SaveFileAtomically(Name, "[S]\r\nk=v\r\n");
+    EXPECT_EQ("[S]\r\nk=v\r\n", LoadFileText(Name, MaxIniFileSize));
 }
