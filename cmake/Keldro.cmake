@@ -190,6 +190,9 @@ function(_keldro_test_program target sources shards libs)
   endif()
   target_link_libraries(${target} PRIVATE ${libs} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  if(TARGET keldro_test_sanitizer_defaults)
+    target_sources(${target} PRIVATE $<TARGET_OBJECTS:keldro_test_sanitizer_defaults>)
+  endif()
   _keldro_test_flags(${target})
   # A whole program runs far longer than one test did: the entries get a
   # limit of their own rather than the command line's.

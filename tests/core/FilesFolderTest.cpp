@@ -464,8 +464,13 @@ TEST_F(FilesFolderTest, ADataFolderOfAnOlderVersionIsKeptAndTheUserToldWhichFile
 // folder holding files of its own (settings and notes, no tables) the copy
 // is moved file by file: killed at each of those steps, no table there is
 // cut (each is missing or whole), the folder's own files stay as they were,
-// and the next start finishes the move.
-TEST_F(FilesFolderTest, TheCopyIsWholeAndToldWhereverTheStartIsKilled) {
+// and the next start finishes the move. The two folders are two tests, so
+// the sharded test program runs them apart.
+namespace {
+class FilesFolderKilledCopyTest : public FilesFolderTest, public ::testing::WithParamInterface<bool> {};
+} // namespace
+
+TEST_P(FilesFolderKilledCopyTest, TheCopyIsWholeAndToldWhereverTheStartIsKilled) {
     ASSERT_NO_FATAL_FAILURE(FillProgramFolder(60));
     ASSERT_GT(fs::file_size(fs::path(Program.OS()) / "patterns.dbt"), 2u * 64 * 1024)
         << "the copy of the memo file takes several blocks";
@@ -484,7 +489,7 @@ TEST_F(FilesFolderTest, TheCopyIsWholeAndToldWhereverTheStartIsKilled) {
                 return ::testing::AssertionFailure() << "the folder's own " << Name << " changed";
         return ::testing::AssertionSuccess();
     };
-    for (const bool Holds : {false, true}) {
+    for (const bool Holds : {GetParam()}) {
         SCOPED_TRACE(Holds ? "a data folder holding files of its own" : "no data folder");
         const auto Reset = [&] {
             fs::remove_all(UserFolder());
@@ -567,6 +572,11 @@ TEST_F(FilesFolderTest, TheCopyIsWholeAndToldWhereverTheStartIsKilled) {
         Reset();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Folders, FilesFolderKilledCopyTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& Info) {
+                             return std::string(Info.param ? "HoldingFilesOfItsOwn" : "None");
+                         });
 
 // A data folder that fills up during the copy (a file size limit makes the
 // writes fall short): nothing is copied, the user is told why at the start,

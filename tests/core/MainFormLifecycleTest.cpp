@@ -431,16 +431,25 @@ TEST_F(MainFormLifecycleTest, RepeatedClosesDoNotGrowTheBackupMemo) {
 
 // The close is killed at moments drawn from a fixed seed; every restart
 // finds each table either as the previous close left it or as this close
-// wrote it.
-TEST_F(MainFormLifecycleTest, CloseKilledAtAnyMomentLeavesEveryTableOldOrNew) {
+// wrote it. The 24 rounds run in four shares of six, each a test of its own
+// (the sharded test program spreads them), with the moments the whole run
+// would draw.
+class MainFormCloseKilledTest : public MainFormLifecycleTest, public ::testing::WithParamInterface<int> {};
+
+constexpr int KilledRoundsPerShare = 6;
+
+TEST_P(MainFormCloseKilledTest, CloseKilledAtAnyMomentLeavesEveryTableOldOrNew) {
     {
         TRun Run(Dir);
         AddNamedRecords(Run.Form, "old", 2);
         Run.Close();
     }
     std::mt19937 Random(20261212);
+    const int First = GetParam() * KilledRoundsPerShare;
+    for (int Round = 0; Round < First; ++Round)
+        (void)std::uniform_int_distribution<int>(0, 40000)(Random);
     int Interrupted = 0;
-    for (int Round = 0; Round < 24; ++Round) {
+    for (int Round = First; Round < First + KilledRoundsPerShare; ++Round) {
         int Pipe[2];
         ASSERT_EQ(0, ::pipe(Pipe));
         const pid_t Child = ::fork();
@@ -506,6 +515,8 @@ TEST_F(MainFormLifecycleTest, CloseKilledAtAnyMomentLeavesEveryTableOldOrNew) {
     // Some of the kills must land while the close runs, not all after it.
     EXPECT_GT(Interrupted, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Shares, MainFormCloseKilledTest, ::testing::Range(0, 4));
 
 // An old-layout backup table with Count records: visit K to a beach.
 void WriteOldBackup(const TCoreTempDir& Dir, int Count) {

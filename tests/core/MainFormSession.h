@@ -61,7 +61,7 @@ public:
     bool Settle() {
         return PumpUntil([this] {
             return static_cast<std::size_t>(Form->GetLink()->GetReadCounter()) ==
-                   Detector.GetSentReports().size();
+                   Detector.GetSentReportCount();
         });
     }
     // Until the running download is over, on the session's clock: a

@@ -46,6 +46,11 @@ std::vector<TDetectorBytes> TDetectorEmulator::GetSentReports() const {
     return FSent;
 }
 
+std::size_t TDetectorEmulator::GetSentReportCount() const {
+    std::lock_guard<std::mutex> Guard(FLock);
+    return FSent.size();
+}
+
 void TDetectorEmulator::HoldReplies(bool Hold) {
     std::lock_guard<std::mutex> Guard(FLock);
     FHold = Hold;

@@ -12,6 +12,7 @@
 #include "detector-emulator/DetectorModel.h"
 #include "platform/os/VirtualHid.h"
 
+#include <cstddef>
 #include <memory>
 #include <mutex>
 
@@ -41,6 +42,8 @@ public:
     std::vector<TDetectorRequest> GetRequests() const;
     // Every input report sent so far (64 bytes each, without report ID).
     std::vector<TDetectorBytes> GetSentReports() const;
+    // How many there are, without copying them (waits ask at every step).
+    std::size_t GetSentReportCount() const;
 
     // --- faults ---
     // While held, replies are kept back (a late reply, or a command that

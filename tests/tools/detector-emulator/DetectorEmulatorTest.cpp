@@ -106,6 +106,7 @@ TEST_F(DetectorEmulatorTest, FaultsShapeTheReply) {
     ASSERT_TRUE(Write(H, Download(0x03, 0x01, 0x31)));
     EXPECT_EQ(1u, D.GetHeldReportCount());
     EXPECT_EQ(9u, D.GetSentReports().size());
+    EXPECT_EQ(9u, D.GetSentReportCount());
     D.HoldReplies(false);
     D.ReleaseHeldReplies();
     EXPECT_EQ(10u, D.GetSentReports().size());
@@ -113,6 +114,7 @@ TEST_F(DetectorEmulatorTest, FaultsShapeTheReply) {
 
     D.SendUnsolicited(TDetectorBytes(64, 0xAB));
     EXPECT_EQ(11u, D.GetSentReports().size());
+    EXPECT_EQ(11u, D.GetSentReportCount());
     CloseHandle(H);
 }
 
