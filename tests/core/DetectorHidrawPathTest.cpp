@@ -164,15 +164,7 @@ protected:
         InitApplication();
         Form = new TfrmMain(nullptr);
         Form->SetSoundOn(false);
-        Form->USB->SetComponentStateFlag(csLoading, true);
-        Form->USB->SetOnDeviceChange(TNotifyEvent([this](TObject*) { Form->USB->Enumerate(); }));
-        Form->USB->SetOnEnumerate(TJvHidEnumerateEvent([this](TJvHidDevice* Dev, Integer Idx) {
-            TJvHidDevice* Got = nullptr;
-            if (Dev->ReadProductName() == u"E-TRAC" && Form->USB->ClaimDeviceByIndex(Got, Idx))
-                Form->GetLink()->SetClaimedDevice(Got);
-            return true;
-        }));
-        Form->USB->SetComponentStateFlag(csLoading, false);
+        ClaimTheDetectorOnEveryScan(Form);
         ASSERT_TRUE(PumpUntil([this] { return Form->GetLink()->GetClaimedDevice() != nullptr; }));
         PutHeldItems(Detector.Model);
     }

@@ -26,6 +26,20 @@
 
 void ResetWindowSystem();
 
+// The window's own scan, as the program wires it: the detector is claimed
+// for the link wherever it is found.
+inline void ClaimTheDetectorOnEveryScan(TfrmMain* Form) {
+    Form->USB->SetComponentStateFlag(csLoading, true);
+    Form->USB->SetOnDeviceChange(TNotifyEvent([Form](TObject*) { Form->USB->Enumerate(); }));
+    Form->USB->SetOnEnumerate(TJvHidEnumerateEvent([Form](TJvHidDevice* Dev, Integer Idx) {
+        TJvHidDevice* Got = nullptr;
+        if (Dev->ReadProductName() == u"E-TRAC" && Form->USB->ClaimDeviceByIndex(Got, Idx))
+            Form->GetLink()->SetClaimedDevice(Got);
+        return true;
+    }));
+    Form->USB->SetComponentStateFlag(csLoading, false);
+}
+
 class TMainFormSession {
 public:
     TMainFormSession() : Clock(100000), ClockScope(&Clock) {
@@ -34,15 +48,7 @@ public:
         Detector.Plug();
         Form = new TfrmMain(nullptr);
         Form->SetSoundOn(false);
-        Form->USB->SetComponentStateFlag(csLoading, true);
-        Form->USB->SetOnDeviceChange(TNotifyEvent([this](TObject*) { Form->USB->Enumerate(); }));
-        Form->USB->SetOnEnumerate(TJvHidEnumerateEvent([this](TJvHidDevice* Dev, Integer Idx) {
-            TJvHidDevice* Got = nullptr;
-            if (Dev->ReadProductName() == u"E-TRAC" && Form->USB->ClaimDeviceByIndex(Got, Idx))
-                Form->GetLink()->SetClaimedDevice(Got);
-            return true;
-        }));
-        Form->USB->SetComponentStateFlag(csLoading, false);
+        ClaimTheDetectorOnEveryScan(Form);
         Connected = PumpUntil([this] { return Form->GetLink()->GetClaimedDevice() != nullptr; }) &&
                     PumpUntil([this] { return Detector.GetDevice().GetOpenHandleCount() > 0; });
         SetDelayPump(&TMainFormSession::Pump);

@@ -445,9 +445,10 @@ TComponent* TField::GetParentComponent() {
 }
 
 void TField::SetParentComponent(TComponent* Value) {
-    if (IsReading()) {
-        if (auto* DS = dynamic_cast<TDataSet*>(Value)) SetDataSet(DS);
-    }
+    // While it is read the field joins its data set in ReadState, once its
+    // name is in: the data set refuses a field without one.
+    if (IsReading()) return;
+    if (auto* DS = dynamic_cast<TDataSet*>(Value)) SetDataSet(DS);
 }
 
 void TField::ReadState(TReader* Reader) {
