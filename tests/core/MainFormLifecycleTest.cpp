@@ -14,6 +14,7 @@
 #include "platform/rtl/Files.h"
 #include "platform/rtl/IniFiles.h"
 #include "platform/rtl/Resources.h"
+#include "platform/rtl/StrUtils.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
@@ -21,7 +22,9 @@
 #include "storage/dbf/Dbf.h"
 #include "storage/memtable/MemTable.h"
 #include "support/JvAppIniStorage.h"
+#include "ui/data/cxDataFilter.h"
 #include "ui/foundation/cxPageControl.h"
+#include "ui/grid/cxGridDBTableView.h"
 
 #include "ui/editors/cxCheckBox.h"
 #include "ui/editors/cxDBEdit.h"
@@ -679,6 +682,40 @@ TEST_F(MainFormLifecycleTest, CloseWritesTheSizeAndBothSwitchesAsTheyAreThen) {
         EXPECT_EQ(C.Sound, Again.Form->GetSoundOn());
         EXPECT_EQ(C.ReadOnly, Again.Form->cbReadOnly->GetChecked());
     }
+}
+
+// A filter set on a list goes into "Keldro.ini" with the list's layout and
+// holds again at the next start, over the records that start loads after
+// the layout is restored.
+TEST_F(MainFormLifecycleTest, AListsFilterIsKeptAndHoldsOverTheRecordsTheNextStartLoads) {
+    const auto Preferences = [](TfrmMain* F) {
+        return dynamic_cast<TcxGridDBTableView*>(F->FindComponent("ViewPreferences"));
+    };
+    {
+        TRun Run(Dir);
+        TkbmMemTable* P = Run.Form->GetTables()->T0am;
+        for (const char* Id : {"Beach", "Park", "Beach", "Field"}) {
+            P->Append();
+            P->FieldByName("ID")->SetAsString(Id);
+            P->Post();
+        }
+        TcxGridDBTableView* View = Preferences(Run.Form);
+        ASSERT_NE(nullptr, View);
+        TcxGridDBColumn* Id = nullptr;
+        for (Integer I = 0; I < View->GetColumnCount(); ++I)
+            if (SameText(View->GetColumn(I)->GetDataBinding()->GetFieldName(), "ID")) Id = View->GetColumn(I);
+        ASSERT_NE(nullptr, Id);
+        TcxDataFilterCriteria* Filter = View->GetDataController()->GetFilter();
+        Filter->AddItem(nullptr, Id, foEqual, Variant(AnsiString("Beach")), "Beach");
+        Filter->SetActive(true);
+        ASSERT_EQ(2, View->GetDataController()->GetFilteredRecordCount());
+        Run.Close();
+    }
+    TRun Run(Dir);
+    TcxGridDBTableView* View = Preferences(Run.Form);
+    EXPECT_EQ(4, Run.Form->GetTables()->T0am->GetRecordCount());
+    EXPECT_TRUE(View->GetDataController()->GetFilter()->GetActive());
+    EXPECT_EQ(2, View->GetDataController()->GetFilteredRecordCount());
 }
 
 // Every regular file of Folder with its bytes.

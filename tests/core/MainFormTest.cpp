@@ -68,6 +68,9 @@ TEST_F(MainFormTest, PluggedDetectorIsScannedClaimedAndAnswersThroughTheWindow) 
     Detector.Plug();
     auto* Form = new TfrmMain(nullptr);
     Form->SetSoundOn(false);
+    // The test puts the lights out itself: the window's timer could do it
+    // while a slow machine pumps for the reply.
+    Form->timerLED->SetEnabled(false);
     int Parsed = 0;
     Form->GetLink()->SetParser("DownloadUniversalSettings", [&] {
         ++Parsed;
