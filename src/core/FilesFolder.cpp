@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -54,6 +55,7 @@ constexpr const char* UntoldFileName = "Keldro.untold";
 constexpr const char* LockFileName = "Keldro.lock";
 constexpr const char* SettingsFileName = "Keldro.ini";
 constexpr const char* TempPrefix = "keldro-";
+constexpr const char* AsideLine = "aside\t";
 
 std::function<void()>& CopyStep() {
     static std::function<void()> Step;
@@ -107,15 +109,38 @@ bool HoldsItsOwn(const AnsiString& Path) {
     return ::stat(PathToOS(Path).c_str(), &St) == 0 && (S_ISREG(St.st_mode) || S_ISDIR(St.st_mode));
 }
 
-// Whether Directory holds one of the program's tables: a table file that is
-// a plain file, or the new one of a save whose mark says it is whole. A memo
-// file alone, a mark alone, settings, an origin, a log or files of others
-// make no set of tables.
+// Whether Path is a plain file that reads as a table: it begins with a
+// table's header (a version the tables are written in, a header and a
+// record of a table's sizes, the header within the file). An empty file, or
+// one of other bytes, at a table's name is nobody's table.
+bool ReadsAsTable(const AnsiString& Path) {
+    if (!IsPlainFile(Path)) return false;
+    const int Fd = ::open(PathToOS(Path).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (Fd < 0) return false;
+    unsigned char Header[32] = {};
+    struct stat St {};
+    const bool Read = ::fstat(Fd, &St) == 0 && S_ISREG(St.st_mode) &&
+                      ::pread(Fd, Header, sizeof Header, 0) == static_cast<ssize_t>(sizeof Header);
+    ::close(Fd);
+    if (!Read) return false;
+    bool Known = false;
+    for (const unsigned char Version : {0x02, 0x03, 0x04, 0x05, 0x30, 0x31, 0x32, 0x43, 0x63, 0x7B, 0x83,
+                                        0x8B, 0x8E, 0xCB, 0xE5, 0xF5, 0xFB})
+        Known = Known || Header[0] == Version;
+    const unsigned HeaderSize = Header[8] | (Header[9] << 8), RecordSize = Header[10] | (Header[11] << 8);
+    return Known && HeaderSize > sizeof Header && RecordSize > 0 &&
+           static_cast<std::uintmax_t>(HeaderSize) <= static_cast<std::uintmax_t>(St.st_size);
+}
+
+// Whether Directory holds one of the program's tables: a table file that
+// reads as one, or the new one of a save whose mark says it is whole. A memo
+// file alone, a mark alone, an empty file or other bytes at a table's name,
+// settings, an origin, a log or files of others make no set of tables.
 bool HoldsTables(const AnsiString& Directory) {
     for (const char* Table : {"prefer", "uniset", "modes", "patterns", "backup", "backup.bak"}) {
         const AnsiString Base = InFolder(Directory, Table);
-        if (IsPlainFile(Base + ".dbf")) return true;
-        if (IsPlainFile(Base + ".new.dbf") && IsPlainFile(Base + ".commit")) return true;
+        if (ReadsAsTable(Base + ".dbf")) return true;
+        if (ReadsAsTable(Base + ".new.dbf") && IsPlainFile(Base + ".commit")) return true;
     }
     return false;
 }
@@ -231,8 +256,21 @@ void ReadUntold(const AnsiString& Directory, TFilesFolder& Result) {
     if (Lines[0] == "copied") {
         Result.Moved = true;
         Result.NotCopied.clear();
-        for (std::size_t K = 1; K < Lines.size(); ++K)
-            if (!Lines[K].empty()) Result.NotCopied.push_back(PathFromOS(Lines[K]));
+        Result.SetAside.clear();
+        for (std::size_t K = 1; K < Lines.size(); ++K) {
+            if (Lines[K].empty()) continue;
+            // "aside\t<name>\t<name kept aside as>": no file the program
+            // keeps is named so.
+            if (Lines[K].rfind(AsideLine, 0) == 0) {
+                const std::string Names = Lines[K].substr(std::strlen(AsideLine));
+                const std::size_t Tab = Names.find('\t');
+                if (Tab != std::string::npos)
+                    Result.SetAside.emplace_back(PathFromOS(Names.substr(0, Tab)),
+                                                 PathFromOS(Names.substr(Tab + 1)));
+                continue;
+            }
+            Result.NotCopied.push_back(PathFromOS(Lines[K]));
+        }
     } else if (Lines[0] == "taken" && Lines.size() == 2) {
         Result.TakenOver = true;
         Result.OriginUnreadable = Lines[1] == "?";
@@ -595,20 +633,31 @@ void CopyIntoDataFolder(const AnsiString& ProgramDirectory, const AnsiString& Us
         Held.reset();
         CopyFailed(Result, ProgramDirectory, Why);
     };
-    // A memo file whose table is not there would be read as the memo of the
-    // table the copy brings: it goes aside under a name of its own, and the
-    // copy's memo takes its place.
+    // What stands at the names of a table the copy brings without being a
+    // table there (a memo file whose table is not there, which would be read
+    // as the memo of the table the copy brings; an empty file or other bytes
+    // at the table's name; a folder at either name) goes aside under names
+    // of its own, told, and the copy's files take their places.
+    std::vector<std::pair<AnsiString, AnsiString>> SetAside;
     if (DirectoryExists(User))
         for (const char* Table : {"prefer", "uniset", "modes", "patterns", "backup", "backup.bak"}) {
-            const AnsiString Memo = InFolder(User, AnsiString(Table) + ".dbt");
-            if (!IsPlainFile(Memo) || IsPlainFile(InFolder(User, AnsiString(Table) + ".dbf")) ||
-                !FileExists(InFolder(ProgramDirectory, AnsiString(Table) + ".dbf")))
-                continue;
-            const AnsiString Aside = InFolder(User, FreeDamagedBase(User, Table, "stray") + ".dbt");
-            if (!RenameFile(Memo, Aside)) {
-                const int Error = errno;
-                Fail(ShownPath(Memo) + " cannot be moved aside: " + SystemError(Error));
-                return;
+            if (!FileExists(InFolder(ProgramDirectory, AnsiString(Table) + ".dbf"))) continue;
+            const AnsiString Base = AnsiString(Table), Dbf = Base + ".dbf", Dbt = Base + ".dbt";
+            const bool OwnTable = ReadsAsTable(InFolder(User, Dbf));
+            std::vector<AnsiString> Names;
+            if (!OwnTable && HoldsItsOwn(InFolder(User, Dbf))) Names.push_back(Dbf);
+            if (HoldsItsOwn(InFolder(User, Dbt)) && (!OwnTable || !IsPlainFile(InFolder(User, Dbt))))
+                Names.push_back(Dbt);
+            if (Names.empty()) continue;
+            const AnsiString Aside = FreeDamagedBase(User, Table, "stray");
+            for (const AnsiString& Name : Names) {
+                const AnsiString AsideName = Aside + Name.substr(Base.size());
+                if (!RenameFile(InFolder(User, Name), InFolder(User, AsideName))) {
+                    const int Error = errno;
+                    Fail(ShownPath(InFolder(User, Name)) + " cannot be moved aside: " + SystemError(Error));
+                    return;
+                }
+                SetAside.emplace_back(Name, AsideName);
             }
         }
     std::vector<AnsiString> NotCopied;
@@ -633,6 +682,8 @@ void CopyIntoDataFolder(const AnsiString& ProgramDirectory, const AnsiString& Us
     std::string Untold = "copied\n";
     for (const AnsiString& Name : NotCopied)
         Untold += PathToOS(Name) + "\n";
+    for (const auto& [Name, AsideName] : SetAside)
+        Untold += AsideLine + PathToOS(Name) + "\t" + PathToOS(AsideName) + "\n";
     AnsiString Error;
     if (!WriteNote(Staging, UntoldFileName, Untold, Error)) {
         Fail(AnsiString(UntoldFileName) + ": " + Error);
@@ -839,6 +890,13 @@ AnsiString FilesFolderMessage(const AnsiString& ProgramDirectory, const TFilesFo
         Text += "\n\nThese could not be copied and start empty:";
         for (const AnsiString& Name : Folder.NotCopied)
             Text += " " + Name;
+        Text += ".";
+    }
+    if (!Folder.SetAside.empty()) {
+        Text += "\n\nWhat stood there under the names of Keldro's tables was none of them and is kept aside:";
+        for (std::size_t K = 0; K < Folder.SetAside.size(); ++K)
+            Text += AnsiString(K == 0 ? " " : ", ") + Folder.SetAside[K].first + " as " +
+                    Folder.SetAside[K].second;
         Text += ".";
     }
     return Text;

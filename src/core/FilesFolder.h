@@ -9,9 +9,12 @@
 // A data folder is somebody's set of tables only when it holds one of the
 // tables the program keeps as a plain file: a folder that merely exists
 // (empty, or holding settings, a memo or a mark of a save without its table,
-// or files of others) is filled with the copy like a missing one, and what
-// it held stays beside the copy (a memo without its table goes aside as
-// "<table>.stray.dbt", so that the copied table takes its own). A name there
+// names of tables that do not read as tables, or files of others) is filled
+// with the copy like a missing one, and what it held stays beside the copy
+// (what stands at a table's names without being that table, a memo alone, an
+// empty file, a folder, goes aside as "<table>.stray.dbt" and
+// "<table>.stray.dbf", told with the move, so that the copied table takes
+// its own). A name there
 // that is no file (a link that leads nowhere, a FIFO) is replaced by the
 // copy, never written through. When the data folder holds the user's tables
 // but cannot be written, they are read there and nothing is saved in that
@@ -47,7 +50,9 @@
 //                  system writes it, then "\n"
 //   Keldro.untold  what the user is yet to be told about the folder, until a
 //                  start has told it: "copied\n" and a line per file beside
-//                  the program that could not be copied; or "taken\n" and a
+//                  the program that could not be copied, and one
+//                  "aside\t<name>\t<kept as>\n" per name set aside; or
+//                  "taken\n" and a
 //                  line with the program folder its origin named before
 //                  (empty when it named none, "?" when it could not be read)
 //   Keldro.lock    empty; locked (flock, and a lock of its first byte) by
@@ -59,6 +64,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // The lock on a files folder, held while it lives.
@@ -100,6 +106,10 @@ struct TFilesFolder {
     bool OriginUnreadable = false;
     // Files beside the program that could not be read, so not copied.
     std::vector<AnsiString> NotCopied;
+    // What stood in the data folder at the names of tables the copy brings
+    // without being those tables (a memo alone, an empty file, a folder):
+    // each name and the name it was kept aside as ("patterns.stray.dbt").
+    std::vector<std::pair<AnsiString, AnsiString>> SetAside;
     // Why the copy into the user's data folder failed (nothing was copied).
     AnsiString CopyError;
     // The user's data folder, when it is where the files are kept (or were

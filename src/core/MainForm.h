@@ -178,6 +178,13 @@ public:
     // Another copy of the program works on the same files: this one opened
     // none of them and ends at once.
     bool GetRefused() const { return FRefused; }
+    // Whether the close writes the settings file: not when nothing is saved
+    // in this run, nor when the file is larger than the program reads.
+    bool GetSavesSettings() const { return FFilesWritable && FSettingsLeft.empty(); }
+    // What a close could not keep of a value being typed, told as the main
+    // window's close tells it: in the log, and in a box (on the terminal once
+    // a close was asked for from outside).
+    void TellNotKept(const AnsiString& Text);
     // The notice at the foot of the pages: what is told there while the user
     // goes on typing (letters the code page lacks); it takes no key and no
     // focus, and stays until its OK is clicked. Hidden while it tells
@@ -195,6 +202,9 @@ public:
     void timerConnectionTimer(TObject* Sender);
     void cbReadOnlyPropertiesChange(TObject* Sender);
     TDateTime GetConnectionStart() const { return FConnectionStart; }
+    // A detector is plugged in whose node this user may not open for
+    // reading and writing: shown as not usable, never claimed.
+    bool GetDetectorNotUsable() const { return FNotUsableDetector != 0; }
     // The twelve transfer buttons that exist in the window (the pages bring
     // them), downloads first, by their names in the window.
     std::vector<TControl*> TransferButtons(bool Downloads, bool Uploads) const;
@@ -319,7 +329,8 @@ public:
     void btnModesImportClick(TObject* Sender);
     // Load and Save follow the saved modes' record count.
     void viewModesDataControllerDataChanged(TObject* Sender);
-    void gridModesPatternDrawCell(TObject* Sender, Integer ACol, Integer ARow, TRect Rect, TGridDrawState State);
+    void gridModesPatternDrawCell(TObject* Sender, Integer ACol, Integer ARow, TRect Rect,
+                                  TGridDrawState State);
     void t0_recovery_deepChange(TField* Sender);
     void t0_recovery_fastChange(TField* Sender);
     void t0_trash_densityChange(TField* Sender);
@@ -596,9 +607,8 @@ private:
     void ShowArchivePreviews();
     // Moved's record focus: the highlight, both previews, and Other's
     // focused record brought to the archive's current one.
-    void ArchiveRecordFocused(TSavedCopyView* Moved, TSavedCopyView* Other,
-                              TcxCustomGridTableView* Sender, TcxCustomGridRecord* APrev,
-                              TcxCustomGridRecord* AFocused, bool ANew);
+    void ArchiveRecordFocused(TSavedCopyView* Moved, TSavedCopyView* Other, TcxCustomGridTableView* Sender,
+                              TcxCustomGridRecord* APrev, TcxCustomGridRecord* AFocused, bool ANew);
     bool FFollowingArchive = false;
     // === end of the patterns and archive pages ===
 
@@ -691,6 +701,9 @@ private:
     // close; whether anything can be saved there; refused for another copy.
     std::shared_ptr<TFilesFolderLock> FFilesLock;
     bool FFilesWritable = true;
+    // Why the settings file is neither read nor written in this run (it is
+    // larger than the program reads); empty when it is used.
+    AnsiString FSettingsLeft;
     bool FRefused = false;
     // Letters typed that the user's code page lacks: told once a run, in
     // the notice.
@@ -704,6 +717,10 @@ private:
     TJvTransparentButton* FNoticeOk = nullptr;
     std::unique_ptr<TIniFile> FSettings;
     TDateTime FConnectionStart = 0;
+    // The detector plugged in that cannot be used (its instance, 0 for
+    // none): told once for as long as it stays plugged in.
+    DWORD FNotUsableDetector = 0;
+    void ShowDetectorNotUsable(TJvHidDevice* HidDev);
     // Per mirror (tbBm, T0am, T0bm, tbMm, tbPm): loaded from its table, so
     // the close may write it back.
     std::array<bool, 5> FMirrorLoaded{};

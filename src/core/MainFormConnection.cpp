@@ -118,8 +118,42 @@ std::vector<TControl*> TfrmMain::TransferButtons(bool Downloads, bool Uploads) c
     return Buttons;
 }
 
+void TfrmMain::ShowDetectorNotUsable(TJvHidDevice* HidDev) {
+    const DWORD Instance = HidDev->GetPnPInfo()->GetDeviceID();
+    // Every later scan offers it again: it is told once while it stays.
+    if (FNotUsableDetector == Instance) return;
+    FNotUsableDetector = Instance;
+    const AnsiString Node = HidDev->GetPnPInfo()->GetDevicePath();
+    // A detector that works stays shown as it is.
+    if (FLink->GetClaimedDevice() == nullptr) {
+        lblConnectionStatus->SetCaption(AnsiString(" ") + DetectorProduct + " not usable");
+        lblConnectionStatus->GetFont()->SetColor(clYellow);
+        lblConnectionStatus->SetHint("Keldro may not read from and write to " + Node);
+        lblConnectionStatus->SetShowHint(true);
+        ledDUZUZ->SetStatus(false);
+        for (TControl* B : TransferButtons(true, true))
+            B->SetEnabled(false);
+    }
+    FEventLog->LogEvent(" E-Trac detector at " + Node +
+                        " cannot be used: its node cannot be opened for reading and writing");
+    if (GetSoundOn()) PlaySound(SoundError);
+    ShowNotice("The detector is plugged in at " + Node +
+               ", but Keldro may not read from it and write to it, so nothing can be transferred. "
+               "Install the udev rule that Keldro's README describes "
+               "(scripts/udev/70-keldro-detector.rules), then unplug the detector and plug it in again.");
+}
+
 bool TfrmMain::USBEnumerate(TJvHidDevice* HidDev, Integer Idx) {
     if (HidDev->ReadProductName() != WideString(u"E-TRAC")) return true;
+    // Listed, but its node opens only for queries (no rule gives this user
+    // the node): claimed, it would read nothing and every request written
+    // would be lost. A plug with the rule in place is a new device, claimed
+    // as usual.
+    if (!HidDev->GetHasReadWriteAccess()) {
+        ShowDetectorNotUsable(HidDev);
+        return true;
+    }
+    lblConnectionStatus->SetShowHint(false);
     lblConnectionStatus->SetCaption(AnsiString(" ") + DetectorProduct + " connected");
     lblConnectionStatus->GetFont()->SetColor(clLime);
     lblTime->GetFont()->SetColor(clLime);
@@ -142,6 +176,17 @@ bool TfrmMain::USBEnumerate(TJvHidDevice* HidDev, Integer Idx) {
 
 void TfrmMain::USBDeviceUnplug(TJvHidDevice* HidDev) {
     if (!IsDetector(HidDev)) return;
+    // The detector that could not be used leaves: nothing was connected.
+    if (FNotUsableDetector != 0 && HidDev->GetPnPInfo()->GetDeviceID() == FNotUsableDetector &&
+        HidDev != FLink->GetClaimedDevice()) {
+        FNotUsableDetector = 0;
+        FEventLog->LogEvent(" E-Trac detector that could not be used unplugged");
+        if (FLink->GetClaimedDevice() != nullptr) return;
+        lblConnectionStatus->SetCaption(AnsiString(" ") + DetectorProduct + " disconnected");
+        lblConnectionStatus->GetFont()->SetColor(clRed);
+        lblConnectionStatus->SetShowHint(false);
+        return;
+    }
     lblConnectionStatus->SetCaption(AnsiString(" ") + DetectorProduct + " disconnected");
     lblConnectionStatus->GetFont()->SetColor(clRed);
     lblTime->GetFont()->SetColor(clRed);

@@ -47,9 +47,11 @@
 #include "ui/grid/cxGridDBTableView.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -61,6 +63,17 @@ constexpr const char* SettingsFileName = "Keldro.ini";
 constexpr TStoredTable MirrorOrder[5] = {TStoredTable::Backup, TStoredTable::Preferences,
                                          TStoredTable::UniversalSettings, TStoredTable::Modes,
                                          TStoredTable::Patterns};
+
+// Why the settings file FileName is not read (larger than the program reads);
+// empty when it is read (or missing, or no plain file).
+AnsiString SettingsFileTooLarge(const AnsiString& FileName) {
+    struct stat St {};
+    if (::stat(PathToOS(FileName).c_str(), &St) != 0 || !S_ISREG(St.st_mode) ||
+        static_cast<std::uintmax_t>(St.st_size) <= MaxIniFileSize)
+        return AnsiString();
+    return "is too large (" + IntToStr(static_cast<Int64>(St.st_size)) +
+           " bytes; Keldro reads settings of at most " + IntToStr(static_cast<Int64>(MaxIniFileSize)) + ")";
+}
 
 } // namespace
 
@@ -138,6 +151,11 @@ void TfrmMain::FormCreate(TObject*) {
         LinksToNothing = RemoveTableLinksToNothing(FProgramDirectory);
     }
     const AnsiString IniName = FProgramDirectory + "\\" + SettingsFileName;
+    // A settings file larger than any the program writes is not read: it
+    // starts with the defaults, and leaves the file as it was at its close,
+    // which would otherwise replace it with the defaults.
+    FSettingsLeft = SettingsFileTooLarge(IniName);
+    if (!FSettingsLeft.empty()) storageMain->SetFlushOnDestroy(false);
     storageMain->SetFileName(IniName);
     // The list is empty here; a detector already plugged in is claimed by
     // the controller's first scan once the message loop runs.
@@ -191,6 +209,9 @@ void TfrmMain::FormCreate(TObject*) {
     if (Folder.Moved)
         FEventLog->LogEvent(" Files kept in " + ShownPath(FProgramDirectory) + ": " +
                             ShownPath(OwnDirectory) + " cannot be written");
+    for (const auto& [Name, Aside] : Folder.SetAside)
+        FEventLog->LogEvent(" " + Name + " in " + ShownPath(FProgramDirectory) +
+                            " was none of Keldro's tables; kept aside as " + Aside);
     if (Folder.TakenOver)
         FEventLog->LogEvent(" Files kept in " + ShownPath(FProgramDirectory) + ": " +
                             (!Folder.TakenFrom.empty() ? "moved there from " + ShownPath(Folder.TakenFrom) +
@@ -202,12 +223,20 @@ void TfrmMain::FormCreate(TObject*) {
                             Folder.CopyError);
     // Nowhere to write, a copy that failed: told now, not first at the close.
     AnsiString Told = FilesFolderMessage(OwnDirectory, Folder);
+    if (!FSettingsLeft.empty()) {
+        const AnsiString Left = ShownPath(IniName) + " " + FSettingsLeft +
+                                ": Keldro starts with its default settings and leaves the file as it was.";
+        FEventLog->LogEvent(" Settings not read: " + ShownPath(IniName) + " " + FSettingsLeft);
+        Told += (Told.empty() ? "" : "\n\n") + Left;
+    }
     if (!Damage.empty())
         Told += AnsiString(Told.empty() ? "" : "\n\n") + "Keldro's tables in " +
                 ShownPath(FProgramDirectory) + ":\n\n" + DamageMessage(Damage);
     if (!Told.empty()) {
         TellWarning(Told);
-        FilesFolderTold(Folder);
+        // A box ended by a close from outside (a logout) was not read: the
+        // next start tells the folder's news again.
+        if (!TCloseRequests::Requested()) FilesFolderTold(Folder);
     }
 }
 
@@ -385,6 +414,11 @@ void TfrmMain::WMLackingLetters(TMessage&) {
     ShowNotice(LackingLettersMessage(FLackingLetters));
 }
 
+void TfrmMain::TellNotKept(const AnsiString& Text) {
+    LogWarning(FEventLog, Text);
+    TellWarning(Text);
+}
+
 bool TfrmMain::TellWithoutBox(const AnsiString& Text) {
     if (!TCloseRequests::Requested()) return false;
     LogWarning(FEventLog, Text);
@@ -512,6 +546,12 @@ std::vector<AnsiString> TfrmMain::RewriteStoredTables(std::vector<TTableDamage>&
         // to be written stays as it was (the rewrite replaces it whole or
         // not at all): either way the close goes on.
         if (FTables->Stored(T)->GetReadOnly()) {
+            // In a run that saves nothing (told at its start), a table
+            // nobody changed loses nothing; one that was changed is named,
+            // so that no change is lost without a word.
+            if (!FFilesWritable &&
+                FLoaded[K].Unchanged(FTables->Mirror(T), FTables->Stored(T), StoredLayout(T)))
+                continue;
             FEventLog->LogEvent(" Table " + AnsiString(StoredFileName(T)) +
                                 " not saved: it cannot be written");
             NotSaved.push_back(AnsiString(StoredFileName(T)) + " (it cannot be written)");
@@ -594,6 +634,8 @@ void TfrmMain::FormClose(TObject*, TCloseAction&) {
     // a settings file or a log that could be written in place in a folder
     // that cannot be written is left as it was, as the tables are.
     const bool Saves = FFilesWritable;
+    // A settings file too large to be read is left as it was, and said so.
+    const bool SavesSettings = Saves && FSettingsLeft.empty();
 
     if (timerConnection->GetEnabled() && FLink->GetClaimedDevice() != nullptr) {
         TJvHidDevice* Device = FLink->GetClaimedDevice();
@@ -606,13 +648,13 @@ void TfrmMain::FormClose(TObject*, TCloseAction&) {
 
     if (storageMain != nullptr) {
         storageMain->BeginUpdate();
-        if (!Saves) storageMain->SetFlushOnDestroy(false);
+        if (!SavesSettings) storageMain->SetFlushOnDestroy(false);
         Saving([this] { FreeAndNil(storageMain); });
         storageMain = nullptr;
     }
     FreeAndNil(fsMain);
 
-    if (FSettings && Saves) {
+    if (FSettings && SavesSettings) {
         Saving([this] {
             FSettings->WriteInteger(SettingsSection, "ClientHeight", GetClientHeight());
             FSettings->WriteInteger(SettingsSection, "ClientWidth", GetClientWidth());
@@ -624,8 +666,11 @@ void TfrmMain::FormClose(TObject*, TCloseAction&) {
     FSettings.reset();
     // Before the log is written, so that a layout that cannot be stored is
     // in the log with the rest of what the close tells.
-    if (Saves) Saving([&] { StoreGridLayouts(IniName); });
+    if (SavesSettings) Saving([&] { StoreGridLayouts(IniName); });
     if (!SettingsError.empty()) NotSaved.push_back(AnsiString(SettingsFileName) + " (" + SettingsError + ")");
+    if (Saves && !FSettingsLeft.empty())
+        NotSaved.push_back(AnsiString(SettingsFileName) + " (it " + FSettingsLeft +
+                           ", and is left as it was)");
 
     std::vector<AnsiString> Told;
     if (!NotPosted.empty()) Told.push_back(NotPosted);
@@ -642,14 +687,9 @@ void TfrmMain::FormClose(TObject*, TCloseAction&) {
     } catch (const Exception& E) {
         NotSaved.push_back(AnsiString(LogFileName) + " (" + Reason(E) + ")");
     }
-    if (!NotSaved.empty()) {
-        const AnsiString Text = NotSavedMessage(FProgramDirectory, NotSaved);
-        // Told at the start already: nothing could be saved in this run.
-        if (!FFilesWritable)
-            TellOnTerminal(Text);
-        else
-            Told.push_back(Text);
-    }
+    // In a run that saves nothing, only the tables changed in it are named:
+    // the start said that nothing is saved, the close says what that cost.
+    if (!NotSaved.empty()) Told.push_back(NotSavedMessage(FProgramDirectory, NotSaved));
     // One box: the user reads it all and answers once.
     AnsiString Text;
     for (const AnsiString& Part : Told)

@@ -10,6 +10,7 @@
 #include "core/NamedCopies.h"
 #include "core/PageLayout.h"
 #include "core/PatternSlots.h"
+#include "core/PendingEdits.h"
 #include "core/ProgramDirectory.h"
 #include "core/ProgramTables.h"
 #include "core/SavedCopyView.h"
@@ -709,9 +710,15 @@ void TfrmPattern::FormCreate(TObject*) {
 
 void TfrmPattern::FormClose(TObject*, TCloseAction&) {
     // What was typed into the record's details belongs to the record, however
-    // the window closes: the next list to read the archive would drop it.
-    PostArchiveEdit();
+    // the window closes: the next list to read the archive would drop it. A
+    // value the record cannot take costs that value alone, and is named as
+    // the main window's close names it.
+    const AnsiString NotKept = NotPostedMessage(PostPendingEdits({{Archive(), "patterns.dbf"}}));
+    if (!NotKept.empty()) FMain->TellNotKept(NotKept);
     FMain->GetTransfers()->EditorClosed();
+    // A run that saves nothing, or a settings file too large to be read,
+    // leaves the settings file as it was.
+    if (!FMain->GetSavesSettings()) FSettings.reset();
     if (FSettings) {
         FSettings->WriteInteger(SettingsSection, "ClientHeight", GetClientHeight() + FHiddenHeight);
         FSettings->WriteInteger(SettingsSection, "ClientWidth", GetClientWidth());
@@ -720,6 +727,7 @@ void TfrmPattern::FormClose(TObject*, TCloseAction&) {
     // The store writes back only what changed through it, so the keys just
     // written stay.
     if (FMain->storageMain != nullptr) FMain->storageMain->SetFileName("..\\Keldro.ini");
+    if (!FMain->GetSavesSettings()) return;
     const AnsiString IniName = SettingsDirectory(FMain) + "\\" + SettingsFileName;
     for (TcxGridDBTableView* V : GridViews(this))
         V->StoreLayoutToIni(IniName, false, "", TcxGridLayoutOptions{gloFilter});

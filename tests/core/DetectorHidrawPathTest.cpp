@@ -8,10 +8,14 @@
 #include "CoreTestSupport.h"
 #include "DistinctItemsSupport.h"
 #include "MainFormSession.h"
+#include "controls/JvImageButton.h"
+#include "controls/JvLED.h"
+#include "controls/JvTransparentButton.h"
 #include "core/DetectorLink.h"
 #include "core/EventLog.h"
 #include "core/MainForm.h"
 #include "core/PatternSlots.h"
+#include "core/ProgramDirectory.h"
 #include "core/Transfers.h"
 #include "core/hid/HidController.h"
 #include "core/hid/HidTestSupport.h"
@@ -21,16 +25,21 @@
 #include "platform/rtl/Ticks.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/StdCtrls.h"
+#include "ui/editors/cxCheckBox.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 #include <vector>
@@ -53,10 +62,12 @@ void WriteFile(const fs::path& Path, const std::string& Bytes) {
 }
 
 // sysfs as the kernel lays out one USB detector on hidraw0, whose node is
-// NodeTarget.
-void BuildDetectorTree(const fs::path& Root, const std::string& NodeTarget) {
+// NodeTarget; each plug of the detector is a HID device of its own number.
+void BuildDetectorTree(const fs::path& Root, const std::string& NodeTarget, int Plug = 1) {
     const fs::path Usb = Root / "sys/devices/pci0000:00/0000:00:14.0/usb1/1-2";
-    const fs::path Hid = Usb / "1-2:1.0/0003:1CE1:0ED1.0001";
+    char HidName[32];
+    std::snprintf(HidName, sizeof HidName, "0003:1CE1:0ED1.%04X", Plug);
+    const fs::path Hid = Usb / "1-2:1.0" / HidName;
     WriteFile(Usb / "idVendor", "1ce1\n");
     WriteFile(Usb / "idProduct", "0ed1\n");
     WriteFile(Usb / "bcdDevice", "0100\n");
@@ -292,4 +303,140 @@ TEST_F(DetectorHidrawPathTest, AReplyCutShortOnTheNodeIsRefusedAndNothingOfItSto
         EXPECT_EQ(1u, Dialogs.Asked.size()) << Dialogs.Asked.back().Text;
         DelayPumping(ReplyQuiet);
     }
+}
+
+namespace {
+
+// The window's own handlers meet a detector whose node this user may open
+// only to ask what it is (no rule gives it the node): the node is the
+// pseudo-terminal, read-only to its owner, opened without the rights that
+// pass over permissions.
+class DetectorNodeAccessTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Detector.Ready) << "no pseudo-terminal";
+        if (::geteuid() == 0 && !TFileRightsDropped::Works())
+            GTEST_SKIP() << "cannot drop the rights over files";
+        char Template[] = "/tmp/keldro-hidraw-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(Template));
+        Root = Template;
+        ASSERT_EQ(0, ::chmod(Detector.SlavePath.c_str(), 0444));
+        BuildDetectorTree(Root, Detector.SlavePath);
+        std::ofstream(Dir.OS() + "/Keldro.ini", std::ios::binary) << "[frmMain]\r\nsound=0\r\nreadonly=0\r\n";
+        InitHeadlessHid();
+        UseHidrawBackend((Root / "sys").string(), (Root / "dev").string());
+        InitApplication();
+        if (::geteuid() == 0) Drop.emplace();
+        Form = new TfrmMain(nullptr);
+        Form->AfterConstruction();
+        PutHeldItems(Detector.Model);
+    }
+    void TearDown() override {
+        if (Form != nullptr) Form->Free();
+        Drop.reset();
+        ResetWindowSystem();
+        UseVirtualHidBackend();
+        std::error_code Ignored;
+        fs::remove_all(Root, Ignored);
+    }
+    std::size_t LinesWith(const AnsiString& Text) const {
+        std::size_t N = 0;
+        for (const AnsiString& Line : Form->GetEventLog()->GetLines())
+            N += Line.find(Text) != AnsiString::npos ? 1 : 0;
+        return N;
+    }
+    std::vector<AnsiString> EnabledTransferButtons() const {
+        std::vector<AnsiString> Names;
+        for (TControl* B : Form->TransferButtons(true, true))
+            if (B->GetEnabled()) Names.push_back(B->GetName());
+        return Names;
+    }
+    // The detector answers everything asked of it, report by report.
+    bool Exchange() {
+        return PumpUntil([this] {
+            Detector.TakeRequests();
+            const auto Read = static_cast<std::size_t>(Form->GetLink()->GetReadCounter());
+            if (Read < Detector.Sent.size()) return false;
+            return !Detector.SendNext();
+        });
+    }
+
+    TManualTickClock Clock{100000};
+    TTickClockScope ClockScope{&Clock};
+    TPtyDetector Detector;
+    TCoreTempDir Dir;
+    TProgramDirectoryScope Scope{Dir.Path()};
+    fs::path Root;
+    std::optional<TFileRightsDropped> Drop;
+    TfrmMain* Form = nullptr;
+};
+
+} // namespace
+
+// A node that opens only for reading: the detector is not shown connected
+// and not claimed; the transfer buttons stay disabled (the read-only switch
+// off, and turned on and off again); the user is told once, in the notice
+// and in the log, which node it is and what to do; later scans do not tell
+// it again. Unplugged and plugged in again with the rule in place (the node
+// now the user's), it is claimed and works, without a restart.
+TEST_F(DetectorNodeAccessTest, ADetectorWhoseNodeCannotBeWrittenIsToldOnceAndNotShownConnected) {
+    const AnsiString Node = (Root / "dev/hidraw0").string();
+    const AnsiString Said = " E-Trac detector at " + Node + " cannot be used";
+    ASSERT_TRUE(PumpUntil([&] { return LinesWith(Said) > 0; })) << [&] {
+        AnsiString All;
+        for (const AnsiString& Line : Form->GetEventLog()->GetLines())
+            All += Line + "\n";
+        return All;
+    }();
+    EXPECT_EQ(nullptr, Form->GetLink()->GetClaimedDevice());
+    EXPECT_FALSE(Form->timerConnection->GetEnabled());
+    EXPECT_EQ(" E-TRAC not usable", Form->lblConnectionStatus->GetCaption());
+    EXPECT_NE(clLime, Form->lblConnectionStatus->GetFont()->GetColor());
+    EXPECT_FALSE(Form->ledDUZUZ->GetStatus());
+    EXPECT_EQ(0u, LinesWith(" E-Trac detector connected"));
+    EXPECT_TRUE(EnabledTransferButtons().empty()) << EnabledTransferButtons().front();
+    Form->cbReadOnly->SetChecked(true);
+    Form->cbReadOnly->SetChecked(false);
+    EXPECT_TRUE(EnabledTransferButtons().empty()) << EnabledTransferButtons().front();
+    const AnsiString Notice = Form->GetNoticeText();
+    EXPECT_NE(AnsiString::npos, Notice.find(Node)) << Notice;
+    EXPECT_NE(AnsiString::npos, Notice.find("README")) << Notice;
+    EXPECT_NE(AnsiString::npos, Notice.find("scripts/udev/70-keldro-detector.rules")) << Notice;
+    EXPECT_NE(AnsiString::npos, Notice.find("plug it in again")) << Notice;
+    Form->GetNoticeOk()->Click();
+    // Every device change offers the detector again.
+    Form->USB->Enumerate();
+    PumpTestMessages();
+    EXPECT_EQ(1u, LinesWith(Said));
+    EXPECT_EQ("", Form->GetNoticeText());
+    EXPECT_EQ(" E-TRAC not usable", Form->lblConnectionStatus->GetCaption());
+    Detector.TakeRequests();
+    EXPECT_TRUE(Detector.Model.GetRequests().empty()) << "nothing is written to a detector not claimed";
+
+    // Unplugged; the rule installed; plugged in again.
+    std::error_code Ignored;
+    fs::remove_all(Root / "sys", Ignored);
+    fs::remove_all(Root / "dev", Ignored);
+    NotifyHidDeviceChange();
+    ASSERT_TRUE(PumpUntil([&] { return Form->lblConnectionStatus->GetCaption() == " E-TRAC disconnected"; }));
+    EXPECT_FALSE(Form->GetDetectorNotUsable());
+    ASSERT_EQ(0, ::chmod(Detector.SlavePath.c_str(), 0666));
+    BuildDetectorTree(Root, Detector.SlavePath, 2);
+    NotifyHidDeviceChange();
+    ASSERT_TRUE(PumpUntil([&] { return Form->GetLink()->GetClaimedDevice() != nullptr; }));
+    EXPECT_TRUE(Form->timerConnection->GetEnabled());
+    EXPECT_EQ(" E-TRAC connected", Form->lblConnectionStatus->GetCaption());
+    EXPECT_EQ(clLime, Form->lblConnectionStatus->GetFont()->GetColor());
+    EXPECT_EQ(1u, LinesWith(" E-Trac detector connected"));
+    EXPECT_EQ(1u, LinesWith(Said));
+    EXPECT_TRUE(Form->btnPreferencesDownload->GetEnabled());
+    EXPECT_TRUE(Form->btnBUpload->GetEnabled());
+    // And the detector answers.
+    PutWindowItems(Form, false);
+    Form->btnPreferencesDownloadClick(nullptr);
+    ASSERT_TRUE(Exchange());
+    EXPECT_EQ("", Form->GetLink()->GetRunningCommand());
+    TItemsTaken Taken;
+    Taken.Preferences = true;
+    ExpectWindowItemsAsHeld(Form, Detector.Model, Taken);
 }

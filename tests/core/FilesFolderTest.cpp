@@ -14,6 +14,7 @@
 #include "CoreTestSupport.h"
 #include "MainWindowTestSupport.h"
 #include "OutsideTool.h"
+#include "controls/JvImageButton.h"
 #include "core/MainForm.h"
 #include "core/Program.h"
 #include "core/ProgramDirectory.h"
@@ -291,7 +292,7 @@ TEST_F(FilesFolderTest, TheUserDataFolderStartsWithEveryTableFileBesideTheProgra
 // (the data folder's parent is read-only, or a file; a data folder made
 // earlier is read-only): the start says so once, the tables beside the
 // program are read (not called damaged), and the close ends without a box.
-TEST_F(FilesFolderTest, NowhereToWriteIsToldOnceAtTheStart) {
+TEST_F(FilesFolderTest, NowhereToWriteIsToldOnceAtTheStartAndWhatItCostAtTheClose) {
     struct TCase {
         const char* What;
         bool XdgIsAFile;
@@ -329,7 +330,14 @@ TEST_F(FilesFolderTest, NowhereToWriteIsToldOnceAtTheStart) {
             },
             Boxes);
         EXPECT_EQ(1u, BoxesAtStart) << "told at the start";
-        ASSERT_EQ(1u, Boxes.size()) << "and not again at the close";
+        // The close names what this run changed and could not save, and
+        // nothing else.
+        ASSERT_EQ(2u, Boxes.size());
+        EXPECT_EQ("Keldro could not save everything in " +
+                      ShownPath(ExcludeTrailingPathDelimiter(Own.Path())) +
+                      ":\n\nprefer.dbf (it cannot be written)\n\nWhat these held before this run is kept; "
+                      "the changes of this run are lost.",
+                  Boxes[1]);
         const AnsiString& Text = Boxes[0];
         EXPECT_TRUE(Has(Text, "Keldro's folder " + ShownPath(ExcludeTrailingPathDelimiter(Own.Path())) +
                                   " cannot be written, and neither can " + ShownPath(PathFromOS(DataFolder))))
@@ -723,17 +731,24 @@ TEST_F(FilesFolderTest, ADataFolderWithoutTablesIsFilledNotTaken) {
 }
 
 // A data folder holding no table, only what looks like part of one (a memo
-// alone, the mark of a save alone), or names of tables that are no files (a
-// link that leads nowhere, a FIFO): it is nobody's set of tables, so a
-// program in a folder it cannot write fills it with the copy and tells the
-// move once. A memo alone goes aside as "patterns.stray.dbt" and the copy's
-// memo takes its place; what stands at a name that is no file is replaced
-// by the copy, never written through nor waited on.
+// alone, the mark of a save alone, the new table of a save that never wrote
+// its mark, an empty file or a folder at a table's names), or names of
+// tables that are no files (a link that leads nowhere, a FIFO): it is
+// nobody's set of tables, so a program in a folder it cannot write fills it
+// with the copy and tells the move once. What stands at a table's names
+// without being that table (the memo alone, the empty file, the folder)
+// goes aside as "patterns.stray.dbt" or "patterns.stray.dbf", told with the
+// move, and the copy's files take their places; what stands at a name that
+// is no file is replaced by the copy, never written through nor waited on.
 TEST_F(FilesFolderTest, PartsOfTablesAndNamesThatAreNoFilesMakeNoSetOfTables) {
-    enum class TKind { MemoAlone, MarkAlone, LinkToNothing, Fifo };
-    for (const TKind Kind : {TKind::MemoAlone, TKind::MarkAlone, TKind::LinkToNothing, TKind::Fifo}) {
+    enum class TKind { MemoAlone, MarkAlone, NewTableAlone, EmptyTable, MemoFolder, LinkToNothing, Fifo };
+    for (const TKind Kind : {TKind::MemoAlone, TKind::MarkAlone, TKind::NewTableAlone, TKind::EmptyTable,
+                             TKind::MemoFolder, TKind::LinkToNothing, TKind::Fifo}) {
         SCOPED_TRACE(Kind == TKind::MemoAlone       ? "a memo alone"
                      : Kind == TKind::MarkAlone     ? "a save's mark alone"
+                     : Kind == TKind::NewTableAlone ? "a save's new table without its mark"
+                     : Kind == TKind::EmptyTable    ? "an empty file at the table's name"
+                     : Kind == TKind::MemoFolder    ? "a folder at the memo's name"
                      : Kind == TKind::LinkToNothing ? "a link that leads nowhere"
                                                     : "a FIFO");
         TCoreTempDir Own, Data, Elsewhere;
@@ -747,6 +762,18 @@ TEST_F(FilesFolderTest, PartsOfTablesAndNamesThatAreNoFilesMakeNoSetOfTables) {
             break;
         case TKind::MarkAlone:
             std::ofstream(Folder + "/patterns.commit", std::ios::binary);
+            break;
+        case TKind::NewTableAlone:
+            // A whole table, as a save writes it before its mark: without the
+            // mark the save never happened.
+            fs::copy_file(fs::path(Own.OS()) / "patterns.dbf", Folder + "/patterns.new.dbf");
+            break;
+        case TKind::EmptyTable:
+            std::ofstream(Folder + "/patterns.dbf", std::ios::binary);
+            break;
+        case TKind::MemoFolder:
+            fs::create_directory(Folder + "/patterns.dbt");
+            std::ofstream(Folder + "/patterns.dbt/notes.txt", std::ios::binary) << "someone's notes";
             break;
         case TKind::LinkToNothing:
             fs::create_symlink(Nowhere, Folder + "/patterns.dbf");
@@ -772,8 +799,26 @@ TEST_F(FilesFolderTest, PartsOfTablesAndNamesThatAreNoFilesMakeNoSetOfTables) {
         EXPECT_FALSE(Has(Boxes[0], "damaged")) << Boxes[0];
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(Folder + "/patterns.dbf")));
         EXPECT_EQ(Bytes(fs::path(Own.OS()) / "patterns.dbt"), Bytes(fs::path(Folder) / "patterns.dbt"));
+        const char* const Aside = Kind == TKind::MemoAlone    ? "patterns.dbt as patterns.stray.dbt"
+                                  : Kind == TKind::EmptyTable ? "patterns.dbf as patterns.stray.dbf"
+                                  : Kind == TKind::MemoFolder ? "patterns.dbt as patterns.stray.dbt"
+                                                              : nullptr;
+        if (Aside != nullptr) {
+            EXPECT_TRUE(Has(Boxes[0], "What stood there under the names of Keldro's tables was none of them "
+                                      "and is kept aside: " +
+                                          AnsiString(Aside) + "."))
+                << Boxes[0];
+        } else {
+            EXPECT_FALSE(Has(Boxes[0], "kept aside")) << Boxes[0];
+        }
         if (Kind == TKind::MemoAlone) {
             EXPECT_EQ("a stray memo", Bytes(fs::path(Folder) / "patterns.stray.dbt"));
+        }
+        if (Kind == TKind::EmptyTable) {
+            EXPECT_EQ("", Bytes(fs::path(Folder) / "patterns.stray.dbf"));
+        }
+        if (Kind == TKind::MemoFolder) {
+            EXPECT_EQ("someone's notes", Bytes(fs::path(Folder) / "patterns.stray.dbt/notes.txt"));
         }
         EXPECT_FALSE(fs::exists(fs::symlink_status(Nowhere))) << "written through the link";
         MakeWritable(Own);
@@ -803,16 +848,26 @@ TEST_F(FilesFolderTest, ADataFolderThatCannotBeWrittenNowIsReadAndNothingIsSaved
             EXPECT_EQ(PathFromOS(UserFolder()), Form->GetProgramDirectory());
             EXPECT_EQ(Both, Preferences(Form));
             AddPreference(Form, "lost");
+            // A backup made in this run.
+            Form->btnBSaveAsNew->Click();
             // A size the settings would keep, were anything saved.
             Form->SetClientWidth(Form->GetClientWidth() + 40);
         },
         Boxes);
-    ASSERT_EQ(1u, Boxes.size()) << "told once, at the start";
+    ASSERT_EQ(2u, Boxes.size()) << "told at the start, and what it cost at the close";
     EXPECT_EQ(
         "Keldro keeps your tables, settings and log in " + ShownPath(PathFromOS(UserFolder())) +
             ", which cannot be written now.\n\nKeldro reads its tables, settings and log there, but saves "
             "nothing: what you change in this run is lost when Keldro closes.",
         Boxes[0]);
+    EXPECT_EQ("Keldro could not save everything in " + ShownPath(PathFromOS(UserFolder())) +
+                  ":\n\nbackup.dbf (it cannot be written)\nprefer.dbf (it cannot be written)\n\nWhat these "
+                  "held before this run is kept; the changes of this run are lost.",
+              Boxes[1]);
+    // A run that changes nothing there is told at its start alone.
+    Run([](TfrmMain*) {}, Boxes);
+    ASSERT_EQ(1u, Boxes.size());
+    EXPECT_TRUE(Has(Boxes[0], ", which cannot be written now.")) << Boxes[0];
     EXPECT_EQ(Own, ProgramFiles());
     std::map<std::string, std::optional<std::string>> After;
     for (const auto& E : fs::directory_iterator(UserFolder()))
@@ -933,7 +988,8 @@ int StartAndCloseInChild(const TCoreTempDir& Own, const std::string& Told,
 // far larger than any settings (sparse, 64 MB, beginning with settings). The
 // start neither waits on it nor reads it: the defaults apply. The FIFO is
 // replaced by a settings file of the program's own at the start; the large
-// file is left as it was, and the close says it was not saved.
+// file is left as it was, which the start says (it is too large), and the
+// close says again.
 TEST_F(FilesFolderTest, ASettingsFileThatIsNoSettingsFileIsNeitherWaitedOnNorRead) {
     for (const bool Fifo : {true, false}) {
         SCOPED_TRACE(Fifo ? "a FIFO" : "a file of 64 MB");
@@ -957,7 +1013,19 @@ TEST_F(FilesFolderTest, ASettingsFileThatIsNoSettingsFileIsNeitherWaitedOnNorRea
             EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(Ini)));
             EXPECT_NE(std::string::npos, Bytes(Ini).value_or("").find("ClientWidth=800")) << *Bytes(Ini);
         } else {
-            EXPECT_NE(std::string::npos, Boxes.find("Keldro.ini (")) << Boxes;
+            // Said at the start, and at the close, which leaves it as it was.
+            const std::string TooLarge =
+                "Keldro.ini is too large (67108864 bytes; Keldro reads settings of at most 4194304)";
+            const std::size_t Start = Boxes.find(TooLarge + ": Keldro starts with its default settings and "
+                                                            "leaves the file as it was.\n<end>\n");
+            EXPECT_NE(std::string::npos, Start) << Boxes;
+            EXPECT_NE(
+                std::string::npos,
+                Boxes.find("\nKeldro.ini (it is too large (67108864 bytes; Keldro reads settings of at most "
+                           "4194304), and is left as it was)\n",
+                           Start == std::string::npos ? 0 : Start + 1))
+                << Boxes;
+            EXPECT_EQ(std::string::npos, Boxes.find("Unable to write")) << Boxes;
             EXPECT_EQ(std::uintmax_t{64} << 20, fs::file_size(Ini));
             std::ifstream In(Ini, std::ios::binary);
             std::string Head(Settings.size(), '\0');
@@ -1397,4 +1465,80 @@ TEST_F(SecondCopyTest, ASecondCopyOnTheSameFilesIsToldAndOpensNothing) {
     Next->Close();
     Next->Free();
     EXPECT_EQ(1u, Boxes.Texts.size());
+}
+
+// An earlier version of the program marks the folder it works on with a
+// write lock of the lock file's first byte alone, without the lock this one
+// takes on the whole file: a start beside it is refused all the same, opens
+// none of the files and writes nothing; once it has ended the next start
+// works.
+TEST_F(SecondCopyTest, AStartBesideAnEarlierVersionHoldingItsLockIsRefused) {
+    const std::string LockName = Dir.OS() + "/Keldro.lock";
+    const int Held = ::open(LockName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    ASSERT_GE(Held, 0);
+    struct flock Range {};
+    Range.l_type = F_WRLCK;
+    Range.l_whence = SEEK_SET;
+    Range.l_start = 0;
+    Range.l_len = 1;
+    ASSERT_EQ(0, ::fcntl(Held, F_OFD_SETLK, &Range));
+    TToldBoxes Boxes;
+    TfrmMain* Beside = Start(Dir);
+    EXPECT_TRUE(Beside->GetRefused());
+    for (int K = 0; K < 5; ++K)
+        EXPECT_FALSE(Beside->GetMirrorLoaded(K)) << K;
+    AddPreference(Beside, "beside");
+    Beside->Close();
+    Beside->Free();
+    ASSERT_EQ(1u, Boxes.Texts.size());
+    EXPECT_EQ("Keldro is already running with its files in " +
+                  ShownPath(ExcludeTrailingPathDelimiter(Dir.Path())) +
+                  ". Only one Keldro can work on them at a time, so this one closes now.",
+              Boxes.Texts[0]);
+    for (const char* Name : {"prefer.dbf", "Keldro.ini", "Keldro.log"})
+        EXPECT_FALSE(fs::exists(fs::path(Dir.OS()) / Name)) << Name;
+
+    ::close(Held);
+    TfrmMain* Next = Start(Dir);
+    EXPECT_FALSE(Next->GetRefused());
+    Next->Close();
+    Next->Free();
+    EXPECT_EQ(1u, Boxes.Texts.size());
+}
+
+namespace {
+
+class TableLinkTest : public SecondCopyTest {};
+
+} // namespace
+
+// A table's name that is a link to a table elsewhere (the user keeps the
+// preferences on another disk): the link is kept, the table is read through
+// it, and a close that changed nothing leaves both as they were.
+TEST_F(TableLinkTest, ALinkToARealTableIsKeptAndReadThrough) {
+    TCoreTempDir Elsewhere;
+    TfrmMain* There = Start(Elsewhere);
+    AddPreference(There, "through the link");
+    There->Close();
+    There->Free();
+    std::vector<std::string> Linked;
+    for (const char* Name : {"prefer.dbf", "prefer.dbt"})
+        if (fs::exists(fs::path(Elsewhere.OS()) / Name)) {
+            fs::create_symlink(fs::path(Elsewhere.OS()) / Name, fs::path(Dir.OS()) / Name);
+            Linked.push_back(Name);
+        }
+    ASSERT_FALSE(Linked.empty());
+    const std::optional<std::string> Before = Bytes(fs::path(Elsewhere.OS()) / "prefer.dbf");
+
+    TToldBoxes Boxes;
+    TfrmMain* Here = Start(Dir);
+    EXPECT_EQ(std::vector<AnsiString>{"through the link"}, Preferences(Here));
+    for (const std::string& Name : Linked)
+        EXPECT_TRUE(fs::is_symlink(fs::path(Dir.OS()) / Name)) << Name;
+    Here->Close();
+    Here->Free();
+    EXPECT_TRUE(Boxes.Texts.empty()) << Boxes.Texts.front();
+    for (const std::string& Name : Linked)
+        EXPECT_TRUE(fs::is_symlink(fs::path(Dir.OS()) / Name)) << Name;
+    EXPECT_EQ(Before, Bytes(fs::path(Elsewhere.OS()) / "prefer.dbf"));
 }

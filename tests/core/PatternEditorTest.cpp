@@ -1309,6 +1309,48 @@ TEST_F(PatternEditorTest, TheRecordsEditorsWaitForARecord) {
         << Archive()->FieldByName("AUTHOR")->GetAsString();
 }
 
+// A date that is none, typed into the record's Date box with a name before
+// it, when the editor closes: the name is written into the record, and the
+// date, left out, is named as the main window's close names a value it
+// cannot keep, in a box and in the log.
+TEST_F(PatternEditorTest, ARefusedDateAtTheCloseIsNamedAndTheRestKept) {
+    TfrmPattern* E = Open();
+    E->btnSaveAs->Click();
+    Settled();
+    ASSERT_EQ(1, Archive()->GetRecordCount());
+    const TDateTime Saved = Archive()->FieldByName("DATE")->GetAsDateTime();
+    const auto Type = [&](const char* Name, const char* Text) {
+        auto* Box = dynamic_cast<TcxCustomEdit*>(E->FindComponent(Name));
+        ASSERT_NE(nullptr, Box) << Name;
+        Box->SetFocus();
+        Settled();
+        Box->SelectAll();
+        const HWND W = GetFocus();
+        for (const char* C = Text; *C; ++C)
+            SendMessageA(W, WM_CHAR, static_cast<Byte>(*C), 0);
+        Settled();
+    };
+    ASSERT_NO_FATAL_FAILURE(Type("edName", "Beach"));
+    ASSERT_NO_FATAL_FAILURE(Type("edDate", "31/31/2026"));
+    const std::size_t Before = Dialogs.Asked.size();
+    E->Close();
+    Settled();
+    EXPECT_EQ(dsBrowse, Archive()->GetState());
+    EXPECT_EQ("Beach", Archive()->FieldByName("NAME")->GetAsString());
+    EXPECT_EQ(static_cast<double>(Saved),
+              static_cast<double>(Archive()->FieldByName("DATE")->GetAsDateTime()));
+    ASSERT_EQ(Before + 1, Dialogs.Asked.size());
+    const AnsiString Said = "Keldro could not keep a value that was still being typed; the rest of its record "
+                            "and of its table is saved as usual:\n\npatterns.dbf: \"31/31/2026\" cannot be "
+                            "kept in \"Date\"";
+    EXPECT_EQ(0u, Dialogs.Asked.back().Text.find(Said)) << Dialogs.Asked.back().Text;
+    std::size_t Logged = 0;
+    for (const AnsiString& Line : F()->GetEventLog()->GetLines())
+        if (Line.find(" WARNING: Keldro could not keep a value that was still being typed") != AnsiString::npos)
+            ++Logged;
+    EXPECT_EQ(1u, Logged);
+}
+
 // The window itself: border-less and black, centred on the desktop inside a
 // raised frame, its two pages named and their tabs hidden; with nothing
 // stored its size is the least one, and before an opener copies a pattern

@@ -6,11 +6,14 @@
 // are written all the same.
 #include "core/PendingEdits.h"
 #include "CoreTestSupport.h"
+#include "LocaleTestSupport.h"
 #include "controls/JvImageButton.h"
 #include "controls/JvTransparentButton.h"
 #include "core/MainForm.h"
+#include "core/Program.h"
 #include "core/ProgramDirectory.h"
 #include "core/ProgramTables.h"
+#include "core/SavedCopyView.h"
 #include "core/hid/HidTestSupport.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
@@ -20,7 +23,12 @@
 #include "platform/vcl/Forms.h"
 #include "platform/win/Windows.h"
 #include "storage/memtable/MemTable.h"
+#include "ui/editframework/cxEdit.h"
 #include "ui/editors/cxDBEdit.h"
+#include "ui/grid/cxGrid.h"
+#include "ui/grid/cxGridDBTableView.h"
+#include "ui/grid/cxGridEditingController.h"
+#include "ui/grid/cxGridTableController.h"
 
 #include <gtest/gtest.h>
 
@@ -224,5 +232,85 @@ TEST_F(PendingEditsTest, WithNoBackupTheUserBoxesTakeNoTyping) {
     EXPECT_EQ("[]\n[]\n", ReadBack());
 }
 
-} // namespace
+// Types Text into Box of the backup page, as the keyboard delivers it.
+bool TypeIntoBox(TfrmMain* Form, const char* Box, const char* Text) {
+    auto* Edit = dynamic_cast<TcxDBTextEdit*>(Form->FindComponent(Box));
+    if (Edit == nullptr) return false;
+    Edit->SetFocus();
+    PumpPending();
+    const HWND Inner = Edit->GetInnerEdit()->GetControl()->GetHandle();
+    for (const char* C = Text; *C; ++C)
+        SendMessageA(Inner, WM_CHAR, static_cast<Byte>(*C), 0);
+    PumpPending();
+    return Edit->GetText() == Text;
+}
 
+// Types Text into the backup list's cell of Column, its editor opened.
+bool TypeIntoCell(TfrmMain* Form, Integer Column, const char* Text) {
+    TcxGridTableController* C = Form->viewBackup->GetController();
+    C->SetFocusedItem(Form->viewBackup->GetColumn(Column));
+    C->GetEditingController()->OpenEditor(nullptr);
+    PumpPending();
+    if (!C->IsEditing() || C->GetEditingController()->GetEdit() == nullptr) return false;
+    TcxCustomEdit* Edit = C->GetEditingController()->GetEdit();
+    Edit->SelectAll();
+    const HWND Inner = GetFocus();
+    for (const char* Ch = Text; *Ch; ++Ch)
+        SendMessageA(Inner, WM_CHAR, static_cast<Byte>(*Ch), 0);
+    PumpPending();
+    AnsiString Shown;
+    Edit->GetDisplayText(Shown);
+    return C->IsEditing() && Shown == Text;
+}
+
+// Two values of one record refused at the close, each for a reason of its
+// own: a date that is none, typed into the backup list's Date cell, and a
+// name with a letter the table's code page lacks (tables made by a user of
+// code page 1251, which has no "é"), typed into the User Name box. Both are
+// named, each once; every other value typed into the record (its name in
+// the list, the country in its box) is written with it.
+TEST_F(PendingEditsTest, TwoRefusedValuesOfOneRecordAreBothNamedAndTheRestKept) {
+    {
+        TLocaleEnvironmentScope Russian({{"LANG", "ru_RU.UTF-8"}});
+        RunKeldroTellingMessages(Dir.Path(), [](TfrmMain* Made) {
+            Made->TabButtonClick(Made->JvTransparentButton5);
+            PumpPending();
+            Made->btnBSaveAsNew->Click();
+            PumpPending();
+        });
+    }
+    ASSERT_EQ("['']\n[]\n", ReadBack());
+    bool Typed = false;
+    const std::vector<AnsiString> Told = RunKeldroTellingMessages(Dir.Path(), [&Typed](TfrmMain* F) {
+        F->Show();
+        F->TabButtonClick(F->JvTransparentButton5);
+        PumpPending();
+        TDataSet* B = F->GetTables()->tbBm;
+        Typed = TypeIntoBox(F, "edQUserCountry", "Peru") && TypeIntoBox(F, "edQUserName", "Ren\xE9");
+        F->BackupCopies->GetGrid()->SetFocus();
+        PumpPending();
+        Typed = Typed && TypeIntoCell(F, 1, "Anna Berg") && TypeIntoCell(F, 0, "31/31/2026") &&
+                B->GetState() == dsEdit;
+    });
+    ASSERT_TRUE(Typed);
+    ASSERT_EQ(1u, Told.size());
+    const AnsiString& Text = Told[0];
+    for (const AnsiString& Named : {AnsiString("backup.dbf: \"31/31/2026\" cannot be kept in \"Date\""),
+                                    AnsiString("backup.dbf: \"Ren\xE9\" cannot be kept in \"User Name\"")}) {
+        const std::size_t At = Text.find(Named);
+        EXPECT_NE(AnsiString::npos, At) << Named << "\n" << Text;
+        if (At != AnsiString::npos) EXPECT_EQ(AnsiString::npos, Text.find(Named, At + 1)) << "named twice";
+    }
+    EXPECT_EQ(AnsiString::npos, Text.find("what was typed into the record being edited is not kept")) << Text;
+    std::string Out;
+    EXPECT_EQ(0, RunSystemPython(R"PY(
+import sys, os, dbfread
+r = dbfread.DBF(os.path.join(sys.argv[1], "backup.dbf"), load=True, encoding="cp1251").records
+print([(x["NAME"], x["USERCNTRY"], x["USERNAME"], x["DATE"] is not None) for x in r])
+)PY",
+                                 {Dir.OS()}, Out))
+        << Out;
+    EXPECT_EQ("[('Anna Berg', 'Peru', '', True)]\n", Out);
+}
+
+} // namespace

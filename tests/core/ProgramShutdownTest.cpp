@@ -180,7 +180,9 @@ TEST_F(ProgramShutdownTest, ASigtermDuringTheStartClosesOnceTheLoopRuns) {
 // A SIGTERM that comes while the start's warning box is up (a damaged
 // table; a program folder its user cannot write; nowhere to write at all)
 // ends the box as Escape would and closes the program, which writes its log
-// (where it can) and ends with status 0, without another box.
+// (where it can) and ends with status 0, without another box. The move to
+// the user's data folder, told in a box nobody read, is left for the next
+// start to tell.
 TEST_F(ProgramShutdownTest, ASigtermWhileTheStartsWarningIsUpClosesTheProgram) {
     struct TCase {
         const char* What;
@@ -252,6 +254,12 @@ TEST_F(ProgramShutdownTest, ASigtermWhileTheStartsWarningIsUpClosesTheProgram) {
         std::ifstream Log(fs::path(Folder) / "Keldro.log", std::ios::binary);
         const std::string Text(std::istreambuf_iterator<char>(Log), {});
         EXPECT_NE(std::string::npos, Text.find(" Application Keldro closed")) << Folder;
+        // Nobody read the box that told the move: the next start tells it.
+        if (C.Protected) {
+            std::ifstream Note(fs::path(Folder) / "Keldro.untold", std::ios::binary);
+            const std::string Untold(std::istreambuf_iterator<char>(Note), {});
+            EXPECT_EQ("copied\n", Untold);
+        }
     }
 }
 
