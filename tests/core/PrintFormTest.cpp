@@ -9,10 +9,11 @@
 #include "PrintTestSupport.h"
 #include "PrivateScheduler.h"
 #include "controls/JvImageButton.h"
-#include "core/NamedCopies.h"
 #include "core/LiveValues.h"
+#include "core/NamedCopies.h"
 #include "core/ProgramTables.h"
 #include "report/designer/frDesign.h"
+#include "report/designer/frInspector.h"
 #include "report/engine/frBandView.h"
 #include "report/engine/frDataset.h"
 #include "report/engine/frDesigner.h"
@@ -34,6 +35,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Conversions.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/ComCtrls.h"
@@ -543,6 +545,77 @@ TEST_F(PrintFormTest, ToolBarButtonsAndKeysCallThePreview) {
     EXPECT_GT(W()->VScrollBar->GetPosition(), Scrolled) << "arrows scroll";
     // None of these asked for a dialog of any other kind.
     EXPECT_EQ(2u, Asked.size());
+}
+
+// "Edit report" in the program's own designer: the inspector shows an
+// object of the page shown, the user changes it there and closes. Every box
+// on the way (the inspector's refusal of a value, "Save changes?") repaints
+// the inspector while the edited page is packed back and the template read
+// again; the inspector never shows an object that is gone, and the change
+// reaches the preview's page.
+TEST_F(PrintFormTest, EditReportsDesignerShowsOnlyObjectsThatAreThere) {
+    frInitDesigner();
+    ScopeGuard Done([] { frDoneDesigner(); });
+    Open();
+    ShowPages(2);
+    std::vector<AnsiString> Boxes;
+    const TDialogResponder Fixture = SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+        A = TDialogAnswer(IDCANCEL);
+        if (R.Kind == dkForm) A.Result = mrCancel;
+        if (R.Kind != dkMessageBox) return true;
+        Boxes.push_back(R.Text);
+        // While a box shows, its modal loop repaints what lies behind it.
+        if (auto* D = dynamic_cast<TfrDesignerForm*>(frDesigner); D != nullptr && D->Inspector != nullptr) {
+            D->Inspector->CB1->Repaint();
+            D->Inspector->PaintBox1->Repaint();
+        }
+        Application->ProcessMessages();
+        A = TDialogAnswer(IDYES);
+        return true;
+    });
+    ScopeGuard Answers([Fixture] { SetDialogResponder(Fixture); });
+    bool Ran = false;
+    auto* Script = new TTimer(Main);
+    ScopeGuard FreeScript([Script] { Script->Free(); });
+    Script->SetInterval(10);
+    Script->SetOnTimer([&](TObject*) {
+        auto* D = dynamic_cast<TfrDesignerForm*>(frDesigner);
+        if (D == nullptr || !D->GetFormState().Contains(fsModal)) return;
+        Script->SetEnabled(false);
+        Ran = true;
+        D->SelectObject("Text");
+        TfrInspForm* I = D->Inspector;
+        ASSERT_NE(nullptr, I);
+        ASSERT_NE(nullptr, D->GetCurrentPage());
+        EXPECT_EQ(I->InspectedObject, D->GetCurrentPage()->FindObject("Text"));
+        auto Enter = [I](const AnsiString& Name, const AnsiString& Text) {
+            I->SetItemIndex(I->IndexOfRow(Name));
+            I->Edit1->SetText(Text);
+            I->Edit1->SetModified(true);
+            try {
+                I->CommitEdit();
+            } catch (const Exception& E) {
+                MessageBoxText(E.GetMessage(), "Error", MB_OK | MB_ICONERROR);
+            }
+        };
+        Enter("Left", "wide"); // refused: no number
+        Enter("Left", "120");
+        EXPECT_EQ(I->InspectedObject, D->GetCurrentPage()->FindObject("Text"));
+        D->CloseCommand();
+    });
+    Script->SetEnabled(true);
+    Form->TBButtonEdit->Click();
+    Script->SetEnabled(false);
+    ASSERT_TRUE(Ran) << "the designer was shown";
+    EXPECT_EQ(nullptr, frDesigner) << "and is gone";
+    ASSERT_EQ(2u, Boxes.size());
+    EXPECT_EQ(Boxes.back(), "Save changes?");
+    TfrEMFPages* Pages = W()->EMFPages;
+    ASSERT_NE(nullptr, Pages);
+    Pages->UnpackPage(Form->frPreview->CurrentPage() - 1);
+    TfrView* Text = Pages->GetPageInfo(Form->frPreview->CurrentPage() - 1).Page->FindObject("Text");
+    ASSERT_NE(nullptr, Text);
+    EXPECT_EQ(120, Text->Left) << "the change reached the preview's page";
 }
 
 TEST_F(PrintFormTest, SearchAndF3OpenTheSearchDialog) {

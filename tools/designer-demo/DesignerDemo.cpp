@@ -8,6 +8,7 @@
 #include "report/engine/frPage.h"
 #include "report/engine/frReport.h"
 #include "report/engine/frView.h"
+#include "report/objects/frObjects.h"
 
 #include "platform/rtl/StringList.h"
 
@@ -36,6 +37,11 @@ constexpr TSampleObject Sample[] = {
 
 TDesignerDemo::TDesignerDemo() : Globals(std::make_unique<TfrGlobals>()), Report(std::make_unique<TfrReport>()) {
     frInitDesigner();
+    // The add-in objects the program registers: their buttons on the
+    // Objects bar, and a report holding one opens as in the program. A test
+    // that registered them already keeps them its own.
+    OwnsAddIns = !frReportObjectsInitialized();
+    if (OwnsAddIns) frInitReportObjects();
     Report->SetName("SampleReport");
     Report->Activate();
     auto* Pages = static_cast<TfrPages*>(Report->GetPages());
@@ -64,5 +70,6 @@ TDesignerDemo::~TDesignerDemo() {
     if (frDesigner == Window.get()) frDesigner = nullptr;
     Window.reset();
     Report.reset();
+    if (OwnsAddIns) frDoneReportObjects();
     frDoneDesigner();
 }

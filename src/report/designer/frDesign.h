@@ -172,6 +172,11 @@ public:
     void SelectObject(const AnsiString& ObjName) override;
     AnsiString InsertDBField() override;
     AnsiString InsertExpression() override;
+    // A page or object is being freed: the window lets go of its page
+    // when it is that one (and of the selection on it), the surface and the
+    // inspector of what they keep of it. The roads that free pages then
+    // make a page current again, which refills the inspector.
+    void ObjectFreeing(TObject* Freed) override;
 
     // -- Operations the other areas use
     void SetCurrentPage(Integer Index);
@@ -453,6 +458,8 @@ public:
     void SurfaceSortBands();
     // Handles erased, the page redrawn up to the last selected object.
     void SurfaceAfterChange();
+    // The surface lets go of what it keeps of Freed.
+    void SurfaceObjectFreeing(TObject* Freed);
     void HistoryClear();
     void HistoryRecordEdit();
     void CommandsBind();
@@ -469,6 +476,8 @@ public:
     // While a print preview shows: no rows drawn or edited.
     void InspectorSuppressRows(bool Suppressed);
     void InspectorFree();
+    // The inspector forgets its rows when they were read from Freed.
+    void InspectorObjectFreeing(TObject* Freed);
     void InspectorShow(bool Show);
     bool InspectorShowing() const;
     TForm* InspectorWindow() const;

@@ -346,6 +346,8 @@ TfrDesignerForm::TfrDesignerForm(bool AFirstInstance) : TfrReportDesigner(AFirst
 }
 
 TfrDesignerForm::~TfrDesignerForm() {
+    // What a notice of a freed object would reach goes from here on.
+    StopFreeNotices();
     Destroying = true;
     EditorHooksRemove();
     HistoryClear();

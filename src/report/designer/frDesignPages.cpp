@@ -197,6 +197,10 @@ void TfrDesignerForm::SetCurrentPage(Integer Index) {
     ResetSelection();
     SurfaceSortBands();
     DrawObjectsOnGridBitmap();
+    // The inspector shows the page now current: after a new or opened
+    // report, or the reload that follows a preview, the one it showed is
+    // gone.
+    InspectorRefresh();
     if (S) S->Invalidate();
 }
 
@@ -279,6 +283,7 @@ void TfrDesignerForm::RemovePage(Integer Index) {
             UnselectAll();
             Pages->GetPage(0)->Clear();
             SurfaceRedraw();
+            InspectorRefresh();
         } else {
             if (Page == Pages->GetPage(Index)) Page = nullptr;
             Pages->Delete(Index);
@@ -499,6 +504,18 @@ void TfrDesignerForm::TabDrop(Integer X, Integer Y) {
 }
 
 // ------------------------------------------------------------ selection
+
+void TfrDesignerForm::ObjectFreeing(TObject* Freed) {
+    if (Freed == Page) {
+        // The selection was on it.
+        Page = nullptr;
+        SelectedCount = 0;
+        AnchorObject = nullptr;
+    }
+    if (Freed == AnchorObject) AnchorObject = nullptr;
+    SurfaceObjectFreeing(Freed);
+    InspectorObjectFreeing(Freed);
+}
 
 void TfrDesignerForm::UnselectAll() {
     if (Page)

@@ -50,6 +50,10 @@ void TfrDesignerForm::SurfaceAfterChange() {
     Surface->Draw(Surface->TopSelected(), nullptr);
 }
 
+void TfrDesignerForm::SurfaceObjectFreeing(TObject* Freed) {
+    if (Surface) Surface->ObjectFreeing(Freed);
+}
+
 void TfrDesignerForm::CommandPageOptions() {
     LastSaveSucceeded = frCallEntry(frDesignerEntries.PageOptions, this);
 }

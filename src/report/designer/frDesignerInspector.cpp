@@ -96,6 +96,7 @@ void frFillInspector(TfrInspForm* Insp, TfrInspectorSite& Site) {
     Insp->ClearRows();
     Insp->ObjectCaption = "";
     Insp->InspectedObject = nullptr;
+    Site.Sources.clear();
     if (!Site.Page) {
         Insp->RefreshRows();
         return;
@@ -138,6 +139,7 @@ void frFillInspector(TfrInspForm* Insp, TfrInspectorSite& Site) {
             Insp->InspectedObject = Selected.front();
         }
     }
+    Site.Sources.assign(Sources.begin(), Sources.end());
     std::sort(Names.begin(), Names.end(), [](const AnsiString& A, const AnsiString& B) { return CompareText(A, B) < 0; });
 
     // One value per row, however many rows there are; "-" until an object
@@ -226,6 +228,15 @@ void frApplyInspectorRow(TfrInspForm* Insp, TfrInspectorSite& Site, Integer Inde
     }
 }
 
+void frInspectorObjectFreeing(TfrInspForm* Insp, TfrInspectorSite& Site, TObject* Freed) {
+    if (!Insp) return;
+    const bool Held = Insp->InspectedObject == Freed ||
+                      std::find(Site.Sources.begin(), Site.Sources.end(), Freed) != Site.Sources.end();
+    if (!Held) return;
+    Site.Sources.clear();
+    Insp->Forget();
+}
+
 // --- the designer window's hooks ----------------------------------------------------
 
 TfrInspectorSite& TfrDesignerForm::InspectorSite() {
@@ -267,6 +278,10 @@ void TfrDesignerForm::InspectorSuppressRows(bool Suppressed) {
     if (!Inspector) return;
     Inspector->RowsSuppressed = Suppressed;
     Inspector->RefreshRows();
+}
+
+void TfrDesignerForm::InspectorObjectFreeing(TObject* Freed) {
+    frInspectorObjectFreeing(Inspector, InspSite, Freed);
 }
 
 void TfrDesignerForm::InspectorFree() {

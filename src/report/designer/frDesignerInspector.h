@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+class TObject;
 class TfrInspForm;
 class TfrPage;
 class TfrView;
@@ -30,6 +31,10 @@ struct TfrInspectorSite {
     // Set while a page property other than "Type" is applied: showing the
     // page again then leaves the inspector alone.
     bool ApplyingPageProperty = false;
+    // The objects the rows were read from (the page, or the selected
+    // objects): the inspected object is one of them, and the rows' editors
+    // and enumeration names belong to them.
+    std::vector<TObject*> Sources;
 };
 
 // The selected objects of Page in page order.
@@ -42,6 +47,9 @@ void frFillInspector(TfrInspForm* Insp, TfrInspectorSite& Site);
 // inspector is refilled afterwards, also when the value fails to convert
 // (the error still reaches the caller).
 void frApplyInspectorRow(TfrInspForm* Insp, TfrInspectorSite& Site, Integer Index);
+// Freed, a page or an object, is about to be freed: when the rows were
+// read from it the inspector forgets them and its inspected object.
+void frInspectorObjectFreeing(TfrInspForm* Insp, TfrInspectorSite& Site, TObject* Freed);
 // Adds the Name of every object of Page, then "Page1" .. "PageN" for the
 // report's pages.
 void frListInspectorObjects(TfrPage* Page, Integer PageCount, TStrings* Items);

@@ -219,6 +219,13 @@ void TfrDesignerPage::ResetMouseState() {
     ResizeCorner = 0;
 }
 
+void TfrDesignerPage::ObjectFreeing(TObject* Freed) {
+    if (Splitter.LeftObject == Freed) Splitter.LeftObject = nullptr;
+    if (Splitter.RightObject == Freed) Splitter.RightObject = nullptr;
+    std::erase_if(FSavedRects,
+                  [Freed](const auto& Saved) { return static_cast<const TObject*>(Saved.first) == Freed; });
+}
+
 void TfrDesignerPage::ComputeSelectionBounds() {
     SelectionTopLeft = {10000, 10000};
     BottomRightIndex = -1;

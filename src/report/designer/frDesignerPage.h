@@ -114,6 +114,9 @@ public:
     void CMMouseLeave(TMessage& M) override;
     // What the mouse-leave handler does (the Esc key calls it too).
     void MouseLeft();
+    // Freed, a page or an object, is about to be freed: the splitter's
+    // objects and the saved rectangles forget it.
+    void ObjectFreeing(TObject* Freed);
     // Another tool of the Objects bar was pressed: the cursor goes back to
     // the default, so that the next move takes up the new tool.
     void ToolChanged();

@@ -221,6 +221,22 @@ void TfrInspForm::ClearRows() {
     FItemIndex = -1;
 }
 
+void TfrInspForm::Forget() {
+    ClearRows();
+    InspectedObject = nullptr;
+    ObjectCaption.clear();
+    Edit1->SetModified(false);
+    Edit1->SetVisible(false);
+    EditPanel->SetVisible(false);
+    ComboPanel->SetVisible(false);
+    PopupList->SetVisible(false);
+    // The names listed may be those of the objects going.
+    CB1->GetItems()->Clear();
+    CB1->SetItemIndex(-1);
+    PaintBox1->Invalidate();
+    CB1->Invalidate();
+}
+
 void TfrInspForm::AddRow(const AnsiString& Name, const Variant& Value, TfrPropEditor Editor,
                          const Variant& EnumCodes, TStrings* EnumNames, Word TypeFlags) {
     auto P = std::make_unique<TProp>();

@@ -76,6 +76,11 @@ public:
 
     // --- rows -------------------------------------------------------------
     void ClearRows();
+    // The objects the rows and InspectedObject came from are about to go:
+    // the rows, the inspected object and the object list are dropped and
+    // nothing of them is drawn or edited until the rows are filled again.
+    // A text typed into the edit goes with them (its object is gone).
+    void Forget();
     void AddRow(const AnsiString& Name, const Variant& Value, TfrPropEditor Editor, const Variant& EnumCodes,
                 TStrings* EnumNames, Word TypeFlags);
     Variant RowValue(Integer Index);

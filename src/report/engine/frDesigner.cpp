@@ -12,6 +12,7 @@
 #include "platform/vcl/Dialogs.h"
 
 #include <memory>
+#include <vector>
 
 TfrReportDesignerClass frDesignerClass = nullptr;
 TfrEditorHooks frEditorHooks;
@@ -47,7 +48,37 @@ private:
 };
 } // namespace
 
-TfrReportDesigner::TfrReportDesigner(bool AFirstInstance) : TForm(nullptr), FirstInstance(AFirstInstance) {}
+namespace {
+// The designer windows alive: the one open, and one a preview's Edit
+// opened over it.
+std::vector<TfrReportDesigner*>& LiveDesigners() {
+    static std::vector<TfrReportDesigner*> Live;
+    return Live;
+}
+} // namespace
+
+TfrReportDesigner::TfrReportDesigner(bool AFirstInstance) : TForm(nullptr), FirstInstance(AFirstInstance) {
+    LiveDesigners().push_back(this);
+}
+
+TfrReportDesigner::~TfrReportDesigner() {
+    StopFreeNotices();
+}
+
+void TfrReportDesigner::ObjectFreeing(TObject* Freed) {
+    if (Freed == Page) Page = nullptr;
+}
+
+void TfrReportDesigner::StopFreeNotices() {
+    std::erase(LiveDesigners(), this);
+}
+
+void frReportObjectFreeing(TObject* Freed) {
+    // By index: the list may change while its windows are told.
+    std::vector<TfrReportDesigner*>& Live = LiveDesigners();
+    for (std::size_t I = 0; I < Live.size(); ++I)
+        Live[I]->ObjectFreeing(Freed);
+}
 
 void TfrReportDesigner::WndProc(TMessage& Message) {
     TForm::WndProc(Message);

@@ -33,7 +33,21 @@ public:
     TfrPage* Page = nullptr;
     bool FirstInstance = false;
 
+    // A design page or report object is being freed: the window lets go of
+    // whatever it keeps of it (its current page, the selection, what its
+    // tool windows show), so that nothing it paints or edits afterwards
+    // reaches freed memory. Every designer window alive is told, whatever
+    // road frees the object; the object is part way through its destructor,
+    // so only its address may be compared.
+    virtual void ObjectFreeing(TObject* Freed);
+    ~TfrReportDesigner() override;
+
 protected:
+    // The window is told of no more frees: a derived window calls it first
+    // thing in its destructor, as the parts a notice would reach go before
+    // this base's destructor runs.
+    void StopFreeNotices();
+
     // While the window is active the application's help file is the
     // library's: a window that let the activation go (a preview) may have
     // put its own back.
@@ -49,6 +63,10 @@ using TfrReportDesignerClass = TfrReportDesigner* (*)(bool FirstInstance);
 extern TfrReportDesignerClass frDesignerClass;
 // The open designer window, none when closed.
 TfrReportDesigner* frOpenDesigner();
+// Tells every designer window alive that Freed, a design page or a report
+// object, is being freed. The page's and the object's destructors call it
+// first thing.
+void frReportObjectFreeing(TObject* Freed);
 
 // The designer's editors of the objects' properties, reached through the
 // inspector's "..." button and the objects' own editors; the shown designer

@@ -96,6 +96,11 @@ TfrPage::TfrPage(Integer ASize, Integer AWidth, Integer AHeight, Byte AOr, Integ
 }
 
 TfrPage::~TfrPage() {
+    // Whatever road frees the page (a new or opened report, the reload after
+    // a build, a removed page), no designer window and no library state is
+    // left pointing at it.
+    frReportObjectFreeing(this);
+    if (CurPage == this) CurPage = nullptr;
     ReleaseDialog();
     Clear();
     delete Script;

@@ -16,6 +16,7 @@
 #include "report/engine/frPrinter.h"
 #include "report/engine/frProgress.h"
 #include "report/engine/frScriptMemory.h"
+#include "report/engine/frView.h"
 
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
@@ -25,6 +26,8 @@
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
+
+#include <vector>
 
 namespace {
 
@@ -37,6 +40,31 @@ std::vector<TfrPage*> DesignPages(TfrReport* Report) {
     for (Integer I = 0; I < All->GetCount(); ++I)
         if (auto* P = dynamic_cast<TfrPage*>(All->GetPage(I))) Pages.push_back(P);
     return Pages;
+}
+
+// The IDs of every design page's objects, page by page.
+std::vector<std::vector<Integer>> ObjectIDs(TfrReport* Report) {
+    std::vector<std::vector<Integer>> IDs;
+    for (TfrPage* P : DesignPages(Report)) {
+        IDs.emplace_back();
+        for (TfrView* V : P->Objects)
+            IDs.back().push_back(V->ID);
+    }
+    return IDs;
+}
+
+// The template read back after a build is made of new objects: where it has
+// the pages and objects it had, each takes the ID of the one it replaces,
+// so that what names objects by ID (the designer's undo steps) still finds
+// them.
+void RestoreObjectIDs(TfrReport* Report, const std::vector<std::vector<Integer>>& IDs) {
+    const std::vector<TfrPage*> Pages = DesignPages(Report);
+    if (Pages.size() != IDs.size()) return;
+    for (size_t P = 0; P < Pages.size(); ++P)
+        if (Pages[P]->Objects.size() != IDs[P].size()) return;
+    for (size_t P = 0; P < Pages.size(); ++P)
+        for (size_t I = 0; I < IDs[P].size(); ++I)
+            Pages[P]->Objects[I]->ID = IDs[P][I];
 }
 
 } // namespace
@@ -197,6 +225,7 @@ bool TfrReport::PrepareReportPages() {
     ErrorText.clear();
     TMemoryStream Template;
     SaveToStream(&Template);
+    const std::vector<std::vector<Integer>> IDs = ObjectIDs(this);
     if (OnBeginDoc) OnBeginDoc();
     const bool Built = RunBuild();
     // A first pass that stopped (cancelled or failed) has no final pass to
@@ -209,6 +238,7 @@ bool TfrReport::PrepareReportPages() {
     const AnsiString Error = ErrorStr;
     Template.SetPosition(0);
     LoadFromStream(&Template);
+    RestoreObjectIDs(this, IDs);
     FinalPass = false;
     frBuild.FirstPass = false;
     frBuild.ActivePage = nullptr;

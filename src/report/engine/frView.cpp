@@ -246,6 +246,8 @@ TfrView::TfrView() {
 }
 
 TfrView::~TfrView() {
+    frReportObjectFreeing(this);
+    if (CurView == this) CurView = nullptr;
     delete ExpandedMemo;
     delete Memo;
     delete Script;

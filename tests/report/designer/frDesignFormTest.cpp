@@ -1,6 +1,7 @@
 // The designer window: a designer of a prepared page, the close query,
 // SelectObject, removing and moving pages with their sub-reports, the
 // expression wrap, the caption and the status bar.
+#include "designer-demo/DesignerDemo.h"
 #include "report/designer/frDesign.h"
 #include "report/designer/frDesignerEntries.h"
 #include "report/designer/frDesignerSettings.h"
@@ -42,10 +43,13 @@
 #include "platform/vcl/MenuBar.h"
 #include "platform/vcl/Menus.h"
 #include "platform/win/Windows.h"
+#include "report/objects/frObjects.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -1454,3 +1458,72 @@ TEST_F(DesignerWindow, AResizeScrollsBackToTheStart) {
 }
 
 } // namespace
+
+// The designer demo registers the add-in objects the program registers: a
+// button for each on the Objects bar, and a report holding a shape reads
+// it as a shape, with no word of a missing class.
+namespace {
+class DesignerDemoTest : public ::testing::Test {
+protected:
+    // The demo's window keeps its settings in the user's store: here in an
+    // empty folder of the test's own.
+    void SetUp() override {
+        char Dir[] = "/tmp/keldro-demo-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(Dir));
+        ConfigDir = Dir;
+        const char* Old = std::getenv("XDG_CONFIG_HOME");
+        HadConfig = Old != nullptr;
+        if (HadConfig) OldConfig = Old;
+        setenv("XDG_CONFIG_HOME", Dir, 1);
+    }
+    void TearDown() override {
+        if (HadConfig)
+            setenv("XDG_CONFIG_HOME", OldConfig.c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
+        std::filesystem::remove_all(ConfigDir);
+    }
+    std::string ConfigDir, OldConfig;
+    bool HadConfig = false;
+};
+} // namespace
+
+TEST_F(DesignerDemoTest, RegistersTheProgramsAddInObjects) {
+    std::vector<AnsiString> Boxes;
+    const TDialogResponder Previous = SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+        Boxes.push_back(R.Text);
+        A = TDialogAnswer(IDOK);
+        return true;
+    });
+    ScopeGuard Restore([Previous] { SetDialogResponder(Previous); });
+    {
+        TDesignerDemo Demo;
+        ASSERT_TRUE(frReportObjectsInitialized());
+        std::vector<AnsiString> Classes;
+        for (Integer I = 0; I < frAddInCount(); ++I)
+            if (frAddIn(I).ClassRef) Classes.push_back(frAddIn(I).ClassRef->ClassName());
+        EXPECT_NE(std::find(Classes.begin(), Classes.end(), "TfrShapeView"), Classes.end());
+        Integer Buttons = 0;
+        for (Integer I = 0; I < Demo.Window->Panel4->GetControlCount(); ++I)
+            if (auto* B = dynamic_cast<TfrSpeedButton*>(Demo.Window->Panel4->GetControl(I));
+                B && B->GetTag() >= 10)
+                ++Buttons;
+        EXPECT_EQ(Buttons, frAddInCount());
+
+        auto* Pages = static_cast<TfrPages*>(Demo.Report->GetPages());
+        TfrView* Shape = CreateReportObject(gtAddIn, "TfrShapeView");
+        ASSERT_NE(Shape, nullptr);
+        Shape->Name = "Shape1";
+        Pages->GetPage(1)->Objects.push_back(Shape);
+        TMemoryStream Stream;
+        Demo.Report->SaveToStream(&Stream);
+        Stream.SetPosition(0);
+        Demo.Report->LoadFromStream(&Stream);
+        EXPECT_EQ(Demo.Report->ErrorText, "");
+        TfrView* Read = Pages->GetPage(1)->FindObject("Shape1");
+        ASSERT_NE(Read, nullptr);
+        EXPECT_EQ(Read->ClassName(), "TfrShapeView");
+        EXPECT_TRUE(Boxes.empty()) << Boxes.front();
+    }
+    EXPECT_FALSE(frReportObjectsInitialized()) << "the demo unregisters what it registered";
+}

@@ -6,10 +6,12 @@
 #include "report/designer/frDesignerEntries.h"
 
 #include "DesignPagesSupport.h"
+#include "DialogAnswersSupport.h"
 #include "report/designer/frDesignerPage.h"
-#include "report/engine/frSpeedButton.h"
 #include "report/engine/frBandView.h"
 #include "report/engine/frObjectRegistry.h"
+#include "report/engine/frPreview.h"
+#include "report/engine/frSpeedButton.h"
 #include "report/engine/frView.h"
 
 #include "platform/rtl/Exceptions.h"
@@ -22,11 +24,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iterator>
-#include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 class DesignerWindowCommands : public DesignPages {
@@ -680,4 +683,42 @@ TEST_F(DesignerWindowCommands, ALoadThatFailsHalfWayLeavesTheWindowOnAPage) {
         EXPECT_EQ(SelectedCount, Integer(Page(C.Shown)->Objects.size()));
         Form->RedrawPage();
     }
+}
+
+// The Open and Save As dialogs name each type of file they offer.
+TEST_F(DesignerWindowCommands, TheFileDialogsNameTheTypesTheyOffer) {
+    std::vector<AnsiString> Filters;
+    SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+        if (R.Kind != dkOpenFile && R.Kind != dkSaveFile) return false;
+        Filters.push_back(R.Filter);
+        A = TDialogAnswer(IDCANCEL);
+        return true;
+    });
+    Form->OpenCommand();
+    Form->SaveAsCommand();
+    EXPECT_EQ(Filters, (std::vector<AnsiString>{
+                           "RariDudore form (*.frf)|*.frf|RariDudore dictionary (*.frd)|*.frd",
+                           "RariDudore form (*.frf)|*.frf|RariDudore3 form (*.fr3)|*.fr3|"
+                           "RariDudore template (*.frt)|*.frt|RariDudore dictionary (*.frd)|*.frd",
+                       }));
+}
+
+// A preview builds the report and reads its template back: the objects are
+// new ones, yet the undo steps taken before it still find them.
+TEST_F(DesignerWindowCommands, UndoAfterAPreviewStillFindsTheObjects) {
+    Add(Page(0), "A", 5);
+    Add(Page(0), "B", 40);
+    Choose("A");
+    Form->FitToGridCommand(); // A: 5 -> 4
+    Choose("B");
+    Form->OrderCommand(false); // B first
+    ASSERT_EQ(Names(Page(0)), "BA");
+    PlayInDialog<TfrPreviewForm>(Form.get(), [](TfrPreviewForm*) {});
+    Form->PreviewCommand();
+    ASSERT_EQ(Names(Page(0)), "BA");
+    Form->PerformUndo(ubUndo);
+    EXPECT_EQ(Names(Page(0)), "AB");
+    Form->PerformUndo(ubUndo);
+    EXPECT_EQ(Page(0)->Objects[0]->Left, 5);
+    EXPECT_EQ(Form->History.UndoLength, 0);
 }

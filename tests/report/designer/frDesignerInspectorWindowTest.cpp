@@ -6,15 +6,30 @@
 #include "report/designer/frInspector.h"
 
 #include "DesignPagesSupport.h"
+#include "DialogAnswersSupport.h"
+#include "report/engine/frPreview.h"
+#include "report/engine/frSpeedButton.h"
 #include "report/engine/frView.h"
 
+#include "platform/rtl/Conversions.h"
+#include "platform/rtl/StringList.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/Menus.h"
 #include "platform/win/WindowDefs.h"
 #include "platform/win/Windows.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace {
 class DesignerInspectorWindow : public DesignPages {
@@ -87,3 +102,179 @@ TEST_F(DesignerInspectorWindow, APrintPreviewSuppressesTheRowsUntilItCloses) {
     EXPECT_TRUE(Form->Inspector->Edit1->GetVisible());
     EXPECT_EQ(Form->Inspector->ObjectCaption, "Page1");
 }
+
+// ---- Roads that free the pages the inspector shows
+//
+// New, Open (of a whole file and of a cut one), a new report from a
+// template, a preview (whose build reads the report back afterwards) and a
+// removed page each free the page or object the inspector showed. A box the
+// user meets on the way or after it repaints the windows behind it, the
+// inspector's object box among them, and the close query asks "Save
+// changes?": the inspector shows the page now current, never the one that
+// went (the sanitizers stop the test at once on a read of freed memory).
+
+namespace {
+class DesignerInspectorRoads;
+
+struct TRoad {
+    const char* Name;
+    Integer StartPage; // the page whose memo is inspected before the road
+    void (*Go)(DesignerInspectorRoads& T);
+    Integer Columns; // the current page's value afterwards
+    std::vector<AnsiString> Listed;
+};
+
+class DesignerInspectorRoads : public DesignerInspectorWindow, public ::testing::WithParamInterface<TRoad> {
+public:
+    using DesignerInspectorWindow::Form;
+    using DesignPages::Pages;
+    void SetUp() override {
+        DesignerInspectorWindow::SetUp();
+        const std::string Base =
+            (std::filesystem::temp_directory_path() / ("keldro-roads-" + std::to_string(::getpid())))
+                .string();
+        File = Base + ".frf";
+        CutFile = Base + "-cut.frf";
+        // A report on disk to open: its first page holds "Opened", two columns.
+        TfrView* M = Add(Page(0), "Opened", 10);
+        Page(0)->Columns = 2;
+        Report->SaveToFile(File);
+        // The same cut inside its first page's object.
+        std::filesystem::copy_file(File, CutFile, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::resize_file(CutFile, std::filesystem::file_size(File) / 2);
+        // The report in the window: "Memo1" on the first page, three
+        // columns; "Note" on the second.
+        M->Name = "Memo1";
+        Page(0)->Columns = 3;
+        Add(Page(1), "Note", 10);
+        frDesignerEntries.NewFromTemplate = [](TfrDesignerForm*, AnsiString& Name) {
+            Name.clear(); // the blank template
+            return true;
+        };
+        Previous = SetDialogResponder([this](const TDialogRequest& R, TDialogAnswer& A) {
+            if (R.Kind == dkOpenFile) {
+                A = TDialogAnswer(IDOK, OpenAnswer.c_str(), 1);
+                return true;
+            }
+            if (R.Kind != dkMessageBox) return false;
+            Boxes.push_back(R.Text);
+            // While a box shows, its modal loop repaints what lies behind it.
+            if (TfrInspForm* I = Form->Inspector) {
+                I->CB1->Repaint();
+                I->PaintBox1->Repaint();
+            }
+            Application->ProcessMessages();
+            // "Save changes?": no; "Remove this page?": yes.
+            A = TDialogAnswer(R.Text.rfind("Save changes", 0) == 0 ? IDNO : IDYES);
+            return true;
+        });
+    }
+    void TearDown() override {
+        SetDialogResponder(Previous);
+        std::filesystem::remove(File);
+        std::filesystem::remove(CutFile);
+        DesignerInspectorWindow::TearDown();
+    }
+    std::vector<AnsiString> Listed() {
+        std::vector<AnsiString> Names;
+        TStrings* Items = Form->Inspector->CB1->GetItems();
+        for (Integer I = 0; I < Items->GetCount(); ++I)
+            Names.push_back(Items->Get(I));
+        return Names;
+    }
+
+    std::string File, CutFile, OpenAnswer;
+    std::vector<AnsiString> Boxes;
+    bool PreviewShown = false;
+    TDialogResponder Previous;
+};
+
+const TRoad Roads[] = {
+    {"New", 0, [](DesignerInspectorRoads& T) { T.Form->FileBtn1->Click(); }, 0, {"Page1"}},
+    {"Open",
+     0,
+     [](DesignerInspectorRoads& T) {
+         T.OpenAnswer = T.File;
+         T.Form->FileBtn2->Click();
+     },
+     2,
+     {"Opened", "Page1", "Page2"}},
+    // The read stops inside the first page: what was read of it stays, and a
+    // box says so while the report's own pages are already gone.
+    {"OpenCutFile",
+     0,
+     [](DesignerInspectorRoads& T) {
+         T.OpenAnswer = T.CutFile;
+         T.Form->FileBtn2->Click();
+     },
+     -1,
+     {}},
+    {"NewFromTemplate", 0, [](DesignerInspectorRoads& T) { T.Form->N23->Click(); }, 0, {"Page1"}},
+    {"PreviewClosed",
+     0,
+     [](DesignerInspectorRoads& T) {
+         // Any box the preview shows (a search without a hit, the print
+         // dialog's refusal) repaints the designer behind it too.
+         PlayInDialog<TfrPreviewForm>(T.Form.get(), [&T](TfrPreviewForm*) {
+             T.PreviewShown = true;
+             MessageBoxText("Nothing found", "Find", MB_OK);
+         });
+         T.Form->FileBtn4->Click();
+         EXPECT_TRUE(T.PreviewShown);
+     },
+     3,
+     {"Memo1", "Page1", "Page2"}},
+    {"RemovePage", 1, [](DesignerInspectorRoads& T) { T.Form->PgB2->Click(); }, 3, {"Memo1", "Page1"}},
+    // The command keeps the only page; removing it empties it instead.
+    {"RemoveTheOnlyPage",
+     1,
+     [](DesignerInspectorRoads& T) {
+         T.Pages->Delete(0);
+         T.Form->SetCurrentPage(0);
+         T.Form->SelectObject("Note");
+         T.Form->RemovePage(0);
+     },
+     0,
+     {"Page1"}},
+};
+} // namespace
+
+TEST_P(DesignerInspectorRoads, AfterTheRoadTheInspectorShowsThePageNowCurrent) {
+    const TRoad& Road = GetParam();
+    Form->SetCurrentPage(Road.StartPage);
+    Form->SelectObject(Road.StartPage == 0 ? "Memo1" : "Note");
+    Form->SetModified(true);
+    ASSERT_NE(Form->Inspector->InspectedObject, nullptr);
+
+    Road.Go(*this);
+    TfrPage* Now = Form->GetCurrentPage();
+    ASSERT_NE(Now, nullptr);
+    // A box, then the close query.
+    MessageBoxText("A box", "Keldro", MB_OK);
+    Form->SetModified(true);
+    EXPECT_TRUE(Form->CloseQuery());
+    ASSERT_FALSE(Boxes.empty());
+    EXPECT_EQ(Boxes.back().rfind("Save changes", 0), 0u) << Boxes.back();
+
+    TfrInspForm* I = Form->Inspector;
+    EXPECT_EQ(I->InspectedObject, Now);
+    EXPECT_EQ(I->ObjectCaption, "Page1");
+    std::vector<AnsiString> Expected = Road.Listed;
+    if (Expected.empty()) { // whatever the cut file left: its objects, then its pages
+        for (TfrView* V : Now->Objects)
+            Expected.push_back(V->Name);
+        for (Integer P = 1; P <= Pages->GetCount(); ++P)
+            Expected.push_back("Page" + IntToStr(P));
+        std::sort(Expected.begin(), Expected.end());
+    }
+    EXPECT_EQ(Listed(), Expected);
+    const Integer Row = I->IndexOfRow("Columns");
+    ASSERT_GE(Row, 0);
+    if (Road.Columns >= 0) EXPECT_EQ(Now->Columns, Road.Columns);
+    EXPECT_EQ(I->Row(Row).ValueText, VarToStr(Now->GetPropValue("Columns")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, DesignerInspectorRoads, ::testing::ValuesIn(Roads),
+                         [](const ::testing::TestParamInfo<TRoad>& Info) {
+                             return std::string(Info.param.Name);
+                         });
