@@ -490,30 +490,45 @@ TEST(Files, ABoundedReadHoldsWhatTheFileHolds) {
 namespace {
 
 // A process that shows Environment as its own until it is ended: cat
-// reading a pipe nobody writes. Its /proc environ file tells no size and
-// reads as the strings given, each ended by a zero.
+// between two pipes. Its /proc environ file tells no size and reads as the
+// strings given, each ended by a zero.
 class TShownEnvironment {
 public:
     explicit TShownEnvironment(std::vector<std::string> Environment) : FEnvironment(std::move(Environment)) {
-        if (::pipe(FPipe) != 0) return;
+        int In[2], Out[2];
+        if (::pipe(In) != 0) return;
+        if (::pipe(Out) != 0) {
+            ::close(In[0]);
+            ::close(In[1]);
+            return;
+        }
         posix_spawn_file_actions_t Actions;
         posix_spawn_file_actions_init(&Actions);
-        posix_spawn_file_actions_adddup2(&Actions, FPipe[0], STDIN_FILENO);
-        posix_spawn_file_actions_addclose(&Actions, FPipe[1]);
+        posix_spawn_file_actions_adddup2(&Actions, In[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&Actions, Out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&Actions, In[1]);
+        posix_spawn_file_actions_addclose(&Actions, Out[0]);
         std::vector<char*> Env;
         for (std::string& E : FEnvironment)
             Env.push_back(E.data());
         Env.push_back(nullptr);
         char Cat[] = "cat";
         char* Argv[] = {Cat, nullptr};
-        // posix_spawn returns once the new program runs (or failed to).
         if (::posix_spawnp(&FPid, "cat", &Actions, nullptr, Argv, Env.data()) != 0) FPid = -1;
         posix_spawn_file_actions_destroy(&Actions);
-        ::close(FPipe[0]);
+        ::close(In[0]);
+        ::close(Out[1]);
+        FIn = In[1];
+        FOut = Out[0];
+        // The spawn returns while the new program is still being set up
+        // (its environment among it): a line it gave back tells it runs.
+        char Echo[2] = {};
+        if (FPid > 0 && (::write(FIn, "x\n", 2) != 2 || ::read(FOut, Echo, 2) != 2)) FPid = -FPid;
     }
     ~TShownEnvironment() {
-        ::close(FPipe[1]);
-        if (FPid > 0) ::waitpid(FPid, nullptr, 0);
+        if (FIn >= 0) ::close(FIn);
+        if (FOut >= 0) ::close(FOut);
+        if (FPid != -1) ::waitpid(FPid > 0 ? FPid : -FPid, nullptr, 0);
     }
     bool Running() const { return FPid > 0; }
     AnsiString FileName() const { return PathFromOS("/proc/" + std::to_string(FPid) + "/environ"); }
@@ -526,7 +541,7 @@ public:
 
 private:
     std::vector<std::string> FEnvironment;
-    int FPipe[2] = {-1, -1};
+    int FIn = -1, FOut = -1;
     pid_t FPid = -1;
 };
 
