@@ -1,5 +1,6 @@
 #include "platform/rtl/Component.h"
 
+#include "platform/rtl/ComponentsStamp.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TypInfo.h"
@@ -30,11 +31,17 @@ void Erase(std::vector<TComponent*>& List, TComponent* Item) {
     }
 }
 
+UInt64 ComponentsStamp = 0;
+
 bool Contains(const std::vector<TComponent*>& List, TComponent* Item) {
     return std::find(List.begin(), List.end(), Item) != List.end();
 }
 
 } // namespace
+
+UInt64 GetComponentsStamp() {
+    return ComponentsStamp;
+}
 
 void TComponent::Published(TPublisher& P) {
     P.Prop("Name", &TComponent::GetName, &TComponent::SetName).Stored(false);
@@ -84,16 +91,19 @@ void TComponent::SetComponentIndex(Integer Value) {
     auto& L = FOwner->FComponents;
     L.erase(L.begin() + Cur);
     L.insert(L.begin() + Value, this);
+    ++ComponentsStamp;
 }
 
 void TComponent::Insert(TComponent* AComponent) {
     FComponents.push_back(AComponent);
     AComponent->FOwner = this;
+    ++ComponentsStamp;
 }
 
 void TComponent::Remove(TComponent* AComponent) {
     AComponent->FOwner = nullptr;
     Erase(FComponents, AComponent);
+    ++ComponentsStamp;
 }
 
 void TComponent::InsertComponent(TComponent* AComponent) {

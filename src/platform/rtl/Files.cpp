@@ -791,6 +791,11 @@ Integer FileCreate(const AnsiString& FileName, Integer Rights) {
                       true);
 }
 
+namespace {
+// The first room for a file that tells no size (those of /proc, /sys).
+constexpr std::size_t FirstRoomUntold = 4096;
+} // namespace
+
 AnsiString LoadFileText(const AnsiString& FileName, std::size_t Limit) {
     const auto Refuse = [&FileName](const AnsiString& Why, int Code) {
         EFOpenError E("Cannot open file \"%s\". %s", {ShownFileName(FileName), Why});
@@ -825,10 +830,22 @@ AnsiString LoadFileText(const AnsiString& FileName, std::size_t Limit) {
     }
     AnsiString Text;
     if (Why.empty()) {
-        // One byte more than allowed tells a file that grew meanwhile.
-        Text.resize(Limit + 1);
+        // Room for what the file says it holds and one byte more, which
+        // tells the end of the file (or a file that grew meanwhile) without
+        // a second read; a file that reads longer than its size (it grew, or
+        // it is one of the system's that tells no size) gets room as it
+        // comes, never more than one byte over the limit. A settings file of
+        // a few KB so costs a few KB, not the limit.
+        const std::size_t Told = static_cast<std::size_t>(St.st_size);
+        std::size_t Room = std::min(Told, Limit) + 1;
+        if (Told == 0) Room = std::min<std::size_t>(Limit + 1, FirstRoomUntold);
+        Text.resize(Room);
         std::size_t Done = 0;
-        while (Done < Text.size()) {
+        for (;;) {
+            if (Done == Text.size()) {
+                if (Done > Limit) break;
+                Text.resize(std::min(Limit + 1, std::max(Done * 2, Done + FirstRoomUntold)));
+            }
             const ssize_t N = ::read(Fd, Text.data() + Done, Text.size() - Done);
             if (N < 0 && errno == EINTR) continue;
             if (N < 0) {
@@ -841,6 +858,8 @@ AnsiString LoadFileText(const AnsiString& FileName, std::size_t Limit) {
         }
         if (Why.empty() && Done > Limit) Why = "Larger than " + std::to_string(Limit) + " bytes";
         Text.resize(Done);
+        // The room of a file that grew is given back.
+        if (Text.capacity() > Done + Done / 2 + FirstRoomUntold) Text.shrink_to_fit();
     }
     ::close(Fd);
     if (!Why.empty()) Refuse(Why, Code);

@@ -1,6 +1,7 @@
 #include "platform/vcl/Forms.h"
 
 #include "platform/os/Kernel.h"
+#include "platform/rtl/ComponentsStamp.h"
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/ScopeGuard.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <unordered_map>
 
 TApplication* Application = nullptr;
 TScreen* Screen = nullptr;
@@ -91,7 +93,33 @@ TCustomForm::TCustomForm(TComponent* AOwner)
     if (Screen) Screen->AddForm(this);
 }
 
+namespace {
+// The action lists among a form's components, in their order, as the last
+// walk found them, and the components' stamp then.
+struct TShortCutLists {
+    UInt64 Stamp = 0;
+    std::vector<TCustomActionList*> Lists;
+};
+std::unordered_map<const TCustomForm*, TShortCutLists>& KeptShortCutLists() {
+    static std::unordered_map<const TCustomForm*, TShortCutLists> Kept;
+    return Kept;
+}
+
+std::vector<TCustomActionList*> ShortCutListsOf(TCustomForm* Form) {
+    auto [It, New] = KeptShortCutLists().try_emplace(Form);
+    TShortCutLists& K = It->second;
+    if (New || K.Stamp != GetComponentsStamp()) {
+        K.Lists.clear();
+        for (Integer I = 0; I < Form->GetComponentCount(); ++I)
+            if (auto* L = dynamic_cast<TCustomActionList*>(Form->GetComponent(I))) K.Lists.push_back(L);
+        K.Stamp = GetComponentsStamp();
+    }
+    return K.Lists;
+}
+} // namespace
+
 TCustomForm::~TCustomForm() {
+    KeptShortCutLists().erase(this);
     if (Screen) Screen->RemoveForm(this);
     DestroyHandle();
     delete FCanvas;
@@ -739,9 +767,24 @@ bool TCustomForm::IsShortCut(TMessage& M) {
     if (OnShortCut) OnShortCut(M, Handled);
     if (Handled) return true;
     TShortCut SC = ShortCut(static_cast<Word>(M.WParam), KeyDataToShiftState(M.LParam));
-    for (Integer I = 0; I < GetComponentCount(); ++I)
-        if (auto* L = dynamic_cast<TCustomActionList*>(GetComponent(I)))
+    // Every key typed comes here: the action lists among the components are
+    // kept from one walk to the next while the components stay as they are.
+    std::vector<TCustomActionList*> Asked;
+    for (bool Again = true; Again;) {
+        Again = false;
+        const UInt64 Stamp = GetComponentsStamp();
+        for (TCustomActionList* L : ShortCutListsOf(this)) {
+            if (std::find(Asked.begin(), Asked.end(), L) != Asked.end()) continue;
+            Asked.push_back(L);
             if (L->IsShortCut(SC)) return true;
+            // An action that changed the components: the lists not yet asked,
+            // as they are now.
+            if (GetComponentsStamp() != Stamp) {
+                Again = true;
+                break;
+            }
+        }
+    }
     return FMenuBar && FMenuBar->IsAcceleratorKey(static_cast<Word>(M.WParam), KeyDataToShiftState(M.LParam));
 }
 

@@ -49,6 +49,11 @@ public:
     // The display's own handle of a top-level window (the X window id); 0
     // when there is none.
     virtual unsigned long NativeHandle(HWND) const { return 0; }
+    // Where the pointer is (screen coordinates) when the display knows
+    // better than the input it gave the layer: the pointer is outside the
+    // application's windows, which then see no motion. False: the layer's
+    // own position (that of the last input) is current.
+    virtual bool PointerPosition(TPoint& /*P*/) { return false; }
     // The cursor shown over the application's windows changed.
     virtual void CursorChanged(HCURSOR) {}
     // The clipboard: this process's contents changed (the display's

@@ -513,6 +513,9 @@ struct TTimer {
     UINT Elapse;
     TIMERPROC Proc;
     UInt64 Due;
+    // A check timer (SetCheckTimer): its procedure runs inside the wait and
+    // never comes out of the queue as WM_TIMER.
+    bool InWait = false;
 };
 
 struct THook {
@@ -655,6 +658,13 @@ void ClearQueue();
 extern bool PaintMayBePending;
 TWindow* FindPaintWindow(const std::vector<HWND>& List, HWND Filter);
 TTimer* DueTimer(HWND Filter, UInt64 Now);
+// Runs the procedures of the check timers due at Now (each set for its next
+// tick first); true when any ran.
+bool RunCheckTimers(UInt64 Now);
+// Counts every message a window procedure was handed and every timer set or
+// killed: a check timer's procedure that changed either left work for the
+// loop.
+extern UInt64 WindowActivity;
 
 // Activation.
 void SendActivation(HWND New, bool Click);

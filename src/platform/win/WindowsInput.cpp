@@ -220,7 +220,10 @@ BOOL TrackMouseEvent(TRACKMOUSEEVENT* Track) {
 
 BOOL GetCursorPos(LPPOINT P) {
     if (!P) return FALSE;
-    *P = CursorPos;
+    // The position of the last input is the pointer's only while the pointer
+    // is over one of the program's windows; elsewhere the display is asked.
+    TPoint Shown;
+    *P = Backend()->PointerPosition(Shown) ? Shown : CursorPos;
     return TRUE;
 }
 

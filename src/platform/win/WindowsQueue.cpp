@@ -131,6 +131,7 @@ void WinImpl::InitOnce() {
 LRESULT WinImpl::CallProc(TWindow* W, UINT Msg, WPARAM WParam, LPARAM LParam) {
     WNDPROC Proc = W->Proc;
     HWND H = W->Handle;
+    ++WindowActivity;
     return Proc ? Proc(H, Msg, WParam, LParam) : DefWindowProcA(H, Msg, WParam, LParam);
 }
 
@@ -453,6 +454,10 @@ BOOL PeekMessageA(LPMSG Out, HWND Wnd, UINT Min, UINT Max, UINT Remove) {
             *Out = M;
             return TRUE;
         }
+    // The check timers tick where their WM_TIMER would come out; what they
+    // leave in the queue is taken in the same look.
+    if (InFilter(WM_TIMER, Min, Max) && WndFilter(nullptr, Wnd) && RunCheckTimers(GetTickCount64()))
+        return PeekMessageA(Out, Wnd, Min, Max, Remove);
     if (InFilter(WM_TIMER, Min, Max))
         if (TTimer* T = DueTimer(Wnd, GetTickCount64())) {
             MSG M = MakeMsg(T->Wnd, WM_TIMER, T->Id, reinterpret_cast<LPARAM>(T->Proc));
@@ -486,7 +491,15 @@ BOOL WaitMessage() {
         UInt64 Next = UINT64_MAX;
         for (const TTimer& T : Timers)
             Next = std::min(Next, T.Due);
-        if (Next <= Now) return TRUE;
+        if (Next <= Now) {
+            if (DueTimer(nullptr, Now)) return TRUE;
+            // Only check timers are due: they tick here, and the wait goes
+            // on unless they left work.
+            const UInt64 Before = WindowActivity;
+            RunCheckTimers(Now);
+            if (WindowActivity != Before) return TRUE;
+            continue;
+        }
         const bool Native = Backend()->IsNative();
         // Only the system clock moves by itself; any other is a test's.
         const bool ManualTime = GetTickClock() != SystemTickClock();

@@ -87,7 +87,8 @@ public:
         A.background_pixel = WhitePixel(FDisplay, FScreen);
         A.override_redirect = (Style & WS_POPUP) && (Style & WS_CAPTION) != WS_CAPTION;
         A.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
-                       KeyReleaseMask | StructureNotifyMask | FocusChangeMask | PropertyChangeMask;
+                       KeyReleaseMask | StructureNotifyMask | FocusChangeMask | PropertyChangeMask |
+                       EnterWindowMask | LeaveWindowMask;
         Window X =
             XCreateWindow(FDisplay, FRoot, R.Left, R.Top, static_cast<unsigned>(std::max<LONG>(1, R.Width())),
                           static_cast<unsigned>(std::max<LONG>(1, R.Height())), 0, FDepth, InputOutput,
@@ -249,6 +250,18 @@ public:
     }
 
     unsigned long NativeHandle(HWND Wnd) const override { return FLost ? 0 : Find(Wnd); }
+
+    bool PointerPosition(TPoint& P) override {
+        // Over a window of ours its motion events keep the layer's position;
+        // anywhere else (or grabbed by another client) only the server knows.
+        if (FLost || FPointerIn) return false;
+        Window Root = 0, Child = 0;
+        int RootX = 0, RootY = 0, WinX = 0, WinY = 0;
+        unsigned Mask = 0;
+        if (!XQueryPointer(FDisplay, FRoot, &Root, &Child, &RootX, &RootY, &WinX, &WinY, &Mask)) return false;
+        P = {RootX, RootY};
+        return true;
+    }
 
     void CursorChanged(HCURSOR Cursor) override {
         if (FLost) return;
@@ -506,6 +519,19 @@ private:
         case MotionNotify:
             InjectMouseMove(E.xmotion.x_root, E.xmotion.y_root);
             break;
+        case EnterNotify:
+            // Into one of our windows, where the pointer may have come
+            // without a motion seen (a window mapped under it): its place
+            // from here on is the layer's own.
+            if (E.xcrossing.mode == NotifyGrab) break;
+            FPointerIn = true;
+            WinImpl::CursorPos = {E.xcrossing.x_root, E.xcrossing.y_root};
+            break;
+        case LeaveNotify:
+            // Out of it, or its motion taken by another client's grab; a
+            // move into another of ours follows with its EnterNotify.
+            FPointerIn = false;
+            break;
         case KeyPress:
         case KeyRelease:
             FKeyboard.Key(E);
@@ -590,6 +616,8 @@ private:
     std::map<HWND, const TSurface*> FSurfaces;
     HWND FInConfigure = nullptr;
     bool FLost = false;
+    // The pointer is over one of the windows, which sees its motion.
+    bool FPointerIn = false;
     TX11Keyboard FKeyboard;
 };
 

@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Component.h"
 #include "platform/vcl/Controls.h"
+#include "platform/win/CheckTimer.h"
 #include "platform/win/Windows.h"
 
 #include <algorithm>
@@ -77,7 +78,9 @@ TMouseTrackingTimer::TMouseTrackingTimer(TControl* AControl, const TRect& ARect,
         }
         FControl->FreeNotification(this);
     }
-    FTimerId = SetTimer(nullptr, 0, MouseTrackingInterval, TrackingTimerProc);
+    // A check timer: with the mouse resting on the control a tick only
+    // looks at the cursor, and the loop does not go idle again for it.
+    FTimerId = SetCheckTimer(MouseTrackingInterval, TrackingTimerProc);
     Ids().emplace_back(FTimerId, this);
 }
 

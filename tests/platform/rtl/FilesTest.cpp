@@ -13,8 +13,10 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <functional>
+#include <spawn.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -443,6 +445,131 @@ TEST(Files, WholeFiles) {
         EXPECT_THROW(SaveFileAtomically(Name, "blocked"), EFCreateError);
     }
     EXPECT_EQ(LoadFileText(Name), "via link");
+}
+
+// The bounded read: a file up to the limit is read whole, one byte over it
+// is refused, and what is read holds room for what the file holds, not for
+// the limit (a settings file of a few bytes under a limit of megabytes).
+TEST(Files, ABoundedReadHoldsWhatTheFileHolds) {
+    TempDir Dir;
+    const AnsiString Name = Dir / "Keldro.ini";
+    constexpr std::size_t Limit = 4 << 20;
+    struct Case {
+        std::size_t Size;
+        bool Read;
+    };
+    for (const Case& C : std::vector<Case>{{0, true},
+                                           {1, true},
+                                           {30, true},
+                                           {5000, true},
+                                           {Limit - 1, true},
+                                           {Limit, true},
+                                           {Limit + 1, false}}) {
+        SCOPED_TRACE(C.Size);
+        std::string Content(C.Size, 'k');
+        for (std::size_t I = 0; I < C.Size; I += 97)
+            Content[I] = static_cast<char>('0' + I % 10);
+        SaveFileAtomically(Name, Content);
+        if (!C.Read) {
+            try {
+                LoadFileText(Name, Limit);
+                ADD_FAILURE() << "read";
+            } catch (const EFOpenError& E) {
+                EXPECT_NE(E.GetMessage().find("Larger than 4194304 bytes"), std::string::npos)
+                    << E.GetMessage();
+            }
+            continue;
+        }
+        const AnsiString Text = LoadFileText(Name, Limit);
+        EXPECT_EQ(Text, Content);
+        EXPECT_LE(Text.capacity(), std::max<std::size_t>(64, C.Size + C.Size / 2 + 4096))
+            << "room for the limit kept with the text";
+    }
+}
+
+namespace {
+
+// A process that shows Environment as its own until it is ended: cat
+// between two pipes. Its /proc environ file tells no size and reads as the
+// strings given, each ended by a zero.
+class TShownEnvironment {
+public:
+    explicit TShownEnvironment(std::vector<std::string> Environment) : FEnvironment(std::move(Environment)) {
+        int In[2], Out[2];
+        if (::pipe(In) != 0) return;
+        if (::pipe(Out) != 0) {
+            ::close(In[0]);
+            ::close(In[1]);
+            return;
+        }
+        posix_spawn_file_actions_t Actions;
+        posix_spawn_file_actions_init(&Actions);
+        posix_spawn_file_actions_adddup2(&Actions, In[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&Actions, Out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&Actions, In[1]);
+        posix_spawn_file_actions_addclose(&Actions, Out[0]);
+        std::vector<char*> Env;
+        for (std::string& E : FEnvironment)
+            Env.push_back(E.data());
+        Env.push_back(nullptr);
+        char Cat[] = "cat";
+        char* Argv[] = {Cat, nullptr};
+        if (::posix_spawnp(&FPid, "cat", &Actions, nullptr, Argv, Env.data()) != 0) FPid = -1;
+        posix_spawn_file_actions_destroy(&Actions);
+        ::close(In[0]);
+        ::close(Out[1]);
+        FIn = In[1];
+        FOut = Out[0];
+        // The spawn returns while the new program is still being set up
+        // (its environment among it): a line it gave back tells it runs.
+        char Echo[2] = {};
+        if (FPid > 0 && (::write(FIn, "x\n", 2) != 2 || ::read(FOut, Echo, 2) != 2)) FPid = -FPid;
+    }
+    ~TShownEnvironment() {
+        if (FIn >= 0) ::close(FIn);
+        if (FOut >= 0) ::close(FOut);
+        if (FPid != -1) ::waitpid(FPid > 0 ? FPid : -FPid, nullptr, 0);
+    }
+    bool Running() const { return FPid > 0; }
+    AnsiString FileName() const { return PathFromOS("/proc/" + std::to_string(FPid) + "/environ"); }
+    std::string Expected() const {
+        std::string Text;
+        for (const std::string& E : FEnvironment)
+            Text.append(E.c_str(), E.size() + 1);
+        return Text;
+    }
+
+private:
+    std::vector<std::string> FEnvironment;
+    int FIn = -1, FOut = -1;
+    pid_t FPid = -1;
+};
+
+} // namespace
+
+// A file that reads longer than the size it tells (one that grew since, or
+// one of the system's that tells none) is read to its end, room given as
+// it comes, and still refused beyond the limit.
+TEST(Files, ABoundedReadFollowsAFileLongerThanItsSize) {
+    TShownEnvironment Shown(
+        {"SMALL=1", "A=" + std::string(70000, 'a'), "B=" + std::string(50000, 'b'), "END=9"});
+    ASSERT_TRUE(Shown.Running());
+    struct stat St {};
+    ASSERT_EQ(::stat(PathToOS(Shown.FileName()).c_str(), &St), 0);
+    ASSERT_TRUE(S_ISREG(St.st_mode));
+    ASSERT_LT(St.st_size, 1000) << "the file tells less than it holds";
+    const std::string Expected = Shown.Expected();
+    ASSERT_GT(Expected.size(), 120000u);
+    for (const std::size_t Limit : {Expected.size(), Expected.size() + 1, std::size_t(4) << 20}) {
+        SCOPED_TRACE(Limit);
+        const AnsiString Text = LoadFileText(Shown.FileName(), Limit);
+        EXPECT_EQ(Text, Expected);
+        EXPECT_LE(Text.capacity(), Expected.size() + Expected.size() / 2 + 4096);
+    }
+    for (const std::size_t Limit : {Expected.size() - 1, std::size_t(100), std::size_t(0)}) {
+        SCOPED_TRACE(Limit);
+        EXPECT_THROW(LoadFileText(Shown.FileName(), Limit), EFOpenError);
+    }
 }
 
 TEST(Files, Attributes) {

@@ -623,6 +623,54 @@ TEST_F(TActionTest, TheFormsActionListsAnswerShortCuts) {
     EXPECT_EQ(Log, (Strings{"form 17", "form 83"}));
 }
 
+// The lists that answer a key are the form's as they are when the key
+// comes: a list made, freed, moved to another owner or moved in the form's
+// order after the keys before it counts as it is now.
+TEST_F(TActionTest, EachKeyFindsTheFormsActionListsAsTheyAreNow) {
+    F->Show();
+    Pump();
+    Box->SetFocus();
+    Pump();
+    auto CtrlKey = [&](char Key) {
+        Log.clear();
+        TestKey(VK_CONTROL, true);
+        TestKeyPress(Key);
+        TestKey(VK_CONTROL, false);
+        Pump();
+        return Log;
+    };
+    auto NewListWith = [&](const char* Name, char Key) {
+        auto* L = new TActionList(F);
+        auto* A = new TAction(F);
+        A->SetActionList(L);
+        A->SetShortCut(ShortCut(Key, TShiftState{ssCtrl}));
+        const std::string Said = Name;
+        A->SetOnExecute([this, Said](TObject*) { Log.push_back(Said); });
+        return L;
+    };
+    Act->SetShortCut(ShortCut('S', TShiftState{ssCtrl}));
+    EXPECT_EQ(CtrlKey('S'), (Strings{"execute TAction from none"}));
+    EXPECT_EQ(CtrlKey('T'), Strings{});
+    // A list made after the first keys.
+    TActionList* Second = NewListWith("second T", 'T');
+    EXPECT_EQ(CtrlKey('T'), (Strings{"second T"}));
+    // Two lists with one key: the first in the form's order answers, and
+    // the order as it is now.
+    TActionList* Third = NewListWith("third T", 'T');
+    EXPECT_EQ(CtrlKey('T'), (Strings{"second T"}));
+    Third->SetComponentIndex(0);
+    EXPECT_EQ(CtrlKey('T'), (Strings{"third T"}));
+    // Freed, and given to another owner: no longer the form's.
+    Third->Free();
+    EXPECT_EQ(CtrlKey('T'), (Strings{"second T"}));
+    TForm* Other = NewForm();
+    Other->InsertComponent(Second);
+    EXPECT_EQ(CtrlKey('T'), Strings{});
+    F->InsertComponent(Second);
+    EXPECT_EQ(CtrlKey('T'), (Strings{"second T"}));
+    EXPECT_EQ(CtrlKey('S'), (Strings{"execute TAction from none"}));
+}
+
 TEST_F(TActionTest, FreeingEitherSideUnlinks) {
     Box->SetAction(Act);
     auto* Second = NewBox(F, 100, 10);

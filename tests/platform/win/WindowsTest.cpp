@@ -4,6 +4,7 @@
 #include "platform/os/Kernel.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Thread.h"
+#include "platform/win/CheckTimer.h"
 
 #include <algorithm>
 #include <functional>
@@ -198,6 +199,60 @@ TEST_F(TWinTest, ThreadTimersCallTheirProcedureAndHaveAMinimumPeriod) {
     PumpMessages();
     EXPECT_EQ(ThreadTimerFired, Id);
     EXPECT_TRUE(KillTimer(nullptr, Id));
+}
+
+// A check timer ticks inside the wait: the wait goes on through ticks that
+// leave nothing to do and returns after the first that does (a message
+// posted, or its timer killed); no WM_TIMER of it ever comes out of the
+// queue, and a look at the queue runs a due tick too.
+TEST_F(TWinTest, ACheckTimerTicksInsideTheWaitUntilItLeavesWork) {
+    HWND W = Create("w", WS_OVERLAPPED, 0, 0, 10, 10);
+    static int Ticks = 0;
+    static int PostAt = 0, KillAt = 0;
+    static HWND Target = nullptr;
+    Ticks = 0;
+    PostAt = 5;
+    KillAt = 0;
+    Target = W;
+    const UINT_PTR Id = SetCheckTimer(10, [](HWND Wnd, UINT Msg, UINT_PTR TimerId, DWORD) {
+        EXPECT_EQ(Wnd, nullptr);
+        EXPECT_EQ(Msg, static_cast<UINT>(WM_TIMER));
+        ++Ticks;
+        if (Ticks == PostAt) PostMessageA(Target, WM_USER, 0, 0);
+        if (Ticks == KillAt) KillTimer(nullptr, TimerId);
+    });
+    ASSERT_NE(Id, 0u);
+    ClearLog();
+    const UInt64 Start = GetTickCount64();
+    EXPECT_TRUE(WaitMessage());
+    EXPECT_EQ(Ticks, 5) << "the wait went on through the ticks that left nothing";
+    EXPECT_EQ(GetTickCount64() - Start, 50u);
+    MSG M;
+    ASSERT_TRUE(PeekMessageA(&M, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(M.message, static_cast<UINT>(WM_USER));
+    EXPECT_EQ(GetQueueStatus(QS_ALLINPUT) & QS_TIMER, 0u);
+    // A look at the queue when a tick is due runs it, and gives no WM_TIMER.
+    FClock->Advance(10);
+    while (PeekMessageA(&M, nullptr, 0, 0, PM_REMOVE))
+        EXPECT_NE(M.message, static_cast<UINT>(WM_TIMER));
+    EXPECT_EQ(Ticks, 6);
+    // A tick that kills its timer ends the wait too.
+    KillAt = 9;
+    EXPECT_TRUE(WaitMessage());
+    EXPECT_EQ(Ticks, 9);
+    EXPECT_FALSE(KillTimer(nullptr, Id)) << "killed by its own tick";
+    // Beside an ordinary timer, that one's WM_TIMER still ends the wait.
+    Ticks = 0;
+    PostAt = KillAt = -1;
+    const UINT_PTR Check = SetCheckTimer(10, [](HWND, UINT, UINT_PTR, DWORD) { ++Ticks; });
+    SetTimer(W, 3, 35, nullptr);
+    EXPECT_TRUE(WaitMessage());
+    EXPECT_EQ(Ticks, 3);
+    ASSERT_TRUE(PeekMessageA(&M, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(M.message, static_cast<UINT>(WM_TIMER));
+    EXPECT_EQ(M.wParam, 3u);
+    KillTimer(W, 3);
+    KillTimer(nullptr, Check);
 }
 
 TEST_F(TWinTest, GetMessageWaitsForTheNextTimerOnTheTestClock) {

@@ -438,6 +438,50 @@ TEST_F(X11Test, AnOwnedWindowStaysAboveItsOwnerOnTheDisplay) {
 }
 namespace {
 
+// Moves the user's pointer to a screen point, as the user does.
+bool PointerTo(int X, int Y) {
+    Display* D = XOpenDisplay(std::getenv("DISPLAY"));
+    if (!D) return false;
+    int Event, Error, Major, Minor;
+    const bool Ok = XTestQueryExtension(D, &Event, &Error, &Major, &Minor);
+    if (Ok) {
+        XTestFakeMotionEvent(D, -1, X, Y, CurrentTime);
+        XSync(D, False);
+    }
+    XCloseDisplay(D);
+    return Ok;
+}
+
+} // namespace
+
+// The cursor's position is the pointer's, also once the pointer has left
+// the program's windows (which then see none of its motion): a control that
+// highlights under the pointer learns that it left.
+TEST_F(X11Test, TheCursorPositionFollowsThePointerOutOfTheWindows) {
+    HWND W = Create("x", WS_POPUP, 40, 30, 120, 80);
+    Handle(W, SolidPainter(RGB(0, 0, 255)));
+    ShowWindow(W, SW_SHOW);
+    ASSERT_TRUE(PumpUntil([] { return ScreenPixel(100, 70) == 0x0000FFu; }));
+    POINT P{};
+    ASSERT_TRUE(PointerTo(100, 70));
+    ASSERT_TRUE(PumpUntil([&] { return GetCursorPos(&P) && P.x == 100 && P.y == 70; }))
+        << "over the window: " << P.x << "," << P.y;
+    EXPECT_EQ(WindowFromPoint(P), W);
+    // Out of the window, then on outside it.
+    for (const TPoint To : {TPoint{300, 250}, TPoint{320, 260}}) {
+        ASSERT_TRUE(PointerTo(To.X, To.Y));
+        EXPECT_TRUE(PumpUntil([&] { return GetCursorPos(&P) && P.x == To.X && P.y == To.Y; }))
+            << "outside: " << P.x << "," << P.y;
+        EXPECT_EQ(WindowFromPoint(P), nullptr);
+    }
+    // Back in, where the window's own motion tells the place again.
+    ASSERT_TRUE(PointerTo(60, 50));
+    EXPECT_TRUE(PumpUntil([&] { return GetCursorPos(&P) && P.x == 60 && P.y == 50; }))
+        << "back over the window: " << P.x << "," << P.y;
+}
+
+namespace {
+
 // Chooses a keyboard layout on the test's display, as a user's desktop
 // does while the program runs.
 bool ChooseLayout(const char* Layout, std::string& Log) {

@@ -645,6 +645,58 @@ TEST_F(TcxControlTest, LeavingEndsTracking) {
     EXPECT_EQ(GetMouseTrackingCount(), 0);
 }
 
+// The loop's clock in the test below: each wait moves it on by what was
+// asked; at the wait numbered LeaveAt the pointer leaves the window, and at
+// the wait numbered StopAt a message ends the waiting.
+class TWaitCountingClock : public TManualTickClock {
+public:
+    using TManualTickClock::TManualTickClock;
+    void Sleep(Cardinal Milliseconds) override {
+        Advance(Milliseconds);
+        ++Waits;
+        if (Waits == LeaveAt) TestMouseMove(20, 20);
+        if (Waits == StopAt) PostMessageA(Application->GetHandle(), WM_NULL, 0, 0);
+    }
+    int Waits = 0;
+    int LeaveAt = -1;
+    int StopAt = -1;
+};
+
+// With the pointer resting on a tracked control, the tracking's ticks run
+// inside the loop's wait: the loop goes idle once, not once per tick, and
+// the tracking goes on. When the pointer leaves, the next tick ends the
+// tracking and wakes the loop.
+TEST_F(TcxControlTest, ATrackingTickCostsNoIdlePass) {
+    auto* Hot = new THotControl(Form);
+    Hot->SetParent(Form);
+    Hot->SetBounds(250, 10, 60, 30);
+    Pump();
+    MoveTo(Hot, 10, 10);
+    ASSERT_TRUE(Hot->Hot);
+    ASSERT_EQ(GetMouseTrackingCount(), 1);
+    TWaitCountingClock Clock(FClock->Now());
+    TTickClockScope Scope(&Clock);
+    int IdlePasses = 0;
+    Application->OnIdle = [&](TObject*, bool&) { ++IdlePasses; };
+    Clock.StopAt = 30;
+    while (Clock.Waits < Clock.StopAt)
+        Application->HandleMessage();
+    EXPECT_GE(Clock.Waits, 30);
+    EXPECT_LE(IdlePasses, 2) << "one idle pass per tick";
+    EXPECT_TRUE(Hot->Hot);
+    EXPECT_EQ(GetMouseTrackingCount(), 1);
+
+    Clock.Waits = 0;
+    Clock.StopAt = 100;
+    Clock.LeaveAt = 5;
+    while (GetMouseTrackingCount() > 0 && Clock.Waits < 100)
+        Application->HandleMessage();
+    EXPECT_EQ(Clock.Waits, 5) << "the tick after the pointer left ended the tracking";
+    EXPECT_FALSE(Hot->Hot);
+    EXPECT_EQ(GetMouseTrackingCount(), 0);
+    Application->OnIdle = nullptr;
+}
+
 TEST_F(TcxControlTest, AHotControlOnADialogClosedByItsOwnClick) {
     TForm* Dialog = new TForm(Application);
     Dialog->SetBorderStyle(bsNone);
