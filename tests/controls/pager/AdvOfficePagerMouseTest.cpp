@@ -6,6 +6,7 @@
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Messages.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/win/Gdi.h"
 #include "platform/win/WindowDefs.h"
 #include "platform/win/Windows.h"
 
@@ -119,8 +120,10 @@ TEST_F(PagerMouseTest, HoverFadesInFiveTicksAndOutAgain) {
         Advance(50);
         Levels.push_back(Page->GetHoverLevel());
     }
+    EXPECT_EQ(Levels, (std::vector<Integer>{60, 40, 20, 0, -20}));
     EXPECT_EQ(Page->GetFadeTimer(), nullptr);
     EXPECT_EQ(Page->GetHoverLevel(), -20);
+    EXPECT_EQ(Page->GetFadeMode(), 2);
 }
 
 TEST_F(PagerMouseTest, WithoutGlowNoTimerIsMade) {
@@ -421,6 +424,244 @@ TEST_F(PagerMouseTest, AMiddlePressOnlyPressesTheTab) {
         MiddleButton(P, 2, false);
         EXPECT_EQ(P->GetDownIndex(), -1);
         EXPECT_EQ(Log.Lines, Lines{});
+        FreePager(P);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The ticks are run by hand here, so that a test sees what one tick alone
+// repaints before anything pumps the paint away.
+class PagerTickTest : public PagerMouseTest {
+protected:
+    static void RunTimer(TTimer* Timer) {
+        ASSERT_NE(Timer, nullptr);
+        const TNotifyEvent Tick = Timer->GetOnTimer();
+        Tick(Timer);
+    }
+    // Nothing is left to repaint.
+    static void Settle(TAdvOfficePager* P) { ValidateRect(P->GetHandle(), nullptr); }
+    static bool Repaints(TAdvOfficePager* P, Integer Tab) {
+        const TRect R = P->GetTabRect(Tab);
+        HRGN Rgn = CreateRectRgn(0, 0, 0, 0);
+        GetUpdateRgn(P->GetHandle(), Rgn, FALSE);
+        const bool In = PtInRegion(Rgn, (R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2) != FALSE;
+        DeleteObject(Rgn);
+        return In;
+    }
+    static bool RepaintsAnything(TAdvOfficePager* P) {
+        TRect R{};
+        return GetUpdateRect(P->GetHandle(), &R, FALSE) != FALSE;
+    }
+};
+
+// A hover fade runs up to 100; the tick that passes it holds the tab at 120
+// and, each tick from then on, looks where the pointer is: still on the tab
+// it waits, off the tab (no mouse message needed) it turns the fade down and
+// the tab is no longer hot. Passing 0 on the way down ends the fade.
+TEST_F(PagerTickTest, AHoverFadeHoldsWhileThePointerStaysAndEndsBelowZero) {
+    TAdvOfficePager* P = MakePager(3);
+    MoveTo(P, 1);
+    TAdvOfficePage* Page = P->GetPage(1);
+    ASSERT_EQ(Page->GetFadeMode(), 0);
+    for (Integer Tick = 0; Tick < 5; ++Tick) {
+        Settle(P);
+        RunTimer(Page->GetFadeTimer());
+        EXPECT_TRUE(Repaints(P, 1)) << "on the way up, tick " << Tick;
+    }
+    ASSERT_EQ(Page->GetHoverLevel(), 100);
+    // Fully lit with the pointer still on the tab: held, nothing repainted.
+    for (Integer Tick = 0; Tick < 2; ++Tick) {
+        Settle(P);
+        RunTimer(Page->GetFadeTimer());
+        EXPECT_EQ(Page->GetHoverLevel(), 120);
+        EXPECT_EQ(Page->GetFadeStep(), 20);
+        EXPECT_EQ(Page->GetSelectionLevel(), 0);
+        EXPECT_EQ(P->GetHotIndex(), 1);
+        EXPECT_NE(Page->GetFadeTimer(), nullptr) << "it keeps looking";
+        EXPECT_FALSE(RepaintsAnything(P));
+    }
+    // The pointer goes elsewhere; its message is not handled before the tick.
+    const TPoint Away = Screen(P, 300, 150);
+    TestMouseMove(Away.X, Away.Y);
+    RunTimer(Page->GetFadeTimer());
+    EXPECT_EQ(Page->GetFadeStep(), -20);
+    EXPECT_EQ(Page->GetFadeMode(), 0);
+    EXPECT_EQ(P->GetHotIndex(), -1);
+    std::vector<Integer> Levels;
+    while (Page->GetFadeTimer() && Levels.size() < 10) {
+        Settle(P);
+        RunTimer(Page->GetFadeTimer());
+        Levels.push_back(Page->GetHoverLevel());
+    }
+    EXPECT_EQ(Levels, (std::vector<Integer>{100, 80, 60, 40, 20, 0, -20}));
+    EXPECT_EQ(Page->GetFadeTimer(), nullptr);
+    EXPECT_EQ(Page->GetFadeMode(), 2) << "finished";
+    EXPECT_EQ(Page->GetSelectionLevel(), 0);
+    EXPECT_TRUE(Repaints(P, 1)) << "the last tick repaints the tab row";
+    Pump();
+    FreePager(P);
+}
+
+// A selection fade repaints the row on each tick and ends, without a
+// repaint, once the level passes 100; the level is back at 0.
+TEST_F(PagerTickTest, ASelectionFadeEndsPast100WithoutARepaint) {
+    TAdvOfficePager* P = MakePager(3);
+    Press(P, 1);
+    Release(P, 1);
+    TAdvOfficePage* Page = P->GetPage(1);
+    ASSERT_EQ(Page->GetFadeMode(), 1);
+    std::vector<Integer> Levels;
+    std::vector<bool> Repainted;
+    while (Page->GetFadeTimer() && Levels.size() < 10) {
+        Settle(P);
+        RunTimer(Page->GetFadeTimer());
+        Levels.push_back(Page->GetSelectionLevel());
+        Repainted.push_back(RepaintsAnything(P));
+    }
+    EXPECT_EQ(Levels, (std::vector<Integer>{20, 40, 60, 80, 100, 0}));
+    EXPECT_EQ(Repainted, (std::vector<bool>{true, true, true, true, true, false}));
+    EXPECT_EQ(Page->GetFadeMode(), 2);
+    FreePager(P);
+}
+
+// The pulse turns down after it passes 140 and up after it passes 0; a tick
+// repaints the glowing tabs that are active or hot, or every glowing tab
+// when the other tabs are shown too; a tab without glow never.
+TEST_F(PagerTickTest, ThePulseTurnsAtItsEndsAndRepaintsTheGlowingTabsItShows) {
+    TAdvOfficePager* P = MakePager(4);
+    for (Integer I = 0; I < 3; ++I)
+        P->GetPage(I)->SetGlow(true);
+    MoveTo(P, 1);
+    ASSERT_EQ(P->GetHotIndex(), 1);
+    ASSERT_EQ(P->GetActivePageIndex(), 0);
+    std::vector<Integer> Values;
+    for (Integer Tick = 0; Tick < 20; ++Tick) {
+        RunTimer(P->GetPulseTimer());
+        Values.push_back(P->GetPulseValue());
+    }
+    EXPECT_EQ(Values, (std::vector<Integer>{20, 40, 60, 80, 100, 120, 140, 160, 140, 120, 100, 80, 60, 40, 20,
+                                            0, -20, 0, 20, 40}));
+    struct TCase {
+        bool ShowNonSelected;
+        std::vector<bool> Repainted; // per tab
+    };
+    const TCase Cases[] = {{false, {true, true, false, false}}, {true, {true, true, true, false}}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.ShowNonSelected);
+        P->SetShowNonSelectedTabs(C.ShowNonSelected);
+        Pump();
+        // The hover fade holds at its top and repaints nothing more.
+        for (Integer Tick = 0; Tick < 8 && P->GetPage(1)->GetHoverLevel() < 120; ++Tick)
+            RunTimer(P->GetPage(1)->GetFadeTimer());
+        ASSERT_EQ(P->GetHotIndex(), 1);
+        Settle(P);
+        RunTimer(P->GetPulseTimer());
+        std::vector<bool> Repainted;
+        for (Integer I = 0; I < 4; ++I)
+            Repainted.push_back(Repaints(P, I));
+        EXPECT_EQ(Repainted, C.Repainted);
+    }
+    FreePager(P);
+}
+
+// On mouse leave the last four pixels of the tab strip next to the page
+// count as outside it, on whichever side the tabs are.
+TEST_F(PagerTickTest, TheStripsFourPixelsNextToThePageCountAsOutsideOnLeaving) {
+    using namespace AdvOfficePagerTypes;
+    struct TCase {
+        TTabPosition Position;
+        Integer Inset; // pixels from the strip's edge next to the page
+        bool Leaves;
+    };
+    const TCase Cases[] = {{tpTop, 2, true},    {tpTop, 6, false},   {tpBottom, 2, true}, {tpBottom, 6, false},
+                           {tpLeft, 2, true},   {tpLeft, 6, false},  {tpRight, 2, true},  {tpRight, 6, false}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(std::to_string(C.Position) + " inset " + std::to_string(C.Inset));
+        TAdvOfficePager* P = MakePager(3);
+        P->SetTabPosition(C.Position);
+        Pump();
+        const TRect Tab = P->GetTabRect(1);
+        const TPoint Mid{(Tab.Left + Tab.Right) / 2, (Tab.Top + Tab.Bottom) / 2};
+        TPoint S = Screen(P, Mid.X, Mid.Y);
+        TestMouseMove(S.X, S.Y);
+        Pump();
+        ASSERT_EQ(P->GetHotIndex(), 1);
+        const TRect Strip = P->GetTabStripRect();
+        TPoint At = Mid;
+        switch (C.Position) {
+        case tpTop: At.Y = Strip.Bottom - C.Inset; break;
+        case tpBottom: At.Y = Strip.Top + C.Inset - 1; break;
+        case tpLeft: At.X = Strip.Right - C.Inset; break;
+        case tpRight: At.X = Strip.Left + C.Inset - 1; break;
+        }
+        S = Screen(P, At.X, At.Y);
+        TestMouseMove(S.X, S.Y);
+        P->Perform(CM_MOUSELEAVE, 0, 0);
+        EXPECT_EQ(P->GetHotIndex(), C.Leaves ? -1 : 1);
+        EXPECT_EQ(P->GetPage(1)->GetFadeStep(), C.Leaves ? -20 : 20);
+        FreePager(P);
+    }
+}
+
+// Dragging a tab: over a tab the drop is accepted and the indicator points
+// at that tab from the side the tabs hang on (centred above a top or bottom
+// tab, its tip on the tab's edge; left of a side tab, centred beside it);
+// over no tab it is refused and the indicator hides.
+TEST_F(PagerTickTest, DraggingOverTabsPlacesTheIndicatorAndElsewhereRefuses) {
+    using namespace AdvOfficePagerTypes;
+    for (const TTabPosition Position : {tpTop, tpBottom, tpLeft, tpRight}) {
+        SCOPED_TRACE(std::to_string(Position));
+        TAdvOfficePager* P = MakePager(3);
+        P->SetTabPosition(Position);
+        P->SetTabReorder(true);
+        Pump();
+        const auto Mid = [&](Integer I) {
+            const TRect R = P->GetTabRect(I);
+            return TPoint{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2};
+        };
+        TPoint S = Screen(P, Mid(0).X, Mid(0).Y);
+        TestMouseMove(S.X, S.Y);
+        TestMouseButton(true, true, S.X, S.Y);
+        Pump();
+        TArrowWindow* Arrow = P->GetReorderIndicator();
+        ASSERT_NE(Arrow, nullptr);
+        TAdvOfficePage* const First = P->GetPage(0);
+        // Past the drag threshold, onto tab 2.
+        TestMouseMove(S.X + 6, S.Y + 6);
+        Pump();
+        S = Screen(P, Mid(2).X, Mid(2).Y);
+        TestMouseMove(S.X, S.Y);
+        Pump();
+        ASSERT_TRUE(P->Dragging());
+        EXPECT_TRUE(Arrow->GetVisible()) << "accepted over a tab";
+        const TRect Tab = P->GetTabRect(2);
+        const TPoint TabTopLeft = Screen(P, Tab.Left, Tab.Top);
+        const TPoint TabBottomRight = Screen(P, Tab.Right, Tab.Bottom);
+        const Integer W = Arrow->GetWidth(), H = Arrow->GetHeight();
+        if (Position == tpLeft || Position == tpRight) {
+            EXPECT_EQ(Arrow->GetLeft() + W, TabTopLeft.X);
+            EXPECT_EQ(Arrow->GetTop(), TabTopLeft.Y + (TabBottomRight.Y - TabTopLeft.Y - H) / 2);
+        } else {
+            EXPECT_EQ(Arrow->GetLeft(), TabTopLeft.X + (TabBottomRight.X - TabTopLeft.X - W) / 2);
+            EXPECT_EQ(Arrow->GetTop() + H, TabTopLeft.Y);
+        }
+        // On the pager past the last tab, where no tab is: refused, the
+        // indicator hides.
+        const TRect Last = P->GetTabRect(2);
+        const TPoint Beyond = Position == tpLeft || Position == tpRight
+                                  ? TPoint{Mid(2).X, Last.Bottom + 10}
+                                  : TPoint{Last.Right + 10, Mid(2).Y};
+        ASSERT_EQ(P->TabAtPos(Beyond.X, Beyond.Y), -1);
+        S = Screen(P, Beyond.X, Beyond.Y);
+        TestMouseMove(S.X, S.Y);
+        Pump();
+        EXPECT_FALSE(Arrow->GetVisible()) << "refused where no tab is";
+        TestMouseButton(true, false, S.X, S.Y);
+        Pump();
+        EXPECT_EQ(P->GetPage(0), First) << "nothing moved";
         FreePager(P);
     }
 }

@@ -522,6 +522,40 @@ TEST(DbfFile, FoxProDoubleAndCurrency) {
     EXPECT_EQ(Back, 1.25);
 }
 
+// A currency field holds the value times 10000 as a little-endian 64-bit integer;
+// asked for as currency it reads as the value, asked for as the raw number it reads
+// the stored integer untouched.
+TEST(DbfFile, CurrencyFieldReadsTheStoredTenThousandths) {
+    struct TCase {
+        int64_t Stored;
+        double Currency;
+    };
+    const TCase Cases[] = {{123456, 12.3456}, {-1, -0.0001}, {0, 0.0}, {10000, 1.0}};
+    TDbfTempDir Dir;
+    TDbfFieldDefs Defs;
+    Defs.SetDbfVersion(xFoxPro);
+    Defs.Add("y", ftCurrency);
+    auto File = OpenDbf(Dir / "y.dbf", pfExclusiveCreate, xFoxPro);
+    File->CreateTable(&Defs);
+    TDbfFieldDef* F = File->FindField("Y");
+    ASSERT_EQ(F->GetNativeFieldType(), 'Y');
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Stored);
+        auto Rec = NewRecord(*File);
+        PutQWordLE(Rec.data() + F->GetOffset(), static_cast<uint64_t>(C.Stored));
+        double AsCurrency = -99;
+        EXPECT_TRUE(File->DecodeField(F, ftCurrency, true, &AsCurrency, Rec.data()));
+        EXPECT_DOUBLE_EQ(AsCurrency, C.Currency);
+        int64_t AsNumber = -99;
+        EXPECT_TRUE(File->DecodeField(F, ftBCD, true, &AsNumber, Rec.data()));
+        EXPECT_EQ(AsNumber, C.Stored);
+        // And written as currency, the same bytes come back.
+        auto Written = NewRecord(*File);
+        File->EncodeField(F, ftCurrency, true, Written.data(), &C.Currency);
+        EXPECT_EQ(FieldBytes(*File, Written, "Y"), FieldBytes(*File, Rec, "Y"));
+    }
+}
+
 TEST(DbfFile, HeaderCountIsCorrectedFromTheFileSize) {
     TDbfTempDir Dir;
     TDbfFieldDefs Defs;

@@ -344,3 +344,157 @@ TEST_F(cxMaskEditTest, ShiftForACapitalOrAPasteStillMovesTheCursorOn) {
 }
 
 } // namespace
+
+namespace {
+
+// The clipboard characters reach the edit's clipboard handling through the
+// mask: a paste overwrites as many places as it brings, wherever it lands,
+// a cut blanks the places it takes, a copy changes nothing.
+TEST_F(cxMaskEditTest, ClipboardCharactersWorkThroughTheMask) {
+    struct TCase {
+        const char* Name;
+        char Character;
+        Integer Start, Length;
+        const char* Clipboard;
+        const char* Text;
+        const char* ClipboardAfter;
+        Integer CaretAfter;
+    };
+    const TCase Cases[] = {
+        {"Ctrl+V at place 1", 22, 1, 0, "99", "1994", "99", 3},
+        {"Ctrl+V at place 0", 22, 0, 0, "9", "9234", "9", 1},
+        {"Ctrl+C", 3, 0, 2, "x", "1234", "12", 0},
+        {"Ctrl+X", 24, 1, 2, "x", "1__4", "23", 1},
+    };
+    Props()->SetEditMask("!9999;1;_");
+    Focus();
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Edit->SetSelection(0, 0);
+        Type("1234");
+        ASSERT_EQ(Text(), "1234");
+        Clipboard()->SetAsText(C.Clipboard);
+        Edit->SetSelection(C.Start, C.Length);
+        SendMessage(Inner, WM_CHAR, static_cast<BYTE>(C.Character), 0);
+        Pump();
+        EXPECT_EQ(Text(), C.Text);
+        EXPECT_EQ(Clipboard()->GetAsText(), C.ClipboardAfter);
+        EXPECT_EQ(Edit->GetSelStart(), C.CaretAfter);
+    }
+    // The same paste through the edit's own message.
+    Edit->SetSelection(0, 0);
+    Type("1234");
+    Clipboard()->SetAsText("99");
+    Edit->SetSelection(1, 0);
+    SendMessage(Inner, WM_PASTE, 0, 0);
+    Pump();
+    EXPECT_EQ(Text(), "1994");
+}
+
+// Tab, Esc and Enter are no characters of the value even where the mask
+// takes any character.
+TEST_F(cxMaskEditTest, TabEscAndEnterTypeNothingIntoAnyCharacterPlace) {
+    Props()->SetEditMask("!ccc;1;_");
+    Focus();
+    for (const char Key : {'\t', '\x1b', '\r'}) {
+        SCOPED_TRACE(static_cast<int>(Key));
+        Edit->SetSelection(0, 0);
+        SendMessage(Inner, WM_CHAR, static_cast<BYTE>(Key), 0);
+        Pump();
+        EXPECT_EQ(Text(), "___");
+    }
+    Edit->SetSelection(0, 0);
+    Type("a");
+    EXPECT_EQ(Text(), "a__") << "the place takes an ordinary character";
+}
+
+// Home goes to the first place that takes a character, past leading
+// literals; End to the end of the text.
+TEST_F(cxMaskEditTest, HomeAndEndInAMaskedEditor) {
+    Props()->SetEditMask("!(999)000;1;_");
+    Focus();
+    Edit->SetSelection(0, 0);
+    Type("12345");
+    ASSERT_EQ(Text(), "(123)45_");
+    struct TCase {
+        Word Key;
+        Integer Start, Length;
+    };
+    for (const TCase& C : {TCase{VK_HOME, 1, 1}, TCase{VK_END, 8, 0}}) {
+        SCOPED_TRACE(C.Key);
+        Edit->SetSelection(6, 0);
+        Key(C.Key);
+        EXPECT_EQ(Edit->GetSelStart(), C.Start);
+        EXPECT_EQ(Edit->GetSelLength(), C.Length);
+    }
+}
+
+// A value set by code is shown through the mask (with blanks and literals
+// while focused, without blanks otherwise); the text shown turns back into the value the mask keeps.
+TEST_F(cxMaskEditTest, AValueSetByCodeIsShownThroughTheMaskAndReadBackWithoutLiterals) {
+    Props()->SetEditMask("!99/99;0;_");
+    struct TCase {
+        bool Focused;
+        const char* Shown;
+    };
+    for (const TCase& C : {TCase{false, "1234"}, TCase{true, "12/34"}}) {
+        SCOPED_TRACE(C.Focused);
+        if (C.Focused) Focus();
+        Edit->SetEditValue(Variant(AnsiString("1234")));
+        Pump();
+        EXPECT_EQ(Text(), C.Shown);
+    }
+    // Typed: "98/76" on the screen is stored as "9876".
+    Edit->SetSelection(0, 0);
+    Type("9876");
+    ASSERT_EQ(Text(), "98/76");
+    ASSERT_TRUE(Edit->ValidateEdit(false));
+    EXPECT_EQ(VarToStr(Edit->GetEditValue()), "9876");
+    Variant Stored;
+    Edit->ConvertDisplayToEditValue(Variant(AnsiString("98/76")), Stored, true);
+    EXPECT_EQ(VarToStr(Stored), "9876");
+}
+
+// Mask properties assigned from mask properties take the mask settings
+// along; from other properties only what those have.
+TEST_F(cxMaskEditTest, AssignTakesTheMaskSettingsAlong) {
+    TcxMaskEditProperties From;
+    From.SetMaskKind(emkRegExprEx);
+    From.SetEditMask("\\d+");
+    From.SetCaseInsensitive(false);
+    From.SetIgnoreMaskBlank(true);
+    From.SetAlwaysShowBlanksAndLiterals(true);
+    From.SetMaxLength(0);
+    TcxMaskEditProperties To;
+    To.Assign(&From);
+    EXPECT_EQ(To.GetMaskKind(), emkRegExprEx);
+    EXPECT_EQ(To.GetEditMask(), "\\d+");
+    EXPECT_FALSE(To.GetCaseInsensitive());
+    EXPECT_TRUE(To.GetIgnoreMaskBlank());
+    EXPECT_TRUE(To.GetAlwaysShowBlanksAndLiterals());
+    // Plain text properties bring no mask settings.
+    TcxTextEditProperties Plain;
+    Plain.SetMaxLength(5);
+    To.Assign(&Plain);
+    EXPECT_EQ(To.GetMaskKind(), emkRegExprEx);
+    EXPECT_EQ(To.GetEditMask(), "\\d+");
+    EXPECT_TRUE(To.GetIgnoreMaskBlank());
+}
+
+// A press of the left button in a masked editor with nothing selected
+// leaves the one-place cursor under the pointer.
+TEST_F(cxMaskEditTest, APressLeavesTheOnePlaceCursor) {
+    Props()->SetEditMask("!9999;1;_");
+    Focus();
+    Edit->SetSelection(0, 0);
+    Type("1234");
+    SendMessage(Inner, EM_SETSEL, 2, 2);
+    ASSERT_EQ(Edit->GetSelLength(), 0);
+    SendMessage(Inner, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 5));
+    SendMessage(Inner, WM_LBUTTONUP, 0, MAKELPARAM(1, 5));
+    Pump();
+    EXPECT_EQ(Edit->GetSelStart(), 0);
+    EXPECT_EQ(Edit->GetSelLength(), 1);
+}
+
+} // namespace

@@ -33,6 +33,7 @@ public:
         if (FailFocusLost) throw Exception("refused");
         TcxCustomGridController::ViewFocusLost();
         GridLog().push_back(GetGridView()->GetName() + ".ViewFocusLost");
+        if (OnViewFocusLost) OnViewFocusLost();
     }
     void ViewFocusGained() override {
         TcxCustomGridController::ViewFocusGained();
@@ -46,6 +47,8 @@ public:
     bool FailFocusLost = false;
     int CaptureReleases = 0;
     std::function<void()> OnInitScrollBars;
+    // Run as the view loses the focus (after the log line).
+    std::function<void()> OnViewFocusLost;
 };
 
 class TTestGridViewInfo : public TcxCustomGridViewInfo {

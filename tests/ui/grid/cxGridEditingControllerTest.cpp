@@ -19,11 +19,15 @@
 #include "platform/win/Windows.h"
 #include "storage/memtable/MemTable.h"
 #include "ui/editframework/cxEdit.h"
+#include "ui/editframework/cxEditStyle.h"
 #include "ui/editframework/cxInplaceEditList.h"
 #include "ui/editframework/cxTextEdit.h"
 #include "ui/editors/cxBlobEdit.h"
 #include "ui/editors/cxCheckBox.h"
+#include "ui/editors/cxMRUEdit.h"
 #include "ui/foundation/cxControl.h"
+#include "ui/foundation/cxStyle.h"
+#include "ui/grid/cxCustomGridChange.h"
 #include "ui/grid/cxCustomGridTableController.h"
 #include "ui/grid/cxGridDBTableView.h"
 #include "ui/grid/cxGridTableController.h"
@@ -1314,6 +1318,170 @@ TEST_F(TGridDBEditingTest, TheNavigatorsEditButtonOpensTheFocusedCell) {
     EXPECT_EQ(Editing()->GetEditedItem(), Column(1));
     Editing()->CloseEditor(false);
     View->GetDataController()->Cancel();
+}
+
+} // namespace
+
+namespace {
+
+// An editor closed accepting hands its run-time data to the column's
+// properties; closed discarding it hands nothing. The focus leaving the
+// grid closes accepting, except on an untouched new record under
+// CancelOnExit.
+TEST_F(TGridDBEditingTest, AnAcceptedCloseHandsTheRuntimeDataOnAndLeavingAcceptsUnlessCancelOnExit) {
+    // A most-recently-used list is run-time data of its editor.
+    Column(1)->SetPropertiesClass(TcxMRUEditProperties::ClassRef());
+    TStrings* ColumnList = static_cast<TcxCustomMRUEditProperties*>(Column(1)->GetProperties())->GetLookupItems();
+    auto* Other = new TEdit(Form);
+    Other->SetParent(Form);
+    Other->SetBounds(0, 310, 100, 20);
+    enum TClose { Accept, Discard, Leave };
+    struct TCase {
+        const char* Name;
+        bool NewRecord, CancelOnExit;
+        TClose Close;
+        bool Handed;
+    };
+    const TCase Cases[] = {
+        {"closed accepting", false, true, Accept, true},
+        {"closed discarding", false, true, Discard, false},
+        {"leaving from a row", false, true, Leave, true},
+        {"leaving from an untouched new record, CancelOnExit", true, true, Leave, false},
+        {"leaving from an untouched new record, no CancelOnExit", true, false, Leave, true},
+    };
+    for (const TCase& K : Cases) {
+        SCOPED_TRACE(K.Name);
+        View->GetOptionsData()->SetCancelOnExit(K.CancelOnExit);
+        View->GetSite()->SetFocus();
+        Pump();
+        Focus(1, 1);
+        if (K.NewRecord) Key(VK_INSERT);
+        Key(VK_F2);
+        ASSERT_TRUE(Editing()->IsEditorOpen());
+        auto* EditorProperties =
+            dynamic_cast<TcxCustomMRUEditProperties*>(Editing()->GetEdit()->GetActiveProperties());
+        ASSERT_NE(EditorProperties, nullptr);
+        ASSERT_NE(EditorProperties, Column(1)->GetProperties()) << "the editor works on its own copy";
+        ColumnList->Clear();
+        EditorProperties->GetLookupItems()->Clear();
+        EditorProperties->GetLookupItems()->Add("used");
+        switch (K.Close) {
+        case Accept: Editing()->CloseEditor(true); break;
+        case Discard: Editing()->CloseEditor(false); break;
+        case Leave:
+            Other->SetFocus();
+            Pump();
+            break;
+        }
+        EXPECT_FALSE(Editing()->IsEditorOpen());
+        EXPECT_EQ(ColumnList->IndexOf("used") >= 0, K.Handed);
+        View->GetDataController()->Cancel();
+    }
+    View->GetOptionsData()->SetCancelOnExit(true);
+    Column(1)->SetPropertiesClass(TcxTextEditProperties::ClassRef());
+}
+
+// The value an open editor shows is not reloaded under the user's hands
+// while the first key typed puts the record into editing.
+TEST_F(TGridDBEditingTest, TypingAtTheEndOfAnOpenEditorKeepsItsText) {
+    Focus(1, 1);
+    Key(VK_F2);
+    ASSERT_TRUE(Editing()->IsEditorOpen());
+    ASSERT_FALSE(View->GetDataController()->IsEditing());
+    Key(VK_END);
+    Type("x");
+    EXPECT_EQ(EditorText(), "row1x");
+    EXPECT_TRUE(View->GetDataController()->IsEditing());
+    Editing()->CloseEditor(false);
+    View->GetDataController()->Cancel();
+}
+
+// A key in an editor whose column was scrolled out of sight brings the
+// column back into view before the key does anything.
+TEST_F(TGridDBEditingTest, AKeyInTheEditorScrollsItsColumnBackIntoView) {
+    Grid->SetBounds(0, 0, 180, 300);
+    Pump();
+    auto* TC = static_cast<TcxGridTableController*>(C());
+    Focus(1, 2);
+    Key(VK_F2);
+    ASSERT_TRUE(Editing()->IsEditorOpen());
+    ASSERT_GT(TC->GetLeftPos(), 0) << "the focused column was scrolled into view";
+    const Integer Shown = TC->GetLeftPos();
+    TC->SetLeftPos(0);
+    Pump();
+    ASSERT_EQ(TC->GetLeftPos(), 0);
+    ASSERT_TRUE(Editing()->IsEditorOpen());
+    Key(VK_END);
+    EXPECT_EQ(TC->GetLeftPos(), Shown);
+    Editing()->CloseEditor(false);
+    View->GetDataController()->Cancel();
+}
+
+// The editor is drawn with its cell's style: an item's content font shows
+// in the editor.
+TEST_F(TGridDBEditingTest, TheEditorTakesItsCellsStyle) {
+    auto* Bold = new TcxStyle(Form);
+    TFont Font;
+    Font.SetStyle(TFontStyles{fsBold});
+    Bold->SetFont(&Font);
+    Column(1)->GetStyles()->SetContent(Bold);
+    ScopeGuard NoStyle([this] { Column(1)->GetStyles()->SetContent(nullptr); });
+    Focus(1, 1);
+    Key(VK_F2);
+    ASSERT_TRUE(Editing()->IsEditorOpen());
+    Pump();
+    EXPECT_TRUE(Editing()->GetEdit()->GetStyle()->GetFont()->GetStyle().Contains(fsBold));
+    Editing()->CloseEditor(false);
+    Focus(1, 2);
+    Key(VK_F2);
+    ASSERT_TRUE(Editing()->IsEditorOpen());
+    Pump();
+    EXPECT_FALSE(Editing()->GetEdit()->GetStyle()->GetFont()->GetStyle().Contains(fsBold))
+        << "another column's editor keeps the plain font";
+    Editing()->CloseEditor(false);
+}
+
+// A close started while one runs (here from the value-changed event that
+// accepting fires) is ignored: the first close writes the value and ends.
+TEST_F(TGridDBEditingTest, ACloseInsideACloseIsIgnored) {
+    int Inner = 0;
+    View->OnEditValueChanged = [&](TcxCustomGridTableView*, TcxCustomGridTableItem*) {
+        ++Inner;
+        Editing()->CloseEditor(false);
+    };
+    ScopeGuard Unhook([this] { View->OnEditValueChanged = nullptr; });
+    Focus(1, 1);
+    Key(VK_F2);
+    ASSERT_TRUE(Editing()->IsEditorOpen());
+    Type("zz");
+    Editing()->CloseEditor(true);
+    EXPECT_GE(Inner, 1) << "the close was asked for inside the close";
+    EXPECT_FALSE(Editing()->IsEditorOpen());
+    EXPECT_EQ(Table.FieldByName("TEXT")->GetAsString(), "zz");
+    View->GetDataController()->Cancel();
+}
+
+// The focus leaving the program while a cell is edited: the editor loses
+// the focus (not its form's active control), and the grid repaints what
+// depends on its focus.
+TEST_F(TGridDBEditingTest, TheEditorLosingTheFocusRepaintsTheFocusedRecord) {
+    Focus(1, 1);
+    Key(VK_F2);
+    ASSERT_TRUE(Editing()->IsEditorOpen());
+    Pump();
+    Grid->BeginUpdate();
+    ScopeGuard Unlock([this] { Grid->EndUpdate(); });
+    const Integer Before = Grid->GetChangeCount();
+    TestAppFocus(false);
+    Pump();
+    bool FocusChange = false;
+    for (Integer I = Before; I < Grid->GetChangeCount(); ++I)
+        FocusChange = FocusChange || dynamic_cast<TcxGridControlFocusChange*>(Grid->GetChange(I)) != nullptr;
+    EXPECT_TRUE(FocusChange);
+    EXPECT_TRUE(Editing()->IsEditorOpen()) << "the editor stays open";
+    TestAppFocus(true);
+    Pump();
+    Editing()->CloseEditor(false);
 }
 
 } // namespace

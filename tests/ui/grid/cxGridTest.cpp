@@ -10,6 +10,7 @@
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/StdCtrls.h"
 #include "platform/win/Headless.h"
 #include "platform/win/SysColors.h"
 #include "platform/win/Windows.h"
@@ -1300,6 +1301,135 @@ TEST_F(TGridTest, TheFocusOnTheGridsWindowReachesTheFocusedView) {
     const std::vector<std::string>& Log = GridLog();
     EXPECT_NE(std::find(Log.begin(), Log.end(), "ViewA.ViewFocusGained"), Log.end());
     (void)A;
+}
+
+} // namespace
+
+namespace {
+
+// The views whose queued changes are of exactly the given class.
+std::vector<TcxCustomGridView*> ChangedViews(TcxCustomGrid* AGrid, TClass AKind, Integer AFrom = 0) {
+    std::vector<TcxCustomGridView*> Views;
+    for (Integer I = AFrom; I < AGrid->GetChangeCount(); ++I) {
+        auto* Change = dynamic_cast<TcxCustomGridViewChange*>(AGrid->GetChange(I));
+        if (Change && Change->ClassType() == AKind && Change->GetGridView()) Views.push_back(Change->GetGridView());
+    }
+    return Views;
+}
+
+// Invalidating the views starts at the active view and goes down through
+// the visible child levels; a pattern passes the request to its clones and
+// takes none itself; a view of another top level is left alone.
+TEST_F(TGridTest, InvalidatingTheViewsWalksFromTheActiveViewThroughChildLevelsAndClones) {
+    TcxGridLevel* Master = AddLevel("ViewM");
+    TcxGridLevel* Detail = AddLevel("ViewD", Master);
+    AddLevel("ViewO");
+    ASSERT_EQ(Grid->GetActiveLevel(), Master);
+    ViewOf(Master)->GetDataController()->SetRecordCount(2);
+    TcxCustomGridView* Clone = Detail->CreateDetailView(Detail->GetDataRelation(), 1);
+    ASSERT_NE(Clone, nullptr);
+    ScopeGuard FreeClone([Clone] { Clone->Free(); });
+    struct TCase {
+        bool Recalculate;
+        TClass Kind;
+    };
+    const TCase Cases[] = {{false, TcxGridViewChange::ClassRef()}, {true, TcxGridLayoutChange::ClassRef()}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Recalculate);
+        Grid->BeginUpdate();
+        Grid->InvalidateViews(C.Recalculate);
+        EXPECT_EQ(ChangedViews(Grid, C.Kind), (std::vector<TcxCustomGridView*>{ViewOf(Master), Clone}));
+        Grid->CancelUpdate();
+    }
+}
+
+// A site tells the grid whenever its focus changes; the view hears of it
+// only when the grid's own focus changes: a gain while the grid counts as
+// focused, or a loss while it still is focused, is nothing new, and nothing
+// is heard while the grid is being destroyed.
+TEST_F(TGridTest, TheViewHearsOfTheSitesFocusOnlyWhenTheGridsFocusChanges) {
+    AddLevel("ViewA");
+    auto* Other = new TEdit(Form);
+    Other->SetParent(Form);
+    Other->SetBounds(0, 220, 100, 20);
+    Form->Show();
+    Pump();
+    Other->SetFocus();
+    Pump();
+    ASSERT_FALSE(Grid->GetIsFocused());
+    Grid->BeginUpdate();
+    ScopeGuard Unlock([this] { Grid->CancelUpdate(); });
+    struct TCase {
+        const char* Name;
+        std::function<void()> Before;
+        bool Focused;
+        std::size_t Heard;
+    };
+    const TCase Cases[] = {
+        {"a gain", [] {}, true, 1},
+        {"the same gain again", [] {}, true, 0},
+        {"a loss while the grid has the focus",
+         [&] {
+             Grid->SetFocus();
+             Pump();
+         },
+         false, 0},
+        {"a loss once the focus is elsewhere",
+         [&] {
+             Other->SetFocus();
+             Pump();
+         },
+         false, 1},
+        {"a gain while the grid is being destroyed",
+         [&] { Grid->SetComponentStateFlag(csDestroying, true); }, true, 0},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        C.Before();
+        const Integer From = Grid->GetChangeCount();
+        Grid->SiteFocusChanged(C.Focused);
+        EXPECT_EQ(ChangedViews(Grid, TcxGridControlFocusChange::ClassRef(), From).size(), C.Heard);
+        Grid->SetComponentStateFlag(csDestroying, false);
+    }
+}
+
+// A view that, losing the focus to another view, takes the focus out of
+// the grid gets it back to the grid; when the grid did not have it, it
+// stays where it went.
+TEST_F(TGridTest, TheFocusLostOutOfTheGridWhileViewsChangeComesBack) {
+    TcxGridLevel* A = AddLevel("ViewA");
+    TcxGridLevel* B = AddLevel("ViewB");
+    auto* Other = new TEdit(Form);
+    Other->SetParent(Form);
+    Other->SetBounds(0, 220, 100, 20);
+    auto* Away = new TEdit(Form);
+    Away->SetParent(Form);
+    Away->SetBounds(0, 250, 100, 20);
+    Form->Show();
+    Pump();
+    struct TCase {
+        const char* Name;
+        bool GridFocused;
+        TcxGridLevel *From, *To;
+    };
+    const TCase Cases[] = {{"the grid had the focus", true, A, B}, {"another control had it", false, B, A}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        ASSERT_EQ(Grid->GetFocusedView(), ViewOf(C.From));
+        if (C.GridFocused)
+            Grid->SetFocus();
+        else
+            Other->SetFocus();
+        Pump();
+        ASSERT_EQ(Grid->GetIsFocused(), C.GridFocused);
+        ViewOf(C.From)->TestController()->OnViewFocusLost = [Away] { Away->SetFocus(); };
+        Grid->SetFocusedView(ViewOf(C.To));
+        ViewOf(C.From)->TestController()->OnViewFocusLost = nullptr;
+        Pump();
+        EXPECT_EQ(Grid->GetFocusedView(), ViewOf(C.To));
+        EXPECT_EQ(Grid->GetIsFocused(), C.GridFocused);
+        EXPECT_EQ(Away->Focused(), !C.GridFocused);
+    }
 }
 
 } // namespace
