@@ -15,12 +15,21 @@
 // taken and handled, then the idle pass, up to the wait. Its floor is the
 // clock's own noting between two waits with nothing run between them. The
 // action update alone is timed after a 300 ms sleep as well.
+//
+// Then with the pointer resting on a focused editor of the window, which
+// tracks the mouse (a 10 ms check whether it is still over the editor), and
+// after the pointer has left the window: for a second each, on a clock that
+// sleeps for real, the loop's wake-ups, its idle passes and the processor
+// time the process used, per second.
 #include "core/MainForm.h"
 #include "core/Program.h"
 #include "platform/rtl/Ticks.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
+#include "platform/win/Input.h"
 #include "platform/win/Windows.h"
+#include "ui/foundation/cxContainer.h"
+#include "ui/foundation/cxMouseTracking.h"
 
 #include "ChildFigures.h"
 #include "HeadlessRun.h"
@@ -34,6 +43,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -181,6 +191,123 @@ TIdleFigures MeasureIdle(TfrmMain* Form) {
     R.MenuActionsUs = Median(Menus);
     return R;
 }
+
+// The loop's clock while the pointer rests: sleeps for real, counts the
+// waits (each ends in a wake-up of the loop), and ends the run with a
+// message once the period is over.
+class TWakeCountingClock : public TManualTickClock {
+public:
+    TWakeCountingClock(UInt64 Start, double PeriodUs) : TManualTickClock(Start), FEnd(NowUs() + PeriodUs) {}
+    void Sleep(Cardinal Milliseconds) override {
+        usleep(Milliseconds * 1000);
+        Advance(Milliseconds);
+        ++Wakes;
+        if (!Over && NowUs() >= FEnd) {
+            Over = true;
+            PostMessageA(Application->GetHandle(), WM_NULL, 0, 0);
+        }
+    }
+    int Wakes = 0;
+    bool Over = false;
+
+private:
+    double FEnd;
+};
+
+struct TRestFigures {
+    // Per second, pointer on the focused editor and then outside the window.
+    double OnWakes = 0, OnIdlePasses = 0, OnCpuUs = 0;
+    double OffWakes = 0, OffIdlePasses = 0, OffCpuUs = 0;
+    int Tracked = 0;
+    int Found = 0;
+};
+
+double CpuUs() {
+    rusage U{};
+    getrusage(RUSAGE_SELF, &U);
+    return double(U.ru_utime.tv_sec + U.ru_stime.tv_sec) * 1e6 +
+           double(U.ru_utime.tv_usec + U.ru_stime.tv_usec);
+}
+
+// The first editor of the window that shows: the one the pointer rests on.
+TcxContainer* ShownEditor(TWinControl* W) {
+    for (Integer I = 0; I < W->GetControlCount(); ++I) {
+        auto* Inner = dynamic_cast<TWinControl*>(W->GetControl(I));
+        if (!Inner || !Inner->GetShowing() || !Inner->GetEnabled()) continue;
+        if (auto* Editor = dynamic_cast<TcxContainer*>(Inner)) return Editor;
+        if (TcxContainer* Found = ShownEditor(Inner)) return Found;
+    }
+    return nullptr;
+}
+
+// A second of the loop as the program runs it, on a clock that sleeps for
+// real: its wake-ups, its idle passes and the processor time, per second.
+void RestASecond(double& Wakes, double& IdlePasses, double& Cpu) {
+    int Passes = 0;
+    Application->OnIdle = [&Passes](TObject*, bool&) { ++Passes; };
+    TWakeCountingClock Clock(SystemTickClock()->Now(), 1e6);
+    const double T0 = NowUs(), C0 = CpuUs();
+    {
+        TTickClockScope Scope(&Clock);
+        while (!Clock.Over)
+            Application->HandleMessage();
+    }
+    const double Seconds = (NowUs() - T0) * 1e-6;
+    Cpu = (CpuUs() - C0) / Seconds;
+    Wakes = Clock.Wakes / Seconds;
+    IdlePasses = Passes / Seconds;
+    Application->OnIdle = nullptr;
+}
+
+TRestFigures MeasureRest(TfrmMain* Form) {
+    TRestFigures R;
+    Application->ProcessMessages();
+    if (!IsWindowVisible(Form->GetHandle())) Form->Show();
+    Application->ProcessMessages();
+    TcxContainer* Editor = ShownEditor(Form);
+    if (!Editor) return R;
+    R.Found = 1;
+    Editor->SetFocus();
+    const TPoint Centre = Editor->ClientToScreen(TPoint{Editor->GetWidth() / 2, Editor->GetHeight() / 2});
+    InjectMouseMove(Centre.X, Centre.Y);
+    Application->ProcessMessages();
+    R.Tracked = GetMouseTrackingCount();
+    RestASecond(R.OnWakes, R.OnIdlePasses, R.OnCpuUs);
+    TRect Window{};
+    GetWindowRect(Form->GetHandle(), &Window);
+    InjectMouseMove(Window.Right + 50, Window.Bottom + 50);
+    Application->ProcessMessages();
+    RestASecond(R.OffWakes, R.OffIdlePasses, R.OffCpuUs);
+    return R;
+}
+
+void MainWindowPointerAtRest(benchmark::State& State) {
+    PrepareEnvironment();
+    for (auto _ : State) {
+        TRestFigures R;
+        const bool Got = FiguresFromChild(R, [](const auto& Send) {
+            const int Null = open("/dev/null", O_WRONLY);
+            if (Null >= 0) {
+                dup2(Null, STDOUT_FILENO);
+                dup2(Null, STDERR_FILENO);
+            }
+            RunKeldro([&](TfrmMain* Form) { Send(MeasureRest(Form)); });
+        });
+        if (!Got || !R.Found) {
+            State.SkipWithError("the child found no editor or did not report");
+            return;
+        }
+        State.SetIterationTime(R.OnCpuUs * 1e-6);
+        State.counters["tracked"] = R.Tracked;
+        State.counters["on_wakes_per_s"] = R.OnWakes;
+        State.counters["on_idle_passes_per_s"] = R.OnIdlePasses;
+        State.counters["on_cpu_us_per_s"] = R.OnCpuUs;
+        State.counters["off_wakes_per_s"] = R.OffWakes;
+        State.counters["off_idle_passes_per_s"] = R.OffIdlePasses;
+        State.counters["off_cpu_us_per_s"] = R.OffCpuUs;
+    }
+}
+BENCHMARK(MainWindowPointerAtRest)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void MainWindowIdlePass(benchmark::State& State) {
     PrepareEnvironment();

@@ -7,7 +7,14 @@
 // what the window sends to the display. Per key typed alone: the time from
 // the key to the first and to the last pixels sent, and the pixels sent;
 // then 80 keys typed at once, and the time to the last pixels sent, per key.
+// Beside the time to the pixels, the time to the key's character handled
+// (key_us; ahead_typed_us_per_key for the 80).
+// The program's main window carries the same edit in two more rows: one
+// that takes the keys, and one that is full and refuses them (its rows tell
+// only the times to the characters handled: nothing is painted).
 // Figures are medians; the clock is the monotonic one of both threads.
+#include "core/MainForm.h"
+#include "core/Program.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win/Backend.h"
@@ -28,6 +35,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -51,7 +59,7 @@ long long NowNs() {
 
 // What the window under test reports, from its own thread.
 struct TWatch {
-    std::atomic<long long> FirstPaint{0}, LastPaint{0}, Pixels{0};
+    std::atomic<long long> FirstPaint{0}, LastPaint{0}, Pixels{0}, LastChar{0};
     std::atomic<int> Chars{0};
     std::atomic<unsigned long> Window{0};
     std::atomic<bool> Stop{false};
@@ -62,7 +70,12 @@ struct TWatch {
         LastPaint.store(Now);
         Pixels.fetch_add(Area);
     }
+    void Typed(int N) {
+        LastChar.store(NowNs());
+        Chars.fetch_add(N);
+    }
     void Mark() {
+        LastChar.store(0);
         FirstPaint.store(0);
         LastPaint.store(0);
         Pixels.store(0);
@@ -71,6 +84,8 @@ struct TWatch {
 
 struct TFigures {
     double FirstPaintUs = 0, LastPaintUs = 0, PixelsPerKey = 0, AheadUsPerKey = 0, LineArea = 0;
+    double KeyUs = 0, AheadTypedUsPerKey = 0;
+    bool Paints = true;
     int Keys = 0;
     bool Ok = false;
 };
@@ -123,7 +138,7 @@ TFigures Type(TWatch& W) {
         XTestFakeKeyEvent(D, K, True, CurrentTime);
         XTestFakeKeyEvent(D, K, False, CurrentTime);
     };
-    std::vector<double> First, Last, Pixels;
+    std::vector<double> First, Last, Pixels, Handled;
     constexpr int Alone = 40, Ahead = 80;
     for (int I = 0; I < Alone; ++I) {
         Settle(W, 30);
@@ -134,6 +149,7 @@ TFigures Type(TWatch& W) {
         XSync(D, False);
         if (!WaitFor([&] { return W.Chars.load() > Before; })) break;
         Settle(W, 30);
+        Handled.push_back(double(W.LastChar.load() - T0) / 1000.0);
         First.push_back(double(W.FirstPaint.load() - T0) / 1000.0);
         Last.push_back(double(W.LastPaint.load() - T0) / 1000.0);
         Pixels.push_back(double(W.Pixels.load()));
@@ -148,6 +164,8 @@ TFigures Type(TWatch& W) {
     const bool AllCame = WaitFor([&] { return W.Chars.load() >= Before + Ahead; }, 20000);
     Settle(W, 100);
     R.AheadUsPerKey = double(W.LastPaint.load() - T0) / 1000.0 / Ahead;
+    R.AheadTypedUsPerKey = double(W.LastChar.load() - T0) / 1000.0 / Ahead;
+    R.KeyUs = Median(Handled);
     R.FirstPaintUs = Median(First);
     R.LastPaintUs = Median(Last);
     R.PixelsPerKey = Median(Pixels);
@@ -239,7 +257,7 @@ TFigures RunMinimalClient() {
         if (N <= 0) continue;
         Text.append(Buffer, static_cast<std::size_t>(N));
         Draw();
-        W.Chars.fetch_add(N);
+        W.Typed(N);
     }
     Typist.join();
     cairo_surface_destroy(Line);
@@ -271,7 +289,7 @@ TFigures RunProgram() {
         L->SetBounds(20 + (I % 4) * 190, 200 + (I / 4) * 40, 150, 20);
         L->SetCaption("Label " + std::to_string(I));
     }
-    Edit->OnChange = [&W](TObject*) { W.Chars.fetch_add(1); };
+    Edit->OnChange = [&W](TObject*) { W.Typed(1); };
     Form->Show();
     Edit->SetFocus();
     SetPresentHook([&W](HWND, const TRect& Box) { W.Painted(static_cast<long long>(Box.Width()) * Box.Height()); });
@@ -292,6 +310,58 @@ TFigures RunProgram() {
     return R;
 }
 
+// The program's main window, started as the program starts it on the
+// display, with the edit placed over its pages. Full: the edit holds as
+// many characters as it may, so each key is refused (the key still comes
+// through the form's shortcuts and the edit's own handling).
+TFigures RunMainWindow(bool Full) {
+    TWatch W;
+    TFigures R;
+    RunKeldro([&](TfrmMain* Form) {
+        if (!IsX11Backend()) return;
+        Form->Show();
+        auto* Edit = new TEdit(Form);
+        Edit->SetParent(Form);
+        Edit->SetBounds(LineLeft, LineTop, LineWidth, LineHeight);
+        Edit->BringToFront();
+        if (Full) {
+            Edit->SetMaxLength(1);
+            Edit->SetText("x");
+            Edit->OnKeyPress = [&W](TObject*, char&) { W.Typed(1); };
+        } else {
+            Edit->OnChange = [&W](TObject*) { W.Typed(1); };
+        }
+        Application->ProcessMessages();
+        Edit->SetFocus();
+        if (Full) Edit->SetSelStart(1);
+        SetPresentHook(
+            [&W](HWND, const TRect& Box) { W.Painted(static_cast<long long>(Box.Width()) * Box.Height()); });
+        W.Window.store(GetNativeWindowHandle(Form->GetHandle()));
+        std::thread Typist([&] {
+            R = Type(W);
+            W.Stop.store(true);
+        });
+        // The window's own timers tick meanwhile; the loop sees the typist
+        // done at the next one.
+        while (!W.Stop.load())
+            Application->HandleMessage();
+        Typist.join();
+        R.Paints = !Full;
+        R.LineArea = static_cast<double>(Edit->GetClientWidth()) * Edit->GetClientHeight();
+        SetPresentHook(nullptr);
+        // The window closes as its close box closes it, which ends the run.
+        PostMessageA(Form->GetHandle(), WM_CLOSE, 0, 0);
+    });
+    return R;
+}
+
+TFigures RunMainWindowEdit() {
+    return RunMainWindow(false);
+}
+TFigures RunMainWindowFullEdit() {
+    return RunMainWindow(true);
+}
+
 void RunInChild(benchmark::State& State, TFigures (*Run)()) {
     if (!std::getenv("DISPLAY")) {
         State.SkipWithError("no display (run under xvfb-run)");
@@ -304,13 +374,21 @@ void RunInChild(benchmark::State& State, TFigures (*Run)()) {
             State.SkipWithError("the child did not type every key or report");
             return;
         }
-        State.SetIterationTime(R.LastPaintUs * 1e-6);
+        State.SetIterationTime((R.Paints ? R.LastPaintUs : R.KeyUs) * 1e-6);
         State.counters["first_paint_us"] = R.FirstPaintUs;
         State.counters["last_paint_us"] = R.LastPaintUs;
         State.counters["pixels_per_key"] = R.PixelsPerKey;
         State.counters["line_area"] = R.LineArea;
         State.counters["pixels_over_line"] = R.PixelsPerKey / R.LineArea;
         State.counters["ahead_us_per_key"] = R.AheadUsPerKey;
+        State.counters["key_us"] = R.KeyUs;
+        State.counters["ahead_typed_us_per_key"] = R.AheadTypedUsPerKey;
+        if (!R.Paints) {
+            // Nothing painted: only the times to the characters handled.
+            for (const char* Name : {"first_paint_us", "last_paint_us", "pixels_per_key", "pixels_over_line",
+                                     "ahead_us_per_key"})
+                State.counters.erase(Name);
+        }
     }
 }
 
@@ -323,5 +401,30 @@ void KeyPaintProgramEdit(benchmark::State& State) {
     RunInChild(State, &RunProgram);
 }
 BENCHMARK(KeyPaintProgramEdit)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The main window's settings and tables go to a folder of the run's own.
+void KeyPaintMainWindow(benchmark::State& State, TFigures (*Run)()) {
+    std::string Template = "/tmp/keldro-keys-XXXXXX";
+    if (!mkdtemp(Template.data())) {
+        State.SkipWithError("no folder for the run");
+        return;
+    }
+    unsetenv("KELDRO_HEADLESS");
+    setenv("HOME", Template.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", Template.c_str(), 1);
+    RunInChild(State, Run);
+    std::error_code Ignored;
+    std::filesystem::remove_all(Template, Ignored);
+}
+
+void KeyPaintMainWindowEdit(benchmark::State& State) {
+    KeyPaintMainWindow(State, &RunMainWindowEdit);
+}
+BENCHMARK(KeyPaintMainWindowEdit)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void KeyRefusedMainWindowFullEdit(benchmark::State& State) {
+    KeyPaintMainWindow(State, &RunMainWindowFullEdit);
+}
+BENCHMARK(KeyRefusedMainWindowFullEdit)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace

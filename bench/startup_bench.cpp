@@ -6,7 +6,8 @@
 // - StartToFirstIdle / StartToExit: the program's own start-up in a forked
 //   child (the program's run itself, the report library's set-up included),
 //   up to the first moment its queue is empty after the main window exists,
-//   and up to the end of the application.
+//   and up to the end of the application; StartToFirstIdleWithSettings the
+//   same with the settings and tables an earlier run left.
 // - CodePages: a child's first conversion (one table built) beside one that
 //   converts with every supported page (every table built), with the bare
 //   fork and exit as the floor under all of the forked figures.
@@ -40,6 +41,10 @@ void PrepareEnvironment() {
     PrepareHeadlessRun("keldro-startup");
 }
 
+// The page faults the children met (memory first touched: what the start
+// fills in), summed like their processor time.
+double ChildFaults = 0;
+
 // Waits for the child Pid; false when it did not end normally or ended with
 // a code above MaxCode. Adds the processor time it used to CpuMs.
 bool Reap(pid_t Pid, int MaxCode, double& CpuMs) {
@@ -49,13 +54,16 @@ bool Reap(pid_t Pid, int MaxCode, double& CpuMs) {
         ;
     CpuMs += (Usage.ru_utime.tv_sec + Usage.ru_stime.tv_sec) * 1e3 +
              (Usage.ru_utime.tv_usec + Usage.ru_stime.tv_usec) / 1e3;
+    ChildFaults += double(Usage.ru_minflt);
     return WIFEXITED(Status) && WEXITSTATUS(Status) <= MaxCode;
 }
 
-// The children's processor time per start: less disturbed than the wall
-// time by whatever else the machine runs.
+// The children's processor time and page faults per start: less disturbed
+// than the wall time by whatever else the machine runs.
 void ReportCpu(benchmark::State& State, double CpuMs) {
     State.counters["child_cpu_ms"] = benchmark::Counter(CpuMs, benchmark::Counter::kAvgIterations);
+    State.counters["child_faults"] = benchmark::Counter(ChildFaults, benchmark::Counter::kAvgIterations);
+    ChildFaults = 0;
 }
 
 // Runs Body in a forked child with its output silenced; false when the child
@@ -105,6 +113,23 @@ void StartToFirstIdle(benchmark::State& State) {
     ReportCpu(State, CpuMs);
 }
 BENCHMARK(StartToFirstIdle)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// As a user starts it the second time: one run to its end first leaves the
+// settings file and the tables, which the timed starts then read.
+void StartToFirstIdleWithSettings(benchmark::State& State) {
+    PrepareEnvironment();
+    double FirstCpuMs = 0;
+    if (!InChild([] { StartUp(true); }, FirstCpuMs)) {
+        State.SkipWithError("the first run failed");
+        return;
+    }
+    ChildFaults = 0;
+    double CpuMs = 0;
+    for (auto _ : State)
+        if (!InChild([] { StartUp(false); }, CpuMs)) State.SkipWithError("the child failed");
+    ReportCpu(State, CpuMs);
+}
+BENCHMARK(StartToFirstIdleWithSettings)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void StartToExit(benchmark::State& State) {
     PrepareEnvironment();
