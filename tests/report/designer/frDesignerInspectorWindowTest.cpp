@@ -7,13 +7,16 @@
 
 #include "DesignPagesSupport.h"
 #include "DialogAnswersSupport.h"
+#include "report/engine/frDesigner.h"
 #include "report/engine/frPreview.h"
 #include "report/engine/frSpeedButton.h"
 #include "report/engine/frView.h"
 
 #include "platform/rtl/Conversions.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
 #include "platform/win/WindowDefs.h"
@@ -185,7 +188,7 @@ public:
 
     std::string File, CutFile, OpenAnswer;
     std::vector<AnsiString> Boxes;
-    bool PreviewShown = false;
+    bool PreviewShown = false, EditShown = false;
     TDialogResponder Previous;
 };
 
@@ -221,6 +224,36 @@ const TRoad Roads[] = {
          });
          T.Form->FileBtn4->Click();
          EXPECT_TRUE(T.PreviewShown);
+     },
+     3,
+     {"Memo1", "Page1", "Page2"}},
+    // The preview's Edit opens a second designer on the page shown: the
+    // report's pages go while it is open and come back when it closes.
+    {"PreviewEditClosed",
+     0,
+     [](DesignerInspectorRoads& T) {
+         PlayInDialog<TfrPreviewForm>(T.Form.get(), [&T](TfrPreviewForm* P) {
+             T.PreviewShown = true;
+             auto* Inner = new TTimer(T.Form.get());
+             Inner->SetInterval(10);
+             Inner->SetOnTimer([&T, Inner](TObject*) {
+                 auto* D = dynamic_cast<TfrDesignerForm*>(Screen->GetActiveForm());
+                 if (!D || D == T.Form.get()) return;
+                 Inner->SetEnabled(false);
+                 T.EditShown = !D->FirstInstance;
+                 MessageBoxText("A box in the page's designer", "Keldro", MB_OK);
+                 D->SetModalResult(mrCancel);
+             });
+             Inner->SetEnabled(true);
+             P->EditBtnClick();
+             Inner->SetEnabled(false);
+         });
+         const TfrReportDesignerClass Saved = frDesignerClass;
+         frDesignerClass = &TfrDesignerForm::CreateDesigner;
+         ScopeGuard Restore([Saved] { frDesignerClass = Saved; });
+         T.Form->FileBtn4->Click();
+         EXPECT_TRUE(T.PreviewShown);
+         EXPECT_TRUE(T.EditShown);
      },
      3,
      {"Memo1", "Page1", "Page2"}},
