@@ -299,7 +299,9 @@ TEST_F(PendingEditsTest, TwoRefusedValuesOfOneRecordAreBothNamedAndTheRestKept) 
                                     AnsiString("backup.dbf: \"Ren\xE9\" cannot be kept in \"User Name\"")}) {
         const std::size_t At = Text.find(Named);
         EXPECT_NE(AnsiString::npos, At) << Named << "\n" << Text;
-        if (At != AnsiString::npos) EXPECT_EQ(AnsiString::npos, Text.find(Named, At + 1)) << "named twice";
+        if (At != AnsiString::npos) {
+            EXPECT_EQ(AnsiString::npos, Text.find(Named, At + 1)) << "named twice";
+        }
     }
     EXPECT_EQ(AnsiString::npos, Text.find("what was typed into the record being edited is not kept")) << Text;
     std::string Out;

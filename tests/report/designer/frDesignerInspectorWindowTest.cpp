@@ -303,7 +303,9 @@ TEST_P(DesignerInspectorRoads, AfterTheRoadTheInspectorShowsThePageNowCurrent) {
     EXPECT_EQ(Listed(), Expected);
     const Integer Row = I->IndexOfRow("Columns");
     ASSERT_GE(Row, 0);
-    if (Road.Columns >= 0) EXPECT_EQ(Now->Columns, Road.Columns);
+    if (Road.Columns >= 0) {
+        EXPECT_EQ(Now->Columns, Road.Columns);
+    }
     EXPECT_EQ(I->Row(Row).ValueText, VarToStr(Now->GetPropValue("Columns")));
 }
 
