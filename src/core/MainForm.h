@@ -653,6 +653,13 @@ private:
     // True, after telling the user, while a batch steps through the
     // detector's slots: a slot's own action would race it.
     bool SlotActionsWait();
+    // True, after telling the user, while a batch runs or a download runs or
+    // waits: an action that reads or changes the live values and patterns
+    // would take or leave them half from before the transfer and half from
+    // after it (a copy, a file, a load, the defaults, an edited pattern).
+    bool TransferActionsWait();
+    // The word for a click refused because a download runs or waits.
+    void NoteDownloadBusy();
     // Tells which parts of a batch reached the detector, or came from it,
     // when any did not, and what its replies brought that was not taken.
     void ShowBatchOutcome(const TBatchOutcome& Outcome);

@@ -9,6 +9,7 @@
 #include "core/Transfers.h"
 #include "core/hid/HidController.h"
 #include "platform/rtl/ScopeGuard.h"
+#include "platform/rtl/Ticks.h"
 #include "platform/vcl/CloseRequests.h"
 
 #include <algorithm>
@@ -31,6 +32,7 @@ TTransferBatches::TTransferBatches(TDetectorTransfers* Transfers, TDetectorLink*
 template <class F> bool TTransferBatches::Run(bool Mute, F&& Body) {
     if (FRunning) return false;
     FRunning = true;
+    FStopForClose = false;
     FOutcome = TBatchOutcome();
     const bool SoundOn = FLink->GetSoundOn();
     if (Mute) FLink->SetSoundOn(false);
@@ -39,6 +41,7 @@ template <class F> bool TTransferBatches::Run(bool Mute, F&& Body) {
         ScopeGuard Restore([&] {
             FLink->SetSoundOn(SoundOn);
             FRunning = false;
+            FStopForClose = false;
         });
         Body();
     }
@@ -60,8 +63,12 @@ bool TTransferBatches::DetectorPresent() const {
     return Device != nullptr && Device->GetPluggedIn();
 }
 
+bool TTransferBatches::CloseAsked() const {
+    return FStopForClose || TCloseRequests::Requested();
+}
+
 void TTransferBatches::AwaitIdle() {
-    while (!FLink->GetRunningCommand().empty() && !TCloseRequests::Requested()) {
+    while (!FLink->GetRunningCommand().empty() && !CloseAsked()) {
         FLink->CheckCommandTimeout();
         if (FLink->GetRunningCommand().empty()) break;
         DelayPumping(1);
@@ -90,7 +97,7 @@ void TTransferBatches::SendParts(const std::vector<TPart>& Parts, bool Upload) {
     // A session that ends does not wait for the rest of a download (what is
     // not read keeps its values); an upload is finished, not left half
     // written in the detector.
-    const auto Closing = [Upload] { return !Upload && TCloseRequests::Requested(); };
+    const auto Closing = [this, Upload] { return !Upload && CloseAsked(); };
     for (std::size_t Next = 0; Next < Parts.size(); ++Next) {
         const TPart& P = Parts[Next];
         if (Gone() || Closing()) break;
@@ -109,7 +116,11 @@ void TTransferBatches::SendParts(const std::vector<TPart>& Parts, bool Upload) {
             break;
         }
         if (Sent && Upload) Done[Next] = true;
-        DelayPumping(P.Wait);
+        // A download asked to stop for a close, or a detector gone, does not
+        // sit out its wait.
+        const Cardinal WaitStart = GetTickCount();
+        while (static_cast<Cardinal>(GetTickCount() - WaitStart) < P.Wait && !Closing() && !Gone())
+            DelayPumping(1);
         if (!Sent || Upload || !Connected) continue;
         AwaitIdle();
         Done[Next] = FLink->GetTakenSerial() == Serial;
