@@ -660,6 +660,11 @@ private:
     bool TransferActionsWait();
     // The word for a click refused because a download runs or waits.
     void NoteDownloadBusy();
+    // A live record about to be edited: refused (silently aborted, told in
+    // the status strip) while a transfer moves the live values, unless the
+    // edit is a reply being taken.
+    void LiveBeforeEdit(TDataSet* DataSet);
+    Integer FTakingReply = 0;
     // Tells which parts of a batch reached the detector, or came from it,
     // when any did not, and what its replies brought that was not taken.
     void ShowBatchOutcome(const TBatchOutcome& Outcome);

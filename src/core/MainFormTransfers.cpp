@@ -17,7 +17,9 @@
 #include "core/Transfers.h"
 #include "platform/db/DataSet.h"
 #include "platform/rtl/Conversions.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Filer.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
@@ -71,14 +73,20 @@ void TfrmMain::BuildTransfers() {
 }
 
 void TfrmMain::DownloadPreferences() {
+    ++FTakingReply;
+    ScopeGuard Taken([this] { --FTakingReply; });
     FTransfers->ParsePreferences();
 }
 
 void TfrmMain::DownloadUniversalSettings() {
+    ++FTakingReply;
+    ScopeGuard Taken([this] { --FTakingReply; });
     FTransfers->ParseUniversalSettings();
 }
 
 void TfrmMain::DownloadModes() {
+    ++FTakingReply;
+    ScopeGuard Taken([this] { --FTakingReply; });
     FTransfers->ParseMode();
 }
 
@@ -92,6 +100,14 @@ void TfrmMain::DownloadPatternE() {
 
 void TfrmMain::LoadedTransfers() {
     FTables->initTableT0();
+    // A value typed into a page while a transfer moves the live values would
+    // be overwritten by the reply, or go up in one part and not in another.
+    for (Integer Mode = 0; Mode < LiveModeCount; ++Mode)
+        FTables->Live(Mode)->BeforeEdit = TDataSetNotifyEvent(this, &TfrmMain::LiveBeforeEdit);
+}
+
+void TfrmMain::LiveBeforeEdit(TDataSet*) {
+    if (FTakingReply == 0 && TransferActionsWait()) Abort();
 }
 
 bool TfrmMain::CloseQuery() {

@@ -9,7 +9,6 @@
 #include "core/Transfers.h"
 #include "core/hid/HidController.h"
 #include "platform/rtl/ScopeGuard.h"
-#include "platform/rtl/Ticks.h"
 #include "platform/vcl/CloseRequests.h"
 
 #include <algorithm>
@@ -116,11 +115,7 @@ void TTransferBatches::SendParts(const std::vector<TPart>& Parts, bool Upload) {
             break;
         }
         if (Sent && Upload) Done[Next] = true;
-        // A download asked to stop for a close, or a detector gone, does not
-        // sit out its wait.
-        const Cardinal WaitStart = GetTickCount();
-        while (static_cast<Cardinal>(GetTickCount() - WaitStart) < P.Wait && !Closing() && !Gone())
-            DelayPumping(1);
+        DelayPumping(P.Wait);
         if (!Sent || Upload || !Connected) continue;
         AwaitIdle();
         Done[Next] = FLink->GetTakenSerial() == Serial;
