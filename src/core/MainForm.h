@@ -169,6 +169,12 @@ public:
     void btnSoundClick(TObject* Sender);
     // Draws Pattern into the hidden image, one pixel per cell.
     void RenderPatternBitmap(const TPatternGrid& Pattern);
+    // True, after telling the user, while a batch runs or a download runs or
+    // waits: an action that reads or changes the live values and patterns
+    // (or the pattern editor's, which its download fills) would take or
+    // leave them half from before the transfer and half from after it (a
+    // copy, a file, a load, the defaults, an edited pattern).
+    bool TransferActionsWait();
 
     // --- life (MainFormLifecycle.cpp) ---
     void FormCreate(TObject* Sender);
@@ -663,6 +669,13 @@ private:
     // True, after telling the user, while a batch steps through the
     // detector's slots: a slot's own action would race it.
     bool SlotActionsWait();
+    // The word for a click refused because a download runs or waits.
+    void NoteDownloadBusy();
+    // A live record about to be edited: refused (silently aborted, told in
+    // the status strip) while a transfer moves the live values, unless the
+    // edit is a reply being taken.
+    void LiveBeforeEdit(TDataSet* DataSet);
+    Integer FTakingReply = 0;
     // Tells which parts of a batch reached the detector, or came from it,
     // when any did not, and what its replies brought that was not taken.
     void ShowBatchOutcome(const TBatchOutcome& Outcome);

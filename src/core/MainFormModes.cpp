@@ -414,21 +414,25 @@ void TfrmMain::gridModesPatternDrawCell(TObject*, Integer ACol, Integer ARow, TR
 
 void TfrmMain::btnModesRestoreDefaultsClick(TObject*) {
     PlayClickSound();
+    if (TransferActionsWait()) return;
     FTransfers->RestoreModeDefaults(ShownMode());
 }
 
 void TfrmMain::btnModesSaveAsNewClick(TObject*) {
     PlayClickSound();
+    if (TransferActionsWait()) return;
     FCopies->SaveModeAs(ShownMode());
 }
 
 void TfrmMain::btnModesSaveClick(TObject*) {
     PlayClickSound();
+    if (TransferActionsWait()) return;
     FCopies->SaveMode(ShownMode());
 }
 
 void TfrmMain::btnModesLoadClick(TObject*) {
     PlayClickSound();
+    if (TransferActionsWait()) return;
     FCopies->LoadMode(ShownMode());
     gridModesPattern->Invalidate();
 }
@@ -445,12 +449,14 @@ void TfrmMain::btnModesUploadClick(TObject*) {
 
 void TfrmMain::btnModesExportClick(TObject*) {
     PlayClickSound();
+    if (TransferActionsWait()) return;
     const AnsiString Name = AskFileName(SaveDialog, ModeFileKind);
     if (!Name.empty()) FFiles->ExportMode(ShownMode(), Name);
 }
 
 void TfrmMain::btnModesImportClick(TObject*) {
     PlayClickSound();
+    if (TransferActionsWait()) return;
     const AnsiString Name = AskFileName(OpenDialog, ModeFileKind);
     if (Name.empty()) return;
     FFiles->ImportMode(ShownMode(), Name);

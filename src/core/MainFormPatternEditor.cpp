@@ -40,7 +40,7 @@ void TfrmMain::PublishPatternEditorOpeners(TPublisher& P) {
 void TfrmMain::btnPEditClick(TObject*) {
     // Without a selected slot there is nothing to edit.
     const Integer Slot = FPatterns.SelectedPatternSlot;
-    if (!IsPatternSlot(Slot) || SlotActionsWait()) return;
+    if (!IsPatternSlot(Slot) || TransferActionsWait()) return;
     TEditor Editor = CreateEditor(this);
     Editor->SetPattern(FPatterns.Slot(Slot));
     Editor->ShowModal();
@@ -52,6 +52,8 @@ void TfrmMain::btnEditPatternAClick(TObject*) {
     // Accepting writes into the current record: there must be one.
     TDataSet* Archive = FTables->tbPm;
     if (Archive->GetRecordCount() == 0) return;
+    // Accepting writes into the selected slot too.
+    if (TransferActionsWait()) return;
     TEditor Editor(nullptr, [](TfrmPattern*) {});
     {
         // The editor's list binds to the archive while it is made.
@@ -73,6 +75,7 @@ void TfrmMain::btnEditPatternAClick(TObject*) {
 
 void TfrmMain::btnModeEditPatternClick(TObject*) {
     PlayClickSound();
+    if (TransferActionsWait()) return;
     TEditor Editor = CreateEditor(this);
     Editor->SetPattern(FPatterns.ModePattern(ShownMode()));
     Editor->CallerTag = PatternEditorCallerMode;

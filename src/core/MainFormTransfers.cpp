@@ -17,7 +17,9 @@
 #include "core/Transfers.h"
 #include "platform/db/DataSet.h"
 #include "platform/rtl/Conversions.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Filer.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
@@ -37,7 +39,8 @@ const char* const DownloadRunningNote = "Click not taken: a download is running"
 const char* const DownloadHeldNote = "Click not taken: a download is waiting";
 const char* const BatchRunningNote = "Click not taken: a transfer is running";
 const char* const BatchRunningWhy =
-    "The detector's patterns are being transferred. Please try again when the transfer has ended.";
+    "The detector's values are being transferred; what they are read from or written to is left alone "
+    "meanwhile. Please try again when the transfer has ended.";
 
 } // namespace
 
@@ -70,14 +73,20 @@ void TfrmMain::BuildTransfers() {
 }
 
 void TfrmMain::DownloadPreferences() {
+    ++FTakingReply;
+    ScopeGuard Taken([this] { --FTakingReply; });
     FTransfers->ParsePreferences();
 }
 
 void TfrmMain::DownloadUniversalSettings() {
+    ++FTakingReply;
+    ScopeGuard Taken([this] { --FTakingReply; });
     FTransfers->ParseUniversalSettings();
 }
 
 void TfrmMain::DownloadModes() {
+    ++FTakingReply;
+    ScopeGuard Taken([this] { --FTakingReply; });
     FTransfers->ParseMode();
 }
 
@@ -91,13 +100,23 @@ void TfrmMain::DownloadPatternE() {
 
 void TfrmMain::LoadedTransfers() {
     FTables->initTableT0();
+    // A value typed into a page while a transfer moves the live values would
+    // be overwritten by the reply, or go up in one part and not in another.
+    for (Integer Mode = 0; Mode < LiveModeCount; ++Mode)
+        FTables->Live(Mode)->BeforeEdit = TDataSetNotifyEvent(this, &TfrmMain::LiveBeforeEdit);
+}
+
+void TfrmMain::LiveBeforeEdit(TDataSet*) {
+    if (FTakingReply == 0 && TransferActionsWait()) Abort();
 }
 
 bool TfrmMain::CloseQuery() {
     // Closing from inside a batch's wait would free what the batch still
-    // uses: the close is taken up when the batch ends.
+    // uses: the close is taken up when the batch ends, which a download
+    // does at once (it tells what it read), as for a close from outside.
     if (FBatches != nullptr && FBatches->IsRunning()) {
         FCloseAfterBatch = true;
+        FBatches->StopForClose();
         return false;
     }
     return TForm::CloseQuery();
@@ -110,6 +129,13 @@ void TfrmMain::PlayClickSound() {
 bool TfrmMain::SlotActionsWait() {
     if (FBatches == nullptr || !FBatches->IsRunning()) return false;
     NoteRefusedClick(BatchRunningNote, BatchRunningWhy);
+    return true;
+}
+
+bool TfrmMain::TransferActionsWait() {
+    if (SlotActionsWait()) return true;
+    if (FLink == nullptr || FLink->GetRunningCommand().empty()) return false;
+    NoteDownloadBusy();
     return true;
 }
 
@@ -181,18 +207,19 @@ void TfrmMain::BuildTransferStatus() {
         ShowTransferState();
     }));
     FLink->SetOnStateChanged([this] { ShowTransferState(); });
-    FLink->SetOnRefused([this](const TDetectorCommand&) {
-        if (FLink->IsRequestHeld())
-            NoteRefusedClick(DownloadHeldNote,
-                             "The download of " + DownloadWhat(FLink->GetRunningCommand()) +
-                                 " waits for the detector to finish what it is sending; only "
-                                 "one download runs at a time. Click again when it is done.");
-        else
-            NoteRefusedClick(DownloadRunningNote, "The download of " +
-                                                      DownloadWhat(FLink->GetRunningCommand()) +
-                                                      " is still running; only one download runs at a time. "
-                                                      "Click again when it is done.");
-    });
+    FLink->SetOnRefused([this](const TDetectorCommand&) { NoteDownloadBusy(); });
+}
+
+void TfrmMain::NoteDownloadBusy() {
+    if (FLink->IsRequestHeld())
+        NoteRefusedClick(DownloadHeldNote, "The download of " + DownloadWhat(FLink->GetRunningCommand()) +
+                                               " waits for the detector to finish what it is sending; only "
+                                               "one thing is done with the detector's values at a time. "
+                                               "Click again when it is done.");
+    else
+        NoteRefusedClick(DownloadRunningNote, "The download of " + DownloadWhat(FLink->GetRunningCommand()) +
+                                                  " is still running; only one thing is done with the "
+                                                  "detector's values at a time. Click again when it is done.");
 }
 
 void TfrmMain::ShowTransferState() {
@@ -313,6 +340,7 @@ void TfrmMain::ShowBatchOutcome(const TBatchOutcome& Outcome) {
 
 template <class F> void TfrmMain::Busy(F&& Body) {
     PlayClickSound();
+    if (TransferActionsWait()) return;
     {
         THourGlass Wait;
         Body();
@@ -322,31 +350,37 @@ template <class F> void TfrmMain::Busy(F&& Body) {
 
 void TfrmMain::btnPreferencesRestoreDefaultsClick(TObject*) {
     PlayClickSound();
+    if (TransferActionsWait()) return;
     FTransfers->RestorePreferenceDefaults();
 }
 
 void TfrmMain::btnUniversalSettingsRestoreDefaultsClick(TObject*) {
     PlayClickSound();
+    if (TransferActionsWait()) return;
     FTransfers->RestoreUniversalDefaults();
 }
 
 void TfrmMain::btnpreferencesSaveClick(TObject*) {
     PlayClickSound();
+    if (TransferActionsWait()) return;
     FCopies->SavePreferencesAs();
 }
 
 void TfrmMain::btnUniversalSettingsSaveClick(TObject*) {
     PlayClickSound();
+    if (TransferActionsWait()) return;
     FCopies->SaveUniversalSettingsAs();
 }
 
 void TfrmMain::btnPreferencesLoadClick(TObject*) {
     PlayClickSound();
+    if (TransferActionsWait()) return;
     FCopies->LoadPreferences();
 }
 
 void TfrmMain::btnUniversalSettingsLoadClick(TObject*) {
     PlayClickSound();
+    if (TransferActionsWait()) return;
     FCopies->LoadUniversalSettings();
 }
 
@@ -368,12 +402,14 @@ void TfrmMain::btnUniversalSettingsUploadClick(TObject*) {
 
 void TfrmMain::btnUniversalSettingsExportClick(TObject*) {
     PlayClickSound();
+    if (TransferActionsWait()) return;
     const AnsiString Name = AskFileName(SaveDialog, UniversalSettingsFileKind);
     if (!Name.empty()) FFiles->ExportUniversalSettings(Name);
 }
 
 void TfrmMain::btnUniversalSettingsImportClick(TObject*) {
     PlayClickSound();
+    if (TransferActionsWait()) return;
     const AnsiString Name = AskFileName(OpenDialog, UniversalSettingsFileKind);
     if (!Name.empty()) FFiles->ImportUniversalSettings(Name);
 }
@@ -408,7 +444,7 @@ void TfrmMain::btnPUploadAllClick(TObject*) {
 void TfrmMain::btnPExportClick(TObject*) {
     if (!IsPatternSlot(FPatterns.SelectedPatternSlot)) return;
     PlayClickSound();
-    if (SlotActionsWait()) return;
+    if (TransferActionsWait()) return;
     const AnsiString Name = AskFileName(SaveDialog, PatternFileKind);
     if (!Name.empty()) FFiles->ExportPattern(FPatterns.SelectedPatternSlot, Name);
 }
@@ -416,7 +452,7 @@ void TfrmMain::btnPExportClick(TObject*) {
 void TfrmMain::btnPImportClick(TObject*) {
     if (!IsPatternSlot(FPatterns.SelectedPatternSlot)) return;
     PlayClickSound();
-    if (SlotActionsWait()) return;
+    if (TransferActionsWait()) return;
     const AnsiString Name = AskFileName(OpenDialog, PatternFileKind);
     if (Name.empty()) return;
     FFiles->ImportPattern(FPatterns.SelectedPatternSlot, Name);
@@ -426,21 +462,21 @@ void TfrmMain::btnPImportClick(TObject*) {
 void TfrmMain::btnPSaveAsNewClick(TObject*) {
     if (!IsPatternSlot(FPatterns.SelectedPatternSlot)) return;
     PlayClickSound();
-    if (SlotActionsWait()) return;
+    if (TransferActionsWait()) return;
     FCopies->SavePatternAs(FPatterns.SelectedPatternSlot);
 }
 
 void TfrmMain::btnPSaveClick(TObject*) {
     if (!IsPatternSlot(FPatterns.SelectedPatternSlot)) return;
     PlayClickSound();
-    if (SlotActionsWait()) return;
+    if (TransferActionsWait()) return;
     FCopies->SavePattern(FPatterns.SelectedPatternSlot);
 }
 
 void TfrmMain::btnPLoadClick(TObject*) {
     if (!IsPatternSlot(FPatterns.SelectedPatternSlot)) return;
     PlayClickSound();
-    if (SlotActionsWait()) return;
+    if (TransferActionsWait()) return;
     FCopies->LoadPattern(FPatterns.SelectedPatternSlot);
     RepaintPatternSlot(FPatterns.SelectedPatternSlot);
 }
@@ -482,6 +518,7 @@ void TfrmMain::btnBUploadClick(TObject*) {
 
 void TfrmMain::btnBExportClick(TObject*) {
     PlayClickSound();
+    if (TransferActionsWait()) return;
     const AnsiString Name = AskFileName(SaveDialog, DetectorImageFileKind);
     if (Name.empty()) return;
     FFiles->ExportImage(Name);
@@ -490,6 +527,7 @@ void TfrmMain::btnBExportClick(TObject*) {
 
 void TfrmMain::btnBImportClick(TObject*) {
     PlayClickSound();
+    if (TransferActionsWait()) return;
     const AnsiString Name = AskFileName(OpenDialog, DetectorImageFileKind);
     if (Name.empty()) return;
     FFiles->ImportImage(Name);

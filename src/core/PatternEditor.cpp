@@ -801,6 +801,12 @@ void TfrmPattern::gridPatternDrawCell(TObject*, Integer ACol, Integer ARow, TRec
 void TfrmPattern::gridPatternSelectCell(TObject*, Integer ACol, Integer ARow, bool&) {
     // The cell taking the focus, by a click or a key: once per change.
     if (ACol < 1 || ARow < 1 || ACol > PatternColumns || ARow > PatternRows) return;
+    // The cell takes the focus; an automatic change waits for a transfer.
+    const bool Auto = cbAutoAccept->GetChecked() || cbAutoReject->GetChecked() || cbAutoInvert->GetChecked();
+    if (Auto && FMain->TransferActionsWait()) {
+        lblPos->SetCaption(TwoDigits(ARow) + "-" + TwoDigits(ACol));
+        return;
+    }
     const Integer Old = EditorPattern.Get(ACol, ARow);
     Integer New = Old;
     if (cbAutoAccept->GetChecked()) New = 0;
@@ -838,6 +844,8 @@ void TfrmPattern::gridPreviewDrawCell(TObject*, Integer ACol, Integer ARow, TRec
 }
 
 void TfrmPattern::ApplyRange(TRangeOperation Operation) {
+    // A download fills the pattern being edited.
+    if (FMain->TransferActionsWait()) return;
     const TGridRect S = gridPattern->GetSelection();
     for (Integer Col = std::max(1, S.Left); Col <= std::min(PatternColumns, S.Right); ++Col)
         for (Integer Row = std::max(1, S.Top); Row <= std::min(PatternRows, S.Bottom); ++Row) {
@@ -910,17 +918,20 @@ void TfrmPattern::ViewPatternsDataControllerDataChanged(TcxCustomDataController*
 
 void TfrmPattern::btnLoadClick(TObject*) {
     PlayClickSound();
+    if (FMain->TransferActionsWait()) return;
     if (Archive()->GetRecordCount() == 0) return;
     SetPattern(PatternFromText(Archive()->FieldByName("PATTERN")->GetAsString()));
 }
 
 void TfrmPattern::btnSaveClick(TObject*) {
     PlayClickSound();
+    if (FMain->TransferActionsWait()) return;
     FMain->GetCopies()->SavePattern(EditorPattern);
 }
 
 void TfrmPattern::btnSaveAsClick(TObject*) {
     PlayClickSound();
+    if (FMain->TransferActionsWait()) return;
     // The new record takes the focus; the pattern being edited stays.
     FFollowArchiveFocus = false;
     ScopeGuard Follow([this] { FFollowArchiveFocus = true; });
@@ -929,6 +940,7 @@ void TfrmPattern::btnSaveAsClick(TObject*) {
 
 void TfrmPattern::btnImportClick(TObject*) {
     PlayClickSound();
+    if (FMain->TransferActionsWait()) return;
     const AnsiString Name = AskFileName(FMain->OpenDialog, EditorPatternFileKind);
     if (Name.empty()) return;
     SetPattern(FMain->GetFiles()->ImportPattern(Name));
@@ -936,6 +948,7 @@ void TfrmPattern::btnImportClick(TObject*) {
 
 void TfrmPattern::btnExportClick(TObject*) {
     PlayClickSound();
+    if (FMain->TransferActionsWait()) return;
     const AnsiString Name = AskFileName(FMain->SaveDialog, EditorPatternFileKind);
     if (!Name.empty()) FMain->GetFiles()->ExportPattern(EditorPattern, Name);
 }
@@ -951,6 +964,9 @@ void TfrmPattern::btnPatternUploadClick(TObject*) {
 }
 
 void TfrmPattern::btnAcceptAndCloseClick(TObject*) {
+    // What is accepted would be the pattern from before a download that
+    // still runs; Exit still leaves.
+    if (FMain->TransferActionsWait()) return;
     TPatternArrays& Patterns = FMain->GetPatterns();
     if (CallerTag == PatternEditorCallerMode) {
         const Integer Mode = FMain->cbMode != nullptr ? LiveModeOf(ComboText(FMain->cbMode)) : -1;

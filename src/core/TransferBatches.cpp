@@ -31,6 +31,7 @@ TTransferBatches::TTransferBatches(TDetectorTransfers* Transfers, TDetectorLink*
 template <class F> bool TTransferBatches::Run(bool Mute, F&& Body) {
     if (FRunning) return false;
     FRunning = true;
+    FStopForClose = false;
     FOutcome = TBatchOutcome();
     const bool SoundOn = FLink->GetSoundOn();
     if (Mute) FLink->SetSoundOn(false);
@@ -39,6 +40,7 @@ template <class F> bool TTransferBatches::Run(bool Mute, F&& Body) {
         ScopeGuard Restore([&] {
             FLink->SetSoundOn(SoundOn);
             FRunning = false;
+            FStopForClose = false;
         });
         Body();
     }
@@ -60,8 +62,12 @@ bool TTransferBatches::DetectorPresent() const {
     return Device != nullptr && Device->GetPluggedIn();
 }
 
+bool TTransferBatches::CloseAsked() const {
+    return FStopForClose || TCloseRequests::Requested();
+}
+
 void TTransferBatches::AwaitIdle() {
-    while (!FLink->GetRunningCommand().empty() && !TCloseRequests::Requested()) {
+    while (!FLink->GetRunningCommand().empty() && !CloseAsked()) {
         FLink->CheckCommandTimeout();
         if (FLink->GetRunningCommand().empty()) break;
         DelayPumping(1);
@@ -90,7 +96,7 @@ void TTransferBatches::SendParts(const std::vector<TPart>& Parts, bool Upload) {
     // A session that ends does not wait for the rest of a download (what is
     // not read keeps its values); an upload is finished, not left half
     // written in the detector.
-    const auto Closing = [Upload] { return !Upload && TCloseRequests::Requested(); };
+    const auto Closing = [this, Upload] { return !Upload && CloseAsked(); };
     for (std::size_t Next = 0; Next < Parts.size(); ++Next) {
         const TPart& P = Parts[Next];
         if (Gone() || Closing()) break;

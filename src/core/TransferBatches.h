@@ -36,7 +36,7 @@ struct TBatchOutcome {
     bool Upload = false;
     // The detector went away during the batch.
     bool DetectorGone = false;
-    // A download stopped by a close asked for from outside.
+    // A download stopped by a close, asked for from outside or by the user.
     bool Closing = false;
     // For an upload the parts that reached the detector whole, for a
     // download the parts whose reply was taken, in order.
@@ -66,6 +66,10 @@ public:
     std::function<void(const TBatchOutcome& Outcome)> OnEnded;
 
     bool IsRunning() const { return FRunning; }
+    // The window is being closed by its user: a running download stops as
+    // it stops for a close asked for from outside, without waiting for the
+    // part in flight; an upload goes on to its end.
+    void StopForClose() { FStopForClose = FRunning; }
 
     // Each returns false when refused because a batch is running.
     bool DownloadAllPatterns();
@@ -88,14 +92,17 @@ private:
     void SendParts(const std::vector<TPart>& Parts, bool Upload);
     bool DetectorPresent() const;
     // Waits while a download runs, until its reply is taken, the link gives
-    // it up or a close is asked for from outside.
+    // it up or a close is asked for.
     void AwaitIdle();
+    // A close was asked for, from outside or by the window's user.
+    bool CloseAsked() const;
     void ShowMode(Integer Mode);
 
     TDetectorTransfers* FTransfers;
     TDetectorLink* FLink;
     TPatternArrays* FPatterns;
     bool FRunning = false;
+    bool FStopForClose = false;
     Integer FShownMode = 0;
     TBatchOutcome FOutcome;
 };

@@ -1030,6 +1030,8 @@ TEST_F(MainFormBackupTest, TheUploadButtonShowsEachModeInTheUploadSelector) {
     EXPECT_EQ(0, F()->ShownMode());
 }
 
+// The user's close during the whole download stops it where it is (what
+// was read is told) and closes the window once the download has ended.
 TEST_F(MainFormBackupTest, ClosingDuringTheDownloadClosesAfterIt) {
     int Closes = 0, ClosesInside = 0;
     F()->OnClose = TCloseEvent([&](TObject*, TCloseAction&) { ++Closes; });
@@ -1040,13 +1042,16 @@ TEST_F(MainFormBackupTest, ClosingDuringTheDownloadClosesAfterIt) {
         CloseAsked = true;
         F()->Close();
     };
+    TScriptedDialogs Dialogs;
     F()->btnBDownload->Click();
     S->OnWaitStep = nullptr;
     EXPECT_EQ(0, ClosesInside);
     EXPECT_EQ(1, Closes);
-    ASSERT_FALSE(S->Detector.GetRequests().empty());
-    EXPECT_EQ(PatternSlotSelector(12), S->Detector.GetRequests().back().Selector)
-        << "the batch ran to its end";
+    EXPECT_EQ(1u, S->Detector.GetRequests().size()) << "the batch stopped at the close";
+    ASSERT_EQ(1u, Dialogs.Asked.size());
+    EXPECT_NE(AnsiString::npos,
+              Dialogs.Asked[0].Text.find("Keldro was asked to close during the download: it was only partly read."))
+        << Dialogs.Asked[0].Text;
 }
 
 TEST_F(MainFormBackupTest, ExportAndImportTheWholeDetectorThroughTheButtons) {

@@ -623,3 +623,54 @@ TEST_F(MainFormPreferencesSessionTest, EveryButtonBeginsWithItsClickWhenTheSound
     SetSoundSink(CreateSilentSoundSink());
 }
 
+
+// A value typed into the page while a download of it waits for its reply,
+// or while the whole detector is being downloaded, is refused as a click
+// is, with the word in the status strip: the value stays, the reply then
+// fills it and every editor shows what the detector sent. Afterwards the
+// same key moves the value.
+TEST_F(MainFormPreferencesSessionTest, AValueTypedWhileATransferRunsIsRefusedAndTold) {
+    struct TCase {
+        const char* What;
+        bool Batch;
+        const char* Told;
+    };
+    for (const TCase& C : {TCase{"preferences download", false, "Click not taken: a download is running"},
+                           TCase{"whole download", true, "Click not taken: a transfer is running"}}) {
+        SCOPED_TRACE(C.What);
+        Model().SetPreferencesByte(13, 7);
+        EditAndPost(Live(0), [&] { Live(0)->FieldByName(F::Contrast)->SetAsInteger(20); });
+        Integer Before = -1, During = -1;
+        AnsiString Told;
+        const auto Type = [&] {
+            Before = Value(F::Contrast);
+            Form->lblTransferStatus->SetCaption("");
+            Key(Form->tbContrast, VK_RIGHT);
+            During = Value(F::Contrast);
+            Told = Form->lblTransferStatus->GetCaption();
+        };
+        if (C.Batch) {
+            const std::size_t Start = S->Detector.GetRequests().size();
+            S->OnWaitStep = [&] {
+                if (During < 0 && S->Detector.GetRequests().size() - Start >= 3) Type();
+            };
+            Form->btnBDownloadClick(nullptr);
+            S->OnWaitStep = nullptr;
+        } else {
+            S->Detector.HoldReplies(true);
+            Press("btnPreferencesDownload");
+            Type();
+            S->Detector.HoldReplies(false);
+            S->Detector.ReleaseHeldReplies();
+            ASSERT_TRUE(Done());
+        }
+        EXPECT_EQ(Before, During) << "the typed value was not taken";
+        EXPECT_EQ(C.Told, Told);
+        EXPECT_EQ(7, Value(F::Contrast));
+        ExpectEditorsShowT0();
+        EXPECT_TRUE(Asked.empty()) << Asked.front().Text;
+        Key(Form->tbContrast, VK_RIGHT);
+        EXPECT_EQ(8, Value(F::Contrast));
+        EXPECT_EQ(8, Form->tbContrast->GetPosition());
+    }
+}

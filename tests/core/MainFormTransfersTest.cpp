@@ -5,18 +5,27 @@
 #include "CoreTestSupport.h"
 #include "DistinctItemsSupport.h"
 #include "MainFormSession.h"
+#include "PatternEditorSupport.h"
+#include "core/DetectorCommand.h"
+#include "core/DetectorLink.h"
 #include "core/DeviceRecords.h"
 #include "core/LiveValues.h"
+#include "core/PatternEditor.h"
+#include "core/PatternGrid.h"
 #include "core/ProgramTables.h"
 #include "core/Transfers.h"
 #include "platform/db/Field.h"
 #include "platform/os/Sound.h"
+#include "platform/rtl/Conversions.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
 #include "storage/memtable/MemTable.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -540,5 +549,244 @@ TEST_F(MainFormTransfersTest, AStalledReplyNeverFillsTheNextDownload) {
         EXPECT_TRUE(ModePatternHeldBy(S->Detector.GetModel(), 0x02) == Patterns().ModePattern(2));
         EXPECT_TRUE(Asked.empty()) << Asked.front().Text;
         S->Detector.GetModel().SetBareReplyHeader(false);
+    }
+}
+
+namespace {
+
+// What the transfers move (the live values and the pattern arrays of the
+// slots and modes) and the five archive tables, as text: equal texts, equal
+// contents. The tables' current records are kept.
+AnsiString ValuesAndTables(TfrmMain* Form) {
+    AnsiString Text;
+    TProgramTables* T = Form->GetTables();
+    for (Integer Mode = 0; Mode < LiveModeCount; ++Mode) {
+        TDataSet* Live = T->Live(Mode);
+        for (Integer F = 0; F < Live->GetFieldCount(); ++F)
+            Text += Live->GetField(F)->GetAsString() + "|";
+        Text += PatternToText(Form->GetPatterns().ModePattern(Mode)) + "\n";
+    }
+    for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
+        Text += PatternToText(Form->GetPatterns().Slot(Slot)) + "\n";
+    for (TkbmMemTable* Table : {T->tbBm, T->T0am, T->T0bm, T->tbMm, T->tbPm}) {
+        Table->DisableControls();
+        const Integer At = Table->GetRecNo();
+        Text += "table of " + IntToStr(Table->GetRecordCount()) + "\n";
+        for (Table->First(); !Table->GetEof(); Table->Next())
+            for (Integer F = 0; F < Table->GetFieldCount(); ++F)
+                Text += Table->GetField(F)->GetAsString() + "|";
+        if (At > 0) Table->SetRecNo(At);
+        Table->EnableControls();
+    }
+    return Text;
+}
+
+// An action of a page or of the pattern editor's openers that reads or
+// changes what a transfer moves. Saving actions change the archive from the
+// window, so that after a transfer they are tried last (Save, which
+// writes into the current copy, before Save As, which makes a new one).
+struct TValuesAction {
+    const char* Name;
+    void (TfrmMain::*Click)(TObject*);
+    bool Saves = false;
+    bool OpensEditor = false;
+};
+
+const TValuesAction ValuesActions[] = {
+    {"preferences: Restore Defaults", &TfrmMain::btnPreferencesRestoreDefaultsClick},
+    {"preferences: Load", &TfrmMain::btnPreferencesLoadClick},
+    {"preferences: Save", &TfrmMain::btnpreferencesSaveClick, true},
+    {"universal settings: Restore Defaults", &TfrmMain::btnUniversalSettingsRestoreDefaultsClick},
+    {"universal settings: Load", &TfrmMain::btnUniversalSettingsLoadClick},
+    {"universal settings: Save", &TfrmMain::btnUniversalSettingsSaveClick, true},
+    {"universal settings: Export", &TfrmMain::btnUniversalSettingsExportClick},
+    {"universal settings: Import", &TfrmMain::btnUniversalSettingsImportClick},
+    {"modes: Restore Defaults", &TfrmMain::btnModesRestoreDefaultsClick},
+    {"modes: Load", &TfrmMain::btnModesLoadClick},
+    {"modes: Save", &TfrmMain::btnModesSaveClick, true},
+    {"modes: Save As", &TfrmMain::btnModesSaveAsNewClick, true},
+    {"modes: Export", &TfrmMain::btnModesExportClick},
+    {"modes: Import", &TfrmMain::btnModesImportClick},
+    {"modes: Edit Pattern", &TfrmMain::btnModeEditPatternClick, false, true},
+    {"patterns: Edit", &TfrmMain::btnPEditClick, false, true},
+    {"patterns: Export", &TfrmMain::btnPExportClick},
+    {"patterns: Import", &TfrmMain::btnPImportClick},
+    {"patterns: Load", &TfrmMain::btnPLoadClick},
+    {"patterns: Save", &TfrmMain::btnPSaveClick, true},
+    {"patterns: Save As", &TfrmMain::btnPSaveAsNewClick, true},
+    {"archive: Edit Pattern", &TfrmMain::btnEditPatternAClick, false, true},
+    {"backup: Load", &TfrmMain::btnBLoadClick},
+    {"backup: Save", &TfrmMain::btnBSaveClick, true},
+    {"backup: Save As", &TfrmMain::btnBSaveAsNewClick, true},
+    {"backup: Export", &TfrmMain::btnBExportClick},
+    {"backup: Import", &TfrmMain::btnBImportClick},
+};
+
+} // namespace
+
+// Every action of the pages that reads or changes the live values, the
+// patterns or the archive from them, clicked while a transfer runs: a batch
+// (the whole detector or all patterns, down or up), a single download
+// waiting for its reply, and one held behind an upload's reports. Each is
+// refused as the transfer clicks are, with a word in the status strip and
+// its reason in the hint, no box and no file dialog, and leaves the live
+// values, the patterns and the archive as they were. When the transfer has
+// ended, the window holds what the detector sent (a download) and the
+// detector what the window held (an upload), the archive as before; then
+// each action works.
+TEST_F(MainFormTransfersTest, WhatATransferMovesIsLeftAloneWhileItRuns) {
+    enum class TKind { Batch, Running, Held };
+    struct TTransfer {
+        const char* What;
+        TKind Kind;
+        void (TfrmMain::*Start)(TObject*);
+        bool Upload;
+        bool WholeDetector;
+        const char* Told;
+    };
+    const TTransfer Transfers[] = {
+        {"whole download", TKind::Batch, &TfrmMain::btnBDownloadClick, false, true,
+         "Click not taken: a transfer is running"},
+        {"Download All", TKind::Batch, &TfrmMain::btnPDownloadAllClick, false, false,
+         "Click not taken: a transfer is running"},
+        {"whole upload", TKind::Batch, &TfrmMain::btnBUploadClick, true, true,
+         "Click not taken: a transfer is running"},
+        {"Upload All", TKind::Batch, &TfrmMain::btnPUploadAllClick, true, false,
+         "Click not taken: a transfer is running"},
+        {"universal settings download running", TKind::Running, &TfrmMain::btnUniversalSettingsDownloadClick,
+         false, false, "Click not taken: a download is running"},
+        {"preferences download held", TKind::Held, &TfrmMain::btnPreferencesDownloadClick, false, false,
+         "Click not taken: a download is waiting"},
+    };
+    for (const TTransfer& X : Transfers) {
+        SCOPED_TRACE(X.What);
+        TearDown();
+        SetUp();
+        Asked.clear();
+        ASSERT_TRUE(S->Connected);
+        TfrmMain* F = S->Form;
+        // The archive holds one copy of each kind, made from the defaults
+        // and a pattern of its own: neither what the window holds nor what
+        // the detector holds.
+        F->GetTransfers()->RestorePreferenceDefaults();
+        F->GetTransfers()->RestoreUniversalDefaults();
+        F->GetTransfers()->RestoreModeDefaults(0);
+        Patterns().SelectedPatternSlot = 5;
+        Patterns().Slot(5) = DistinctPattern(77);
+        for (auto Save : {&TfrmMain::btnpreferencesSaveClick, &TfrmMain::btnUniversalSettingsSaveClick,
+                          &TfrmMain::btnModesSaveAsNewClick, &TfrmMain::btnPSaveAsNewClick,
+                          &TfrmMain::btnBSaveAsNewClick})
+            (F->*Save)(nullptr);
+        PutHeldItems(S->Detector.GetModel());
+        PutWindowItems(*S, false);
+        const AnsiString Archive = ValuesAndTables(F).substr(ValuesAndTables(F).find("table of "));
+        ASSERT_TRUE(Asked.empty()) << Asked.front().Text;
+        // Any editor that opens is counted and left at once.
+        int Editors = 0;
+        auto* EditorWatch = new TTimer(F);
+        EditorWatch->SetInterval(10);
+        EditorWatch->SetOnTimer([&](TObject*) {
+            TfrmPattern* E = ModalPatternEditor();
+            if (E == nullptr || E->GetModalResult() != mrNone) return;
+            ++Editors;
+            E->btnExit->Click();
+        });
+        EditorWatch->SetEnabled(true);
+
+        // Each action once, inside the transfer: all refused.
+        struct TSeen {
+            AnsiString Status, Hint;
+            bool Untouched = false;
+            std::size_t Dialogs = 0;
+            int Editors = 0;
+        };
+        std::vector<TSeen> Seen;
+        const auto TryEach = [&] {
+            for (const TValuesAction& A : ValuesActions) {
+                Patterns().SelectedPatternSlot = 5;
+                F->lblTransferStatus->SetCaption("");
+                const AnsiString Was = ValuesAndTables(F);
+                const std::size_t Dialogs = Asked.size();
+                const int Shown = Editors;
+                (F->*A.Click)(nullptr);
+                Seen.push_back({F->lblTransferStatus->GetCaption(), F->lblTransferStatus->GetHint(),
+                                Was == ValuesAndTables(F), Asked.size() - Dialogs, Editors - Shown});
+            }
+        };
+        if (X.Kind == TKind::Batch) {
+            const std::size_t Before = S->Detector.GetRequests().size();
+            S->OnWaitStep = [&] {
+                if (Seen.empty() && S->Detector.GetRequests().size() - Before >= 3) TryEach();
+            };
+            (F->*X.Start)(nullptr);
+            S->OnWaitStep = nullptr;
+        } else {
+            S->Detector.HoldReplies(true);
+            if (X.Kind == TKind::Held) F->btnPreferencesUploadClick(nullptr);
+            (F->*X.Start)(nullptr);
+            ASSERT_EQ(X.Kind == TKind::Held, F->GetLink()->IsRequestHeld());
+            ASSERT_NE("", F->GetLink()->GetRunningCommand());
+            TryEach();
+            S->Detector.HoldReplies(false);
+            S->Detector.ReleaseHeldReplies();
+            ASSERT_TRUE(S->Answered());
+        }
+        ASSERT_EQ(std::size(ValuesActions), Seen.size());
+        for (std::size_t I = 0; I < Seen.size(); ++I) {
+            SCOPED_TRACE(ValuesActions[I].Name);
+            EXPECT_EQ(X.Told, Seen[I].Status);
+            EXPECT_NE("", Seen[I].Hint);
+            EXPECT_TRUE(Seen[I].Untouched);
+            EXPECT_EQ(0u, Seen[I].Dialogs) << "no box, no file dialog";
+            EXPECT_EQ(0, Seen[I].Editors) << "no editor";
+        }
+
+        // The transfer came whole, and the archive is as it was.
+        EXPECT_TRUE(Asked.empty()) << Asked.front().Text;
+        const AnsiString Now = ValuesAndTables(F);
+        EXPECT_EQ(Archive, Now.substr(Now.find("table of ")));
+        const TDetectorModel& Model = S->Detector.GetModel();
+        if (X.Upload) {
+            for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
+                EXPECT_EQ(PackedBytes(Patterns().Slot(Slot)), Model.GetSlotPattern(PatternSlotSelector(Slot)))
+                    << Slot;
+            if (X.WholeDetector) {
+                ExpectPreferenceFields(PreferencesBefore(), PreferencesHeldBy(Model));
+                ExpectUniversalFields(UniversalBefore(), UniversalHeldBy(Model));
+                for (int K = 0; K < LiveModeCount; ++K)
+                    ExpectModeFields(ModeValuesBefore(K), ModeHeldBy(Model, LiveModeSelector(K)));
+            }
+        } else {
+            TItemsTaken Taken;
+            Taken.Preferences = X.WholeDetector || X.Kind == TKind::Held;
+            Taken.Universal = X.WholeDetector || X.Kind == TKind::Running;
+            Taken.Modes.fill(X.WholeDetector);
+            Taken.Slots.fill(X.Kind == TKind::Batch);
+            ExpectWindowItemsAsHeld(*S, Taken);
+        }
+
+        // Now each action works: a file dialog asked, an editor shown, or
+        // the values or the archive changed. The window holds its own values
+        // again before each, which neither the defaults nor the archive hold.
+        // Once the refused word has gone and the detector owes nothing.
+        DelayPumping(std::max<Cardinal>(OwedQuiet, 4000));
+        for (bool Saving : {false, true})
+            for (const TValuesAction& A : ValuesActions) {
+                if (A.Saves != Saving) continue;
+                SCOPED_TRACE(AnsiString(A.Name) + ", after");
+                PutWindowItems(*S, false);
+                Patterns().SelectedPatternSlot = 5;
+                F->lblTransferStatus->SetCaption("");
+                const AnsiString Was = ValuesAndTables(F);
+                const std::size_t Dialogs = Asked.size();
+                (F->*A.Click)(nullptr);
+                EXPECT_EQ("", F->lblTransferStatus->GetCaption());
+                // A close asked for from outside by an earlier test of the
+                // same process ends each modal run before the watch sees it:
+                // an opener is held to its word in the status strip alone.
+                if (!A.OpensEditor)
+                    EXPECT_TRUE(Asked.size() > Dialogs || Was != ValuesAndTables(F));
+            }
+        EditorWatch->SetEnabled(false);
     }
 }

@@ -1589,3 +1589,69 @@ TEST_F(PatternEditorTest, EachOpenerShowsTheAcceptedEditOnItsGrid) {
         EXPECT_EQ(0xC0DCC0u, CellShown(Grid, 3, 3)) << std::hex << CellShown(Grid, 3, 3);
     }
 }
+
+// While the editor's own download waits for its reply, each of its actions
+// that reads or changes the pattern being edited (or the archive from it)
+// is refused with the main window's word in the status strip, no dialog:
+// the pattern, the archive and the selected slot stay as they were, and
+// the editor stays open. The reply then fills the pattern, and each action
+// works again.
+TEST_F(PatternEditorTest, ItsActionsWaitWhileItsDownloadRuns) {
+    Model().SetSlotPattern(0x2B, PackedBytes(StripedPattern(5)));
+    F()->timerConnection->SetEnabled(true);
+    FillArchive({20});
+    Patterns().SelectedPatternSlot = 3;
+    Patterns().Slot(3) = StripedPattern(30);
+    TScriptedDialogs Dialogs;
+    Open(StripedPattern(9));
+    Editor->cbAutoReject->SetChecked(true);
+    Editor->gridPattern->SetSelection(TGridRect{1, 1, 3, 3});
+    struct TAction {
+        const char* Name;
+        std::function<void()> Click;
+    };
+    const TAction Actions[] = {
+        {"Load", [&] { Editor->btnLoad->Click(); }},
+        {"Save", [&] { Editor->btnSave->Click(); }},
+        {"Save As", [&] { Editor->btnSaveAs->Click(); }},
+        {"Import", [&] { Editor->btnImport->Click(); }},
+        {"Export", [&] { Editor->btnExport->Click(); }},
+        {"Accept", [&] { Editor->btnAccept->Click(); }},
+        {"Reject", [&] { Editor->btnReject->Click(); }},
+        {"Invert", [&] { Editor->btnInvert->Click(); }},
+        {"a cell taken with Auto Reject", [&] { Editor->gridPattern->SetRow(Editor->gridPattern->GetRow() % 20 + 1); }},
+        {"Accept Changes and Close Editor", [&] { Editor->btnAcceptAndClose->Click(); }},
+    };
+    S->Detector.HoldReplies(true);
+    Editor->cbPatternDownload->SetItemIndex(3); // "My Pattern 2"
+    Editor->btnPatternDownload->Click();
+    ASSERT_EQ("DownloadPatternE", F()->GetLink()->GetRunningCommand());
+    for (const TAction& A : Actions) {
+        SCOPED_TRACE(A.Name);
+        F()->lblTransferStatus->SetCaption("");
+        A.Click();
+        Settled();
+        EXPECT_EQ("Click not taken: a download is running", F()->lblTransferStatus->GetCaption());
+        EXPECT_EQ(StripedPattern(9), Editor->EditorPattern);
+        EXPECT_EQ(1, Archive()->GetRecordCount());
+        EXPECT_EQ(PatternToText(StripedPattern(20)), RecordPattern());
+        EXPECT_EQ(StripedPattern(30), Patterns().Slot(3));
+        EXPECT_TRUE(Editor->GetVisible()) << "still open";
+    }
+    EXPECT_TRUE(Dialogs.Asked.empty()) << Dialogs.Asked.front().Text;
+    S->Detector.HoldReplies(false);
+    S->Detector.ReleaseHeldReplies();
+    ASSERT_TRUE(Done());
+    EXPECT_EQ(StripedPattern(5), Editor->EditorPattern);
+    // Afterwards: Save As takes the downloaded pattern, Reject changes the
+    // selection's cells, and Accept writes into the selected slot.
+    F()->lblTransferStatus->SetCaption("");
+    Editor->btnSaveAs->Click();
+    EXPECT_EQ(2, Archive()->GetRecordCount());
+    Editor->btnReject->Click();
+    EXPECT_NE(StripedPattern(5), Editor->EditorPattern);
+    const TPatternGrid Accepted = Editor->EditorPattern;
+    Editor->btnAcceptAndClose->Click();
+    EXPECT_EQ(Accepted, Patterns().Slot(3));
+    EXPECT_EQ("", F()->lblTransferStatus->GetCaption());
+}

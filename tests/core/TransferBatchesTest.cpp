@@ -245,10 +245,14 @@ TEST_F(TransferBatchesTest, OneBatchAtATimeAndTheWindowClosesWhenItEnds) {
         SecondRefused = !Batches()->UploadAllPatterns() && !Batches()->DownloadEverything();
         S->Form->Close();
     };
+    TScriptedDialogs Dialogs; // the download stopped by the close is told
     EXPECT_TRUE(Batches()->DownloadAllPatterns());
     EXPECT_TRUE(SecondRefused);
     EXPECT_EQ(0, ClosesInside); // not while the batch still runs
     EXPECT_EQ(1, Closes);
+    ASSERT_EQ(1u, Dialogs.Asked.size());
+    EXPECT_NE(AnsiString::npos, Dialogs.Asked[0].Text.find("Keldro was asked to close during the download"))
+        << Dialogs.Asked[0].Text;
     EXPECT_EQ(0, Patterns().SelectedPatternSlot) << "the window, not the batch itself, selects the last slot";
 }
 
@@ -768,4 +772,83 @@ TEST_F(TransferBatchesTest, AMuteDetectorCostsEachPartItsTimeLimitAndNoMore) {
     EXPECT_NE(AnsiString::npos, Dialogs.Asked[0].Text.find("Not read (unchanged): " + Joined(Noted) + ".\n"))
         << Dialogs.Asked[0].Text;
     S->Detector.HoldReplies(false);
+}
+
+// A download batch whose detector falls mute after three parts, ended by the
+// user's own close of the window or by an unplug while the fourth part
+// waits for its reply. The batch ends at once: no request after it, the
+// part in flight not sat out to the link's time limit (the link still waits
+// for it, or gave it up for the unplug, not for time), what was read is
+// told, the three parts read hold the detector's values and the others what
+// they held. After a close the window closes, once the user was told.
+TEST_F(TransferBatchesTest, TheUsersCloseOrAnUnplugEndsADownloadBatchAtOnce) {
+    struct TCase {
+        const char* What;
+        void (TfrmMain::*Click)(TObject*);
+        std::vector<AnsiString> Parts;
+        bool Unplug;
+        const char* Told;
+    };
+    const TCase Cases[] = {
+        {"whole download, closed", &TfrmMain::btnBDownloadClick, WholeDownloadParts(), false,
+         "Keldro was asked to close during the download: it was only partly read."},
+        {"Download All, closed", &TfrmMain::btnPDownloadAllClick, SlotParts(), false,
+         "Keldro was asked to close during the download: it was only partly read."},
+        {"whole download, unplugged", &TfrmMain::btnBDownloadClick, WholeDownloadParts(), true,
+         "The detector was disconnected during the download: it was only partly read."},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.What);
+        TearDown();
+        SetUp();
+        PutHeldItems(Model());
+        PutWindowItems(*S, false);
+        S->Form->Show();
+        std::vector<std::string> Events;
+        S->Form->OnClose = TCloseEvent([&](TObject*, TCloseAction&) {
+            Events.push_back(S->Form->GetLink()->GetRunningCommand().empty() ? "closed, link idle"
+                                                                             : "closed, part still awaited");
+        });
+        const std::size_t Before = S->Detector.GetRequests().size();
+        std::size_t AtEnd = 0;
+        S->OnWaitStep = [&] {
+            const std::size_t Sent = S->Detector.GetRequests().size() - Before;
+            // The third part's reply is in: the detector answers nothing more.
+            if (Sent == 3 && S->Form->GetLink()->GetRunningCommand().empty()) S->Detector.HoldReplies(true);
+            if (Sent != 4 || AtEnd != 0) return;
+            AtEnd = Sent;
+            if (C.Unplug) {
+                S->Detector.Unplug();
+                Events.push_back("unplugged");
+            } else {
+                S->Form->Close();
+                Events.push_back("close asked");
+            }
+        };
+        TScriptedDialogs Dialogs;
+        Dialogs.BeforeAnswer = [&] {
+            Events.push_back(S->Form->GetLink()->GetRunningCommand().empty() ? "told, link idle"
+                                                                             : "told, part still awaited");
+        };
+        (S->Form->*C.Click)(nullptr);
+        S->OnWaitStep = nullptr;
+        ASSERT_EQ(4u, AtEnd);
+        EXPECT_FALSE(Batches()->IsRunning());
+        EXPECT_EQ(4u, S->Detector.GetRequests().size() - Before) << "nothing asked for after the end";
+        const std::vector<std::string> Expected =
+            C.Unplug ? std::vector<std::string>{"unplugged", "told, link idle"}
+                     : std::vector<std::string>{"close asked", "told, part still awaited",
+                                                "closed, part still awaited"};
+        EXPECT_EQ(Expected, Events);
+        if (C.Unplug) EXPECT_EQ("device gone", S->Form->GetLink()->GetAbandonReason());
+        ASSERT_EQ(1u, Dialogs.Asked.size());
+        const AnsiString& Text = Dialogs.Asked[0].Text;
+        EXPECT_NE(AnsiString::npos, Text.find(C.Told)) << Text;
+        const std::vector<AnsiString> Read(C.Parts.begin(), C.Parts.begin() + 3);
+        const std::vector<AnsiString> NotRead(C.Parts.begin() + 3, C.Parts.end());
+        EXPECT_NE(AnsiString::npos, Text.find("Read: " + Joined(Read) + ".\n")) << Text;
+        EXPECT_NE(AnsiString::npos, Text.find("Not read (unchanged): " + Joined(NotRead) + ".\n")) << Text;
+        ExpectWindowItemsAsHeld(*S, TakenParts(C.Parts, NotRead));
+        S->Detector.HoldReplies(false);
+    }
 }
