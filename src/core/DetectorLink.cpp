@@ -11,6 +11,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Ticks.h"
+#include "platform/vcl/ExtCtrls.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -23,6 +24,16 @@ AnsiString HexByte(Byte Value) {
 
 TDetectorLink::TDetectorLink(TEventLog* Log) : FLog(Log), FReadBuffer(ReadBufferSize, 0) {
     FPlaySound = [](const AnsiString& Name) { PlayWaveResource(Name); };
+    // Takes a whole reply once the quiet after it has passed, writes a held
+    // download once it may go, gives up one overdue.
+    FQuietTimer = new TTimer(nullptr);
+    FQuietTimer->SetEnabled(false);
+    FQuietTimer->SetInterval(ReplyQuiet);
+    FQuietTimer->SetOnTimer(TNotifyEvent([this](TObject*) { CheckCommandTimeout(); }));
+}
+
+TDetectorLink::~TDetectorLink() {
+    FQuietTimer->Free();
 }
 
 void TDetectorLink::ClearBuffer() {
@@ -75,6 +86,9 @@ const char* const KeptSending = "the detector kept sending";
 } // namespace
 
 void TDetectorLink::Changed() {
+    // While a download runs (held, written, or its reply waiting for the
+    // quiet after it) the link looks again every ReplyQuiet.
+    FQuietTimer->SetEnabled(!FRunningCommand.empty());
     if (FOnStateChanged) FOnStateChanged();
 }
 
@@ -86,6 +100,7 @@ bool TDetectorLink::StartDownload(const TDetectorCommand& Command, Byte Selector
         return false;
     }
     FRunningCommand = Command.Name;
+    FReplyPending = false;
     ++FCommandSerial;
     ClearBuffer();
     ClearRBuff();
@@ -101,8 +116,9 @@ bool TDetectorLink::StartDownload(const TDetectorCommand& Command, Byte Selector
             FLog->LogEvent(" COMMAND HELD> " + FRunningCommand +
                            (GetOwedRequests() > 0
                                 ? " (the detector still owes earlier requests their reports)"
-                            : FConfused ? " (the detector's reports could not be told apart just now)"
-                                        : " (the detector was sending a moment ago)"));
+                            : FConfused        ? " (the detector's reports could not be told apart just now)"
+                            : IsSuspectHeld() ? " (an earlier request may still send what it owed)"
+                                               : " (the detector was sending a moment ago)"));
         ReleaseHeld();
     }
     Changed();
@@ -146,15 +162,46 @@ Integer TDetectorLink::GetLapsedRequests() const {
 }
 
 bool TDetectorLink::QuietSince(Cardinal Since, Cardinal Span) const {
-    const Cardinal Now = GetTickCount();
+    return QuietSince(Since, Span, GetTickCount());
+}
+
+bool TDetectorLink::QuietSince(Cardinal Since, Cardinal Span, Cardinal Now) const {
     // The later of Since and the last report, as ticks wrap.
     Cardinal From = Since;
     if (FReportSeen && static_cast<int32_t>(FReportAt - From) > 0) From = FReportAt;
-    return static_cast<Cardinal>(Now - From) >= Span;
+    // Signed: a report read before a request was written is handled after
+    // it, at a time before From.
+    return static_cast<int32_t>(Now - From) >= static_cast<int32_t>(Span);
+}
+
+bool TDetectorLink::Suspected(const TOwed& O) const {
+    // A lapsed request whose late report the held download's reply could
+    // not be told from: an upload's (its reports say nothing of whose they
+    // are), the rest of a reply that stopped part way, or a reply of the
+    // same item. A download of another item that got nothing is no worry:
+    // its reply would name its own selector first.
+    return O.Lapsed && (!O.Download || O.Got > 0 || O.Selector == FDownload.Selector);
+}
+
+bool TDetectorLink::IsSuspectHeld() const {
+    return FHeld && std::any_of(FOwed.begin(), FOwed.end(), [this](const TOwed& O) { return Suspected(O); });
+}
+
+bool TDetectorLink::ReportsOnTheWay() const {
+    if (FClaimedDevice == nullptr) return false;
+    // Inside the data handler the report in hand is the one being handled.
+    return FClaimedDevice->InputWaiting() || (!FDelivering && FClaimedDevice->ReportInHand());
 }
 
 bool TDetectorLink::MayWriteHeld() const {
     if (!FHeld || FConfused || GetOwedRequests() > 0) return false;
+    // The link is quiet only if nothing the detector sent is still on its
+    // way to the handler: a report already in the node came before the
+    // request and is not its reply.
+    if (ReportsOnTheWay()) return false;
+    // Written now, its reply could be confused with a late report: it waits
+    // until the link has been quiet long enough for none to come (LapsedQuiet).
+    if (IsSuspectHeld()) return false;
     return !FOtherSeen || static_cast<Cardinal>(GetTickCount() - FOtherAt) >= ReplyQuiet;
 }
 
@@ -222,8 +269,25 @@ void TDetectorLink::USBDeviceData(TJvHidDevice* HidDev, Byte ReportID, const voi
     // request the link was quiet too long for has lapsed before the report
     // is weighed. A held download is not written before this report is
     // placed: it came first.
-    GiveUpOverdue();
-    ExpireOwed();
+    FDelivering = true;
+    ScopeGuard Delivered([this] { FDelivering = false; });
+    // Time is the detector's: when the report was read, however long it
+    // then waited for this thread.
+    const Cardinal Arrived =
+        HidDev != nullptr && HidDev->ReportInHand() ? HidDev->GetReportReadAt() : GetTickCount();
+    // A whole reply waits for the quiet after it: this report ends it. Come
+    // after the quiet, the reply is taken first; within it, the reply had
+    // one report too many and is not taken.
+    if (IsReplyPending()) {
+        if (static_cast<int32_t>(Arrived - FReportAt) >= static_cast<int32_t>(ReplyQuiet)) {
+            FReplyPending = false;
+            Dispatch();
+        } else {
+            RefusePendingReply();
+        }
+    }
+    GiveUpOverdue(Arrived);
+    ExpireOwed(Arrived);
     if (FOnReadIndicator) FOnReadIndicator(Format("%d ", {FReadCounter}));
     AnsiString Hex = "R" + HexByte(ReportID) + "  ";
     const Byte* Bytes = static_cast<const Byte*>(Data);
@@ -242,7 +306,7 @@ void TDetectorLink::USBDeviceData(TJvHidDevice* HidDev, Byte ReportID, const voi
         const auto Length = HidDev->GetCaps().InputReportByteLength;
         if (Length > FullSize + 1) FullSize = static_cast<Word>(Length - 1);
     }
-    TakeReport(Bytes, Size, FullSize);
+    TakeReport(Bytes, Size, FullSize, Arrived);
     ReleaseHeld();
 }
 
@@ -266,9 +330,12 @@ bool TDetectorLink::CouldBe(const TOwed& O, Integer Selector) {
     return !O.Download || O.Got > 0 || Selector < 0 || Selector == O.Selector;
 }
 
-void TDetectorLink::TakeReport(const Byte* Bytes, Word Size, Word FullSize) {
+void TDetectorLink::TakeReport(const Byte* Bytes, Word Size, Word FullSize, Cardinal Now) {
     const bool Cut = Size < FullSize;
-    const Cardinal Now = GetTickCount();
+    // Right behind another report: a reply starting now was answered as
+    // soon as the detector had sent something else.
+    const bool RightBehind =
+        FReportSeen && static_cast<int32_t>(Now - FReportAt) < static_cast<int32_t>(ReplyQuiet);
     FReportSeen = true;
     FReportAt = Now;
     const Integer Selector = ReplySelector(Bytes, Size);
@@ -334,13 +401,16 @@ void TDetectorLink::TakeReport(const Byte* Bytes, Word Size, Word FullSize) {
         return;
     }
     TOwed& O = *Owner;
+    if (O.Got == 0 && RightBehind) O.Behind = true;
     ++O.Got;
     const bool Complete = O.Got >= O.Reports;
     if (O.Running && !Cut) {
         if (Store(Bytes, Size)) {
             if (!Complete) return;
+            // Every report is in; it is taken once the quiet after it shows
+            // that none of them was another's.
             FOwed.erase(Owner);
-            Dispatch();
+            FReplyPending = true;
             return;
         }
         // Longer than the buffer has room for: the reply cannot be read.
@@ -371,7 +441,7 @@ void TDetectorLink::TakeReport(const Byte* Bytes, Word Size, Word FullSize) {
     if (!Complete) return;
     // Its reports are all in: what comes now is the next request's.
     if (O.TimedOut) {
-        FLateSerials.push_back(O.Serial);
+        FLateSerials.emplace_back(O.Serial, O.Behind);
         if (FLateSerials.size() > RememberedRequests) FLateSerials.erase(FLateSerials.begin());
     }
     FOwed.erase(Owner);
@@ -414,8 +484,16 @@ void TDetectorLink::LogDropped(const Byte* Bytes, Word Size, bool Cut, Word Full
 }
 
 bool TDetectorLink::AnsweredLate(Integer Serial) const {
-    return std::find(FLateSerials.begin(), FLateSerials.end(), Serial) != FLateSerials.end();
+    return std::find(FLateSerials.begin(), FLateSerials.end(), std::make_pair(Serial, false)) !=
+           FLateSerials.end();
 }
+
+bool TDetectorLink::AnsweredBehindOther(Integer Serial) const {
+    return std::find(FLateSerials.begin(), FLateSerials.end(), std::make_pair(Serial, true)) !=
+           FLateSerials.end();
+}
+
+
 
 void TDetectorLink::Dispatch() {
     for (const char* Name : ParserNames) {
@@ -479,6 +557,7 @@ void TDetectorLink::USBDeviceDataError(TJvHidDevice* HidDev, Cardinal Error) {
 
 void TDetectorLink::AbandonCommand(const AnsiString& Reason) {
     if (FRunningCommand.empty()) return;
+    FReplyPending = false;
     if (FLog != nullptr) FLog->LogEvent(" COMMAND ABANDONED> " + FRunningCommand + " (" + Reason + ")");
     const AnsiString Command = FRunningCommand;
     FRunningCommand.clear();
@@ -490,6 +569,7 @@ void TDetectorLink::AbandonCommand(const AnsiString& Reason) {
             O.Running = false;
             O.TimedOut = Reason == NoCompleteReply;
         }
+    FAbandonedSelector = FDownload.Selector;
     FDownload = TRequestId();
     FAbandonedSerial = FCommandSerial;
     FAbandonReason = Reason;
@@ -497,13 +577,13 @@ void TDetectorLink::AbandonCommand(const AnsiString& Reason) {
     Changed();
 }
 
-void TDetectorLink::ExpireOwed() {
+void TDetectorLink::ExpireOwed(Cardinal Now) {
     if (FConfused) {
         // Quiet long enough after reports that could not be told apart:
         // whatever was owed before has come or will not come.
         Cardinal Since = FWriteAt;
         if (FReportSeen && static_cast<int32_t>(FReportAt - Since) > 0) Since = FReportAt;
-        if (static_cast<Cardinal>(GetTickCount() - Since) < OwedQuiet) return;
+        if (static_cast<int32_t>(Now - Since) < static_cast<int32_t>(OwedQuiet)) return;
         FConfused = false;
         FOwed.clear();
         return;
@@ -511,13 +591,13 @@ void TDetectorLink::ExpireOwed() {
     for (TOwed& O : FOwed) {
         if (O.Lapsed) continue;
         // A running download is given up by its own limit first.
-        if (O.Running || !QuietSince(O.Written, OwedQuiet)) break;
+        if (O.Running || !QuietSince(O.Written, OwedQuiet, Now)) break;
         O.Lapsed = true;
         O.Revived = false;
     }
     // A lapsed request the link has been quiet for since is forgotten: what
     // it owed will not come.
-    while (!FOwed.empty() && FOwed.front().Lapsed && QuietSince(FOwed.front().Written, LapsedQuiet))
+    while (!FOwed.empty() && FOwed.front().Lapsed && QuietSince(FOwed.front().Written, LapsedQuiet, Now))
         FOwed.pop_front();
     // A detector that chatters without answering leaves lapsed requests
     // behind: only the latest are remembered.
@@ -525,16 +605,40 @@ void TDetectorLink::ExpireOwed() {
         FOwed.pop_front();
 }
 
-void TDetectorLink::GiveUpOverdue() {
+void TDetectorLink::TakeQuietReply() {
+    if (!IsReplyPending()) return;
+    // Quiet since its last report, and nothing more on its way.
+    if (!FReportSeen || !QuietSince(FReportAt, ReplyQuiet) || ReportsOnTheWay()) return;
+    FReplyPending = false;
+    Dispatch();
+}
+
+void TDetectorLink::RefusePendingReply() {
+    // One report more than the reply has came before the quiet: one of
+    // them was not the reply's, and no rule tells which.
+    FReplyPending = false;
+    if (FLog != nullptr)
+        FLog->LogEvent(" REPLY NOT TAKEN> a report more than the reply of " + FRunningCommand +
+                       " has, before the detector fell quiet");
+    AbandonCommand(ReplyNotToldApart);
+}
+
+void TDetectorLink::GiveUpOverdue(Cardinal Now) {
+    // A whole reply waiting for its quiet is not overdue.
+    if (IsReplyPending()) return;
     if (!FRunningCommand.empty() && !FHeld &&
-        static_cast<Cardinal>(GetTickCount() - FCommandStart) >= CommandTimeout)
+        static_cast<int32_t>(Now - FCommandStart) >= static_cast<int32_t>(CommandTimeout))
         AbandonCommand(NoCompleteReply);
 }
 
 void TDetectorLink::CheckCommandTimeout() {
-    GiveUpOverdue();
-    ExpireOwed();
+    const bool Suspect = IsSuspectHeld();
+    TakeQuietReply();
+    GiveUpOverdue(GetTickCount());
+    ExpireOwed(GetTickCount());
     ReleaseHeld();
+    // Still held, now for another reason: the window tells which.
+    if (FHeld && Suspect != IsSuspectHeld()) Changed();
 }
 
 void TDetectorLink::DeviceReleased() {

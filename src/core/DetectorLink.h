@@ -22,9 +22,16 @@
 // then it has lapsed, and a request that got no report at all costs no
 // more than the download's own limit. A download is written only into a
 // quiet link: no earlier request owed anything, no report nobody was owed
-// (or a late one) just now (ReplyQuiet); until then it waits, busy (held),
-// and StartDownload has accepted it. The report that completes what an
-// upload was owed frees a held download at once.
+// (or a late one) just now (ReplyQuiet), and no lapsed request still
+// suspected of a report its reply could not be told from (an upload's, the
+// rest of a reply cut off part way, one of the same item; LapsedQuiet);
+// until then it waits, busy (held), and StartDownload has accepted it, so
+// that it is read once the suspicion ends rather than refused. The report
+// that completes what an upload was owed frees a held download at once.
+//
+// Quiet is the detector's: a report counts from when the read thread read
+// it, not from when this thread got to it, and the link is not quiet while
+// a report waits in the node or in the read thread's hand.
 //
 // Only the reply's record is fixed, from byte 11 of its first report on, in
 // the upload layout; so byte 11 of a reply's first report holds the selector
@@ -44,6 +51,13 @@
 // same way. A report shorter than the device's input report is never
 // stored: the download it belongs to is given up ("reply cut short").
 //
+// Nothing past byte 11 of the first report tells a reply's reports from
+// others that come among them, but their count does: a reply whose reports
+// are all in is taken only once the link has been quiet for ReplyQuiet
+// after the last of them. A report that comes before (one more than the
+// reply has) means one of them was not the reply's: the download is given
+// up ("reply not told apart"), never filled.
+//
 // A detector that keeps sending never gives the link a quiet moment: a
 // download held for HoldLimit is given up without being written ("the
 // detector kept sending"); nothing it sends can then be taken for its
@@ -62,6 +76,7 @@
 
 class TEventLog;
 class TJvHidDevice;
+class TTimer;
 
 // Longer than the slowest reply (a mode: seven reports, answered within
 // 300 ms) with room for a busy machine; short enough that a lost reply does
@@ -95,6 +110,7 @@ public:
 
     // Log is the main window's event log (not owned).
     explicit TDetectorLink(TEventLog* Log);
+    ~TDetectorLink() override;
 
     // --- state ---
     Byte* GetFrameBuffer() { return FFrame.data(); }
@@ -122,14 +138,26 @@ public:
     Integer GetTakenSerial() const { return FTakenSerial; }
     Integer GetAbandonedSerial() const { return FAbandonedSerial; }
     const AnsiString& GetAbandonReason() const { return FAbandonReason; }
+    // The selector of the running download's item (-1 while none runs), and
+    // of the last one abandoned.
+    Integer GetRunningSelector() const { return FDownload.Selector; }
+    Integer GetAbandonedSelector() const { return FAbandonedSelector; }
     // Whether the reply of the download with this serial came after the
     // download had been given up for want of a reply in time (and was
     // dropped).
     bool AnsweredLate(Integer Serial) const;
+    // Whether it came late only because the detector was sending something
+    // else first (the rest of an earlier reply that had stalled): then the
+    // detector answered it at once once it was free, and it was not late of
+    // its own.
+    bool AnsweredBehindOther(Integer Serial) const;
     // While the running download waits to be written (an earlier request is
     // still owed reports, or the link has not been quiet since reports
     // nobody was owed).
     bool IsRequestHeld() const { return FHeld; }
+    // While the held download waits because a request that lapsed may still
+    // send a report its reply could not be told from.
+    bool IsSuspectHeld() const;
     // Requests written whose reports are not all in yet and that have not
     // lapsed.
     Integer GetOwedRequests() const;
@@ -138,6 +166,9 @@ public:
     // While every report is dropped because one could not be told apart
     // (until the link has been quiet for OwedQuiet).
     bool IsConfused() const { return FConfused; }
+    // While a whole reply waits for the quiet after it before it is taken.
+    // (A command ended otherwise, its name emptied from outside, has none.)
+    bool IsReplyPending() const { return FReplyPending && !FRunningCommand.empty(); }
     // While a reply's parser runs.
     bool IsParsing() const { return FParsing; }
     TJvHidDevice* GetClaimedDevice() const { return FClaimedDevice; }
@@ -211,6 +242,8 @@ private:
         bool Revived = false;
         // The log has told that its reports come after it was given up.
         bool Told = false;
+        // Its first report came right behind another request's report.
+        bool Behind = false;
     };
 
     void Click();
@@ -220,25 +253,36 @@ private:
     // detector owes its reply.
     void WriteDownload();
     bool MayWriteHeld() const;
+    // Whether a report the device sent has not reached USBDeviceData yet
+    // (waiting in the node, or in the read thread's hand).
+    bool ReportsOnTheWay() const;
+    bool Suspected(const TOwed& O) const;
     // Writes a held download that may go now, or gives it up once it has
     // been held for HoldLimit.
     void ReleaseHeld();
     // Gives the running download up once CommandTimeout has passed since
     // its request was written.
-    void GiveUpOverdue();
+    void GiveUpOverdue(Cardinal Now);
     // Lets requests lapse once the link has been quiet for OwedQuiet, and
     // ends the confusion after a report that could not be told apart.
-    void ExpireOwed();
+    void ExpireOwed(Cardinal Now);
     // Whether the link has been quiet (no report, no request written) for
     // Span since Since.
     bool QuietSince(Cardinal Since, Cardinal Span) const;
+    bool QuietSince(Cardinal Since, Cardinal Span, Cardinal Now) const;
     void Dispatch();
+    // Takes the whole reply once the link has been quiet for ReplyQuiet
+    // after its last report, with nothing more on its way.
+    void TakeQuietReply();
+    // A report came before that quiet: the reply is not taken.
+    void RefusePendingReply();
     // Gives the report to the request that owns it: stored for the running
     // download (whose parser runs with its last report), logged and dropped
     // for any other. FullSize is the device's input report without its ID.
-    void TakeReport(const Byte* Bytes, Word Size, Word FullSize);
+    void TakeReport(const Byte* Bytes, Word Size, Word FullSize, Cardinal Now);
     // The report could be the next one of request O.
     static bool CouldBe(const TOwed& O, Integer Selector);
+
     // Stores a report at the slot of the received count; false (and told)
     // when the buffer has no room for it.
     bool Store(const Byte* Bytes, Word Size);
@@ -258,8 +302,14 @@ private:
     Integer FCommandSerial = 0;
     Integer FTakenSerial = 0;
     Integer FAbandonedSerial = 0;
+    Integer FAbandonedSelector = -1;
     AnsiString FAbandonReason;
     bool FParsing = false;
+    // The running download's reports are all in, waiting for the quiet.
+    bool FReplyPending = false;
+    TTimer* FQuietTimer = nullptr;
+    // While USBDeviceData handles a report.
+    bool FDelivering = false;
     Integer FExpected = 0;
     Integer FReceived = 0;
     AnsiString FRunningCommand;
@@ -287,7 +337,9 @@ private:
     // A report could not be told apart: every report is dropped until the
     // link has been quiet for OwedQuiet.
     bool FConfused = false;
-    std::vector<Integer> FLateSerials;
+    // Downloads whose reply came after they were given up, and whether
+    // something else came before it.
+    std::vector<std::pair<Integer, bool>> FLateSerials;
     TJvHidDevice* FClaimedDevice = nullptr;
     bool FSoundOn = true;
     std::map<AnsiString, TParser> FParsers;

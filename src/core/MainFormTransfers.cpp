@@ -37,6 +37,7 @@ constexpr Integer TransferStatusWidth = 800 - 128 - 8 - TransferStatusLeft;
 constexpr Cardinal RefusedNoteTime = 4000;
 const char* const DownloadRunningNote = "Click not taken: a download is running";
 const char* const DownloadHeldNote = "Click not taken: a download is waiting";
+const char* const DownloadDroppedNote = "Download dropped: an upload started";
 const char* const BatchRunningNote = "Click not taken: a transfer is running";
 const char* const BatchRunningWhy =
     "The detector's values are being transferred; what they are read from or written to is left alone "
@@ -176,11 +177,21 @@ const char* ValueCaption(const AnsiString& FieldName) {
     return nullptr;
 }
 
-// What the download asked for, as the user reads it.
-AnsiString DownloadWhat(const AnsiString& Command) {
+// What the download asked for, as the user reads it: a mode or a pattern
+// by its name, where its selector names one.
+AnsiString DownloadWhat(const AnsiString& Command, Integer Selector) {
     if (Command == CmdDownloadPreferences.Name) return "the preferences";
     if (Command == CmdDownloadUniversalSettings.Name) return "the universal settings";
-    if (Command == CmdDownloadModes.Name) return "the mode";
+    if (Command == CmdDownloadModes.Name) {
+        for (const TDetectorSelector& M : ModeSelectors())
+            if (M.Selector == Selector) return M.Text;
+        return "the mode";
+    }
+    for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot) {
+        if (PatternSlotSelector(Slot) != Selector) continue;
+        // Slots 9..12 hold the My Modes' patterns.
+        return AnsiString(Slot > 8 ? "the pattern of " : "the pattern ") + PatternSlotText(Slot);
+    }
     return "the pattern";
 }
 
@@ -211,13 +222,14 @@ void TfrmMain::BuildTransferStatus() {
 }
 
 void TfrmMain::NoteDownloadBusy() {
+    const AnsiString What = DownloadWhat(FLink->GetRunningCommand(), FLink->GetRunningSelector());
     if (FLink->IsRequestHeld())
-        NoteRefusedClick(DownloadHeldNote, "The download of " + DownloadWhat(FLink->GetRunningCommand()) +
+        NoteRefusedClick(DownloadHeldNote, "The download of " + What +
                                                " waits for the detector to finish what it is sending; only "
                                                "one thing is done with the detector's values at a time. "
                                                "Click again when it is done.");
     else
-        NoteRefusedClick(DownloadRunningNote, "The download of " + DownloadWhat(FLink->GetRunningCommand()) +
+        NoteRefusedClick(DownloadRunningNote, "The download of " + What +
                                                   " is still running; only one thing is done with the "
                                                   "detector's values at a time. Click again when it is done.");
 }
@@ -233,11 +245,14 @@ void TfrmMain::ShowTransferState() {
         Text = FRefusedNote;
         Hint = FRefusedNoteHint;
     } else if (!Running.empty() && FLink->IsRequestHeld()) {
-        Text = "Waiting to download " + DownloadWhat(Running);
-        Hint = "The detector is still sending what it owed an earlier request; the download is asked for as "
-               "soon as it has finished.";
+        Text = "Waiting to download " + DownloadWhat(Running, FLink->GetRunningSelector());
+        Hint = FLink->IsSuspectHeld()
+                   ? AnsiString("An earlier request may still send reports that the answer could not be told "
+                                "from; the download is asked for once the detector has been quiet long enough.")
+                   : AnsiString("The detector is still sending what it owed an earlier request; the download "
+                                "is asked for as soon as it has finished.");
     } else if (!Running.empty()) {
-        Text = "Downloading " + DownloadWhat(Running);
+        Text = "Downloading " + DownloadWhat(Running, FLink->GetRunningSelector());
     }
     lblTransferStatus->GetFont()->SetColor(FRefusedNote.empty() ? clWhite : clYellow);
     lblTransferStatus->SetCaption(Text);
@@ -271,23 +286,33 @@ AnsiString TfrmMain::SkippedValueNote(TDataSet* DataSet, const AnsiString& Field
 }
 
 void TfrmMain::NoteAbandoned(const AnsiString& Command, const AnsiString& Reason) {
-    // A batch names its parts given up on itself; an unplug or an upload
-    // the user started is no news to the user.
+    const AnsiString What = DownloadWhat(Command, FLink->GetAbandonedSelector());
+    if (Reason == "upload started") {
+        // The upload took the link over (the user's own click, or a batch of
+        // uploads): the download is not asked for again by itself.
+        NoteRefusedClick(DownloadDroppedNote,
+                         "The download of " + What +
+                             " was waiting when an upload started, and was dropped: nothing was read. "
+                             "Download again when the upload is done.");
+        return;
+    }
+    // A batch names its parts given up on itself; an unplug is no news to
+    // the user.
     if (FBatches != nullptr && FBatches->IsRunning()) return;
     if (Reason == "no complete reply")
-        NoteReply("The detector did not answer the download of " + DownloadWhat(Command) +
+        NoteReply("The detector did not answer the download of " + What +
                   " completely in time: nothing was changed.");
     else if (Reason == "reply not accepted")
-        NoteReply("The detector's answer to the download of " + DownloadWhat(Command) +
+        NoteReply("The detector's answer to the download of " + What +
                   " could not be taken: nothing was changed.");
     else if (Reason == "reply cut short")
-        NoteReply("The detector's answer to the download of " + DownloadWhat(Command) +
+        NoteReply("The detector's answer to the download of " + What +
                   " came cut short: nothing was changed.");
     else if (Reason == "reply not told apart")
-        NoteReply("The detector sent something else while the download of " + DownloadWhat(Command) +
+        NoteReply("The detector sent something else while the download of " + What +
                   " waited, so that its answer could not be told apart: nothing was changed.");
     else if (Reason == "the detector kept sending")
-        NoteReply("The detector kept sending without a pause, so the download of " + DownloadWhat(Command) +
+        NoteReply("The detector kept sending without a pause, so the download of " + What +
                   " was not asked for: nothing was changed.");
 }
 
@@ -325,7 +350,11 @@ void TfrmMain::ShowBatchOutcome(const TBatchOutcome& Outcome) {
         // What was not read keeps the values it had before the download.
         Text = (Outcome.DetectorGone ? "The detector was disconnected during the download"
                 : Outcome.Closing    ? "Keldro was asked to close during the download"
-                                     : AnsiString("The detector did not answer every request in time")) +
+                : !Outcome.NotTaken  ? "The detector did not answer every request in time"
+                : !Outcome.Unanswered
+                    ? "Not every answer of the detector could be taken"
+                    : AnsiString("The detector did not answer every request in time, and not every answer "
+                                 "could be taken")) +
                ": it was only partly read.\n\nRead: " + JoinParts(Outcome.Done) +
                ".\nNot read (unchanged): " + JoinParts(Outcome.Missing) + ".\n\n" +
                (Outcome.DetectorGone ? "Connect the detector and download again." : "Download again.");

@@ -76,6 +76,9 @@ void TTransferBatches::AwaitIdle() {
 
 namespace {
 
+// The link's reason for a download that got no whole reply in time.
+const char* const NoCompleteReplyReason = "no complete reply";
+
 // Why the link gave a download up, as the part's note ("" for an unplug,
 // which the outcome tells as a whole).
 AnsiString GivenUpNote(const AnsiString& Reason) {
@@ -92,6 +95,7 @@ void TTransferBatches::SendParts(const std::vector<TPart>& Parts, bool Upload) {
     std::vector<bool> Done(Parts.size(), false);
     std::vector<AnsiString> Notes(Parts.size());
     std::vector<Integer> Serials(Parts.size(), 0);
+    std::vector<AnsiString> Reasons(Parts.size());
     bool WriteFailed = false;
     // A session that ends does not wait for the rest of a download (what is
     // not read keeps its values); an upload is finished, not left half
@@ -121,21 +125,34 @@ void TTransferBatches::SendParts(const std::vector<TPart>& Parts, bool Upload) {
         Done[Next] = FLink->GetTakenSerial() == Serial;
         if (!Done[Next] && FLink->GetAbandonedSerial() == Serial) {
             Notes[Next] = GivenUpNote(FLink->GetAbandonReason());
+            Reasons[Next] = FLink->GetAbandonReason();
             Serials[Next] = Serial;
         }
     }
     // A reply that came after its part was given up on was dropped; it is
-    // known by now unless it was the last part's.
-    for (std::size_t I = 0; I < Parts.size(); ++I)
-        if (Serials[I] != 0 && FLink->AnsweredLate(Serials[I])) Notes[I] = " (answered too late)";
+    // known by now unless it was the last part's. One that came only behind
+    // what the detector sent first was not late of its own.
+    for (std::size_t I = 0; I < Parts.size(); ++I) {
+        if (Serials[I] == 0) continue;
+        if (FLink->AnsweredLate(Serials[I]))
+            Notes[I] = " (answered too late)";
+        else if (FLink->AnsweredBehindOther(Serials[I]))
+            Notes[I] = " (held up by an earlier reply)";
+    }
     FOutcome.Upload = Upload;
     FOutcome.DetectorGone = WriteFailed || Gone();
     FOutcome.Closing = Closing() && std::find(Done.begin(), Done.end(), false) != Done.end();
     for (std::size_t I = 0; I < Parts.size(); ++I) {
-        if (Done[I])
+        if (Done[I]) {
             FOutcome.Done.push_back(Parts[I].Name);
+            continue;
+        }
+        FOutcome.Missing.push_back(Parts[I].Name + Notes[I]);
+        // Given up for want of time, or answered but not taken.
+        if (Reasons[I] == NoCompleteReplyReason || Reasons[I].empty())
+            FOutcome.Unanswered = true;
         else
-            FOutcome.Missing.push_back(Parts[I].Name + Notes[I]);
+            FOutcome.NotTaken = true;
     }
 }
 

@@ -44,6 +44,11 @@ struct TBatchOutcome {
     // The others, in order; a download's part given up on names why
     // ("My Mode 3 (no complete reply)").
     std::vector<AnsiString> Missing;
+    // Of a download's missing parts: some got no whole reply in time (or
+    // were not asked for), some were answered but the answer was not taken
+    // (cut short, not told apart ...).
+    bool Unanswered = false;
+    bool NotTaken = false;
 };
 class TDetectorTransfers;
 class TPatternArrays;

@@ -39,6 +39,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -128,14 +129,27 @@ public:
             for (std::size_t I = 0; I < Replies.size(); ++I) {
                 if (FCutIndex == static_cast<int>(I)) Replies[I].resize(FCutSize);
                 FQueue.push_back(Replies[I]);
+                if (FUnaskedAfter == static_cast<int>(I)) FQueue.push_back(FUnasked);
             }
-            if (!Replies.empty()) FCutIndex = -1;
+            if (!Replies.empty()) FCutIndex = FUnaskedAfter = -1;
         }
     }
     // Report Index (0-based) of the next reply goes out cut to Size bytes.
     void CutNextReplyReport(int Index, std::size_t Size) {
         FCutIndex = Index;
         FCutSize = Size;
+    }
+    // Report (64 bytes) goes out, unasked, after report Index (0-based) of
+    // the next reply.
+    void SendUnaskedWithinNextReply(int Index, const TDetectorBytes& Report) {
+        FUnaskedAfter = Index;
+        FUnasked = Report;
+    }
+    // Nothing the detector sent waits in the node: the program's reader has
+    // taken it (though it may not have handed it on yet).
+    bool NodeEmpty() const {
+        int Waiting = 0;
+        return ioctl(FSlave, FIONREAD, &Waiting) == 0 && Waiting == 0;
     }
     bool HasQueued() const { return !FQueue.empty(); }
     // Writes the next queued report into the node.
@@ -160,6 +174,8 @@ private:
     std::deque<TDetectorBytes> FQueue;
     int FCutIndex = -1;
     std::size_t FCutSize = 0;
+    int FUnaskedAfter = -1;
+    TDetectorBytes FUnasked;
 };
 
 class DetectorHidrawPathTest : public ::testing::Test {
@@ -188,14 +204,22 @@ protected:
     }
 
     // The detector answers everything asked of it, report by report, until
-    // the program has read every report and nothing more is asked.
+    // the program has read every report and nothing more is asked; a whole
+    // reply is taken once the quiet after it has passed (on the test's
+    // clock), and a held download is written meanwhile.
     bool Exchange() {
-        return PumpUntil([this] {
-            Detector.TakeRequests();
-            const auto Read = static_cast<std::size_t>(Form->GetLink()->GetReadCounter());
-            if (Read < Detector.Sent.size()) return false;
-            return !Detector.SendNext();
-        });
+        for (int Round = 0; Round < 500; ++Round) {
+            if (!PumpUntil([this] {
+                    Detector.TakeRequests();
+                    const auto Read = static_cast<std::size_t>(Form->GetLink()->GetReadCounter());
+                    if (Read < Detector.Sent.size()) return false;
+                    return !Detector.SendNext();
+                }))
+                return false;
+            if (Form->GetLink()->GetRunningCommand().empty()) return true;
+            DelayPumping(1);
+        }
+        return true;
     }
     std::vector<AnsiString> LogLines() const { return Form->GetEventLog()->GetLines(); }
     // Until a message box was shown; the window tells from its loop, on the
@@ -251,16 +275,16 @@ TEST_F(DetectorHidrawPathTest, AReplyCutShortOnTheNodeIsRefusedAndNothingOfItSto
              F->GetPatterns().SelectedPatternSlot = 1;
              F->btnPDownloadClick(nullptr);
          },
-         0, 20, [](TItemsTaken& T) { T.Slots[1] = true; }, "the pattern"},
+         0, 20, [](TItemsTaken& T) { T.Slots[1] = true; }, "the pattern SmartFind"},
         {"a pattern's third report cut to 20 bytes",
          [](TfrmMain* F) {
              F->GetPatterns().SelectedPatternSlot = 4;
              F->btnPDownloadClick(nullptr);
          },
-         2, 20, [](TItemsTaken& T) { T.Slots[4] = true; }, "the pattern"},
+         2, 20, [](TItemsTaken& T) { T.Slots[4] = true; }, "the pattern My Pattern 2"},
         {"a mode's fifth report cut to 40 bytes",
          [](TfrmMain* F) { F->GetTransfers()->DownloadMode("My Mode 2", 2); }, 4, 40,
-         [](TItemsTaken& T) { T.Modes[2] = true; }, "the mode"},
+         [](TItemsTaken& T) { T.Modes[2] = true; }, "My Mode 2"},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.What);
@@ -439,4 +463,148 @@ TEST_F(DetectorNodeAccessTest, ADetectorWhoseNodeCannotBeWrittenIsToldOnceAndNot
     TItemsTaken Taken;
     Taken.Preferences = true;
     ExpectWindowItemsAsHeld(Form, Detector.Model, Taken);
+}
+
+// Until Done, without handing anything to the window (a report the reader
+// took waits in its hand meanwhile). Bounded in real time only so that a
+// broken reader fails instead of hanging.
+bool PumpUntilWithoutMessages(const std::function<bool()>& Done) {
+    for (int Step = 0; Step < 5000; ++Step) {
+        if (Done()) return true;
+        usleep(1000);
+    }
+    return Done();
+}
+
+// A report nobody asked for: 64 bytes of noise, the same every time.
+TDetectorBytes NoiseReport(std::uint8_t Seed) {
+    TDetectorBytes Report(TDetectorModel::ReportSize);
+    for (std::size_t I = 0; I < Report.size(); ++I)
+        Report[I] = static_cast<std::uint8_t>(Seed + 37 * I + (I * I) / 3);
+    return Report;
+}
+
+} // namespace
+
+// A detector that sends a report nobody asked for among a reply's reports
+// (after its first, its third, its last): the reply then has one report
+// more than its count, with no pause after the count, so one of them was
+// not the reply's. Nothing of it is stored (every item keeps, field by
+// field, what it held) and the user is told the item was not read, by its
+// name. The same download answered alone then brings the item as the
+// detector holds it.
+TEST_F(DetectorHidrawPathTest, AReportNobodyAskedForAmongAReplysIsNeverTakenAsPartOfIt) {
+    struct TCase {
+        const char* What;
+        std::function<void(TfrmMain*)> Download;
+        int After;
+        std::function<void(TItemsTaken&)> Item;
+        const char* Told;
+    };
+    const TCase Cases[] = {
+        {"after the preferences' one report", [](TfrmMain* F) { F->btnPreferencesDownloadClick(nullptr); }, 0,
+         [](TItemsTaken& T) { T.Preferences = true; }, "the preferences"},
+        {"after a pattern's first report",
+         [](TfrmMain* F) {
+             F->GetPatterns().SelectedPatternSlot = 4;
+             F->btnPDownloadClick(nullptr);
+         },
+         0, [](TItemsTaken& T) { T.Slots[4] = true; }, "the pattern My Pattern 2"},
+        {"after a mode's third report", [](TfrmMain* F) { F->GetTransfers()->DownloadMode("My Mode 3", 3); }, 2,
+         [](TItemsTaken& T) { T.Modes[3] = true; }, "My Mode 3"},
+        {"after a pattern's last report",
+         [](TfrmMain* F) {
+             F->GetPatterns().SelectedPatternSlot = 10;
+             F->btnPDownloadClick(nullptr);
+         },
+         5, [](TItemsTaken& T) { T.Slots[10] = true; }, "the pattern of My Mode 2"},
+    };
+    std::uint8_t Seed = 0;
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.What);
+        PutWindowItems(Form, false);
+        TScriptedDialogs Dialogs;
+        Detector.SendUnaskedWithinNextReply(C.After, NoiseReport(++Seed));
+        C.Download(Form);
+        ASSERT_TRUE(Exchange());
+        EXPECT_EQ("", Form->GetLink()->GetRunningCommand());
+        EXPECT_EQ("reply not told apart", Form->GetLink()->GetAbandonReason());
+        ExpectWindowItemsAsHeld(Form, Detector.Model, TItemsTaken());
+        ASSERT_TRUE(Told(Dialogs));
+        ASSERT_EQ(1u, Dialogs.Asked.size());
+        EXPECT_EQ("Not everything the detector sent was taken:\n\nThe detector sent something else while the "
+                  "download of " +
+                      AnsiString(C.Told) + " waited, so that its answer could not be told apart: nothing was "
+                                           "changed.",
+                  Dialogs.Asked[0].Text);
+
+        // Asked again, with nobody else sending.
+        DelayPumping(OwedQuiet);
+        C.Download(Form);
+        ASSERT_TRUE(Exchange());
+        EXPECT_EQ("", Form->GetLink()->GetRunningCommand());
+        TItemsTaken Taken;
+        C.Item(Taken);
+        ExpectWindowItemsAsHeld(Form, Detector.Model, Taken);
+        EXPECT_EQ(1u, Dialogs.Asked.size()) << Dialogs.Asked.back().Text;
+        DelayPumping(OwedQuiet);
+    }
+}
+
+// A detector that acknowledges an upload with one report more than it is
+// owed, the second already waiting in the node when the program hands the
+// first on. A download asked for meanwhile waits for the upload's report;
+// it is written only once the node holds nothing more and the link has
+// been quiet, so the extra acknowledgement (whose byte 11 names the
+// preferences, as their reply's does) is not taken as the reply: the
+// preferences come field by field as the detector holds them, nothing is
+// told, and the request went out after both acknowledgements were read.
+TEST_F(DetectorHidrawPathTest, AnAcknowledgementWaitingInTheNodeIsNotTakenAsTheReply) {
+    PutWindowItems(Form, false);
+    Detector.Model.SetUploadAckCount(2);
+    Form->btnPreferencesUploadClick(nullptr);
+    Detector.TakeRequests();
+    ASSERT_EQ(TDetectorRequestKind::UploadPreferences, Detector.Model.GetRequests().back().Kind);
+    // The detector holds other values than the window from now on.
+    PutHeldItems(Detector.Model);
+    TScriptedDialogs Dialogs;
+    Form->btnPreferencesDownloadClick(nullptr);
+    ASSERT_TRUE(Form->GetLink()->IsRequestHeld());
+    const std::size_t Requests = Detector.Model.GetRequests().size();
+
+    // The first acknowledgement: taken from the node by the reader, which
+    // then waits for the window to take it; only then comes the second.
+    TJvHidDevice* Device = Form->GetLink()->GetClaimedDevice();
+    ASSERT_TRUE(Detector.SendNext());
+    ASSERT_TRUE(PumpUntilWithoutMessages([&] { return Device->ReportInHand(); }));
+    ASSERT_TRUE(Detector.SendNext());
+    ASSERT_TRUE(PumpUntilWithoutMessages([this] { return !Detector.NodeEmpty(); }));
+    ASSERT_FALSE(Detector.HasQueued());
+    // The window takes the first acknowledgement: the upload is owed
+    // nothing more, but the node still holds a report.
+    ASSERT_TRUE(PumpUntil([this] { return Form->GetLink()->GetReadCounter() >= 1; }));
+    EXPECT_TRUE(Form->GetLink()->IsRequestHeld());
+    Detector.TakeRequests();
+    EXPECT_EQ(Requests, Detector.Model.GetRequests().size()) << "nothing written while a report waits";
+
+    ASSERT_TRUE(Exchange());
+    EXPECT_EQ("", Form->GetLink()->GetRunningCommand());
+    ASSERT_EQ(Requests + 1, Detector.Model.GetRequests().size());
+    EXPECT_EQ(TDetectorRequestKind::DownloadPreferences, Detector.Model.GetRequests().back().Kind);
+    TItemsTaken Taken;
+    Taken.Preferences = true;
+    ExpectWindowItemsAsHeld(Form, Detector.Model, Taken);
+    // The request was written after the second acknowledgement was read.
+    const std::vector<AnsiString> Lines = LogLines();
+    std::vector<std::size_t> Reads;
+    std::size_t Written = Lines.size();
+    for (std::size_t I = 0; I < Lines.size(); ++I) {
+        if (Lines[I].find(" BYTES READ") != AnsiString::npos) Reads.push_back(I);
+        if (Lines[I].find(" BYTES WRITTEN") != AnsiString::npos) Written = I;
+    }
+    ASSERT_EQ(3u, Reads.size());
+    EXPECT_GT(Written, Reads[1]);
+    EXPECT_LT(Written, Reads[2]);
+    DelayPumping(1000);
+    EXPECT_TRUE(Dialogs.Asked.empty()) << Dialogs.Asked.front().Text;
 }

@@ -113,6 +113,17 @@ protected:
             N += L.find(Text) != AnsiString::npos;
         return N;
     }
+    // Until Done, with the quiet after the reports let pass on Clock once
+    // every report the detector sent has been handed over.
+    bool TakenAfterQuiet(TManualTickClock& Clock, const std::function<bool()>& Done) {
+        if (!PumpUntil([this] {
+                return static_cast<std::size_t>(Link->GetReadCounter()) == Detector.GetSentReportCount();
+            }))
+            return false;
+        Clock.Advance(ReplyQuiet);
+        Link->CheckCommandTimeout();
+        return PumpUntil(Done);
+    }
     std::vector<AnsiString> SoundsPlayed() {
         WaitForSoundIdle();
         return Sounds->Names(*Sink);
@@ -265,11 +276,11 @@ TEST_F(DetectorLinkTest, ModeUploadArrivesWholeInFiveSlices) {
 }
 
 // A mode reply that lost a report: the download is given up after its time
-// limit, and the next request is written once the link has been quiet for
-// as long (not before: the report may still come). Its reply could be that
-// missing report as well as its own, so the universal settings are named
-// not read, never filled, and every report is dropped until the link has
-// been quiet again; then the next download takes its own reply.
+// limit, and the mode lapses once the link has been quiet for as long. Its
+// missing report may still come, and the next download's reply could not
+// be told from it: the next download waits until the link has been quiet
+// for LapsedQuiet (not before), is then written, and takes its own reply;
+// nothing was refused and nothing is confused.
 TEST_P(DetectorLinkReplyTest, DroppedReportIsRecoveredByTheTimeOut) {
     TManualTickClock Clock(1000, false);
     TTickClockScope Scope(&Clock);
@@ -292,32 +303,26 @@ TEST_P(DetectorLinkReplyTest, DroppedReportIsRecoveredByTheTimeOut) {
     const std::size_t Requests = Detector.GetRequests().size();
     ASSERT_TRUE(Link->StartDownload(CmdDownloadUniversalSettings, 0x00));
     EXPECT_EQ(1, CountLines(" COMMAND ABANDONED> DownloadModes (no complete reply)"));
-    EXPECT_FALSE(Link->IsRequestHeld()) << "the mode has lapsed: the link was quiet long enough";
+    EXPECT_TRUE(Link->IsSuspectHeld()) << "the mode has lapsed, but its missing report may still come";
     EXPECT_EQ(1, Link->GetLapsedRequests());
-    EXPECT_EQ(Requests + 1, Detector.GetRequests().size());
-    ASSERT_TRUE(PumpUntil([this] { return Link->GetReadCounter() == 7; }));
-    EXPECT_EQ(0, ParserRuns);
-    EXPECT_EQ((std::vector<AnsiString>{"DownloadModes: no complete reply",
-                                       "DownloadUniversalSettings: reply not told apart"}),
-              Abandoned);
-    EXPECT_TRUE(Link->IsConfused());
-    // The next download waits until the link is quiet again: then nothing
-    // earlier is owed, and the next reply is its own.
-    ASSERT_TRUE(Link->StartDownload(CmdDownloadUniversalSettings, 0x00));
-    EXPECT_TRUE(Link->IsRequestHeld());
-    Clock.Advance(OwedQuiet - 1);
+    EXPECT_EQ(Requests, Detector.GetRequests().size());
+    Clock.Advance(LapsedQuiet - OwedQuiet - 1);
     Link->CheckCommandTimeout();
-    EXPECT_TRUE(Link->IsConfused());
     EXPECT_TRUE(Link->IsRequestHeld());
-    EXPECT_EQ(Requests + 1, Detector.GetRequests().size());
+    EXPECT_EQ(Requests, Detector.GetRequests().size());
     Clock.Advance(1);
     Link->CheckCommandTimeout();
-    EXPECT_FALSE(Link->IsConfused());
     EXPECT_FALSE(Link->IsRequestHeld());
     EXPECT_EQ(0, Link->GetLapsedRequests());
-    EXPECT_EQ(Requests + 2, Detector.GetRequests().size());
-    ASSERT_TRUE(PumpUntil([this] { return ParserRuns == 1; }));
+    EXPECT_EQ(Requests + 1, Detector.GetRequests().size());
+    ASSERT_TRUE(PumpUntil([this] { return Link->GetReadCounter() == 7; }));
+    EXPECT_EQ(0, ParserRuns) << "taken once the quiet after it has passed";
+    Clock.Advance(ReplyQuiet);
+    Link->CheckCommandTimeout();
+    EXPECT_EQ(1, ParserRuns);
     EXPECT_EQ(Detector.GetSentReports().back(), Parsed);
+    EXPECT_EQ((std::vector<AnsiString>{"DownloadModes: no complete reply"}), Abandoned);
+    EXPECT_FALSE(Link->IsConfused());
 }
 
 TEST_P(DetectorLinkReplyTest, UnplugDuringADownloadClearsTheCommand) {
@@ -370,6 +375,9 @@ TEST_F(DetectorLinkTest, ReadThatCannotStartIsLoggedAndTheLinkStaysUsable) {
     EXPECT_EQ(1, CountLines(" READ ERROR: "));
 }
 
+// A reply followed at once by more reports than it has (copies of its
+// last): one of them was not the reply's, so the reply is not taken. Those
+// and a report nobody asked for are logged and stored, never parsed.
 TEST_P(DetectorLinkReplyTest, ExtraAndUnsolicitedReportsAreLoggedNotParsed) {
     Detector.Plug();
     Connect();
@@ -378,7 +386,9 @@ TEST_P(DetectorLinkReplyTest, ExtraAndUnsolicitedReportsAreLoggedNotParsed) {
     ASSERT_TRUE(PumpUntil([this] { return Link->GetReadCounter() == 3; }));
     Detector.SendUnsolicited(std::vector<Byte>(64, 0x11));
     ASSERT_TRUE(PumpUntil([this] { return Link->GetReadCounter() == 4; }));
-    EXPECT_EQ(1, ParserRuns);
+    EXPECT_EQ(0, ParserRuns);
+    EXPECT_EQ("reply not told apart", Link->GetAbandonReason());
+    EXPECT_EQ(1, CountLines(" REPLY NOT TAKEN> a report more than the reply of DownloadUniversalSettings has"));
     EXPECT_EQ(4, CountLines(" BYTES READ"));
     EXPECT_EQ(0x11, Link->GetReadBuffer()[64 * 3]);
 }
@@ -524,6 +534,7 @@ TEST_P(DetectorLinkReplyTest, OnlyTheReplyToTheRunningDownloadIsTaken) {
         Detector.SendUnsolicited(Stray);
         ASSERT_TRUE(PumpUntil([&] { return Link->GetReadCounter() == Read + 1; }));
         if (C.Logged == nullptr) {
+            ASSERT_TRUE(TakenAfterQuiet(Clock, [&] { return ParserRuns == Runs + 1; }));
             EXPECT_EQ(Runs + 1, ParserRuns);
             EXPECT_EQ(Stray, Parsed);
             EXPECT_EQ("", Link->GetRunningCommand());
@@ -553,7 +564,7 @@ TEST_P(DetectorLinkReplyTest, OnlyTheReplyToTheRunningDownloadIsTaken) {
         // The next one is the reply of its own request.
         Clock.Advance(ReplyQuiet);
         ASSERT_TRUE(Link->StartDownload(CmdDownloadUniversalSettings, 0x00));
-        ASSERT_TRUE(PumpUntil([&] { return ParserRuns == Runs + 1; }));
+        ASSERT_TRUE(TakenAfterQuiet(Clock, [&] { return ParserRuns == Runs + 1; }));
         ++Runs;
         EXPECT_EQ(Detector.GetSentReports().back(), Parsed);
     }
@@ -588,17 +599,25 @@ TEST_P(DetectorLinkReplyTest, AReplyAfterTheTimeOutIsLateWithoutATimer) {
     Link->CheckCommandTimeout();
     EXPECT_FALSE(Link->IsRequestHeld());
     EXPECT_FALSE(Link->AnsweredLate(Link->GetCommandSerial()));
-    ASSERT_TRUE(PumpUntil([this] { return ModeParserRuns == 1; }));
+    ASSERT_TRUE(TakenAfterQuiet(Clock, [this] { return ModeParserRuns == 1; }));
 }
 
 namespace {
 
 // A link without a device whose parsers count their runs.
 struct TBareLink {
+    // A clock of its own where the test installed none: the link's quiet
+    // passes only when the test lets it (Settle).
+    std::unique_ptr<TManualTickClock> OwnClock;
+    std::unique_ptr<TTickClockScope> OwnScope;
     TEventLog Log;
     TDetectorLink Link{&Log};
     std::map<AnsiString, int> Runs;
     TBareLink() {
+        if (GetTickClock() == SystemTickClock()) {
+            OwnClock = std::make_unique<TManualTickClock>(1000, false);
+            OwnScope = std::make_unique<TTickClockScope>(OwnClock.get());
+        }
         Link.SetSoundPlayer(nullptr);
         for (const char* Name : ParserNames)
             Link.SetParser(Name, [this, Name] {
@@ -607,6 +626,11 @@ struct TBareLink {
             });
     }
     void Receive(const std::vector<Byte>& Report) { Link.USBDeviceData(nullptr, 0, Report.data(), 64); }
+    // The quiet after the last report passes: a whole reply is taken.
+    void Settle() {
+        if (auto* Clock = dynamic_cast<TManualTickClock*>(GetTickClock())) Clock->Advance(ReplyQuiet);
+        Link.CheckCommandTimeout();
+    }
     int Count(const AnsiString& Text) const {
         int N = 0;
         for (const AnsiString& L : Log.GetLines())
@@ -649,11 +673,16 @@ TEST(DetectorLinkUnit, AModeReplyCompletesOnlyWithItsSeventhReport) {
     for (int K = 0; K < 6; ++K)
         EXPECT_TRUE(B.ReadBufferHolds(Reply[K], 64 * K)) << K;
     B.Receive(Reply[6]);
+    // Whole, it is taken once the detector has been quiet after it.
+    EXPECT_TRUE(B.Runs.empty());
+    EXPECT_TRUE(B.Link.IsReplyPending());
+    B.Settle();
     EXPECT_EQ((std::map<AnsiString, int>{{"DownloadModes", 1}}), B.Runs);
     EXPECT_EQ("", B.Link.GetRunningCommand());
     EXPECT_EQ(7, B.Link.GetReadCounter());
     EXPECT_EQ(7, B.Count(" BYTES READ"));
-    // A report after the reply is stored and logged; it parses nothing.
+    // A report after the reply and its quiet is stored and logged; it
+    // parses nothing.
     B.Receive(std::vector<Byte>(64, 0x77));
     EXPECT_EQ(8, B.Link.GetReceivedReports());
     EXPECT_TRUE(B.ReadBufferHolds(std::vector<Byte>(64, 0x77), 64 * 7));
@@ -671,6 +700,7 @@ TEST(DetectorLinkUnit, AReadErrorLeavesTheRunningDownloadWaiting) {
     EXPECT_EQ(1, B.Link.GetExpectedReports());
     EXPECT_EQ(0, B.Link.GetReceivedReports());
     B.Receive(ReplyHead(0x00, 0x05));
+    B.Settle();
     EXPECT_EQ((std::map<AnsiString, int>{{"DownloadUniversalSettings", 1}}), B.Runs);
 }
 
@@ -782,6 +812,7 @@ TEST(DetectorLinkUnit, ARequestOwnsTheReportsOwedItWhateverTheyName) {
             Own.emplace_back(64, static_cast<Byte>(0x50 + K));
         for (const auto& R : Own)
             B.Receive(R);
+        B.Settle();
         EXPECT_EQ((std::map<AnsiString, int>{{C.Next->Name, 1}}), B.Runs);
         for (std::size_t K = 0; K < Own.size(); ++K)
             EXPECT_TRUE(B.ReadBufferHolds(Own[K], 64 * K)) << K;
@@ -833,18 +864,20 @@ TEST(DetectorLinkUnit, ALateReplyDeliveredTwiceIsTakenAsLateOnce) {
     EXPECT_FALSE(B.Link.IsRequestHeld());
     for (const auto& R : Own)
         B.Receive(R);
+    B.Settle();
     EXPECT_EQ((std::map<AnsiString, int>{{"DownloadModes", 1}}), B.Runs);
     for (std::size_t K = 0; K < Own.size(); ++K)
         EXPECT_TRUE(B.ReadBufferHolds(Own[K], 64 * K)) << K;
 }
 
 // A mode reply straddling the time limit: some of its reports in time, the
-// rest after the mode was given up. The next download is written once the
-// link has been quiet for OwedQuiet after the last report in time; the
-// reports after the limit each name the mode again at byte 11 (as a pattern
-// cell may), which the next download's first report cannot: they are the
-// mode's, counted from its own first report, so the seven are over with
-// its last one, and the next download takes its own reply whole.
+// rest after the mode was given up. Once the link has been quiet for
+// OwedQuiet after the last report in time the mode has lapsed, but the
+// next download stays held: the rest of the mode's reply could not be told
+// from its own. The reports after the limit each name the mode again at
+// byte 11 (as a pattern cell may): they are the mode's, counted from its
+// own first report, so the seven are over with its last one; a moment
+// later the next download is written and takes its own reply whole.
 TEST(DetectorLinkUnit, AReplyStraddlingTheLimitIsCountedFromItsOwnStart) {
     for (int InTime : {1, 3, 6}) {
         SCOPED_TRACE(InTime);
@@ -868,18 +901,24 @@ TEST(DetectorLinkUnit, AReplyStraddlingTheLimitIsCountedFromItsOwnStart) {
         EXPECT_TRUE(B.Link.IsRequestHeld());
         Clock.Advance(1);
         B.Link.CheckCommandTimeout();
-        EXPECT_FALSE(B.Link.IsRequestHeld());
+        EXPECT_TRUE(B.Link.IsRequestHeld());
+        EXPECT_TRUE(B.Link.IsSuspectHeld());
         EXPECT_EQ(1, B.Link.GetLapsedRequests());
         for (std::size_t K = static_cast<std::size_t>(InTime); K < Reply.size(); ++K)
             B.Receive(Reply[K]);
         EXPECT_EQ(0, B.Link.GetLapsedRequests());
         EXPECT_TRUE(B.Link.AnsweredLate(Late));
         EXPECT_EQ("DownloadModes", B.Link.GetRunningCommand());
+        EXPECT_TRUE(B.Link.IsRequestHeld());
+        Clock.Advance(ReplyQuiet);
+        B.Link.CheckCommandTimeout();
+        EXPECT_FALSE(B.Link.IsRequestHeld());
         std::vector<std::vector<Byte>> Own{ReplyHead(0x07, 0x61)};
         for (int K = 1; K < 7; ++K)
             Own.push_back(ReplyHead(0x06, static_cast<Byte>(0x61 + K)));
         for (const auto& R : Own)
             B.Receive(R);
+        B.Settle();
         EXPECT_EQ((std::map<AnsiString, int>{{"DownloadModes", 1}}), B.Runs);
         for (std::size_t K = 0; K < Own.size(); ++K)
             EXPECT_TRUE(B.ReadBufferHolds(Own[K], 64 * K)) << K;
@@ -892,9 +931,9 @@ TEST(DetectorLinkUnit, AReplyStraddlingTheLimitIsCountedFromItsOwnStart) {
 // completes them writes it at once, with no timer between, and it takes its
 // own reply. A detector that sends fewer leaves the upload owed until the
 // link has been quiet for OwedQuiet after the last of them (or after the
-// upload, when none came): then the download is written, and its reply
-// could be as well the rest of what the upload owed (whose reports say
-// nothing of whose they are): named not read, never filled. One that sends
+// upload, when none came), and suspected of the rest (whose reports say
+// nothing of whose they are) until it has been quiet for LapsedQuiet: only
+// then is the download written, and it takes its own reply. One that sends
 // more sends them after the download was written, where its reply should
 // start: out of step, so the download is given up, never filled. In every
 // case the reports after the upload name the item's selector at byte 11,
@@ -937,8 +976,11 @@ TEST(DetectorLinkUnit, AnUploadsReportsAreNeverTheReplyOfTheDownloadAfterIt) {
         }
         if (C.Sent < Owed) {
             // Quiet since the last report (or the upload): written only once
-            // it has been quiet as long as a reply takes.
-            Clock.Advance(OwedQuiet - (C.Sent == 0 ? 300 : 0) - 1);
+            // nothing more of the upload can come.
+            Clock.Advance(OwedQuiet - (C.Sent == 0 ? 300 : 0));
+            B.Link.CheckCommandTimeout();
+            EXPECT_TRUE(B.Link.IsSuspectHeld());
+            Clock.Advance(LapsedQuiet - OwedQuiet - 1);
             B.Link.CheckCommandTimeout();
             EXPECT_TRUE(B.Link.IsRequestHeld());
             Clock.Advance(1);
@@ -953,7 +995,8 @@ TEST(DetectorLinkUnit, AnUploadsReportsAreNeverTheReplyOfTheDownloadAfterIt) {
             Own.emplace_back(64, static_cast<Byte>(0x70 + K));
         for (const auto& R : Own)
             B.Receive(R);
-        if (C.Sent == Owed) {
+        if (C.Sent <= Owed) {
+            B.Settle();
             EXPECT_EQ((std::map<AnsiString, int>{{C.Download->Name, 1}}), B.Runs);
             for (std::size_t K = 0; K < Own.size(); ++K)
                 EXPECT_TRUE(B.ReadBufferHolds(Own[K], 64 * K)) << K;
@@ -962,11 +1005,6 @@ TEST(DetectorLinkUnit, AnUploadsReportsAreNeverTheReplyOfTheDownloadAfterIt) {
         EXPECT_TRUE(B.Runs.empty());
         EXPECT_EQ(Serial, B.Link.GetAbandonedSerial());
         EXPECT_EQ("reply not told apart", B.Link.GetAbandonReason());
-        if (C.Sent < Owed) {
-            EXPECT_EQ(1, B.Count(" REPLY NOT TAKEN> a report that may be the rest of an earlier request's "
-                                 "(selector " +
-                                 HexByte(C.Selector) + ") or what " + C.Download->Name + " is owed"));
-        }
     }
 }
 
@@ -1003,6 +1041,7 @@ TEST(DetectorLinkUnit, ADetectorThatNeverFallsQuietHoldsADownloadAndThenGivesItU
     ASSERT_TRUE(B.Link.StartDownload(CmdDownloadPreferences, 0x01));
     EXPECT_FALSE(B.Link.IsRequestHeld());
     B.Receive(ReplyHead(0x01, 0x07));
+    B.Settle();
     EXPECT_EQ((std::map<AnsiString, int>{{"DownloadPreferences", 1}}), B.Runs);
 }
 
@@ -1036,6 +1075,7 @@ TEST(DetectorLinkUnit, AReportCutShortIsRefusedAndItsDownloadGivenUp) {
         Clock.Advance(ReplyQuiet);
         ASSERT_TRUE(B.Link.StartDownload(CmdDownloadUniversalSettings, 0x00));
         B.Receive(Whole);
+        B.Settle();
         EXPECT_EQ((std::map<AnsiString, int>{{"DownloadUniversalSettings", 1}}), B.Runs);
         EXPECT_TRUE(B.ReadBufferHolds(Whole, 0));
     }
@@ -1114,6 +1154,8 @@ TEST(DetectorLinkUnit, EachDownloadRunsItsOwnParserOnItsLastReport) {
             EXPECT_TRUE(B.Runs.empty()) << K;
             B.Receive(K == 0 ? ReplyHead(C.Selector, 0x01) : std::vector<Byte>(64, static_cast<Byte>(K)));
         }
+        EXPECT_TRUE(B.Runs.empty()) << "taken once the quiet after it has passed";
+        B.Settle();
         EXPECT_EQ((std::map<AnsiString, int>{{C.Command->Name, 1}}), B.Runs);
         EXPECT_EQ("", B.Link.GetRunningCommand());
     }
@@ -1168,6 +1210,7 @@ TEST(DetectorLinkUnit, ADownloadHeldBackRefusesTheNextOne) {
     EXPECT_EQ(0x01, B.Link.GetFrameBuffer()[6]);
     EXPECT_EQ(1, B.Link.GetExpectedReports());
     B.Receive(ReplyHead(0x01, 0x02));
+    B.Settle();
     EXPECT_EQ((std::map<AnsiString, int>{{"DownloadPreferences", 1}}), B.Runs);
 }
 
@@ -1197,7 +1240,7 @@ TEST_F(DetectorLinkTest, AHeldDownloadIsWrittenByTheReportThatFreesIt) {
     EXPECT_FALSE(Link->IsRequestHeld());
     ASSERT_EQ(Requests + 1, Detector.GetRequests().size());
     EXPECT_EQ(TDetectorRequestKind::DownloadUniversal, Detector.GetRequests().back().Kind);
-    ASSERT_TRUE(PumpUntil([this] { return ParserRuns == 1; }));
+    ASSERT_TRUE(TakenAfterQuiet(Clock, [this] { return ParserRuns == 1; }));
     EXPECT_EQ(Detector.GetSentReports().back(), Parsed);
     EXPECT_EQ(12, Parsed[14]);
 }
@@ -1205,23 +1248,21 @@ TEST_F(DetectorLinkTest, AHeldDownloadIsWrittenByTheReportThatFreesIt) {
 // An upload's acknowledgement that comes late, and the download of the
 // same item asked for right after the upload. Both name the item at
 // byte 11. Within OwedQuiet it is the upload's, and the download, written
-// by it, takes its own reply. Later, the download has been written into
-// the quiet link: 0.3 s after it, a report may be the late acknowledgement
-// or the reply, so the item is named not read (never filled) and what comes
-// is dropped until the link is quiet again; 2.4 s after it, the download has
-// been given up for want of a reply in time, and the acknowledgement and
-// the reply after it are the late ones of the upload and the download.
-// Nothing is parsed that is not the download's own reply; the next
-// download reads.
+// by it, takes its own reply. Later, until the link has been quiet for
+// LapsedQuiet, the upload is still suspected of it: the download waits,
+// the acknowledgement is the upload's, and the download, written a moment
+// after it, takes its own reply. Later still, the download has been
+// written into the quiet link; an acknowledgement then, with the reply
+// right after it, is one report more than the reply has, so the item is
+// named not read (never filled). Nothing is parsed that is not the
+// download's own reply; the next download reads.
 TEST(DetectorLinkUnit, ALateAcknowledgementIsNeverTakenAsTheReply) {
     struct TCase {
         const char* What;
         Cardinal Late;      // of the acknowledgement, after the upload
         const char* Reason; // why the download was given up; nullptr: it read
     };
-    const TCase Cases[] = {{"1.5 s", 1500, nullptr},
-                           {"2.3 s", 2300, "reply not told apart"},
-                           {"4.4 s", 4400, "no complete reply"}};
+    const TCase Cases[] = {{"1.5 s", 1500, nullptr}, {"2.3 s", 2300, nullptr}, {"4.4 s", 4400, "reply not told apart"}};
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.What);
         TManualTickClock Clock(1000, false);
@@ -1239,17 +1280,29 @@ TEST(DetectorLinkUnit, ALateAcknowledgementIsNeverTakenAsTheReply) {
         for (Cardinal T = 100; T < C.Late; T += 10) {
             Clock.Advance(10);
             B.Link.CheckCommandTimeout();
-            // Held until the link has been quiet for OwedQuiet since the upload.
-            EXPECT_EQ(T + 10 < OwedQuiet, B.Link.IsRequestHeld()) << T;
+            // Held until the link has been quiet for LapsedQuiet since the
+            // upload: the acknowledgement could come until then.
+            EXPECT_EQ(T + 10 < LapsedQuiet, B.Link.IsRequestHeld()) << T;
         }
         const std::vector<Byte> Ack = ReplyHead(0x01, 0x00), Reply = ReplyHead(0x01, 0x5A);
         B.Receive(Ack);
-        B.Receive(Reply);
         if (C.Reason == nullptr) {
+            // Written once the acknowledgement is in and a moment has
+            // passed; then the detector answers it.
+            for (int Step = 0; Step < 10 && B.Link.IsRequestHeld(); ++Step) {
+                Clock.Advance(10);
+                B.Link.CheckCommandTimeout();
+            }
+            EXPECT_FALSE(B.Link.IsRequestHeld());
+            B.Receive(Reply);
+            B.Settle();
             EXPECT_EQ((std::map<AnsiString, int>{{"DownloadPreferences", 1}}), B.Runs);
             EXPECT_TRUE(B.ReadBufferHolds(Reply, 0));
             continue;
         }
+        // Written before it came: the acknowledgement and the reply are one
+        // report more than the reply has.
+        B.Receive(Reply);
         EXPECT_TRUE(B.Runs.empty());
         EXPECT_EQ(Serial, B.Link.GetAbandonedSerial());
         EXPECT_EQ(C.Reason, B.Link.GetAbandonReason());
@@ -1259,20 +1312,20 @@ TEST(DetectorLinkUnit, ALateAcknowledgementIsNeverTakenAsTheReply) {
         ASSERT_TRUE(B.Link.StartDownload(CmdDownloadPreferences, 0x01));
         EXPECT_FALSE(B.Link.IsRequestHeld());
         B.Receive(Reply);
+        B.Settle();
         EXPECT_EQ((std::map<AnsiString, int>{{"DownloadPreferences", 1}}), B.Runs);
     }
 }
 
 // A mode reply that stalls after its third report. The next download waits
-// until the link has been quiet for OwedQuiet after that report, not
-// longer. The rest of the stalled reply comes 2.5 s or 5 s after the mode
-// was asked for: its fourth report names another item than the next
-// download's, so it is the mode's, and so are the three after it; within
-// the next download's time its own reply follows and is taken, later the
-// download was given up and its reply is dropped as late. When the fourth
-// report names the next download's item, it may be the mode's or the
-// reply: the item is named not read. Nothing is ever filled from the mode's
-// reply.
+// while the rest of it may still come: until the link has been quiet for
+// LapsedQuiet after that report, or until the rest came. The rest comes
+// 2.5 s after the mode was asked for: it is the mode's, whatever its fourth
+// report names at byte 11 (the next download's item too), the next
+// download is written a moment later and takes its own reply. The rest
+// comes 5 s after, when the next download had been written: its fourth
+// report cannot start that download's reply, so the download is named not
+// read. Nothing is ever filled from the mode's reply.
 TEST(DetectorLinkUnit, AStalledReplyIsNeverTheNextDownloads) {
     struct TCase {
         const char* What;
@@ -1281,8 +1334,8 @@ TEST(DetectorLinkUnit, AStalledReplyIsNeverTheNextDownloads) {
         const char* Reason; // why the next download was given up; nullptr: it read
     };
     const TCase Cases[] = {{"2.5 s, naming another item", 2500, 0x55, nullptr},
-                           {"5 s, naming another item", 5000, 0x55, "no complete reply"},
-                           {"2.5 s, naming the next item", 2500, 0x2A, "reply not told apart"}};
+                           {"5 s, naming another item", 5000, 0x55, "reply not told apart"},
+                           {"2.5 s, naming the next item", 2500, 0x2A, nullptr}};
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.What);
         TManualTickClock Clock(1000, false);
@@ -1298,30 +1351,38 @@ TEST(DetectorLinkUnit, AStalledReplyIsNeverTheNextDownloads) {
         Clock.Advance(200);
         // The mode still runs: the pattern waits for it.
         EXPECT_FALSE(B.Link.StartDownload(CmdDownloadPattern, 0x2A));
-        Cardinal Now = 300;
-        bool Asked = false, Written = false;
-        for (; Now < C.Rest; Now += 10) {
+        Cardinal Now = 300, WrittenAt = 0;
+        bool Asked = false;
+        const auto Step = [&] {
             Clock.Advance(10);
+            Now += 10;
             B.Link.CheckCommandTimeout();
             if (!Asked && B.Link.GetRunningCommand().empty()) {
                 ASSERT_TRUE(B.Link.StartDownload(CmdDownloadPattern, 0x2A));
                 Asked = true;
             }
-            if (!Written && !B.Link.IsRequestHeld() && B.Link.GetRunningCommand() == "DownloadPattern") {
-                Written = true;
-                // Quiet for OwedQuiet since the third report, at 100 ms.
-                EXPECT_EQ(100 + OwedQuiet, Now + 10);
-            }
-        }
-        ASSERT_TRUE(Written);
-        const Integer Serial = B.Link.GetCommandSerial();
+            if (WrittenAt == 0 && !B.Link.IsRequestHeld() && B.Link.GetRunningCommand() == "DownloadPattern")
+                WrittenAt = Now;
+        };
+        while (Now < C.Rest)
+            Step();
+        ASSERT_TRUE(Asked);
         for (int K = 3; K < 7; ++K)
             B.Receive(Mode[static_cast<std::size_t>(K)]);
+        for (int K = 0; K < 10 && WrittenAt == 0; ++K)
+            Step();
+        ASSERT_NE(0u, WrittenAt);
+        if (C.Rest < 100 + LapsedQuiet)
+            EXPECT_GT(WrittenAt, C.Rest) << "written only after the rest of the mode's reply";
+        else
+            EXPECT_EQ(100 + LapsedQuiet, WrittenAt) << "quiet for LapsedQuiet since the third report";
+        const Integer Serial = B.Link.GetCommandSerial();
         std::vector<std::vector<Byte>> Own{ReplyHead(0x2A, 0x61)};
         for (int K = 1; K < 6; ++K)
             Own.push_back(ReplyHead(0x07, static_cast<Byte>(0x61 + K)));
         for (const auto& R : Own)
             B.Receive(R);
+        B.Settle();
         EXPECT_EQ(0, B.Runs["DownloadModes"]);
         if (C.Reason == nullptr) {
             EXPECT_EQ(1, B.Runs["DownloadPattern"]);
@@ -1336,10 +1397,11 @@ TEST(DetectorLinkUnit, AStalledReplyIsNeverTheNextDownloads) {
 }
 
 // A detector that answers nothing: every download costs its time limit and
-// no more. The next one is refused until then and written at once after;
-// the requests left unanswered are remembered as lapsed, a bounded number
-// of them, and the first reply that can only be a later request's settles
-// them.
+// no more. The next one (of another item: one of the same item waits while
+// the last may still answer) is refused until then and written at once
+// after; the requests left unanswered are remembered as lapsed, a bounded
+// number of them, and the first reply that can only be a later request's
+// settles them.
 TEST(DetectorLinkUnit, ARequestWithoutAnyReportCostsItsTimeLimitAndNoMore) {
     TManualTickClock Clock(1000, false);
     TTickClockScope Scope(&Clock);
@@ -1348,11 +1410,12 @@ TEST(DetectorLinkUnit, ARequestWithoutAnyReportCostsItsTimeLimitAndNoMore) {
         SCOPED_TRACE(K);
         // Without a device a write counts as one that failed.
         const Integer Written = B.Link.GetFailedWrites();
-        ASSERT_TRUE(B.Link.StartDownload(CmdDownloadModes, 0x07));
+        const Byte Mode = static_cast<Byte>(0x06 + K % 3);
+        ASSERT_TRUE(B.Link.StartDownload(CmdDownloadModes, Mode));
         EXPECT_FALSE(B.Link.IsRequestHeld());
         EXPECT_EQ(Written + 1, B.Link.GetFailedWrites());
         Clock.Advance(CommandTimeout - 1);
-        EXPECT_FALSE(B.Link.StartDownload(CmdDownloadModes, 0x07));
+        EXPECT_FALSE(B.Link.StartDownload(CmdDownloadModes, Mode));
         Clock.Advance(1);
     }
     B.Link.CheckCommandTimeout();
@@ -1363,13 +1426,15 @@ TEST(DetectorLinkUnit, ARequestWithoutAnyReportCostsItsTimeLimitAndNoMore) {
     ASSERT_TRUE(B.Link.StartDownload(CmdDownloadPreferences, 0x01));
     EXPECT_FALSE(B.Link.IsRequestHeld());
     B.Receive(ReplyHead(0x01, 0x44));
+    B.Settle();
     EXPECT_EQ((std::map<AnsiString, int>{{"DownloadPreferences", 1}}), B.Runs);
     EXPECT_EQ(0, B.Link.GetLapsedRequests());
 }
 
 // A request that got no answer is suspected of a late report for one more
-// quiet span after it lapsed, then forgotten: a reply lost on the way makes
-// a download asked for meanwhile doubtful, never one asked for after that.
+// quiet span after it lapsed, then forgotten: a download it could be
+// confused with (of the same item, or after an upload) asked for meanwhile
+// waits until then and reads; one asked for after that is written at once.
 TEST(DetectorLinkUnit, AnUnansweredRequestIsForgottenAfterTheQuietThatFollowsIt) {
     struct TCase {
         const char* What;
@@ -1380,12 +1445,10 @@ TEST(DetectorLinkUnit, AnUnansweredRequestIsForgottenAfterTheQuietThatFollowsIt)
     };
     const TCase Cases[] = {
         {"the same item again, a minute later", false, 60000, false, nullptr},
-        {"the same item again, just within the suspicion", false, LapsedQuiet - 100, false,
-         "reply not told apart"},
+        {"the same item again, just within the suspicion", false, LapsedQuiet - 100, false, nullptr},
         {"the same item again, once the suspicion is over", false, LapsedQuiet + 10, false, nullptr},
         {"after an upload sent nothing back, ten minutes later", true, 600000, true, nullptr},
-        {"after an upload sent nothing back, within the suspicion", true, LapsedQuiet - 100, true,
-         "reply not told apart"},
+        {"after an upload sent nothing back, within the suspicion", true, LapsedQuiet - 100, true, nullptr},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.What);
@@ -1407,10 +1470,20 @@ TEST(DetectorLinkUnit, AnUnansweredRequestIsForgottenAfterTheQuietThatFollowsIt)
         const Byte Selector = C.Universal ? 0x00 : 0x01;
         ASSERT_TRUE(B.Link.StartDownload(C.Universal ? CmdDownloadUniversalSettings : CmdDownloadPreferences,
                                          Selector));
+        if (C.Then < LapsedQuiet) {
+            // Held until the suspicion is over, to the millisecond.
+            EXPECT_TRUE(B.Link.IsSuspectHeld());
+            Clock.Advance(LapsedQuiet - C.Then - 1);
+            B.Link.CheckCommandTimeout();
+            EXPECT_TRUE(B.Link.IsRequestHeld());
+            Clock.Advance(1);
+            B.Link.CheckCommandTimeout();
+        }
         ASSERT_FALSE(B.Link.IsRequestHeld());
         const Integer Serial = B.Link.GetCommandSerial();
         const std::vector<Byte> Reply = ReplyHead(Selector, 0x5A);
         B.Receive(Reply);
+        B.Settle();
         const AnsiString Name = C.Universal ? "DownloadUniversalSettings" : "DownloadPreferences";
         if (C.Reason == nullptr) {
             EXPECT_EQ((std::map<AnsiString, int>{{Name, 1}}), B.Runs);
@@ -1444,6 +1517,7 @@ TEST(DetectorLinkUnit, TheRunningDownloadsChangesAndRefusalsAreTold) {
     B.Receive(ReplyHead(0x01, 0x00));
     EXPECT_FALSE(B.Link.StartDownload(CmdDownloadModes, 0x06));
     B.Receive(ReplyHead(0x01, 0x05));
+    B.Settle();
     ASSERT_TRUE(B.Link.StartDownload(CmdDownloadModes, 0x06));
     Clock.Advance(CommandTimeout);
     B.Link.CheckCommandTimeout();
@@ -1479,6 +1553,7 @@ TEST(DetectorLinkUnit, ALateReplySettlesTheRequestsBeforeIt) {
     EXPECT_FALSE(B.Link.IsRequestHeld());
     const std::vector<Byte> Own = ReplyHead(0x01, 0x50);
     B.Receive(Own);
+    B.Settle();
     EXPECT_EQ((std::map<AnsiString, int>{{"DownloadPreferences", 1}}), B.Runs);
     EXPECT_TRUE(B.ReadBufferHolds(Own, 0));
 }

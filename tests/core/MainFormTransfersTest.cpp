@@ -331,23 +331,20 @@ TEST_F(MainFormTransfersTest, TheSlotButtonsAreRefusedWhileABatchRuns) {
 // The detector sends its reports back after an upload late, as many as the
 // upload is owed (one for the preferences, five for a mode), more, fewer or
 // none; the same item is downloaded a second after the upload. None of
-// those reports is the download's reply. When the upload's reports all come
-// within OwedQuiet (1.5 s), the download waits for them and brings the item
-// back as the detector holds it, field by field, and nothing is told. When
-// they come later (2.3 s), or fewer come, the download was written into the
-// quiet link, and what came could be either: the item keeps, field by
-// field, what it held, and the user is told that the answer could not be
-// told apart. More than owed come where the download's reply should start:
-// the same. An acknowledgement 4.4 s late comes after the download was
-// given up for want of a reply in time: the item keeps what it held (Show
-// Sensitivity stays as it was, no contrast 0 is refused), and an upload
-// after it writes into the detector what the window holds.
+// those reports is the download's reply. The download waits while the
+// upload may still send them (until the link has been quiet for
+// LapsedQuiet), and a moment after the last of them, whether they come
+// within OwedQuiet (1.5 s) or later (2.3 s), more, fewer or none: then it
+// brings the item back as the detector holds it, field by field, and
+// nothing is told. An acknowledgement 4.4 s late comes after the download
+// was written, right before its reply: one report more than the reply has,
+// so the item keeps what it held (Show Sensitivity stays as it was, no
+// contrast 0 is refused) and the user is told that the answer could not be
+// told apart; an upload after it writes into the detector what the window
+// holds.
 TEST_F(MainFormTransfersTest, AnUploadsLateReportsAreNotTheReplyOfTheDownloadAfterIt) {
     ASSERT_TRUE(S->Connected);
     const char* const NotToldApart = "so that its answer could not be told apart: nothing was changed.";
-    const char* const NotInTime =
-        "did not answer the download of the preferences completely in time: nothing "
-        "was changed.";
     struct TCase {
         const char* What;
         bool Mode;        // My Mode 1, else the preferences
@@ -357,13 +354,13 @@ TEST_F(MainFormTransfersTest, AnUploadsLateReportsAreNotTheReplyOfTheDownloadAft
     };
     const TCase Cases[] = {
         {"preferences, one report back 1.5 s late", false, 1, 1500, nullptr},
-        {"preferences, one report back 2.3 s late", false, 1, 2300, NotToldApart},
-        {"preferences, one report back 4.4 s late", false, 1, 4400, NotInTime},
-        {"preferences, five reports back 1.5 s late", false, 5, 1500, NotToldApart},
-        {"preferences, none back", false, 0, 0, NotToldApart},
+        {"preferences, one report back 2.3 s late", false, 1, 2300, nullptr},
+        {"preferences, one report back 4.4 s late", false, 1, 4400, NotToldApart},
+        {"preferences, five reports back 1.5 s late", false, 5, 1500, nullptr},
+        {"preferences, none back", false, 0, 0, nullptr},
         {"My Mode 1, five reports back 1.5 s late", true, 5, 1500, nullptr},
-        {"My Mode 1, five reports back 2.3 s late", true, 5, 2300, NotToldApart},
-        {"My Mode 1, one report back 1.5 s late", true, 1, 1500, NotToldApart},
+        {"My Mode 1, five reports back 2.3 s late", true, 5, 2300, nullptr},
+        {"My Mode 1, one report back 1.5 s late", true, 1, 1500, nullptr},
     };
     S->OnWaitStep = [&] { S->Detector.SendDueReplies(); };
     TDetectorTransfers* Transfers = S->Form->GetTransfers();
@@ -502,23 +499,27 @@ TEST_F(MainFormTransfersTest, AWaitingOrRunningDownloadShowsAndARefusedClickIsTo
 
 // A mode's reply that stalls after its third report, its fourth naming
 // Factory Coins at byte 11 (as a pattern cell may), and Factory Coins asked
-// for meanwhile into My Mode 2's values. The rest of the stalled reply
-// comes 3 s or 5 s after its request: within Factory Coins' time limit it
-// could be that reply as well (named not read), later Factory Coins was
-// given up first. Either way nothing of the stalled reply fills anything:
-// My Mode 1 and My Mode 2 keep, field by field, what they held, and the
-// user is told. Asked for again, Factory Coins comes as the detector holds
-// it.
+// for meanwhile into My Mode 2's values. Factory Coins waits while the rest
+// of the stalled reply may still come. The rest comes 3 s after its
+// request: it is My Mode 1's, and Factory Coins, written a moment later,
+// is read. It comes 5 s after, once Factory Coins had been written: it
+// could be Factory Coins' reply as well, and with the reply after it there
+// is more than a reply has: named not read. Nothing of the stalled reply
+// fills anything: My Mode 1 keeps, field by field, what it held, and the
+// user is told, by the mode's name. Asked for again, Factory Coins comes
+// as the detector holds it.
 TEST_F(MainFormTransfersTest, AStalledReplyNeverFillsTheNextDownload) {
     ASSERT_TRUE(S->Connected);
     struct TCase {
         const char* What;
         Cardinal Rest;
+        bool Read; // Factory Coins
         const char* Told;
     };
     const TCase Cases[] = {
-        {"the rest 3 s after", 3000, "so that its answer could not be told apart: nothing was changed."},
-        {"the rest 5 s after", 5000, "did not answer the download of the mode completely in time"},
+        {"the rest 3 s after", 3000, true, "did not answer the download of My Mode 1 completely in time"},
+        {"the rest 5 s after", 5000, false,
+         "download of Factory Coins waited, so that its answer could not be told apart: nothing was changed."},
     };
     S->OnWaitStep = [&] { S->Detector.SendDueReplies(); };
     TDetectorTransfers* Transfers = S->Form->GetTransfers();
@@ -538,10 +539,18 @@ TEST_F(MainFormTransfersTest, AStalledReplyNeverFillsTheNextDownload) {
         DelayPumping(6000);
         EXPECT_EQ("", S->Form->GetLink()->GetRunningCommand());
         ExpectModeFields(ModeValuesBefore(1), ReadMode(Live(1), LiveModeNames()));
-        ExpectModeFields(ModeValuesBefore(2), ReadMode(Live(2), LiveModeNames()));
-        EXPECT_TRUE(ModePatternBefore(2) == Patterns().ModePattern(2));
+        if (C.Read) {
+            ExpectModeFields(ModeHeldBy(S->Detector.GetModel(), 0x02), ReadMode(Live(2), LiveModeNames()));
+            EXPECT_TRUE(ModePatternHeldBy(S->Detector.GetModel(), 0x02) == Patterns().ModePattern(2));
+        } else {
+            ExpectModeFields(ModeValuesBefore(2), ReadMode(Live(2), LiveModeNames()));
+            EXPECT_TRUE(ModePatternBefore(2) == Patterns().ModePattern(2));
+        }
         ASSERT_FALSE(Asked.empty());
-        EXPECT_NE(AnsiString::npos, Asked.back().Text.find(C.Told)) << Asked.back().Text;
+        AnsiString AllTold;
+        for (const TDialogRequest& R : Asked)
+            AllTold += R.Text;
+        EXPECT_NE(AnsiString::npos, AllTold.find(C.Told)) << AllTold;
         Asked.clear();
         ASSERT_TRUE(Transfers->DownloadMode("Factory Coins", 2));
         ASSERT_TRUE(S->Answered());
@@ -789,4 +798,103 @@ TEST_F(MainFormTransfersTest, WhatATransferMovesIsLeftAloneWhileItRuns) {
             }
         EditorWatch->SetEnabled(false);
     }
+}
+
+// A detector that sends back fewer reports after an upload than it is
+// owed (none after the preferences, one after a mode's five slices): a
+// download asked for right after waits, shown as a held download is shown
+// (hourglass, "Waiting to download ..." with its reason in the hint), until
+// nothing more of the upload can come, and is then read: every field as
+// the detector holds it, nothing told. With the reports owed it is not held
+// at all.
+TEST_F(MainFormTransfersTest, ADownloadRightAfterAnUploadThatGotFewerReportsWaitsAndIsRead) {
+    ASSERT_TRUE(S->Connected);
+    struct TCase {
+        const char* What;
+        bool Mode; // My Mode 1, else the preferences
+        int Sent;  // reports back after the upload
+        bool Held;
+    };
+    const TCase Cases[] = {
+        {"preferences, none back", false, 0, true},
+        {"My Mode 1, one back of five", true, 1, true},
+        {"preferences, the one owed", false, TDetectorModel::AckPerSlice, false},
+        {"My Mode 1, the five owed", true, TDetectorModel::AckPerSlice, false},
+    };
+    TStaticText* Status = S->Form->lblTransferStatus;
+    TDetectorTransfers* Transfers = S->Form->GetTransfers();
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.What);
+        Asked.clear();
+        S->Detector.GetModel().SetUploadAckCount(C.Sent);
+        PutWindowItems(*S, true);
+        if (C.Mode)
+            ASSERT_TRUE(Transfers->UploadMode(1, 1));
+        else
+            S->Form->btnPreferencesUploadClick(nullptr);
+        DelayPumping(100);
+        // The detector holds other values than the window now.
+        PutHeldItems(S->Detector.GetModel());
+        PutWindowItems(*S, false);
+        const std::size_t Requests = S->Detector.GetRequests().size();
+        if (C.Mode)
+            ASSERT_TRUE(Transfers->DownloadMode("My Mode 1", 1));
+        else
+            S->Form->btnPreferencesDownloadClick(nullptr);
+        const AnsiString What = C.Mode ? "My Mode 1" : "the preferences";
+        if (C.Held) {
+            // Still held once the upload no longer is owed anything.
+            DelayPumping(OwedQuiet + 100);
+            EXPECT_TRUE(S->Form->GetLink()->IsRequestHeld());
+            EXPECT_TRUE(S->Form->GetLink()->IsSuspectHeld());
+            EXPECT_EQ(Requests, S->Detector.GetRequests().size());
+            EXPECT_EQ(crHourGlass, Screen->GetCursor());
+            EXPECT_EQ("Waiting to download " + What, Status->GetCaption());
+            EXPECT_NE(AnsiString::npos, Status->GetHint().find("An earlier request may still send"))
+                << Status->GetHint();
+        } else {
+            EXPECT_FALSE(S->Form->GetLink()->IsRequestHeld());
+        }
+        ASSERT_TRUE(S->Answered());
+        ASSERT_EQ(Requests + 1, S->Detector.GetRequests().size());
+        EXPECT_EQ(crDefault, Screen->GetCursor());
+        if (C.Mode) {
+            ExpectModeFields(HeldModeValues(1), ReadMode(Live(1), LiveModeNames()));
+            EXPECT_TRUE(HeldModePattern(1) == Patterns().ModePattern(1));
+        } else {
+            ExpectPreferenceFields(HeldPreferences(), ReadPreferences(Live(0), LivePreferenceNames));
+        }
+        DelayPumping(1000);
+        EXPECT_TRUE(Asked.empty()) << Asked.front().Text;
+        DelayPumping(LapsedQuiet);
+    }
+    S->Detector.GetModel().SetUploadAckCount(TDetectorModel::AckPerSlice);
+}
+
+// An upload clicked while a download waits for the detector drops that
+// download; the status strip says so in yellow, as a refused click is told,
+// naming the download in its hint, and nothing of the download is written.
+TEST_F(MainFormTransfersTest, AnUploadThatDropsAWaitingDownloadIsTold) {
+    ASSERT_TRUE(S->Connected);
+    TStaticText* Status = S->Form->lblTransferStatus;
+    S->Detector.HoldReplies(true);
+    S->Form->btnPreferencesUploadClick(nullptr);
+    const std::size_t Requests = S->Detector.GetRequests().size();
+    S->Form->GetTransfers()->DownloadMode("My Mode 3", 3);
+    ASSERT_TRUE(S->Form->GetLink()->IsRequestHeld());
+    EXPECT_EQ("Waiting to download My Mode 3", Status->GetCaption());
+    S->Form->btnUniversalSettingsUploadClick(nullptr);
+    EXPECT_EQ("", S->Form->GetLink()->GetRunningCommand());
+    EXPECT_EQ("Download dropped: an upload started", Status->GetCaption());
+    EXPECT_EQ(clYellow, Status->GetFont()->GetColor());
+    EXPECT_NE(AnsiString::npos, Status->GetHint().find("The download of My Mode 3 was waiting when an upload"))
+        << Status->GetHint();
+    EXPECT_EQ(crDefault, Screen->GetCursor());
+    ASSERT_EQ(Requests + 1, S->Detector.GetRequests().size());
+    EXPECT_EQ(TDetectorRequestKind::UploadUniversal, S->Detector.GetRequests().back().Kind);
+    S->Detector.HoldReplies(false);
+    S->Detector.ReleaseHeldReplies();
+    DelayPumping(OwedQuiet);
+    EXPECT_EQ(Requests + 1, S->Detector.GetRequests().size()) << "the dropped download is never written";
+    EXPECT_TRUE(Asked.empty()) << Asked.front().Text;
 }

@@ -578,8 +578,10 @@ TEST_F(TransferBatchesTest, OneRequestsReportsNeverFillTheNextItem) {
                  S.Detector.DelayNextReplyTail(0x2B, 2, 2300);
              }
          },
-         {"My Mode 1 (no complete reply)", "My Mode 2 (reply not told apart)"},
-         {"My Pattern 2 (no complete reply)", "My Pattern 3 (reply not told apart)"}},
+         // The next item waits while the rest may still come: the rest is
+         // the late item's, and the next item is read.
+         {"My Mode 1 (answered too late)"},
+         {"My Pattern 2 (answered too late)"}},
         {"a reply straddling the limit, its first late report naming its own item",
          [](TMainFormSession& S, bool Whole) {
              TDetectorModel& M = S.Detector.GetModel();
@@ -851,4 +853,40 @@ TEST_F(TransferBatchesTest, TheUsersCloseOrAnUnplugEndsADownloadBatchAtOnce) {
         ExpectWindowItemsAsHeld(*S, TakenParts(C.Parts, NotRead));
         S->Detector.HoldReplies(false);
     }
+}
+
+// A whole download during which My Mode 2's reply stops after its third
+// report and goes on only 7 s later: My Mode 3, asked for once nothing
+// more of My Mode 2 was looked for, gets its reply only behind the rest of
+// My Mode 2's, after its own time was up. It was held up by the reply
+// before it, not late of its own, and the message says so; My Mode 4,
+// asked for meanwhile, saw the rest of My Mode 2's reply first and is
+// named not told apart; the heading names both kinds. What was not read
+// keeps, field by field, what it held.
+TEST_F(TransferBatchesTest, AReplyHeldUpBehindAStalledOneIsNotCalledLate) {
+    Model().SetBareReplyHeader(true);
+    PutHeldItems(Model());
+    // The stalled reply's fourth report names no item the batch asks for.
+    PutModeCells(Model(), 0x07, {{3, 0x00}});
+    PutWindowItems(*S, false);
+    S->OnWaitStep = [&] { S->Detector.SendDueReplies(); };
+    S->Detector.DelayNextReplyTail(0x07, 3, 7000);
+    TScriptedDialogs Dialogs;
+    S->Form->btnBDownloadClick(nullptr);
+    DelayPumping(2500);
+    const std::vector<AnsiString> Noted = {"My Mode 2 (no complete reply)", "My Mode 3 (held up by an earlier reply)",
+                                           "My Mode 4 (reply not told apart)"};
+    std::vector<AnsiString> NotRead, Read;
+    for (const AnsiString& N : Noted)
+        NotRead.push_back(N.substr(0, N.find(" (")));
+    for (const AnsiString& P : WholeDownloadParts())
+        if (std::find(NotRead.begin(), NotRead.end(), P) == NotRead.end()) Read.push_back(P);
+    ExpectWindowItemsAsHeld(*S, TakenParts(WholeDownloadParts(), NotRead));
+    ASSERT_EQ(1u, Dialogs.Asked.size());
+    const AnsiString& Text = Dialogs.Asked[0].Text;
+    EXPECT_EQ(0u, Text.find("The detector did not answer every request in time, and not every answer could be "
+                            "taken: it was only partly read."))
+        << Text;
+    EXPECT_NE(AnsiString::npos, Text.find("Read: " + Joined(Read) + ".\n")) << Text;
+    EXPECT_NE(AnsiString::npos, Text.find("Not read (unchanged): " + Joined(Noted) + ".\n")) << Text;
 }

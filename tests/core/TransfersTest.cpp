@@ -413,11 +413,12 @@ TEST_P(TransfersReplyTest, TheWindowsParsersTakeTheReplyInTheReadBuffer) {
 // My Mode 1's reply straddles the time limit: its first report in time, the
 // other six 2.3 s after the request, and byte 11 of the late ones, a pattern
 // cell, names an item of the detector, each selector in turn. That item is
-// downloaded once the mode has been given up and the link has been quiet as
-// long as a reply takes, before the late reports come: the first of them
-// may be the rest of My Mode 1's reply or the item's own, so the item is
-// not read, and every item keeps, field by field, what it had. Asked for
-// again once the link is quiet, the item holds what the detector holds.
+// asked for once the mode has been given up and the link has been quiet as
+// long as a reply takes, before the late reports come: it waits while the
+// rest of My Mode 1's reply may still come, so the late reports are My Mode
+// 1's (which keeps, field by field, what it had), and the item, written a
+// moment after them, holds what the detector holds. Asked for again once
+// the link is quiet, the same.
 TEST_F(TransfersTest, ALateModeReportNamingAnItemIsNeverThatItemsReply) {
     struct TItem {
         Byte Selector;
@@ -468,13 +469,15 @@ TEST_F(TransfersTest, ALateModeReportNamingAnItemIsNeverThatItemsReply) {
         S->Detector.DelayNextReplyTail(0x06, 1, 2300);
         ASSERT_TRUE(T->DownloadMode("My Mode 1", 1));
         DelayPumping(2100);
-        // My Mode 1 has been given up, and has lapsed.
+        // My Mode 1 has been given up, and has lapsed; it may still send.
+        const Integer Late = S->Form->GetLink()->GetAbandonedSerial();
         ASSERT_TRUE(I.Download());
-        EXPECT_FALSE(S->Form->GetLink()->IsRequestHeld());
+        EXPECT_TRUE(S->Form->GetLink()->IsSuspectHeld());
         DelayPumping(1000);
         EXPECT_EQ("", S->Form->GetLink()->GetRunningCommand());
-        EXPECT_EQ("reply not told apart", S->Form->GetLink()->GetAbandonReason());
-        ExpectWindowItemsAsHeld(*S, TItemsTaken());
+        EXPECT_TRUE(S->Form->GetLink()->AnsweredLate(Late));
+        I.Expect();
+        if (I.Selector != 0x06) ExpectModeFields(ModeValuesBefore(1), ReadMode(Live(1), LiveModeNames()));
         // Every report has come; the link falls quiet.
         ASSERT_TRUE(S->Settle());
         S->Clock.Advance(OwedQuiet);

@@ -6,6 +6,7 @@
 #include "platform/os/Library.h"
 #include "platform/os/Sync.h"
 #include "platform/rtl/ScopeGuard.h"
+#include "platform/rtl/Ticks.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/win/Windows.h"
 
@@ -69,6 +70,9 @@ TJvHidDeviceReadThread::TJvHidDeviceReadThread(TJvHidDevice* Dev) : TThread(fals
 }
 
 void TJvHidDeviceReadThread::DeliverReport() {
+    // Handed over once the handler returns, on this (the GUI) thread: the
+    // link may look at once whether anything else is on its way.
+    ScopeGuard Handed([this] { FDevice->FReportInHand = false; });
     if (FDevice->FData)
         FDevice->FData(FDevice, FReport[0], FReport.data() + 1, static_cast<Word>(FNumBytesRead - 1));
 }
@@ -97,6 +101,11 @@ void TJvHidDeviceReadThread::Execute() {
             SleepResult = SleepEx(static_cast<DWORD>(FDevice->FThreadSleepTime), TRUE);
         while (SleepResult != WAIT_IO_COMPLETION && !Terminated());
         if (SleepResult != WAIT_IO_COMPLETION) break;
+        // The report has left the node: until the handler has it, the GUI
+        // thread must still count it as on its way.
+        FDevice->FReportReadAt = GetTickCount();
+        FDevice->FReportInHand = true;
+        ScopeGuard Handed([this] { FDevice->FReportInHand = false; });
         FNumBytesRead = FDevice->OverlappedReadResult();
         if (FNumBytesRead > 0 && FNumBytesRead <= FReport.size())
             Synchronize(&TJvHidDeviceReadThread::DeliverReport);
@@ -288,6 +297,11 @@ bool TJvHidDevice::StartOverlappedRead(void* Buffer, DWORD Count,
     std::memset(&FOvlRead, 0, sizeof(FOvlRead));
     FOvlRead.hEvent = reinterpret_cast<HANDLE>(this);
     return ReadFileEx(FHidOverlappedRead, Buffer, Count, &FOvlRead, Completion) != FALSE;
+}
+
+bool TJvHidDevice::InputWaiting() {
+    std::lock_guard<std::recursive_mutex> Guard(FReadHandleLock);
+    return FHidOverlappedRead != INVALID_HANDLE_VALUE && HidInputWaiting(FHidOverlappedRead) != FALSE;
 }
 
 DWORD TJvHidDevice::OverlappedReadResult() {

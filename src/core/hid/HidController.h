@@ -18,6 +18,7 @@
 #include "platform/os/WinTypes.h"
 #include "platform/rtl/Thread.h"
 
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -112,6 +113,16 @@ public:
     void StartReader();
     void StopReader();
     bool HasReader() const { return FDataThread != nullptr; }
+    // Whether a report the device sent waits unread at the read handle (in
+    // the node). Never blocks.
+    bool InputWaiting();
+    // Whether the read thread holds a report it read for the data handler
+    // (from its read until the handler has returned; inside the handler,
+    // the one being handled).
+    bool ReportInHand() const { return FReportInHand; }
+    // The tick at which the read thread read the report in hand: when it
+    // came, however long the GUI thread took to handle it.
+    Cardinal GetReportReadAt() const { return FReportReadAt; }
     // The read thread's fatal exception, if its hand-over raised (tests).
     TThread* GetReader() const { return FDataThread; }
 
@@ -141,6 +152,10 @@ private:
     TJvHidPlugEvent FUnplug;
     bool FHasReadWriteAccess = false;
     TJvHidDeviceReadThread* FDataThread = nullptr;
+    // Set by the read thread from a completed read until its hand-over
+    // returns.
+    std::atomic<bool> FReportInHand{false};
+    std::atomic<Cardinal> FReportReadAt{0};
     OVERLAPPED FOvlRead{};
     // The overlapped read handle is opened by the read thread and closed by
     // the GUI thread (unplug, release): both go through this lock.

@@ -153,6 +153,11 @@ BOOLEAN HidD_SetNumInputBuffers(HANDLE HidDeviceObject, ULONG NumberBuffers);
 BOOLEAN HidD_GetNumInputBuffers(HANDLE HidDeviceObject, PULONG NumberBuffers);
 // Drops the input reports queued for the handle.
 BOOLEAN HidD_FlushQueue(HANDLE HidDeviceObject);
+// This platform's own, beyond the HID library: TRUE when an input report
+// waits at the handle unread (a hidraw node that polls readable, a virtual
+// device's queue). Takes nothing and never blocks; FALSE for a handle that
+// is not a HID device's or cannot read.
+BOOLEAN HidInputWaiting(HANDLE HidDeviceObject);
 // Feature reports, report ID in byte 0 (hidraw: the kernel's feature ioctls;
 // virtual: the device's feature store).
 BOOLEAN HidD_GetFeature(HANDLE HidDeviceObject, PVOID ReportBuffer, ULONG ReportBufferLength);

@@ -72,6 +72,9 @@ public:
     virtual bool SetFeature(const BYTE* Data, DWORD Size, DWORD& Error) = 0;
     // Drops the input reports queued for this handle.
     virtual void FlushInput() = 0;
+    // Whether an input report waits at this handle, unread (never blocks,
+    // takes nothing).
+    virtual bool HasInput() { return false; }
     // An error that makes the next read fail to start (0: none).
     virtual DWORD TakeStartError() { return 0; }
     // True when the handle was opened with read access.

@@ -513,6 +513,11 @@ BOOLEAN HidD_FlushQueue(HANDLE Handle) {
     return TRUE;
 }
 
+BOOLEAN HidInputWaiting(HANDLE Handle) {
+    auto Hid = HidHandleOf(Handle);
+    return Hid && Hid->Device->CanRead() && Hid->Device->HasInput() ? TRUE : FALSE;
+}
+
 BOOLEAN HidD_GetFeature(HANDLE Handle, PVOID Buffer, ULONG Length) {
     auto Hid = HidHandleOf(Handle);
     if (!Hid) return FALSE;

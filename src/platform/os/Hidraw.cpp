@@ -245,6 +245,12 @@ public:
         }
     }
 
+    bool HasInput() override {
+        if (Fd < 0 || !CanRead() || IsClosed()) return false;
+        pollfd P{Fd, POLLIN, 0};
+        return poll(&P, 1, 0) > 0 && (P.revents & POLLIN) != 0;
+    }
+
     bool CanRead() const override { return (Access & GENERIC_READ) != 0; }
     bool CanWrite() const override { return (Access & GENERIC_WRITE) != 0; }
     int PollFd() override { return IsClosed() ? -1 : Fd; }

@@ -121,6 +121,11 @@ public:
         FQueue.clear();
     }
 
+    bool HasInput() override {
+        std::lock_guard<std::mutex> Guard(FQueueLock);
+        return !IsClosed() && !FQueue.empty();
+    }
+
     DWORD TakeStartError() override {
         std::lock_guard<std::mutex> Guard(Device->FLock);
         if (!Device->FPlugged) return Device->FUnpluggedReadError;
