@@ -1340,13 +1340,15 @@ TEST_F(PatternEditorTest, ARefusedDateAtTheCloseIsNamedAndTheRestKept) {
     EXPECT_EQ(static_cast<double>(Saved),
               static_cast<double>(Archive()->FieldByName("DATE")->GetAsDateTime()));
     ASSERT_EQ(Before + 1, Dialogs.Asked.size());
-    const AnsiString Said = "Keldro could not keep a value that was still being typed; the rest of its record "
-                            "and of its table is saved as usual:\n\npatterns.dbf: \"31/31/2026\" cannot be "
-                            "kept in \"Date\"";
+    const AnsiString Said =
+        "Keldro could not keep a value that was still being typed; the rest of its record "
+        "and of its table is saved as usual:\n\npatterns.dbf: \"31/31/2026\" cannot be "
+        "kept in \"Date\"";
     EXPECT_EQ(0u, Dialogs.Asked.back().Text.find(Said)) << Dialogs.Asked.back().Text;
     std::size_t Logged = 0;
     for (const AnsiString& Line : F()->GetEventLog()->GetLines())
-        if (Line.find(" WARNING: Keldro could not keep a value that was still being typed") != AnsiString::npos)
+        if (Line.find(" WARNING: Keldro could not keep a value that was still being typed") !=
+            AnsiString::npos)
             ++Logged;
     EXPECT_EQ(1u, Logged);
 }

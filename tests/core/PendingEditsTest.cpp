@@ -263,13 +263,14 @@ bool TypeIntoCell(TfrmMain* Form, Integer Column, const char* Text) {
     return C->IsEditing() && Shown == Text;
 }
 
-// Two values of one record refused at the close, each for a reason of its
-// own: a date that is none, typed into the backup list's Date cell, and a
-// name with a letter the table's code page lacks (tables made by a user of
-// code page 1251, which has no "é"), typed into the User Name box. Both are
-// named, each once; every other value typed into the record (its name in
-// the list, the country in its box) is written with it.
-TEST_F(PendingEditsTest, TwoRefusedValuesOfOneRecordAreBothNamedAndTheRestKept) {
+// Refused values of one record at the close, each for a reason of its own:
+// a date that is none, typed into the backup list's Date cell, and two texts
+// with letters the table's code page lacks (tables made by a user of code
+// page 1251, which has no "é" nor "á"), typed into the User Name and the
+// Country boxes, which the record refuses one after the other when it is
+// posted. Each is named, once; every other value typed into the record (its
+// name in the list, the nickname in its box) is written with it.
+TEST_F(PendingEditsTest, RefusedValuesOfOneRecordAreEachNamedAndTheRestKept) {
     {
         TLocaleEnvironmentScope Russian({{"LANG", "ru_RU.UTF-8"}});
         RunKeldroTellingMessages(Dir.Path(), [](TfrmMain* Made) {
@@ -286,7 +287,8 @@ TEST_F(PendingEditsTest, TwoRefusedValuesOfOneRecordAreBothNamedAndTheRestKept) 
         F->TabButtonClick(F->JvTransparentButton5);
         PumpPending();
         TDataSet* B = F->GetTables()->tbBm;
-        Typed = TypeIntoBox(F, "edQUserCountry", "Peru") && TypeIntoBox(F, "edQUserName", "Ren\xE9");
+        Typed = TypeIntoBox(F, "edQUserNick", "Ren") && TypeIntoBox(F, "edQUserCountry", "Bogot\xE1") &&
+                TypeIntoBox(F, "edQUserName", "Ren\xE9");
         F->BackupCopies->GetGrid()->SetFocus();
         PumpPending();
         Typed = Typed && TypeIntoCell(F, 1, "Anna Berg") && TypeIntoCell(F, 0, "31/31/2026") &&
@@ -295,8 +297,10 @@ TEST_F(PendingEditsTest, TwoRefusedValuesOfOneRecordAreBothNamedAndTheRestKept) 
     ASSERT_TRUE(Typed);
     ASSERT_EQ(1u, Told.size());
     const AnsiString& Text = Told[0];
-    for (const AnsiString& Named : {AnsiString("backup.dbf: \"31/31/2026\" cannot be kept in \"Date\""),
-                                    AnsiString("backup.dbf: \"Ren\xE9\" cannot be kept in \"User Name\"")}) {
+    for (const AnsiString& Named :
+         {AnsiString("backup.dbf: \"31/31/2026\" cannot be kept in \"Date\""),
+          AnsiString("backup.dbf: \"Ren\xE9\" cannot be kept in \"User Name\""),
+          AnsiString("backup.dbf: \"Bogot\xE1\" cannot be kept in \"User Country\"")}) {
         const std::size_t At = Text.find(Named);
         EXPECT_NE(AnsiString::npos, At) << Named << "\n" << Text;
         if (At != AnsiString::npos) {
@@ -308,11 +312,11 @@ TEST_F(PendingEditsTest, TwoRefusedValuesOfOneRecordAreBothNamedAndTheRestKept) 
     EXPECT_EQ(0, RunSystemPython(R"PY(
 import sys, os, dbfread
 r = dbfread.DBF(os.path.join(sys.argv[1], "backup.dbf"), load=True, encoding="cp1251").records
-print([(x["NAME"], x["USERCNTRY"], x["USERNAME"], x["DATE"] is not None) for x in r])
+print([(x["NAME"], x["USERNICK"], x["USERCNTRY"], x["USERNAME"], x["DATE"] is not None) for x in r])
 )PY",
                                  {Dir.OS()}, Out))
         << Out;
-    EXPECT_EQ("[('Anna Berg', 'Peru', '', True)]\n", Out);
+    EXPECT_EQ("[('Anna Berg', 'Ren', '', '', True)]\n", Out);
 }
 
 } // namespace
