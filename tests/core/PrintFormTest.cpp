@@ -5,6 +5,7 @@
 // that they do not depend on the card's layout.
 #include "core/PrintForm.h"
 
+#include "FullDisk.h"
 #include "MainWindowTestSupport.h"
 #include "PrintTestSupport.h"
 #include "PrivateScheduler.h"
@@ -54,7 +55,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -991,6 +994,83 @@ TEST_F(PrintFormTest, AFailedPreparationIsReportedAndTheFormStillOpens) {
     ASSERT_EQ(1u, Boxes.size());
     EXPECT_EQ("Error", Boxes[0].Title);
     EXPECT_EQ(0, PrintForms());
+}
+
+// The disk runs full while "Save report" writes over a file the user chose:
+// as a prepared report, as RTF and as a workbook. Each time the error says
+// the disk is full (naming the file where the failure is in it), and the
+// file keeps every byte it had; nothing is left beside it.
+TEST_F(PrintFormTest, SaveReportOnAFullDiskKeepsTheFileItWouldReplace) {
+    Open();
+    ShowPages(2);
+    Integer RtfIndex = 0, XlsIndex = 0;
+    for (Integer I = 0; I < frFilterCount(); ++I) {
+        if (frFilter(I).Filter == Form->RTFExport) RtfIndex = 2 + I;
+        if (frFilter(I).Filter == Form->PsfrEXCELExport1) XlsIndex = 2 + I;
+    }
+    ASSERT_GT(RtfIndex, 0);
+    ASSERT_GT(XlsIndex, 0);
+    struct TCase {
+        const char* Name;
+        Integer Index;
+        bool NamesTheFile; // the failure is in writing the file itself
+    };
+    const TCase Cases[] = {
+        {"cards.frp", 1, true}, {"cards.rtf", RtfIndex, true}, {"cards.xls", XlsIndex, false}};
+    char Made[] = "/tmp/keldro-fullsave-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(Made));
+    const std::string Dir = Made;
+    ScopeGuard Remove([&] { std::filesystem::remove_all(Dir); });
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const std::string File = Dir + "/" + C.Name;
+        const std::string Old = std::string("what the user saved before ") + C.Name + std::string(40000, '.');
+        {
+            std::ofstream Out(File, std::ios::binary);
+            Out << Old;
+        }
+        const std::string Said = RunOnAFullDisk(TFullDiskStep::Writes, [&] {
+            std::vector<AnsiString> Boxes;
+            SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+                if (R.Kind == dkSaveFile) {
+                    A = TDialogAnswer(IDOK, File.c_str(), C.Index);
+                    return true;
+                }
+                if (R.Kind == dkMessageBox) Boxes.push_back(R.Text);
+                A = TDialogAnswer(IDOK);
+                return true;
+            });
+            std::string Shown = "nothing raised";
+            try {
+                Form->TBButtonSave->Click();
+            } catch (const Exception& E) {
+                Shown = E.GetMessage();
+            }
+            for (const AnsiString& Box : Boxes)
+                Shown += "; box: " + std::string(Box);
+            // The pages are the preview's again after the failure.
+            return Shown + " | pages " + std::to_string(Form->frPreview->GetPageCount());
+        });
+        EXPECT_NE(std::string::npos, Said.find("the disk is full")) << Said;
+        EXPECT_NE(std::string::npos, Said.find(" | pages 2")) << Said;
+        if (C.NamesTheFile)
+            EXPECT_EQ("Cannot save \"" + File +
+                          "\": the disk is full. The file keeps its previous content. | pages 2",
+                      Said);
+        std::ifstream In(File, std::ios::binary);
+        EXPECT_EQ(Old, std::string(std::istreambuf_iterator<char>(In), {}));
+        std::vector<std::string> Left;
+        for (const auto& Entry : std::filesystem::directory_iterator(Dir))
+            Left.push_back(Entry.path().filename().string());
+        std::sort(Left.begin(), Left.end());
+        std::vector<std::string> Expected;
+        for (const TCase& Before : Cases) {
+            Expected.push_back(Before.Name);
+            if (&Before == &C) break;
+        }
+        std::sort(Expected.begin(), Expected.end());
+        EXPECT_EQ(Expected, Left);
+    }
 }
 
 } // namespace

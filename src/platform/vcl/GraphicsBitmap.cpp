@@ -5,6 +5,7 @@
 
 #include "platform/vcl/VclInternal.h"
 
+#include "platform/os/FileReplace.h"
 #include "platform/rtl/Resources.h"
 #include "platform/win/Clipboard.h"
 #include "platform/win/Gdi.h"
@@ -28,8 +29,12 @@ void TGraphic::LoadFromFile(const AnsiString& FileName) {
 }
 
 void TGraphic::SaveToFile(const AnsiString& FileName) {
-    TFileStream Stream(FileName, fmCreate);
-    SaveToStream(&Stream);
+    // Encoded whole first, then written beside the file and over it: a
+    // picture that cannot be encoded, or a disk that runs full, leaves the
+    // file as it was.
+    TMemoryStream Data;
+    SaveToStream(&Data);
+    SaveStreamReplacing(FileName, &Data);
 }
 
 void TGraphic::LoadFromClipboardFormat(UINT) {

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+const char* const frPastTheEndText = "The data reaches past the end of the stream";
+
 namespace {
 
 constexpr Int64 MaxShortLength = 0xFFFF;
@@ -17,7 +19,7 @@ Int64 BytesLeft(TStream* Stream) {
 }
 
 [[noreturn]] void RaiseShortStream() {
-    throw EReadError("Stream read error");
+    throw EReadError(frPastTheEndText);
 }
 
 Word ReadLength(TStream* Stream) {

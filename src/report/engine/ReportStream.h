@@ -30,6 +30,10 @@
 
 class TStrings;
 
+// The text of a read that needs bytes past the stream's end (a length or
+// an offset beyond it): what a stream cut short raises.
+extern const char* const frPastTheEndText;
+
 void WriteStreamString(TStream* Stream, const AnsiString& Text);
 AnsiString ReadStreamString(TStream* Stream);
 void WriteStreamStrings(TStream* Stream, TStrings* List);

@@ -12,6 +12,7 @@
 
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/os/FileReplace.h"
 #include "platform/rtl/Component.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/ScopeGuard.h"
@@ -188,9 +189,12 @@ void TfrDataDictionary::LoadFromFile(const AnsiString& FileName) {
 }
 
 void TfrDataDictionary::SaveToFile(const AnsiString& FileName) {
-    TFileStream Stream(FileName, fmCreate);
+    // Written whole first, then beside the file and over it, as report
+    // files are.
+    TMemoryStream Stream;
     WriteStreamByte(&Stream, DictionaryFileVersion);
     SaveToStream(&Stream);
+    SaveStreamReplacing(FileName, &Stream);
 }
 
 bool TfrDataDictionary::ResolveField(const AnsiString& Reference, TDataSet*& DataSet,

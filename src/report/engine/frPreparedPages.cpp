@@ -14,6 +14,7 @@
 #include "platform/os/Shell.h"
 #include "platform/rtl/Arith.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Stream.h"
@@ -531,11 +532,22 @@ void TfrEMFPages::LoadFromStream(TStream* Stream) {
     // The smallest record: the end offset and the fixed fields.
     const Int64 MinRecord = HasBinAndMargins ? 4 + 2 + 8 + 1 + 4 + 1 + 16 : 4 + 2 + 8 + 1 + 1;
     const Integer Count = ReadStreamInteger(Stream);
-    if (Count < 0 || Int64(Count) * MinRecord > Stream->GetSize() - Stream->GetPosition())
-        throw EReadError(ReadErrorText);
+    const Int64 Size = Stream->GetSize();
+    if (Count < 0) throw EReadError(ReadErrorText);
+    if (Int64(Count) * MinRecord > Size - Stream->GetPosition())
+        throw EReadError(
+            Format("its header counts %d pages, which cannot fit in its %d bytes: the file is cut short",
+                   {Count, Size}));
+    // A page whose record runs past the file's end is cut: the pages before
+    // it stay, and the error says which page was lost.
+    auto CutAt = [&](Integer N) -> EReadError {
+        return EReadError(Format("page %d of %d ends past the file's end (byte %d): the file is cut short",
+                                 {N + 1, Count, Size}));
+    };
     for (Integer N = 0; N < Count; ++N) {
         const Int64 Start = Stream->GetPosition();
         auto Info = std::make_unique<TfrPageInfo>();
+        if (Size - Start < MinRecord) throw CutAt(N);
         const Integer End = ReadStreamInteger(Stream);
         Info->pgSize = Word(ReadStreamWord(Stream));
         Info->pgWidth = ReadStreamInteger(Stream);
@@ -550,13 +562,16 @@ void TfrEMFPages::LoadFromStream(TStream* Stream) {
             Info->pgMargins.Bottom = ReadStreamInteger(Stream);
         }
         const Int64 DataStart = Stream->GetPosition();
-        if (End <= Start || End < DataStart || End > Stream->GetSize()) throw EReadError(ReadErrorText);
+        if (End > Size) throw CutAt(N);
+        if (End <= Start || End < DataStart) throw EReadError(ReadErrorText);
         Info->Stream = std::make_unique<TMemoryStream>();
         if (End > DataStart) Info->Stream->CopyFrom(Stream, End - DataStart);
         ApplyPaper(*Info);
         FPages.push_back(std::move(Info));
         Stream->SetPosition(End);
     }
+    if (Stream->GetPosition() >= Size)
+        throw EReadError("the file ends after its last page, without its last byte: the file is cut short");
     const Byte Generator = ReadStreamByte(Stream);
     if (FReport) FReport->InfoGenerator = Generator;
 }

@@ -13,8 +13,10 @@
 #include "report/engine/frPrinter.h"
 #include "report/engine/frSpeedButton.h"
 
+#include "platform/os/FileReplace.h"
 #include "platform/os/GlobalMemory.h"
 #include "platform/rtl/Conversions.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Stream.h"
@@ -45,17 +47,32 @@ void TfrReport::LoadPreparedReport(const AnsiString& AFileName) {
     InfoVersionBuild.clear();
     InfoPassword.clear();
     TFileStream Stream(AFileName, fmOpenRead | fmShareDenyWrite);
-    EMFPages->LoadFromStream(&Stream);
+    try {
+        EMFPages->LoadFromStream(&Stream);
+    } catch (const EReadError& E) {
+        // The file is named, with what was found, and so are the pages a
+        // cut file lost: the pages read whole before the cut are shown.
+        AnsiString Text =
+            "Cannot read the prepared report \"" + ShownFileName(AFileName) + "\": " + E.GetMessage() + ".";
+        const Integer Read = EMFPages->GetCount();
+        if (Read > 0)
+            Text += Read == 1 ? AnsiString(" Only its first page is shown.")
+                              : " Only its first " + IntToStr(Read) + " pages are shown.";
+        // What is shown came from the file, not from the template.
+        Rebuildable = false;
+        EReadError Named(Text);
+        Named.ErrorCode = E.ErrorCode;
+        throw Named;
+    }
     Rebuildable = false;
 }
 
 void TfrReport::SavePreparedReport(const AnsiString& AFileName) {
-    // Written whole first: a failure leaves no half-written file.
+    // Written whole first, then beside the file and over it: a failure, a
+    // full disk included, leaves the file as it was.
     TMemoryStream Pages;
     EMFPages->SaveToStream(&Pages);
-    TFileStream Stream(AFileName, fmCreate);
-    Pages.SetPosition(0);
-    Stream.CopyFrom(&Pages, Pages.GetSize());
+    SaveStreamReplacing(AFileName, &Pages);
 }
 
 // ---------------------------------------------------------------- window

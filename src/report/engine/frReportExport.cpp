@@ -11,11 +11,13 @@
 #include "report/engine/frProgress.h"
 #include "report/engine/frView.h"
 
+#include "platform/os/FileReplace.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Stream.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
 
+#include <exception>
 #include <memory>
 
 namespace {
@@ -38,8 +40,11 @@ void TfrReport::ExportTo(TfrExportFilter* Filter, const AnsiString& AFileName) {
     if (Filter->OnBeforeExport) Filter->OnBeforeExport(Filter->FileName, Continue);
     if (!Continue) return;
     if (Filter->ShowModal() != mrOk) return;
-    // The name the filter reports afterwards is the one written.
-    auto File = std::make_unique<TFileStream>(Filter->FileName, fmCreate);
+    // The name the filter reports afterwards is the one written. The
+    // export goes beside the file and replaces it only once whole: a
+    // filter that fails, or a disk that runs full, leaves the file as it
+    // was.
+    auto File = std::make_unique<TReplacingFileStream>(Filter->FileName);
     {
         Filter->Stream = File.get();
         ScopeGuard Forget([&] { Filter->Stream = nullptr; });
@@ -65,13 +70,27 @@ void TfrReport::ExportTo(TfrExportFilter* Filter, const AnsiString& AFileName) {
             Form->SetCaption(Caption);
             Form->FirstCaption = LoadReportString(ProcessingText);
             Form->Label1->SetCaption(Form->FirstCaption + " 1");
-            Form->OnBeforeModal = [this](TfrProgressForm*) { ExportPages(); };
+            // A failure inside the window's loop ends the loop and passes
+            // to the caller, as it does without the window: shown there
+            // and then, it would leave the window open over a half-written
+            // export.
+            std::exception_ptr Failure;
+            Form->OnBeforeModal = [this, &Failure](TfrProgressForm* Window) {
+                try {
+                    ExportPages();
+                } catch (...) {
+                    Failure = std::current_exception();
+                    Window->SetModalResult(mrCancel);
+                }
+            };
             ScopeGuard Clear([Form] { Form->OnBeforeModal = nullptr; });
             Form->Show(this);
+            if (Failure) std::rethrow_exception(Failure);
         } else {
             ExportPages();
         }
     }
+    File->Commit();
     File.reset();
     if (Filter->OnAfterExport) Filter->OnAfterExport(Filter->FileName);
 }

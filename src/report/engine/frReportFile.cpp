@@ -14,6 +14,7 @@
 #include "report/engine/frView.h"
 #include "report/engine/frXMLExport.h"
 
+#include "platform/os/FileReplace.h"
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
@@ -47,8 +48,8 @@ const char* const VirtualPrinterName = "\001";
 
 // The report stream cannot be read on: the reader shows "Unsupported FRF
 // format" and leaves one empty page.
-[[noreturn]] void Unreadable() {
-    throw EReadError("Stream read error");
+[[noreturn]] void Unreadable(const char* Why = "Stream read error") {
+    throw EReadError(Why);
 }
 
 Int64 BytesLeft(TStream* Stream) {
@@ -69,7 +70,7 @@ void WriteInfoText(TStream* Stream, const AnsiString& Text) {
 
 AnsiString ReadInfoText(TStream* Stream) {
     Word N = ReadWord(Stream);
-    if (BytesLeft(Stream) < N) Unreadable();
+    if (BytesLeft(Stream) < N) Unreadable(frPastTheEndText);
     AnsiString Text(N, '\0');
     if (N) Stream->ReadBuffer(Text.data(), N);
     return Text;
@@ -97,6 +98,24 @@ void ShowError(const AnsiString& Text) {
 void ShowNotPlugged(const AnsiString& Classes) {
     ShowError("Report contains the following non-plugged components:\r" + Classes +
               "You must include these components into your project.");
+}
+
+// The message of a report file that cannot be read: "Unsupported FRF
+// format", and for a file its name and what was found where the reading
+// stopped, so that a file cut short is told from one of another kind. A
+// report from other streams (the form's own data) gets the text alone.
+AnsiString RefusedText(TStream* Stream, const Exception& E) {
+    AnsiString Text = LoadReportString(UnsupportedText);
+    auto* File = dynamic_cast<TFileStream*>(Stream);
+    if (!File) return Text;
+    const Int64 Size = Stream->GetSize();
+    const Int64 At = std::clamp<Int64>(Stream->GetPosition(), 0, Size);
+    Text += ":\r\"" + ShownFileName(File->GetFileName()) + "\" ";
+    if (At >= Size || E.GetMessage() == frPastTheEndText)
+        return Text + "ends after " + IntToStr(Size) +
+               " bytes, before the report does: the file is cut short.";
+    return Text + "cannot be read on at byte " + IntToStr(At) + " of " + IntToStr(Size) + " (" +
+           E.GetMessage() + ").";
 }
 
 // An object names its page in one byte: one on a later page would come back
@@ -388,7 +407,7 @@ void TfrPages::LoadFromStream(TStream* Stream) {
             OffsetRead = true;
         };
         auto StepToEnd = [&] {
-            if (!EndInRange) Unreadable();
+            if (!EndInRange) Unreadable(EndOffset > Size ? frPastTheEndText : "Stream read error");
             if (EndOffset != 0) Stream->SetPosition(EndOffset);
         };
         TfrView* V = nullptr;
@@ -573,8 +592,8 @@ void TfrReport::LoadFromStream(TStream* Stream) {
         EmptyReport();
         LastLoad = lrRefused;
         return;
-    } catch (Exception&) {
-        ShowError(UnsupportedText);
+    } catch (Exception& E) {
+        ShowError(RefusedText(Stream, E));
         EmptyReport();
         LastLoad = lrRefused;
         return;
@@ -600,13 +619,11 @@ bool TfrReport::LoadFromFile(const AnsiString& AFileName) {
 }
 
 void TfrReport::SaveToFile(const AnsiString& AFileName) {
-    // Written whole first: a report that cannot be written leaves the file
-    // as it was.
+    // Written whole first, then beside the file and over it: a report that
+    // cannot be written, or a disk that runs full, leaves the file as it was.
     TMemoryStream Report;
     SaveToStream(&Report);
-    TFileStream Stream(AFileName, fmCreate);
-    Report.SetPosition(0);
-    Stream.CopyFrom(&Report, Report.GetSize());
+    SaveStreamReplacing(AFileName, &Report);
 }
 
 void TfrReport::SaveToFR3File(const AnsiString& AFileName) {
@@ -617,9 +634,7 @@ void TfrReport::SaveToFR3File(const AnsiString& AFileName) {
         ScopeGuard Clear([&] { WritesFR3 = false; });
         SaveToStream(&Document);
     }
-    TFileStream Stream(ChangeFileExt(AFileName, ".fr3"), fmCreate);
-    Document.SetPosition(0);
-    Stream.CopyFrom(&Document, Document.GetSize());
+    SaveStreamReplacing(ChangeFileExt(AFileName, ".fr3"), &Document);
 }
 
 void TfrReport::SaveTemplate(const AnsiString& AFileName, TStrings* Desc, TBitmap* Bmp) {
@@ -641,9 +656,7 @@ void TfrReport::SaveTemplate(const AnsiString& AFileName, TStrings* Desc, TBitma
     WriteStreamInteger(&Template, Integer(End));
     Template.SetPosition(End);
     Pages->SaveToStream(&Template);
-    TFileStream Stream(AFileName, fmCreate);
-    Template.SetPosition(0);
-    Stream.CopyFrom(&Template, Template.GetSize());
+    SaveStreamReplacing(AFileName, &Template);
 }
 
 void TfrReport::LoadTemplate(const AnsiString& AFileName, TStrings* Desc, TBitmap* Bmp, bool Load) {
@@ -682,8 +695,8 @@ void TfrReport::LoadTemplateFromStream(TStream* Stream, TStrings* Desc, TBitmap*
         Pages->Clear();
         Pages->Add();
         LastLoad = lrRefused;
-    } catch (Exception&) {
-        ShowError(UnsupportedText);
+    } catch (Exception& E) {
+        ShowError(RefusedText(Stream, E));
         Pages->Clear();
         Pages->Add();
         LastLoad = lrRefused;

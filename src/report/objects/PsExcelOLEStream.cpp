@@ -1,5 +1,6 @@
 #include "report/objects/PsExcelOLEStream.h"
 
+#include "platform/os/FileReplace.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Stream.h"
@@ -178,7 +179,9 @@ const Byte RootClassId[16] = {0x10, 0x08, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00,
 TPsExcelOLEStream::TPsExcelOLEStream() {
     FWorkbookFileName = CreateTempFile(GetTempDir(), "PsRB");
     try {
-        FWorkbookFile = std::make_unique<TFileStream>(FWorkbookFileName, fmOpenReadWrite | fmShareExclusive);
+        // A write that fails says why (a full disk) and which file.
+        FWorkbookFile =
+            std::make_unique<TScratchFileStream>(FWorkbookFileName, fmOpenReadWrite | fmShareExclusive);
     } catch (...) {
         DeleteFile(FWorkbookFileName);
         throw;

@@ -8,8 +8,10 @@
 #include "report/engine/frPreparedPages.h"
 #include "report/engine/frReport.h"
 
+#include "platform/os/FileReplace.h"
 #include "platform/rtl/Arith.h"
 #include "platform/rtl/Conversions.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/StrUtils.h"
@@ -309,8 +311,17 @@ void TPsfrEXCELExport::OnEndPage() {
         // Written by the open that creates the file: opened a second time
         // and emptied, the file would be written out to the disk at once,
         // only to be deleted at the document's end.
-        const AnsiString Name = CreateTempFile(GetTempDir(), "Sheet" + IntToStr(PageIndex),
-                                               Records->GetMemory(), size_t(Records->GetSize()));
+        AnsiString Name;
+        try {
+            Name = CreateTempFile(GetTempDir(), "Sheet" + IntToStr(PageIndex), Records->GetMemory(),
+                                  size_t(Records->GetSize()));
+        } catch (const EInOutError& E) {
+            // Said as the user can act on it: a full disk is named so.
+            EInOutError Why(E.GetMessage() + " in \"" + ShownFileName(GetTempDir()) +
+                                "\": " + FileFailureReason(E.ErrorCode) + ".",
+                            E.ErrorCode);
+            throw Why;
+        }
         FDoc->SheetList.push_back({Band, Name, Records->GetSize()});
     }
     FDoc->PageRecords.clear();

@@ -10,6 +10,7 @@
 #include "report/engine/frReport.h"
 
 #include "platform/os/CodePage.h"
+#include "platform/os/FileReplace.h"
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
@@ -143,7 +144,8 @@ class TPsfrRTFExport::TSpillFile {
 public:
     TSpillFile() : Name(CreateTempFile(GetTempDir(), "PsFR")) {
         try {
-            Stream = std::make_unique<TFileStream>(Name, fmOpenReadWrite | fmShareExclusive);
+            // A write that fails says why (a full disk) and which file.
+            Stream = std::make_unique<TScratchFileStream>(Name, fmOpenReadWrite | fmShareExclusive);
         } catch (...) {
             DeleteFileIfExists(Name);
             throw;

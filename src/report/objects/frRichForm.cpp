@@ -5,9 +5,12 @@
 #include "report/engine/frLocale.h"
 #include "report/engine/frSpeedButton.h"
 
+#include "platform/os/FileReplace.h"
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/rtl/Stream.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
@@ -256,9 +259,13 @@ void TfrRichForm::FileSave(TObject* Sender) {
     D.SetInitialDir(ExtractFilePath(ParamStr(0)));
     if (!D.Execute()) return;
     const bool Plain = RichEdit1->GetPlainText();
+    ScopeGuard Restore([&] { RichEdit1->SetPlainText(Plain); });
     RichEdit1->SetPlainText(D.GetFilterIndex() == 2);
-    RichEdit1->GetLines()->SaveToFile(D.GetFileName());
-    RichEdit1->SetPlainText(Plain);
+    // Written whole first, then beside the file and over it: a full disk
+    // leaves the file as it was.
+    TMemoryStream Text;
+    RichEdit1->GetLines()->SaveToStream(&Text);
+    SaveStreamReplacing(D.GetFileName(), &Text);
 }
 
 void TfrRichForm::EditUndo(TObject* Sender) {

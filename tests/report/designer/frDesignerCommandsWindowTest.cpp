@@ -7,6 +7,8 @@
 
 #include "DesignPagesSupport.h"
 #include "DialogAnswersSupport.h"
+#include "FullDisk.h"
+#include "platform/vcl/VclInputSupport.h"
 #include "report/designer/frDesignerPage.h"
 #include "report/engine/frBandView.h"
 #include "report/engine/frObjectRegistry.h"
@@ -18,11 +20,13 @@
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Stream.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
 #include "platform/win/Windows.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -721,4 +725,94 @@ TEST_F(DesignerWindowCommands, UndoAfterAPreviewStillFindsTheObjects) {
     Form->PerformUndo(ubUndo);
     EXPECT_EQ(Page(0)->Objects[0]->Left, 5);
     EXPECT_EQ(Form->History.UndoLength, 0);
+}
+
+namespace {
+std::string Whole(const std::string& File) {
+    std::ifstream In(File, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(In), {});
+}
+std::vector<std::string> FilesIn(const std::filesystem::path& Dir) {
+    std::vector<std::string> Names;
+    for (const auto& Entry : std::filesystem::directory_iterator(Dir))
+        Names.push_back(Entry.path().filename().string());
+    std::sort(Names.begin(), Names.end());
+    return Names;
+}
+} // namespace
+
+// Ctrl+S in the designer window while the disk is full: the window's
+// exception box names the file and says the disk is full, the report file
+// keeps every byte, and the save counts as failed (the report stays
+// modified, so closing still asks).
+TEST_F(DesignerWindowCommands, CtrlSOnAFullDiskKeepsTheFileAndSaysWhy) {
+    Add(Page(0), "A", 10);
+    const std::string File = Path("kept.frf");
+    Report->SaveToFile(File.c_str());
+    const std::string Before = Whole(File);
+    ASSERT_FALSE(Before.empty());
+    Add(Page(0), "B", 60);
+    Form->Show();
+    Application->ProcessMessages();
+    Form->SetDocumentName(File.c_str());
+    Form->SetModified(true);
+    const std::string Said = RunOnAFullDisk(TFullDiskStep::Writes, [&] {
+        std::vector<AnsiString> Boxes;
+        SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+            if (R.Kind != dkMessageBox) return false;
+            Boxes.push_back(R.Text);
+            A.Result = IDOK;
+            return true;
+        });
+        Form->SetFocus();
+        TestKey(VK_CONTROL, true);
+        TestKeyPress('S');
+        TestKey(VK_CONTROL, false);
+        // The application's loop, which offers keys to the form's shortcuts.
+        Application->ProcessMessages();
+        std::string Shown;
+        for (const AnsiString& Box : Boxes)
+            Shown += std::string(Box) + "|";
+        return Shown + (LastSaveSucceeded ? "saved" : "not saved") +
+               (Form->GetModified() ? ", modified" : "");
+    });
+    EXPECT_EQ("Cannot save \"" + File +
+                  "\": the disk is full. The file keeps its previous content.|not saved, modified",
+              Said);
+    EXPECT_EQ(Before, Whole(File));
+    EXPECT_EQ(FilesIn(Dir), std::vector<std::string>{"kept.frf"});
+}
+
+// Save as over existing files on a full disk: the report, its XML form and
+// its dictionary each keep the file they would replace.
+TEST_F(DesignerWindowCommands, SaveAsOnAFullDiskKeepsEveryFileItWouldReplace) {
+    Form->SetDocumentName("Untitled");
+    struct Case {
+        Integer Type;
+        const char* File;
+    };
+    const Case Cases[] = {{1, "a.frf"}, {2, "b.fr3"}, {4, "d.frd"}};
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Type);
+        const std::string File = Path(C.File);
+        {
+            std::ofstream Out(File, std::ios::binary);
+            Out << "the previous " << C.File << std::string(5000, '-');
+        }
+        const std::string Before = Whole(File);
+        const std::string Said = RunOnAFullDisk(TFullDiskStep::Writes, [&] {
+            SaveDialogAnswers(File, C.Type);
+            try {
+                Form->SaveAsCommand();
+            } catch (const Exception& E) {
+                return std::string(E.GetMessage()) + (LastSaveSucceeded ? "|saved" : "|not saved");
+            }
+            return std::string("nothing raised");
+        });
+        EXPECT_EQ("Cannot save \"" + File +
+                      "\": the disk is full. The file keeps its previous content.|not saved",
+                  Said);
+        EXPECT_EQ(Before, Whole(File));
+    }
+    EXPECT_EQ(FilesIn(Dir), (std::vector<std::string>{"a.frf", "b.fr3", "d.frd"}));
 }

@@ -15,6 +15,7 @@
 #include "report/engine/frWindowPositions.h"
 
 #include "platform/rtl/Conversions.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Registry.h"
 #include "platform/rtl/ScopeGuard.h"
@@ -34,8 +35,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <unistd.h>
@@ -486,6 +490,41 @@ TEST_F(Preview, OpeningAFileShowsItsPagesFromTheFirst) {
     EXPECT_EQ(Panel->CurrentPage(), 1);
     EXPECT_FALSE(Report->Rebuildable);
     std::remove(File.c_str());
+}
+
+// A prepared report cut inside its second page (a copy broken off, a save
+// that stopped on a full disk): Open shows the first page, which is whole,
+// and the error names the file, the page that was lost and that the file
+// is cut short, where it once said only "Stream read error".
+TEST_F(Preview, AFileCutInItsSecondPageShowsTheFirstAndSaysTheSecondIsLost) {
+    Pages(2);
+    const AnsiString File = testing::TempDir() + "keldro_cut.frp";
+    ScopeGuard Remove([&] { std::remove(File.c_str()); });
+    Report->SavePreparedReport(File);
+    std::string Whole;
+    {
+        std::ifstream In(File.c_str(), std::ios::binary);
+        Whole.assign(std::istreambuf_iterator<char>(In), {});
+    }
+    // The last byte is the generator byte; ten before it lie in page 2.
+    const std::string Cut = Whole.substr(0, Whole.size() - 10);
+    {
+        std::ofstream Out(File.c_str(), std::ios::binary | std::ios::trunc);
+        Out << Cut;
+    }
+    Panel->Connect(Report);
+    FileAnswer = File;
+    try {
+        W()->LoadBtnClick();
+        ADD_FAILURE() << "nothing said";
+    } catch (const EReadError& E) {
+        EXPECT_EQ(E.GetMessage(), "Cannot read the prepared report \"" + AnsiString(PathToOS(File)) +
+                                      "\": page 2 of 2 ends past the file's end (byte " +
+                                      IntToStr(Integer(Cut.size())) +
+                                      "): the file is cut short. Only its first page is shown.");
+    }
+    EXPECT_EQ(Panel->GetPageCount(), 1);
+    EXPECT_FALSE(Report->Rebuildable);
 }
 
 // The window's components carry their help tags and their hints from the

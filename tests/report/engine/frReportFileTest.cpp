@@ -3,6 +3,7 @@
 // object classes and streams that cannot be read.
 #include "report/engine/frReportFile.h"
 
+#include "FullDisk.h"
 #include "ReportGlobalsSupport.h"
 #include "report/engine/ReportStream.h"
 #include "report/engine/frBandView.h"
@@ -36,6 +37,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <string>
@@ -1084,3 +1088,99 @@ TEST_F(ReportFile, Versions23And24) {
 }
 
 } // namespace
+
+namespace {
+std::string FileBytes(const AnsiString& Name) {
+    std::ifstream In(Name.c_str(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(In), {});
+}
+void WriteBytes(const AnsiString& Name, const std::string& Bytes) {
+    std::ofstream Out(Name.c_str(), std::ios::binary | std::ios::trunc);
+    Out << Bytes;
+}
+} // namespace
+
+// A report file cut short (a save that stopped on a full disk, a copy
+// broken off) is refused naming the file and saying it is cut short, not
+// with the bare "Unsupported FRF format"; a template cut short likewise.
+TEST_F(ReportFile, AFileCutShortIsNamedAndSaidToBeCut) {
+    BuildTemplate(*Report);
+    const AnsiString Name = TempFile("keldro-cut.frf");
+    Report->SaveToFile(Name);
+    const std::string Whole = FileBytes(Name);
+    const size_t Entry = FirstEntry(*Report);
+    // Cut inside the second object entry, and inside the dictionary.
+    for (size_t Cut : {Entry + 40, Whole.size() - 60}) {
+        SCOPED_TRACE(Cut);
+        WriteBytes(Name, Whole.substr(0, Cut));
+        Asked.clear();
+        TfrReport R;
+        R.ShowProgress = false;
+        EXPECT_TRUE(R.LoadFromFile(Name));
+        EXPECT_EQ(R.LastLoad, TfrReport::lrRefused);
+        ASSERT_EQ(Messages().size(), 1u);
+        EXPECT_EQ(Messages()[0], "Error|Unsupported FRF format:\r\"" + AnsiString(PathToOS(Name)) +
+                                     "\" ends after " + IntToStr(Integer(Cut)) +
+                                     " bytes, before the report does: the file is cut short.");
+    }
+
+    const AnsiString Template = TempFile("keldro-cut.frt");
+    TStringList Desc;
+    Desc.Add("cut");
+    Report->SaveTemplate(Template, &Desc, nullptr);
+    const std::string WholeTemplate = FileBytes(Template);
+    WriteBytes(Template, WholeTemplate.substr(0, WholeTemplate.size() - 60));
+    Asked.clear();
+    TfrReport T;
+    T.LoadTemplate(Template, nullptr, nullptr, true);
+    EXPECT_EQ(T.LastLoad, TfrReport::lrRefused);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_NE(Messages()[0].find("\"" + AnsiString(PathToOS(Template)) + "\" ends after"), AnsiString::npos)
+        << Messages()[0];
+}
+
+// Every save of the report side goes beside the file and over it: on a
+// full disk the report, its template, its XML form and its prepared pages
+// each leave the file they would replace byte for byte, and the error
+// names the file and says the disk is full.
+TEST_F(ReportFile, EverySaveOnAFullDiskLeavesTheFileItWouldReplace) {
+    BuildTemplate(*Report);
+    struct TCase {
+        const char* File;
+        std::function<void(const AnsiString&)> Save;
+    };
+    TStringList Desc;
+    Desc.Add("a template");
+    // The XML form of a page of one memo.
+    TfrReport Plain;
+    TfrPage* P = Pages(Plain)->GetPage(Pages(Plain)->Add());
+    P->Name = "Page1";
+    TfrView* M = CreateReportObject(gtMemo, "");
+    M->Name = "Memo1";
+    M->SetBounds(10, 10, 80, 20);
+    P->Objects.push_back(M);
+    const TCase Cases[] = {
+        {"keldro-full.frf", [&](const AnsiString& F) { Report->SaveToFile(F); }},
+        {"keldro-full.frt", [&](const AnsiString& F) { Report->SaveTemplate(F, &Desc, nullptr); }},
+        {"keldro-full.fr3", [&](const AnsiString& F) { Plain.SaveToFR3File(F); }},
+        {"keldro-full.frp", [&](const AnsiString& F) { Report->SavePreparedReport(F); }},
+        {"keldro-full.frd", [&](const AnsiString& F) { Report->Dictionary->SaveToFile(F); }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.File);
+        const AnsiString Name = TempFile(C.File);
+        const std::string Old = std::string("what was saved before as ") + C.File;
+        WriteBytes(Name, Old);
+        const std::string Said = RunOnAFullDisk(TFullDiskStep::Writes, [&] {
+            C.Save(Name);
+            return std::string("saved");
+        });
+        EXPECT_EQ("raised: Cannot save \"" + PathToOS(Name) +
+                      "\": the disk is full. The file keeps its previous content.",
+                  Said);
+        EXPECT_EQ(Old, FileBytes(Name));
+        // With room, the same save replaces it.
+        C.Save(Name);
+        EXPECT_NE(Old, FileBytes(Name));
+    }
+}

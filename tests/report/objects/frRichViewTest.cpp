@@ -10,6 +10,7 @@
 #include "report/objects/frRichForm.h"
 
 #include "../engine/ReportBuildSupport.h"
+#include "FullDisk.h"
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Stream.h"
@@ -24,6 +25,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 namespace {
@@ -430,3 +435,41 @@ TEST_F(RichView, AClickAfterTheHelpButtonStillActs) {
 }
 
 } // namespace
+
+// The rich-text editor's Save over an existing file while the disk is
+// full: the error names the file and says the disk is full, the file keeps
+// every byte, and the editor's text mode is as it was.
+TEST_F(RichView, SaveOnAFullDiskKeepsTheFileItWouldReplace) {
+    TfrRichForm* F = frRichForm();
+    ASSERT_NE(F, nullptr);
+    char Made[] = "/tmp/keldro-rich-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(Made));
+    const std::string Dir = Made;
+    const std::string Path = Dir + "/notes.txt";
+    const std::string Old = "the notes saved before" + std::string(2000, '.');
+    {
+        std::ofstream Out(Path, std::ios::binary);
+        Out << Old;
+    }
+    F->RichEdit1->GetLines()->Add("new notes");
+    const bool PlainBefore = F->RichEdit1->GetPlainText();
+    const std::string Said = RunOnAFullDisk(TFullDiskStep::Writes, [&] {
+        SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+            if (R.Kind != dkSaveFile) return false;
+            A = TDialogAnswer(IDOK, Path.c_str(), 2);
+            return true;
+        });
+        std::string Shown = "saved";
+        try {
+            F->SaveButton->Click();
+        } catch (const Exception& E) {
+            Shown = E.GetMessage();
+        }
+        return Shown + (F->RichEdit1->GetPlainText() == PlainBefore ? "" : " (text mode changed)");
+    });
+    EXPECT_EQ("Cannot save \"" + Path + "\": the disk is full. The file keeps its previous content.", Said);
+    std::ifstream In(Path, std::ios::binary);
+    EXPECT_EQ(Old, std::string(std::istreambuf_iterator<char>(In), {}));
+    std::filesystem::remove_all(Dir);
+    F->RichEdit1->Clear();
+}

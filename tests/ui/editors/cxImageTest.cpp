@@ -5,6 +5,7 @@
 #include "ui/editors/cxImage.h"
 
 #include "ControlTestSupport.h"
+#include "FullDisk.h"
 #include "OutsideTool.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
@@ -33,7 +34,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -450,6 +453,39 @@ TEST_F(ImageTest, TheBoundImageLoadsAChosenFileIntoItsField) {
     EXPECT_EQ(Table.GetState(), dsEdit) << "the field took the value at once, the record waits";
     std::filesystem::remove(Path);
     delete Bound;
+}
+
+// "Save As..." of the image editor over an existing picture while the disk
+// is full: the error names the file and says the disk is full, and the
+// picture file keeps every byte it had.
+TEST_F(ImageTest, SaveAsOnAFullDiskKeepsThePictureFileItWouldReplace) {
+    char Made[] = "/tmp/keldro-image-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(Made));
+    const std::string Dir = Made;
+    const std::string Path = Dir + "/kept.bmp";
+    const std::string Old(3000, 'p');
+    {
+        std::ofstream Out(Path, std::ios::binary);
+        Out << Old;
+    }
+    auto B = Pattern(40, 30);
+    Edit->GetPicture()->SetGraphic(B.get());
+    const std::string Said = RunOnAFullDisk(TFullDiskStep::Writes, [&] {
+        SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+            if (R.Kind != dkSaveFile) return false;
+            A = TDialogAnswer(IDOK, Path.c_str());
+            return true;
+        });
+        Edit->SaveToFile();
+        return std::string("saved");
+    });
+    EXPECT_EQ("raised: Cannot save \"" + Path + "\": the disk is full. The file keeps its previous content.",
+              Said);
+    std::ifstream In(Path, std::ios::binary);
+    EXPECT_EQ(Old, std::string(std::istreambuf_iterator<char>(In), {}));
+    EXPECT_EQ(1,
+              std::distance(std::filesystem::directory_iterator(Dir), std::filesystem::directory_iterator()));
+    std::filesystem::remove_all(Dir);
 }
 
 // A JPEG and a bitmap loaded into a bound image and stored in a blob field,
