@@ -73,8 +73,10 @@ public:
     // ":N", or empty when no server could be started.
     const std::string& Name() const { return FName; }
     // The server dies at once, as a crashed one does; its clients' connections break.
+    // Only the process that started it ends it: a forked child that leaves
+    // through exit() must not take its parent's server with it.
     void Kill() {
-        if (FPid <= 0) return;
+        if (FPid <= 0 || ::getpid() != FOwner) return;
         ::kill(FPid, SIGKILL);
         ::waitpid(FPid, nullptr, 0);
         FPid = -1;
@@ -82,5 +84,6 @@ public:
 
 private:
     pid_t FPid = -1;
+    pid_t FOwner = ::getpid();
     std::string FName;
 };
