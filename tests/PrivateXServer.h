@@ -45,9 +45,12 @@ public:
             ::close(Fds[0]);
             return;
         }
-        // The server writes its display number once it listens.
+        // The server writes its display number once it listens, and a
+        // server that fails closes the pipe: the bound only keeps a hung
+        // server from holding the tests, as a start on a loaded machine
+        // may take far longer than on a quiet one.
         std::string Number;
-        const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(180);
         for (;;) {
             const auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 Deadline - std::chrono::steady_clock::now());
