@@ -45,9 +45,12 @@ public:
             ::close(Fds[0]);
             return;
         }
-        // The server writes its display number once it listens.
+        // The server writes its display number once it listens, and a
+        // server that fails closes the pipe: the bound only keeps a hung
+        // server from holding the tests, as a start on a loaded machine
+        // may take far longer than on a quiet one.
         std::string Number;
-        const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(180);
         for (;;) {
             const auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 Deadline - std::chrono::steady_clock::now());
@@ -73,8 +76,10 @@ public:
     // ":N", or empty when no server could be started.
     const std::string& Name() const { return FName; }
     // The server dies at once, as a crashed one does; its clients' connections break.
+    // Only the process that started it ends it: a forked child that leaves
+    // through exit() must not take its parent's server with it.
     void Kill() {
-        if (FPid <= 0) return;
+        if (FPid <= 0 || ::getpid() != FOwner) return;
         ::kill(FPid, SIGKILL);
         ::waitpid(FPid, nullptr, 0);
         FPid = -1;
@@ -82,5 +87,6 @@ public:
 
 private:
     pid_t FPid = -1;
+    pid_t FOwner = ::getpid();
     std::string FName;
 };

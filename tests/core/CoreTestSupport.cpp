@@ -24,6 +24,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <linux/capability.h>
 #include <memory>
@@ -38,7 +39,10 @@ TCoreTempDir::TCoreTempDir() {
 }
 
 TCoreTempDir::~TCoreTempDir() {
-    std::system(("rm -rf '" + FOS + "'").c_str());
+    // Removed here rather than by a shell: a process started for every test
+    // waits on the machine's other work for a turn on a processor.
+    std::error_code Ignored;
+    std::filesystem::remove_all(FOS, Ignored);
 }
 
 std::vector<Byte> ReadFileBytes(const AnsiString& FileName) {

@@ -51,6 +51,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -472,10 +473,14 @@ TEST_F(FilesFolderTest, ADataFolderOfAnOlderVersionIsKeptAndTheUserToldWhichFile
 // folder holding files of its own (settings and notes, no tables) the copy
 // is moved file by file: killed at each of those steps, no table there is
 // cut (each is missing or whole), the folder's own files stay as they were,
-// and the next start finishes the move. The two folders are two tests, so
-// the sharded test program runs them apart.
+// and the next start finishes the move. Each kill is a whole start of its
+// own, so the steps are run in shares, each a test of its own that the
+// sharded test program spreads: a share takes every third step of one
+// folder's copy, until the step at which the start runs through.
 namespace {
-class FilesFolderKilledCopyTest : public FilesFolderTest, public ::testing::WithParamInterface<bool> {};
+constexpr int KilledCopyShares = 3;
+class FilesFolderKilledCopyTest : public FilesFolderTest,
+                                  public ::testing::WithParamInterface<std::tuple<bool, int>> {};
 } // namespace
 
 TEST_P(FilesFolderKilledCopyTest, TheCopyIsWholeAndToldWhereverTheStartIsKilled) {
@@ -497,7 +502,9 @@ TEST_P(FilesFolderKilledCopyTest, TheCopyIsWholeAndToldWhereverTheStartIsKilled)
                 return ::testing::AssertionFailure() << "the folder's own " << Name << " changed";
         return ::testing::AssertionSuccess();
     };
-    for (const bool Holds : {GetParam()}) {
+    const bool Holds = std::get<0>(GetParam());
+    const int Share = std::get<1>(GetParam());
+    {
         SCOPED_TRACE(Holds ? "a data folder holding files of its own" : "no data folder");
         const auto Reset = [&] {
             fs::remove_all(UserFolder());
@@ -512,19 +519,32 @@ TEST_P(FilesFolderKilledCopyTest, TheCopyIsWholeAndToldWhereverTheStartIsKilled)
         // files those once the copy is complete (its origin written), the
         // copy itself being the same.
         const std::string Complete = Staging + "/Keldro.origin";
+        // One byte for each step a start counted: the start that runs
+        // through tells how many steps the copy has.
+        const std::string Counted = Home.OS() + "/steps";
         int Killed = 0;
-        for (int Step = 1;; ++Step) {
+        for (int Step = 1 + Share;; Step += KilledCopyShares) {
             SCOPED_TRACE("killed at step " + std::to_string(Step));
             fs::remove(ToldFile());
-            const int Status = StartInChild([Step, Holds, Complete] {
-                SetFilesCopyStep([Step, Holds, Complete, Count = 0]() mutable {
+            fs::remove(Counted);
+            const int Status = StartInChild([Step, Holds, Complete, Counted] {
+                SetFilesCopyStep([Step, Holds, Complete, Counted, Count = 0]() mutable {
                     if (Holds && Count == 0 && !fs::exists(Complete)) return;
+                    std::ofstream(Counted, std::ios::binary | std::ios::app) << '.';
                     if (++Count == Step) ::raise(SIGKILL);
                 });
             });
             if (WIFEXITED(Status)) {
                 // Past the last step: the start copied and told.
                 ASSERT_EQ(0, WEXITSTATUS(Status));
+                const int Steps = static_cast<int>(Bytes(Counted).value_or("").size());
+                EXPECT_LT(Steps, Step) << "the start ran through a step it was to be killed at";
+                EXPECT_GE(Steps, Step - KilledCopyShares) << "a step of the copy was not reached";
+                // Without a data folder: every block, every file, the steps
+                // before and after the folder is put in place. Into one
+                // holding files: the step before, each file moved in, and
+                // the origin.
+                EXPECT_GT(Steps, Holds ? 10 : 15);
                 const std::optional<std::string> Told = Bytes(ToldFile());
                 ASSERT_TRUE(Told.has_value());
                 EXPECT_NE(std::string::npos, Told->find(" from now on.")) << *Told;
@@ -559,10 +579,7 @@ TEST_P(FilesFolderKilledCopyTest, TheCopyIsWholeAndToldWhereverTheStartIsKilled)
             }
             Reset();
         }
-        // Without a data folder: every block, every file, the steps before
-        // and after the folder is put in place. Into one holding files: the
-        // step before, each file moved in, and the origin.
-        EXPECT_GT(Killed, Holds ? 10 : 15);
+        EXPECT_GT(Killed, 0);
         std::printf("The start was killed at %d steps of the copy\n", Killed);
         std::vector<AnsiString> Boxes;
         Run(
@@ -581,9 +598,11 @@ TEST_P(FilesFolderKilledCopyTest, TheCopyIsWholeAndToldWhereverTheStartIsKilled)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Folders, FilesFolderKilledCopyTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& Info) {
-                             return std::string(Info.param ? "HoldingFilesOfItsOwn" : "None");
+INSTANTIATE_TEST_SUITE_P(Folders, FilesFolderKilledCopyTest,
+                         ::testing::Combine(::testing::Bool(), ::testing::Range(0, KilledCopyShares)),
+                         [](const ::testing::TestParamInfo<std::tuple<bool, int>>& Info) {
+                             return std::string(std::get<0>(Info.param) ? "HoldingFilesOfItsOwn" : "None") +
+                                    "_Share" + std::to_string(std::get<1>(Info.param));
                          });
 
 // A data folder that fills up during the copy (a file size limit makes the

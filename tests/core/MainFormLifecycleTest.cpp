@@ -434,12 +434,12 @@ TEST_F(MainFormLifecycleTest, RepeatedClosesDoNotGrowTheBackupMemo) {
 
 // The close is killed at moments drawn from a fixed seed; every restart
 // finds each table either as the previous close left it or as this close
-// wrote it. The 24 rounds run in four shares of six, each a test of its own
+// wrote it. The 24 rounds run in eight shares of three, each a test of its own
 // (the sharded test program spreads them), with the moments the whole run
 // would draw.
 class MainFormCloseKilledTest : public MainFormLifecycleTest, public ::testing::WithParamInterface<int> {};
 
-constexpr int KilledRoundsPerShare = 6;
+constexpr int KilledRoundsPerShare = 3;
 
 TEST_P(MainFormCloseKilledTest, CloseKilledAtAnyMomentLeavesEveryTableOldOrNew) {
     {
@@ -519,7 +519,7 @@ TEST_P(MainFormCloseKilledTest, CloseKilledAtAnyMomentLeavesEveryTableOldOrNew) 
     EXPECT_GT(Interrupted, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shares, MainFormCloseKilledTest, ::testing::Range(0, 4));
+INSTANTIATE_TEST_SUITE_P(Shares, MainFormCloseKilledTest, ::testing::Range(0, 8));
 
 // An old-layout backup table with Count records: visit K to a beach.
 void WriteOldBackup(const TCoreTempDir& Dir, int Count) {

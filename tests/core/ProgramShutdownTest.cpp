@@ -2,7 +2,7 @@
 // SIGINT or SIGHUP from a terminal, or the X server going away. Each runs the
 // window's ordinary close, so the tables, "Keldro.ini" and "Keldro.log" are
 // written and the program ends with status 0. The program runs as its own
-// process on an X server of the test's own.
+// process on an X server of the tests' own.
 #include "CoreTestSupport.h"
 #include "OutsideTool.h"
 #include "PatternEditorSupport.h"
@@ -127,12 +127,31 @@ std::vector<std::string> ProgramEnvironment(const std::string& Display) {
     return Env;
 }
 
+// The X server the tests' programs run on, one for all of them: a server's
+// start is a process start and a keyboard map compiled, dearer than most of
+// these tests' own work, and each program's windows go with its connection.
+TPrivateXServer& SharedServer() {
+    static TPrivateXServer Server;
+    return Server;
+}
+
+// Why the outside reader cannot run, asked of Python once for the program;
+// empty when it runs.
+const std::string& ReaderMissing() {
+    static const std::string Why = [] {
+        std::string Out;
+        return RunSystemPython("import dbfread", {}, Out) != 0 ? "dbfread: " + Out : std::string();
+    }();
+    return Why;
+}
+
 class ProgramShutdownTest : public ::testing::Test {
 protected:
+    // A test that kills the server has one of its own.
+    explicit ProgramShutdownTest(bool OwnServer = false) : Server(OwnServer ? Own.emplace() : SharedServer()) {}
     void SetUp() override {
         if (!Server.Started()) OUTSIDE_TOOL_MISSING() << "Xvfb cannot run";
-        std::string Out;
-        if (RunSystemPython("import dbfread", {}, Out) != 0) OUTSIDE_TOOL_MISSING() << "dbfread: " << Out;
+        if (!ReaderMissing().empty()) OUTSIDE_TOOL_MISSING() << ReaderMissing();
         // Sounds off: the program plays nothing while it is tested.
         std::ofstream(fs::path(Home.OS()) / "Keldro.ini", std::ios::binary) << "[frmMain]\r\nsound=0\r\n";
     }
@@ -160,7 +179,8 @@ protected:
         }
         ::_exit(Code);
     }
-    TPrivateXServer Server;
+    std::optional<TPrivateXServer> Own;
+    TPrivateXServer& Server;
     TCoreTempDir Home;
 };
 
@@ -439,6 +459,7 @@ constexpr int DialogLeftOpen = 96;
 class ProgramRunEndedFromOutsideTest : public ProgramShutdownTest,
                                        public ::testing::WithParamInterface<TEnding> {
 protected:
+    ProgramRunEndedFromOutsideTest() : ProgramShutdownTest(GetParam() == TEnding::ServerKilled) {}
     // Forks the run; returns once it is ready to be ended (the detector
     // claimed and, WithDialog, a file dialog of the window open), or -1.
     pid_t StartRun(TEnding Ending, bool WithDialog) {
@@ -555,6 +576,7 @@ INSTANTIATE_TEST_SUITE_P(Endings, ProgramRunEndedFromOutsideTest,
 class ProgramEndedFromOutsideTest : public ProgramShutdownTest,
                                     public ::testing::WithParamInterface<TEnding> {
 protected:
+    ProgramEndedFromOutsideTest() : ProgramShutdownTest(GetParam() == TEnding::ServerKilled) {}
     void SetUp() override {
         ProgramShutdownTest::SetUp();
         if (HasFatalFailure() || IsSkipped()) return;
@@ -817,6 +839,7 @@ print(len(t.records), *([len(whole)] if t.records else []))
 
 class ProgramCloseTellsTest : public ProgramShutdownTest, public ::testing::WithParamInterface<TToldCase> {
 protected:
+    ProgramCloseTellsTest() : ProgramShutdownTest(GetParam().Ending == TEnding::ServerKilled) {}
     void SetUp() override {
         ProgramShutdownTest::SetUp();
         if (HasFatalFailure() || IsSkipped()) return;

@@ -16,8 +16,9 @@ void PumpTestMessages() {
 
 bool PumpUntil(const std::function<bool()>& Done) {
     // A bound in real time only so that a broken link fails instead of
-    // hanging; nothing is measured.
-    const auto Limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    // hanging; nothing is measured. It is wide: on a machine shared five
+    // ways a read thread's turn on a processor comes late.
+    const auto Limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!Done()) {
         if (std::chrono::steady_clock::now() > Limit) return false;
         PumpTestMessages();
