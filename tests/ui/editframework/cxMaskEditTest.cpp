@@ -2,6 +2,10 @@
 
 #include "TextEditTestSupport.h"
 #include "platform/os/Sound.h"
+#include "platform/rtl/ClassRegistry.h"
+#include "platform/rtl/Filer.h"
+#include "platform/rtl/Stream.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/Clipbrd.h"
@@ -495,6 +499,46 @@ TEST_F(cxMaskEditTest, APressLeavesTheOnePlaceCursor) {
     Pump();
     EXPECT_EQ(Edit->GetSelStart(), 0);
     EXPECT_EQ(Edit->GetSelLength(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// End in an expression mask carries the expression on over the rest of the
+// text: what is typed there is judged after the whole text, not after the
+// place the caret left.
+TEST_F(cxMaskEditTest, EndCarriesTheExpressionToTheEndOfTheText) {
+    Mask(emkRegExpr, "\\d*[a-z]*");
+    Focus();
+    struct TCase {
+        const char* Typed;
+        const char* Text;
+    };
+    for (const TCase& C : {TCase{"5", "12ab"}, TCase{"c", "12abc"}}) {
+        SCOPED_TRACE(C.Typed);
+        Edit->SetText("");
+        Type("12ab");
+        Key(VK_HOME);
+        ASSERT_EQ(Edit->GetSelStart(), 0);
+        Key(VK_END);
+        ASSERT_EQ(Edit->GetSelStart(), 4);
+        Type(C.Typed);
+        EXPECT_EQ(Text(), C.Text);
+    }
+}
+
+// A display value set by code goes through the mask: what the mask does not
+// take is not shown.
+TEST_F(cxMaskEditTest, ADisplayValueSetByCodeIsPutThroughTheMask) {
+    Mask(emkRegExpr, "\\d*[a-z]*");
+    Edit->SetInternalDisplayValue(Variant(AnsiString("34y5")));
+    Pump();
+    EXPECT_EQ(Text(), "34y");
+    Focus();
+    Edit->SetInternalDisplayValue(Variant(AnsiString("7q8")));
+    Pump();
+    EXPECT_EQ(Text(), "7q");
 }
 
 } // namespace
