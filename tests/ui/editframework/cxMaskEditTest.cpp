@@ -2,10 +2,6 @@
 
 #include "TextEditTestSupport.h"
 #include "platform/os/Sound.h"
-#include "platform/rtl/ClassRegistry.h"
-#include "platform/rtl/Filer.h"
-#include "platform/rtl/Stream.h"
-#include "platform/vcl/ExtCtrls.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/Clipbrd.h"
@@ -539,6 +535,39 @@ TEST_F(cxMaskEditTest, ADisplayValueSetByCodeIsPutThroughTheMask) {
     Edit->SetInternalDisplayValue(Variant(AnsiString("7q8")));
     Pump();
     EXPECT_EQ(Text(), "7q");
+}
+
+} // namespace
+
+namespace {
+
+// A selection dragged with the button held is taken up by the expression
+// before the next character: the drag ends between a digit and the literal
+// that follows it, the typed digit replaces the digits and their literal,
+// and the rest of the text still fits after it and is kept.
+TEST_F(cxMaskEditTest, ADraggedSelectionIsTakenUpBeforeTheNextCharacter) {
+    Mask(emkRegExprEx, "\\d\\d-\\d\\d");
+    Focus();
+    Type("123");
+    ASSERT_EQ(Text(), "12-3");
+    // The place of the pointer that puts the caret after the second digit.
+    int AfterSecond = -1;
+    for (int X = 1; X < 60 && AfterSecond < 0; ++X) {
+        SendMessage(Inner, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(X, 5));
+        SendMessage(Inner, WM_LBUTTONUP, 0, MAKELPARAM(X, 5));
+        if (Edit->GetSelStart() == 2) AfterSecond = X;
+    }
+    ASSERT_GT(AfterSecond, 0);
+    // Pressed at the start, Home while held, then dragged.
+    SendMessage(Inner, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 5));
+    Key(VK_HOME);
+    SendMessage(Inner, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(AfterSecond, 5));
+    SendMessage(Inner, WM_LBUTTONUP, 0, MAKELPARAM(AfterSecond, 5));
+    Pump();
+    ASSERT_EQ(Edit->GetSelStart(), 0);
+    ASSERT_EQ(Edit->GetSelLength(), 2);
+    Type("9");
+    EXPECT_EQ(Text(), "93-");
 }
 
 } // namespace
