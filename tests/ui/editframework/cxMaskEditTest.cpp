@@ -498,3 +498,76 @@ TEST_F(cxMaskEditTest, APressLeavesTheOnePlaceCursor) {
 }
 
 } // namespace
+
+namespace {
+
+// End in an expression mask carries the expression on over the rest of the
+// text: what is typed there is judged after the whole text, not after the
+// place the caret left.
+TEST_F(cxMaskEditTest, EndCarriesTheExpressionToTheEndOfTheText) {
+    Mask(emkRegExpr, "\\d*[a-z]*");
+    Focus();
+    struct TCase {
+        const char* Typed;
+        const char* Text;
+    };
+    for (const TCase& C : {TCase{"5", "12ab"}, TCase{"c", "12abc"}}) {
+        SCOPED_TRACE(C.Typed);
+        Edit->SetText("");
+        Type("12ab");
+        Key(VK_HOME);
+        ASSERT_EQ(Edit->GetSelStart(), 0);
+        Key(VK_END);
+        ASSERT_EQ(Edit->GetSelStart(), 4);
+        Type(C.Typed);
+        EXPECT_EQ(Text(), C.Text);
+    }
+}
+
+// A display value set by code goes through the mask: what the mask does not
+// take is not shown.
+TEST_F(cxMaskEditTest, ADisplayValueSetByCodeIsPutThroughTheMask) {
+    Mask(emkRegExpr, "\\d*[a-z]*");
+    Edit->SetInternalDisplayValue(Variant(AnsiString("34y5")));
+    Pump();
+    EXPECT_EQ(Text(), "34y");
+    Focus();
+    Edit->SetInternalDisplayValue(Variant(AnsiString("7q8")));
+    Pump();
+    EXPECT_EQ(Text(), "7q");
+}
+
+} // namespace
+
+namespace {
+
+// A selection dragged with the button held is taken up by the expression
+// before the next character: the drag ends between a digit and the literal
+// that follows it, the typed digit replaces the digits and their literal,
+// and the rest of the text still fits after it and is kept.
+TEST_F(cxMaskEditTest, ADraggedSelectionIsTakenUpBeforeTheNextCharacter) {
+    Mask(emkRegExprEx, "\\d\\d-\\d\\d");
+    Focus();
+    Type("123");
+    ASSERT_EQ(Text(), "12-3");
+    // The place of the pointer that puts the caret after the second digit.
+    int AfterSecond = -1;
+    for (int X = 1; X < 60 && AfterSecond < 0; ++X) {
+        SendMessage(Inner, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(X, 5));
+        SendMessage(Inner, WM_LBUTTONUP, 0, MAKELPARAM(X, 5));
+        if (Edit->GetSelStart() == 2) AfterSecond = X;
+    }
+    ASSERT_GT(AfterSecond, 0);
+    // Pressed at the start, Home while held, then dragged.
+    SendMessage(Inner, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 5));
+    Key(VK_HOME);
+    SendMessage(Inner, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(AfterSecond, 5));
+    SendMessage(Inner, WM_LBUTTONUP, 0, MAKELPARAM(AfterSecond, 5));
+    Pump();
+    ASSERT_EQ(Edit->GetSelStart(), 0);
+    ASSERT_EQ(Edit->GetSelLength(), 2);
+    Type("9");
+    EXPECT_EQ(Text(), "93-");
+}
+
+} // namespace

@@ -1485,3 +1485,39 @@ TEST_F(TGridDBEditingTest, TheEditorLosingTheFocusRepaintsTheFocusedRecord) {
 }
 
 } // namespace
+
+// A check box that posts its own value at once keeps showing what the user
+// set: the field's answer is not read back into it while it posts.
+TEST_F(TGridDBEditingTest, ACheckBoxPostingItsValueKeepsShowingIt) {
+    Column(2)->SetPropertiesClass(TcxCheckBoxProperties::ClassRef());
+    static_cast<TcxCheckBoxProperties*>(Column(2)->GetProperties())->ImmediatePost = true;
+    Focus(1, 2);
+    Key(VK_F2);
+    ASSERT_TRUE(Editing()->IsEditorOpen());
+    Key(VK_SPACE);
+    ASSERT_TRUE(Editing()->IsEditorOpen());
+    EXPECT_NE(Table.FieldByName("NUM")->GetAsInteger(), 10) << "the value was posted";
+    EXPECT_EQ(EditorText(), "True");
+    Editing()->CloseEditor(false);
+    View->GetDataController()->Cancel();
+}
+
+// A view destroyed while its record is being edited posts nothing: what
+// was typed goes with the editor, and the record is left to its owner.
+TEST_F(TGridDBEditingTest, DestroyingTheViewPostsNothing) {
+    int Posts = 0;
+    Table.BeforePost = [&](TDataSet*) { ++Posts; };
+    ScopeGuard Unhook([this] { Table.BeforePost = nullptr; });
+    Focus(1, 1);
+    Key(VK_F2);
+    ASSERT_TRUE(Editing()->IsEditorOpen());
+    Type("zz");
+    ASSERT_EQ(Table.GetState(), dsEdit);
+    View->Free();
+    View = nullptr;
+    Pump();
+    EXPECT_EQ(Posts, 0);
+    EXPECT_EQ(Table.GetState(), dsEdit);
+    EXPECT_EQ(Table.FieldByName("TEXT")->GetAsString(), "row1");
+    Table.Cancel();
+}
