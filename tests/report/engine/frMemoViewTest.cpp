@@ -1244,6 +1244,44 @@ TEST_F(MemoExpansion, ALineOrALineCountAPageCannotHoldIsRefusedNamingTheMemoLine
     }
 }
 
+// At the line-count bound itself: 65,535 lines are written whole, the
+// 65,536th is refused and the message names the memo line it came from.
+TEST_F(MemoExpansion, ALineCountAtTheBoundIsWrittenAndOneMoreIsRefused) {
+    AnsiString Lines;
+    Report->OnGetValue = [&](const AnsiString& Name, Variant& V) {
+        if (SameText(Name, "w")) V = Lines;
+    };
+    ScopeGuard Unhook([&] { Report->OnGetValue = nullptr; });
+    for (const int Total : {65535, 65536}) {
+        SCOPED_TRACE(Total);
+        // "top" on memo line 1, the rest from the value on memo line 2.
+        Lines.clear();
+        for (int I = 1; I < Total; ++I)
+            Lines += "z\r\n";
+        Page->Clear();
+        AddBand(btMasterData, 40, 20, "Master", "1");
+        AddMemo("M", 0, 40, 300, 18, "top\r\n[w]");
+        const bool Built = Report->PrepareReportPages();
+        Page = Pages->GetPage(0);
+        const AnsiString& E = Report->ErrorText;
+        if (Total > 65535) {
+            EXPECT_FALSE(Built);
+            const AnsiString Said = "Text too long: a text written to a page may hold at most 65535 lines (memo line 2)";
+            ASSERT_GE(E.size(), Said.size()) << E.substr(0, 300);
+            EXPECT_EQ(E.substr(E.size() - Said.size()), Said);
+            continue;
+        }
+        ASSERT_TRUE(Built) << E.substr(0, 300);
+        size_t Printed = 0, Tops = 0;
+        for (const AnsiString& T : TextsOf("M")) {
+            Printed += size_t(std::count(T.begin(), T.end(), 'z'));
+            Tops += T.find("top") != AnsiString::npos;
+        }
+        EXPECT_EQ(Printed, size_t(Total - 1));
+        EXPECT_EQ(Tops, 1u);
+    }
+}
+
 TEST_F(MemoExpansion, GeometryAScriptSetsIsHeldToTheBoundsOfATemplate) {
     const struct {
         const char* Assignment;
