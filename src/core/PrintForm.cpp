@@ -212,11 +212,14 @@ void TfrmTisk::BuildComponents(TDataSource* Backups) {
     PsfrEXCELExport1->ExportImages = false;
     PsfrEXCELExport1->ExportFrames = false;
     PsfrEXCELExport1->SetLineSpacing(lsActual);
-    // Columns of 58 report pixels: on the cards, a group's values (right-
+    // Columns of 62 report pixels: on the cards, a group's values (right-
     // aligned, however short) and the next group's captions fall in
-    // different columns, with some 20 pixels to spare either way; at 64 the
-    // shortest values met the next captions in one cell.
-    PsfrEXCELExport1->GetPositionalGridDimensions()->SetWidth(15346);
+    // different columns; at 64 the shortest values met the next captions in
+    // one cell. The user group's captions (from x 158) stand a column and a
+    // half before their values (from x 248): at 58 their column was too
+    // narrow for "Nick Name", which ran into the nick, and at 54 texts of
+    // other groups met in one cell.
+    PsfrEXCELExport1->GetPositionalGridDimensions()->SetWidth(16404);
     PsfrEXCELExport1->GetPositionalGridDimensions()->SetHeight(4234);
     PsfrEXCELExport1->SetRichTextEncodingType(rtPlainText);
 
@@ -439,6 +442,21 @@ bool TfrmTisk::RunKeyCommand(Word Key) {
 
 void TfrmTisk::FormKeyDown(TObject*, Word& Key, TShiftState Shift) {
     if (!RunKeyCommand(Key)) frPreview->GetWindow()->FormKeyDown(Key, Shift);
+}
+
+void TfrmTisk::TakeKeys() {
+    if (!HandleAllocated() || !GetVisible()) return;
+    if (GetActiveControl() != nullptr) SetActiveControl(nullptr);
+    if (::GetFocus() != GetHandle()) ::SetFocus(GetHandle());
+}
+
+void TfrmTisk::WndProc(TMessage& Message) {
+    TForm::WndProc(Message);
+    // Activated again, the form would hand the focus to its first control,
+    // the slider, whose arrows would then zoom and which would keep the
+    // preview's keys to itself: the keys are the preview's, as on the first
+    // show.
+    if (Message.Msg == WM_ACTIVATE && LOWORD(Message.WParam) != WA_INACTIVE) TakeKeys();
 }
 
 void TfrmTisk::FormShow(TObject*) {

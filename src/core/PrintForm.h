@@ -112,4 +112,10 @@ private:
     // The slider shows the preview's zoom, rounded, without setting it back.
     void FollowZoom();
     bool FFollowingZoom = false;
+    // The keys to the form itself, from which they reach the preview: on
+    // every activation (after any dialog).
+    void TakeKeys();
+
+protected:
+    void WndProc(TMessage& Message) override;
 };

@@ -389,6 +389,60 @@ TEST_F(PrintFormOutside, TheExcelExportReadsInXlrdWithTheCardsValuesInCells) {
     }
 }
 
+// Printed from the office suite, no text of the workbook runs into the next
+// one on its line: a caption wider than its cell ended under its value
+// ("Nick Name" ran into the user's nick).
+TEST_F(PrintFormOutside, TheExcelExportsTextsDoNotRunIntoEachOther) {
+    for (const char* Tool : {"soffice", "pdftotext"})
+        ASSERT_TRUE(Have(Tool)) << Tool << " is missing";
+    ASSERT_NO_FATAL_FAILURE(Open());
+    const std::string Xls = SaveAs("cards.xls", "*.xls");
+    ASSERT_TRUE(fs::exists(Xls)) << "the preview's Save wrote no Excel file";
+    std::string Log;
+    ASSERT_EQ(0,
+              RunCommand("cd '" + Dir.OS() + "' && soffice -env:UserInstallation=file://" + Dir.OS() + "/" +
+                             "profile --headless --convert-to pdf --outdir '" + Dir.OS() + "' '" + Xls + "'",
+                         Log))
+        << Log;
+    std::string Boxes;
+    ASSERT_EQ(0, RunCommand("pdftotext -bbox '" + Dir.OS() + "/cards.pdf' -", Boxes)) << Boxes;
+    struct TWord {
+        int Page;
+        double Left, Top, Right, Bottom;
+        std::string Text;
+    };
+    std::vector<TWord> Words;
+    int Page = 0;
+    for (size_t At = 0; At < Boxes.size();) {
+        size_t End = Boxes.find('\n', At);
+        if (End == std::string::npos) End = Boxes.size();
+        const std::string Line = Boxes.substr(At, End - At);
+        At = End + 1;
+        if (Line.find("<page ") != std::string::npos) ++Page;
+        if (Line.find("<word ") == std::string::npos) continue;
+        auto Value = [&](const char* Name) {
+            const size_t P = Line.find(std::string(Name) + "=\"");
+            return P == std::string::npos ? 0.0 : std::atof(Line.c_str() + P + std::strlen(Name) + 2);
+        };
+        const size_t From = Line.find('>') + 1;
+        Words.push_back({Page, Value("xMin"), Value("yMin"), Value("xMax"), Value("yMax"),
+                         Line.substr(From, Line.rfind("</word>") - From)});
+    }
+    ASSERT_FALSE(Words.empty()) << Boxes;
+    EXPECT_NE(std::find_if(Words.begin(), Words.end(), [](const TWord& W) { return W.Text == "Nick"; }),
+              Words.end())
+        << Boxes;
+    for (const TWord& A : Words)
+        for (const TWord& B : Words) {
+            if (&A == &B || A.Page != B.Page) continue;
+            // On one line: most of their heights shared.
+            if (std::min(A.Bottom, B.Bottom) - std::max(A.Top, B.Top) < 0.5 * (A.Bottom - A.Top)) continue;
+            EXPECT_FALSE(B.Left >= A.Left && B.Left < A.Right)
+                << A.Text << " (" << A.Left << ".." << A.Right << ") runs into " << B.Text << " ("
+                << B.Left << ".." << B.Right << ") on page " << A.Page;
+        }
+}
+
 // Printed from the office suite, the workbook prints as the report does:
 // each prepared page on a page of its paper, so three cards (two prepared
 // pages) print on two pages, every card whole and one page wide: every

@@ -280,7 +280,7 @@ TEST_F(PrintFormTest, TheFormAndItsComponentsAreAsDesigned) {
              EXPECT_FALSE(E->ExportImages);
              EXPECT_FALSE(E->ExportFrames);
              EXPECT_EQ(lsActual, E->GetLineSpacing());
-             EXPECT_EQ(15346, E->GetPositionalGridDimensions()->GetWidth());
+             EXPECT_EQ(16404, E->GetPositionalGridDimensions()->GetWidth());
              EXPECT_EQ(4234, E->GetPositionalGridDimensions()->GetHeight());
              EXPECT_EQ(rtPlainText, E->GetRichTextEncodingType());
          }},
@@ -724,6 +724,66 @@ TEST_F(PrintFormTest, TheFormsKeysActWhileTheSliderHasTheFocus) {
     ASSERT_TRUE(Form->GetVisible());
     Form->tbSlideBarZoom->Perform(WM_KEYDOWN, VK_ESCAPE, 0);
     EXPECT_FALSE(Form->GetVisible());
+}
+
+// Keys typed as the display delivers them go where the focus is. On the
+// first show they are the preview's, and after any dialog (Find, the help
+// box, the print dialog) they are the preview's again.
+TEST_F(PrintFormTest, AfterADialogTheKeysAreThePreviewsAgain) {
+    TPrivateScheduler Scheduler;
+    if (!Scheduler.Started()) OUTSIDE_TOOL_MISSING() << Scheduler.Why();
+    ASSERT_TRUE(Scheduler.AddPrinter("Office", TestPpd(), true)) << Scheduler.Log();
+    TFreshPrinterScope Fresh;
+    Open();
+    ShowPages(3);
+    Form->Show();
+    Application->SetHelpFile("");
+    auto Type = [](std::initializer_list<WORD> Keys) {
+        for (WORD K : Keys)
+            InjectKey(K, true);
+        for (auto K = std::rbegin(Keys); K != std::rend(Keys); ++K)
+            InjectKey(*K, false);
+        Application->ProcessMessages();
+    };
+    struct TCase {
+        const char* Name;
+        std::function<void()> Before;
+    };
+    const TCase Cases[] = {
+        {"first show", [] {}},
+        {"Find",
+         [&] {
+             TSearchAnswer Answer{"Page 2"};
+             PendingSearch = &Answer;
+             ScopeGuard Clear([] { PendingSearch = nullptr; });
+             SetTimer(nullptr, 0, 10, &AnswerSearchDialog);
+             Form->TBButtonSearch->Click();
+             ASSERT_TRUE(Answer.Shown);
+         }},
+        {"the help box", [&] { Form->TBButtonHelp->Click(); }},
+        {"the print dialog", [&] { Form->TBButtonPrint->Click(); }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Form->frPreview->SetCurrentPage(1);
+        Form->TBButtonZoom100->Click();
+        C.Before();
+        Form->frPreview->SetCurrentPage(1);
+        Type({VK_CONTROL, VK_NEXT});
+        EXPECT_EQ(2, Form->frPreview->CurrentPage()) << "Ctrl+PgDn pages on";
+        Type({VK_CONTROL, VK_PRIOR});
+        EXPECT_EQ(1, Form->frPreview->CurrentPage()) << "Ctrl+PgUp pages back";
+        Type({VK_RIGHT});
+        EXPECT_DOUBLE_EQ(100, Form->frPreview->GetZoom()) << "Right scrolls, it does not zoom";
+        EXPECT_EQ(100, Form->tbSlideBarZoom->GetPosition());
+        // Ctrl+F is the preview's search.
+        TSearchAnswer Answer{"Page 3"};
+        PendingSearch = &Answer;
+        ScopeGuard Clear([] { PendingSearch = nullptr; });
+        SetTimer(nullptr, 0, 10, &AnswerSearchDialog);
+        Type({VK_CONTROL, 'F'});
+        EXPECT_TRUE(Answer.Shown) << "Ctrl+F searches";
+    }
 }
 
 // Enter, F6 and "Print" open the print dialog, "Page properties" the page

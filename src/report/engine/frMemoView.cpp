@@ -843,6 +843,14 @@ void TfrMemoView::Print(TStream* Stream) {
         ExpandExpressions(Tag);
     }
     PlaceOnPrintedBand(true);
+    // A line of the longest length the page holds keeps its text whole: the
+    // paragraph mark after it only marks where justification stops, and the
+    // last line of a text is taken as a paragraph's end without it.
+    for (Integer I = 0; I < ExpandedMemo->GetCount(); ++I) {
+        const AnsiString& Line = ExpandedMemo->Get(I);
+        if (Line.size() == frMaxLineLength + 1 && Line.back() == frParagraphMark)
+            ExpandedMemo->Put(I, Line.substr(0, frMaxLineLength));
+    }
     const AnsiString Text = ExpandedMemo->GetText();
     if (!((Flags & flSuppress) && Text == LastText)) {
         CheckWritable();
@@ -850,10 +858,14 @@ void TfrMemoView::Print(TStream* Stream) {
         if (Flags & flSuppress) LastText = Text;
     }
     if (All) {
+        // The rest is taken over once: deleting the printed lines one at a
+        // time from the front moved the whole rest for each of them.
         const Integer Keep = LineCount;
-        ExpandedMemo->Assign(All.get());
-        for (Integer I = 0; I < Keep && ExpandedMemo->GetCount(); ++I)
-            ExpandedMemo->Delete(0);
+        ExpandedMemo->Clear();
+        const Integer Total = All->GetCount();
+        ExpandedMemo->SetCapacity(std::max(Total - std::max(Keep, 0), 0));
+        for (Integer I = std::max(Keep, 0); I < Total; ++I)
+            ExpandedMemo->Add(All->Get(I));
         FLineOrigins = std::move(AllOrigins);
         if (FLineOrigins.size() == size_t(All->GetCount()))
             FLineOrigins.erase(FLineOrigins.begin(),
@@ -877,8 +889,11 @@ void TfrMemoView::CheckWritable() const {
         throw EParserError("Text too long: a text written to a page may hold at most " + IntToStr(Most) +
                            " lines" + Named(Most));
     for (Integer I = 0; I < Count; ++I) {
-        const size_t Length = ExpandedMemo->Get(I).size();
-        if (Length > frMaxLineLength)
+        // The paragraph mark a wrapped line ends with is no character of
+        // the text: the count the user reads is of the text alone.
+        const AnsiString& Line = ExpandedMemo->Get(I);
+        const size_t Length = Line.size() - (!Line.empty() && Line.back() == frParagraphMark ? 1 : 0);
+        if (Line.size() > frMaxLineLength)
             throw EParserError("Text too long: a line written to a page may hold at most " + IntToStr(Most) +
                                " characters, and this one has " + IntToStr(Int64(Length)) + Named(I));
     }

@@ -161,7 +161,16 @@ void TfrPreviewForm::FindNext() {
     if (!HasPages()) return;
     PaintAllowed = false;
     ScopeGuard Allow([this] { PaintAllowed = true; });
+    const bool Marked = StrFound;
     StrFound = false;
+    // The mark of the previous hit is drawn over the page, not kept with it:
+    // a search that finds nothing draws the page again so that no old hit
+    // stays marked.
+    ScopeGuard Unmark([this, Marked] {
+        if (StrFound || !Marked) return;
+        PaintAllowed = true;
+        PBox->Repaint();
+    });
     // An empty text would match every run.
     if (FindStr.empty()) return;
     while (LastFoundPage < EMFPages->GetCount()) {

@@ -1244,6 +1244,118 @@ TEST_F(MemoExpansion, ALineOrALineCountAPageCannotHoldIsRefusedNamingTheMemoLine
     }
 }
 
+// In a stretched band a memo's lines end with the paragraph mark, which is
+// no character of the text: a line of 65,535 characters is written whole,
+// one of 65,536 is refused with its own length.
+TEST_F(MemoExpansion, ALongLineInAStretchedBandIsCountedWithoutItsParagraphMark) {
+    AnsiString Value;
+    Report->OnGetValue = [&](const AnsiString& Name, Variant& V) {
+        if (SameText(Name, "v")) V = Value;
+    };
+    ScopeGuard Unhook([&] { Report->OnGetValue = nullptr; });
+    for (const size_t Length : {size_t(65535), size_t(65536)}) {
+        SCOPED_TRACE(Length);
+        Value = AnsiString(Length, 'x');
+        Page->Clear();
+        TfrBandView* Band = AddBand(btMasterData, 40, 20, "Master", "1");
+        Band->Flags |= flStretched;
+        TfrMemoView* M = AddMemo("M", 0, 40, 300, 18, "a\r\n[v]");
+        M->Flags = flStretched;
+        const bool Built = Report->PrepareReportPages();
+        Page = Pages->GetPage(0);
+        const AnsiString& E = Report->ErrorText;
+        if (Length > 65535) {
+            EXPECT_FALSE(Built);
+            const AnsiString Said = "Text too long: a line written to a page may hold at most 65535 characters, "
+                                    "and this one has 65536 (memo line 2)";
+            ASSERT_GE(E.size(), Said.size()) << E.substr(0, 300);
+            EXPECT_EQ(E.substr(E.size() - Said.size()), Said);
+            continue;
+        }
+        ASSERT_TRUE(Built) << E.substr(0, 300);
+        size_t Printed = 0;
+        for (const AnsiString& T : TextsOf("M"))
+            Printed += size_t(std::count(T.begin(), T.end(), 'x'));
+        EXPECT_EQ(Printed, Length);
+    }
+}
+
+// A long text in a narrow, word-wrapped memo of a stretched band goes on
+// over many pages: every word is written once, in its order, and each page
+// part starts where the one before it stopped.
+TEST_F(MemoExpansion, ALongWrappedTextGoesOnOverPagesWordByWord) {
+    AnsiString Text;
+    const int Words = 3000;
+    for (int I = 1; I <= Words; ++I)
+        Text += (I > 1 ? " w" : "w") + IntToStr(I);
+    Report->OnGetValue = [&](const AnsiString& Name, Variant& V) {
+        if (SameText(Name, "t")) V = Text;
+    };
+    ScopeGuard Unhook([&] { Report->OnGetValue = nullptr; });
+    TfrBandView* Band = AddBand(btMasterData, 40, 20, "Master", "1");
+    Band->Flags |= flStretched;
+    TfrMemoView* M = AddMemo("M", 0, 40, 100, 18, "[t]");
+    M->Flags = flStretched | flWordWrap;
+    ASSERT_TRUE(Report->PrepareReportPages()) << Report->ErrorText.substr(0, 300);
+    Page = Pages->GetPage(0);
+    const std::vector<AnsiString> Parts = TextsOf("M");
+    ASSERT_GT(Parts.size(), 3u);
+    int Next = 1;
+    for (const AnsiString& Part : Parts) {
+        AnsiString Word;
+        for (const char C : Part + " ") {
+            if (C == ' ' || C == '|' || C == '\r' || C == '\n' || C == frParagraphMark) {
+                if (!Word.empty()) {
+                    ASSERT_EQ(Word, "w" + IntToStr(Next)) << Part.substr(0, 200);
+                    ++Next;
+                }
+                Word.clear();
+            } else {
+                Word += C;
+            }
+        }
+    }
+    EXPECT_EQ(Next, Words + 1);
+}
+
+// At the line-count bound itself: 65,535 lines are written whole, the
+// 65,536th is refused and the message names the memo line it came from.
+TEST_F(MemoExpansion, ALineCountAtTheBoundIsWrittenAndOneMoreIsRefused) {
+    AnsiString Lines;
+    Report->OnGetValue = [&](const AnsiString& Name, Variant& V) {
+        if (SameText(Name, "w")) V = Lines;
+    };
+    ScopeGuard Unhook([&] { Report->OnGetValue = nullptr; });
+    for (const int Total : {65535, 65536}) {
+        SCOPED_TRACE(Total);
+        // "top" on memo line 1, the rest from the value on memo line 2.
+        Lines.clear();
+        for (int I = 1; I < Total; ++I)
+            Lines += "z\r\n";
+        Page->Clear();
+        AddBand(btMasterData, 40, 20, "Master", "1");
+        AddMemo("M", 0, 40, 300, 18, "top\r\n[w]");
+        const bool Built = Report->PrepareReportPages();
+        Page = Pages->GetPage(0);
+        const AnsiString& E = Report->ErrorText;
+        if (Total > 65535) {
+            EXPECT_FALSE(Built);
+            const AnsiString Said = "Text too long: a text written to a page may hold at most 65535 lines (memo line 2)";
+            ASSERT_GE(E.size(), Said.size()) << E.substr(0, 300);
+            EXPECT_EQ(E.substr(E.size() - Said.size()), Said);
+            continue;
+        }
+        ASSERT_TRUE(Built) << E.substr(0, 300);
+        size_t Printed = 0, Tops = 0;
+        for (const AnsiString& T : TextsOf("M")) {
+            Printed += size_t(std::count(T.begin(), T.end(), 'z'));
+            Tops += T.find("top") != AnsiString::npos;
+        }
+        EXPECT_EQ(Printed, size_t(Total - 1));
+        EXPECT_EQ(Tops, 1u);
+    }
+}
+
 TEST_F(MemoExpansion, GeometryAScriptSetsIsHeldToTheBoundsOfATemplate) {
     const struct {
         const char* Assignment;

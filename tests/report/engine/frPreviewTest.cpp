@@ -909,6 +909,26 @@ TEST_F(PreviewSearch, TheHitIsInvertedOnScreen) {
     EXPECT_EQ(Inside & 0xFFFFFF, (After ^ 0xFFFFFF) & 0xFFFFFF);
 }
 
+// A search that finds nothing leaves no earlier hit marked on screen.
+TEST_F(PreviewSearch, AFailedSearchTakesThePreviousMarkAway) {
+    for (const char* Missing : {"no such words", ""}) {
+        SCOPED_TRACE(Missing);
+        Find("two", false);
+        ASSERT_TRUE(W()->StrFound);
+        const TRect Mark = W()->FoundMarkRect();
+        ASSERT_GT(Mark.Width(), 0);
+        const HWND Box = W()->PBox->GetHandle();
+        const COLORREF Marked = GetWindowPixel(Box, Mark.Left + 1, Mark.Top + 1);
+        Find(Missing, false);
+        ASSERT_FALSE(W()->StrFound);
+        const COLORREF Left = GetWindowPixel(Box, Mark.Left + 1, Mark.Top + 1);
+        W()->PBox->Repaint();
+        const COLORREF Plain = GetWindowPixel(Box, Mark.Left + 1, Mark.Top + 1);
+        ASSERT_NE(Marked & 0xFFFFFF, Plain & 0xFFFFFF);
+        EXPECT_EQ(Left & 0xFFFFFF, Plain & 0xFFFFFF);
+    }
+}
+
 // Find through the dialog: "1st page" starts again at page 1, "Current
 // page" goes on after the last hit on the page that holds it.
 TEST_F(PreviewSearch, TheDialogSearchesFromTheFirstPageOrGoesOnOnTheCurrent) {
