@@ -465,6 +465,8 @@ TEST_F(DetectorNodeAccessTest, ADetectorWhoseNodeCannotBeWrittenIsToldOnceAndNot
     ExpectWindowItemsAsHeld(Form, Detector.Model, Taken);
 }
 
+namespace {
+
 // Until Done, without handing anything to the window (a report the reader
 // took waits in its hand meanwhile). Bounded in real time only so that a
 // broken reader fails instead of hanging.

@@ -793,8 +793,9 @@ TEST_F(MainFormTransfersTest, WhatATransferMovesIsLeftAloneWhileItRuns) {
                 // A close asked for from outside by an earlier test of the
                 // same process ends each modal run before the watch sees it:
                 // an opener is held to its word in the status strip alone.
-                if (!A.OpensEditor)
+                if (!A.OpensEditor) {
                     EXPECT_TRUE(Asked.size() > Dialogs || Was != ValuesAndTables(F));
+                }
             }
         EditorWatch->SetEnabled(false);
     }

@@ -1113,10 +1113,11 @@ TEST_F(PrintFormTest, SaveReportOnAFullDiskKeepsTheFileItWouldReplace) {
         });
         EXPECT_NE(std::string::npos, Said.find("the disk is full")) << Said;
         EXPECT_NE(std::string::npos, Said.find(" | pages 2")) << Said;
-        if (C.NamesTheFile)
+        if (C.NamesTheFile) {
             EXPECT_EQ("Cannot save \"" + File +
                           "\": the disk is full. The file keeps its previous content. | pages 2",
                       Said);
+        }
         std::ifstream In(File, std::ios::binary);
         EXPECT_EQ(Old, std::string(std::istreambuf_iterator<char>(In), {}));
         std::vector<std::string> Left;

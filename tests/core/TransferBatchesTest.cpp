@@ -842,7 +842,9 @@ TEST_F(TransferBatchesTest, TheUsersCloseOrAnUnplugEndsADownloadBatchAtOnce) {
                      : std::vector<std::string>{"close asked", "told, part still awaited",
                                                 "closed, part still awaited"};
         EXPECT_EQ(Expected, Events);
-        if (C.Unplug) EXPECT_EQ("device gone", S->Form->GetLink()->GetAbandonReason());
+        if (C.Unplug) {
+            EXPECT_EQ("device gone", S->Form->GetLink()->GetAbandonReason());
+        }
         ASSERT_EQ(1u, Dialogs.Asked.size());
         const AnsiString& Text = Dialogs.Asked[0].Text;
         EXPECT_NE(AnsiString::npos, Text.find(C.Told)) << Text;
