@@ -51,6 +51,7 @@
 #include "platform/rtl/Component.h"
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/StrUtils.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Jpeg.h"
@@ -225,6 +226,35 @@ void BM_ExpandMemoLines(benchmark::State& State) {
         benchmark::Counter(double(State.range(0)), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_ExpandMemoLines)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// A long text of words in a narrow, word-wrapped memo of a stretched band,
+// split over as many page parts as it needs: the build's time per character
+// stays flat from 10^3 to 10^6 characters.
+void BM_StretchedMemoOverPages(benchmark::State& State) {
+    TCrafted R("", "[t]");
+    static_cast<TfrBandView*>(R.Page->Objects[0])->Flags |= flStretched;
+    R.Memo->Flags = flStretched | flWordWrap;
+    AnsiString Text;
+    while (Text.size() < size_t(State.range(0)))
+        Text += "word ";
+    Text.resize(size_t(State.range(0)));
+    R.Report->OnGetValue = [&](const AnsiString& Name, Variant& V) {
+        if (SameText(Name, "t")) V = Text;
+    };
+    bool Built = false;
+    for (auto _ : State)
+        Built = R.Report->PrepareReportPages();
+    R.Report->OnGetValue = nullptr;
+    State.counters["refused"] = Built ? 0 : 1;
+    State.counters["pages"] = double(R.Report->EMFPages ? R.Report->EMFPages->GetCount() : 0);
+    State.counters["chars/s"] =
+        benchmark::Counter(double(State.range(0)), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_StretchedMemoOverPages)
+    ->RangeMultiplier(10)
+    ->Range(1000, 1000000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // 0: [s] x100 in one line, 1: x600 in one line, 2: 100 lines of [s].
 void BM_CraftedTemplate(benchmark::State& State) {
