@@ -164,8 +164,17 @@ bool TfrmMain::USBEnumerate(TJvHidDevice* HidDev, Integer Idx) {
         if (Slot || !NeedsSlot(B)) B->SetEnabled(true);
 
     TJvHidDevice* Claimed = nullptr;
-    // A device claimed before stays the claimed one.
-    if (USB->ClaimDeviceByIndex(Claimed, Idx)) FLink->SetClaimedDevice(Claimed);
+    // A device claimed before stays the claimed one. Of two detectors the
+    // one claimed last is read: the other lets go, or its reports would run
+    // into the same link and it would outlive the window still claimed.
+    if (USB->ClaimDeviceByIndex(Claimed, Idx)) {
+        TJvHidDevice* Earlier = FLink->GetClaimedDevice();
+        if (Earlier != nullptr && Earlier != Claimed) {
+            FLink->DeviceReleased();
+            Earlier->Free();
+        }
+        FLink->SetClaimedDevice(Claimed);
+    }
 
     FEventLog->LogEvent(" E-Trac detector connected");
     if (GetSoundOn()) PlaySound(SoundConnected);

@@ -203,6 +203,52 @@ TEST_F(MainFormConnectionTest, AnotherDeviceComingAndGoingReannouncesTheDetector
     }
 }
 
+// Two detectors plugged in at once: each is offered and claimed in turn,
+// the connection is announced for each, and the one offered last is the
+// claimed device that the requests go to; the other is let go, so that
+// closing the window frees nothing twice.
+class MainFormTwoDetectorsTest : public MainFormConnectionTest {
+protected:
+    TDetectorEmulator Second;
+};
+
+TEST_F(MainFormTwoDetectorsTest, TheDetectorOfferedLastIsTheClaimedOne) {
+    Detector.Plug();
+    Second.Plug();
+    Start("[frmMain]\r\nsound=0\r\n");
+    // The first scan runs from the loop: the offers are seen as they come.
+    std::vector<AnsiString> Offered;
+    Form->USB->SetOnEnumerate(TJvHidEnumerateEvent([&](TJvHidDevice* HidDev, Integer Idx) {
+        if (HidDev->ReadProductName() == WideString(u"E-TRAC"))
+            Offered.push_back(HidDev->GetPnPInfo()->GetDevicePath());
+        return Form->USBEnumerate(HidDev, Idx);
+    }));
+    ASSERT_TRUE(PumpUntil([&] { return LinesEnding(" E-Trac detector connected") == 2; }));
+    ASSERT_EQ(2u, Offered.size());
+    const AnsiString FirstPath = Detector.GetDevice().GetDevicePath();
+    const AnsiString SecondPath = Second.GetDevice().GetDevicePath();
+    ASSERT_NE(FirstPath, SecondPath);
+    EXPECT_TRUE((Offered == std::vector<AnsiString>{FirstPath, SecondPath}) ||
+                (Offered == std::vector<AnsiString>{SecondPath, FirstPath}));
+    TJvHidDevice* Claimed = Form->GetLink()->GetClaimedDevice();
+    ASSERT_NE(nullptr, Claimed);
+    EXPECT_EQ(Offered.back(), Claimed->GetPnPInfo()->GetDevicePath());
+    EXPECT_TRUE(Connected());
+    // The other is not held: only the claimed one is read, and the window
+    // lets go of it when it goes.
+    int ClaimedCount = 0;
+    for (Integer I = 0; I < Form->USB->GetDeviceCount(); ++I)
+        ClaimedCount += Form->USB->GetDevice(I)->GetIsClaimed() ? 1 : 0;
+    EXPECT_EQ(1, ClaimedCount);
+
+    // A download is written to the claimed one only.
+    TDetectorEmulator& Last = Offered.back() == FirstPath ? Detector : Second;
+    TDetectorEmulator& Other = Offered.back() == FirstPath ? Second : Detector;
+    Form->btnPreferencesDownload->Click();
+    ASSERT_TRUE(PumpUntil([&] { return !Last.GetRequests().empty(); }));
+    EXPECT_TRUE(Other.GetRequests().empty());
+}
+
 // The twelve transfer buttons the pages bring, under their names in the
 // window: the page each stands on and its caption.
 struct TTransferButton {
