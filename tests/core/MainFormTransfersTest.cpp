@@ -6,6 +6,7 @@
 #include "DistinctItemsSupport.h"
 #include "MainFormSession.h"
 #include "PatternEditorSupport.h"
+#include "controls/JvTransparentButton.h"
 #include "core/DetectorCommand.h"
 #include "core/DetectorLink.h"
 #include "core/DeviceRecords.h"
