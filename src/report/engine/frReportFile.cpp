@@ -147,14 +147,27 @@ public:
             if (!FData) FStream->SetPosition(Was);
         });
         for (Int64 P = std::max(From, FBase); P < FSize; ++P) {
+            // A byte no entry or dictionary begins with is passed over at
+            // once, a run of them at a time.
+            Int64 Count = 0;
+            const Byte* Bytes = Run(P, Count);
+            Int64 Skipped = 0;
+            while (Skipped < Count && !MayBegin(Bytes[Skipped]))
+                ++Skipped;
+            FBudget -= Skipped;
+            P += Skipped;
+            if (P == FSize) break;
+            if (Skipped == Count) {
+                --P; // the next run begins at P
+                continue;
+            }
             if (--FBudget < 0) return -1;
             // Most positions fail at their head: judged on the spot, they
             // keep no state.
-            const Byte B = At(P);
             Int64 Next = 0;
-            if (B == frTagDictionary) {
+            if (At(P) == frTagDictionary) {
                 if (DictionaryEnds(P + 1)) return P;
-            } else if (IsEntryKind(B) && EntryNext(P, Next) && ReadsToTheEnd(P, Next)) {
+            } else if (EntryNext(P, Next) && ReadsToTheEnd(P, Next)) {
                 return P;
             }
             if (FBudget < 0) return -1;
@@ -163,25 +176,46 @@ public:
     }
 
 private:
+    struct TBlock {
+        Int64 Start = -1;
+        std::vector<Byte> Bytes;
+    };
     static constexpr Int64 MinRecord = 3 + 2 + 30; // a name, the versions, the geometry block
     // What a stream that is not in memory is read in.
     static constexpr Int64 BlockSize = 64 << 10;
     static constexpr int Blocks = 4;
 
     static bool IsEntryKind(Byte B) { return B <= gtLine || B == gtAddIn; }
+    static bool MayBegin(Byte B) { return IsEntryKind(B) || B == frTagDictionary; }
 
-    Byte At(Int64 P) {
-        if (FData) return FData[P - FBase];
+    // The bytes from P (FBase <= P < FSize) on that can be had at once:
+    // Count of them.
+    const Byte* Run(Int64 P, Int64& Count) {
+        if (FData) {
+            Count = FSize - P;
+            return FData + (P - FBase);
+        }
+        const TBlock& Block = BlockOf(P);
+        Count = Block.Start + Int64(Block.Bytes.size()) - P;
+        return Block.Bytes.data() + (P - Block.Start);
+    }
+    const TBlock& BlockOf(Int64 P) {
         const Int64 Start = P & ~(BlockSize - 1);
         for (const TBlock& Block : FBlocks)
-            if (Block.Start == Start && !Block.Bytes.empty()) return Block.Bytes[size_t(P - Start)];
+            if (Block.Start == Start) return Block;
         TBlock& Block = FBlocks[FNextBlock];
         FNextBlock = (FNextBlock + 1) % Blocks;
-        Block.Start = Start;
+        Block.Start = -1;
         Block.Bytes.resize(size_t(std::min(BlockSize, FSize - Start)));
         FStream->SetPosition(Start);
         FStream->ReadBuffer(Block.Bytes.data(), LongInt(Block.Bytes.size()));
-        return Block.Bytes[size_t(P - Start)];
+        Block.Start = Start;
+        return Block;
+    }
+    Byte At(Int64 P) {
+        if (FData) return FData[P - FBase];
+        const TBlock& Block = BlockOf(P);
+        return Block.Bytes[size_t(P - Block.Start)];
     }
     bool Has(Int64 P, Int64 Count) const { return P >= FBase && Count >= 0 && P <= FSize - Count; }
     Integer Word16(Int64 P) { return At(P) | (At(P + 1) << 8); }
@@ -281,10 +315,6 @@ private:
         return Result;
     }
 
-    struct TBlock {
-        Int64 Start = -1;
-        std::vector<Byte> Bytes;
-    };
     TStream* FStream;
     Integer FPages;
     Int64 FBase = 0, FSize = 0;
