@@ -426,6 +426,7 @@ void TfrPictureView::Draw(TCanvas* ACanvas) {
         TGraphic* G = Picture->GetGraphic();
         bool Shown = false;
         FDrawFailed = false;
+        FTooLarge = false;
         if (G && !G->GetEmpty()) {
             // A picture its data cannot make (a JPEG whose header claims far
             // more than its bytes hold) or the memory cannot hold shows as an
@@ -439,8 +440,13 @@ void TfrPictureView::Draw(TCanvas* ACanvas) {
             } catch (const std::bad_alloc&) {
             }
             FDrawFailed = !Shown;
+            FTooLarge = FDrawFailed && UInt64(std::max<Integer>(G->GetWidth(), 0)) *
+                                                   UInt64(std::max<Integer>(G->GetHeight(), 0)) >
+                                               frMaxPicturePixels;
         }
-        if (!Shown && DocMode != 1) DrawPlaceholder();
+        // A picture refused for its size shows what the designer shows, on
+        // the screen and on paper alike: a blank would pass for an empty one.
+        if (!Shown && (DocMode != 1 || FTooLarge)) DrawPlaceholder();
     }
     ShowFrame();
     RestoreCoord();

@@ -60,6 +60,9 @@ public:
     TRect DrawnReach();
     // Whether the last drawing showed no graphic that it had to show.
     bool GetDrawFailed() const { return FDrawFailed; }
+    // Whether the last drawing showed the placeholder instead of a picture
+    // larger than any picture may be decoded to (frMaxPicturePixels).
+    bool GetTooLarge() const { return FTooLarge; }
 
     TPicture* Picture;
     Byte BlobType = btBMP;
@@ -70,7 +73,11 @@ private:
     TRect FilledRect() const;
     Integer FHandle;
     bool FDrawFailed = false;
+    bool FTooLarge = false;
 };
+
+// The most pixels a picture may be decoded to: 8,192 x 8,192.
+constexpr UInt64 frMaxPicturePixels = UInt64(8192) * 8192;
 
 // Of Objects about to be drawn in this order on the screen, their scales
 // and offsets set: for each, whether it is a picture whose whole drawing

@@ -4,6 +4,7 @@
 #include "report/engine/ReportStream.h"
 #include "report/engine/frCompressor.h"
 #include "report/engine/frGlobals.h"
+#include "report/engine/frLocale.h"
 #include "report/engine/frMemoView.h"
 #include "report/engine/frObjectRegistry.h"
 #include "report/engine/frPage.h"
@@ -19,6 +20,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
+#include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/Metafile.h"
 #include "platform/win/Gdi.h"
@@ -31,6 +33,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -85,10 +88,6 @@ Integer RoundInt(Double X) {
 class TPageTail {
 public:
     explicit TPageTail(TMemoryStream* Stream) : FStream(Stream), FSize(Stream->GetSize()) {
-        // Zeroed by the system as its pages are first touched: a judgement
-        // touches few of them.
-        FState.reset(static_cast<Byte*>(std::calloc(size_t(FSize) + 1, 1)));
-        if (!FState) throw EOutOfMemory("Out of memory");
         // Every position is judged once; the work stays in proportion to
         // the page's size even where a crafted one is full of near-misses.
         FBudget = 64 + 4 * FSize;
@@ -108,8 +107,6 @@ public:
     }
 
 private:
-    enum : Byte { Unknown, Good, Bad };
-
     const Byte* Bytes() const { return static_cast<const Byte*>(FStream->GetMemory()); }
     bool Has(Int64 At, Int64 Count) const { return At >= 0 && Count >= 0 && At <= FSize - Count; }
     Integer Int32(Int64 At) const {
@@ -189,8 +186,8 @@ private:
                 Result = true;
                 break;
             }
-            if (FState[size_t(P)] != Unknown) {
-                Result = FState[size_t(P)] == Good;
+            if (const auto Judged = FJudged.find(P); Judged != FJudged.end()) {
+                Result = Judged->second;
                 break;
             }
             Path.push_back(P);
@@ -199,16 +196,15 @@ private:
             P = Next;
         }
         for (Int64 P : Path)
-            FState[size_t(P)] = Result ? Good : Bad;
+            FJudged[P] = Result;
         return Result;
     }
 
     TMemoryStream* FStream;
     Int64 FSize;
-    struct TFree {
-        void operator()(Byte* P) const { std::free(P); }
-    };
-    std::unique_ptr<Byte[], TFree> FState; // Unknown, Good or Bad by position
+    // A verdict only where an entry's head read: most positions are not
+    // even that, and a state for each would cost as much as the page.
+    std::unordered_map<Int64, bool> FJudged;
     Int64 FBudget = 0;
     const std::function<Int64(Int64)> FFinder = [this](Int64 From) { return FirstFrom(From); };
 };
@@ -405,10 +401,39 @@ bool TfrEMFPages::Draw(Integer Index, TCanvas* Canvas, const TRect& DrawRect, bo
         V->OffsetY = DrawRect.Top;
         V->OnPrinter = 0;
         V->Draw(Canvas);
+        if (auto* Picture = dynamic_cast<TfrPictureView*>(V); Picture && Picture->GetTooLarge())
+            NotePictureNotDrawn(V->Name);
         // A picture that was to cover others and failed leaves them missing.
         if (Coverage == fcCovers && static_cast<TfrPictureView*>(V)->GetDrawFailed()) CoversDrawn = false;
     }
     return CoversDrawn;
+}
+
+namespace {
+constexpr Integer ErrorCaptionText = 55206;
+} // namespace
+
+void TfrEMFPages::NotePictureNotDrawn(const AnsiString& Name) {
+    for (const auto* Names : {&FUntoldPictures, &FToldPictures})
+        if (std::find(Names->begin(), Names->end(), Name) != Names->end()) return;
+    FUntoldPictures.push_back(Name);
+}
+
+void TfrEMFPages::TellPicturesNotDrawn() {
+    if (FUntoldPictures.empty()) return;
+    std::vector<AnsiString> Names;
+    Names.swap(FUntoldPictures);
+    // Told before the box shows: a repaint under it notes nothing again.
+    FToldPictures.insert(FToldPictures.end(), Names.begin(), Names.end());
+    AnsiString Text;
+    if (Names.size() == 1) {
+        Text = "The picture " + Names[0] + " is larger than 8,192 x 8,192 pixels and cannot be drawn.";
+    } else {
+        Text = "These pictures are larger than 8,192 x 8,192 pixels and cannot be drawn:";
+        for (const AnsiString& Name : Names)
+            Text += "\r" + Name;
+    }
+    MessageBoxText(Text, LoadReportString(ErrorCaptionText), MB_ICONWARNING);
 }
 
 void TfrEMFPages::ExportPage(Integer Index) {

@@ -103,9 +103,18 @@ public:
 
     TfrReport* GetReport() const { return FReport; }
 
+    // Pictures too large to draw are noted by name as drawing meets them;
+    // this says those not yet told in one message, each name once for as
+    // long as these pages live. Drawing itself never asks: it runs inside a
+    // paint or a print job.
+    bool HasUntoldPictures() const { return !FUntoldPictures.empty(); }
+    void TellPicturesNotDrawn();
+
 private:
     void LoadMetafilePages(TStream* Stream);
+    void NotePictureNotDrawn(const AnsiString& Name);
     TfrReport* FReport;
+    std::vector<AnsiString> FUntoldPictures, FToldPictures;
     std::vector<std::unique_ptr<TfrPageInfo>> FPages;
 };
 

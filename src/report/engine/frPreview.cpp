@@ -238,6 +238,10 @@ void TfrPBox::Paint() {
         }
         DrawPage(I, C, R, Target);
     }
+    if (Pages->HasUntoldPictures() && !FTellPosted) {
+        FTellPosted = true;
+        PostMessage(GetHandle(), WM_FRTELLPICTURES, 0, 0);
+    }
 }
 
 void TfrPBox::DrawPage(Integer Index, TCanvas* C, const TRect& R, const TRect& Target) {
@@ -295,6 +299,15 @@ void TfrPBox::DrawPage(Integer Index, TCanvas* C, const TRect& R, const TRect& T
     const TRect& Kept = Info.DrawnPart;
     BitBlt(DC, Kept.Left + P->OfsX, Kept.Top + P->OfsY, Kept.Width(), Kept.Height(),
            Info.Drawn->GetCanvas()->GetHandle(), 0, 0, SRCCOPY);
+}
+
+void TfrPBox::WndProc(TMessage& Message) {
+    if (Message.Msg == WM_FRTELLPICTURES) {
+        FTellPosted = false;
+        if (Preview && Preview->EMFPages) Preview->EMFPages->TellPicturesNotDrawn();
+        return;
+    }
+    TPanel::WndProc(Message);
 }
 
 void TfrPBox::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
@@ -996,6 +1009,7 @@ void TfrPreviewForm::WndProc(TMessage& Message) {
     case CM_DIALOGKEY:
         // Tab and the arrows never move the focus out of the page area.
         return;
+
     case WM_ACTIVATE:
         TForm::WndProc(Message);
         if (Application) Application->SetHelpFile(LOWORD(Message.WParam) ? "DEvuvi.hlp" : SavedHelpFile);

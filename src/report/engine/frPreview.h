@@ -57,6 +57,7 @@ public:
     bool SkipMouseDown = false; // the down after a double click
     Integer LastX = 0, LastY = 0;
     Integer LastClicked = 0; // page number, 0 = none
+    static constexpr UINT WM_FRTELLPICTURES = WM_APP + 0x146;
 
 protected:
     // Each page on the box is drawn once and kept as a bitmap, so that a
@@ -68,6 +69,9 @@ protected:
     // pages (ResetView) drop what is kept.
     void Paint() override;
     void WMEraseBkgnd(TMessage& M) override;
+    // A paint that met pictures too large to draw posts WM_FRTELLPICTURES
+    // to the box, whose handler names them: no box opens inside the paint.
+    void WndProc(TMessage& Message) override;
     // The pages are laid out again for the new size: a box that gets its
     // size after the pages were connected (its window laid out later) would
     // otherwise keep the layout of its first size.
@@ -82,6 +86,7 @@ private:
     // the offsets) from what is kept of it, drawn afresh when that does not
     // hold what this paint shows.
     void DrawPage(Integer Index, TCanvas* C, const TRect& R, const TRect& Target);
+    bool FTellPosted = false;
 };
 
 // Positions the preview asks for are clamped to the bar's range.

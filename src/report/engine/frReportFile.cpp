@@ -35,6 +35,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 TfrPreparedPageHooks frPreparedPageHooks;
@@ -141,26 +142,14 @@ bool IsMemoryStream(TStream* Stream) {
 // of many bytes at once.
 class TEntryScanner {
 public:
-    // The bytes from Base on are all it reads (a memory stream's own, or a
-    // copy): positions only grow while a report is read.
-    TEntryScanner(TStream* Stream, Integer PageCount, Int64 Base) : FPages(PageCount) {
+    // The bytes from Base on are all it reads (a memory stream's own, or
+    // blocks read from the stream as they are asked for): positions only
+    // grow while a report is read.
+    TEntryScanner(TStream* Stream, Integer PageCount, Int64 Base) : FStream(Stream), FPages(PageCount) {
         FSize = Stream->GetSize();
         FBase = std::clamp<Int64>(Base, 0, FSize);
-        if (FSize - FBase > MostScanned) return; // FirstFrom finds nothing
-        if (auto* Memory = dynamic_cast<TCustomMemoryStream*>(Stream)) {
+        if (auto* Memory = dynamic_cast<TCustomMemoryStream*>(Stream))
             FData = static_cast<const Byte*>(Memory->GetMemory()) + FBase;
-        } else {
-            const Int64 At = Stream->GetPosition();
-            FCopy.resize(size_t(FSize - FBase));
-            Stream->SetPosition(FBase);
-            if (!FCopy.empty()) Stream->ReadBuffer(FCopy.data(), LongInt(FCopy.size()));
-            Stream->SetPosition(At);
-            FData = FCopy.data();
-        }
-        // Zeroed by the system as its pages are first touched: a judgement
-        // touches few of them.
-        FState.reset(static_cast<Byte*>(std::calloc(size_t(FSize - FBase) + 1, 1)));
-        if (!FState) throw EOutOfMemory("Out of memory");
         // Every position is judged once; the work stays in proportion to
         // the stream's size even where a crafted one is full of near-misses.
         FBudget = 64 + 16 * (FSize - FBase);
@@ -170,36 +159,94 @@ public:
     Int64 Base() const { return FBase; }
 
     // The first position at or after From where the rest reads so; -1 when
-    // none does (or the stream is too large to be judged).
+    // none does.
     Int64 FirstFrom(Int64 From) {
-        if (!FData && FSize > FBase) return -1;
+        const Int64 Was = FStream->GetPosition();
+        ScopeGuard Back([&] {
+            if (!FData) FStream->SetPosition(Was);
+        });
         for (Int64 P = std::max(From, FBase); P < FSize; ++P) {
+            // A byte no entry or dictionary begins with is passed over at
+            // once, a run of them at a time.
+            Int64 Count = 0;
+            const Byte* Bytes = Run(P, Count);
+            Int64 Skipped = 0;
+            while (Skipped < Count && !MayBegin(Bytes[Skipped]))
+                ++Skipped;
+            FBudget -= Skipped;
+            P += Skipped;
+            if (P == FSize) break;
+            if (Skipped == Count) {
+                --P; // the next run begins at P
+                continue;
+            }
             if (--FBudget < 0) return -1;
-            const Byte B = At(P);
-            if ((IsEntryKind(B) || B == frTagDictionary) && ReadsToTheEnd(P)) return P;
+            // Most positions fail at their head: judged on the spot, they
+            // keep no state.
+            Int64 Next = 0;
+            if (At(P) == frTagDictionary) {
+                if (DictionaryEnds(P + 1)) return P;
+            } else if (EntryNext(P, Next) && ReadsToTheEnd(P, Next)) {
+                return P;
+            }
             if (FBudget < 0) return -1;
         }
         return -1;
     }
 
 private:
-    enum : Byte { Unknown, Good, Bad };
+    struct TBlock {
+        Int64 Start = -1;
+        std::vector<Byte> Bytes;
+    };
     static constexpr Int64 MinRecord = 3 + 2 + 30; // a name, the versions, the geometry block
-    // A report whose embedded documents take more is not judged (nor is
-    // its memory doubled to judge it).
-    static constexpr Int64 MostScanned = Int64(256) << 20;
+    // What a stream that is not in memory is read in.
+    static constexpr Int64 BlockSize = 64 << 10;
+    static constexpr int Blocks = 4;
 
     static bool IsEntryKind(Byte B) { return B <= gtLine || B == gtAddIn; }
+    static bool MayBegin(Byte B) { return IsEntryKind(B) || B == frTagDictionary; }
 
-    Byte At(Int64 P) const { return FData[P - FBase]; }
+    // The bytes from P (FBase <= P < FSize) on that can be had at once:
+    // Count of them.
+    const Byte* Run(Int64 P, Int64& Count) {
+        if (FData) {
+            Count = FSize - P;
+            return FData + (P - FBase);
+        }
+        const TBlock& Block = BlockOf(P);
+        Count = Block.Start + Int64(Block.Bytes.size()) - P;
+        return Block.Bytes.data() + (P - Block.Start);
+    }
+    const TBlock& BlockOf(Int64 P) {
+        const Int64 Start = P & ~(BlockSize - 1);
+        for (const TBlock& Block : FBlocks)
+            if (Block.Start == Start) return Block;
+        TBlock& Block = FBlocks[FNextBlock];
+        FNextBlock = (FNextBlock + 1) % Blocks;
+        Block.Start = -1;
+        Block.Bytes.resize(size_t(std::min(BlockSize, FSize - Start)));
+        FStream->SetPosition(Start);
+        FStream->ReadBuffer(Block.Bytes.data(), LongInt(Block.Bytes.size()));
+        Block.Start = Start;
+        return Block;
+    }
+    Byte At(Int64 P) {
+        if (FData) return FData[P - FBase];
+        const TBlock& Block = BlockOf(P);
+        return Block.Bytes[size_t(P - Block.Start)];
+    }
     bool Has(Int64 P, Int64 Count) const { return P >= FBase && Count >= 0 && P <= FSize - Count; }
-    Integer Word16(Int64 P) const { return At(P) | (At(P + 1) << 8); }
-    Integer Int32(Int64 P) const {
+    Integer Word16(Int64 P) { return At(P) | (At(P + 1) << 8); }
+    Integer Int32(Int64 P) {
         std::uint32_t V = 0;
-        std::memcpy(&V, FData + (P - FBase), 4);
+        if (FData)
+            std::memcpy(&V, FData + (P - FBase), 4);
+        else
+            V = std::uint32_t(At(P)) | std::uint32_t(At(P + 1)) << 8 | std::uint32_t(At(P + 2)) << 16 |
+                std::uint32_t(At(P + 3)) << 24;
         return Integer(V);
     }
-    Byte& State(Int64 P) { return FState[size_t(P - FBase)]; }
 
     // A string as the writer leaves it: length, bytes and a 0 byte.
     bool SkipString(Int64& P) {
@@ -261,39 +308,40 @@ private:
         return P + 2 + 16 == FSize;
     }
 
-    bool ReadsToTheEnd(Int64 From) {
+    // Whether the chain of entries from From, whose head reads and points
+    // at Next, runs to the end. Its positions are judged once: a verdict is
+    // kept for each position an entry's head read at, and only for those.
+    bool ReadsToTheEnd(Int64 From, Int64 Next) {
         std::vector<Int64>& Path = FPath;
-        Path.clear();
+        Path.assign(1, From);
         bool Result = false;
-        for (Int64 P = From;;) {
-            if (State(P) != Unknown) {
-                Result = State(P) == Good;
+        for (Int64 P = Next;;) {
+            if (const auto Judged = FJudged.find(P); Judged != FJudged.end()) {
+                Result = Judged->second;
                 break;
             }
-            Path.push_back(P);
             if (--FBudget < 0 || P == FSize) break;
             if (At(P) == frTagDictionary) {
                 Result = DictionaryEnds(P + 1);
                 break;
             }
-            Int64 Next = 0;
             if (!IsEntryKind(At(P)) || !EntryNext(P, Next)) break;
+            Path.push_back(P);
             P = Next; // always forward: the head and a record lie between
         }
         for (Int64 P : Path)
-            State(P) = Result ? Good : Bad;
+            FJudged[P] = Result;
         return Result;
     }
 
+    TStream* FStream;
     Integer FPages;
     Int64 FBase = 0, FSize = 0;
-    const Byte* FData = nullptr;
-    std::vector<Byte> FCopy;
-    struct TFree {
-        void operator()(Byte* P) const { std::free(P); }
-    };
-    std::unique_ptr<Byte[], TFree> FState; // Unknown, Good or Bad by position
-    std::vector<Int64> FPath; // the chain being judged
+    const Byte* FData = nullptr; // the stream's own bytes from FBase, when in memory
+    TBlock FBlocks[Blocks];
+    int FNextBlock = 0;
+    std::unordered_map<Int64, bool> FJudged; // a verdict by position of a readable entry head
+    std::vector<Int64> FPath;                // the chain being judged
     Int64 FBudget = 0;
 };
 

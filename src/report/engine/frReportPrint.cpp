@@ -86,6 +86,7 @@ void TfrReport::DoPrintReport(const AnsiString& PageNumbers, Integer Copies, Int
                 if (Application) Application->ProcessMessages();
                 if (StopRequested) {
                     Device->Abort();
+                    EMFPages->TellPicturesNotDrawn();
                     return;
                 }
             }
@@ -95,4 +96,5 @@ void TfrReport::DoPrintReport(const AnsiString& PageNumbers, Integer Copies, Int
         Device->Abort();
         throw;
     }
+    EMFPages->TellPicturesNotDrawn();
 }

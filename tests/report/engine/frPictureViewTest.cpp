@@ -2,6 +2,7 @@
 // record with its end position, and the script's picture handles.
 #include "report/engine/frPictureView.h"
 
+#include "LargePictureSupport.h"
 #include "ReportGlobalsSupport.h"
 #include "report/engine/ReportStream.h"
 #include "report/engine/frGlobals.h"
@@ -381,6 +382,49 @@ TEST_F(PictureView, APictureItsDataCannotMakeDrawsAsAnEmptyOne) {
             for (int X = 0; X < 150; ++X)
                 Marked += Sheet.GetCanvas()->GetPixel(X, Y) != clWhite;
         EXPECT_EQ(Marked > 0, Mode == 0) << "the placeholder only while designing";
+    }
+    DocMode = 0;
+}
+
+// A picture refused for its size (more than 8,192 x 8,192 pixels) shows the
+// placeholder wherever it is drawn, designer, screen or printer, and says
+// it is too large; one refused for a header its few bytes cannot fill stays
+// blank outside the designer, as an empty picture does.
+TEST_F(PictureView, APictureTooLargeToDecodeShowsThePlaceholderOnScreenAndOnPaper) {
+    const struct {
+        const char* What;
+        Integer Width, Height;
+        bool TooLarge;
+    } Cases[] = {
+        {"10,000 x 10,000", 10000, 10000, true},
+        {"8,193 x 8,192", 8193, 8192, true},
+        {"4,000 x 4,000 over a few bytes", 4000, 4000, false},
+    };
+    for (const auto& C : Cases) {
+        std::unique_ptr<TJPEGImage> Jpeg = NewJpegClaiming(C.Width, C.Height);
+        for (Integer Mode : {0, 1})
+            for (Integer OnPrinter : {0, 1}) {
+                SCOPED_TRACE(std::string(C.What) + " mode " + std::to_string(Mode) + " printer " +
+                             std::to_string(OnPrinter));
+                DocMode = Mode;
+                TfrPictureView P;
+                P.SetBounds(10, 10, 120, 60);
+                P.Flags = flStretched;
+                P.OnPrinter = OnPrinter;
+                P.Picture->SetGraphic(Jpeg.get());
+                TBitmap Sheet(150, 80);
+                Fill(Sheet, clWhite);
+                EXPECT_NO_THROW(P.Draw(Sheet.GetCanvas()));
+                EXPECT_TRUE(P.GetDrawFailed());
+                EXPECT_EQ(P.GetTooLarge(), C.TooLarge);
+                int Text = 0, Glyph = 0;
+                for (int Y = 13; Y < 26; ++Y)
+                    for (int X = 13; X < 100; ++X)
+                        (X < 26 ? Glyph : Text) += Sheet.GetCanvas()->GetPixel(X, Y) != clWhite;
+                const bool Placeholder = Mode == 0 || C.TooLarge;
+                EXPECT_EQ(Text > 0, Placeholder) << "the placeholder's text";
+                EXPECT_EQ(Glyph > 0, Placeholder) << "the placeholder's picture";
+            }
     }
     DocMode = 0;
 }

@@ -3,6 +3,7 @@
 // commands that hand the pages to the report and take them back.
 #include "report/engine/frPreview.h"
 
+#include "LargePictureSupport.h"
 #include "ReportBuildSupport.h"
 #include "report/engine/frDesigner.h"
 #include "report/engine/frExportFilter.h"
@@ -1008,6 +1009,56 @@ TEST_F(Preview, OnlyThePagesInViewKeepTheirPicturesDecoded) {
         EXPECT_NE(W()->EMFPages->GetPageInfo(Step + 1).Page, nullptr) << "the page in view";
         for (Integer I = 0; I < Step; ++I)
             EXPECT_EQ(W()->EMFPages->GetPageInfo(I).Page, nullptr) << "page " << I + 1 << " scrolled away";
+    }
+}
+
+// A picture too large to decode shows the placeholder in the box, and the
+// preview names it once after it is first drawn: repaints, other pages and
+// other zooms that meet it again say nothing more.
+TEST_F(Preview, APictureTooLargeToDrawShowsThePlaceholderAndIsNamedOnce) {
+    std::unique_ptr<TJPEGImage> Huge = NewJpegClaiming(10000, 10000);
+    auto* Scan = new TfrPictureView;
+    Scan->Name = "Scan";
+    Scan->SetBounds(300, 100, 200, 150);
+    Scan->Flags = flStretched;
+    Scan->Picture->SetGraphic(Huge.get());
+    Scan->ObjectPage = Page;
+    Page->Objects.push_back(Scan);
+    Pages(3);
+    const std::vector<TPrinted> Placed = Named("Scan");
+    ASSERT_FALSE(Placed.empty());
+    Host->Show();
+    Panel->Connect(Report);
+    PumpMessages();
+    ASSERT_EQ(Asked.size(), 1u);
+    EXPECT_EQ(Asked[0], "The picture Scan is larger than 8,192 x 8,192 pixels and cannot be drawn.");
+    auto Marked = [&] {
+        const TRect& R = W()->EMFPages->GetPageInfo(W()->CurPage - 1).R;
+        const Double Z = W()->Zoom;
+        const Integer X0 = R.Left + W()->OfsX + Integer(Placed[0].Left * Z),
+                      Y0 = R.Top + W()->OfsY + Integer(Placed[0].Top * Z);
+        int N = 0;
+        for (Integer Y = Y0 + 1; Y < Y0 + Integer(Placed[0].Height * Z) - 1; ++Y)
+            for (Integer X = X0 + 1; X < X0 + Integer(Placed[0].Width * Z) - 1; ++X)
+                N += (GetWindowPixel(W()->PBox->GetHandle(), X, Y) & 0xFFFFFF) != 0xFFFFFF;
+        return N;
+    };
+    EXPECT_GT(Marked(), 0) << "the placeholder where the picture is";
+    const struct {
+        const char* What;
+        std::function<void()> Step;
+    } Steps[] = {
+        {"a repaint", [&] { W()->PBox->Invalidate(); }},
+        {"the next page", [&] { Key(VK_NEXT, {ssCtrl}); }},
+        {"another zoom", [&] { Panel->SetZoom(50); }},
+        {"back to the first page", [&] { Key(VK_HOME, {ssCtrl}); }},
+    };
+    for (const auto& S : Steps) {
+        SCOPED_TRACE(S.What);
+        S.Step();
+        W()->PBox->Repaint();
+        PumpMessages();
+        EXPECT_EQ(Asked.size(), 1u);
     }
 }
 

@@ -6,15 +6,18 @@
 #include "report/engine/frPrintForm.h"
 #include "report/engine/frPrinter.h"
 
+#include "LargePictureSupport.h"
 #include "ReportBuildSupport.h"
 #include "PrivateScheduler.h"
 #include "report/engine/ReportStream.h"
 #include "report/engine/frObjectRegistry.h"
+#include "report/engine/frPictureView.h"
 #include "report/engine/frPreparedPages.h"
 #include "report/engine/frSpeedButton.h"
 
 #include "platform/os/GlobalMemory.h"
 #include "platform/rtl/Conversions.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Stream.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
@@ -373,6 +376,45 @@ TEST_F(frPrint, APageThatFailsAbortsTheJob) {
     Report->OnProgress = nullptr;
     Report->PrintPreparedReport("", 1, 0, true);
     ASSERT_EQ(NewJobs().size(), 1u) << "the printer takes the next job";
+}
+
+// A picture too large to decode prints the placeholder where it stands,
+// and printing names it once, after the job, however many pages hold it
+// and however often they are printed.
+TEST_F(frPrint, APictureTooLargeToDrawPrintsThePlaceholderAndIsNamedOnce) {
+    MakePages(2);
+    std::unique_ptr<TJPEGImage> Huge = NewJpegClaiming(10000, 10000);
+    for (Integer I = 0; I < 2; ++I) {
+        TfrPictureView Scan;
+        Scan.Name = "Scan";
+        Scan.SetBounds(40, 200, 300, 200);
+        Scan.Flags = flStretched;
+        Scan.StreamMode = 1;
+        Scan.Picture->SetGraphic(Huge.get());
+        TMemoryStream* S = Report->EMFPages->GetPageInfo(I).Stream.get();
+        S->Seek(Int64(0), soEnd);
+        WriteStreamByte(S, gtPicture);
+        Scan.SaveToStream(S);
+    }
+    std::vector<AnsiString> Asked;
+    const TDialogResponder Previous = SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+        Asked.push_back(R.Text);
+        A = TDialogAnswer(IDOK);
+        return true;
+    });
+    ScopeGuard Restore([&] { SetDialogResponder(Previous); });
+    Report->PrintPreparedReport("", 1, 0, true);
+    std::vector<TSchedulerJob> Jobs = Scheduler.Jobs();
+    ASSERT_EQ(Jobs.size(), 1u);
+    TPdfFacts F;
+    ASSERT_TRUE(ReadPdf(Jobs[0].Document, F));
+    ASSERT_EQ(F.Texts.size(), 2u);
+    for (const std::string& T : F.Texts)
+        EXPECT_NE(T.find("[Picture]"), std::string::npos) << T;
+    ASSERT_EQ(Asked.size(), 1u);
+    EXPECT_EQ(Asked[0], "The picture Scan is larger than 8,192 x 8,192 pixels and cannot be drawn.");
+    Report->PrintPreparedReport("", 1, 0, true);
+    EXPECT_EQ(Asked.size(), 1u) << "said once";
 }
 
 TEST_F(frPrint, TheFirstPrintedPagesPaperStartsTheJob) {

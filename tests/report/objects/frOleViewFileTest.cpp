@@ -32,6 +32,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -483,6 +484,80 @@ TEST_F(OleViewFile, AForeignDocumentsEndMustBeWhereTheNextEntryBegins) {
         EXPECT_TRUE(Shown.empty()) << Shown.front();
         Loaded(Back);
     }
+}
+
+namespace {
+// A report stream read, not held: Head, then Middle bytes made as they are
+// read (the tail of a document too large to keep in a test), then Tail.
+// Only what the report reader needs: reading and seeking.
+class TMadeStream : public TStream {
+public:
+    TMadeStream(TBytes AHead, Int64 AMiddle, TBytes ATail)
+        : FHead(std::move(AHead)), FMiddle(AMiddle), FTail(std::move(ATail)) {}
+    using TStream::Seek;
+    LongInt Read(void* Buffer, LongInt Count) override {
+        auto* Out = static_cast<Byte*>(Buffer);
+        const Int64 Head = Int64(FHead.size()), Size = GetSize();
+        LongInt Done = 0;
+        while (Done < Count && FAt < Size) {
+            LongInt Run = 1;
+            if (FAt < Head) {
+                Out[Done] = FHead[size_t(FAt)];
+            } else if (FAt < Head + FMiddle) {
+                Run = LongInt(std::min<Int64>(Count - Done, Head + FMiddle - FAt));
+                std::memset(Out + Done, Filler, size_t(Run));
+            } else {
+                Out[Done] = FTail[size_t(FAt - Head - FMiddle)];
+            }
+            Done += Run;
+            FAt += Run;
+        }
+        return Done;
+    }
+    static constexpr Byte Filler = 0x5A;
+    LongInt Write(const void*, LongInt) override { return 0; }
+    Int64 Seek(Int64 Offset, TSeekOrigin Origin) override {
+        FAt = (Origin == soBeginning ? 0 : Origin == soCurrent ? FAt : GetSize()) + Offset;
+        return FAt;
+    }
+    Int64 GetSize() override { return Int64(FHead.size()) + FMiddle + Int64(FTail.size()); }
+
+private:
+    TBytes FHead;
+    Int64 FMiddle;
+    TBytes FTail;
+    Int64 FAt = 0;
+};
+} // namespace
+
+// A foreign document whose end is right is read whatever its size: one
+// starting more than 256 MiB before the file's end is kept whole, and the
+// objects after it load.
+TEST_F(OleViewFile, AForeignDocumentFarBeforeTheFilesEndIsReadWhenItsEndIsRight) {
+    const TIssueReport Issue = IssueReport();
+    const Int64 Extra = (Int64(256) << 20) + 4096; // made bytes after the document's own
+    TBytes Head(Issue.Bytes.begin(), Issue.Bytes.begin() + Issue.Memo2);
+    TBytes Tail(Issue.Bytes.begin() + Issue.Memo2, Issue.Bytes.end());
+    const Int64 Right = Int64(Issue.Memo2) + Extra;
+    SetInt32At(Head, Issue.EndAt, Integer(Right));
+    // Memo2's end offset moves with it.
+    SetInt32At(Tail, 2, Integer(Int32At(Tail, 2) + Extra));
+    TMadeStream In(Head, Extra, Tail);
+    TfrReport R;
+    R.LoadFromStream(&In);
+    EXPECT_TRUE(Shown.empty()) << Shown.front();
+    EXPECT_EQ(R.LastLoad, TfrReport::lrWhole);
+    ASSERT_EQ(Pages(R)->GetCount(), 1);
+    std::vector<AnsiString> Names;
+    for (TfrView* V : Pages(R)->GetPage(0)->Objects)
+        Names.push_back(V->Name);
+    EXPECT_EQ(Names, (std::vector<AnsiString>{"Memo1", "Ole1", "Memo2"}));
+    ASSERT_NE(OleOf(R), nullptr);
+    const std::vector<Byte>& Held = OleOf(R)->OleContainer->GetData();
+    ASSERT_EQ(Int64(Held.size()), Int64(Issue.Document.size()) + Extra);
+    EXPECT_TRUE(std::equal(Issue.Document.begin(), Issue.Document.end(), Held.begin()));
+    EXPECT_EQ(Held.back(), TMadeStream::Filler);
+    EXPECT_EQ(VarToStr(R.Dictionary->Variables->GetVariable("Total")), "2+3");
 }
 
 // A template's pages block ends with the dictionary, without a trailer:
