@@ -375,14 +375,22 @@ protected:
             if (B->GetEnabled()) Names.push_back(B->GetName());
         return Names;
     }
-    // The detector answers everything asked of it, report by report.
+    // The detector answers everything asked of it, report by report; a
+    // whole reply is taken once the quiet after it has passed (on the
+    // test's clock).
     bool Exchange() {
-        return PumpUntil([this] {
-            Detector.TakeRequests();
-            const auto Read = static_cast<std::size_t>(Form->GetLink()->GetReadCounter());
-            if (Read < Detector.Sent.size()) return false;
-            return !Detector.SendNext();
-        });
+        for (int Round = 0; Round < 500; ++Round) {
+            if (!PumpUntil([this] {
+                    Detector.TakeRequests();
+                    const auto Read = static_cast<std::size_t>(Form->GetLink()->GetReadCounter());
+                    if (Read < Detector.Sent.size()) return false;
+                    return !Detector.SendNext();
+                }))
+                return false;
+            if (Form->GetLink()->GetRunningCommand().empty()) return true;
+            DelayPumping(1);
+        }
+        return false;
     }
 
     TManualTickClock Clock{100000};
