@@ -19,6 +19,7 @@
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "storage/memtable/MemTable.h"
+#include "ui/editframework/cxEditViewInfo.h"
 #include "ui/editors/cxBlobEdit.h"
 #include "ui/editors/cxDBEdit.h"
 #include "ui/foundation/cxPageControl.h"
@@ -282,46 +283,75 @@ bool TypeWhereFocused(const std::vector<TStroke>& Strokes) {
 }
 
 // The preferences list's Description is a memo that drops down as its
-// editor opens (Enter, as the list's hint says): what is typed the moment
-// it shows goes into it from the first key on, and Ctrl+Enter keeps it.
+// editor opens (Enter, as the list's hint says) or as its arrow is clicked:
+// what is typed the moment it shows goes into it from the first key on, and
+// Ctrl+Enter keeps it.
 TEST_F(MainFormTypingX11Test, KeysTypedIntoADescriptionJustDroppedDownAreAllKept) {
     ASSERT_NO_FATAL_FAILURE(StartIn(Dir.OS()));
     TProgramTables* T = Form->GetTables();
     ASSERT_TRUE(ShowPage(Form->JvTransparentButton1, Form->tsPreferences));
     ASSERT_TRUE(ClickOn(Named<TControl>("btnpreferencesSave")));
     ASSERT_TRUE(Pump([&] { return T->T0am->GetRecordCount() == 1; }));
-    T->T0am->Edit();
-    T->T0am->FieldByName("DESCRIPT")->SetAsString("old");
-    T->T0am->Post();
     TcxGridDBTableView* View = Form->PreferencesCopies->GetView();
     TcxGridTableController* Controller = View->GetController();
     TRect Cell;
     ASSERT_TRUE(Pump([&] { return CellOf(View, 0, 1, Cell); }));
-    // The popup runs a loop of its own: the typing starts as it shows.
-    bool Typed = false, MemoFocused = false;
+    // The popup runs a loop of its own: the typing starts as it shows,
+    // unless the popup is to be put away first.
+    bool Typed = false, MemoFocused = false, PutAway = false;
     auto* Props = static_cast<TcxBlobEditProperties*>(View->GetColumn(2)->GetProperties());
     Props->OnPopup = [&](TObject* Sender) {
+        if (PutAway) {
+            PutAway = false;
+            TypeWhereFocused({{XK_Escape}});
+            return;
+        }
         auto* Blob = dynamic_cast<TcxCustomBlobEdit*>(Sender);
         auto* Memo = Blob ? dynamic_cast<TcxPopupMemo*>(Blob->GetPopupEditor()) : nullptr;
         MemoFocused = Memo && Memo->GetInnerMemo()->Focused();
         Typed = TypeWhereFocused({{XK_a}, {XK_b}, {XK_Return, WithCtrl}});
     };
     ScopeGuard Unhook([Props] { Props->OnPopup = nullptr; });
-    // The Name cell takes the focus (its editor, if one opened, goes again),
-    // then the Description cell, from the keyboard.
-    const TPoint P = At(View->GetSite(), Cell.Left + 4, (Cell.Top + Cell.Bottom) / 2);
-    ASSERT_TRUE(PointerOnDisplay(Form->GetHandle(), P.X, P.Y, 1));
-    ASSERT_TRUE(Pump([&] { return Controller->GetFocusedItem() == View->GetColumn(1); }));
-    if (Controller->IsEditing()) {
-        ASSERT_TRUE(TypeWhereFocused({{XK_Escape}}));
+    const struct {
+        const char* Name;
+        bool Arrow;
+    } Roads[] = {{"Enter", false}, {"the arrow", true}};
+    for (const auto& Road : Roads) {
+        SCOPED_TRACE(Road.Name);
+        T->T0am->Edit();
+        T->T0am->FieldByName("DESCRIPT")->SetAsString("old");
+        T->T0am->Post();
+        Typed = MemoFocused = false;
+        PutAway = Road.Arrow;
+        // The Name cell takes the focus (its editor, if one opened, goes
+        // again), then the Description cell, from the keyboard.
+        const TPoint P = At(View->GetSite(), Cell.Left + 4, (Cell.Top + Cell.Bottom) / 2);
+        ASSERT_TRUE(PointerOnDisplay(Form->GetHandle(), P.X, P.Y, 1));
+        ASSERT_TRUE(Pump([&] { return Controller->GetFocusedItem() == View->GetColumn(1); }));
+        if (Controller->IsEditing()) {
+            ASSERT_TRUE(TypeWhereFocused({{XK_Escape}}));
+        }
+        ASSERT_TRUE(Pump([&] { return !Controller->IsEditing(); }));
+        ASSERT_TRUE(TypeWhereFocused({{XK_Right}}));
+        ASSERT_TRUE(Pump([&] { return Controller->GetFocusedItem() == View->GetColumn(2); }));
+        ASSERT_TRUE(TypeWhereFocused({{XK_Return}}));
+        if (Road.Arrow) {
+            // The memo dropped down by Enter is put away; the editor stays,
+            // showing its arrow.
+            TcxCustomEdit* Edit = nullptr;
+            ASSERT_TRUE(Pump([&] {
+                Edit = Controller->GetEditingController()->GetEdit();
+                return !PutAway && Edit != nullptr && Controller->IsEditing() && !Edit->HasPopupWindow() &&
+                       Edit->GetViewInfo()->GetButtonCount() > 0;
+            }));
+            const TRect B = Edit->GetViewInfo()->GetButton(0)->Bounds;
+            const TPoint A = At(Edit, (B.Left + B.Right) / 2, (B.Top + B.Bottom) / 2);
+            ASSERT_TRUE(PointerOnDisplay(Form->GetHandle(), A.X, A.Y, 1));
+        }
+        ASSERT_TRUE(Pump([&] { return Typed && T->T0am->FieldByName("DESCRIPT")->GetAsString() == "abold"; }))
+            << T->T0am->FieldByName("DESCRIPT")->GetAsString();
+        EXPECT_TRUE(MemoFocused);
     }
-    ASSERT_TRUE(Pump([&] { return !Controller->IsEditing(); }));
-    ASSERT_TRUE(TypeWhereFocused({{XK_Right}}));
-    ASSERT_TRUE(Pump([&] { return Controller->GetFocusedItem() == View->GetColumn(2); }));
-    ASSERT_TRUE(TypeWhereFocused({{XK_Return}}));
-    ASSERT_TRUE(Pump([&] { return Typed && T->T0am->FieldByName("DESCRIPT")->GetAsString() == "abold"; }))
-        << T->T0am->FieldByName("DESCRIPT")->GetAsString();
-    EXPECT_TRUE(MemoFocused);
 }
 
 // With a Russian layout chosen on the display and a code page that lacks

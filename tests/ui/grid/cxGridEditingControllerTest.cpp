@@ -409,6 +409,22 @@ public:
     void PressF2() { Key(VK_F2); }
     void TypeX() { Type("x"); }
     void ClickFocusedCell() { ClickCell(C()->GetFocusedRecordIndex(), C()->GetFocusedItem()->GetIndex()); }
+    // The editor is opened and its popup put away (Escape), then its
+    // drop-down arrow is clicked.
+    void ClickEditorArrow() {
+        PutPopupAway = true;
+        Key(VK_F2);
+        PutPopupAway = false;
+        TcxCustomEdit* E = Editing()->GetEdit();
+        ASSERT_NE(E, nullptr);
+        ASSERT_FALSE(E->HasPopupWindow());
+        ASSERT_GT(E->GetViewInfo()->GetButtonCount(), 0);
+        const TRect B = E->GetViewInfo()->GetButton(0)->Bounds;
+        Click(E, (B.Left + B.Right) / 2, (B.Top + B.Bottom) / 2);
+        Pump();
+    }
+    // A popup that shows is to be put away rather than typed into.
+    bool PutPopupAway = false;
 
 protected:
     AnsiString EditorText() {
@@ -1177,6 +1193,11 @@ TEST_F(TGridDBEditingTest, KeysTypedIntoAMemoJustDroppedDownInACellAreAllKept) {
     Props->OnPopup = [&](TObject* Sender) {
         auto* Blob = dynamic_cast<TcxCustomBlobEdit*>(Sender);
         auto* Memo = Blob ? dynamic_cast<TcxPopupMemo*>(Blob->GetPopupEditor()) : nullptr;
+        if (PutPopupAway) {
+            TestKey(VK_ESCAPE, true);
+            TestKey(VK_ESCAPE, false);
+            return;
+        }
         MemoFocused = Memo && Memo->GetInnerMemo()->Focused();
         for (WORD K : {WORD('A'), WORD('B')}) {
             TestKey(K, true);
@@ -1196,6 +1217,7 @@ TEST_F(TGridDBEditingTest, KeysTypedIntoAMemoJustDroppedDownInACellAreAllKept) {
         {"F2", &TGridDBEditingTest::PressF2, "abrow1"},
         {"a letter typed on the cell", &TGridDBEditingTest::TypeX, "xabrow1"},
         {"a click", &TGridDBEditingTest::ClickFocusedCell, "abrow1"},
+        {"a click on the editor's arrow", &TGridDBEditingTest::ClickEditorArrow, "abrow1"},
     };
     for (const TCase& K : Cases) {
         SCOPED_TRACE(K.Name);
