@@ -178,6 +178,25 @@ private:
     TDetectorBytes FUnasked;
 };
 
+// The detector answers everything asked of it, report by report, until the
+// program has read every report and nothing more is asked; a whole reply is
+// taken once the quiet after it has passed (on the test's clock), and a held
+// download is written meanwhile.
+bool ExchangeAll(TfrmMain* Form, TPtyDetector& Detector) {
+    for (int Round = 0; Round < 500; ++Round) {
+        if (!PumpUntil([&] {
+                Detector.TakeRequests();
+                const auto Read = static_cast<std::size_t>(Form->GetLink()->GetReadCounter());
+                if (Read < Detector.Sent.size()) return false;
+                return !Detector.SendNext();
+            }))
+            return false;
+        if (Form->GetLink()->GetRunningCommand().empty()) return true;
+        DelayPumping(1);
+    }
+    return true;
+}
+
 class DetectorHidrawPathTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -203,24 +222,7 @@ protected:
         fs::remove_all(Root, Ignored);
     }
 
-    // The detector answers everything asked of it, report by report, until
-    // the program has read every report and nothing more is asked; a whole
-    // reply is taken once the quiet after it has passed (on the test's
-    // clock), and a held download is written meanwhile.
-    bool Exchange() {
-        for (int Round = 0; Round < 500; ++Round) {
-            if (!PumpUntil([this] {
-                    Detector.TakeRequests();
-                    const auto Read = static_cast<std::size_t>(Form->GetLink()->GetReadCounter());
-                    if (Read < Detector.Sent.size()) return false;
-                    return !Detector.SendNext();
-                }))
-                return false;
-            if (Form->GetLink()->GetRunningCommand().empty()) return true;
-            DelayPumping(1);
-        }
-        return true;
-    }
+    bool Exchange() { return ExchangeAll(Form, Detector); }
     std::vector<AnsiString> LogLines() const { return Form->GetEventLog()->GetLines(); }
     // Until a message box was shown; the window tells from its loop, on the
     // session's clock.
@@ -375,23 +377,7 @@ protected:
             if (B->GetEnabled()) Names.push_back(B->GetName());
         return Names;
     }
-    // The detector answers everything asked of it, report by report; a
-    // whole reply is taken once the quiet after it has passed (on the
-    // test's clock).
-    bool Exchange() {
-        for (int Round = 0; Round < 500; ++Round) {
-            if (!PumpUntil([this] {
-                    Detector.TakeRequests();
-                    const auto Read = static_cast<std::size_t>(Form->GetLink()->GetReadCounter());
-                    if (Read < Detector.Sent.size()) return false;
-                    return !Detector.SendNext();
-                }))
-                return false;
-            if (Form->GetLink()->GetRunningCommand().empty()) return true;
-            DelayPumping(1);
-        }
-        return false;
-    }
+    bool Exchange() { return ExchangeAll(Form, Detector); }
 
     TManualTickClock Clock{100000};
     TTickClockScope ClockScope{&Clock};
