@@ -312,6 +312,30 @@ TEST_F(DesignerWindowCommands, SaveAsTypesAndTheirOutcome) {
     EXPECT_EQ(Head(Path("a.frf"), 4), ReportHead) << "the report stream, which the designer opens";
 }
 
+// A report the designer holds saves as XML with its data bands as they are:
+// one without a data set, and one naming a set this report (no form holds
+// it) cannot look up, are written without a DataSetName.
+TEST_F(DesignerWindowCommands, SaveAsXmlWritesDataBandsWithoutADataSet) {
+    AddBand(Page(0), "M", btMasterData, 20);
+    TfrBandView* D = AddBand(Page(0), "D", btDetailData, 80);
+    D->DisplayFormatText = "frDBDataSet1";
+    Add(Page(0), "A", 10, 30);
+    const std::string File = Path("cards.fr3");
+    SaveDialogAnswers(Path("cards.frf"), 2);
+    EXPECT_NO_THROW(Form->SaveAsCommand());
+    ASSERT_TRUE(std::filesystem::exists(File));
+    std::ifstream In(File, std::ios::binary);
+    const std::string Text((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+    for (const char* Band : {"<TfrxMasterData Name=\"M\"", "<TfrxDetailData Name=\"D\""}) {
+        SCOPED_TRACE(Band);
+        const size_t At = Text.find(Band);
+        ASSERT_NE(At, std::string::npos) << Text;
+        const std::string Line = Text.substr(At, Text.find('\n', At) - At);
+        EXPECT_EQ(Line.find("DataSetName"), std::string::npos) << Line;
+    }
+    EXPECT_NE(Text.find("</TfrxReport>"), std::string::npos) << "written to its end";
+}
+
 TEST_F(DesignerWindowCommands, SaveSucceedsOnlyWhenTheHandlerSaved) {
     TfrDesigner Designer;
     bool Answer = false;
