@@ -100,6 +100,32 @@ TEST_F(PresentTest, ACaretBlinkSendsOnlyTheCaret) {
     EXPECT_TRUE(ShowsAsPainted(W));
 }
 
+// A caret set where it already is changes no pixel and sends nothing; a
+// caret moved in a window whose paint is coming goes to the display with
+// that paint, in one picture, as an edit moves it on each typed key.
+TEST_F(PresentTest, ACaretMovedBeforeAPaintIsSentWithThePaint) {
+    HWND W = Create("form", WS_POPUP | WS_VISIBLE, 0, 0, FormWidth, FormHeight);
+    Handle(W, SolidPainter(RGB(255, 255, 255)));
+    PumpMessages();
+    ASSERT_TRUE(CreateCaret(W, nullptr, 2, 16));
+    SetCaretPos(40, 30);
+    ShowCaret(W);
+    ASSERT_TRUE(ShowsAsPainted(W));
+    FDisplay->Boxes.clear();
+    SetCaretPos(40, 30);
+    EXPECT_TRUE(FDisplay->Boxes.empty());
+    EXPECT_TRUE(ShowsAsPainted(W));
+    const TRect Line{30, 28, 200, 48};
+    InvalidateRect(W, &Line, TRUE);
+    SetCaretPos(48, 30);
+    EXPECT_TRUE(FDisplay->Boxes.empty()) << "held for the paint";
+    PumpMessages();
+    ASSERT_EQ(FDisplay->Boxes.size(), 1u);
+    EXPECT_EQ(FDisplay->Boxes[0], Line);
+    EXPECT_TRUE(ShowsAsPainted(W));
+    DestroyCaret();
+}
+
 // A typed character sends the line it changed and the caret, as a text box
 // paints them: the caret hidden, the line drawn, the caret moved and shown.
 TEST_F(PresentTest, ATypedCharacterSendsOnlyItsLineAndTheCaret) {
