@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -123,6 +124,28 @@ TEST_F(PresentTest, ACaretMovedBeforeAPaintIsSentWithThePaint) {
     ASSERT_EQ(FDisplay->Boxes.size(), 1u);
     EXPECT_EQ(FDisplay->Boxes[0], Line);
     EXPECT_TRUE(ShowsAsPainted(W));
+    // A paint taken away by validating sends the held caret at once.
+    const struct {
+        const char* What;
+        std::function<void()> Validate;
+    } Validations[] = {
+        {"ValidateRect", [&] { ValidateRect(W, nullptr); }},
+        {"ValidateRgn", [&] {
+             HRGN R = CreateRectRgn(0, 0, FormWidth, FormHeight);
+             ValidateRgn(W, R);
+             DeleteObject(R);
+         }},
+        {"RedrawWindow", [&] { RedrawWindow(W, nullptr, nullptr, RDW_VALIDATE); }},
+    };
+    int X = 48;
+    for (const auto& V : Validations) {
+        SCOPED_TRACE(V.What);
+        InvalidateRect(W, &Line, TRUE);
+        X += 8;
+        SetCaretPos(X, 30);
+        V.Validate();
+        EXPECT_TRUE(ShowsAsPainted(W));
+    }
     DestroyCaret();
 }
 
