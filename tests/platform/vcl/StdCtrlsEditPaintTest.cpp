@@ -106,7 +106,8 @@ TEST_F(TEditPaintFixture, AKeyAFullEditRefusesSendsNothingButASelectionGivenUp) 
         Integer SelStart, SelLength;
         bool Sends;
     };
-    for (const TCase& Case : {TCase{"nothing selected", 3, 0, false}, TCase{"the same character selected", 2, 1, true}}) {
+    for (const TCase& Case :
+         {TCase{"nothing selected", 3, 0, false}, TCase{"the same character selected", 2, 1, true}}) {
         SCOPED_TRACE(Case.What);
         Edit->SetText("abc");
         Edit->SetSelStart(Case.SelStart);

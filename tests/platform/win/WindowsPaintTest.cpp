@@ -130,7 +130,8 @@ TEST_F(PresentTest, ACaretMovedBeforeAPaintIsSentWithThePaint) {
         std::function<void()> Validate;
     } Validations[] = {
         {"ValidateRect", [&] { ValidateRect(W, nullptr); }},
-        {"ValidateRgn", [&] {
+        {"ValidateRgn",
+         [&] {
              HRGN R = CreateRectRgn(0, 0, FormWidth, FormHeight);
              ValidateRgn(W, R);
              DeleteObject(R);
