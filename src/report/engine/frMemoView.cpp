@@ -662,7 +662,8 @@ void TfrMemoView::DrawText(Integer First) {
     if (!Vertical) {
         Integer Position = Top + GapY;
         const Int64 Advance = Int64(RoundInt(LineSpacing * ScaleY)) - Fh;
-        if (DocMode == 0 && Count == 1 && !ExpandedMemo->Get(First).empty() && ExpandedMemo->Get(First)[0] == '[' &&
+        if (DocMode == 0 && Count == 1 && !ExpandedMemo->Get(First).empty() &&
+            ExpandedMemo->Get(First)[0] == '[' &&
             Canvas->TextWidth(ExpandedMemo->Get(First)) > Clip.Right - Clip.Left) {
             // An over-long expression shows its end in the designer.
             const AnsiString& Line = ExpandedMemo->Get(First);

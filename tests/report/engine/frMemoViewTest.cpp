@@ -426,12 +426,15 @@ TEST_F(MemoView, EveryPartOfALongSplitTextStartsWhereTheOneBeforeStopped) {
         SCOPED_TRACE(C.Name);
         std::vector<AnsiString> Input;
         for (Integer I = 1; I <= C.Lines; ++I)
-            Input.push_back("line " + IntToStr(I) + (I % C.EndsEvery == 0 || I == C.Lines ? Mark : AnsiString()));
+            Input.push_back("line " + IntToStr(I) +
+                            (I % C.EndsEvery == 0 || I == C.Lines ? Mark : AnsiString()));
         std::vector<std::vector<AnsiString>> Expected;
         for (size_t From = 0; From < Input.size(); From += size_t(PerPart)) {
             std::vector<AnsiString> Part(Input.begin() + std::ptrdiff_t(From),
-                                         Input.begin() + std::ptrdiff_t(std::min(Input.size(), From + PerPart)));
-            if (std::none_of(Part.begin(), Part.end(), [](const AnsiString& L) { return L.back() == frParagraphMark; }))
+                                         Input.begin() +
+                                             std::ptrdiff_t(std::min(Input.size(), From + PerPart)));
+            if (std::none_of(Part.begin(), Part.end(),
+                             [](const AnsiString& L) { return L.back() == frParagraphMark; }))
                 Part.push_back(Mark);
             Expected.push_back(Part);
         }
@@ -1457,8 +1460,9 @@ TEST_F(MemoExpansion, ALineTooLongOnALaterPageOfASplitMemoNamesItsMemoLine) {
         const AnsiString& E = Report->ErrorText;
         if (Length > 65535) {
             EXPECT_FALSE(Built);
-            const AnsiString Said = "Text too long: a line written to a page may hold at most 65535 characters, "
-                                    "and this one has 70000 (memo line 301)";
+            const AnsiString Said =
+                "Text too long: a line written to a page may hold at most 65535 characters, "
+                "and this one has 70000 (memo line 301)";
             ASSERT_GE(E.size(), Said.size()) << E.substr(0, 300);
             EXPECT_EQ(E.substr(E.size() - Said.size()), Said);
             continue;
