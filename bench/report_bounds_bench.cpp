@@ -249,6 +249,8 @@ void BM_StretchedMemoOverPages(benchmark::State& State) {
     State.counters["pages"] = double(R.Report->EMFPages ? R.Report->EMFPages->GetCount() : 0);
     State.counters["chars/s"] =
         benchmark::Counter(double(State.range(0)), benchmark::Counter::kIsIterationInvariantRate);
+    // The process's peak: run one row per process to read it for that row.
+    State.counters["peak_MB"] = PeakResidentMB();
 }
 BENCHMARK(BM_StretchedMemoOverPages)
     ->RangeMultiplier(10)

@@ -238,7 +238,11 @@ void TCustomEdit::ReplaceSelection(const AnsiString& S, bool User) {
     AnsiString NewText =
         T.substr(0, static_cast<std::size_t>(A)) + Insert + T.substr(static_cast<std::size_t>(B));
     if (NewText == T) {
-        FSelStart = A + static_cast<Integer>(Insert.size());
+        // A refused key leaves an edit without a selection as it is shown;
+        // only a selection given up is painted away.
+        const Integer Start = A + static_cast<Integer>(Insert.size());
+        if (FSelStart == Start && FSelLength == 0) return;
+        FSelStart = Start;
         FSelLength = 0;
         UpdateCaret();
         Invalidate();

@@ -10,12 +10,24 @@ using namespace WinImpl;
 TCaret WinImpl::Caret;
 
 namespace {
+// Whether the caret's window will be painted: its paint presents whatever
+// the caret changed meanwhile, so that a typed key, which moves the caret
+// and repaints the line under it, sends the display one picture instead of
+// one for each step of the caret.
+bool PaintComing(HWND Wnd) {
+    TWindow* W = WinImpl::Find(Wnd);
+    return W && !W->Update.IsEmpty() && IsWindowVisible(Wnd);
+}
+
 void ToggleCaret() {
     if (!Caret.Wnd || !IsWindow(Caret.Wnd)) return;
     HDC DC = GetDC(Caret.Wnd);
     TRect R{Caret.Pos.X, Caret.Pos.Y, Caret.Pos.X + Caret.Width, Caret.Pos.Y + Caret.Height};
     InvertRect(DC, &R);
-    ReleaseDC(Caret.Wnd, DC);
+    if (PaintComing(Caret.Wnd))
+        GdiFreeWindowDC(DC);
+    else
+        ReleaseDC(Caret.Wnd, DC);
     Caret.Drawn = !Caret.Drawn;
 }
 } // namespace
@@ -52,6 +64,12 @@ BOOL HideCaret(HWND Wnd) {
 }
 BOOL SetCaretPos(int X, int Y) {
     if (!Caret.Wnd) return FALSE;
+    // Set where it already is (an edit places it after each change), a
+    // drawn caret is left as it is.
+    if (Caret.Pos.X == X && Caret.Pos.Y == Y) {
+        DropCaret();
+        return TRUE;
+    }
     LiftCaret();
     Caret.Pos = {X, Y};
     DropCaret();

@@ -211,6 +211,14 @@ BOOL InvalidateRgn(HWND Wnd, HRGN Rgn, BOOL Erase) {
     return TRUE;
 }
 
+namespace {
+// The caret's steps held for a paint that validating took away go to the
+// display now.
+void PresentHeldCaret(HWND Wnd) {
+    if (Caret.Wnd == Wnd) PresentWindow(Wnd);
+}
+} // namespace
+
 BOOL ValidateRect(HWND Wnd, LPCRECT R) {
     TWindow* W = Valid(Wnd);
     if (!W) return FALSE;
@@ -220,6 +228,7 @@ BOOL ValidateRect(HWND Wnd, LPCRECT R) {
     } else {
         W->Update = W->Update.Subtract(TRegionData(*R));
     }
+    PresentHeldCaret(Wnd);
     return TRUE;
 }
 
@@ -229,6 +238,7 @@ BOOL ValidateRgn(HWND Wnd, HRGN Rgn) {
     TRegionObject* R = GdiRegion(Rgn);
     if (!R) return ValidateRect(Wnd, nullptr);
     W->Update = W->Update.Subtract(R->Data);
+    PresentHeldCaret(Wnd);
     return TRUE;
 }
 
@@ -284,6 +294,7 @@ BOOL RedrawWindow(HWND Wnd, LPCRECT R, HRGN Rgn, UINT Flags) {
     if (Flags & RDW_VALIDATE) {
         W->Update = W->Update.Subtract(Area);
         if (Flags & RDW_NOERASE) W->Erase = false;
+        PresentHeldCaret(Wnd);
     }
     if (Flags & (RDW_UPDATENOW | RDW_ERASENOW)) UpdateWindow(Wnd);
     return TRUE;

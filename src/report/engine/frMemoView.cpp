@@ -514,6 +514,7 @@ bool TfrMemoView::ApplyHighlight() {
 
 Integer TfrMemoView::CalcHeight() {
     PrintPhase = 1;
+    FFirstUnprinted = 0;
     BeginDraw(TfrGlobals::Instance()->ScratchBitmap->GetCanvas());
     if (Script->GetCount() && frInterpreter()) frInterpreter()->DoScript(Script);
     if (!Visible) return 0;
@@ -629,7 +630,7 @@ void TfrMemoView::DrawHorizontalLine(AnsiString Line, Integer Position, const TR
     ++LineCount;
 }
 
-void TfrMemoView::DrawText() {
+void TfrMemoView::DrawText(Integer First) {
     ApplyCanvasFont(Canvas);
     SetTextCharacterExtra(Canvas->GetHandle(), RoundInt(CharSpacing * ScaleX));
     const TRect Clip{PaintRect.Left + 1, PaintRect.Top, PaintRect.Right - 2, PaintRect.Bottom - 1};
@@ -655,21 +656,24 @@ void TfrMemoView::DrawText() {
     }
     const Integer Fh = Canvas->GetFont()->GetHeight();
     LineCount = 0;
-    const Integer Count = ExpandedMemo->GetCount();
+    const Integer Total = ExpandedMemo->GetCount();
+    First = std::clamp(First, 0, Total);
+    const Integer Count = Total - First;
     if (!Vertical) {
         Integer Position = Top + GapY;
         const Int64 Advance = Int64(RoundInt(LineSpacing * ScaleY)) - Fh;
-        if (DocMode == 0 && Count == 1 && !ExpandedMemo->Get(0).empty() && ExpandedMemo->Get(0)[0] == '[' &&
-            Canvas->TextWidth(ExpandedMemo->Get(0)) > Clip.Right - Clip.Left) {
+        if (DocMode == 0 && Count == 1 && !ExpandedMemo->Get(First).empty() &&
+            ExpandedMemo->Get(First)[0] == '[' &&
+            Canvas->TextWidth(ExpandedMemo->Get(First)) > Clip.Right - Clip.Left) {
             // An over-long expression shows its end in the designer.
-            const AnsiString& Line = ExpandedMemo->Get(0);
+            const AnsiString& Line = ExpandedMemo->Get(First);
             DrawClipped(Canvas->GetHandle(), Clip, Clip.Right - Canvas->TextWidth(Line), Position, Line);
             LineCount = 1;
             return;
         }
         for (Integer I = 0; I < Count; ++I) {
             if (StopAtBottom && Int64(Position) + Advance > Clip.Bottom) break;
-            DrawHorizontalLine(ExpandedMemo->Get(I), Position, Clip, I, Count);
+            DrawHorizontalLine(ExpandedMemo->Get(First + I), Position, Clip, I, Count);
             Position = Saturated(Int64(Position) + Advance);
         }
         return;
@@ -684,7 +688,7 @@ void TfrMemoView::DrawText() {
     Integer Position = Left + GapX;
     const Int64 Advance = Int64(RoundInt(LineSpacing * ScaleX)) - Fh;
     const Integer PaintH = PaintRect.Bottom - PaintRect.Top;
-    for (Integer I = 0; I < Count; ++I) {
+    for (Integer I = First; I < Total; ++I) {
         AnsiString Line = ExpandedMemo->Get(I);
         bool LastLine = Line.empty();
         if (!Line.empty() && Line.back() == frParagraphMark) {
@@ -815,26 +819,45 @@ void TfrMemoView::Print(TStream* Stream) {
         Width = SavedWidth;
     });
     ApplyHighlight();
-    std::unique_ptr<TStringList> All;
-    std::vector<Integer> AllOrigins;
+    // A split part: ExpandedMemo keeps the whole text and the part's own
+    // lines stand in for it while they are written. Taking the rest apart
+    // for each part cost the whole rest again on every page of a long text.
+    std::unique_ptr<TStringList> Whole;
+    std::vector<Integer> WholeOrigins;
+    Integer First = 0, Taken = 0;
+    ScopeGuard PutBack([&] {
+        if (!Whole) return;
+        delete ExpandedMemo;
+        ExpandedMemo = Whole.release();
+        FLineOrigins = std::move(WholeOrigins);
+    });
     if (PrintPhase == 2) {
         CalcGaps();
-        DrawText();
-        All = std::make_unique<TStringList>();
-        All->Assign(ExpandedMemo);
-        const bool Traced = FLineOrigins.size() == size_t(ExpandedMemo->GetCount());
-        AllOrigins = FLineOrigins;
-        while (ExpandedMemo->GetCount() > LineCount)
-            ExpandedMemo->Delete(ExpandedMemo->GetCount() - 1);
-        if (Traced)
-            FLineOrigins.resize(size_t(ExpandedMemo->GetCount()));
-        else
-            FLineOrigins.clear();
-        if (ExpandedMemo->GetText().find(frParagraphMark) == AnsiString::npos) {
-            ExpandedMemo->Add(AnsiString(1, frParagraphMark));
-            if (Traced) FLineOrigins.push_back(FLineOrigins.empty() ? 1 : FLineOrigins.back());
+        const Integer Total = ExpandedMemo->GetCount();
+        First = std::clamp(FFirstUnprinted, 0, Total);
+        DrawText(First);
+        Taken = std::clamp(LineCount, 0, Total - First);
+        const bool Traced = FLineOrigins.size() == size_t(Total);
+        auto Part = std::make_unique<TStringList>();
+        std::vector<Integer> PartOrigins;
+        Part->SetCapacity(Taken + 1);
+        bool Marked = false;
+        for (Integer I = First; I < First + Taken; ++I) {
+            const AnsiString Line = ExpandedMemo->Get(I);
+            Marked = Marked || Line.find(frParagraphMark) != AnsiString::npos;
+            Part->Add(Line);
+            if (Traced) PartOrigins.push_back(FLineOrigins[size_t(I)]);
+        }
+        // A part holds a mark, so it is drawn later without wrapping again.
+        if (!Marked) {
+            Part->Add(AnsiString(1, frParagraphMark));
+            if (Traced) PartOrigins.push_back(PartOrigins.empty() ? 1 : PartOrigins.back());
         }
         RestoreCoord();
+        Whole.reset(ExpandedMemo);
+        ExpandedMemo = Part.release();
+        WholeOrigins = std::move(FLineOrigins);
+        FLineOrigins = std::move(PartOrigins);
     }
     if (Tag.find('[') != AnsiString::npos) {
         const Integer SavedFormat = DisplayFormat;
@@ -857,21 +880,15 @@ void TfrMemoView::Print(TStream* Stream) {
         WritePreparedRecord(Stream);
         if (Flags & flSuppress) LastText = Text;
     }
-    if (All) {
-        // The rest is taken over once: deleting the printed lines one at a
-        // time from the front moved the whole rest for each of them.
-        const Integer Keep = LineCount;
-        ExpandedMemo->Clear();
-        const Integer Total = All->GetCount();
-        ExpandedMemo->SetCapacity(std::max(Total - std::max(Keep, 0), 0));
-        for (Integer I = std::max(Keep, 0); I < Total; ++I)
-            ExpandedMemo->Add(All->Get(I));
-        FLineOrigins = std::move(AllOrigins);
-        if (FLineOrigins.size() == size_t(All->GetCount()))
-            FLineOrigins.erase(FLineOrigins.begin(),
-                               FLineOrigins.begin() + std::min<size_t>(size_t(std::max(Keep, 0)), FLineOrigins.size()));
-        else
-            FLineOrigins.clear();
+    if (Whole) {
+        // The next part goes on after this one; a text printed to its end
+        // leaves nothing over.
+        FFirstUnprinted = First + Taken;
+        if (FFirstUnprinted >= Whole->GetCount()) {
+            Whole->Clear();
+            WholeOrigins.clear();
+            FFirstUnprinted = 0;
+        }
     }
 }
 

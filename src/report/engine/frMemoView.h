@@ -89,7 +89,9 @@ public:
     void ExpandMemo();
     // Wraps ExpandedMemo into WrappedLines; sets TextHeight and LineAdvance.
     void WrapMemo();
-    void DrawText();
+    // Draws the lines of ExpandedMemo from First on (a split part starts
+    // where the part before it ended).
+    void DrawText(Integer First = 0);
     void DrawUnderlines();
     Integer CalcWidth(TStrings* Lines);
     void ApplyCanvasFont(TCanvas* ACanvas);
@@ -116,6 +118,10 @@ public:
     // What WrapMemo produced (the library's scratch list in spirit; one per
     // object keeps drawing re-entrant).
     TStringList* WrappedLines = nullptr;
+    // While a text is split over pages ExpandedMemo keeps all of its lines
+    // and the parts printed so far are the lines before this one: what the
+    // next part prints starts here.
+    Integer FirstUnprintedLine() const { return FFirstUnprinted; }
 
 private:
     void WrapLine(const AnsiString& Line, Integer Available);
@@ -142,4 +148,7 @@ private:
     // handler's text has no memo lines); FWrapOrigin, the one being wrapped.
     std::vector<Integer> FLineOrigins, FWrappedOrigins;
     Integer FWrapOrigin = 0;
+    // The first line of ExpandedMemo no page part has printed; the height
+    // calculation, which makes the lines a split prints, starts it at 0.
+    Integer FFirstUnprinted = 0;
 };

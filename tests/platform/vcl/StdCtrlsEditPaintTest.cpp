@@ -82,6 +82,48 @@ TEST_F(TEditPaintFixture, ATypedKeySendsOnlyTheEditsPixels) {
     EXPECT_EQ(Edit->GetText(), "sent per key");
 }
 
+// Each typed key reaches the display as one picture of the edit: its line
+// and its caret together.
+TEST_F(TEditPaintFixture, ATypedKeySendsOnePicture) {
+    for (const char C : std::string("one")) {
+        SCOPED_TRACE(std::string(1, C));
+        Display->Boxes.clear();
+        const WORD Vk = static_cast<WORD>(C - 'a' + 'A');
+        InjectKeyWithText(Vk, WideString(1, static_cast<char16_t>(C)));
+        InjectKey(Vk, false);
+        Pump();
+        EXPECT_EQ(Display->Boxes.size(), 1u);
+    }
+    EXPECT_EQ(Edit->GetText(), "one");
+}
+
+// A key a full edit refuses sends nothing while nothing is selected; a
+// selection it gives up is painted away.
+TEST_F(TEditPaintFixture, AKeyAFullEditRefusesSendsNothingButASelectionGivenUp) {
+    Edit->SetMaxLength(3);
+    struct TCase {
+        const char* What;
+        Integer SelStart, SelLength;
+        bool Sends;
+    };
+    for (const TCase& Case :
+         {TCase{"nothing selected", 3, 0, false}, TCase{"the same character selected", 2, 1, true}}) {
+        SCOPED_TRACE(Case.What);
+        Edit->SetText("abc");
+        Edit->SetSelStart(Case.SelStart);
+        Edit->SetSelLength(Case.SelLength);
+        Pump();
+        Display->Boxes.clear();
+        InjectKeyWithText('C', WideString(1, u'c'));
+        InjectKey('C', false);
+        Pump();
+        EXPECT_EQ(Edit->GetText(), "abc");
+        EXPECT_EQ(Edit->GetSelStart(), 3);
+        EXPECT_EQ(Edit->GetSelLength(), 0);
+        EXPECT_EQ(!Display->Boxes.empty(), Case.Sends);
+    }
+}
+
 TEST_F(TEditPaintFixture, ACaretBlinkSendsOnlyTheCaret) {
     Display->Boxes.clear();
     HideCaret(Edit->GetHandle());

@@ -1,8 +1,8 @@
 // The test programs' own X server: only the process that started it ends it,
 // so a child forked by a test (a program started under it, a check run apart)
 // that leaves through its destructors leaves the parent's display standing.
-#include "OutsideTool.h"
 #include "PrivateXServer.h"
+#include "OutsideTool.h"
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -98,6 +99,55 @@ TEST_F(PresentTest, ACaretBlinkSendsOnlyTheCaret) {
     SetCaretPos(48, 30);
     EXPECT_EQ(FDisplay->PixelsSent(), 2 * 2 * 16);
     EXPECT_TRUE(ShowsAsPainted(W));
+}
+
+// A caret set where it already is changes no pixel and sends nothing; a
+// caret moved in a window whose paint is coming goes to the display with
+// that paint, in one picture, as an edit moves it on each typed key.
+TEST_F(PresentTest, ACaretMovedBeforeAPaintIsSentWithThePaint) {
+    HWND W = Create("form", WS_POPUP | WS_VISIBLE, 0, 0, FormWidth, FormHeight);
+    Handle(W, SolidPainter(RGB(255, 255, 255)));
+    PumpMessages();
+    ASSERT_TRUE(CreateCaret(W, nullptr, 2, 16));
+    SetCaretPos(40, 30);
+    ShowCaret(W);
+    ASSERT_TRUE(ShowsAsPainted(W));
+    FDisplay->Boxes.clear();
+    SetCaretPos(40, 30);
+    EXPECT_TRUE(FDisplay->Boxes.empty());
+    EXPECT_TRUE(ShowsAsPainted(W));
+    const TRect Line{30, 28, 200, 48};
+    InvalidateRect(W, &Line, TRUE);
+    SetCaretPos(48, 30);
+    EXPECT_TRUE(FDisplay->Boxes.empty()) << "held for the paint";
+    PumpMessages();
+    ASSERT_EQ(FDisplay->Boxes.size(), 1u);
+    EXPECT_EQ(FDisplay->Boxes[0], Line);
+    EXPECT_TRUE(ShowsAsPainted(W));
+    // A paint taken away by validating sends the held caret at once.
+    const struct {
+        const char* What;
+        std::function<void()> Validate;
+    } Validations[] = {
+        {"ValidateRect", [&] { ValidateRect(W, nullptr); }},
+        {"ValidateRgn",
+         [&] {
+             HRGN R = CreateRectRgn(0, 0, FormWidth, FormHeight);
+             ValidateRgn(W, R);
+             DeleteObject(R);
+         }},
+        {"RedrawWindow", [&] { RedrawWindow(W, nullptr, nullptr, RDW_VALIDATE); }},
+    };
+    int X = 48;
+    for (const auto& V : Validations) {
+        SCOPED_TRACE(V.What);
+        InvalidateRect(W, &Line, TRUE);
+        X += 8;
+        SetCaretPos(X, 30);
+        V.Validate();
+        EXPECT_TRUE(ShowsAsPainted(W));
+    }
+    DestroyCaret();
 }
 
 // A typed character sends the line it changed and the caret, as a text box

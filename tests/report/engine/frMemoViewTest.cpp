@@ -374,9 +374,83 @@ TEST_F(MemoView, HeightsAndTheSplitOfATextAcrossPages) {
     M.Print(&S);
     EXPECT_EQ(M.LineCount, 3);
     EXPECT_EQ(PrintedLines(S), (std::vector<AnsiString>{"l1" + Mark, "l2" + Mark, "l3" + Mark}));
-    ASSERT_EQ(M.ExpandedMemo->GetCount(), 3);
-    EXPECT_EQ(M.ExpandedMemo->Get(0), "l4" + Mark);
+    ASSERT_EQ(M.ExpandedMemo->GetCount() - M.FirstUnprintedLine(), 3);
+    EXPECT_EQ(M.ExpandedMemo->Get(M.FirstUnprintedLine()), "l4" + Mark);
     EXPECT_EQ(M.PrintPhase, 0);
+}
+
+// A split left unfinished (a build stopped on its way) leaves nothing for
+// the next text: after its height is calculated its first part starts with
+// its first line.
+TEST_F(MemoView, TheNextTextsFirstPartStartsWithItsFirstLine) {
+    M.GetFont()->SetSize(10);
+    M.Height = 50; // three lines a part
+    M.StreamMode = 1;
+    for (const char* Line : {"a1", "a2", "a3", "a4", "a5", "a6", "a7"})
+        M.Memo->Add(Line);
+    M.CalcHeight();
+    M.PrintPhase = 2;
+    TMemoryStream First;
+    M.Print(&First);
+    ASSERT_EQ(PrintedLines(First), (std::vector<AnsiString>{"a1" + Mark, "a2" + Mark, "a3" + Mark}));
+    M.Memo->Clear();
+    for (const char* Line : {"b1", "b2", "b3", "b4"})
+        M.Memo->Add(Line);
+    M.CalcHeight();
+    M.PrintPhase = 2;
+    TMemoryStream Next;
+    M.Print(&Next);
+    EXPECT_EQ(PrintedLines(Next), (std::vector<AnsiString>{"b1" + Mark, "b2" + Mark, "b3" + Mark}));
+}
+
+// A long text printed part by part: each part holds the lines that fit,
+// starting with the first line the part before it left, and a part that
+// ends inside a paragraph gets a line of the mark alone. The last part
+// leaves nothing over.
+TEST_F(MemoView, EveryPartOfALongSplitTextStartsWhereTheOneBeforeStopped) {
+    M.GetFont()->SetSize(10); // 15 pixels a line: 50 hold three, each 15 more one more
+    M.Height = 50 + 4 * 15;
+    M.StreamMode = 1;
+    const Integer PerPart = 7;
+    const struct {
+        const char* Name;
+        Integer Lines;
+        Integer EndsEvery; // a paragraph ends after every so many lines
+    } Cases[] = {
+        {"a remainder in the last part", 1000, 10},
+        {"whole parts only", 700, 10},
+        {"less than a part", 5, 10},
+        {"a paragraph ends on every line", 100, 1},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        std::vector<AnsiString> Input;
+        for (Integer I = 1; I <= C.Lines; ++I)
+            Input.push_back("line " + IntToStr(I) +
+                            (I % C.EndsEvery == 0 || I == C.Lines ? Mark : AnsiString()));
+        std::vector<std::vector<AnsiString>> Expected;
+        for (size_t From = 0; From < Input.size(); From += size_t(PerPart)) {
+            std::vector<AnsiString> Part(Input.begin() + std::ptrdiff_t(From),
+                                         Input.begin() +
+                                             std::ptrdiff_t(std::min(Input.size(), From + PerPart)));
+            if (std::none_of(Part.begin(), Part.end(),
+                             [](const AnsiString& L) { return L.back() == frParagraphMark; }))
+                Part.push_back(Mark);
+            Expected.push_back(Part);
+        }
+        M.ExpandedMemo->Clear();
+        for (const AnsiString& L : Input)
+            M.ExpandedMemo->Add(L);
+        std::vector<std::vector<AnsiString>> Parts;
+        while (M.ExpandedMemo->GetCount() > M.FirstUnprintedLine() && Parts.size() <= Input.size()) {
+            M.PrintPhase = 2;
+            TMemoryStream S;
+            M.Print(&S);
+            Parts.push_back(PrintedLines(S));
+        }
+        EXPECT_EQ(Parts, Expected);
+        EXPECT_EQ(M.ExpandedMemo->GetCount(), 0);
+    }
 }
 
 TEST_F(MemoView, PrintPlacesAgainstTheBandBeingPrintedAndDropsThoseAlignments) {
@@ -919,6 +993,18 @@ protected:
     }
 };
 
+// The lines of a printed text as the build support joins them.
+std::vector<AnsiString> Pieces(const AnsiString& Text) {
+    std::vector<AnsiString> Lines;
+    size_t From = 0;
+    for (;;) {
+        const size_t Bar = Text.find('|', From);
+        Lines.push_back(Text.substr(From, Bar == AnsiString::npos ? AnsiString::npos : Bar - From));
+        if (Bar == AnsiString::npos) return Lines;
+        From = Bar + 1;
+    }
+}
+
 AnsiString Repeated(const AnsiString& Text, int Times, const AnsiString& Between = AnsiString()) {
     AnsiString Result;
     for (int I = 0; I < Times; ++I)
@@ -1316,6 +1402,80 @@ TEST_F(MemoExpansion, ALongWrappedTextGoesOnOverPagesWordByWord) {
         }
     }
     EXPECT_EQ(Next, Words + 1);
+}
+
+// A memo of many short lines in a stretched band goes on over many pages,
+// one part a page: the parts hold the memo's lines in their order, each
+// once, and every page between the first and the last holds as many.
+TEST_F(MemoExpansion, ALongMemoOverManyPagesGivesEachPageTheLinesThatFollow) {
+    const int Lines = 2000;
+    AnsiString Text;
+    std::vector<AnsiString> Input;
+    for (int I = 1; I <= Lines; ++I) {
+        Text += "line " + IntToStr(I) + "\r\n";
+        Input.push_back("line " + IntToStr(I) + Mark);
+    }
+    TfrBandView* Band = AddBand(btMasterData, 40, 20, "Master", "1");
+    Band->Flags |= flStretched;
+    TfrMemoView* M = AddMemo("M", 0, 40, 300, 18, Text);
+    M->Flags = flStretched | flWordWrap;
+    ASSERT_TRUE(Report->PrepareReportPages()) << Report->ErrorText.substr(0, 300);
+    Page = Pages->GetPage(0);
+    const std::vector<TPrinted> Parts = Named("M");
+    ASSERT_GT(Parts.size(), 10u);
+    std::vector<AnsiString> Printed;
+    std::vector<size_t> Counts;
+    for (size_t P = 0; P < Parts.size(); ++P) {
+        EXPECT_EQ(Parts[P].Page, Integer(P));
+        const std::vector<AnsiString> Own = Pieces(Parts[P].Text);
+        Printed.insert(Printed.end(), Own.begin(), Own.end());
+        Counts.push_back(Own.size());
+    }
+    EXPECT_EQ(Printed, Input);
+    for (size_t P = 2; P + 1 < Counts.size(); ++P)
+        EXPECT_EQ(Counts[P], Counts[1]) << "page " << P;
+}
+
+// A line a page cannot hold, far down a memo split over pages, is refused
+// naming the memo line it came from; one at the bound is written whole.
+TEST_F(MemoExpansion, ALineTooLongOnALaterPageOfASplitMemoNamesItsMemoLine) {
+    AnsiString Value;
+    Report->OnGetValue = [&](const AnsiString& Name, Variant& V) {
+        if (SameText(Name, "v")) V = Value;
+    };
+    ScopeGuard Unhook([&] { Report->OnGetValue = nullptr; });
+    AnsiString Above;
+    for (int I = 1; I <= 300; ++I)
+        Above += "line " + IntToStr(I) + "\r\n";
+    for (const size_t Length : {size_t(65535), size_t(70000)}) {
+        SCOPED_TRACE(Length);
+        Value = AnsiString(Length, 'x');
+        Page->Clear();
+        TfrBandView* Band = AddBand(btMasterData, 40, 20, "Master", "1");
+        Band->Flags |= flStretched;
+        TfrMemoView* M = AddMemo("M", 0, 40, 300, 18, Above + "[v]\r\nbelow");
+        M->Flags = flStretched;
+        const bool Built = Report->PrepareReportPages();
+        Page = Pages->GetPage(0);
+        const AnsiString& E = Report->ErrorText;
+        if (Length > 65535) {
+            EXPECT_FALSE(Built);
+            const AnsiString Said =
+                "Text too long: a line written to a page may hold at most 65535 characters, "
+                "and this one has 70000 (memo line 301)";
+            ASSERT_GE(E.size(), Said.size()) << E.substr(0, 300);
+            EXPECT_EQ(E.substr(E.size() - Said.size()), Said);
+            continue;
+        }
+        ASSERT_TRUE(Built) << E.substr(0, 300);
+        const std::vector<TPrinted> Parts = Named("M");
+        ASSERT_GT(Parts.size(), 3u);
+        size_t Printed = 0;
+        for (const TPrinted& P : Parts)
+            Printed += size_t(std::count(P.Text.begin(), P.Text.end(), 'x'));
+        EXPECT_EQ(Printed, Length);
+        EXPECT_EQ(Parts.back().Text.substr(Parts.back().Text.size() - 6), "below" + Mark);
+    }
 }
 
 // At the line-count bound itself: 65,535 lines are written whole, the

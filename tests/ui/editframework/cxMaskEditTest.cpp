@@ -578,8 +578,8 @@ namespace {
 // sets what was stored (the text, then the mask with the properties) and
 // tells it when all is read.
 struct TReadMaskEdit : TcxMaskEdit {
-    using TcxMaskEdit::TcxMaskEdit;
     using TcxCustomMaskEdit::Loaded;
+    using TcxMaskEdit::TcxMaskEdit;
 };
 
 // Once loaded, the text read before the mask is taken through the mask:
