@@ -1531,6 +1531,37 @@ TEST_F(DesignerWindow, ThePageTabsMenuOpensAtThePointerWithThePageCommands) {
     EXPECT_EQ(Pages()->GetCount(), 1);
 }
 
+// The bold, italic and underline buttons show the library's pictures of
+// those names.
+TEST_F(DesignerWindow, TheStyleButtonsShowTheLibrarysPictures) {
+    Open(true);
+    const std::pair<TfrSpeedButton*, const char*> Buttons[] = {
+        {Form->FnB1, "FR_BOLD"}, {Form->FnB2, "FR_ITALIC"}, {Form->FnB3, "FR_UNDRLINE"}};
+    for (auto [Button, Name] : Buttons) {
+        SCOPED_TRACE(Name);
+        TBitmap Library;
+        Library.SetHandle(GetReportLocale()->LoadBitmap(Name));
+        ASSERT_FALSE(Library.GetEmpty());
+        TBitmap* Glyph = Button->GetGlyph();
+        ASSERT_NE(Glyph, nullptr);
+        ASSERT_FALSE(Glyph->GetEmpty());
+        EXPECT_EQ(Glyph->GetWidth(), Library.GetWidth());
+        EXPECT_EQ(Glyph->GetHeight(), Library.GetHeight());
+    }
+}
+
+// Deleting a sub-report object gives its page tab the page's own caption.
+TEST_F(DesignerWindow, DeletingASubReportRenamesItsPagesTab) {
+    AddPages(1);
+    TfrSubReportView* Sub = AddSubReport(0, "SubReport1", 1);
+    Open(true);
+    ASSERT_EQ(Form->Tab1->GetTabs()->Get(1), "SubReport1");
+    Sub->Selected = 1;
+    SelectedCount = 1;
+    Form->DeleteCommand();
+    EXPECT_EQ(Form->Tab1->GetTabs()->Get(1), "Page2");
+}
+
 // A resize scrolls the work area back to its start.
 TEST_F(DesignerWindow, AResizeScrollsBackToTheStart) {
     Open(true);

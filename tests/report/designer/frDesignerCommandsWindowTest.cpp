@@ -1045,3 +1045,24 @@ TEST_F(DesignerWindowCommands, NewAndOpenAskToSaveFirst) {
             Page(0)->Clear();
         }
 }
+
+// The file dialogs start in the folders the designer component names, and
+// Save as offers the document's name.
+TEST_F(DesignerWindowCommands, TheFileDialogsStartInTheComponentsFolders) {
+    std::vector<AnsiString> Seen;
+    SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+        if (R.Kind != dkOpenFile && R.Kind != dkSaveFile) return false;
+        Seen.push_back(R.InitialDir + "|" + R.Value);
+        A = TDialogAnswer(IDCANCEL);
+        return true;
+    });
+    Form->SetDocumentName("kept.frf");
+    {
+        TfrDesigner Component(nullptr);
+        Component.SetOpenDir("opened here");
+        Component.SetSaveDir("saved here");
+        Form->OpenCommand();
+        Form->SaveAsCommand();
+    }
+    EXPECT_EQ(Seen, (std::vector<AnsiString>{"opened here|", "saved here|kept.frf"}));
+}
