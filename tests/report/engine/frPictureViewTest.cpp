@@ -716,6 +716,32 @@ TEST_F(PictureView, APictureWhollyUnderALaterJpegIsNotDrawn) {
     EXPECT_LT(GetBValue(Beneath), 60);
 }
 
+// A page's JPEG picture takes its bytes once: unpacking reads them from
+// the page's own stream into the image, and the picture object shares
+// them; a copy of the picture shares them too.
+TEST_F(PictureView, AnUnpackedJpegPictureTakesItsBytesOnce) {
+    std::unique_ptr<TJPEGImage> Blue(NewJpeg(64, 64, clBlue));
+    const std::vector<Byte>& Bytes = Blue->GetData();
+    TPrintedPage Page;
+    for (int I = 0; I < 3; ++I)
+        Page.AddPicture(Blue.get(), TRect{10 + 80 * I, 10, 80 + 80 * I, 80});
+    const UInt64 Before = TJPEGImage::DataBytesTaken();
+    Page.Pages.UnpackPage(0);
+    EXPECT_EQ(TJPEGImage::DataBytesTaken() - Before, 3 * Bytes.size());
+    const auto& Objects = Page.Info().Page->Objects;
+    ASSERT_EQ(Objects.size(), 3u);
+    for (TfrView* V : Objects) {
+        auto* J = dynamic_cast<TJPEGImage*>(static_cast<TfrPictureView*>(V)->Picture->GetGraphic());
+        ASSERT_NE(J, nullptr);
+        EXPECT_EQ(J->GetData(), Bytes);
+    }
+    TfrPictureView Copy;
+    const UInt64 Unpacked = TJPEGImage::DataBytesTaken();
+    Copy.Picture->Assign(static_cast<TfrPictureView*>(Objects[0])->Picture);
+    EXPECT_EQ(TJPEGImage::DataBytesTaken(), Unpacked);
+    EXPECT_EQ(dynamic_cast<TJPEGImage*>(Copy.Picture->GetGraphic())->GetData(), Bytes);
+}
+
 TEST_F(PictureView, LoadFromFileEvaluatesItsArgumentAndPicksTheClassByExtension) {
     const AnsiString File = AnsiString(::testing::TempDir()) + "picture-load.bmp";
     TBitmap Source(4, 3);
