@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <memory>
 
 extern "C" {
@@ -232,11 +233,13 @@ struct TDecodeParams {
     bool Smoothing;
 };
 
-// Output: Width x Height pixels 0x00RRGGBB in Pixels (allocated with
-// malloc, the caller frees), and the palette when quantised.
+// Output: Width x Height pixels 0x00RRGGBB, row after row, into what
+// Allocate(Context, Width, Height) gives (null: no memory), and the palette
+// when quantised. The decoder writes each row once, where it stays.
 struct TDecoded {
+    std::uint32_t* (*Allocate)(void* Context, int Width, int Height) = nullptr;
+    void* Context = nullptr;
     int Width = 0, Height = 0;
-    std::uint32_t* Pixels = nullptr;
     int PaletteSize = 0;
     std::uint32_t Palette[256];
 };
@@ -254,8 +257,6 @@ int DecodeC(const Byte* Data, std::size_t Size, const TDecodeParams* P, TDecoded
     if (setjmp(Err.Jump)) {
         int Code = Err.Pub.msg_code;
         jpeg_destroy_decompress(&Info);
-        std::free(Out->Pixels);
-        Out->Pixels = nullptr;
         return Code ? Code : -1;
     }
     jpeg_create_decompress(&Info);
@@ -288,14 +289,14 @@ int DecodeC(const Byte* Data, std::size_t Size, const TDecodeParams* P, TDecoded
     Out->Height = static_cast<int>(Info.output_height);
     if (static_cast<unsigned long long>(Out->Width) * Out->Height > MaxJPEGPixels)
         ERREXIT(&Info, JERR_IMAGE_TOO_BIG);
-    Out->Pixels = static_cast<std::uint32_t*>(std::malloc(sizeof(std::uint32_t) * Out->Width * Out->Height));
-    if (!Out->Pixels) ERREXIT1(&Info, JERR_OUT_OF_MEMORY, 0);
+    std::uint32_t* Pixels = Out->Allocate(Out->Context, Out->Width, Out->Height);
+    if (!Pixels) ERREXIT1(&Info, JERR_OUT_OF_MEMORY, 0);
     Row = (*Info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&Info), JPOOL_IMAGE,
                                     Info.output_width * Info.output_components, 1);
     while (Info.output_scanline < Info.output_height) {
         int Y = static_cast<int>(Info.output_scanline);
         jpeg_read_scanlines(&Info, Row, 1);
-        std::uint32_t* Dst = Out->Pixels + static_cast<std::size_t>(Y) * Out->Width;
+        std::uint32_t* Dst = Pixels + static_cast<std::size_t>(Y) * Out->Width;
         const JSAMPLE* S = Row[0];
         for (int X = 0; X < Out->Width; ++X) {
             if (Info.quantize_colors) {
@@ -413,6 +414,27 @@ void CountDecoded(UInt64 Pixels) {
     const UInt64 Now = PixelsHeld += Pixels;
     UInt64 Peak = PixelsPeak.load();
     while (Now > Peak && !PixelsPeak.compare_exchange_weak(Peak, Now)) {
+    }
+}
+
+// The bitmap a decode writes into, counted as held from when it is made;
+// what making it raised, to be raised again once the codec is left.
+struct TDecodeTarget {
+    std::unique_ptr<TBitmap> Bitmap;
+    UInt64 Counted = 0;
+    std::exception_ptr Error;
+};
+
+std::uint32_t* AllocateTarget(void* Context, int Width, int Height) {
+    auto* T = static_cast<TDecodeTarget*>(Context);
+    try {
+        T->Bitmap = std::make_unique<TBitmap>(Width, Height);
+        T->Counted = UInt64(Width) * UInt64(Height);
+        CountDecoded(T->Counted);
+        return static_cast<std::uint32_t*>(T->Bitmap->GetScanLine(0));
+    } catch (...) {
+        T->Error = std::current_exception();
+        return nullptr;
     }
 }
 } // namespace
@@ -720,31 +742,21 @@ void TJPEGImage::JPEGNeeded() {
 std::unique_ptr<TBitmap> TJPEGImage::Decode(int ScaleDenom, int* Failed) const {
     TDecodeParams P{ScaleDenom, FGrayscale, FPixelFormat == jf8Bit, FPerformance == jpBestSpeed, FSmoothing};
     TDecoded D;
+    TDecodeTarget Target;
+    D.Allocate = AllocateTarget;
+    D.Context = &Target;
     ++Decodes;
     ++DecodesAt[ScaleIndex(ScaleDenom)];
+    ScopeGuard Uncount([&] { PixelsHeld -= Target.Counted; });
     if (int Code = DecodeC(FData.Data(), FData.Size(), &P, &D)) {
+        // No memory for the picture is no fault of the data.
+        if (Target.Error) std::rethrow_exception(Target.Error);
         if (Failed) *Failed = Code;
         RaiseJpeg(Code);
     }
-    const UInt64 Pixels = UInt64(D.Width) * UInt64(D.Height);
-    // The codec's rows and the bitmap are both held until the copy is done.
-    CountDecoded(2 * Pixels);
-    ScopeGuard FreePixels([&] {
-        std::free(D.Pixels);
-        PixelsHeld -= Pixels;
-    });
-    bool Made = false;
-    ScopeGuard Uncount([&] {
-        if (!Made) PixelsHeld -= Pixels;
-    });
-    auto B = std::make_unique<TBitmap>();
-    B->SetSize(D.Width, D.Height);
-    for (int Y = 0; Y < D.Height; ++Y)
-        std::memcpy(B->GetScanLine(Y), D.Pixels + static_cast<std::size_t>(Y) * D.Width,
-                    sizeof(std::uint32_t) * D.Width);
-    B->SetPixelFormat(FPixelFormat == jf8Bit || FGrayscale || FGrayscaleData ? pf8bit : pf24bit);
-    Made = true; // counted until the caller frees it
-    return B;
+    Target.Bitmap->SetPixelFormat(FPixelFormat == jf8Bit || FGrayscale || FGrayscaleData ? pf8bit : pf24bit);
+    Target.Counted = 0; // counted until the caller frees it
+    return std::move(Target.Bitmap);
 }
 
 void TJPEGImage::DIBNeeded() {

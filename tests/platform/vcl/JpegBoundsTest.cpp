@@ -207,8 +207,8 @@ TEST(JpegBounds, TheClaimedSizeIsStillReportedAfterLoading) {
 
 // Drawing decodes at the smallest of the codec's scales (1, 1/2, 1/4, 1/8)
 // that still covers the rectangle and keeps that picture alone: the pixels
-// held grow by it and come back when the image goes. Decoding holds the
-// codec's rows and the bitmap at once, so the peak is twice the decoded size.
+// held grow by it and come back when the image goes. The codec writes its
+// rows straight into the bitmap, so the peak is the decoded size.
 TEST(JpegBounds, DrawingDecodesNoLargerThanDrawnAndKeepsThatPicture) {
     TBitmap Source(1024, 768);
     Source.GetCanvas()->GetBrush()->SetColor(RGB(30, 160, 60));
@@ -237,7 +237,7 @@ TEST(JpegBounds, DrawingDecodesNoLargerThanDrawnAndKeepsThatPicture) {
             Loaded.LoadFromStream(&S);
             TJPEGImage::ResetDecodedPixelsPeak();
             Loaded.Draw(Sheet.GetCanvas(), C.Drawn);
-            EXPECT_EQ(TJPEGImage::DecodedPixelsPeak() - Before, 2 * C.Decoded);
+            EXPECT_EQ(TJPEGImage::DecodedPixelsPeak() - Before, C.Decoded);
             EXPECT_EQ(TJPEGImage::DecodedPixelsHeld() - Before, C.Decoded);
         }
         EXPECT_EQ(TJPEGImage::DecodedPixelsHeld(), Before);
@@ -641,7 +641,7 @@ TEST(JpegBounds, DrawingThatKeepsNothingHoldsNothingAfterwards) {
             TJPEGImage::ResetDecodedPixelsPeak();
             Once.Draw(Sheet.GetCanvas(), R);
             EXPECT_EQ(TJPEGImage::DecodeCount() - Decodes, 1u);
-            EXPECT_EQ(TJPEGImage::DecodedPixelsPeak() - Held, 2u * 128 * 96) << "while decoding";
+            EXPECT_EQ(TJPEGImage::DecodedPixelsPeak() - Held, 128u * 96) << "while decoding";
             EXPECT_EQ(TJPEGImage::DecodedPixelsHeld(), Held);
             EXPECT_EQ(TJPEGImage::KeptPixels(), KeptBefore);
             EXPECT_GT(GetGValue(Sheet.GetCanvas()->GetPixel(50, 40)), 160) << "drawn";

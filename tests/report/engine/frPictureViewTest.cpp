@@ -453,12 +453,12 @@ TEST_F(PictureView, APageOfJpegPicturesKeepsOneSmallPictureEach) {
         Page.push_back(std::move(P));
     }
     // 120 x 60 is covered by the eighth scale, 128 x 96; decoding holds the
-    // codec's rows and the bitmap at once, besides the pictures kept.
+    // bitmap the codec writes into, besides the pictures kept.
     constexpr UInt64 Small = 128u * 96u;
     const struct {
         Byte OnPrinter;
         UInt64 Decodes, Peak, Kept; // Peak and Kept in small pictures
-    } Passes[] = {{0, 8, 7 + 2, 8}, {0, 0, 0, 0}, {1, 0, 0, 0}};
+    } Passes[] = {{0, 8, 7 + 1, 8}, {0, 0, 0, 0}, {1, 0, 0, 0}};
     for (const auto& Pass : Passes) {
         const Byte OnPrinter = Pass.OnPrinter;
         SCOPED_TRACE(int(OnPrinter));
