@@ -235,6 +235,15 @@ void TfrmTisk::BuildComponents(TDataSource* Backups) {
     MEMO1->SetVisible(false);
     MEMO1->SetPlainText(true);
 
+    // A click on the page takes the keys back from the slider. The page box
+    // takes no focus on a click, and the form is already active, so its
+    // SetFocus would do nothing; focusing the page box or the scroll box
+    // would hand them keys that no one passes on (the form hears keys only
+    // while it has the focus itself): the form takes the focus, with no
+    // active control, as after a dialog.
+    frPreview->GetWindow()->PBox->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) {
+        TakeKeys();
+    };
     OnKeyDown = TKeyEvent(this, &TfrmTisk::FormKeyDown);
     SetOnShow(TNotifyEvent(this, &TfrmTisk::FormShow));
 }

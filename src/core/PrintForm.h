@@ -17,7 +17,9 @@
 // moving it sets the zoom. The form takes Enter and F6 (print), Escape
 // (close), Insert (edit), the numeric pad's plus and minus (zoom by 10), F3
 // (search) and F1 (the library's help, as "?") while it or the slider has
-// the focus; every other key goes to the preview's own key handling. 10 ms
+// the focus; every other key goes to the preview's own key handling. A
+// click on the page, like the end of a dialog, gives the keys back to the
+// form (and so to the preview) when the slider had them. 10 ms
 // after it is shown it maximizes itself, once.
 #pragma once
 
@@ -113,7 +115,7 @@ private:
     void FollowZoom();
     bool FFollowingZoom = false;
     // The keys to the form itself, from which they reach the preview: on
-    // every activation (after any dialog).
+    // every activation (after any dialog) and on a click on the page.
     void TakeKeys();
 
 protected:

@@ -43,13 +43,14 @@ int RunKeldro(const std::function<void(TfrmMain*)>& Started) {
     TCloseRequests Outside;
     Application->Initialize();
     Application->SetTitle("Keldro v1.08 BETA");
-    // The report units' start-up: the designer names the library's registry
-    // key after the title, so it comes after it.
-    frInitDesigner();
     // The report library's state and its add-in objects, which the print
     // form's template and preview work with.
     auto ReportGlobals = std::make_unique<TfrGlobals>();
     frInitReportObjects();
+    // The designer unit's start-up: it names the library's registry key
+    // after the title, and new text takes the library's default character
+    // set, read with the library's texts just now.
+    frInitDesigner();
     TfrmMain* frmMain = nullptr;
     Application->CreateForm(frmMain);
     int Status = 0;
@@ -83,9 +84,9 @@ int RunKeldro(const std::function<void(TfrmMain*)>& Started) {
     PeekMessageA(&Quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
     // Signals after this are swallowed: everything is written.
     Outside.Stop();
+    frDoneDesigner();
     frDoneReportObjects();
     ReportGlobals.reset();
-    frDoneDesigner();
     // The support library's units end: the registry is emptied.
     FinalizeSupportUnits(HInstance);
     DoneApplication();

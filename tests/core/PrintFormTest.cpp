@@ -786,6 +786,78 @@ TEST_F(PrintFormTest, AfterADialogTheKeysAreThePreviewsAgain) {
     }
 }
 
+// Once the zoom slider has the keys (clicked, or reached with Tab), a click
+// on the page gives them back to the preview: Ctrl+PgUp/PgDn page, Left and
+// Right scroll instead of zooming, Ctrl+F searches, and the form's own keys
+// still act.
+TEST_F(PrintFormTest, AClickOnThePageTakesTheKeysBackFromTheSlider) {
+    Open();
+    ShowPages(3);
+    Form->Show();
+    Application->ProcessMessages();
+    auto Type = [](std::initializer_list<WORD> Keys) {
+        for (WORD K : Keys)
+            InjectKey(K, true);
+        for (auto K = std::rbegin(Keys); K != std::rend(Keys); ++K)
+            InjectKey(*K, false);
+        Application->ProcessMessages();
+    };
+    auto Click = [](TControl* Control, TPoint At) {
+        const TPoint P = Control->ClientToScreen(At);
+        InjectMouseButton(TInjectedButton::Left, true, P.X, P.Y);
+        InjectMouseButton(TInjectedButton::Left, false, P.X, P.Y);
+        Application->ProcessMessages();
+    };
+    TcxTrackBar* Slider = Form->tbSlideBarZoom;
+    TfrPBox* Box = W()->PBox;
+    struct TCase {
+        const char* Name;
+        std::function<void()> ToSlider;
+    };
+    const TCase Cases[] = {
+        {"a click on the slider",
+         [&] { Click(Slider, TPoint{Slider->GetWidth() / 2, Slider->GetHeight() / 2}); }},
+        {"Tab", [&] { Type({VK_TAB}); }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        C.ToSlider();
+        ASSERT_EQ(Slider->GetHandle(), GetFocus()) << "the slider has the keys";
+        // Wider than the box, so that Left and Right have room to scroll.
+        Form->TBButtonZoom100->Click();
+        for (int Step = 0; Step < 5; ++Step)
+            Form->TBButtonZoomIn->Click();
+        ASSERT_DOUBLE_EQ(150, Form->frPreview->GetZoom());
+        ASSERT_TRUE(W()->HScrollBar->GetEnabled());
+        Form->frPreview->SetCurrentPage(1);
+        // On the first page, well inside it.
+        const TRect Page = W()->EMFPages->GetPageInfo(0).R;
+        Click(Box, TPoint{Page.Left + 40 + W()->OfsX, Page.Top + 40 + W()->OfsY});
+        EXPECT_EQ(1, Form->frPreview->CurrentPage());
+        Type({VK_CONTROL, VK_NEXT});
+        EXPECT_EQ(2, Form->frPreview->CurrentPage()) << "Ctrl+PgDn pages on";
+        Type({VK_CONTROL, VK_PRIOR});
+        EXPECT_EQ(1, Form->frPreview->CurrentPage()) << "Ctrl+PgUp pages back";
+        const Integer Across = W()->HScrollBar->GetPosition();
+        Type({VK_RIGHT});
+        EXPECT_DOUBLE_EQ(150, Form->frPreview->GetZoom()) << "Right scrolls, it does not zoom";
+        EXPECT_EQ(150, Slider->GetPosition());
+        EXPECT_GT(W()->HScrollBar->GetPosition(), Across) << "Right scrolls";
+        Type({VK_LEFT});
+        EXPECT_EQ(Across, W()->HScrollBar->GetPosition()) << "Left scrolls back";
+        EXPECT_DOUBLE_EQ(150, Form->frPreview->GetZoom());
+        Type({VK_ADD});
+        EXPECT_DOUBLE_EQ(160, Form->frPreview->GetZoom()) << "the form's own keys act";
+        EXPECT_EQ(160, Slider->GetPosition());
+        TSearchAnswer Answer{"Page 3"};
+        PendingSearch = &Answer;
+        ScopeGuard Clear([] { PendingSearch = nullptr; });
+        SetTimer(nullptr, 0, 10, &AnswerSearchDialog);
+        Type({VK_CONTROL, 'F'});
+        EXPECT_TRUE(Answer.Shown) << "Ctrl+F searches";
+    }
+}
+
 // Enter, F6 and "Print" open the print dialog, "Page properties" the page
 // setup dialog; they are cancelled here, so nothing is printed.
 TEST_F(PrintFormTest, EnterF6PrintAndPagePropertiesOpenThePrintersDialogs) {

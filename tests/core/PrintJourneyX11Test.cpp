@@ -67,6 +67,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -821,6 +822,68 @@ TEST_F(PrintJourneyX11Test, EditReportOpensThePageShownInTheDesigner) {
     EXPECT_FALSE(FirstInstance) << "the designer of a prepared page";
     EXPECT_TRUE(OnAPage);
     EXPECT_EQ("Untitled", Document);
+}
+
+// The display's pointer gives the zoom slider the keys (a click on its
+// thumb); a click on the page gives them back to the preview: Ctrl+PgDn and
+// Ctrl+PgUp page, Down scrolls instead of zooming, and Escape closes.
+TEST_F(PrintJourneyX11Test, AClickOnThePageGivesThePreviewTheKeysBackFromTheSlider) {
+#ifndef KELDRO_HAVE_XTEST
+    FAIL() << "the walk needs the display's XTest extension";
+#else
+    ASSERT_NO_FATAL_FAILURE(StartWithBackups(3));
+    ASSERT_NO_FATAL_FAILURE(ShowPrintList());
+    ASSERT_NO_FATAL_FAILURE(MarkByClicks({0, 1, 2}, 3));
+    double Zoom = 0;
+    std::string Where;
+    auto Keys = [](std::function<bool(TfrmTisk*)> Typed) -> TStep {
+        return [Typed] {
+            TfrmTisk* F = ModalPrintForm();
+            return F != nullptr && Screen->GetActiveForm() == F && Typed(F);
+        };
+    };
+    auto Holds = [](std::function<bool(TfrmTisk*)> Condition) -> TStep {
+        return [Condition] {
+            TfrmTisk* F = ModalPrintForm();
+            return F != nullptr && Condition(F);
+        };
+    };
+    EXPECT_TRUE(Walk(
+        [&] { return ClickPrintSelected(); },
+        {{"the print form", PrintFormShown()},
+         {"two pages", Holds([](TfrmTisk* F) { return F->frPreview->GetPageCount() == 2; })},
+         {"a click on the slider's thumb", Keys([&](TfrmTisk* F) {
+              TcxTrackBar* Bar = F->tbSlideBarZoom;
+              const TRect Thumb = static_cast<TcxCustomTrackBarViewInfo*>(Bar->GetViewInfo())->ThumbRect;
+              const TPoint P = At(F, Bar, (Thumb.Left + Thumb.Right) / 2, (Thumb.Top + Thumb.Bottom) / 2);
+              return PointerOnDisplay(F->GetHandle(), P.X, P.Y, 1);
+          })},
+         {"the slider has the keys",
+          Holds([](TfrmTisk* F) { return GetFocus() == F->tbSlideBarZoom->GetHandle() && !GetCapture(); })},
+         {"a click on the first page", Keys([&](TfrmTisk* F) {
+              TfrPreviewForm* W = F->frPreview->GetWindow();
+              const TRect Page = W->EMFPages->GetPageInfo(0).R;
+              Zoom = F->frPreview->GetZoom();
+              const TPoint P = At(F, W->PBox, Page.Left + 40 + W->OfsX, Page.Top + 40 + W->OfsY);
+              return PointerOnDisplay(F->GetHandle(), P.X, P.Y, 1);
+          })},
+         {"on the first page", Holds([](TfrmTisk* F) { return F->frPreview->CurrentPage() == 1; })},
+         {"Ctrl+PgDn", Keys([](TfrmTisk* F) { return ChordOnDisplay(F->GetHandle(), XK_Control_L, XK_Next); })},
+         {"the second page", Holds([](TfrmTisk* F) { return F->frPreview->CurrentPage() == 2; })},
+         {"Ctrl+PgUp",
+          Keys([](TfrmTisk* F) { return ChordOnDisplay(F->GetHandle(), XK_Control_L, XK_Prior); })},
+         {"the first page again", Holds([](TfrmTisk* F) {
+              return F->frPreview->CurrentPage() == 1 && F->frPreview->GetWindow()->VScrollBar->GetPosition() == 0;
+          })},
+         {"Down", Keys([](TfrmTisk* F) { return TypeKeys(F->GetHandle(), {XK_Down}); })},
+         {"scrolled, not zoomed", Holds([&](TfrmTisk* F) {
+              return F->frPreview->GetWindow()->VScrollBar->GetPosition() == 10 && F->frPreview->GetZoom() == Zoom &&
+                     F->tbSlideBarZoom->GetPosition() == static_cast<int>(std::lround(Zoom));
+          })},
+         {"Escape", EscapeThePrintForm()}},
+        Where))
+        << "stopped at " << Where;
+#endif
 }
 
 // Help in the designer that "Edit report" opens, by the display's keys and

@@ -46,6 +46,22 @@ TEST(ProgramStartup, TheDesignerIsLinkedInUnderTheProgramsKey) {
     EXPECT_EQ(frDesignerClass, nullptr);
 }
 
+// New text objects take the library's default character set (its text
+// 55337, "1"), which the library reads as it starts.
+TEST(ProgramStartup, NewTextTakesTheLibrarysDefaultCharacterSet) {
+    InitHeadlessHid();
+    TNoDisplayScope NoDisplay;
+    TCoreTempDir Home;
+    TProgramDirectoryScope Scope(Home.Path());
+    Integer Charset = -1, Default = -1;
+    RunKeldro([&](TfrmMain*) {
+        Charset = frNewObjectDefaults.Charset;
+        Default = frCharset;
+    });
+    EXPECT_EQ(Default, 1);
+    EXPECT_EQ(Charset, Default);
+}
+
 // The main window is the only form of the program's own that the start
 // makes, and the application's main form: the pattern editor and the print
 // form are made when asked for.

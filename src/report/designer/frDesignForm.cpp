@@ -591,8 +591,16 @@ void TfrDesignerForm::BuildMenus() {
     Popup1->SetAutoPopup(false);
     Popup2->SetAutoPopup(false);
     // The window's keys reach the main menu's shortcuts.
+    // Enter, Del and Ins alone are the window's own keys, which act only
+    // where the focus and the page let them (Enter in the size box applies
+    // the size, Del there edits it, Ins on a dialog page does nothing): the
+    // menus only show them.
     OnShortCut = [this](TMessage& M, bool& Handled) {
-        Handled = MainMenu1->IsShortCut(static_cast<Word>(M.WParam), KeyDataToShiftState(M.LParam));
+        const Word Key = static_cast<Word>(M.WParam);
+        const TShiftState Shift = KeyDataToShiftState(M.LParam);
+        const bool Alone = !Shift.Contains(ssShift) && !Shift.Contains(ssCtrl) && !Shift.Contains(ssAlt);
+        if (Alone && (Key == VK_RETURN || Key == VK_DELETE || Key == VK_INSERT)) return;
+        Handled = MainMenu1->IsShortCut(Key, Shift);
     };
     for (const TMenuPlace& M : Menus) {
         auto* Item = new TMenuItem(this);

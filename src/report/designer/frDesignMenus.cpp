@@ -49,7 +49,7 @@ void TfrDesignerForm::OwnerDrawMenus() {
         {FileBtn1, N23}, {FileBtn2, N19}, {FileBtn3, N20}, {FileBtn4, N39}, {UndoB, N46}, {RedoB, N48},
         {CutB, N11},     {CopyB, N12},    {PstB, N13},     {SelAllB, N28},  {PgB1, N29},  {PgB2, N30},
         {ZB1, N32},      {ZB2, N33},      {HelpBtn, N35},  {PgB4, N15},     {PgB1, N41},  {PgB2, N43},
-        {PgB3, N44},     {PgB4, N45}};
+        {PgB3, N44},     {PgB4, N45},     {CutB, N2},      {CopyB, N1},     {PstB, N3},   {SelAllB, N16}};
     auto ButtonOf = [&](TMenuItem* Item) -> TfrSpeedButton* {
         for (auto [Btn, It] : Bound)
             if (It == Item) return Btn;

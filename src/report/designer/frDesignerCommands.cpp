@@ -481,6 +481,10 @@ void TfrDesignerForm::EditCommand() {
         if (T == btMasterData || T == btDetailData || T == btSubDetailData || T == btCrossData ||
             T == btGroupHeader)
             frCallEntry(frDesignerEntries.EditBand, this, V);
+        else if (Surface)
+            // No dialog took the double-click: the press that comes with it
+            // is an ordinary press on the band.
+            Surface->SkipNextDown = false;
     } else if (V->Kind == gtMemo) {
         frCallEntry(frDesignerEntries.EditText, this, V);
     } else if (V->Kind == gtPicture) {

@@ -4,6 +4,7 @@
 #include "report/designer/frDesignerEntries.h"
 #include "report/engine/frFormLayout.h"
 #include "report/engine/frGlobals.h"
+#include "report/engine/frLocale.h"
 #include "report/engine/frPictureView.h"
 
 #include "platform/rtl/ScopeGuard.h"
@@ -13,9 +14,15 @@
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/win/Gdi.h"
 #include "platform/win/WindowDefs.h"
 
+#include <new>
+
 namespace {
+
+constexpr Integer PictureText = 55228;   // "[Picture]", the placeholder's
+constexpr Integer ErrorCaptionText = 55206;
 
 // The designer the editor works for: the one that made it, else the open one.
 TfrReportDesigner* DesignerOf(const TComponent* Editor) {
@@ -75,7 +82,40 @@ void TfrGEditorForm::PaintPreview() {
         C->TextOut((W - C->TextWidth(None)) / 2, 100, None);
         return;
     }
-    C->StretchDraw(frPicturePreviewRect(Picture->GetWidth(), Picture->GetHeight(), W, H), G);
+    AnsiString Failed;
+    try {
+        C->StretchDraw(frPicturePreviewRect(Picture->GetWidth(), Picture->GetHeight(), W, H), G);
+        return;
+    } catch (const EInvalidGraphic& E) {
+        Failed = E.GetMessage();
+    } catch (const EOutOfResources& E) {
+        Failed = E.GetMessage();
+    } catch (const EOutOfMemory& E) {
+        Failed = E.GetMessage();
+    } catch (const std::bad_alloc&) {
+        Failed = "Out of memory.";
+    }
+    // What the designer shows for a picture it cannot draw, and under it
+    // why, in words (a box from inside a paint would come back with every
+    // repaint).
+    C->FillRect(Rect(0, 0, W, H));
+    frDrawPlaceholder(C, Rect(0, 0, W, H), 0, 0, LoadReportString(PictureText));
+    const AnsiString Why = frPictureSizeTooLarge(G->GetWidth(), G->GetHeight())
+                               ? frPictureTooLargeText(FViewName, G->GetWidth(), G->GetHeight())
+                               : Failed;
+    TRect Words = Rect(8, 40, W - 8, H - 8);
+    C->GetFont()->SetColor(clWindowText);
+    C->RequiredState(TCanvasState{csHandleValid, csFontValid});
+    SetBkMode(C->GetHandle(), TRANSPARENT);
+    ::DrawText(C->GetHandle(), Why.c_str(), static_cast<int>(Why.size()), &Words,
+               DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
+}
+
+void TfrGEditorForm::TellIfTooLarge() {
+    TGraphic* G = Picture->GetGraphic();
+    if (!G || G->GetEmpty() || !frPictureSizeTooLarge(G->GetWidth(), G->GetHeight())) return;
+    MessageBoxText(frPictureTooLargeText(FViewName, G->GetWidth(), G->GetHeight()),
+                   LoadReportString(ErrorCaptionText), MB_OK | MB_ICONWARNING);
 }
 
 void TfrGEditorForm::LoadPicture() {
@@ -87,8 +127,12 @@ void TfrGEditorForm::LoadPicture() {
     } catch (const Exception& E) {
         // A file that is no picture leaves the working copy as it was.
         MessageBoxText(E.GetMessage(), "Error", MB_OK | MB_ICONERROR);
+        PB1->Invalidate();
+        return;
     }
     PB1->Invalidate();
+    // Loaded, but too large for any drawing: said once, as the user chose it.
+    TellIfTooLarge();
 }
 
 void TfrGEditorForm::ClearPicture() {
@@ -115,6 +159,7 @@ void TfrGEditorForm::KeyDown(Word& Key, TShiftState Shift) {
 Integer TfrGEditorForm::ShowEditor(TfrView* View) {
     auto* P = dynamic_cast<TfrPictureView*>(View);
     if (!P) return mrCancel;
+    FViewName = P->Name;
     Picture->Assign(P->Picture);
     const Integer R = ShowDialogForm(this);
     if (R == mrOk) {

@@ -43,7 +43,13 @@ protected:
     void KeyDown(Word& Key, TShiftState Shift) override;
 
 private:
+    // The working copy, or the placeholder with the reason when it cannot
+    // be drawn (for its size: as the rest of the program says it).
     void PaintPreview();
+    // A message box when the working copy is larger than any picture may be
+    // drawn, naming the object and the picture's size.
+    void TellIfTooLarge();
+    AnsiString FViewName; // the picture object's name, once ShowEditor has one
 };
 
 // The designer's picture editor entry.

@@ -38,6 +38,9 @@ TComponent* ReportOwner() {
 }
 
 TComponent* FindComponentByPath(TComponent* Owner, const AnsiString& Path) {
+    // An empty path names nothing: there is nothing to look for, and a
+    // failure would have nothing to name.
+    if (Path.empty()) return nullptr;
     try {
         size_t Dot = Path.find('.');
         if (Dot == AnsiString::npos) {

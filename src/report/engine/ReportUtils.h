@@ -19,8 +19,9 @@ class TMemoryStream;
 
 // A component by path: "Name" (a component of Owner), "Form.Name" or
 // "Form.Name.Inner" (Form found among the global components). Each part after
-// a '.' is cut to 255 characters. A part that does not exist gives null; any
-// error raised while looking up becomes EClassNotFound "Missing " + Path.
+// a '.' is cut to 255 characters. A part that does not exist gives null, and
+// so does an empty path; any error raised while looking up becomes
+// EClassNotFound "Missing " + Path.
 TComponent* FindComponentByPath(TComponent* Owner, const AnsiString& Path);
 // The owner of the active report, where its data sets and paths are found; none without a report.
 TComponent* ReportOwner();

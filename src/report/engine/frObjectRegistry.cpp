@@ -210,7 +210,7 @@ TfrDataset* GetReportDataSet(const AnsiString& Name, bool& Created) {
         return Counted.release();
     }
     TComponent* Found = FindComponentByPath(ReportOwner(), Name);
-    if (!Found) throw EClassNotFound("Missing " + Name);
+    if (!Found) throw EClassNotFound(Name.empty() ? AnsiString("Missing the data set's name") : "Missing " + Name);
     Result = As<TfrDataset>(Found);
     Result->Init();
     return Result;

@@ -79,6 +79,14 @@ private:
 // The most pixels a picture may be decoded to: 8,192 x 8,192.
 constexpr UInt64 frMaxPicturePixels = UInt64(8192) * 8192;
 
+// What the program says of a picture refused for its size: "The picture
+// Name (10,000 x 10,000 pixels) is larger than 8,192 x 8,192 pixels and
+// cannot be drawn.", the name left out when empty and the size when not
+// known (0).
+AnsiString frPictureTooLargeText(const AnsiString& Name, Integer Width = 0, Integer Height = 0);
+// Whether a picture of this size is more than any picture may be decoded to.
+bool frPictureSizeTooLarge(Integer Width, Integer Height);
+
 // Of Objects about to be drawn in this order on the screen, their scales
 // and offsets set: for each, whether it is a picture whose whole drawing
 // lies under the opaque picture of a later one, so that drawing it changes

@@ -428,7 +428,7 @@ void TfrEMFPages::TellPicturesNotDrawn() {
     FToldPictures.insert(FToldPictures.end(), Names.begin(), Names.end());
     AnsiString Text;
     if (Names.size() == 1) {
-        Text = "The picture " + Names[0] + " is larger than 8,192 x 8,192 pixels and cannot be drawn.";
+        Text = frPictureTooLargeText(Names[0]);
     } else {
         Text = "These pictures are larger than 8,192 x 8,192 pixels and cannot be drawn:";
         for (const AnsiString& Name : Names)

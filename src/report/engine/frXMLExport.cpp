@@ -418,7 +418,13 @@ void TfrBandView::SaveToFR3Stream(TStream* Stream) {
     if (Type == btMasterData || Type == btDetailData || Type == btSubDetailData) {
         auto* Report = CurReport;
         TComponent* Owner = Report ? dynamic_cast<TComponent*>(Report->GetOwner()) : nullptr;
-        if (TComponent* Found = FindComponentByPath(Owner, DisplayFormatText)) {
+        // A band without a data set is written without one, as it is built
+        // without one; so is a band whose name the report has nowhere to
+        // look up (a report no form holds finds its data sets only by a
+        // form's name), as a build finds no data set for it either.
+        const AnsiString& Source = DisplayFormatText;
+        const bool CanLookUp = !Source.empty() && (Owner || Source.find('.') != AnsiString::npos);
+        if (TComponent* Found = CanLookUp ? FindComponentByPath(Owner, Source) : nullptr) {
             frWriteFR3Attribute(Stream, "DataSetName", As<TfrDataset>(Found)->GetName());
         }
     }

@@ -1443,6 +1443,94 @@ TEST_F(DesignerWindow, OwnerDrawnMenuItemsAreDrawnInTheMenusColours) {
     EXPECT_EQ(C->GetPixel(100, 12), (ColorToRGB(clMenu)));
 }
 
+// The surface's menu shows the pictures of the buttons that do what its
+// fixed items do, also after an object added its own items; a checked item
+// shows the check mark instead.
+TEST_F(DesignerWindow, TheSurfaceMenusItemsShowTheirButtonsPictures) {
+    Open(true);
+    TBitmap Bmp;
+    Bmp.SetPixelFormat(pf24bit);
+    Bmp.SetSize(240, 19);
+    TCanvas* C = Bmp.GetCanvas();
+    const TRect R{0, 0, 240, 19};
+    // Pixels of the glyph box that are not the menu's colour.
+    auto Ink = [&](TMenuItem* Item) {
+        Item->SetEnabled(true);
+        Form->DrawMenuItem(Item, C, R, false);
+        const TColor Menu = ColorToRGB(clMenu);
+        Integer N = 0;
+        for (Integer Y = 1; Y < 18; ++Y)
+            for (Integer X = 1; X < 17; ++X)
+                N += C->GetPixel(X, Y) != Menu;
+        return N;
+    };
+    AddObject(0, gtMemo, "Memo1")->Selected = 1;
+    SelectedCount = 1;
+    for (bool Prepared : {false, true}) {
+        if (Prepared) Form->PrepareObjectMenu();
+        for (TMenuItem* Item : {Form->N2, Form->N1, Form->N3, Form->N16}) {
+            SCOPED_TRACE(Item->GetName() + (Prepared ? " after the object's items" : ""));
+            EXPECT_GT(Ink(Item), 10);
+        }
+    }
+    EXPECT_EQ(Ink(Form->N5), 0) << "Delete has no button";
+    Form->N5->SetChecked(true);
+    EXPECT_GT(Ink(Form->N5), 0) << "the check mark";
+    Form->N5->SetChecked(false);
+}
+
+// Close and Exit end the window's modal run with OK; a window of another
+// form style is closed instead.
+TEST_F(DesignerWindow, CloseAndExitEndTheRunWithOk) {
+    Open(true);
+    for (TMenuItem* Item : {static_cast<TMenuItem*>(nullptr), Form->N10}) {
+        SCOPED_TRACE(Item ? "Exit" : "Close");
+        Form->SetModalResult(mrNone);
+        if (Item)
+            Item->Click();
+        else
+            Form->ExitB->Click();
+        EXPECT_EQ(Form->GetModalResult(), mrOk);
+    }
+    Form->SetModalResult(mrNone);
+    Form->SetFormStyle(fsStayOnTop);
+    Form->ExitB->Click();
+    Application->ProcessMessages();
+    EXPECT_EQ(Form->GetModalResult(), mrNone);
+    EXPECT_FALSE(Form->GetVisible());
+}
+
+// A right click on the page tabs opens their menu at the pointer; its
+// items do what the page commands of the Edit and File menus do.
+TEST_F(DesignerWindow, ThePageTabsMenuOpensAtThePointerWithThePageCommands) {
+    Open(true);
+    std::vector<std::pair<TPopupMenu*, TPoint>> Opened;
+    TPopupMenuRunner Before = SetPopupMenuRunner([&](TPopupMenu* Menu, TPoint At) -> TMenuItem* {
+        Opened.emplace_back(Menu, At);
+        return nullptr;
+    });
+    ScopeGuard Restore([&] { SetPopupMenuRunner(std::move(Before)); });
+    Form->TabMouseDown(mbRight, 5, 6);
+    ASSERT_EQ(Opened.size(), 1u);
+    EXPECT_EQ(Opened[0].first, Form->Popup2);
+    EXPECT_EQ(Opened[0].second, Form->Tab1->ClientToScreen(TPoint{5, 6}));
+    EXPECT_FALSE(Form->TabDragArmed) << "only the left button arms a drag";
+
+    Integer Options = 0;
+    frDesignerEntries.PageOptions = [&](TfrDesignerForm*) { return ++Options, false; };
+    Form->N44->Click();
+    EXPECT_EQ(Options, 1);
+    Form->N41->Click(); // its options are cancelled: no page added
+    EXPECT_EQ(Options, 2);
+    EXPECT_EQ(Pages()->GetCount(), 1);
+    Form->N45->Click();
+    ASSERT_EQ(Pages()->GetCount(), 2);
+    EXPECT_EQ(Pages()->GetPage(1)->PageType, ptDialog);
+    Answer = IDYES;
+    Form->N43->Click();
+    EXPECT_EQ(Pages()->GetCount(), 1);
+}
+
 // A resize scrolls the work area back to its start.
 TEST_F(DesignerWindow, AResizeScrollsBackToTheStart) {
     Open(true);

@@ -11,6 +11,7 @@
 #include "platform/vcl/VclInputSupport.h"
 #include "report/designer/frDesignerPage.h"
 #include "report/engine/frBandView.h"
+#include "report/engine/frComboBox.h"
 #include "report/engine/frObjectRegistry.h"
 #include "report/engine/frPreview.h"
 #include "report/engine/frSpeedButton.h"
@@ -18,6 +19,7 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Stream.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
@@ -310,6 +312,30 @@ TEST_F(DesignerWindowCommands, SaveAsTypesAndTheirOutcome) {
     EXPECT_FALSE(std::filesystem::exists(Path("b.fr3")));
     ASSERT_TRUE(std::filesystem::exists(Path("a.frf")));
     EXPECT_EQ(Head(Path("a.frf"), 4), ReportHead) << "the report stream, which the designer opens";
+}
+
+// A report the designer holds saves as XML with its data bands as they are:
+// one without a data set, and one naming a set this report (no form holds
+// it) cannot look up, are written without a DataSetName.
+TEST_F(DesignerWindowCommands, SaveAsXmlWritesDataBandsWithoutADataSet) {
+    AddBand(Page(0), "M", btMasterData, 20);
+    TfrBandView* D = AddBand(Page(0), "D", btDetailData, 80);
+    D->DisplayFormatText = "frDBDataSet1";
+    Add(Page(0), "A", 10, 30);
+    const std::string File = Path("cards.fr3");
+    SaveDialogAnswers(Path("cards.frf"), 2);
+    EXPECT_NO_THROW(Form->SaveAsCommand());
+    ASSERT_TRUE(std::filesystem::exists(File));
+    std::ifstream In(File, std::ios::binary);
+    const std::string Text((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+    for (const char* Band : {"<TfrxMasterData Name=\"M\"", "<TfrxDetailData Name=\"D\""}) {
+        SCOPED_TRACE(Band);
+        const size_t At = Text.find(Band);
+        ASSERT_NE(At, std::string::npos) << Text;
+        const std::string Line = Text.substr(At, Text.find('\n', At) - At);
+        EXPECT_EQ(Line.find("DataSetName"), std::string::npos) << Line;
+    }
+    EXPECT_NE(Text.find("</TfrxReport>"), std::string::npos) << "written to its end";
 }
 
 TEST_F(DesignerWindowCommands, SaveSucceedsOnlyWhenTheHandlerSaved) {
@@ -815,4 +841,207 @@ TEST_F(DesignerWindowCommands, SaveAsOnAFullDiskKeepsEveryFileItWouldReplace) {
         EXPECT_EQ(Before, Whole(File));
     }
     EXPECT_EQ(FilesIn(Dir), (std::vector<std::string>{"a.frf", "b.fr3", "d.frd"}));
+}
+
+// Keys typed into the font-size and frame-width boxes are the boxes' own:
+// Enter applies the typed value and Del edits the size's text; neither
+// opens the object's editor or deletes the selection, whatever the menus
+// show beside those commands.
+TEST_F(DesignerWindowCommands, EnterAndDelTypedInAToolBoxStayWithTheBox) {
+    Add(Page(0), "A", 10);
+    Form->Show();
+    Application->ProcessMessages();
+    Form->SetCurrentPage(0);
+    Choose("A");
+    Form->SelectionFollows();
+    std::vector<Integer> Applied;
+    Integer Editors = 0;
+    frDesignerEntries.FormatCommand = [&](TfrDesignerForm*, Integer Tag) { Applied.push_back(Tag); };
+    frDesignerEntries.EditText = [&](TfrDesignerForm*, TfrView*) {
+        ++Editors;
+        return false;
+    };
+    ScopeGuard Entries([] { frDesignerEntries = {}; });
+    struct Case {
+        TfrComboBox* Box;
+        std::vector<Word> Keys;
+    };
+    const Case Cases[] = {{Form->C3, {VK_DELETE, VK_RETURN}}, {Form->C4, {VK_RETURN}}};
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Box->GetName());
+        Applied.clear();
+        ASSERT_TRUE(C.Box->GetEnabled());
+        C.Box->SetFocus();
+        Application->ProcessMessages();
+        for (Word K : C.Keys) {
+            TestKeyPress(K);
+            Application->ProcessMessages();
+        }
+        EXPECT_EQ(Names(Page(0)), "A");
+        EXPECT_EQ(Editors, 0);
+        EXPECT_EQ(Applied, std::vector<Integer>{C.Box->GetTag()});
+    }
+}
+
+// Ins shows the fields window on a report page, also when it is already
+// shown; on a dialog page it does nothing.
+TEST_F(DesignerWindowCommands, InsShowsTheFieldsWindowOnAReportPage) {
+    Form->Show();
+    Application->ProcessMessages();
+    Integer Made = 0;
+    frDesignerEntries.CreateFieldsWindow = [&](TfrDesignerForm* D) -> TForm* {
+        ++Made;
+        return new TForm(D);
+    };
+    ScopeGuard Entries([] { frDesignerEntries = {}; });
+    auto PressIns = [&] {
+        Form->SetFocus();
+        Application->ProcessMessages();
+        TestKeyPress(VK_INSERT);
+        Application->ProcessMessages();
+    };
+    PressIns();
+    ASSERT_NE(Form->FieldsWindow, nullptr);
+    EXPECT_TRUE(Form->FieldsWindow->GetVisible());
+    PressIns();
+    ASSERT_NE(Form->FieldsWindow, nullptr) << "a second Ins keeps it shown";
+    EXPECT_TRUE(Form->FieldsWindow->GetVisible());
+    EXPECT_EQ(Made, 1);
+    Form->ShowFieldsWindow(false);
+    Page(1)->PageType = ptDialog;
+    Form->SetCurrentPage(1);
+    PressIns();
+    EXPECT_EQ(Form->FieldsWindow, nullptr) << "no fields on a dialog page";
+    Form->SetCurrentPage(0);
+}
+
+// After a preview the designer window is the active one again and holds
+// the keyboard focus, so its keys work at once.
+TEST_F(DesignerWindowCommands, APreviewGivesTheFocusBackToTheWindow) {
+    Add(Page(0), "A", 10);
+    Form->Show();
+    Application->ProcessMessages();
+    Form->SetFocus();
+    Application->ProcessMessages();
+    PlayInDialog<TfrPreviewForm>(Form.get(), [](TfrPreviewForm*) {});
+    Form->PreviewCommand();
+    Application->ProcessMessages();
+    EXPECT_EQ(Screen->GetActiveForm(), Form.get());
+    const HWND Focus = GetFocus();
+    EXPECT_TRUE(Focus == Form->GetHandle() || IsChild(Form->GetHandle(), Focus));
+}
+
+// A dictionary opened from the Open dialog joins the report's dictionary;
+// the document keeps its name and the undo history stays.
+TEST_F(DesignerWindowCommands, OpeningADictionaryKeepsTheNameAndTheHistory) {
+    Report->Dictionary->Variables->SetVariable("Opened", Variant(AnsiString("[Sum]")));
+    const std::string File = Path("names.frd");
+    Report->Dictionary->SaveToFile(File.c_str());
+    Report->Dictionary->Clear();
+    Form->SetDocumentName("kept.frf");
+    Add(Page(0), "A", 10);
+    Choose("A");
+    Form->AddUndoAction(frUndo::acEdit);
+    Form->SetModified(false);
+    SetDialogResponder([File](const TDialogRequest& Request, TDialogAnswer& Answer) {
+        if (Request.Kind != dkOpenFile) return false;
+        Answer = TDialogAnswer(IDOK, File.c_str(), 2);
+        return true;
+    });
+    Form->OpenCommand();
+    EXPECT_EQ(Report->Dictionary->Variables->GetCount(), 1);
+    EXPECT_EQ(Form->DocumentName, "kept.frf");
+    EXPECT_EQ(Form->History.Length(ubUndo), 1);
+    EXPECT_EQ(Form->GetCurrentPage(), Page(0));
+}
+
+// Save as a template: the chosen file takes the template extension and,
+// with a designer component naming a template folder, goes into that
+// folder; the template dialog's OK is a successful save that leaves the
+// document its name.
+TEST_F(DesignerWindowCommands, SaveAsATemplateGoesToTheTemplateFolder) {
+    std::vector<AnsiString> Written;
+    bool Confirmed = true;
+    frDesignerEntries.SaveAsTemplate = [&](TfrDesignerForm* D) {
+        Written.push_back(D->TemplateFileName);
+        return Confirmed;
+    };
+    ScopeGuard Entries([] { frDesignerEntries = {}; });
+    Form->SetDocumentName("kept.frf");
+    SaveDialogAnswers(Path("t.txt"), 3);
+    Form->SetModified(true);
+    Form->SaveAsCommand();
+    EXPECT_TRUE(LastSaveSucceeded);
+    EXPECT_FALSE(Form->GetModified());
+    EXPECT_EQ(Form->DocumentName, "kept.frf");
+    {
+        TfrDesigner Component(nullptr);
+        Component.SetTemplateDir("lib");
+        Form->SetModified(true);
+        Form->SaveAsCommand();
+        EXPECT_TRUE(LastSaveSucceeded);
+        Confirmed = false;
+        Form->SetModified(true);
+        Form->SaveAsCommand();
+        EXPECT_FALSE(LastSaveSucceeded);
+        EXPECT_TRUE(Form->GetModified());
+    }
+    EXPECT_EQ(Written, (std::vector<AnsiString>{Path("t.frt").c_str(), "lib\\t.frt", "lib\\t.frt"}));
+    EXPECT_EQ(Form->DocumentName, "kept.frf");
+}
+
+// New and Open on a modified report ask whether to save it first: Cancel
+// stops, Yes saves and goes on only when the save succeeded, No goes on.
+TEST_F(DesignerWindowCommands, NewAndOpenAskToSaveFirst) {
+    TfrDesigner Component(nullptr);
+    bool SaveWorks = true;
+    Integer Saves = 0, Loads = 0;
+    Component.OnSaveReport = [&](TfrReport*, AnsiString&, bool, bool& Saved) {
+        ++Saves;
+        Saved = SaveWorks;
+    };
+    Component.OnLoadReport = [&](TfrReport*, AnsiString& Name, bool& Opened) {
+        ++Loads;
+        Name = "other.frf";
+        Opened = true;
+    };
+    struct Case {
+        const char* What;
+        int Answer;
+        bool SaveWorks;
+        Integer Saves;
+        bool GoesOn;
+    };
+    const Case Cases[] = {{"Cancel", IDCANCEL, true, 0, false},
+                          {"Yes, the save fails", IDYES, false, 1, false},
+                          {"Yes, saved", IDYES, true, 1, true},
+                          {"No", IDNO, true, 0, true}};
+    for (bool New : {true, false})
+        for (const Case& C : Cases) {
+            SCOPED_TRACE(std::string(New ? "New, " : "Open, ") + C.What);
+            Form->SetDocumentName("kept.frf");
+            Add(Page(0), "A", 10);
+            Form->SetModified(true);
+            std::vector<AnsiString> Asked;
+            SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+                if (R.Kind != dkMessageBox) return false;
+                Asked.push_back(R.Title + "|" + R.Text);
+                A.Result = C.Answer;
+                return true;
+            });
+            SaveWorks = C.SaveWorks;
+            Saves = Loads = 0;
+            if (New)
+                Form->NewCommand();
+            else
+                Form->OpenCommand();
+            EXPECT_EQ(Asked, std::vector<AnsiString>{"Confirm|Save changes to kept.frf?"});
+            EXPECT_EQ(Saves, C.Saves);
+            if (New)
+                EXPECT_EQ(Names(Page(0)).empty(), C.GoesOn);
+            else
+                EXPECT_EQ(Loads, C.GoesOn ? 1 : 0);
+            EXPECT_EQ(Form->DocumentName, !C.GoesOn ? "kept.frf" : New ? "Untitled" : "other.frf");
+            Page(0)->Clear();
+        }
 }

@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -160,4 +161,127 @@ TEST_F(DesignerKeys, TheContextMenuAddsTheItemsOfAlikeSelections) {
         // The fixed items stay, whatever was added before.
         EXPECT_EQ(Items->GetItem(6), Form->N6);
     }
+}
+
+// Shift+Del cuts, Ctrl+Ins copies and Shift+Ins pastes what was copied;
+// Del deletes; Ctrl+B, Ctrl+I and Ctrl+U toggle their style buttons and
+// apply them, with one object selected only.
+TEST_F(DesignerKeys, ClipboardDeleteAndStyleKeys) {
+    TfrView* M = Add(gtMemo, 10, 10, 80, 20, "Kept");
+    Select({M});
+    Key(VK_INSERT, {ssCtrl});
+    EXPECT_EQ(frObjectClipboard().size(), 1u);
+    EXPECT_EQ(Page->Objects.size(), 1u);
+    Key(VK_DELETE, {ssShift});
+    EXPECT_TRUE(Page->Objects.empty());
+    EXPECT_EQ(frObjectClipboard().size(), 1u);
+    Key(VK_INSERT, {ssShift});
+    ASSERT_EQ(Page->Objects.size(), 1u);
+    EXPECT_EQ(Page->Objects[0]->Name, "Kept");
+    Select({Page->Objects[0]});
+    Key(VK_DELETE);
+    EXPECT_TRUE(Page->Objects.empty());
+
+    std::vector<Integer> Applied;
+    frDesignerEntries.FormatCommand = [&](TfrDesignerForm*, Integer Tag) { Applied.push_back(Tag); };
+    TfrView* A = Add(gtMemo, 10, 10, 80, 20);
+    TfrView* B = Add(gtMemo, 10, 40, 80, 20);
+    const std::pair<Word, TfrSpeedButton*> Styles[] = {
+        {'B', Form->FnB1}, {'I', Form->FnB2}, {'U', Form->FnB3}};
+    for (auto [Letter, Button] : Styles) {
+        SCOPED_TRACE(std::string(1, char(Letter)));
+        Applied.clear();
+        Select({A});
+        const bool Down = Button->GetDown();
+        Key(Letter, {ssCtrl});
+        EXPECT_EQ(Button->GetDown(), !Down);
+        EXPECT_EQ(Applied, std::vector<Integer>{Button->GetTag()});
+        Select({A, B});
+        Key(Letter, {ssCtrl});
+        EXPECT_EQ(Applied.size(), 1u) << "not with two selected";
+    }
+}
+
+// Every button and menu item of the command table runs its command.
+TEST_F(DesignerKeys, EveryControlRunsItsCommand) {
+    Form->GridAlign = false;
+    TfrView *A = nullptr, *B = nullptr;
+    auto Fresh = [&](std::initializer_list<int> Chosen) {
+        Page->Clear();
+        A = Add(gtMemo, 5, 10, 80, 20, "A");
+        B = Add(gtMemo, 10, 40, 80, 20, "B");
+        std::vector<TfrView*> Views{A, B};
+        for (TfrView* V : Page->Objects)
+            V->Selected = 0;
+        SelectedCount = 0;
+        for (int I : Chosen) {
+            Views[size_t(I)]->Selected = 1;
+            ++SelectedCount;
+        }
+        Form->SelectionFollows();
+    };
+    auto Order = [&] {
+        std::string S;
+        for (TfrView* V : Page->Objects)
+            S += V->Name;
+        return S;
+    };
+    struct Row {
+        std::vector<TComponent*> Controls;
+        std::initializer_list<int> Chosen;
+        std::function<bool()> Done;
+    };
+    const Row Rows[] = {
+        {{Form->CopyB, Form->N12, Form->N1},
+         {0},
+         [&] { return frObjectClipboard().size() == 1 && Order() == "AB"; }},
+        {{Form->CutB, Form->N11, Form->N2}, {0}, [&] { return Order() == "B"; }},
+        {{Form->N27, Form->N5}, {1}, [&] { return Order() == "A"; }},
+        {{Form->PstB, Form->N13, Form->N3}, {}, [&] { return Page->Objects.size() == 3; }},
+        {{Form->SelAllB, Form->N28, Form->N16}, {}, [&] { return SelectedCount == 2; }},
+        {{Form->ZB1, Form->N32}, {0}, [&] { return Order() == "BA"; }},
+        {{Form->ZB2, Form->N33}, {1}, [&] { return Order() == "BA"; }},
+        {{Form->GB3}, {0}, [&] { return A->Left == 4; }},
+        {{Form->N36, Form->N6}, {0}, [&] { return EditorsShown == 1; }},
+    };
+    for (const Row& R : Rows)
+        for (TComponent* C : R.Controls) {
+            SCOPED_TRACE(C->GetName());
+            frClearObjectClipboard();
+            Fresh({0});
+            Form->CopyCommand(); // something to paste
+            Fresh(R.Chosen);
+            if (R.Controls[0] == Form->CopyB) frClearObjectClipboard();
+            EditorsShown = 0;
+            if (auto* Item = dynamic_cast<TMenuItem*>(C))
+                Item->Click();
+            else
+                static_cast<TfrSpeedButton*>(C)->Click();
+            EXPECT_TRUE(R.Done());
+        }
+    // Undo and Redo: a deletion taken back and done again.
+    for (auto [Undo, Redo] : {std::pair<TComponent*, TComponent*>{Form->UndoB, Form->RedoB},
+                              std::pair<TComponent*, TComponent*>{Form->N46, Form->N48}}) {
+        SCOPED_TRACE(Undo->GetName());
+        Fresh({0});
+        Form->DeleteCommand();
+        ASSERT_EQ(Order(), "B");
+        auto Run = [](TComponent* C) {
+            if (auto* Item = dynamic_cast<TMenuItem*>(C))
+                Item->Click();
+            else
+                static_cast<TfrSpeedButton*>(C)->Click();
+        };
+        Run(Undo);
+        EXPECT_EQ(Page->Objects.size(), 2u);
+        Run(Redo);
+        EXPECT_EQ(Order(), "B");
+    }
+    // The grid buttons set what they show.
+    Form->GB1->SetDown(!Form->GridShow);
+    Form->GB1->Click();
+    EXPECT_EQ(Form->GridShow, Form->GB1->GetDown());
+    Form->GB2->SetDown(!Form->GridAlign);
+    Form->GB2->Click();
+    EXPECT_EQ(Form->GridAlign, Form->GB2->GetDown());
 }

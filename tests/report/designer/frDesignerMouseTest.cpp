@@ -1274,6 +1274,29 @@ TEST_F(Mouse, DoubleClickOpensAnEditorAndSkipsTheNextDown) {
     EXPECT_EQ(Options, 1);
 }
 
+// A double-click on a band whose type has no dialog opens nothing, so the
+// press that comes with it acts as a press: it holds the band for a drag.
+TEST_F(Mouse, ADoubleClickOnABandWithoutADialogLetsItsPressAct) {
+    Integer Bands = 0;
+    frDesignerEntries.EditBand = [&](TfrDesignerForm*, TfrView*) { return ++Bands, false; };
+    TfrView* Title = AddBand(btReportTitle, 0, 100, 300, 30);
+    Drag(150, 110, {});
+    ASSERT_TRUE(Title->Selected);
+    ASSERT_EQ(SelectedCount, 1);
+    Surface->DblClick();
+    EXPECT_EQ(Bands, 0);
+    EXPECT_FALSE(Surface->SkipNextDown);
+    Down(150, 110); // the press that comes with the double-click
+    EXPECT_TRUE(Surface->ButtonDown);
+    Up(150, 110);
+    // A band with a dialog skips it, as the dialog took the click.
+    TfrView* Data = AddBand(btMasterData, 0, 200, 300, 30);
+    Select({Data});
+    Surface->DblClick();
+    EXPECT_EQ(Bands, 1);
+    EXPECT_TRUE(Surface->SkipNextDown);
+}
+
 // Ctrl held at the press before a double-click opens the object's text in
 // the text editor instead of its own editor (a picture's).
 TEST_F(Mouse, CtrlAtTheDoubleClicksPressOpensTheTextEditor) {

@@ -1,5 +1,6 @@
 #include "DialogAnswersSupport.h"
 #include "report/engine/DialogPictureSupport.h"
+#include "report/engine/LargePictureSupport.h"
 #include "ReportGlobalsSupport.h"
 #include "report/designer/frAboutForm.h"
 #include "report/designer/frAttrEditorForm.h"
@@ -23,6 +24,7 @@
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/win/WindowDefs.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/Jpeg.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/Clipbrd.h"
 #include "platform/vcl/VclInputSupport.h"
@@ -34,6 +36,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -434,6 +437,69 @@ TEST_F(SmallEditors, PictureLoadsTheChosenFile) {
     F.LoadBtn->Click();
     EXPECT_EQ(Kinds, (std::vector<TDialogKind>{dkOpenFile, dkOpenFile, dkMessageBox}));
     EXPECT_EQ(F.Picture->GetWidth(), 30);
+}
+
+// A picture refused for its size (a 10,000 x 10,000 JPEG) shows in the
+// picture editor as the designer shows it, the placeholder, with the words
+// the rest of the program says, naming its size; loading one says so once,
+// naming the object. No codec error number reaches the user, and OK keeps
+// the picture.
+TEST_F(SmallEditors, APictureTooLargeToDrawSaysSoInThePictureEditor) {
+    const std::unique_ptr<TJPEGImage> Huge = NewJpegClaiming(10000, 10000);
+    char Dir[] = "/tmp/keldro-picture-XXXXXX";
+    ASSERT_NE(mkdtemp(Dir), nullptr);
+    ScopeGuard Remove([&] { std::filesystem::remove_all(Dir); });
+    const AnsiString Folder = AnsiString("C:") + StringReplace(Dir, "/", "\\", rfReplaceAll);
+    Huge->SaveToFile(Folder + "\\huge.jpg");
+    TDialogResponder Answering = SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+        if (R.Kind != dkOpenFile) return Answering && Answering(R, A);
+        A = TDialogAnswer(IDOK, Folder + "\\huge.jpg");
+        return true;
+    });
+    ScopeGuard Restore([&] { SetDialogResponder(Answering); });
+    const AnsiString Said = "The picture Scan (10,000 x 10,000 pixels) is larger than 8,192 x 8,192 pixels and "
+                            "cannot be drawn.";
+    std::unique_ptr<TfrView> View(CreateReportObject(gtPicture, ""));
+    View->Name = "Scan";
+    auto* P = dynamic_cast<TfrPictureView*>(View.get());
+    P->Picture->SetGraphic(Huge.get());
+    std::vector<AnsiString>& Messages = Answers.Messages;
+    Handlers["Picture"] = [&](TCustomForm* Form) {
+        auto* F = dynamic_cast<TfrGEditorForm*>(Form);
+        F->Show();
+        ScopeGuard Hide([F] { F->Hide(); });
+        HWND Box = F->Panel1->GetHandle();
+        const COLORREF Window = COLORREF(ColorToRGB(clWindow));
+        const int PX = F->PB1->GetLeft(), PY = F->PB1->GetTop(), W = F->PB1->GetWidth();
+        auto InkIn = [&](int X0, int Y0, int X1, int Y1) {
+            Integer Ink = 0;
+            for (int X = X0; X < X1; ++X)
+                for (int Y = Y0; Y < Y1; ++Y)
+                    Ink += TestWindowPixel(Box, PX + X, PY + Y) != Window;
+            return Ink;
+        };
+        auto Shown = [&](const char* When) {
+            SCOPED_TRACE(When);
+            F->PB1->Invalidate();
+            TestPumpMessages();
+            EXPECT_GT(InkIn(1, 2, 18, 18), 0) << "the placeholder's picture";
+            EXPECT_GT(InkIn(20, 2, 120, 16), 0) << "the placeholder's text";
+            EXPECT_GT(InkIn(8, 40, W - 8, 80), 20) << "the words under it";
+        };
+        Shown("opened on it");
+        EXPECT_EQ(Messages, std::vector<AnsiString>{}) << "the box's words say it; nothing opens";
+        F->ClearPicture();
+        F->LoadBtn->Click();
+        EXPECT_EQ(F->Picture->GetWidth(), 10000);
+        EXPECT_EQ(Messages, std::vector<AnsiString>{Said}) << "loaded: said once, naming the object";
+        Shown("loaded");
+        EXPECT_EQ(Messages.size(), 1u) << "a repaint says nothing again";
+        return Integer(mrOk);
+    };
+    EXPECT_TRUE(frCallEntry(frDesignerEntries.EditPicture, nullptr, View.get()));
+    EXPECT_EQ(P->Picture->GetWidth(), 10000);
+    for (const AnsiString& M : Messages)
+        EXPECT_EQ(M.find("JPEG error"), AnsiString::npos) << M;
 }
 
 TEST_F(SmallEditors, PicturePreviewAndEditor) {

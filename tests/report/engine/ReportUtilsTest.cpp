@@ -93,6 +93,11 @@ TEST_F(ReportLookup, FindComponentByPath) {
     EXPECT_EQ(FindComponentByPath(nullptr, "frmMain.none.deeper"), nullptr);
     EXPECT_EQ(FindReportComponent("tbBm"), Data);
 
+    // An empty path names nothing, with or without an owner: no lookup
+    // fails, and no message would have anything to name.
+    EXPECT_EQ(FindComponentByPath(nullptr, ""), nullptr);
+    EXPECT_EQ(FindComponentByPath(Form.get(), ""), nullptr);
+
     const char* Faults[] = {"tbBm", "broken.tbBm"}; // no owner; a failing global lookup
     for (const char* Path : Faults) {
         try {

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -167,6 +168,16 @@ TEST(ReportDataset, ByComponentPath) {
     // "0" is no count: it names a component, here none.
     EXPECT_THROW(GetReportDataSet("0", Created), Exception);
     EXPECT_THROW(GetReportDataSet("Other", Created), EInvalidCast);
+    // What is missing is named, also when nothing was named.
+    for (const auto& [Name, Said] : {std::pair<const char*, const char*>{"Gone", "Missing Gone"},
+                                     {"", "Missing the data set's name"}}) {
+        try {
+            GetReportDataSet(Name, Created);
+            ADD_FAILURE() << Name;
+        } catch (const EClassNotFound& E) {
+            EXPECT_EQ(E.GetMessage(), AnsiString(Said));
+        }
+    }
 }
 
 } // namespace

@@ -85,6 +85,15 @@ TEST_F(ReportGlobals, ScriptConstantsKeepTheirKinds) {
         {"[fsBold]", (unsigned char)2, varByte},
         {"[frtaDown]", (unsigned char)16, varByte},
         {"[CRLF]", "\r\n", varString},
+        {"[clAqua]", 0xFFFF00, varInteger},
+        {"[clNavy]", 0x800000, varInteger},
+        {"[mrOk]", (unsigned char)1, varByte},
+        {"[frftTop]", (unsigned char)8, varByte},
+        {"[frftBottom]", (unsigned char)2, varByte},
+        {"[baRest]", (unsigned char)7, varByte},
+        {"[baWidth]", (unsigned char)4, varByte},
+        {"[mb_IconWarning]", (unsigned char)48, varByte},
+        {"[mb_YesNoCancel]", (unsigned char)3, varByte},
     };
     for (const TCase& C : Cases) {
         Variant V = Calc(C.Text);

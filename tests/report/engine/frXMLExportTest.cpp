@@ -20,6 +20,7 @@
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Stream.h"
@@ -568,6 +569,28 @@ TEST_F(FR3Outside, MarkupAndCodePageLettersReadBack) {
         ScriptText += Script.Get(I) + "\r\n";
     Expect.push_back("A 0 ScriptText.text " + Hex(AnsiToUtf8(ScriptText)));
     Check(Report, Expect, "fr3_markup");
+}
+
+// A report no form holds (the designer's own) saves as XML whatever its data
+// bands name: one without a data set, or one naming a set the report has
+// nowhere to look up, is written without DataSetName, and the document reads
+// back whole.
+TEST_F(FR3Outside, DataBandsWithoutADataSetAreWrittenWithoutOneAndReadBack) {
+    Owner->RemoveComponent(Report);
+    ScopeGuard Back([&] { Owner->InsertComponent(Report); });
+    ASSERT_EQ(Report->GetOwner(), nullptr);
+    AddBand(btMasterData, 0, 40, "Cards");
+    AddMemo("Title", 10, 10, 80, 20, "Cards");
+    AddBand(btDetailData, 60, 40, "Lines", "frDBDataSet");
+    AddBand(btSubDetailData, 120, 40, "Notes", "3");
+    std::vector<std::string> Expect = Elements(Report);
+    ASSERT_EQ(Expect.size(), 6u);
+    for (const auto& [Index, Name] : {std::pair<int, const char*>{2, "Cards"}, {4, "Lines"}, {5, "Notes"}}) {
+        Expect.push_back("A " + std::to_string(Index) + " Name " + Hex(Name));
+        Expect.push_back("N " + std::to_string(Index) + " DataSetName");
+    }
+    Check(Report, Expect, "fr3_no_data_set");
+    EXPECT_FALSE(Report->WritesFR3);
 }
 
 } // namespace

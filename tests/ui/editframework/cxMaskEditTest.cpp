@@ -571,3 +571,58 @@ TEST_F(cxMaskEditTest, ADraggedSelectionIsTakenUpBeforeTheNextCharacter) {
 }
 
 } // namespace
+
+namespace {
+
+// An editor read from its form's resource: the reader marks it loading,
+// sets what was stored (the text, then the mask with the properties) and
+// tells it when all is read.
+struct TReadMaskEdit : TcxMaskEdit {
+    using TcxMaskEdit::TcxMaskEdit;
+    using TcxCustomMaskEdit::Loaded;
+};
+
+// Once loaded, the text read before the mask is taken through the mask:
+// the value is the one the mask keeps of the shown text (an expression
+// takes the text only as far as it fits), and the loading itself tells no
+// change.
+TEST_F(cxMaskEditTest, ATextReadBeforeItsMaskIsTakenThroughTheMaskOnceLoaded) {
+    struct TCase {
+        TcxEditMaskKind Kind;
+        const char* Mask;
+        const char* Shown;
+        const char* Value;
+    };
+    for (const TCase& C : {TCase{emkStandard, "!99/99;1;_", "12/34", "12/34"},
+                           TCase{emkRegExprEx, "\\d\\d-\\d\\d", "12-", "12-"}}) {
+        SCOPED_TRACE(C.Mask);
+        // Owned by a root of its own, which frees it after the case.
+        TComponent Root(nullptr);
+        auto* Read = new TReadMaskEdit(&Root);
+        Read->AfterConstruction();
+        Read->SetParent(Form);
+        Read->SetBounds(10, 40, 120, 21);
+        TcxCustomMaskEditProperties* P = Read->GetMaskProperties();
+        int Changes = 0, ValueChanges = 0;
+        P->OnChange = [&](TObject*) { ++Changes; };
+        P->OnEditValueChanged = [&](TObject*) { ++ValueChanges; };
+        Read->SetComponentStateFlag(csLoading, true);
+        Read->SetText("1234");
+        P->BeginUpdate();
+        P->SetMaskKind(C.Kind);
+        P->SetEditMask(C.Mask);
+        P->EndUpdate();
+        ASSERT_EQ(VarToStr(Read->GetEditValue()), "1234") << "read as it was stored";
+        Read->SetComponentStateFlag(csLoading, false);
+        Read->Loaded();
+        Pump();
+        AnsiString Shown;
+        Read->GetDisplayText(Shown);
+        EXPECT_EQ(Shown, C.Shown);
+        EXPECT_EQ(VarToStr(Read->GetEditValue()), C.Value);
+        EXPECT_EQ(Changes, 0);
+        EXPECT_EQ(ValueChanges, 0);
+    }
+}
+
+} // namespace
