@@ -26,10 +26,12 @@ inline bool WaitForChild(pid_t Pid, std::chrono::milliseconds Patience, int* Sta
             if (Fd >= 0) ::close(Fd);
             return true;
         }
-        const auto Left = std::chrono::ceil<std::chrono::milliseconds>(Deadline - std::chrono::steady_clock::now());
+        const auto Left =
+            std::chrono::ceil<std::chrono::milliseconds>(Deadline - std::chrono::steady_clock::now());
         if (Done < 0 || Left.count() <= 0) break;
         pollfd P{Fd, POLLIN, 0};
-        ::poll(&P, 1, Fd >= 0 ? static_cast<int>(Left.count()) : std::min(20, static_cast<int>(Left.count())));
+        ::poll(&P, 1,
+               Fd >= 0 ? static_cast<int>(Left.count()) : std::min(20, static_cast<int>(Left.count())));
     }
     if (Fd >= 0) ::close(Fd);
     return false;

@@ -22,8 +22,8 @@ inline void AwaitPumpWork(DWORD Step, const std::vector<int>& Fds = {}) {
 }
 
 template <class TPump, class TDone>
-bool PumpUntilDone(TPump&& Pump, TDone&& Done, std::chrono::milliseconds Patience, const std::vector<int>& Fds = {},
-                   DWORD Step = 10) {
+bool PumpUntilDone(TPump&& Pump, TDone&& Done, std::chrono::milliseconds Patience,
+                   const std::vector<int>& Fds = {}, DWORD Step = 10) {
     const auto Deadline = std::chrono::steady_clock::now() + Patience;
     while (!Done()) {
         if (std::chrono::steady_clock::now() >= Deadline) return false;

@@ -992,7 +992,8 @@ int StartAndCloseInChild(const TCoreTempDir& Own, const std::string& Told,
     }
     if (Pid < 0) return -1;
     int Status = 0;
-    if (WaitForChild(Pid, std::chrono::seconds(120), &Status)) return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+    if (WaitForChild(Pid, std::chrono::seconds(120), &Status))
+        return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
     ::kill(Pid, SIGKILL);
     ::waitpid(Pid, nullptr, 0);
     return -1;

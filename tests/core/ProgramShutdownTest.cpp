@@ -105,8 +105,7 @@ constexpr const char* AfterOneClose = "['My preferences #01']\n"
 // Waits for the child to end; -1 when it was killed or did not end in time.
 int WaitForExit(pid_t Child) {
     int Code = 0;
-    if (WaitForChild(Child, Patience, &Code))
-        return WIFEXITED(Code) ? WEXITSTATUS(Code) : -1;
+    if (WaitForChild(Child, Patience, &Code)) return WIFEXITED(Code) ? WEXITSTATUS(Code) : -1;
     ::kill(Child, SIGKILL);
     ::waitpid(Child, nullptr, 0);
     return -1;
