@@ -20,8 +20,9 @@
 // A page of N pictures, each the same 2048 x 2048 JPEG drawn 560 x 560, in
 // the preview: stacked or fanned out, drawn the way the preview draws now
 // (keeping the drawn page) and the way it drew before (every paint drawing
-// the objects again): first draw, a repaint, a scroll step, beside the
-// floor of copying the page's own bitmap; the peak resident size and what
+// the objects again): first draw, a repaint, a scroll step, zoom steps out
+// (100 -> 75 -> 50 %) and back (kept only), beside the floor of copying the
+// page's own bitmap; the peak resident size and what
 // is kept afterwards (the page's pictures themselves, held by the prepared
 // page and again by its unpacked objects, are page_data_MB each); each case
 // in a child of its own (see DrawPageOfPictures).
@@ -325,6 +326,10 @@ struct TPageFigures {
     double FirstDrawMs = 0, RepaintMs = 0, ScrollMs = 0, FloorMs = 0, PeakMB = 0, BoxKeptMB = 0,
            DecodesMB = 0;
     double RepaintDecodes = 0, ScrollDecodes = 0, JpegKB = 0, PageDataMB = 0;
+    // Zoom steps 100 -> 75 -> 50 % (out) and back 50 -> 75 -> 100 % (back):
+    // the mean time of a step and its decodes; FirstDecodes those of the
+    // first draw.
+    double ZoomOutMs = 0, ZoomBackMs = 0, ZoomOutDecodes = 0, ZoomBackDecodes = 0, FirstDecodes = 0;
     bool Ok = false;
 };
 
@@ -401,10 +406,13 @@ TPageFigures DrawPageOfPictures(int Count, bool Fanned, bool Kept) {
             frRememberedZoom = 1;
             frRememberedZoomMode = pzDefault;
             TfrPreviewForm* W = Panel->GetWindow();
-            R.FirstDrawMs = FastestMs(1, [&] {
-                Panel->Connect(C.Report);
-                PumpMessages();
-            });
+            R.FirstDrawMs = FastestMs(
+                1,
+                [&] {
+                    Panel->Connect(C.Report);
+                    PumpMessages();
+                },
+                &R.FirstDecodes);
             R.RepaintMs = FastestMs(
                 5,
                 [&] {
@@ -421,6 +429,23 @@ TPageFigures DrawPageOfPictures(int Count, bool Fanned, bool Kept) {
                     PumpMessages();
                 },
                 &R.ScrollDecodes);
+            // Each step once: a second run at the same zoom would find the page kept.
+            auto Zoom = [&](double Percent, double& Ms, double& Decodes) {
+                double StepDecodes = 0;
+                Ms += FastestMs(
+                          1,
+                          [&] {
+                              Panel->SetZoom(Percent);
+                              PumpMessages();
+                          },
+                          &StepDecodes) /
+                      2;
+                Decodes += StepDecodes / 2;
+            };
+            Zoom(75, R.ZoomOutMs, R.ZoomOutDecodes);
+            Zoom(50, R.ZoomOutMs, R.ZoomOutDecodes);
+            Zoom(75, R.ZoomBackMs, R.ZoomBackDecodes);
+            Zoom(100, R.ZoomBackMs, R.ZoomBackDecodes);
             HDC DC = GetDC(W->PBox->GetHandle());
             R.FloorMs = FastestMs(20, [&] {
                 BitBlt(DC, Page.Left, Page.Top, PageBits.GetWidth(), PageBits.GetHeight(),
@@ -490,6 +515,13 @@ void BM_PreviewPageOfPictures(benchmark::State& State) {
         State.counters["floor_ms"] = R.FloorMs;
         State.counters["repaint_decodes"] = R.RepaintDecodes;
         State.counters["scroll_decodes"] = R.ScrollDecodes;
+        if (Kept) {
+            State.counters["first_decodes"] = R.FirstDecodes;
+            State.counters["zoom_out_ms"] = R.ZoomOutMs;
+            State.counters["zoom_back_ms"] = R.ZoomBackMs;
+            State.counters["zoom_out_decodes"] = R.ZoomOutDecodes;
+            State.counters["zoom_back_decodes"] = R.ZoomBackDecodes;
+        }
         State.counters["peak_MB"] = R.PeakMB;
         State.counters["box_kept_MB"] = R.BoxKeptMB;
         State.counters["decodes_MB"] = R.DecodesMB;
@@ -501,7 +533,7 @@ void BM_PreviewPageOfPictures(benchmark::State& State) {
 // them are drawn stacked only.
 BENCHMARK(BM_PreviewPageOfPictures)
     ->ArgNames({"pictures", "fanned", "kept"})
-    ->ArgsProduct({{50, 200, 500, 2000}, {0, 1}, {1}})
+    ->ArgsProduct({{50, 200, 500, 1000, 2000}, {0, 1}, {1}})
     ->ArgsProduct({{50, 200, 500}, {0, 1}, {0}})
     ->Args({2000, 0, 0})
     ->Iterations(1)

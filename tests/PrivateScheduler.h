@@ -21,9 +21,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <poll.h>
 #include <string>
+#include <sys/inotify.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -154,17 +157,30 @@ public:
         }
         if (FPid < 0) return;
         // Ready once its socket takes connections; a scheduler that exits
-        // instead ends the wait.
+        // instead ends the wait. Its end and the socket's creation in the
+        // folder wake the wait; the bound covers the moment between the
+        // socket's creation and its listening.
+        const int Ended = static_cast<int>(::syscall(SYS_pidfd_open, FPid, 0));
+        const int Created = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (Created >= 0) ::inotify_add_watch(Created, FDir.c_str(), IN_CREATE | IN_MOVED_TO);
         for (;;) {
             int Status = 0;
             if (::waitpid(FPid, &Status, WNOHANG) == FPid) {
                 FPid = -1;
                 FWhy = "cupsd exited: " + Log();
-                return;
+                break;
             }
             if (Connectable()) break;
-            ::usleep(10000);
+            pollfd P[2] = {{Ended, POLLIN, 0}, {Created, POLLIN, 0}};
+            if (::poll(P, 2, 10) > 0 && (P[1].revents & POLLIN)) {
+                char Events[4096];
+                while (::read(Created, Events, sizeof Events) > 0)
+                    ;
+            }
         }
+        if (Ended >= 0) ::close(Ended);
+        if (Created >= 0) ::close(Created);
+        if (FPid < 0) return;
         ::setenv("CUPS_SERVER", FSocket.c_str(), 1);
         cupsSetServer(nullptr);
         FStarted = true;

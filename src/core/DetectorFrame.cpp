@@ -3,6 +3,7 @@
 #include "platform/os/Kernel.h"
 #include "platform/rtl/Thread.h"
 #include "platform/rtl/Ticks.h"
+#include "platform/win/MessageWait.h"
 
 #include <cstring>
 #include <utility>
@@ -123,11 +124,31 @@ void SetDelayPump(TMessagePump Pump) {
     DelayPump = Pump ? Pump : &ServeHandOvers;
 }
 
+namespace {
+
+// Waits up to Milliseconds for what the pump serves, so that a reply is
+// handled when it comes and an idle wait costs nothing. Test time moves only
+// by the clock's Sleep, one millisecond per pump, as a test steps it.
+void AwaitPumpWork(Cardinal Milliseconds) {
+    if (GetTickClock() != SystemTickClock() || !IsMainThread()) {
+        Sleep(1);
+    } else if (DelayPump == &ServeHandOvers) {
+        CheckSynchronize(Milliseconds);
+    } else {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, Milliseconds, QS_ALLINPUT);
+    }
+}
+
+} // namespace
+
 void DelayPumping(Cardinal Milliseconds) {
     const Cardinal Start = GetTickCount();
-    while (static_cast<Cardinal>(GetTickCount() - Start) < Milliseconds) {
+    const auto Passed = [Start] { return static_cast<Cardinal>(GetTickCount() - Start); };
+    while (Passed() < Milliseconds) {
         DelayPump();
-        Sleep(1);
+        const Cardinal Now = Passed();
+        if (Now >= Milliseconds) break;
+        AwaitPumpWork(Milliseconds - Now);
     }
 }
 

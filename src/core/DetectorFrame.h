@@ -69,9 +69,12 @@ AnsiString CurrentUserName();
 void SetUserNameSource(std::function<AnsiString()> Source);
 
 // Waits Milliseconds while keeping the program responsive: the pump runs
-// all pending messages, then the wait sleeps 1 ms, until the tick count has
-// advanced by Milliseconds (modulo 2^32, so a wrap does not end or stretch
-// the wait).
+// all pending messages, then the wait sleeps until more arrive (a message,
+// input, a timer, a hand-over from another thread; with the default pump,
+// which serves hand-overs only, a hand-over) or the time is up, until the
+// tick count has advanced by Milliseconds (modulo 2^32, so a wrap does not
+// end or stretch the wait). On a test clock each pump is followed by the
+// clock's Sleep(1).
 using TMessagePump = void (*)();
 void SetDelayPump(TMessagePump Pump);
 void DelayPumping(Cardinal Milliseconds);

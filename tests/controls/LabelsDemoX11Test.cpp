@@ -6,6 +6,7 @@
 #include "platform/vcl/VclDemoX11Support.h"
 #include "platform/win/Backend.h"
 #include "TestDisplay.h"
+#include "TestWaits.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Headless.h"
 #include "platform/win/Windows.h"
@@ -51,11 +52,7 @@ protected:
         UseHeadlessBackend();
     }
     template <class F> bool PumpUntil(F Done) {
-        for (int I = 0; I < 1000 && !Done(); ++I) {
-            Application->ProcessMessages();
-            if (!Done()) GetWinBackend()->Pump(10);
-        }
-        return Done();
+        return PumpUntilDone([] { Application->ProcessMessages(); }, Done, std::chrono::seconds(30));
     }
     // Whether any pixel of the rectangle (form client coordinates) shows Color.
     bool Shows(TForm* Form, const TRect& R, TColor Color) {

@@ -3,10 +3,13 @@
 #include "platform/os/Kernel.h"
 #include "platform/rtl/Thread.h"
 #include "platform/rtl/Ticks.h"
+#include "platform/win/Headless.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
+#include <thread>
 
 TEST(DetectorFrame, CheckByteIsTheLowByteOfXmodem) {
     EXPECT_EQ(0x31C3, Crc16Xmodem(reinterpret_cast<const Byte*>("123456789"), 9));
@@ -84,6 +87,51 @@ TEST(DetectorFrame, DelayPumpingWaitsAcrossTheTickWrap) {
         EXPECT_GE(Clock.Now() - C.Start, C.Wait);
         EXPECT_LE(Clock.Now() - C.Start, C.Wait + 1);
         EXPECT_EQ(static_cast<int>(C.Wait), Pumped);
+    }
+}
+
+// On the system clock the wait sleeps until there is something to serve:
+// with nothing, the pump runs about once for the whole wait rather than once
+// a millisecond, so that a wait costs what its messages cost.
+TEST(DetectorFrame, DelayPumpingSleepsWhileThereIsNothingToServe) {
+    ASSERT_EQ(SystemTickClock(), GetTickClock());
+    ResetWindowSystem();
+    static int Pumped;
+    Pumped = 0;
+    SetDelayPump([] {
+        ++Pumped;
+        PumpMessages();
+    });
+    const Cardinal Start = GetTickCount();
+    DelayPumping(100);
+    const Cardinal Waited = GetTickCount() - Start;
+    SetDelayPump(nullptr);
+    EXPECT_GE(Waited, 100u);
+    EXPECT_GE(Pumped, 1);
+    EXPECT_LE(Pumped, 5) << "pumped " << Pumped << " times in a wait with nothing to serve";
+}
+
+// Whichever pump is set, a call another thread hands over inside the wait
+// is served there.
+TEST(DetectorFrame, DelayPumpingServesHandOversInsideTheWait) {
+    ASSERT_EQ(SystemTickClock(), GetTickClock());
+    ResetWindowSystem();
+    for (const TMessagePump Pump : {TMessagePump(nullptr), TMessagePump([] { PumpMessages(); })}) {
+        SCOPED_TRACE(Pump == nullptr ? "the default pump" : "a message pump");
+        SetDelayPump(Pump);
+        std::atomic<bool> Ran{false};
+        std::thread Worker([&] { TThread::Synchronize(nullptr, TThreadMethod([&] { Ran = true; })); });
+        // Waits one after another until the call has run; the bound only
+        // keeps a pump that never serves it from hanging the test.
+        for (int Wait = 0; Wait < 600 && !Ran; ++Wait)
+            DelayPumping(100);
+        const bool RanInside = Ran;
+        // Served here otherwise, so that the worker always ends.
+        while (!Ran)
+            CheckSynchronize(100);
+        Worker.join();
+        SetDelayPump(nullptr);
+        EXPECT_TRUE(RanInside);
     }
 }
 

@@ -22,6 +22,8 @@
 #include "detector-emulator/DetectorModel.h"
 #include "platform/os/HidBackend.h"
 #include "platform/rtl/Conversions.h"
+#include "platform/rtl/ScopeGuard.h"
+#include "platform/rtl/Thread.h"
 #include "platform/rtl/Ticks.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
@@ -31,13 +33,18 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <poll.h>
 #include <string>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -151,6 +158,9 @@ public:
         int Waiting = 0;
         return ioctl(FSlave, FIONREAD, &Waiting) == 0 && Waiting == 0;
     }
+    // The node as the detector's side holds it: readable while a report
+    // waits in it.
+    int Node() const { return FSlave; }
     bool HasQueued() const { return !FQueue.empty(); }
     // Writes the next queued report into the node.
     bool SendNext() {
@@ -462,14 +472,43 @@ TEST_F(DetectorNodeAccessTest, ADetectorWhoseNodeCannotBeWrittenIsToldOnceAndNot
 namespace {
 
 // Until Done, without handing anything to the window (a report the reader
-// took waits in its hand meanwhile). Bounded in real time only so that a
-// broken reader fails instead of hanging.
-bool PumpUntilWithoutMessages(const std::function<bool()>& Done) {
-    for (int Step = 0; Step < 5000; ++Step) {
-        if (Done()) return true;
-        usleep(1000);
+// took waits in its hand meanwhile). The wait wakes when a hand-over is
+// queued for the window (the reader has a report in hand) and when Fd (if
+// any) can be read; each wait is bounded, so that what neither announces is
+// looked at again, and the whole in real time only, so that a broken reader
+// fails instead of hanging.
+bool PumpUntilWithoutMessages(const std::function<bool()>& Done, int Fd = -1) {
+    // Shared with the hook, which another thread may be running when the
+    // wait ends.
+    struct TWoken {
+        std::mutex Lock;
+        std::condition_variable Signal;
+        bool Queued = false;
+    };
+    const auto Woken = std::make_shared<TWoken>();
+    const TNotifyEvent Previous = GetWakeMainThread();
+    SetWakeMainThread([Woken, Previous](TObject* Sender) {
+        if (Previous) Previous(Sender);
+        {
+            std::lock_guard<std::mutex> Guard(Woken->Lock);
+            Woken->Queued = true;
+        }
+        Woken->Signal.notify_all();
+    });
+    ScopeGuard Restore([&Previous] { SetWakeMainThread(Previous); });
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!Done()) {
+        if (std::chrono::steady_clock::now() >= Deadline) return false;
+        if (Fd >= 0) {
+            pollfd P{Fd, POLLIN, 0};
+            ::poll(&P, 1, 100);
+        } else {
+            std::unique_lock<std::mutex> Guard(Woken->Lock);
+            Woken->Signal.wait_for(Guard, std::chrono::milliseconds(100), [&] { return Woken->Queued; });
+            Woken->Queued = false;
+        }
     }
-    return Done();
+    return true;
 }
 
 // A report nobody asked for: 64 bytes of noise, the same every time.
@@ -574,7 +613,7 @@ TEST_F(DetectorHidrawPathTest, AnAcknowledgementWaitingInTheNodeIsNotTakenAsTheR
     ASSERT_TRUE(Detector.SendNext());
     ASSERT_TRUE(PumpUntilWithoutMessages([&] { return Device->ReportInHand(); }));
     ASSERT_TRUE(Detector.SendNext());
-    ASSERT_TRUE(PumpUntilWithoutMessages([this] { return !Detector.NodeEmpty(); }));
+    ASSERT_TRUE(PumpUntilWithoutMessages([this] { return !Detector.NodeEmpty(); }, Detector.Node()));
     ASSERT_FALSE(Detector.HasQueued());
     // The window takes the first acknowledgement: the upload is owed
     // nothing more, but the node still holds a report.

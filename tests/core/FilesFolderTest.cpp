@@ -11,6 +11,7 @@
 // files without write permission.
 #include "core/FilesFolder.h"
 
+#include "ChildWait.h"
 #include "CoreTestSupport.h"
 #include "MainWindowTestSupport.h"
 #include "OutsideTool.h"
@@ -990,14 +991,9 @@ int StartAndCloseInChild(const TCoreTempDir& Own, const std::string& Told,
         ::_exit(Code);
     }
     if (Pid < 0) return -1;
-    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    for (;;) {
-        int Status = 0;
-        if (::waitpid(Pid, &Status, WNOHANG) == Pid) return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
-        if (std::chrono::steady_clock::now() >= Deadline) break;
-        pollfd Nothing{-1, 0, 0};
-        ::poll(&Nothing, 1, 20);
-    }
+    int Status = 0;
+    if (WaitForChild(Pid, std::chrono::seconds(120), &Status))
+        return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
     ::kill(Pid, SIGKILL);
     ::waitpid(Pid, nullptr, 0);
     return -1;

@@ -7,6 +7,7 @@
 // brings it back; the pointer resting on the icon shows its hint.
 #include "CoreTestSupport.h"
 #include "TestDisplay.h"
+#include "TestWaits.h"
 #include "controls/JvTransparentButton.h"
 #include "core/MainForm.h"
 #include "core/ProgramDirectory.h"
@@ -68,15 +69,14 @@ protected:
         ResetWindowSystem();
         UseHeadlessBackend();
     }
-    // Runs the loop, serving the tray manager, until Done or about twenty
-    // seconds have passed.
+    // Runs the loop, serving the tray manager, until Done or thirty seconds
+    // have passed; the manager's requests wake the wait too.
     template <class F> bool Pump(F Done) {
-        for (int I = 0; I < 2000 && !Done(); ++I) {
+        const auto Serve = [this] {
             Manager->Serve();
             Application->ProcessMessages();
-            if (!Done()) GetWinBackend()->Pump(10);
-        }
-        return Done();
+        };
+        return PumpUntilDone(Serve, Done, std::chrono::seconds(30), {ConnectionNumber(Manager->Dpy)});
     }
     // Whether the X window of the main window is mapped, as another client
     // sees it.

@@ -4,6 +4,7 @@
 // display support, so include this header last.
 #pragma once
 
+#include "TestWaits.h"
 #include "core/MainForm.h"
 #include "core/hid/HidTestSupport.h"
 #include "platform/os/VirtualHid.h"
@@ -33,14 +34,10 @@ protected:
         ResetWindowSystem();
         UseHeadlessBackend();
     }
-    // Pumps the display and the test's messages until Done, at most ten
-    // seconds' worth of waits.
+    // Pumps the display and the test's messages until Done, at most thirty
+    // seconds.
     template <class F> static bool Pump(F Done) {
-        for (int I = 0; I < 1000 && !Done(); ++I) {
-            PumpTestMessages();
-            if (!Done()) GetWinBackend()->Pump(10);
-        }
-        return Done();
+        return PumpUntilDone(&PumpTestMessages, Done, std::chrono::seconds(30));
     }
 
     // The program's window on the display, its folder Folder holding Settings

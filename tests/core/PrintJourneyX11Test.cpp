@@ -9,6 +9,7 @@
 // forms' modal runs are walked by a timer that their loops run. Last, the
 // whole road in a run of the program of its own, ended as a user or a
 // desktop ends it.
+#include "ChildWait.h"
 #include "CoreTestSupport.h"
 #include "OutsideTool.h"
 #include "PatternEditorSupport.h"
@@ -1371,11 +1372,7 @@ TEST_P(PrintJourneyProgramX11Test, MarkPrintWithTheMouseAndEndWithStatusZero) {
     ASSERT_GT(Pid, 0);
     // (Xlib takes the usual name of a wait status for a type.)
     int Exit = 0;
-    bool Ended = false;
-    for (int I = 0; I < PatienceSeconds * 50 && !Ended; ++I) {
-        Ended = ::waitpid(Pid, &Exit, WNOHANG) == Pid;
-        if (!Ended) ::usleep(20000);
-    }
+    const bool Ended = WaitForChild(Pid, std::chrono::seconds(PatienceSeconds), &Exit);
     if (!Ended) {
         ::kill(Pid, SIGKILL);
         ::waitpid(Pid, &Exit, 0);

@@ -3,6 +3,7 @@
 // window's ordinary close, so the tables, "Keldro.ini" and "Keldro.log" are
 // written and the program ends with status 0. The program runs as its own
 // process on an X server of the tests' own.
+#include "ChildWait.h"
 #include "CoreTestSupport.h"
 #include "OutsideTool.h"
 #include "PatternEditorSupport.h"
@@ -103,15 +104,8 @@ constexpr const char* AfterOneClose = "['My preferences #01']\n"
 
 // Waits for the child to end; -1 when it was killed or did not end in time.
 int WaitForExit(pid_t Child) {
-    const auto Deadline = Clock::now() + Patience;
-    for (;;) {
-        int Code = 0;
-        const pid_t Done = ::waitpid(Child, &Code, WNOHANG);
-        if (Done == Child) return WIFEXITED(Code) ? WEXITSTATUS(Code) : -1;
-        if (Done < 0 || Clock::now() >= Deadline) break;
-        pollfd Nothing{-1, 0, 0};
-        ::poll(&Nothing, 1, 20);
-    }
+    int Code = 0;
+    if (WaitForChild(Child, Patience, &Code)) return WIFEXITED(Code) ? WEXITSTATUS(Code) : -1;
     ::kill(Child, SIGKILL);
     ::waitpid(Child, nullptr, 0);
     return -1;
@@ -625,16 +619,19 @@ protected:
         }
         bool Mapped = false;
         const auto Deadline = Clock::now() + Patience;
+        // The child's end wakes the wait as the display's events do.
+        const int Ended = Child > 0 ? static_cast<int>(::syscall(SYS_pidfd_open, Child, 0)) : -1;
         while (Child > 0 && !Mapped && Clock::now() < Deadline && ::waitpid(Child, nullptr, WNOHANG) == 0) {
             if (!XPending(D)) {
-                pollfd P{ConnectionNumber(D), POLLIN, 0};
-                ::poll(&P, 1, 100);
+                pollfd P[2] = {{ConnectionNumber(D), POLLIN, 0}, {Ended, POLLIN, 0}};
+                ::poll(P, 2, Ended >= 0 ? 1000 : 100);
                 continue;
             }
             XEvent E;
             XNextEvent(D, &E);
             Mapped = E.type == MapNotify && !E.xmap.override_redirect;
         }
+        if (Ended >= 0) ::close(Ended);
         // Closed before the server may be killed: a broken connection
         // would end the test itself.
         XCloseDisplay(D);

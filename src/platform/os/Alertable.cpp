@@ -3,6 +3,7 @@
 #include "platform/os/WinError.h"
 #include "platform/rtl/Thread.h"
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <poll.h>
@@ -117,6 +118,22 @@ void TAlertableThread::Wake() {
     uint64_t One = 1;
     ssize_t Ignored = write(FEventFd, &One, sizeof(One));
     (void)Ignored;
+}
+
+void TAlertableThread::AwaitWake(DWORD Milliseconds) {
+    if (FEventFd < 0) {
+        // Without the event a short sleep stands in for the wake-up.
+        usleep(1000);
+        return;
+    }
+    pollfd P{FEventFd, POLLIN, 0};
+    const int Timeout =
+        Milliseconds == INFINITE ? -1 : static_cast<int>(std::min<DWORD>(Milliseconds, 0x7FFFFFFF));
+    if (poll(&P, 1, Timeout) > 0 && (P.revents & POLLIN)) {
+        uint64_t Count = 0;
+        ssize_t Ignored = read(FEventFd, &Count, sizeof(Count));
+        (void)Ignored;
+    }
 }
 
 DWORD TAlertableThread::Wait(DWORD Milliseconds) {

@@ -55,6 +55,11 @@ public:
     bool HasPending(const void* Owner);
     void Wake();
     DWORD Wait(DWORD Milliseconds);
+    // Blocks until Wake is called (or was, since the last wait took the
+    // wake-up) or Milliseconds pass, running nothing: the caller looks at
+    // what changed. Queued calls and pending reads stay for Wait, which
+    // looks at them before it sleeps.
+    void AwaitWake(DWORD Milliseconds);
     DWORD GetThreadId() const { return FThreadId; }
     // False once the thread has ended.
     bool IsRunning() const;

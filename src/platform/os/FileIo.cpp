@@ -186,9 +186,10 @@ BOOL ReadFile(HANDLE File, LPVOID Buffer, DWORD Count, LPDWORD Read, LPOVERLAPPE
                 pollfd P{Fd, POLLIN, 0};
                 poll(&P, 1, 100);
             } else {
-                // Virtual devices wake the thread's own event; a short sleep
-                // bounds the wait whatever happens.
-                usleep(1000);
+                // Virtual devices wake the thread's own event (a report, an
+                // unplug, a close); the bound keeps the wait safe whatever
+                // happens.
+                Thread->AwaitWake(100);
             }
         }
     } else {

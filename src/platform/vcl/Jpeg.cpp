@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <memory>
 
 extern "C" {
@@ -232,11 +233,13 @@ struct TDecodeParams {
     bool Smoothing;
 };
 
-// Output: Width x Height pixels 0x00RRGGBB in Pixels (allocated with
-// malloc, the caller frees), and the palette when quantised.
+// Output: Width x Height pixels 0x00RRGGBB, row after row, into what
+// Allocate(Context, Width, Height) gives (null: no memory), and the palette
+// when quantised. The decoder writes each row once, where it stays.
 struct TDecoded {
+    std::uint32_t* (*Allocate)(void* Context, int Width, int Height) = nullptr;
+    void* Context = nullptr;
     int Width = 0, Height = 0;
-    std::uint32_t* Pixels = nullptr;
     int PaletteSize = 0;
     std::uint32_t Palette[256];
 };
@@ -254,8 +257,6 @@ int DecodeC(const Byte* Data, std::size_t Size, const TDecodeParams* P, TDecoded
     if (setjmp(Err.Jump)) {
         int Code = Err.Pub.msg_code;
         jpeg_destroy_decompress(&Info);
-        std::free(Out->Pixels);
-        Out->Pixels = nullptr;
         return Code ? Code : -1;
     }
     jpeg_create_decompress(&Info);
@@ -288,14 +289,14 @@ int DecodeC(const Byte* Data, std::size_t Size, const TDecodeParams* P, TDecoded
     Out->Height = static_cast<int>(Info.output_height);
     if (static_cast<unsigned long long>(Out->Width) * Out->Height > MaxJPEGPixels)
         ERREXIT(&Info, JERR_IMAGE_TOO_BIG);
-    Out->Pixels = static_cast<std::uint32_t*>(std::malloc(sizeof(std::uint32_t) * Out->Width * Out->Height));
-    if (!Out->Pixels) ERREXIT1(&Info, JERR_OUT_OF_MEMORY, 0);
+    std::uint32_t* Pixels = Out->Allocate(Out->Context, Out->Width, Out->Height);
+    if (!Pixels) ERREXIT1(&Info, JERR_OUT_OF_MEMORY, 0);
     Row = (*Info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&Info), JPOOL_IMAGE,
                                     Info.output_width * Info.output_components, 1);
     while (Info.output_scanline < Info.output_height) {
         int Y = static_cast<int>(Info.output_scanline);
         jpeg_read_scanlines(&Info, Row, 1);
-        std::uint32_t* Dst = Out->Pixels + static_cast<std::size_t>(Y) * Out->Width;
+        std::uint32_t* Dst = Pixels + static_cast<std::size_t>(Y) * Out->Width;
         const JSAMPLE* S = Row[0];
         for (int X = 0; X < Out->Width; ++X) {
             if (Info.quantize_colors) {
@@ -392,6 +393,8 @@ int EncodeC(const TEncodeParams* P, Byte** OutData, std::size_t* OutSize) {
 }
 
 std::atomic<UInt64> PixelsHeld{0}, PixelsPeak{0}, Decodes{0};
+std::atomic<UInt64> DecodesAt[4] = {0, 0, 0, 0};
+std::atomic<UInt64> BytesTaken{0};
 
 // What drawing keeps, across the images of the process: the images that
 // keep pictures, most recently drawn first, and their pixels. A page of
@@ -400,13 +403,38 @@ TJPEGImage* KeptFirst = nullptr;
 TJPEGImage* KeptLast = nullptr;
 UInt64 KeptTotal = 0;
 UInt64 KeptBudget = MaxJPEGPixels;
-// Set while drawing is to keep nothing (TJPEGKeepNothing).
-bool KeepNothing = false;
+// What drawing keeps: all it decodes (within the budget), nothing
+// (TJPEGKeepNothing), or decodes where room is to spare (TJPEGKeepSpare).
+enum TKeepMode { kmAll, kmNothing, kmSpare };
+int KeepMode = kmAll;
+// Counts the TJPEGKeepSpare scopes begun; the current one's number.
+UInt64 SpareDrawings = 0;
 
 void CountDecoded(UInt64 Pixels) {
     const UInt64 Now = PixelsHeld += Pixels;
     UInt64 Peak = PixelsPeak.load();
     while (Now > Peak && !PixelsPeak.compare_exchange_weak(Peak, Now)) {
+    }
+}
+
+// The bitmap a decode writes into, counted as held from when it is made;
+// what making it raised, to be raised again once the codec is left.
+struct TDecodeTarget {
+    std::unique_ptr<TBitmap> Bitmap;
+    UInt64 Counted = 0;
+    std::exception_ptr Error;
+};
+
+std::uint32_t* AllocateTarget(void* Context, int Width, int Height) {
+    auto* T = static_cast<TDecodeTarget*>(Context);
+    try {
+        T->Bitmap = std::make_unique<TBitmap>(Width, Height);
+        T->Counted = UInt64(Width) * UInt64(Height);
+        CountDecoded(T->Counted);
+        return static_cast<std::uint32_t*>(T->Bitmap->GetScanLine(0));
+    } catch (...) {
+        T->Error = std::current_exception();
+        return nullptr;
     }
 }
 } // namespace
@@ -427,6 +455,24 @@ UInt64 TJPEGImage::DecodeCount() {
     return Decodes.load();
 }
 
+UInt64 TJPEGImage::DataBytesTaken() {
+    return BytesTaken.load();
+}
+
+const std::vector<Byte>& TJPEGImage::TData::Bytes() const {
+    static const std::vector<Byte> None;
+    return FBytes ? *FBytes : None;
+}
+
+void TJPEGImage::TData::Take(std::vector<Byte>&& Bytes) {
+    BytesTaken += Bytes.size();
+    FBytes = std::make_shared<const std::vector<Byte>>(std::move(Bytes));
+}
+
+UInt64 TJPEGImage::DecodeCountAt(TJPEGScale Scale) {
+    return DecodesAt[int(Scale) & 3].load();
+}
+
 UInt64 TJPEGImage::ScansRead() {
     return Scans.load();
 }
@@ -444,12 +490,21 @@ void TJPEGImage::SetKeptPixelsBudget(UInt64 Pixels) {
     MakeRoom(0, nullptr);
 }
 
-TJPEGKeepNothing::TJPEGKeepNothing() : FSaved(KeepNothing) {
-    KeepNothing = true;
+TJPEGKeepNothing::TJPEGKeepNothing() : FSaved(KeepMode) {
+    KeepMode = kmNothing;
 }
 
 TJPEGKeepNothing::~TJPEGKeepNothing() {
-    KeepNothing = FSaved;
+    KeepMode = FSaved;
+}
+
+TJPEGKeepSpare::TJPEGKeepSpare() : FSaved(KeepMode) {
+    KeepMode = kmSpare;
+    ++SpareDrawings;
+}
+
+TJPEGKeepSpare::~TJPEGKeepSpare() {
+    KeepMode = FSaved;
 }
 
 bool TJPEGImage::GetOpaque() const {
@@ -458,15 +513,34 @@ bool TJPEGImage::GetOpaque() const {
 }
 
 void TJPEGImage::MakeRoom(UInt64 Pixels, const TJPEGImage* Except) {
+    // Decodes at other scales than the last drawn serve only a step back.
+    for (TJPEGImage* V = KeptLast; V && KeptTotal + Pixels > KeptBudget;) {
+        TJPEGImage* Previous = V->FKeptPrev;
+        V->FreeOtherScales();
+        V = Previous;
+    }
     // A copy at the drawn size repaints without its decode: decodes go first.
     for (TJPEGImage* V = KeptLast; V && KeptTotal + Pixels > KeptBudget;) {
         TJPEGImage* Previous = V->FKeptPrev;
-        if (V != Except && V->FDrawn && V->FSized) V->FreeDecodeKept();
+        if (V != Except && V->FDrawnPixels && V->FSized) V->FreeDecodeKept();
         V = Previous;
     }
     for (TJPEGImage* V = KeptLast; V && KeptTotal + Pixels > KeptBudget;) {
         TJPEGImage* Previous = V->FKeptPrev;
         if (V != Except) V->FreeDrawn();
+        V = Previous;
+    }
+}
+
+void TJPEGImage::MakeSpareRoom(UInt64 Pixels, const TJPEGImage* Except, UInt64 Limit) {
+    for (TJPEGImage* V = KeptLast; V && KeptTotal + Pixels > Limit;) {
+        TJPEGImage* Previous = V->FKeptPrev;
+        V->FreeOtherScales();
+        V = Previous;
+    }
+    for (TJPEGImage* V = KeptLast; V && KeptTotal + Pixels > Limit;) {
+        TJPEGImage* Previous = V->FKeptPrev;
+        if (V != Except && V->FSpareDrawing != SpareDrawings) V->FreeDrawn();
         V = Previous;
     }
 }
@@ -519,25 +593,67 @@ void TJPEGImage::FreeDrawn() {
     FreeDecodeKept();
 }
 
+namespace {
+UInt64 PixelsOf(const TBitmap& B) {
+    return UInt64(B.GetWidth()) * UInt64(B.GetHeight());
+}
+} // namespace
+
 void TJPEGImage::FreeDecodeKept() {
-    FDrawn.reset();
+    for (auto& D : FDecodes)
+        D.reset();
     PixelsHeld -= FDrawnPixels;
     FDrawnPixels = 0;
     FDrawnDenom = 0;
     Recount();
 }
 
+void TJPEGImage::FreeOtherScales() {
+    bool Freed = false;
+    for (int I = 0; I < 4; ++I)
+        if (FDecodes[I] && (1 << I) != FDrawnDenom) {
+            const UInt64 Pixels = PixelsOf(*FDecodes[I]);
+            FDecodes[I].reset();
+            PixelsHeld -= Pixels;
+            FDrawnPixels -= Pixels;
+            Freed = true;
+        }
+    if (!Freed) return;
+    if (FDrawnPixels == 0) FDrawnDenom = 0;
+    Recount();
+}
+
 void TJPEGImage::DecodeKept(int Denom, UInt64 Extra) {
-    if (FDrawn && FDrawnDenom == Denom) return;
-    FreeDecodeKept();
+    if (KeptDecode(Denom)) {
+        FDrawnDenom = Denom;
+        return;
+    }
     // Room is made before decoding, so that what is kept never passes the
     // budget by more than this image's own pictures.
+    FDrawnDenom = Denom;
     const UInt64 Decoded = UInt64((FWidth + Denom - 1) / Denom) * UInt64((FHeight + Denom - 1) / Denom);
     MakeRoom(Decoded + Extra, this);
-    FDrawn = Decode(Denom, &FDrawError);
-    FDrawnPixels = UInt64(FDrawn->GetWidth()) * UInt64(FDrawn->GetHeight());
+    std::unique_ptr<TBitmap> D = Decode(Denom, &FDrawError);
+    FDrawnPixels += PixelsOf(*D);
+    FDecodes[ScaleIndex(Denom)] = std::move(D);
+    Recount();
+}
+
+void TJPEGImage::KeepIfRoom(std::unique_ptr<TBitmap> Decoded, int Denom) {
+    const UInt64 Pixels = PixelsOf(*Decoded);
+    FSpareDrawing = SpareDrawings;
+    FDrawnDenom = Denom;
+    MakeSpareRoom(Pixels, this, KeptBudget / 4);
+    if (KeptTotal + Pixels > KeptBudget / 4) {
+        Decoded.reset();
+        PixelsHeld -= Pixels;
+        return;
+    }
+    FDrawnPixels += Pixels;
+    FDecodes[ScaleIndex(Denom)] = std::move(Decoded);
     FDrawnDenom = Denom;
     Recount();
+    Touch();
 }
 
 void TJPEGImage::DataChanged() {
@@ -564,8 +680,8 @@ void TJPEGImage::SetHeight(Integer) {
 
 void TJPEGImage::ReadHeader() {
     THeader H{};
-    if (int Code = ReadHeaderC(FData.data(), FData.size(), &H)) {
-        FData.clear();
+    if (int Code = ReadHeaderC(FData.Data(), FData.Size(), &H)) {
+        FData.Clear();
         FWidth = FHeight = 0;
         RaiseJpeg(Code);
     }
@@ -579,19 +695,29 @@ void TJPEGImage::LoadFromStream(TStream* Stream) {
     Int64 Size = Stream->GetSize() - Stream->GetPosition();
     if (Size < 0 || Size > 0x10000000) RaiseJpeg(JERR_INPUT_EMPTY);
     FreeBitmap();
-    FData.assign(static_cast<std::size_t>(Size), 0);
-    FData.resize(static_cast<std::size_t>(Stream->Read(FData.data(), static_cast<LongInt>(Size))));
+    std::vector<Byte> Bytes;
+    auto* Memory = dynamic_cast<TCustomMemoryStream*>(Stream);
+    if (Memory && Memory->GetPosition() >= 0) {
+        // Taken where they lie, without a buffer between.
+        const Byte* At = static_cast<const Byte*>(Memory->GetMemory()) + Memory->GetPosition();
+        Bytes.assign(At, At + Size);
+        Memory->Seek(Size, soCurrent);
+    } else {
+        Bytes.resize(static_cast<std::size_t>(Size));
+        Bytes.resize(static_cast<std::size_t>(Stream->Read(Bytes.data(), static_cast<LongInt>(Size))));
+    }
+    FData.Take(std::move(Bytes));
     ReadHeader();
     Changed(this);
 }
 
 void TJPEGImage::SaveToStream(TStream* Stream) {
     JPEGNeeded();
-    if (!FData.empty()) Stream->WriteBuffer(FData.data(), static_cast<LongInt>(FData.size()));
+    if (!FData.Empty()) Stream->WriteBuffer(FData.Data(), static_cast<LongInt>(FData.Size()));
 }
 
 void TJPEGImage::JPEGNeeded() {
-    if (!FData.empty() || !FBitmap || FBitmap->GetEmpty()) return;
+    if (!FData.Empty() || !FBitmap || FBitmap->GetEmpty()) return;
     std::vector<std::uint32_t> Pixels(static_cast<std::size_t>(FBitmap->GetWidth()) * FBitmap->GetHeight());
     for (int Y = 0; Y < FBitmap->GetHeight(); ++Y) {
         auto* Row = static_cast<const std::uint32_t*>(FBitmap->GetScanLine(Y));
@@ -603,8 +729,10 @@ void TJPEGImage::JPEGNeeded() {
     Byte* Out = nullptr;
     std::size_t OutSize = 0;
     if (int Code = EncodeC(&P, &Out, &OutSize)) RaiseJpeg(Code);
-    FData.assign(Out, Out + OutSize);
-    std::free(Out);
+    {
+        ScopeGuard FreeOut([&] { std::free(Out); });
+        FData.Take(std::vector<Byte>(Out, Out + OutSize));
+    }
     FWidth = FBitmap->GetWidth();
     FHeight = FBitmap->GetHeight();
     FProgressive = FProgressiveEncoding;
@@ -614,34 +742,25 @@ void TJPEGImage::JPEGNeeded() {
 std::unique_ptr<TBitmap> TJPEGImage::Decode(int ScaleDenom, int* Failed) const {
     TDecodeParams P{ScaleDenom, FGrayscale, FPixelFormat == jf8Bit, FPerformance == jpBestSpeed, FSmoothing};
     TDecoded D;
+    TDecodeTarget Target;
+    D.Allocate = AllocateTarget;
+    D.Context = &Target;
     ++Decodes;
-    if (int Code = DecodeC(FData.data(), FData.size(), &P, &D)) {
+    ++DecodesAt[ScaleIndex(ScaleDenom)];
+    ScopeGuard Uncount([&] { PixelsHeld -= Target.Counted; });
+    if (int Code = DecodeC(FData.Data(), FData.Size(), &P, &D)) {
+        // No memory for the picture is no fault of the data.
+        if (Target.Error) std::rethrow_exception(Target.Error);
         if (Failed) *Failed = Code;
         RaiseJpeg(Code);
     }
-    const UInt64 Pixels = UInt64(D.Width) * UInt64(D.Height);
-    // The codec's rows and the bitmap are both held until the copy is done.
-    CountDecoded(2 * Pixels);
-    ScopeGuard FreePixels([&] {
-        std::free(D.Pixels);
-        PixelsHeld -= Pixels;
-    });
-    bool Made = false;
-    ScopeGuard Uncount([&] {
-        if (!Made) PixelsHeld -= Pixels;
-    });
-    auto B = std::make_unique<TBitmap>();
-    B->SetSize(D.Width, D.Height);
-    for (int Y = 0; Y < D.Height; ++Y)
-        std::memcpy(B->GetScanLine(Y), D.Pixels + static_cast<std::size_t>(Y) * D.Width,
-                    sizeof(std::uint32_t) * D.Width);
-    B->SetPixelFormat(FPixelFormat == jf8Bit || FGrayscale || FGrayscaleData ? pf8bit : pf24bit);
-    Made = true; // counted until the caller frees it
-    return B;
+    Target.Bitmap->SetPixelFormat(FPixelFormat == jf8Bit || FGrayscale || FGrayscaleData ? pf8bit : pf24bit);
+    Target.Counted = 0; // counted until the caller frees it
+    return std::move(Target.Bitmap);
 }
 
 void TJPEGImage::DIBNeeded() {
-    if (FBitmap || FData.empty()) return;
+    if (FBitmap || FData.Empty()) return;
     std::unique_ptr<TBitmap> B = Decode(1 << FScale);
     FBitmapPixels = UInt64(B->GetWidth()) * UInt64(B->GetHeight());
     FBitmap = B.release();
@@ -656,7 +775,7 @@ TBitmap* TJPEGImage::GetBitmap() {
 
 void TJPEGImage::Draw(TCanvas* ACanvas, const TRect& Rect) {
     if (GetEmpty()) return;
-    if (FBitmap || FData.empty()) {
+    if (FBitmap || FData.Empty()) {
         ACanvas->StretchDraw(Rect, GetBitmap());
         return;
     }
@@ -688,17 +807,27 @@ void TJPEGImage::Draw(TCanvas* ACanvas, const TRect& Rect) {
     const bool SizedFits = FSized && FSized->GetWidth() == DrawnWidth && FSized->GetHeight() == DrawnHeight &&
                            FSizedMode == Mode;
     // Drawing that is kept elsewhere takes what this image keeps already, or
-    // a decode of its own that goes at once.
-    if (KeepNothing) {
-        if (Screen && SizedFits)
-            ACanvas->StretchDraw(Rect, FSized.get());
-        else if (FDrawn && FDrawnDenom == Denom)
-            ACanvas->StretchDraw(Rect, FDrawn.get());
+    // a decode of its own that goes at once, or stays where room is to spare.
+    if (KeepMode != kmAll) {
+        TBitmap* Kept = Screen && SizedFits ? FSized.get() : KeptDecode(Denom);
+        if (Kept && KeepMode == kmSpare) {
+            // Drawn now: kept while this drawing goes on.
+            FSpareDrawing = SpareDrawings;
+            if (Kept != FSized.get()) FDrawnDenom = Denom;
+            Touch();
+        }
+        if (Kept)
+            ACanvas->StretchDraw(Rect, Kept);
         else {
             std::unique_ptr<TBitmap> Once = Decode(Denom, &FDrawError);
-            const UInt64 OncePixels = UInt64(Once->GetWidth()) * UInt64(Once->GetHeight());
-            ScopeGuard Uncount([&] { PixelsHeld -= OncePixels; });
-            ACanvas->StretchDraw(Rect, Once.get());
+            {
+                const UInt64 OncePixels = PixelsOf(*Once);
+                ScopeGuard Uncount([&] {
+                    if (Once) PixelsHeld -= OncePixels;
+                });
+                ACanvas->StretchDraw(Rect, Once.get());
+                if (KeepMode == kmSpare) KeepIfRoom(std::move(Once), Denom);
+            }
         }
         return;
     }
@@ -712,7 +841,7 @@ void TJPEGImage::Draw(TCanvas* ACanvas, const TRect& Rect) {
             MakeRoom(SizedPixels, this);
             auto Sized = std::make_unique<TBitmap>(DrawnWidth, DrawnHeight);
             SetStretchBltMode(Sized->GetCanvas()->GetHandle(), Mode);
-            Sized->GetCanvas()->StretchDraw(TRect{0, 0, DrawnWidth, DrawnHeight}, FDrawn.get());
+            Sized->GetCanvas()->StretchDraw(TRect{0, 0, DrawnWidth, DrawnHeight}, KeptDecode(Denom));
             FSized = std::move(Sized);
             FSizedMode = Mode;
             Recount();
@@ -727,7 +856,7 @@ void TJPEGImage::Draw(TCanvas* ACanvas, const TRect& Rect) {
     DecodeKept(Denom, 0);
     Touch();
     MakeRoom(0, this);
-    ACanvas->StretchDraw(Rect, FDrawn.get());
+    ACanvas->StretchDraw(Rect, KeptDecode(Denom));
 }
 
 void TJPEGImage::Assign(TPersistent* Source) {
@@ -754,7 +883,7 @@ void TJPEGImage::Assign(TPersistent* Source) {
         return;
     }
     if (auto* B = dynamic_cast<TBitmap*>(Source)) {
-        FData.clear();
+        FData.Clear();
         FreeBitmap();
         FBitmap = new TBitmap;
         FBitmap->Assign(B);
@@ -781,14 +910,14 @@ void TJPEGImage::SetCompressionQuality(Integer Value) {
     if (Value == FQuality) return;
     FQuality = Value;
     // Encoded data of our own making follows the new setting.
-    if (FBitmap && !FData.empty()) FData.clear();
+    if (FBitmap && !FData.Empty()) FData.Clear();
 }
 
 // Options that shape decoding: a change drops the decoded picture so the next use decodes afresh.
 template <typename T> void TJPEGImage::SetDecodeOption(T& Field, T Value) {
     if (Value == Field) return;
     Field = Value;
-    if (!FData.empty()) DataChanged();
+    if (!FData.Empty()) DataChanged();
 }
 
 void TJPEGImage::SetGrayscale(bool Value) {
@@ -810,5 +939,5 @@ void TJPEGImage::SetPerformance(TJPEGPerformance Value) {
 void TJPEGImage::SetProgressiveEncoding(bool Value) {
     if (Value == FProgressiveEncoding) return;
     FProgressiveEncoding = Value;
-    if (FBitmap && !FData.empty()) FData.clear();
+    if (FBitmap && !FData.Empty()) FData.Clear();
 }

@@ -11,13 +11,14 @@
 // of more than 64 scans before decoding any (JERR_BAD_PROGRESSION): each
 // would cost seconds of work and much memory on a few bytes of input.
 // Drawing decodes no larger than the rectangle needs (the codec's 1/2, 1/4
-// and 1/8 scales) and keeps that picture until the data or a decoding
-// option changes, so drawing again at a size that needs the same scale
-// decodes nothing; on a screen or a bitmap it keeps the picture stretched
-// to the last rectangle as well, so a repaint at that size is a copy. What
-// drawing keeps is held to one budget across all images of the process:
-// to make room, the decodes of the images drawn least recently are dropped
-// first (their copies at the drawn size still repaint them), then those
+// and 1/8 scales) and keeps that picture, one for each scale drawn, until
+// the data or a decoding option changes, so drawing again at a size that
+// needs a scale drawn before decodes nothing; on a screen or a bitmap it
+// keeps the picture stretched to the last rectangle as well, so a repaint
+// at that size is a copy. What drawing keeps is held to one budget across
+// all images of the process: to make room, the decodes at scales other than
+// the last drawn go first, then the decodes of the images drawn least
+// recently (their copies at the drawn size still repaint them), then those
 // copies too (they decode again when next drawn). A copy at the drawn size
 // is made only as large as a bitmap may be: a picture drawn larger is
 // stretched from its decode onto what the canvas shows. Once the whole
@@ -45,7 +46,7 @@ public:
     ~TJPEGImage() override;
 
     void Assign(TPersistent* Source) override;
-    bool GetEmpty() const override { return FData.empty() && !FBitmap; }
+    bool GetEmpty() const override { return FData.Empty() && !FBitmap; }
     Integer GetWidth() const override;
     Integer GetHeight() const override;
     // A JPEG's size comes from its data; these raise EInvalidGraphicOperation.
@@ -85,7 +86,7 @@ public:
     // The data's progressive flag (after a load).
     bool GetProgressive() const { return FProgressive; }
 
-    const std::vector<Byte>& GetData() const { return FData; }
+    const std::vector<Byte>& GetData() const { return FData.Bytes(); }
 
     // Pixels the JPEG images of the process hold decoded (kept bitmaps and
     // decodes in progress), now and at most since the last reset: what
@@ -93,8 +94,13 @@ public:
     static UInt64 DecodedPixelsHeld();
     static UInt64 DecodedPixelsPeak();
     static void ResetDecodedPixelsPeak();
-    // Decodes the JPEG images of the process began.
+    // Bytes of JPEG data the images of the process took in (loading and
+    // encoding); assigning one image to another shares its bytes.
+    static UInt64 DataBytesTaken();
+    // Decodes the JPEG images of the process began, in all and at one scale
+    // (jsHalf: at half the data's size, whatever the image's own Scale).
     static UInt64 DecodeCount();
+    static UInt64 DecodeCountAt(TJPEGScale Scale);
     // Scans of JPEG data the codec began to read.
     static UInt64 ScansRead();
     // Pixels drawing keeps across the images of the process (their decodes
@@ -125,9 +131,18 @@ private:
     void FreeBitmap();
     void FreeDrawn();
     void FreeDecodeKept();
+    // Drops the decodes kept at scales other than the last drawn.
+    void FreeOtherScales();
+    // The decode kept at 1/Denom, or null.
+    TBitmap* KeptDecode(int Denom) const { return FDecodes[ScaleIndex(Denom)].get(); }
+    static int ScaleIndex(int Denom) { return Denom >= 8 ? 3 : Denom >= 4 ? 2 : Denom >= 2 ? 1 : 0; }
     // Decodes at 1/Denom unless that is kept, making room for it and Extra
-    // pixels more first.
+    // pixels more first; it becomes the scale last drawn.
     void DecodeKept(int Denom, UInt64 Extra);
+    // Keeps Decoded (at 1/Denom) within a quarter of the budget, dropping
+    // for it what images not drawn during the same TJPEGKeepSpare keep
+    // (the least recently drawn first); else frees it.
+    void KeepIfRoom(std::unique_ptr<TBitmap> Decoded, int Denom);
     // Counts what this image keeps now: it joins the kept images as the most
     // recently drawn, or leaves them when it keeps nothing.
     void Recount();
@@ -138,16 +153,34 @@ private:
     // (decodes that have a copy at the drawn size first) until Pixels more
     // would fit the budget.
     static void MakeRoom(UInt64 Pixels, const TJPEGImage* Except);
+    // The same, within Limit, sparing also the images drawn since the
+    // current TJPEGKeepSpare began.
+    static void MakeSpareRoom(UInt64 Pixels, const TJPEGImage* Except, UInt64 Limit);
     void DataChanged();
     template <typename T> void SetDecodeOption(T& Field, T Value);
 
-    std::vector<Byte> FData;
+    // The JPEG bytes, shared by images assigned from one another: never
+    // changed in place, only replaced.
+    class TData {
+    public:
+        bool Empty() const { return !FBytes || FBytes->empty(); }
+        const Byte* Data() const { return FBytes ? FBytes->data() : nullptr; }
+        std::size_t Size() const { return FBytes ? FBytes->size() : 0; }
+        const std::vector<Byte>& Bytes() const;
+        void Clear() { FBytes.reset(); }
+        void Take(std::vector<Byte>&& Bytes);
+
+    private:
+        std::shared_ptr<const std::vector<Byte>> FBytes;
+    };
+    TData FData;
     TBitmap* FBitmap = nullptr;
     UInt64 FBitmapPixels = 0; // of FBitmap, when decoded here
-    // The last picture drawing decoded, at 1/FDrawnDenom (0: none), and
-    // the same stretched to the last screen or bitmap rectangle drawn with
-    // stretch mode FSizedMode (not counted as decoded).
-    std::unique_ptr<TBitmap> FDrawn;
+    // The pictures drawing decoded, one for each scale 1/1, 1/2, 1/4 and
+    // 1/8 (FDrawnPixels in all), the last drawn at 1/FDrawnDenom (0: none);
+    // and that one stretched to the last screen or bitmap rectangle drawn
+    // with stretch mode FSizedMode (not counted as decoded).
+    std::unique_ptr<TBitmap> FDecodes[4];
     UInt64 FDrawnPixels = 0;
     int FDrawnDenom = 0;
     std::unique_ptr<TBitmap> FSized;
@@ -157,6 +190,8 @@ private:
     TJPEGImage* FKeptPrev = nullptr;
     TJPEGImage* FKeptNext = nullptr;
     UInt64 FKeptPixels = 0;
+    // The TJPEGKeepSpare during which this image was last drawn.
+    UInt64 FSpareDrawing = 0;
     // The codec's error number for data drawing could not decode (0: none).
     int FDrawError = 0;
     Integer FWidth = 0;
@@ -188,7 +223,26 @@ public:
     TJPEGKeepNothing& operator=(const TJPEGKeepNothing&) = delete;
 
 private:
-    bool FSaved;
+    int FSaved;
+};
+
+// While one lives, drawing keeps the pictures' decodes within a quarter of
+// the budget, dropping for them only what images not drawn while it lives
+// keep, and makes no copy at the drawn size (what an image already keeps
+// is still used). For drawing that is itself kept whole, as a preview keeps
+// its pages, and is made again at another size: a zoom step back to a
+// scale drawn before decodes nothing where the decodes fit, and a page
+// drawn in the same order every time drops nothing the next picture needs.
+// Requires: used on the GUI thread, as drawing is.
+class TJPEGKeepSpare {
+public:
+    TJPEGKeepSpare();
+    ~TJPEGKeepSpare();
+    TJPEGKeepSpare(const TJPEGKeepSpare&) = delete;
+    TJPEGKeepSpare& operator=(const TJPEGKeepSpare&) = delete;
+
+private:
+    int FSaved;
 };
 
 // The JPEG quality used when a picture is saved without a setting of its own.

@@ -10,16 +10,19 @@
 #include "platform/rtl/Thread.h"
 #include "platform/rtl/Ticks.h"
 #include "platform/win/Backend.h"
+#include "platform/win/MessageWait.h"
 #include "platform/win/WinInternal.h"
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -480,82 +483,151 @@ BOOL GetMessageA(LPMSG Msg, HWND Wnd, UINT Min, UINT Max) {
     }
 }
 
-BOOL WaitMessage() {
+namespace {
+
+// The first of Fds that can be read (or has hung up) now, or -1.
+int ReadableNow(const std::vector<int>& Fds) {
+    if (Fds.empty()) return -1;
+    std::vector<pollfd> P;
+    for (int Fd : Fds)
+        P.push_back({Fd, POLLIN, 0});
+    if (::poll(P.data(), static_cast<nfds_t>(P.size()), 0) <= 0) return -1;
+    for (std::size_t I = 0; I < P.size(); ++I)
+        if (P[I].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) return static_cast<int>(I);
+    return -1;
+}
+
+constexpr int WaitGaveUp = -1;
+
+// Waits until one of Fds can be read (its index), or the queue has
+// something for the GUI thread (Fds.size()): a posted or sent message,
+// input, a hand-over, a device change, a window to paint, a due timer (and
+// a pending quit when Quit is set). With a Deadline (real time) it gives
+// up when that passes (WaitGaveUp); timers keep the tick clock, and only a
+// wait without a deadline lets test time pass.
+int WaitForInput(const std::chrono::steady_clock::time_point* Deadline, bool Quit,
+                 const std::vector<int>& Fds) {
     InitOnce();
+    const int Input = static_cast<int>(Fds.size());
+    const auto Pending = [Quit] {
+        return !Queue.empty() || !InputQueue.empty() || (Quit && QuitPending) || SyncPending.load() ||
+               DeviceChangePending.load();
+    };
     for (;;) {
+        if (const int Ready = ReadableNow(Fds); Ready >= 0) return Ready;
         // What a watched connection brings is posted before the queue is looked at.
         ServeWatched();
         ExpandBroadcasts();
-        if (FindPaintWindow(TopLevels, nullptr)) return TRUE;
+        if (FindPaintWindow(TopLevels, nullptr)) return Input;
         UInt64 Now = GetTickCount64();
         UInt64 Next = UINT64_MAX;
         for (const TTimer& T : Timers)
             Next = std::min(Next, T.Due);
         if (Next <= Now) {
-            if (DueTimer(nullptr, Now)) return TRUE;
+            if (DueTimer(nullptr, Now)) return Input;
             // Only check timers are due: they tick here, and the wait goes
             // on unless they left work.
             const UInt64 Before = WindowActivity;
             RunCheckTimers(Now);
-            if (WindowActivity != Before) return TRUE;
+            if (WindowActivity != Before) return Input;
             continue;
         }
         const bool Native = Backend()->IsNative();
         // Only the system clock moves by itself; any other is a test's.
         const bool ManualTime = GetTickClock() != SystemTickClock();
-        // Without a display, watched connections are waited on through
-        // their descriptors beside the wake-up one (test time excepted while
-        // a timer is due: the loop looks at them after each step).
-        const bool OnDescriptors = Native || (!Watched.empty() && !(ManualTime && Next != UINT64_MAX));
+        // The time left before the deadline, in whole milliseconds rounded
+        // up (so that the wait does not end just short of it and spin).
+        UInt64 Left = UINT64_MAX;
+        if (Deadline != nullptr) {
+            const auto Remaining = *Deadline - std::chrono::steady_clock::now();
+            if (Remaining <= std::chrono::steady_clock::duration::zero()) return WaitGaveUp;
+            Left = static_cast<UInt64>(std::chrono::ceil<std::chrono::milliseconds>(Remaining).count());
+        }
+        // Test time does not pass in a wait with a deadline: a timer of the
+        // test clock bounds only a wait without one.
+        const bool TimerBounds = Next != UINT64_MAX && !(ManualTime && Deadline != nullptr);
+        const bool TestTimePasses = ManualTime && TimerBounds;
+        const UInt64 Bound = std::min(Left, TimerBounds ? Next - Now : UINT64_MAX);
+        std::vector<int> Also = WatchedFds;
+        Also.insert(Also.end(), Fds.begin(), Fds.end());
+        // Without a display, watched connections and the caller's
+        // descriptors are waited on beside the wake-up one (test time
+        // excepted while a timer is due: the loop looks at them after each
+        // step).
+        const bool OnDescriptors = Native || (!Also.empty() && !TestTimePasses);
         // Set before the queue is looked at: a hand-over after the look
         // then finds it set and wakes the wait.
         if (OnDescriptors) WaitingOnDisplay.store(true);
         std::unique_lock<std::mutex> Lock(QueueLock);
-        if (!Queue.empty() || !InputQueue.empty() || QuitPending || SyncPending.load() ||
-            DeviceChangePending.load()) {
+        if (Pending()) {
             WaitingOnDisplay.store(false);
-            return TRUE;
+            return Input;
         }
         if (Native) {
             // The display's events arrive on its connection, other threads'
             // hand-overs on the wake-up descriptor: sleep until either or
             // the next timer, so that an idle program costs nothing.
             Lock.unlock();
-            const Cardinal Wait = Next == UINT64_MAX
-                                      ? INFINITE
-                                      : static_cast<Cardinal>(std::min<UInt64>(Next - Now, 0x7FFFFFFE));
-            const bool Any = Backend()->Pump(Wait, WakeFd, WatchedFds);
+            const Cardinal Wait =
+                Bound == UINT64_MAX ? INFINITE : static_cast<Cardinal>(std::min<UInt64>(Bound, 0x7FFFFFFE));
+            const bool Any = Backend()->Pump(Wait, WakeFd, Also);
             WaitingOnDisplay.store(false);
             DrainWakeUps();
-            if (Any) return TRUE;
+            if (Any) return Input;
             continue;
         }
         if (OnDescriptors) {
             Lock.unlock();
             std::vector<pollfd> P{{WakeFd, POLLIN, 0}};
-            for (int Fd : WatchedFds)
+            for (int Fd : Also)
                 P.push_back({Fd, POLLIN, 0});
-            const int Wait =
-                Next == UINT64_MAX ? -1 : static_cast<int>(std::min<UInt64>(Next - Now, 0x7FFFFFFE));
+            const int Wait = Bound == UINT64_MAX ? -1 : static_cast<int>(std::min<UInt64>(Bound, 0x7FFFFFFE));
             ::poll(P.data(), static_cast<nfds_t>(P.size()), Wait);
             WaitingOnDisplay.store(false);
             DrainWakeUps();
             continue;
         }
-        if (Next != UINT64_MAX) {
-            UInt64 Wait = Next - Now;
-            if (ManualTime) {
-                // Test time passes while the loop waits.
-                Lock.unlock();
-                GetTickClock()->Sleep(static_cast<Cardinal>(std::min<UInt64>(Wait, 0x7FFFFFFF)));
-                continue;
-            }
-            QueueSignal.wait_for(Lock, std::chrono::milliseconds(Wait));
-        } else {
-            QueueSignal.wait(Lock);
+        if (TestTimePasses) {
+            // Test time passes while the loop waits.
+            Lock.unlock();
+            GetTickClock()->Sleep(static_cast<Cardinal>(std::min<UInt64>(Next - Now, 0x7FFFFFFF)));
+            continue;
         }
-        if (!Queue.empty() || !InputQueue.empty() || QuitPending || SyncPending.load() || DeviceChangePending.load()) return TRUE;
+        if (Bound != UINT64_MAX)
+            QueueSignal.wait_for(Lock, std::chrono::milliseconds(Bound));
+        else
+            QueueSignal.wait(Lock);
+        if (Pending()) return Input;
     }
+}
+
+} // namespace
+
+BOOL WaitMessage() {
+    return WaitForInput(nullptr, true, {}) != WaitGaveUp ? TRUE : FALSE;
+}
+
+DWORD MsgWaitForMultipleObjects(DWORD Count, const HANDLE* Handles, BOOL WaitAll, DWORD Milliseconds,
+                                DWORD WakeMask) {
+    (void)WakeMask;
+    if (WaitAll || (Count > 0 && Handles == nullptr) || Count >= MAXIMUM_WAIT_OBJECTS) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return WAIT_FAILED;
+    }
+    std::vector<int> Fds;
+    for (DWORD I = 0; I < Count; ++I) {
+        const int Fd = static_cast<int>(reinterpret_cast<LONG_PTR>(Handles[I]));
+        if (Fd < 0 || ::fcntl(Fd, F_GETFD) < 0) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return WAIT_FAILED;
+        }
+        Fds.push_back(Fd);
+    }
+    std::chrono::steady_clock::time_point Deadline;
+    if (Milliseconds != INFINITE)
+        Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(Milliseconds);
+    const int Woken = WaitForInput(Milliseconds == INFINITE ? nullptr : &Deadline, false, Fds);
+    return Woken == WaitGaveUp ? WAIT_TIMEOUT : WAIT_OBJECT_0 + static_cast<DWORD>(Woken);
 }
 
 LRESULT DispatchMessageA(const MSG* Msg) {

@@ -143,6 +143,14 @@ std::unique_ptr<TMemoryStream> ReadPictureFile(int Fd, Int64 Size) {
 Integer Div(Integer A, Integer B) {
     return A / B; // toward zero, as div
 }
+
+// Bytes of a memory stream read where they lie: a graphic loads from the
+// page's own stream without a copy between.
+class TMemoryView : public TCustomMemoryStream {
+public:
+    TMemoryView(const void* Data, Int64 Size) { SetPointer(const_cast<void*>(Data), Size); }
+    LongInt Write(const void*, LongInt) override { return 0; }
+};
 } // namespace
 
 TPicture* frPictureOfHandle(Integer Handle) {
@@ -517,11 +525,19 @@ void TfrPictureView::LoadFromStream(TStream* Stream) {
         Stream->SetPosition(End);
         return;
     }
-    TMemoryStream Data;
-    if (End > Stream->GetPosition()) Data.CopyFrom(Stream, End - Stream->GetPosition());
-    Stream->SetPosition(End);
-    Data.SetPosition(0);
-    G->LoadFromStream(&Data);
+    const Int64 Start = Stream->GetPosition();
+    auto* Memory = dynamic_cast<TCustomMemoryStream*>(Stream);
+    if (Memory) {
+        TMemoryView Data(static_cast<const Byte*>(Memory->GetMemory()) + Start, End - Start);
+        Stream->SetPosition(End);
+        G->LoadFromStream(&Data);
+    } else {
+        TMemoryStream Data;
+        if (End > Start) Data.CopyFrom(Stream, End - Start);
+        Stream->SetPosition(End);
+        Data.SetPosition(0);
+        G->LoadFromStream(&Data);
+    }
     Picture->SetGraphic(G.get());
 }
 

@@ -22,6 +22,7 @@
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/Jpeg.h"
 #include "platform/vcl/Metafile.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Windows.h"
@@ -434,6 +435,17 @@ void TfrEMFPages::TellPicturesNotDrawn() {
             Text += "\r" + Name;
     }
     MessageBoxText(Text, LoadReportString(ErrorCaptionText), MB_ICONWARNING);
+}
+
+bool TfrEMFPages::HoldsJpegPictures(Integer Index) {
+    if (Index < 0 || Index >= GetCount()) return false;
+    TfrPageInfo& Info = GetPageInfo(Index);
+    if (!Info.Page) UnpackPage(Index);
+    return std::any_of(Info.Page->Objects.begin(), Info.Page->Objects.end(), [](TfrView* V) {
+        auto* P = dynamic_cast<TfrPictureView*>(V);
+        auto* J = P ? dynamic_cast<TJPEGImage*>(P->Picture->GetGraphic()) : nullptr;
+        return J && !J->GetEmpty();
+    });
 }
 
 void TfrEMFPages::ExportPage(Integer Index) {

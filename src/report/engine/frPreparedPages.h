@@ -96,6 +96,9 @@ public:
     // the page again on a clean canvas, where that picture hides nothing.
     bool Draw(Integer Index, TCanvas* Canvas, const TRect& DrawRect, bool SkipCovered = false);
     void ExportPage(Integer Index);
+    // Whether the page holds a JPEG picture, which drawing may have to
+    // decode; unpacks the page's objects when needed.
+    bool HoldsJpegPictures(Integer Index);
     // Pt in page coordinates. True when an event or a "URL" object answered.
     bool DoClick(Integer Index, const TPoint& Pt, bool Click, AnsiString& Hint, TCursor& Cursor);
     void SaveToStream(TStream* Stream);

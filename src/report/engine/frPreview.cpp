@@ -17,6 +17,7 @@
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/HelpEntry.h"
 #include "platform/vcl/Jpeg.h"
@@ -280,9 +281,18 @@ void TfrPBox::DrawPage(Integer Index, TCanvas* C, const TRect& R, const TRect& T
         TRect Page = R, Objects = Target;
         OffsetRect(&Page, -Part.Left, -Part.Top);
         OffsetRect(&Objects, -Part.Left, -Part.Top);
-        // The pictures are drawn once here: what they would keep of their
-        // own would only double what the page holds.
-        TJPEGKeepNothing Once;
+        // A page whose pictures decode may take more than a moment: the
+        // hourglass shows until it is drawn.
+        const TCursor SavedCursor = Screen ? Screen->GetCursor() : crDefault;
+        const bool Busy = Screen && Pages->HoldsJpegPictures(Index);
+        if (Busy) Screen->SetCursor(crHourGlass);
+        ScopeGuard RestoreCursor([&] {
+            if (Busy) Screen->SetCursor(SavedCursor);
+        });
+        // The page itself is kept: the pictures keep no copies of their own
+        // at this size, only their decodes where room is to spare, so that a
+        // zoom step back to a scale drawn before decodes nothing.
+        TJPEGKeepSpare Spare;
         bool Complete = false;
         while (!Complete) {
             Into->GetBrush()->SetColor(clGray);

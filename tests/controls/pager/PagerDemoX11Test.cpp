@@ -8,6 +8,7 @@
 #include "platform/vcl/VclDemoX11Support.h"
 #include "platform/win/Backend.h"
 #include "TestDisplay.h"
+#include "TestWaits.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Headless.h"
 #include "platform/win/Windows.h"
@@ -49,11 +50,7 @@ protected:
         UseHeadlessBackend();
     }
     template <class F> bool PumpUntil(F Done) {
-        for (int I = 0; I < 1000 && !Done(); ++I) {
-            Application->ProcessMessages();
-            if (!Done()) GetWinBackend()->Pump(10);
-        }
-        return Done();
+        return PumpUntilDone([] { Application->ProcessMessages(); }, Done, std::chrono::seconds(30));
     }
     // What the display shows at a point of the pager, as a TColor.
     TColor Shown(TPagerDemoForm* Form, TPoint P) {

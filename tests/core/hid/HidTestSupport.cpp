@@ -1,5 +1,6 @@
 #include "core/hid/HidTestSupport.h"
 
+#include "TestWaits.h"
 #include "platform/os/HidBackend.h"
 #include "platform/os/PlatformOS.h"
 #include "platform/rtl/Thread.h"
@@ -7,7 +8,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <thread>
 
 void PumpTestMessages() {
     PumpMessages();
@@ -15,16 +15,11 @@ void PumpTestMessages() {
 }
 
 bool PumpUntil(const std::function<bool()>& Done) {
-    // A bound in real time only so that a broken link fails instead of
-    // hanging; nothing is measured. It is wide: on a machine shared five
-    // ways a read thread's turn on a processor comes late.
-    const auto Limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!Done()) {
-        if (std::chrono::steady_clock::now() > Limit) return false;
-        PumpTestMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    // The read thread's hand-over wakes the wait. The bound is in real time
+    // only so that a broken link fails instead of hanging; nothing is
+    // measured. It is wide: on a machine shared five ways a read thread's
+    // turn on a processor comes late.
+    return PumpUntilDone(&PumpTestMessages, Done, std::chrono::seconds(60), {}, 5);
 }
 
 void InitHeadlessHid() {

@@ -6,7 +6,8 @@
 
 // Runs the pending messages and hand-overs once.
 void PumpTestMessages();
-// Pumps until Done() or about five seconds have passed; returns Done().
+// Pumps until Done() or a minute has passed, waking at the messages and
+// hand-overs the pump serves; returns Done().
 bool PumpUntil(const std::function<bool()>& Done);
 // The headless platform with virtual HID devices.
 void InitHeadlessHid();

@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -284,8 +285,21 @@ TEST_F(HidrawTest, ChangesInTheDeviceFolderAreReportedWhereNetlinkIsNotUsed) {
 TEST_F(HidrawTest, SwitchingBackendsWhileTheMonitorNotifiesDoesNotHang) {
     // The monitor thread notifies under the layer's lock; switching the
     // backend stops that thread and must not hold the same lock meanwhile.
-    std::atomic<int> Count{0};
-    DWORD Id = RegisterDeviceChangeCallback([&] { ++Count; });
+    // The count is shared with the monitor thread, which may still be in the
+    // callback when the test ends.
+    struct TCount {
+        std::mutex Lock;
+        std::condition_variable Changed;
+        int Value = 0;
+    };
+    auto Count = std::make_shared<TCount>();
+    DWORD Id = RegisterDeviceChangeCallback([Count] {
+        {
+            std::lock_guard<std::mutex> Guard(Count->Lock);
+            ++Count->Value;
+        }
+        Count->Changed.notify_all();
+    });
     std::atomic<bool> Done{false};
     std::thread Writer([&] {
         for (int I = 0; !Done; I = (I + 1) % 50) {
@@ -296,12 +310,15 @@ TEST_F(HidrawTest, SwitchingBackendsWhileTheMonitorNotifiesDoesNotHang) {
     for (int I = 0; I < 30; ++I)
         UseHidrawBackend(FRoot.Path() + "/sys", FRoot.Path() + "/dev", true);
     // The last monitor keeps reporting (a hang guard bounds the wait).
-    for (int Round = 0; Round < 2000 && Count.load() == 0; ++Round)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    bool Reported = false;
+    {
+        std::unique_lock<std::mutex> Guard(Count->Lock);
+        Reported = Count->Changed.wait_for(Guard, std::chrono::seconds(20), [&] { return Count->Value > 0; });
+    }
     Done = true;
     Writer.join();
     UnregisterDeviceChangeCallback(Id);
-    EXPECT_GT(Count.load(), 0);
+    EXPECT_TRUE(Reported);
 }
 
 TEST(HidrawUevent, OnlyHidrawNodesAddedOrRemovedCount) {

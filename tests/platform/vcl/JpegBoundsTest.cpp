@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -205,8 +207,8 @@ TEST(JpegBounds, TheClaimedSizeIsStillReportedAfterLoading) {
 
 // Drawing decodes at the smallest of the codec's scales (1, 1/2, 1/4, 1/8)
 // that still covers the rectangle and keeps that picture alone: the pixels
-// held grow by it and come back when the image goes. Decoding holds the
-// codec's rows and the bitmap at once, so the peak is twice the decoded size.
+// held grow by it and come back when the image goes. The codec writes its
+// rows straight into the bitmap, so the peak is the decoded size.
 TEST(JpegBounds, DrawingDecodesNoLargerThanDrawnAndKeepsThatPicture) {
     TBitmap Source(1024, 768);
     Source.GetCanvas()->GetBrush()->SetColor(RGB(30, 160, 60));
@@ -235,7 +237,7 @@ TEST(JpegBounds, DrawingDecodesNoLargerThanDrawnAndKeepsThatPicture) {
             Loaded.LoadFromStream(&S);
             TJPEGImage::ResetDecodedPixelsPeak();
             Loaded.Draw(Sheet.GetCanvas(), C.Drawn);
-            EXPECT_EQ(TJPEGImage::DecodedPixelsPeak() - Before, 2 * C.Decoded);
+            EXPECT_EQ(TJPEGImage::DecodedPixelsPeak() - Before, C.Decoded);
             EXPECT_EQ(TJPEGImage::DecodedPixelsHeld() - Before, C.Decoded);
         }
         EXPECT_EQ(TJPEGImage::DecodedPixelsHeld(), Before);
@@ -254,10 +256,79 @@ TEST(JpegBounds, DrawingDecodesNoLargerThanDrawnAndKeepsThatPicture) {
     EXPECT_EQ(TJPEGImage::DecodedPixelsHeld(), Before);
 }
 
+// Drawn smaller than it is, a JPEG decodes at the smallest of the codec's
+// scales that still covers the rectangle (the counters say which), and
+// shows what its full decode stretched there shows, within what the
+// codec's averaging of blocks makes of picking pixels: every channel within
+// 48 of it and, over the rectangle, within 4 on average.
+TEST(JpegBounds, ReducedScalesShowWhatTheFullDecodeStretchedShows) {
+    TBitmap Source(256, 192);
+    for (int Y = 0; Y < 192; ++Y) {
+        auto* Row = static_cast<std::uint32_t*>(Source.GetScanLine(Y));
+        for (int X = 0; X < 256; ++X)
+            Row[X] = (std::uint32_t(X) << 16) | (std::uint32_t(Y) << 8) | std::uint32_t((X + Y) / 2);
+    }
+    TJPEGImage Encoder;
+    Encoder.SetCompressionQuality(95);
+    Encoder.Assign(&Source);
+    Encoder.JPEGNeeded();
+    TMemoryStream S;
+    S.Write(Encoder.GetData().data(), static_cast<LongInt>(Encoder.GetData().size()));
+    S.SetPosition(0);
+    TJPEGImage Full;
+    Full.LoadFromStream(&S);
+    TBitmap* FullBits = Full.GetBitmap();
+    ASSERT_EQ(FullBits->GetWidth(), 256);
+    const struct {
+        TRect Drawn;
+        TJPEGScale Scale;
+    } Cases[] = {
+        {{3, 2, 259, 194}, jsFullSize}, {{3, 2, 131, 98}, jsHalf},   {{3, 2, 67, 50}, jsQuarter},
+        {{3, 2, 35, 26}, jsEighth},     {{3, 2, 103, 92}, jsHalf},   {{3, 2, 36, 26}, jsQuarter},
+        {{3, 2, 20, 10}, jsEighth},     {{3, 2, 303, 202}, jsFullSize},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(std::to_string(C.Drawn.Right - C.Drawn.Left) + " x " +
+                     std::to_string(C.Drawn.Bottom - C.Drawn.Top));
+        TBitmap Stretched(310, 210), Drawn(310, 210);
+        for (TBitmap* B : {&Stretched, &Drawn}) {
+            B->GetCanvas()->GetBrush()->SetColor(clWhite);
+            B->GetCanvas()->FillRect(TRect{0, 0, 310, 210});
+        }
+        Stretched.GetCanvas()->StretchDraw(C.Drawn, FullBits);
+        S.SetPosition(0);
+        TJPEGImage J;
+        J.LoadFromStream(&S);
+        UInt64 Before[4];
+        for (int I = 0; I < 4; ++I)
+            Before[I] = TJPEGImage::DecodeCountAt(TJPEGScale(I));
+        J.Draw(Drawn.GetCanvas(), C.Drawn);
+        for (int I = 0; I < 4; ++I)
+            EXPECT_EQ(TJPEGImage::DecodeCountAt(TJPEGScale(I)) - Before[I], I == int(C.Scale) ? 1u : 0u)
+                << "decodes at 1/" << (1 << I);
+        int Worst = 0;
+        long long Sum = 0, Channels = 0;
+        for (int Y = C.Drawn.Top; Y < C.Drawn.Bottom; ++Y)
+            for (int X = C.Drawn.Left; X < C.Drawn.Right; ++X) {
+                const COLORREF A = Stretched.GetCanvas()->GetPixel(X, Y), B = Drawn.GetCanvas()->GetPixel(X, Y);
+                for (int D : {int(GetRValue(A)) - GetRValue(B), int(GetGValue(A)) - GetGValue(B),
+                              int(GetBValue(A)) - GetBValue(B)}) {
+                    Worst = std::max(Worst, std::abs(D));
+                    Sum += std::abs(D);
+                    ++Channels;
+                }
+            }
+        EXPECT_LE(Worst, 48);
+        EXPECT_LE(Sum, 4 * Channels);
+        EXPECT_EQ(Drawn.GetCanvas()->GetPixel(C.Drawn.Right, C.Drawn.Bottom), clWhite) << "nothing beyond";
+    }
+}
+
 // A repaint draws the picture kept from the last drawing: at the same size,
 // or any size that needs the same scale, nothing is decoded; a size that
-// needs another scale decodes once more and keeps that one instead; a
-// change of a decoding option or of the data drops what is kept.
+// needs another scale decodes once more and keeps that one beside it, so a
+// step back to the first size decodes nothing; a change of a decoding
+// option or of the data drops what is kept.
 TEST(JpegBounds, RepaintsDrawTheKeptPicture) {
     TBitmap Source(1024, 768);
     Source.GetCanvas()->GetBrush()->SetColor(RGB(200, 40, 40));
@@ -281,9 +352,9 @@ TEST(JpegBounds, RepaintsDrawTheKeptPicture) {
         {"same size", {0, 0, 120, 90}, 0, 128 * 96},
         {"same size elsewhere", {10, 5, 130, 95}, 0, 128 * 96},
         {"smaller, same scale", {0, 0, 100, 60}, 0, 128 * 96},
-        {"larger, another scale", {0, 0, 300, 200}, 1, 512 * 384},
-        {"that size again", {0, 0, 300, 200}, 0, 512 * 384},
-        {"back to the first", {0, 0, 120, 90}, 1, 128 * 96},
+        {"larger, another scale", {0, 0, 300, 200}, 1, 128 * 96 + 512 * 384},
+        {"that size again", {0, 0, 300, 200}, 0, 128 * 96 + 512 * 384},
+        {"back to the first", {0, 0, 120, 90}, 0, 128 * 96 + 512 * 384},
     };
     TBitmap Sheet(320, 220);
     for (const auto& Step : Steps) {
@@ -570,7 +641,7 @@ TEST(JpegBounds, DrawingThatKeepsNothingHoldsNothingAfterwards) {
             TJPEGImage::ResetDecodedPixelsPeak();
             Once.Draw(Sheet.GetCanvas(), R);
             EXPECT_EQ(TJPEGImage::DecodeCount() - Decodes, 1u);
-            EXPECT_EQ(TJPEGImage::DecodedPixelsPeak() - Held, 2u * 128 * 96) << "while decoding";
+            EXPECT_EQ(TJPEGImage::DecodedPixelsPeak() - Held, 128u * 96) << "while decoding";
             EXPECT_EQ(TJPEGImage::DecodedPixelsHeld(), Held);
             EXPECT_EQ(TJPEGImage::KeptPixels(), KeptBefore);
             EXPECT_GT(GetGValue(Sheet.GetCanvas()->GetPixel(50, 40)), 160) << "drawn";

@@ -7,6 +7,7 @@
 
 #include "platform/win/Backend.h"
 #include "TestDisplay.h"
+#include "TestWaits.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Headless.h"
 #include "platform/win/Windows.h"
@@ -43,11 +44,7 @@ protected:
     }
     // Runs the application's loop until Done or about ten seconds have passed.
     template <class F> bool PumpUntil(F Done) {
-        for (int I = 0; I < 1000 && !Done(); ++I) {
-            Application->ProcessMessages();
-            if (!Done()) GetWinBackend()->Pump(10);
-        }
-        return Done();
+        return PumpUntilDone([] { Application->ProcessMessages(); }, Done, std::chrono::seconds(30));
     }
 };
 
@@ -104,12 +101,7 @@ protected:
     // passed. Done is asked once per round and never again once it holds:
     // some conditions act (a click on the display) and must act only once.
     template <class F> bool PumpUntil(F Done) {
-        for (int I = 0; I < 1000; ++I) {
-            if (Done()) return true;
-            Application->ProcessMessages();
-            GetWinBackend()->Pump(10);
-        }
-        return false;
+        return PumpUntilDone([] { Application->ProcessMessages(); }, Done, std::chrono::seconds(30));
     }
     bool FStarted = false;
 };

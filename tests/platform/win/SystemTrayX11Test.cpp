@@ -9,6 +9,7 @@
 #include "platform/win/WinInternal.h"
 #include "platform/win/Windows.h"
 #include "TestDisplay.h"
+#include "TestWaits.h"
 #include "TestTrayManager.h"
 
 #include <X11/Xatom.h>
@@ -53,16 +54,16 @@ protected:
         DestroyWindow(Wnd);
     }
     template <class F> bool Until(F Done, TTestTrayManager* M = nullptr) {
-        const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!Done()) {
-            if (std::chrono::steady_clock::now() >= Deadline) return false;
+        const auto Serve = [M] {
             if (M) M->Serve();
             MSG Msg;
             while (PeekMessageA(&Msg, nullptr, 0, 0, PM_REMOVE))
                 DispatchMessageA(&Msg);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return true;
+        };
+        // The manager's requests wake the wait beside the window's own.
+        std::vector<int> Fds;
+        if (M) Fds.push_back(ConnectionNumber(M->Dpy));
+        return PumpUntilDone(Serve, Done, std::chrono::seconds(20), Fds, 5);
     }
     NOTIFYICONDATAA Data() {
         NOTIFYICONDATAA D;

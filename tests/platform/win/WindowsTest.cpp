@@ -5,10 +5,15 @@
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Thread.h"
 #include "platform/win/CheckTimer.h"
+#include "platform/win/MessageWait.h"
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using Strings = std::vector<std::string>;
 
@@ -263,6 +268,85 @@ TEST_F(TWinTest, GetMessageWaitsForTheNextTimerOnTheTestClock) {
     ASSERT_TRUE(GetMessageA(&M, nullptr, 0, 0));
     EXPECT_EQ(M.message, WM_TIMER);
     EXPECT_EQ(GetTickCount64() - Start, 300u) << "waiting moved the test clock to the timer";
+}
+
+// The bounded wait ends at what arrives while it waits: a message posted
+// by another thread, a call handed over, a descriptor becoming readable
+// (its index; the descriptors are looked at before the queue); with
+// nothing, or only a pending quit (the application loop's), at the bound.
+// The waits for arrivals are bounded by a minute only so that a wait that
+// never wakes fails instead of hanging.
+TEST_F(TWinTest, MsgWaitEndsAtWhatArrivesOrAtItsBound) {
+    HWND W = Create("w", WS_OVERLAPPED, 0, 0, 10, 10);
+    int First[2], Second[2];
+    ASSERT_EQ(0, ::pipe2(First, O_CLOEXEC | O_NONBLOCK));
+    ASSERT_EQ(0, ::pipe2(Second, O_CLOEXEC | O_NONBLOCK));
+    ScopeGuard Close([&] {
+        for (int Fd : {First[0], First[1], Second[0], Second[1]})
+            ::close(Fd);
+    });
+    HANDLE Handles[] = {HandleFromFd(First[0]), HandleFromFd(Second[0])};
+    // Takes everything the cases leave: messages and the pipes' bytes.
+    const auto TakeAll = [&] {
+        MSG M;
+        while (PeekMessageA(&M, nullptr, 0, 0, PM_REMOVE))
+            ;
+        char Byte;
+        while (::read(First[0], &Byte, 1) == 1 || ::read(Second[0], &Byte, 1) == 1)
+            ;
+    };
+    TakeAll();
+    struct Case {
+        const char* Name;
+        std::function<void()> FromAnotherThread;
+        DWORD Expected;
+    };
+    const auto Write = [](int Fd) {
+        return [Fd] { [[maybe_unused]] const ssize_t N = ::write(Fd, "x", 1); };
+    };
+    const Case Arrivals[] = {
+        {"a posted message", [W] { PostMessageA(W, WM_USER, 0, 0); }, WAIT_OBJECT_0 + 2},
+        {"a call handed over", [] { TThread::Synchronize(nullptr, TThreadMethod([] {})); },
+         WAIT_OBJECT_0 + 2},
+        {"the second descriptor", Write(Second[1]), WAIT_OBJECT_0 + 1},
+    };
+    for (const Case& C : Arrivals) {
+        SCOPED_TRACE(C.Name);
+        std::atomic<bool> Finished{false};
+        std::thread Other([&] {
+            C.FromAnotherThread();
+            Finished = true;
+        });
+        EXPECT_EQ(C.Expected, MsgWaitForMultipleObjects(2, Handles, FALSE, 60000, QS_ALLINPUT));
+        while (!Finished)
+            CheckSynchronize(100);
+        Other.join();
+        TakeAll();
+    }
+
+    // A readable descriptor comes before a message that is there too.
+    PostMessageA(W, WM_USER, 0, 0);
+    Write(First[1])();
+    EXPECT_EQ(WAIT_OBJECT_0 + 0, MsgWaitForMultipleObjects(2, Handles, FALSE, 20, QS_ALLINPUT));
+    TakeAll();
+
+    // At the bound: nothing, or only a quit, which WaitMessage still ends at.
+    EXPECT_EQ(WAIT_TIMEOUT, MsgWaitForMultipleObjects(2, Handles, FALSE, 20, QS_ALLINPUT));
+    PostQuitMessage(3);
+    EXPECT_EQ(WAIT_TIMEOUT, MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT));
+    EXPECT_TRUE(WaitMessage());
+    MSG Quit;
+    ASSERT_TRUE(PeekMessageA(&Quit, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(static_cast<UINT>(WM_QUIT), Quit.message);
+
+    // What it cannot wait on fails at once.
+    const int Closed = ::dup(First[0]);
+    ::close(Closed);
+    const HANDLE Gone = HandleFromFd(Closed);
+    EXPECT_EQ(WAIT_FAILED, MsgWaitForMultipleObjects(2, Handles, TRUE, 20, QS_ALLINPUT));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_PARAMETER), GetLastError());
+    EXPECT_EQ(WAIT_FAILED, MsgWaitForMultipleObjects(1, &Gone, FALSE, 20, QS_ALLINPUT));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_HANDLE), GetLastError());
 }
 
 TEST_F(TWinTest, NestedLoopInsideAHandlerRunsTimersAndPostedMessages) {

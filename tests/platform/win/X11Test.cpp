@@ -3,6 +3,7 @@
 
 #include "OutsideTool.h"
 #include "TestDisplay.h"
+#include "TestWaits.h"
 #include "platform/os/CodePage.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/win/Backend.h"
@@ -55,17 +56,14 @@ protected:
     // messages; gives up only after a generous while, since a loaded machine
     // may be slow to answer.
     template <class F> bool PumpUntil(F Done) {
-        const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!Done()) {
-            if (std::chrono::steady_clock::now() >= Deadline) return false;
+        const auto Pump = [] {
             MSG M;
             while (PeekMessageA(&M, nullptr, 0, 0, PM_REMOVE)) {
                 TranslateMessage(&M);
                 DispatchMessageA(&M);
             }
-            if (!Done()) GetWinBackend()->Pump(50);
-        }
-        return true;
+        };
+        return PumpUntilDone(Pump, Done, std::chrono::seconds(30), {}, 50);
     }
     // Types Strokes and Return on a cleared log, and waits until Return's
     // release has come back.

@@ -453,12 +453,12 @@ TEST_F(PictureView, APageOfJpegPicturesKeepsOneSmallPictureEach) {
         Page.push_back(std::move(P));
     }
     // 120 x 60 is covered by the eighth scale, 128 x 96; decoding holds the
-    // codec's rows and the bitmap at once, besides the pictures kept.
+    // bitmap the codec writes into, besides the pictures kept.
     constexpr UInt64 Small = 128u * 96u;
     const struct {
         Byte OnPrinter;
         UInt64 Decodes, Peak, Kept; // Peak and Kept in small pictures
-    } Passes[] = {{0, 8, 7 + 2, 8}, {0, 0, 0, 0}, {1, 0, 0, 0}};
+    } Passes[] = {{0, 8, 7 + 1, 8}, {0, 0, 0, 0}, {1, 0, 0, 0}};
     for (const auto& Pass : Passes) {
         const Byte OnPrinter = Pass.OnPrinter;
         SCOPED_TRACE(int(OnPrinter));
@@ -714,6 +714,32 @@ TEST_F(PictureView, APictureWhollyUnderALaterJpegIsNotDrawn) {
     const COLORREF Beneath = Sheet.GetCanvas()->GetPixel(150, 140);
     EXPECT_GT(GetRValue(Beneath), 200) << "the picture beneath shows";
     EXPECT_LT(GetBValue(Beneath), 60);
+}
+
+// A page's JPEG picture takes its bytes once: unpacking reads them from
+// the page's own stream into the image, and the picture object shares
+// them; a copy of the picture shares them too.
+TEST_F(PictureView, AnUnpackedJpegPictureTakesItsBytesOnce) {
+    std::unique_ptr<TJPEGImage> Blue(NewJpeg(64, 64, clBlue));
+    const std::vector<Byte>& Bytes = Blue->GetData();
+    TPrintedPage Page;
+    for (int I = 0; I < 3; ++I)
+        Page.AddPicture(Blue.get(), TRect{10 + 80 * I, 10, 80 + 80 * I, 80});
+    const UInt64 Before = TJPEGImage::DataBytesTaken();
+    Page.Pages.UnpackPage(0);
+    EXPECT_EQ(TJPEGImage::DataBytesTaken() - Before, 3 * Bytes.size());
+    const auto& Objects = Page.Info().Page->Objects;
+    ASSERT_EQ(Objects.size(), 3u);
+    for (TfrView* V : Objects) {
+        auto* J = dynamic_cast<TJPEGImage*>(static_cast<TfrPictureView*>(V)->Picture->GetGraphic());
+        ASSERT_NE(J, nullptr);
+        EXPECT_EQ(J->GetData(), Bytes);
+    }
+    TfrPictureView Copy;
+    const UInt64 Unpacked = TJPEGImage::DataBytesTaken();
+    Copy.Picture->Assign(static_cast<TfrPictureView*>(Objects[0])->Picture);
+    EXPECT_EQ(TJPEGImage::DataBytesTaken(), Unpacked);
+    EXPECT_EQ(dynamic_cast<TJPEGImage*>(Copy.Picture->GetGraphic())->GetData(), Bytes);
 }
 
 TEST_F(PictureView, LoadFromFileEvaluatesItsArgumentAndPicksTheClassByExtension) {

@@ -23,6 +23,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Stream.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/HelpEntry.h"
 #include "platform/vcl/Jpeg.h"
@@ -1012,6 +1013,85 @@ TEST_F(Preview, OnlyThePagesInViewKeepTheirPicturesDecoded) {
     }
 }
 
+namespace {
+// Notes the screen's cursor each time a page draws it.
+class TCursorWitness : public TfrView {
+    K_CLASS(TCursorWitness, TfrView)
+public:
+    TCursorWitness() { BaseName = "Witness"; }
+    void Draw(TCanvas*) override { Seen().push_back(Screen->GetCursor()); }
+    static std::vector<TCursor>& Seen() {
+        static std::vector<TCursor> Cursors;
+        return Cursors;
+    }
+};
+} // namespace
+
+class PreviewCursor : public Preview {
+protected:
+    // Pages of the witness, with a JPEG picture when asked, shown from the
+    // first; the cursors the witness saw while the first page was drawn.
+    std::vector<TCursor> ShowPages(bool WithPicture) {
+        RegisterReportObject(TCursorWitness::ClassRef(), nullptr, "");
+        if (WithPicture) {
+            auto* Photo = new TfrPictureView;
+            Photo->Name = "Photo";
+            Photo->SetBounds(300, 100, 200, 150);
+            TBitmap Image(64, 48);
+            Image.GetCanvas()->GetBrush()->SetColor(clRed);
+            Image.GetCanvas()->FillRect(TRect{0, 0, 64, 48});
+            TJPEGImage Jpeg;
+            Jpeg.Assign(&Image);
+            Jpeg.JPEGNeeded();
+            Photo->Picture->SetGraphic(&Jpeg);
+            Photo->ObjectPage = Page;
+            Page->Objects.push_back(Photo);
+        }
+        auto* Witness = new TCursorWitness;
+        Witness->Name = "Witness";
+        Witness->SetBounds(20, 100, 50, 20);
+        Witness->ObjectPage = Page;
+        Page->Objects.push_back(Witness);
+        Pages(2);
+        Host->Show();
+        TCursorWitness::Seen().clear();
+        Panel->Connect(Report);
+        PumpMessages();
+        return TCursorWitness::Seen();
+    }
+    void TearDown() override {
+        UnregisterReportObject(TCursorWitness::ClassRef());
+        Preview::TearDown();
+    }
+};
+
+// A page that holds JPEG pictures may take more than a moment to draw: the
+// hourglass shows while it is drawn, on its first showing and at a new
+// zoom, and the cursor is what it was once the page is drawn. A page of
+// other objects draws under the cursor as it is.
+TEST_F(PreviewCursor, TheHourglassShowsWhileAPageOfPicturesIsDrawn) {
+    const std::vector<TCursor> First = ShowPages(true);
+    ASSERT_FALSE(First.empty()) << "the page was drawn";
+    for (TCursor C : First)
+        EXPECT_EQ(C, crHourGlass);
+    EXPECT_EQ(Screen->GetCursor(), crDefault);
+    TCursorWitness::Seen().clear();
+    Panel->SetZoom(50);
+    PumpMessages();
+    ASSERT_FALSE(TCursorWitness::Seen().empty());
+    for (TCursor C : TCursorWitness::Seen())
+        EXPECT_EQ(C, crHourGlass);
+    EXPECT_EQ(Screen->GetCursor(), crDefault);
+}
+
+TEST_F(PreviewCursor, APageWithoutPicturesDrawsUnderTheCursorAsItIs) {
+    const std::vector<TCursor> First = ShowPages(false);
+    ASSERT_FALSE(First.empty()) << "the page was drawn";
+    for (TCursor C : First)
+        EXPECT_EQ(C, crDefault);
+    EXPECT_EQ(Screen->GetCursor(), crDefault);
+}
+
 // A picture too large to decode shows the placeholder in the box, and the
 // preview names it once after it is first drawn: repaints, other pages and
 // other zooms that meet it again say nothing more.
@@ -1156,17 +1236,20 @@ protected:
 };
 
 // A page of pictures is drawn once: each picture on top decodes once (the
-// one wholly beneath it not at all) and nothing of it is kept by the
-// pictures; a repaint, a scroll step or a wheel notch then copies what the
-// box kept and decodes nothing, and shows what drawing the page shows. A
-// new zoom draws the page once more.
+// one wholly beneath it not at all) and keeps only that decode, at the
+// scale drawn; a repaint, a scroll step or a wheel notch then copies what
+// the box kept and decodes nothing, and shows what drawing the page shows.
+// A new zoom draws the page once more, and a step back to the zoom before
+// draws it from the decodes kept.
 TEST_F(PreviewOfPictures, APageIsDrawnOnceAndRepaintedAndScrolledByCopying) {
     PicturePages(2, 4, 3);
     const UInt64 Held = TJPEGImage::DecodedPixelsHeld(), Kept = TJPEGImage::KeptPixels();
     EXPECT_EQ(DecodesOf([&] { Panel->Connect(Report); }), 12u) << "the top picture of each place";
     ASSERT_TRUE(W()->EMFPages->GetPageInfo(0).UseMargins);
-    EXPECT_EQ(TJPEGImage::DecodedPixelsHeld(), Held);
-    EXPECT_EQ(TJPEGImage::KeptPixels(), Kept);
+    // 100 x 75 needs half of 256 x 192; no copy at the drawn size is kept.
+    constexpr UInt64 Half = 128 * 96;
+    EXPECT_EQ(TJPEGImage::DecodedPixelsHeld() - Held, 12 * Half);
+    EXPECT_EQ(TJPEGImage::KeptPixels() - Kept, 12 * Half);
     EXPECT_EQ(DifferingFromDirectDrawing(), 0);
     const struct {
         const char* What;
@@ -1187,7 +1270,9 @@ TEST_F(PreviewOfPictures, APageIsDrawnOnceAndRepaintedAndScrolledByCopying) {
     EXPECT_EQ(DecodesOf([&] { Panel->SetZoom(25); }), 24u) << "both pages show side by side at 25 %";
     EXPECT_EQ(DifferingFromDirectDrawing(), 0);
     EXPECT_EQ(DecodesOf([&] { W()->PBox->Invalidate(); }), 0u);
-    EXPECT_EQ(TJPEGImage::DecodedPixelsHeld(), Held);
+    EXPECT_EQ(DecodesOf([&] { Panel->SetZoom(100); }), 0u) << "back to the zoom before";
+    EXPECT_EQ(DifferingFromDirectDrawing(), 0);
+    EXPECT_LE(TJPEGImage::KeptPixels() - Kept, TJPEGImage::KeptPixelsBudget() / 4);
 }
 
 // What the box keeps: each page on it (the whole page while it is no larger
