@@ -12,9 +12,11 @@
 #include "report/designer/frDesignerPage.h"
 #include "report/engine/frBandView.h"
 #include "report/engine/frComboBox.h"
+#include "report/engine/frDataDictionary.h"
 #include "report/engine/frObjectRegistry.h"
 #include "report/engine/frPreview.h"
 #include "report/engine/frSpeedButton.h"
+#include "report/engine/frVariables.h"
 #include "report/engine/frView.h"
 
 #include "platform/rtl/Exceptions.h"
