@@ -428,10 +428,12 @@ struct TDecodeTarget {
 std::uint32_t* AllocateTarget(void* Context, int Width, int Height) {
     auto* T = static_cast<TDecodeTarget*>(Context);
     try {
-        T->Bitmap = std::make_unique<TBitmap>(Width, Height);
+        // Every pixel is written by the decoder: none is set first.
+        T->Bitmap = std::make_unique<TBitmap>();
+        std::uint32_t* Rows = T->Bitmap->NewUnsetImage(Width, Height);
         T->Counted = UInt64(Width) * UInt64(Height);
         CountDecoded(T->Counted);
-        return static_cast<std::uint32_t*>(T->Bitmap->GetScanLine(0));
+        return Rows;
     } catch (...) {
         T->Error = std::current_exception();
         return nullptr;
