@@ -267,15 +267,20 @@ TEST_F(MainFormTypingX11Test, NamesTypedWithGermanAndFrenchLayoutsAreStoredAsTyp
 bool TypeWhereFocused(const std::vector<TStroke>& Strokes) {
     Display* D = XOpenDisplay(std::getenv("DISPLAY"));
     if (!D) return false;
-    const KeyCode Ctrl = XKeysymToKeycode(D, XK_Control_L);
+    const KeyCode Shift = XKeysymToKeycode(D, XK_Shift_L), AltGr = XKeysymToKeycode(D, XK_ISO_Level3_Shift),
+                  Ctrl = XKeysymToKeycode(D, XK_Control_L);
     bool Ok = true;
     for (const TStroke& S : Strokes) {
         const KeyCode K = XKeysymToKeycode(D, S.Key);
         Ok = Ok && K != 0;
-        if (S.Mods & WithCtrl) XTestFakeKeyEvent(D, Ctrl, True, CurrentTime);
+        const std::pair<unsigned, KeyCode> Mods[] = {
+            {WithCtrl, Ctrl}, {WithShift, Shift}, {WithAltGr, AltGr}};
+        for (const auto& [Bit, Code] : Mods)
+            if (S.Mods & Bit) XTestFakeKeyEvent(D, Code, True, CurrentTime);
         XTestFakeKeyEvent(D, K, True, CurrentTime);
         XTestFakeKeyEvent(D, K, False, CurrentTime);
-        if (S.Mods & WithCtrl) XTestFakeKeyEvent(D, Ctrl, False, CurrentTime);
+        for (const auto& [Bit, Code] : Mods)
+            if (S.Mods & Bit) XTestFakeKeyEvent(D, Code, False, CurrentTime);
     }
     XSync(D, False);
     XCloseDisplay(D);
@@ -354,6 +359,128 @@ TEST_F(MainFormTypingX11Test, KeysTypedIntoADescriptionJustDroppedDownAreAllKept
     }
 }
 
+// A user puts the memo dropped down by Enter away (Escape, or its Cancel
+// button clicked), clicks the editor's arrow and types once the memo shows
+// and the click is over: the release comes in inside the memo's own loop,
+// before the keys. Every key goes into the memo, a dead key with the letter
+// after it included, and Ctrl+Enter keeps it.
+TEST_F(MainFormTypingX11Test, KeysTypedOnceADescriptionDroppedByItsArrowHasSettledAreAllKept) {
+    if (::access("/usr/bin/setxkbmap", X_OK) != 0) OUTSIDE_TOOL_MISSING() << "no setxkbmap";
+    ASSERT_NO_FATAL_FAILURE(StartIn(Dir.OS()));
+    std::string Log;
+    ScopeGuard Back([&] { ChooseLayout("us", Log); });
+    TProgramTables* T = Form->GetTables();
+    ASSERT_TRUE(ShowPage(Form->JvTransparentButton1, Form->tsPreferences));
+    ASSERT_TRUE(ClickOn(Named<TControl>("btnpreferencesSave")));
+    ASSERT_TRUE(Pump([&] { return T->T0am->GetRecordCount() == 1; }));
+    TcxGridDBTableView* View = Form->PreferencesCopies->GetView();
+    TcxGridTableController* Controller = View->GetController();
+    TRect Cell;
+    ASSERT_TRUE(Pump([&] { return CellOf(View, 0, 1, Cell); }));
+    const auto EditNow = [&] { return Controller->GetEditingController()->GetEdit(); };
+    const auto ButtonHeld = [] { return (GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0; };
+    const auto ClickArrow = [&](TcxCustomEdit* E) {
+        const TRect B = E->GetViewInfo()->GetButton(0)->Bounds;
+        const TPoint A = At(E, (B.Left + B.Right) / 2, (B.Top + B.Bottom) / 2);
+        return PointerOnDisplay(Form->GetHandle(), A.X, A.Y, 1);
+    };
+    enum TCloser { ByEscape, ByCancel };
+    struct TRoad {
+        const char* Name;
+        const char* Layout;
+        TCloser Closer;
+        std::vector<TStroke> Strokes;
+        std::u16string Value;
+    };
+    const TRoad Roads[] = {
+        {"Escape, then the arrow", "us", ByEscape, {{XK_a}, {XK_b}, {XK_Return, WithCtrl}}, u"abold"},
+        {"Cancel clicked, then the arrow; a German dead key first",
+         "de",
+         ByCancel,
+         {{XK_dead_circumflex}, {XK_a}, {XK_b}, {XK_q, WithAltGr}, {XK_Return, WithCtrl}},
+         u"\u00e2b@old"},
+    };
+    // The memo's loop is where the user's clicks and keys are taken while it
+    // shows: they are made there when it is idle, as a user makes them after
+    // seeing it. Each waits for the memo to show and the button to be up.
+    enum TStage { Idle, Close, Type, Over } Stage = Idle;
+    const TRoad* Road = nullptr;
+    bool Acted = false, MemoFocused = false;
+    DWORD StageStart = 0;
+    Application->OnIdle = [&](TObject*, bool&) {
+        TcxCustomEdit* E = EditNow();
+        auto* Blob = dynamic_cast<TcxCustomBlobEdit*>(E);
+        if (!Blob || !Blob->HasPopupWindow() || Stage == Idle || Stage == Over) return;
+        // A memo that never takes what is made here is put away, so the
+        // test ends rather than waits in its loop.
+        if (GetTickCount() - StageStart > 10000) {
+            Stage = Over;
+            Blob->SetDroppedDown(false);
+            return;
+        }
+        if (Acted || ButtonHeld()) return;
+        Acted = true;
+        if (Stage == Close) {
+            if (Road->Closer == ByEscape) {
+                TypeWhereFocused({{XK_Escape}});
+                return;
+            }
+            TControl* Cancel = reinterpret_cast<TControl*>(Blob->GetCancelButton());
+            PointerOnDisplay(Cancel->GetParent()->GetHandle(), Cancel->GetLeft() + Cancel->GetWidth() / 2,
+                             Cancel->GetTop() + Cancel->GetHeight() / 2, 1);
+            return;
+        }
+        auto* Memo = dynamic_cast<TcxPopupMemo*>(Blob->GetPopupEditor());
+        MemoFocused = Memo && Memo->GetInnerMemo()->Focused();
+        TypeWhereFocused(Road->Strokes);
+    };
+    ScopeGuard Unhook([] { Application->OnIdle = nullptr; });
+    for (const TRoad& R : Roads) {
+        SCOPED_TRACE(R.Name);
+        Road = &R;
+        ASSERT_TRUE(ChooseLayout(R.Layout, Log)) << Log;
+        T->T0am->Edit();
+        T->T0am->FieldByName("DESCRIPT")->SetAsString("old");
+        T->T0am->Post();
+        // The Name cell takes the focus (its editor, if one opened, goes
+        // again), then the Description cell, from the keyboard; Enter drops
+        // its memo down.
+        const TPoint P = At(View->GetSite(), Cell.Left + 4, (Cell.Top + Cell.Bottom) / 2);
+        ASSERT_TRUE(PointerOnDisplay(Form->GetHandle(), P.X, P.Y, 1));
+        ASSERT_TRUE(Pump([&] { return Controller->GetFocusedItem() == View->GetColumn(1); }));
+        if (Controller->IsEditing()) {
+            ASSERT_TRUE(TypeWhereFocused({{XK_Escape}}));
+        }
+        ASSERT_TRUE(Pump([&] { return !Controller->IsEditing(); }));
+        ASSERT_TRUE(TypeWhereFocused({{XK_Right}}));
+        ASSERT_TRUE(Pump([&] { return Controller->GetFocusedItem() == View->GetColumn(2); }));
+        Stage = Close;
+        Acted = MemoFocused = false;
+        StageStart = GetTickCount();
+        ASSERT_TRUE(TypeWhereFocused({{XK_Return}}));
+        // Put away, the memo leaves its editor open, showing the arrow.
+        TcxCustomEdit* Edit = nullptr;
+        ASSERT_TRUE(Pump([&] {
+            Edit = EditNow();
+            return Acted && Edit != nullptr && Controller->IsEditing() && !Edit->HasPopupWindow() &&
+                   !ButtonHeld() && Edit->GetViewInfo()->GetButtonCount() > 0;
+        }));
+        ASSERT_EQ(Stage, Close);
+        EXPECT_EQ(AnsiString("old"), T->T0am->FieldByName("DESCRIPT")->GetAsString());
+        Stage = Type;
+        Acted = false;
+        StageStart = GetTickCount();
+        ASSERT_TRUE(ClickArrow(Edit));
+        ASSERT_TRUE(Pump([&] {
+            return Acted && !Edit->HasPopupWindow() && T->T0am->FieldByName("DESCRIPT")->GetAsString() != "old";
+        })) << T->T0am->FieldByName("DESCRIPT")->GetAsString();
+        ASSERT_EQ(Stage, Type);
+        Stage = Idle;
+        EXPECT_TRUE(MemoFocused);
+        EXPECT_EQ(InCodePage(R.Value), T->T0am->FieldByName("DESCRIPT")->GetAsString());
+    }
+}
+
 // With a Russian layout chosen on the display and a code page that lacks
 // its letters (1252, as the program was started): a name typed into the
 // backup page's Nick Name box goes in as one "?" a letter, whole, with the
@@ -407,3 +534,4 @@ TEST_F(MainFormTypingX11Test, LettersTheCodePageLacksAreToldWithoutTakingTheKeys
 }
 
 } // namespace
+

@@ -25,6 +25,9 @@ protected:
         if (!Display || !*Display) GTEST_SKIP() << "no display";
         InitHeadlessHid();
         ASSERT_TRUE(ConnectTestDisplay(Display));
+        // A test that closed the program left the application terminated:
+        // every modal loop (a popup's, a dialog's) would then end at once.
+        if (Application != nullptr && Application->GetTerminated()) DoneApplication();
         InitApplication();
     }
     void TearDown() override {

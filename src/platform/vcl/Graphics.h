@@ -508,6 +508,11 @@ public:
     // SetModified(true).
     std::uint32_t* NewIndexedImage(Integer AWidth, Integer AHeight, TPixelFormat Format,
                                    std::vector<COLORREF> Palette);
+    // Decoders of true-colour pictures: the image becomes AWidth x AHeight
+    // 32-bit pixels (0x00RRGGBB), left unset, which spares a pass over a
+    // large picture. Returns row 0; rows follow Width words apart. The
+    // caller writes every pixel before anything reads them.
+    std::uint32_t* NewUnsetImage(Integer AWidth, Integer AHeight);
 
 protected:
 private:

@@ -310,6 +310,12 @@ void TBitmap::NewImage(Integer AWidth, Integer AHeight, bool Clear) {
     if (Clear) std::fill(FBits, FBits + static_cast<std::size_t>(FWidth) * FHeight, 0x00FFFFFFu);
 }
 
+std::uint32_t* TBitmap::NewUnsetImage(Integer AWidth, Integer AHeight) {
+    if (AWidth <= 0 || AHeight <= 0) throw EInvalidGraphic(SInvalidBitmap);
+    NewImage(AWidth, AHeight, false);
+    return FBits;
+}
+
 std::uint32_t* TBitmap::NewIndexedImage(Integer AWidth, Integer AHeight, TPixelFormat Format,
                                         std::vector<COLORREF> Palette) {
     if (AWidth <= 0 || AHeight <= 0 || (Format != pf1bit && Format != pf4bit && Format != pf8bit))

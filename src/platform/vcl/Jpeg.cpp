@@ -403,12 +403,10 @@ TJPEGImage* KeptFirst = nullptr;
 TJPEGImage* KeptLast = nullptr;
 UInt64 KeptTotal = 0;
 UInt64 KeptBudget = MaxJPEGPixels;
-// What drawing keeps: all it decodes (within the budget), nothing
-// (TJPEGKeepNothing), or decodes where room is to spare (TJPEGKeepSpare).
-enum TKeepMode { kmAll, kmNothing, kmSpare };
+// What drawing keeps: all it decodes (within the budget) or nothing
+// (TJPEGKeepNothing).
+enum TKeepMode { kmAll, kmNothing };
 int KeepMode = kmAll;
-// Counts the TJPEGKeepSpare scopes begun; the current one's number.
-UInt64 SpareDrawings = 0;
 
 void CountDecoded(UInt64 Pixels) {
     const UInt64 Now = PixelsHeld += Pixels;
@@ -428,10 +426,12 @@ struct TDecodeTarget {
 std::uint32_t* AllocateTarget(void* Context, int Width, int Height) {
     auto* T = static_cast<TDecodeTarget*>(Context);
     try {
-        T->Bitmap = std::make_unique<TBitmap>(Width, Height);
+        // Every pixel is written by the decoder: none is set first.
+        T->Bitmap = std::make_unique<TBitmap>();
+        std::uint32_t* Rows = T->Bitmap->NewUnsetImage(Width, Height);
         T->Counted = UInt64(Width) * UInt64(Height);
         CountDecoded(T->Counted);
-        return static_cast<std::uint32_t*>(T->Bitmap->GetScanLine(0));
+        return Rows;
     } catch (...) {
         T->Error = std::current_exception();
         return nullptr;
@@ -498,14 +498,6 @@ TJPEGKeepNothing::~TJPEGKeepNothing() {
     KeepMode = FSaved;
 }
 
-TJPEGKeepSpare::TJPEGKeepSpare() : FSaved(KeepMode) {
-    KeepMode = kmSpare;
-    ++SpareDrawings;
-}
-
-TJPEGKeepSpare::~TJPEGKeepSpare() {
-    KeepMode = FSaved;
-}
 
 bool TJPEGImage::GetOpaque() const {
     if (GetEmpty() || FDrawError) return false;
@@ -528,19 +520,6 @@ void TJPEGImage::MakeRoom(UInt64 Pixels, const TJPEGImage* Except) {
     for (TJPEGImage* V = KeptLast; V && KeptTotal + Pixels > KeptBudget;) {
         TJPEGImage* Previous = V->FKeptPrev;
         if (V != Except) V->FreeDrawn();
-        V = Previous;
-    }
-}
-
-void TJPEGImage::MakeSpareRoom(UInt64 Pixels, const TJPEGImage* Except, UInt64 Limit) {
-    for (TJPEGImage* V = KeptLast; V && KeptTotal + Pixels > Limit;) {
-        TJPEGImage* Previous = V->FKeptPrev;
-        V->FreeOtherScales();
-        V = Previous;
-    }
-    for (TJPEGImage* V = KeptLast; V && KeptTotal + Pixels > Limit;) {
-        TJPEGImage* Previous = V->FKeptPrev;
-        if (V != Except && V->FSpareDrawing != SpareDrawings) V->FreeDrawn();
         V = Previous;
     }
 }
@@ -637,23 +616,6 @@ void TJPEGImage::DecodeKept(int Denom, UInt64 Extra) {
     FDrawnPixels += PixelsOf(*D);
     FDecodes[ScaleIndex(Denom)] = std::move(D);
     Recount();
-}
-
-void TJPEGImage::KeepIfRoom(std::unique_ptr<TBitmap> Decoded, int Denom) {
-    const UInt64 Pixels = PixelsOf(*Decoded);
-    FSpareDrawing = SpareDrawings;
-    FDrawnDenom = Denom;
-    MakeSpareRoom(Pixels, this, KeptBudget / 4);
-    if (KeptTotal + Pixels > KeptBudget / 4) {
-        Decoded.reset();
-        PixelsHeld -= Pixels;
-        return;
-    }
-    FDrawnPixels += Pixels;
-    FDecodes[ScaleIndex(Denom)] = std::move(Decoded);
-    FDrawnDenom = Denom;
-    Recount();
-    Touch();
 }
 
 void TJPEGImage::DataChanged() {
@@ -807,27 +769,15 @@ void TJPEGImage::Draw(TCanvas* ACanvas, const TRect& Rect) {
     const bool SizedFits = FSized && FSized->GetWidth() == DrawnWidth && FSized->GetHeight() == DrawnHeight &&
                            FSizedMode == Mode;
     // Drawing that is kept elsewhere takes what this image keeps already, or
-    // a decode of its own that goes at once, or stays where room is to spare.
-    if (KeepMode != kmAll) {
-        TBitmap* Kept = Screen && SizedFits ? FSized.get() : KeptDecode(Denom);
-        if (Kept && KeepMode == kmSpare) {
-            // Drawn now: kept while this drawing goes on.
-            FSpareDrawing = SpareDrawings;
-            if (Kept != FSized.get()) FDrawnDenom = Denom;
-            Touch();
-        }
-        if (Kept)
+    // a decode of its own that goes at once.
+    if (KeepMode == kmNothing) {
+        if (TBitmap* Kept = Screen && SizedFits ? FSized.get() : KeptDecode(Denom))
             ACanvas->StretchDraw(Rect, Kept);
         else {
             std::unique_ptr<TBitmap> Once = Decode(Denom, &FDrawError);
-            {
-                const UInt64 OncePixels = PixelsOf(*Once);
-                ScopeGuard Uncount([&] {
-                    if (Once) PixelsHeld -= OncePixels;
-                });
-                ACanvas->StretchDraw(Rect, Once.get());
-                if (KeepMode == kmSpare) KeepIfRoom(std::move(Once), Denom);
-            }
+            const UInt64 OncePixels = PixelsOf(*Once);
+            ScopeGuard Uncount([&] { PixelsHeld -= OncePixels; });
+            ACanvas->StretchDraw(Rect, Once.get());
         }
         return;
     }

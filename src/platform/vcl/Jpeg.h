@@ -139,10 +139,6 @@ private:
     // Decodes at 1/Denom unless that is kept, making room for it and Extra
     // pixels more first; it becomes the scale last drawn.
     void DecodeKept(int Denom, UInt64 Extra);
-    // Keeps Decoded (at 1/Denom) within a quarter of the budget, dropping
-    // for it what images not drawn during the same TJPEGKeepSpare keep
-    // (the least recently drawn first); else frees it.
-    void KeepIfRoom(std::unique_ptr<TBitmap> Decoded, int Denom);
     // Counts what this image keeps now: it joins the kept images as the most
     // recently drawn, or leaves them when it keeps nothing.
     void Recount();
@@ -153,9 +149,6 @@ private:
     // (decodes that have a copy at the drawn size first) until Pixels more
     // would fit the budget.
     static void MakeRoom(UInt64 Pixels, const TJPEGImage* Except);
-    // The same, within Limit, sparing also the images drawn since the
-    // current TJPEGKeepSpare began.
-    static void MakeSpareRoom(UInt64 Pixels, const TJPEGImage* Except, UInt64 Limit);
     void DataChanged();
     template <typename T> void SetDecodeOption(T& Field, T Value);
 
@@ -190,8 +183,6 @@ private:
     TJPEGImage* FKeptPrev = nullptr;
     TJPEGImage* FKeptNext = nullptr;
     UInt64 FKeptPixels = 0;
-    // The TJPEGKeepSpare during which this image was last drawn.
-    UInt64 FSpareDrawing = 0;
     // The codec's error number for data drawing could not decode (0: none).
     int FDrawError = 0;
     Integer FWidth = 0;
@@ -221,25 +212,6 @@ public:
     ~TJPEGKeepNothing();
     TJPEGKeepNothing(const TJPEGKeepNothing&) = delete;
     TJPEGKeepNothing& operator=(const TJPEGKeepNothing&) = delete;
-
-private:
-    int FSaved;
-};
-
-// While one lives, drawing keeps the pictures' decodes within a quarter of
-// the budget, dropping for them only what images not drawn while it lives
-// keep, and makes no copy at the drawn size (what an image already keeps
-// is still used). For drawing that is itself kept whole, as a preview keeps
-// its pages, and is made again at another size: a zoom step back to a
-// scale drawn before decodes nothing where the decodes fit, and a page
-// drawn in the same order every time drops nothing the next picture needs.
-// Requires: used on the GUI thread, as drawing is.
-class TJPEGKeepSpare {
-public:
-    TJPEGKeepSpare();
-    ~TJPEGKeepSpare();
-    TJPEGKeepSpare(const TJPEGKeepSpare&) = delete;
-    TJPEGKeepSpare& operator=(const TJPEGKeepSpare&) = delete;
 
 private:
     int FSaved;

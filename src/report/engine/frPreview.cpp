@@ -289,10 +289,11 @@ void TfrPBox::DrawPage(Integer Index, TCanvas* C, const TRect& R, const TRect& T
         ScopeGuard RestoreCursor([&] {
             if (Busy) Screen->SetCursor(SavedCursor);
         });
-        // The page itself is kept: the pictures keep no copies of their own
-        // at this size, only their decodes where room is to spare, so that a
-        // zoom step back to a scale drawn before decodes nothing.
-        TJPEGKeepSpare Spare;
+        // The pictures are drawn once here: what they would keep of their
+        // own would only double what the page holds, and measured, keeping
+        // their decodes for a zoom step back cost a first draw more than
+        // the step saved.
+        TJPEGKeepNothing Once;
         bool Complete = false;
         while (!Complete) {
             Into->GetBrush()->SetColor(clGray);

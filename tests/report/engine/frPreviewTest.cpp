@@ -1236,20 +1236,17 @@ protected:
 };
 
 // A page of pictures is drawn once: each picture on top decodes once (the
-// one wholly beneath it not at all) and keeps only that decode, at the
-// scale drawn; a repaint, a scroll step or a wheel notch then copies what
-// the box kept and decodes nothing, and shows what drawing the page shows.
-// A new zoom draws the page once more, and a step back to the zoom before
-// draws it from the decodes kept.
+// one wholly beneath it not at all) and nothing of it is kept by the
+// pictures; a repaint, a scroll step or a wheel notch then copies what the
+// box kept and decodes nothing, and shows what drawing the page shows. A
+// new zoom draws the page once more.
 TEST_F(PreviewOfPictures, APageIsDrawnOnceAndRepaintedAndScrolledByCopying) {
     PicturePages(2, 4, 3);
     const UInt64 Held = TJPEGImage::DecodedPixelsHeld(), Kept = TJPEGImage::KeptPixels();
     EXPECT_EQ(DecodesOf([&] { Panel->Connect(Report); }), 12u) << "the top picture of each place";
     ASSERT_TRUE(W()->EMFPages->GetPageInfo(0).UseMargins);
-    // 100 x 75 needs half of 256 x 192; no copy at the drawn size is kept.
-    constexpr UInt64 Half = 128 * 96;
-    EXPECT_EQ(TJPEGImage::DecodedPixelsHeld() - Held, 12 * Half);
-    EXPECT_EQ(TJPEGImage::KeptPixels() - Kept, 12 * Half);
+    EXPECT_EQ(TJPEGImage::DecodedPixelsHeld(), Held);
+    EXPECT_EQ(TJPEGImage::KeptPixels(), Kept);
     EXPECT_EQ(DifferingFromDirectDrawing(), 0);
     const struct {
         const char* What;
@@ -1270,9 +1267,7 @@ TEST_F(PreviewOfPictures, APageIsDrawnOnceAndRepaintedAndScrolledByCopying) {
     EXPECT_EQ(DecodesOf([&] { Panel->SetZoom(25); }), 24u) << "both pages show side by side at 25 %";
     EXPECT_EQ(DifferingFromDirectDrawing(), 0);
     EXPECT_EQ(DecodesOf([&] { W()->PBox->Invalidate(); }), 0u);
-    EXPECT_EQ(DecodesOf([&] { Panel->SetZoom(100); }), 0u) << "back to the zoom before";
-    EXPECT_EQ(DifferingFromDirectDrawing(), 0);
-    EXPECT_LE(TJPEGImage::KeptPixels() - Kept, TJPEGImage::KeptPixelsBudget() / 4);
+    EXPECT_EQ(TJPEGImage::DecodedPixelsHeld(), Held);
 }
 
 // What the box keeps: each page on it (the whole page while it is no larger

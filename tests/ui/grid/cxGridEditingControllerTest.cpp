@@ -423,8 +423,28 @@ public:
         Click(E, (B.Left + B.Right) / 2, (B.Top + B.Bottom) / 2);
         Pump();
     }
+    // As above, but the press is let go while the memo shows, before the
+    // keys: the release comes to the editor inside the memo's own loop.
+    void ClickEditorArrowReleasedInTheMemo() {
+        PutPopupAway = true;
+        Key(VK_F2);
+        PutPopupAway = false;
+        TcxCustomEdit* E = Editing()->GetEdit();
+        ASSERT_NE(E, nullptr);
+        ASSERT_FALSE(E->HasPopupWindow());
+        ASSERT_GT(E->GetViewInfo()->GetButtonCount(), 0);
+        const TRect B = E->GetViewInfo()->GetButton(0)->Bounds;
+        PendingRelease = At(E, (B.Left + B.Right) / 2, (B.Top + B.Bottom) / 2);
+        ReleaseInPopup = true;
+        Press(E, (B.Left + B.Right) / 2, (B.Top + B.Bottom) / 2);
+        ReleaseInPopup = false;
+        Pump();
+    }
     // A popup that shows is to be put away rather than typed into.
     bool PutPopupAway = false;
+    // The press that opened the popup is let go there, at this point.
+    bool ReleaseInPopup = false;
+    TPoint PendingRelease{};
 
 protected:
     AnsiString EditorText() {
@@ -1198,6 +1218,10 @@ TEST_F(TGridDBEditingTest, KeysTypedIntoAMemoJustDroppedDownInACellAreAllKept) {
             TestKey(VK_ESCAPE, false);
             return;
         }
+        if (ReleaseInPopup) {
+            ReleaseInPopup = false;
+            TestMouseButton(0, false, PendingRelease.X, PendingRelease.Y);
+        }
         MemoFocused = Memo && Memo->GetInnerMemo()->Focused();
         for (WORD K : {WORD('A'), WORD('B')}) {
             TestKey(K, true);
@@ -1218,6 +1242,8 @@ TEST_F(TGridDBEditingTest, KeysTypedIntoAMemoJustDroppedDownInACellAreAllKept) {
         {"a letter typed on the cell", &TGridDBEditingTest::TypeX, "xabrow1"},
         {"a click", &TGridDBEditingTest::ClickFocusedCell, "abrow1"},
         {"a click on the editor's arrow", &TGridDBEditingTest::ClickEditorArrow, "abrow1"},
+        {"a click on the editor's arrow let go while the memo shows",
+         &TGridDBEditingTest::ClickEditorArrowReleasedInTheMemo, "abrow1"},
     };
     for (const TCase& K : Cases) {
         SCOPED_TRACE(K.Name);
