@@ -377,6 +377,9 @@ void TcxCustomDropDownEdit::SetupPopupWindow() {
 }
 
 void TcxCustomDropDownEdit::DropDown() {
+    // A closing click whose press never came here must not hold back a
+    // later one.
+    if (FPopupWindow) FPopupWindow->SetJustClosed(false);
     DoInitPopup();
     if (!CanDropDown() || !FPopupWindow) return;
     if (IcxTextEditLookupData* L = GetLookupDataIntf()) L->BeforeListShow();
@@ -517,9 +520,21 @@ void TcxCustomDropDownEdit::DoButtonDown(int AButtonIndex) {
 }
 
 void TcxCustomDropDownEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    // The press that closed the popup, made on the editor while it was open,
+    // is the popup's own closing: it counts as made over the open popup, so
+    // it neither presses the drop-down button nor drops the popup down
+    // again. The popup may have closed before a move over the editor told
+    // that the popup was open (a press that activates the editor's form
+    // closes a focus-taking popup as it comes in).
+    const bool ClosedByThisPress =
+        Button == mbLeft && FPopupWindow && FPopupWindow->GetJustClosed() && !HasPopupWindow();
+    if (ClosedByThisPress) {
+        FPopupWindow->SetJustClosed(false);
+        FIsHotAndPopup = true;
+    }
     TcxCustomMaskEdit::MouseDown(Button, Shift, X, Y);
     if (Button == mbLeft && GetDropDownProperties()->IsDropDownOnClick() && !HasPopupWindow() && !FIsHotAndPopup &&
-        Focused() && !FIsActivatingByMouse && GetButtonAt(TPoint{X, Y}) < 0)
+        !ClosedByThisPress && Focused() && !FIsActivatingByMouse && GetButtonAt(TPoint{X, Y}) < 0)
         DropDown();
 }
 

@@ -150,6 +150,24 @@ LRESULT CallWndProcHookProc(int Code, WPARAM WParam, LPARAM LParam) {
             }
         }
         break;
+    case WM_MOUSEACTIVATE: {
+        // A press that activates another window is asked about here, before
+        // the activation it brings closes a focus-taking popup as a mere
+        // loss of the focus: the popup is closed as the press's own (the
+        // owner learns that its anchor was clicked), as the mouse hook
+        // would have when the message is taken later.
+        const UINT Press = HIWORD(static_cast<DWORD>(M.lParam));
+        if (Press != WM_LBUTTONDOWN && Press != WM_LBUTTONDBLCLK && Press != WM_NCLBUTTONDOWN &&
+            Press != WM_NCLBUTTONDBLCLK)
+            break;
+        TPoint P{};
+        GetCursorPos(&P);
+        // The clicked window's own message, not its parents' that it passes
+        // up: those would count the press as made outside the window.
+        if (M.hwnd != WindowFromPoint(P)) break;
+        CloseOutsidePopups(M.hwnd, Press, P);
+        break;
+    }
     case WM_NCACTIVATE:
         if (M.wParam != 0) break;
         if (ClosingByClick)

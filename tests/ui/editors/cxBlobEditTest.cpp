@@ -10,6 +10,7 @@
 #include "platform/db/FieldDefs.h"
 #include "platform/db/FieldTypes.h"
 #include "platform/rtl/Filer.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Unicode.h"
 #include "platform/vcl/Clipbrd.h"
 #include "platform/vcl/ImgList.h"
@@ -273,6 +274,73 @@ TEST_F(BlobEditTest, ClosingKeysKeepOrDropTheMemosChanges) {
         else
             EXPECT_EQ(Value, "old");
     }
+}
+
+// A press on the editor, its arrow or its text, while its memo shows puts
+// the memo away keeping what was typed (closed neither by OK nor by Cancel),
+// and does not drop it down again.
+TEST_F(BlobEditTest, APressOnTheEditorWhileItsMemoShowsPutsItAway) {
+    Props()->SetBlobEditKind(bekMemo);
+    Props()->SetBlobPaintStyle(bpsText);
+    int Shown = 0;
+    bool Armed = false, Pressed = false;
+    TPoint Target{};
+    Props()->OnPopup = [&](TObject*) {
+        if (++Shown > 1) {
+            // Dropped down again by the press: put away for the test to go on.
+            PostMessage(Edit->GetPopupWindow()->GetHandle(), CM_CLOSEPOPUPWINDOW, 0, 0);
+            return;
+        }
+        TestKey('N', true);
+        TestKey('N', false);
+        Armed = true;
+    };
+    // The memo's loop takes the press once the key is in, as a user makes it
+    // after seeing it; a memo the press did not put away is put away here,
+    // so that the loop ends.
+    Application->OnIdle = [&](TObject*, bool&) {
+        if (!Edit->HasPopupWindow()) return;
+        if (!Armed) {
+            if (Pressed) Edit->SetDroppedDown(false);
+            return;
+        }
+        Armed = false;
+        Pressed = true;
+        TestMouseMove(Target.X, Target.Y);
+        TestMouseButton(0, true, Target.X, Target.Y);
+        TestMouseButton(0, false, Target.X, Target.Y);
+    };
+    ScopeGuard Unhook([] { Application->OnIdle = nullptr; });
+    for (const bool Arrow : {true, false}) {
+        SCOPED_TRACE(Arrow ? "the arrow" : "the text");
+        Edit->SetEditValue(Variant(AnsiString("old")));
+        Shown = 0;
+        Pressed = false;
+        const TRect B = Edit->GetViewInfo()->GetButton(0)->Bounds;
+        Target = Arrow ? At(Edit, (B.Left + B.Right) / 2, (B.Top + B.Bottom) / 2) : At(Edit, 4, Edit->GetHeight() / 2);
+        Open();
+        ASSERT_TRUE(Pressed);
+        EXPECT_EQ(Shown, 1) << "the press did not drop the memo down again";
+        EXPECT_FALSE(Edit->HasPopupWindow());
+        EXPECT_EQ(VarToStr(Edit->GetEditValue()), "nold");
+    }
+}
+
+// A closing click whose press never reached the editor leaves its mark on
+// the popup; the next opening forgets it, so that a later click on the
+// arrow drops the memo down.
+TEST_F(BlobEditTest, AnOpeningForgetsAnEarlierClosingClick) {
+    Props()->SetBlobEditKind(bekMemo);
+    int Shown = 0;
+    WhileOpen = [&] { ++Shown; };
+    Edit->GetPopupWindow()->SetJustClosed(true);
+    Open();
+    ASSERT_EQ(Shown, 1);
+    ASSERT_FALSE(Edit->HasPopupWindow());
+    const TRect B = Edit->GetViewInfo()->GetButton(0)->Bounds;
+    Click(Edit, (B.Left + B.Right) / 2, (B.Top + B.Bottom) / 2);
+    Pump();
+    EXPECT_EQ(Shown, 2);
 }
 
 TEST_F(BlobEditTest, ButtonsOfAWritableAndAReadOnlyMemo) {

@@ -80,6 +80,35 @@ TEST_F(TcxCustomPopupWindowTest, AClickOnTheAnchorClosesAndMarksThePopup) {
     EXPECT_EQ(OwnerDowns, 1) << "the click reaches the owner";
 }
 
+// A focus-taking popup is the active window: a press on its owner's form
+// activates the form. The popup hears of the press before that activation
+// and closes as that press's own, marked when it hit the anchor; the press
+// goes on to where it was made.
+TEST_F(TcxCustomPopupWindowTest, APressActivatingTheOwnersFormClosesAFocusTakingPopupAsItsClick) {
+    const struct {
+        const char* Name;
+        TControl* Where;
+        TPoint At;
+        bool Marked;
+    } Cases[] = {{"on the anchor", Owner, {20, 10}, true}, {"elsewhere on the form", Form, {300, 250}, false}};
+    int OwnerDowns = 0;
+    Owner->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { ++OwnerDowns; };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TcxCustomPopupWindow* P = NewPopup(Owner, true);
+        P->SetModalMode(false);
+        P->Popup(nullptr);
+        Pump();
+        ASSERT_EQ(GetActiveWindow(), P->GetHandle());
+        OwnerDowns = 0;
+        Click(C.Where, C.At.X, C.At.Y);
+        EXPECT_FALSE(P->IsShown());
+        EXPECT_EQ(P->GetJustClosed(), C.Marked);
+        EXPECT_EQ(OwnerDowns, C.Marked ? 1 : 0);
+        EXPECT_EQ(GetActiveWindow(), Form->GetHandle());
+    }
+}
+
 TEST_F(TcxCustomPopupWindowTest, AltSpaceAndAltEnterAreSwallowedWhileTheLoopRuns) {
     TcxCustomPopupWindow* P = NewPopup(Owner, true);
     std::vector<Word> Keys;

@@ -1259,6 +1259,91 @@ TEST_F(TGridDBEditingTest, KeysTypedIntoAMemoJustDroppedDownInACellAreAllKept) {
     }
 }
 
+// A press on a memo cell's editor, its arrow or its text, while the memo it
+// dropped down shows puts the memo away keeping what was typed into it (the
+// memo was closed neither by OK nor by Cancel), and does not drop it down
+// again; the arrow clicked after that drops it down, and the first key typed
+// then goes into it.
+TEST_F(TGridDBEditingTest, APressOnTheEditorWhileItsMemoShowsPutsTheMemoAway) {
+    Column(1)->SetPropertiesClass(TcxBlobEditProperties::ClassRef());
+    auto* Props = static_cast<TcxBlobEditProperties*>(Column(1)->GetProperties());
+    Props->SetBlobEditKind(bekMemo);
+    Props->SetBlobPaintStyle(bpsText);
+    enum TStep { TypeAndPress, TypeAndKeep } Step = TypeAndPress;
+    int Shown = 0;
+    bool OnArrow = true, Armed = false, Pressed = false;
+    const auto EditorPoint = [&](TcxCustomEdit* E) {
+        const TRect B = E->GetViewInfo()->GetButton(0)->Bounds;
+        return OnArrow ? At(E, (B.Left + B.Right) / 2, (B.Top + B.Bottom) / 2) : At(E, 4, E->GetHeight() / 2);
+    };
+    Props->OnPopup = [&](TObject*) {
+        ++Shown;
+        if (Shown > 1 && Step == TypeAndPress) {
+            // Dropped down again by the press: put away for the test to go on.
+            TestKey(VK_ESCAPE, true);
+            TestKey(VK_ESCAPE, false);
+            return;
+        }
+        for (WORD K : Step == TypeAndPress ? std::vector<WORD>{'A', 'B'} : std::vector<WORD>{'C'}) {
+            TestKey(K, true);
+            TestKey(K, false);
+        }
+        if (Step == TypeAndPress) {
+            Armed = true;
+            return;
+        }
+        TestKey(VK_CONTROL, true);
+        TestKey(VK_RETURN, true);
+        TestKey(VK_RETURN, false);
+        TestKey(VK_CONTROL, false);
+    };
+    // The memo's loop takes the press once the keys are in, as a user makes
+    // it after seeing them; a memo the press did not put away is put away
+    // here, so that the loop ends.
+    Application->OnIdle = [&](TObject*, bool&) {
+        TcxCustomEdit* E = Editing()->GetEdit();
+        if (!E || !E->HasPopupWindow()) return;
+        if (!Armed) {
+            if (Pressed) static_cast<TcxCustomDropDownEdit*>(E)->SetDroppedDown(false);
+            return;
+        }
+        Armed = false;
+        Pressed = true;
+        const TPoint P = EditorPoint(E);
+        TestMouseMove(P.X, P.Y);
+        TestMouseButton(0, true, P.X, P.Y);
+        TestMouseButton(0, false, P.X, P.Y);
+    };
+    ScopeGuard Unhook([] { Application->OnIdle = nullptr; });
+    for (const bool Arrow : {true, false}) {
+        SCOPED_TRACE(Arrow ? "the arrow" : "the text");
+        OnArrow = Arrow;
+        View->GetOptionsBehavior()->SetImmediateEditor(true);
+        Focus(1, 1);
+        Shown = 0;
+        Step = TypeAndPress;
+        Pressed = false;
+        Key(VK_F2);
+        ASSERT_TRUE(Pressed);
+        ASSERT_TRUE(Editing()->IsEditorOpen());
+        TcxCustomEdit* E = Editing()->GetEdit();
+        EXPECT_EQ(Shown, 1) << "the press did not drop the memo down again";
+        EXPECT_FALSE(E->HasPopupWindow());
+        EXPECT_EQ(VarToStr(E->GetEditValue()), "abrow1");
+
+        Step = TypeAndKeep;
+        OnArrow = true;
+        const TPoint P = E->ScreenToClient(EditorPoint(E));
+        Click(E, P.X, P.Y);
+        Pump();
+        EXPECT_EQ(Shown, 2);
+        EXPECT_FALSE(E->HasPopupWindow());
+        EXPECT_EQ(VarToStr(E->GetEditValue()), "cabrow1");
+        Editing()->CloseEditor(false);
+        View->GetDataController()->Cancel();
+    }
+}
+
 } // namespace
 
 namespace {
