@@ -481,6 +481,108 @@ TEST_F(MainFormTypingX11Test, KeysTypedOnceADescriptionDroppedByItsArrowHasSettl
     }
 }
 
+// A user types into the Description memo dropped down by Enter, then clicks
+// the editor's arrow while the memo shows: the memo is put away keeping what
+// was typed (closed neither by OK nor by Cancel) and does not drop down
+// again. The arrow clicked once more drops it down, and the first key typed
+// then goes into it.
+TEST_F(MainFormTypingX11Test, TheArrowClickedWhileADescriptionShowsPutsItAwayAndTheNextOpensIt) {
+    ASSERT_NO_FATAL_FAILURE(StartIn(Dir.OS()));
+    TProgramTables* T = Form->GetTables();
+    ASSERT_TRUE(ShowPage(Form->JvTransparentButton1, Form->tsPreferences));
+    ASSERT_TRUE(ClickOn(Named<TControl>("btnpreferencesSave")));
+    ASSERT_TRUE(Pump([&] { return T->T0am->GetRecordCount() == 1; }));
+    TcxGridDBTableView* View = Form->PreferencesCopies->GetView();
+    TcxGridTableController* Controller = View->GetController();
+    TRect Cell;
+    ASSERT_TRUE(Pump([&] { return CellOf(View, 0, 1, Cell); }));
+    const auto EditNow = [&] { return Controller->GetEditingController()->GetEdit(); };
+    const auto ButtonHeld = [] { return (GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0; };
+    const auto ClickArrow = [&](TcxCustomEdit* E) {
+        const TRect B = E->GetViewInfo()->GetButton(0)->Bounds;
+        const TPoint A = At(E, (B.Left + B.Right) / 2, (B.Top + B.Bottom) / 2);
+        return PointerOnDisplay(Form->GetHandle(), A.X, A.Y, 1);
+    };
+    const auto Description = [&] { return T->T0am->FieldByName("DESCRIPT")->GetAsString(); };
+    int Shown = 0;
+    auto* Props = static_cast<TcxBlobEditProperties*>(View->GetColumn(2)->GetProperties());
+    Props->OnPopup = [&](TObject*) { ++Shown; };
+    ScopeGuard UnhookPopup([Props] { Props->OnPopup = nullptr; });
+    // The memo's loop is where the user's keys and clicks are taken while it
+    // shows: each is made there when it is idle and the button is up, as a
+    // user makes it after seeing the memo.
+    enum TStage { Idle, TypeFirst, ClickArrowNow, Clicked, TypeAgain, Over } Stage = Idle;
+    bool MemoFocused = false;
+    DWORD StageStart = 0;
+    Application->OnIdle = [&](TObject*, bool&) {
+        auto* Blob = dynamic_cast<TcxCustomBlobEdit*>(EditNow());
+        if (!Blob || !Blob->HasPopupWindow() || Stage == Idle || Stage == Over) return;
+        auto* Memo = dynamic_cast<TcxPopupMemo*>(Blob->GetPopupEditor());
+        // A memo that shows when it should not, or never takes what is made
+        // here, is put away, so the test ends rather than waits in its loop.
+        if (Stage == Clicked || GetTickCount() - StageStart > 10000) {
+            Blob->SetDroppedDown(false);
+            return;
+        }
+        if (ButtonHeld()) return;
+        switch (Stage) {
+        case TypeFirst:
+            Stage = ClickArrowNow;
+            TypeWhereFocused({{XK_a}});
+            return;
+        case ClickArrowNow:
+            // Once the key is in the memo.
+            if (!Memo || Memo->GetText() != "aold") return;
+            Stage = Clicked;
+            ClickArrow(Blob);
+            return;
+        case TypeAgain:
+            Stage = Over;
+            MemoFocused = Memo && Memo->GetInnerMemo()->Focused();
+            TypeWhereFocused({{XK_b}, {XK_Return, WithCtrl}});
+            return;
+        default:
+            return;
+        }
+    };
+    ScopeGuard UnhookIdle([] { Application->OnIdle = nullptr; });
+    T->T0am->Edit();
+    T->T0am->FieldByName("DESCRIPT")->SetAsString("old");
+    T->T0am->Post();
+    // The Name cell takes the focus (its editor, if one opened, goes again),
+    // then the Description cell, from the keyboard; Enter drops its memo
+    // down.
+    const TPoint P = At(View->GetSite(), Cell.Left + 4, (Cell.Top + Cell.Bottom) / 2);
+    ASSERT_TRUE(PointerOnDisplay(Form->GetHandle(), P.X, P.Y, 1));
+    ASSERT_TRUE(Pump([&] { return Controller->GetFocusedItem() == View->GetColumn(1); }));
+    if (Controller->IsEditing()) {
+        ASSERT_TRUE(TypeWhereFocused({{XK_Escape}}));
+    }
+    ASSERT_TRUE(Pump([&] { return !Controller->IsEditing(); }));
+    ASSERT_TRUE(TypeWhereFocused({{XK_Right}}));
+    ASSERT_TRUE(Pump([&] { return Controller->GetFocusedItem() == View->GetColumn(2); }));
+    Stage = TypeFirst;
+    StageStart = GetTickCount();
+    ASSERT_TRUE(TypeWhereFocused({{XK_Return}}));
+    // The click on the arrow put the memo away and what was typed is posted.
+    TcxCustomEdit* Edit = nullptr;
+    ASSERT_TRUE(Pump([&] {
+        Edit = EditNow();
+        return Stage == Clicked && Edit != nullptr && !Edit->HasPopupWindow() && !ButtonHeld() &&
+               Description() == "aold";
+    })) << Description();
+    EXPECT_EQ(Shown, 1) << "the click did not drop the memo down again";
+    ASSERT_TRUE(Controller->IsEditing());
+    Stage = TypeAgain;
+    StageStart = GetTickCount();
+    ASSERT_TRUE(ClickArrow(Edit));
+    ASSERT_TRUE(Pump([&] { return Stage == Over && !Edit->HasPopupWindow() && Description() != "aold"; }))
+        << Description();
+    EXPECT_EQ(Shown, 2);
+    EXPECT_TRUE(MemoFocused);
+    EXPECT_EQ(AnsiString("baold"), Description());
+}
+
 // With a Russian layout chosen on the display and a code page that lacks
 // its letters (1252, as the program was started): a name typed into the
 // backup page's Nick Name box goes in as one "?" a letter, whole, with the
