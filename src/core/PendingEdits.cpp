@@ -8,6 +8,7 @@
 #include "ui/editframework/cxEdit.h"
 #include "ui/editors/cxDBEditDataBinding.h"
 #include "ui/editors/cxEditFieldDataLink.h"
+#include "ui/foundation/cxCustomPopupWindow.h"
 #include "ui/grid/cxCustomGridTableController.h"
 #include "ui/grid/cxCustomGridTableView.h"
 #include "ui/grid/cxGridDBDataController.h"
@@ -185,6 +186,12 @@ void PostOne(const TPendingTable& T, std::vector<TNotPosted>& NotPosted) {
 } // namespace
 
 std::vector<TNotPosted> PostPendingEdits(const std::vector<TPendingTable>& Tables) {
+    // A drop-down shown over its editor holds what was typed into it (a
+    // memo's text) until it closes: each is put away first, the last opened
+    // first, as a click elsewhere puts it away, so that its editor and the
+    // record have what it kept.
+    while (!GetOpenPopups().empty())
+        GetOpenPopups().back()->ClosePopup(false);
     std::vector<TNotPosted> NotPosted;
     for (const TPendingTable& T : Tables) {
         TDataSet* D = T.DataSet;

@@ -31,10 +31,13 @@
 #include "platform/win/Windows.h"
 #include "storage/memtable/MemTable.h"
 #include "ui/editframework/cxEdit.h"
+#include "ui/foundation/cxPageControl.h"
+#include "ui/editors/cxBlobEdit.h"
 #include "ui/editors/cxDBEdit.h"
 #include "ui/grid/cxGrid.h"
 #include "ui/grid/cxGridDBTableView.h"
 #include "ui/grid/cxGridEditingController.h"
+#include "ui/grid/cxGridSite.h"
 #include "ui/grid/cxGridTableController.h"
 
 // Xlib's screen record and time type would clash with the framework's
@@ -372,6 +375,61 @@ print([(r["NAME"], r["LOCATION"]) for r in t.records])
                                  {Home.OS()}, Out))
         << Out;
     EXPECT_EQ("[('Beach', 'Dry sand')]\n", Out);
+}
+
+// The preferences list's Description memo dropped down, text typed into
+// it, when SIGTERM comes: the close puts the memo away and frees its editor
+// with nothing left pointing at what went with it, and the program ends
+// with status 0, the typed text written with its record (a memo closed
+// neither by OK nor by Cancel keeps what was typed).
+TEST_F(ProgramShutdownTest, ADescriptionMemoShownAtSigtermIsPutAwayAndWhatWasTypedWritten) {
+    // 90: the typing did not show in the memo; 91: the memo never showed.
+    const pid_t Child = StartChild([] {
+        bool Typed = false, Shown = false;
+        const int Code = RunKeldro([&](TfrmMain* Form) {
+            Form->btnpreferencesSaveClick(nullptr);
+            Form->pcMain->SetActivePage(Form->tsPreferences);
+            TcxGridDBTableView* View = Form->PreferencesCopies->GetView();
+            auto* Props = static_cast<TcxBlobEditProperties*>(View->GetColumn(2)->GetProperties());
+            Props->OnPopup = [&](TObject* Sender) {
+                auto* Blob = dynamic_cast<TcxCustomBlobEdit*>(Sender);
+                auto* Memo = Blob ? dynamic_cast<TcxPopupMemo*>(Blob->GetPopupEditor()) : nullptr;
+                if (Memo == nullptr) return;
+                Shown = true;
+                Memo->SetFocus();
+                Application->ProcessMessages();
+                const HWND Inner = GetFocus();
+                for (const char* C = "Dry"; *C; ++C)
+                    SendMessageA(Inner, WM_CHAR, static_cast<Byte>(*C), 0);
+                Application->ProcessMessages();
+                Typed = Memo->GetText().substr(0, 3) == "Dry";
+                // Left shown for the close the signal asks.
+                std::raise(SIGTERM);
+            };
+            auto* Open = new TTimer(Form);
+            Open->SetInterval(10);
+            Open->SetOnTimer([Open, View](TObject*) {
+                Open->SetEnabled(false);
+                View->GetSite()->SetFocus();
+                TcxGridTableController* C = View->GetController();
+                C->SetFocusedItem(View->GetColumn(2));
+                C->GetEditingController()->OpenEditor(nullptr);
+            });
+        });
+        if (Code != 0) return Code;
+        return !Shown ? 91 : !Typed ? 90 : 0;
+    });
+    ASSERT_GE(Child, 0);
+    EXPECT_EQ(0, WaitForExit(Child));
+    std::string Out;
+    EXPECT_EQ(0, RunSystemPython(R"PY(
+import sys, os, dbfread
+t = dbfread.DBF(os.path.join(sys.argv[1], "prefer.dbf"), load=True)
+print([(r["ID"], (r["DESCRIPT"] or "").rstrip()) for r in t.records])
+)PY",
+                                 {Home.OS()}, Out))
+        << Out;
+    EXPECT_EQ("[('My preferences #01', 'Dry')]\n", Out);
 }
 
 // A run ended by its window's close leaves nothing pending behind it: a
