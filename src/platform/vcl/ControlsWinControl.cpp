@@ -65,6 +65,10 @@ TWinControl::~TWinControl() {
     }
     if (FParent) FParent->RemoveControl(this);
     DestroyHandle();
+    // The screen keeps the control that last had the focus; one freed while
+    // nothing takes the focus on (the application inactive, or no loop left
+    // to run) must not be read there later.
+    if (Screen && Screen->FActiveControl == this) Screen->FActiveControl = nullptr;
     delete FBrush;
 }
 

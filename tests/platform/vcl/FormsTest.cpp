@@ -3,6 +3,7 @@
 #include "platform/rtl/Filer.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/win/Gdi.h"
+#include "platform/win/Input.h"
 #include "platform/win/Windows.h"
 
 #include <algorithm>
@@ -240,6 +241,28 @@ TEST_F(TVclTest, EnterAndExitRunThroughNestedContainers) {
     Pump();
     EXPECT_EQ(Log, (Strings{"enter outer", "enter inner", "exit inner", "exit outer", "enter other"}));
     EXPECT_EQ(Screen->GetActiveControl(), Other);
+}
+
+// The screen's active control freed while the application is not active,
+// so that nothing takes the focus on: the screen forgets it, and the form's
+// removal later reads nothing of it.
+TEST_F(TVclTest, TheScreensActiveControlFreedWhileTheApplicationIsInactiveIsForgotten) {
+    TForm* F = NewForm();
+    auto* Box = new TBox(F);
+    Box->SetBounds(0, 0, 50, 50);
+    Box->SetParent(F);
+    F->Show();
+    Pump();
+    ASSERT_EQ(Screen->GetActiveControl(), Box);
+    InjectAppFocus(false);
+    Pump();
+    const void* Freed = Box;
+    Box->Free();
+    EXPECT_NE(static_cast<const void*>(Screen->GetActiveControl()), Freed);
+    F->Free();
+    Pump();
+    InjectAppFocus(true);
+    Pump();
 }
 
 // ------------------------------------------------------------------ mouse
