@@ -64,6 +64,16 @@
 
 namespace {
 
+// Keys held down in order and let go in reverse, as the display delivers a
+// chord such as Ctrl+PgDn, then what they caused handled.
+void TypeChord(std::initializer_list<WORD> Keys) {
+    for (WORD K : Keys)
+        InjectKey(K, true);
+    for (auto K = std::rbegin(Keys); K != std::rend(Keys); ++K)
+        InjectKey(*K, false);
+    Application->ProcessMessages();
+}
+
 // A designer that only records that it was shown, and on what.
 struct TDesignerRun {
     bool FirstInstance;
@@ -738,13 +748,6 @@ TEST_F(PrintFormTest, AfterADialogTheKeysAreThePreviewsAgain) {
     ShowPages(3);
     Form->Show();
     Application->SetHelpFile("");
-    auto Type = [](std::initializer_list<WORD> Keys) {
-        for (WORD K : Keys)
-            InjectKey(K, true);
-        for (auto K = std::rbegin(Keys); K != std::rend(Keys); ++K)
-            InjectKey(*K, false);
-        Application->ProcessMessages();
-    };
     struct TCase {
         const char* Name;
         std::function<void()> Before;
@@ -769,11 +772,11 @@ TEST_F(PrintFormTest, AfterADialogTheKeysAreThePreviewsAgain) {
         Form->TBButtonZoom100->Click();
         C.Before();
         Form->frPreview->SetCurrentPage(1);
-        Type({VK_CONTROL, VK_NEXT});
+        TypeChord({VK_CONTROL, VK_NEXT});
         EXPECT_EQ(2, Form->frPreview->CurrentPage()) << "Ctrl+PgDn pages on";
-        Type({VK_CONTROL, VK_PRIOR});
+        TypeChord({VK_CONTROL, VK_PRIOR});
         EXPECT_EQ(1, Form->frPreview->CurrentPage()) << "Ctrl+PgUp pages back";
-        Type({VK_RIGHT});
+        TypeChord({VK_RIGHT});
         EXPECT_DOUBLE_EQ(100, Form->frPreview->GetZoom()) << "Right scrolls, it does not zoom";
         EXPECT_EQ(100, Form->tbSlideBarZoom->GetPosition());
         // Ctrl+F is the preview's search.
@@ -781,7 +784,7 @@ TEST_F(PrintFormTest, AfterADialogTheKeysAreThePreviewsAgain) {
         PendingSearch = &Answer;
         ScopeGuard Clear([] { PendingSearch = nullptr; });
         SetTimer(nullptr, 0, 10, &AnswerSearchDialog);
-        Type({VK_CONTROL, 'F'});
+        TypeChord({VK_CONTROL, 'F'});
         EXPECT_TRUE(Answer.Shown) << "Ctrl+F searches";
     }
 }
@@ -795,13 +798,6 @@ TEST_F(PrintFormTest, AClickOnThePageTakesTheKeysBackFromTheSlider) {
     ShowPages(3);
     Form->Show();
     Application->ProcessMessages();
-    auto Type = [](std::initializer_list<WORD> Keys) {
-        for (WORD K : Keys)
-            InjectKey(K, true);
-        for (auto K = std::rbegin(Keys); K != std::rend(Keys); ++K)
-            InjectKey(*K, false);
-        Application->ProcessMessages();
-    };
     auto Click = [](TControl* Control, TPoint At) {
         const TPoint P = Control->ClientToScreen(At);
         InjectMouseButton(TInjectedButton::Left, true, P.X, P.Y);
@@ -817,7 +813,7 @@ TEST_F(PrintFormTest, AClickOnThePageTakesTheKeysBackFromTheSlider) {
     const TCase Cases[] = {
         {"a click on the slider",
          [&] { Click(Slider, TPoint{Slider->GetWidth() / 2, Slider->GetHeight() / 2}); }},
-        {"Tab", [&] { Type({VK_TAB}); }},
+        {"Tab", [&] { TypeChord({VK_TAB}); }},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -834,26 +830,26 @@ TEST_F(PrintFormTest, AClickOnThePageTakesTheKeysBackFromTheSlider) {
         const TRect Page = W()->EMFPages->GetPageInfo(0).R;
         Click(Box, TPoint{Page.Left + 40 + W()->OfsX, Page.Top + 40 + W()->OfsY});
         EXPECT_EQ(1, Form->frPreview->CurrentPage());
-        Type({VK_CONTROL, VK_NEXT});
+        TypeChord({VK_CONTROL, VK_NEXT});
         EXPECT_EQ(2, Form->frPreview->CurrentPage()) << "Ctrl+PgDn pages on";
-        Type({VK_CONTROL, VK_PRIOR});
+        TypeChord({VK_CONTROL, VK_PRIOR});
         EXPECT_EQ(1, Form->frPreview->CurrentPage()) << "Ctrl+PgUp pages back";
         const Integer Across = W()->HScrollBar->GetPosition();
-        Type({VK_RIGHT});
+        TypeChord({VK_RIGHT});
         EXPECT_DOUBLE_EQ(150, Form->frPreview->GetZoom()) << "Right scrolls, it does not zoom";
         EXPECT_EQ(150, Slider->GetPosition());
         EXPECT_GT(W()->HScrollBar->GetPosition(), Across) << "Right scrolls";
-        Type({VK_LEFT});
+        TypeChord({VK_LEFT});
         EXPECT_EQ(Across, W()->HScrollBar->GetPosition()) << "Left scrolls back";
         EXPECT_DOUBLE_EQ(150, Form->frPreview->GetZoom());
-        Type({VK_ADD});
+        TypeChord({VK_ADD});
         EXPECT_DOUBLE_EQ(160, Form->frPreview->GetZoom()) << "the form's own keys act";
         EXPECT_EQ(160, Slider->GetPosition());
         TSearchAnswer Answer{"Page 3"};
         PendingSearch = &Answer;
         ScopeGuard Clear([] { PendingSearch = nullptr; });
         SetTimer(nullptr, 0, 10, &AnswerSearchDialog);
-        Type({VK_CONTROL, 'F'});
+        TypeChord({VK_CONTROL, 'F'});
         EXPECT_TRUE(Answer.Shown) << "Ctrl+F searches";
     }
 }

@@ -80,6 +80,21 @@ protected:
         Prepare();
         ASSERT_EQ(PageCount(), Count);
     }
+    // A small red JPEG picture on the page, beside the memo.
+    void AddPhoto() {
+        auto* Photo = new TfrPictureView;
+        Photo->Name = "Photo";
+        Photo->SetBounds(300, 100, 200, 150);
+        TBitmap Image(64, 48);
+        Image.GetCanvas()->GetBrush()->SetColor(clRed);
+        Image.GetCanvas()->FillRect(TRect{0, 0, 64, 48});
+        TJPEGImage Jpeg;
+        Jpeg.Assign(&Image);
+        Jpeg.JPEGNeeded();
+        Photo->Picture->SetGraphic(&Jpeg);
+        Photo->ObjectPage = Page;
+        Page->Objects.push_back(Photo);
+    }
     TfrPreviewForm* W() { return Panel->GetWindow(); }
     // Where the memo of page 1 shows in the page box (P: where it was printed).
     TPoint MemoPoint(const TPrinted& P) {
@@ -978,18 +993,7 @@ TEST_F(Preview, TheSearchDialogCarriesTheLibrarysTexts) {
 // through pages with pictures leaves no page unpacked (its objects and
 // their decoded pictures) that is not in view.
 TEST_F(Preview, OnlyThePagesInViewKeepTheirPicturesDecoded) {
-    auto* Photo = new TfrPictureView;
-    Photo->Name = "Photo";
-    Photo->SetBounds(300, 100, 200, 150);
-    TBitmap Image(64, 48);
-    Image.GetCanvas()->GetBrush()->SetColor(clRed);
-    Image.GetCanvas()->FillRect(TRect{0, 0, 64, 48});
-    TJPEGImage Jpeg;
-    Jpeg.Assign(&Image);
-    Jpeg.JPEGNeeded();
-    Photo->Picture->SetGraphic(&Jpeg);
-    Photo->ObjectPage = Page;
-    Page->Objects.push_back(Photo);
+    AddPhoto();
     Pages(8);
     Host->Show();
     Panel->Connect(Report);
@@ -1034,18 +1038,7 @@ protected:
     std::vector<TCursor> ShowPages(bool WithPicture) {
         RegisterReportObject(TCursorWitness::ClassRef(), nullptr, "");
         if (WithPicture) {
-            auto* Photo = new TfrPictureView;
-            Photo->Name = "Photo";
-            Photo->SetBounds(300, 100, 200, 150);
-            TBitmap Image(64, 48);
-            Image.GetCanvas()->GetBrush()->SetColor(clRed);
-            Image.GetCanvas()->FillRect(TRect{0, 0, 64, 48});
-            TJPEGImage Jpeg;
-            Jpeg.Assign(&Image);
-            Jpeg.JPEGNeeded();
-            Photo->Picture->SetGraphic(&Jpeg);
-            Photo->ObjectPage = Page;
-            Page->Objects.push_back(Photo);
+            AddPhoto();
         }
         auto* Witness = new TCursorWitness;
         Witness->Name = "Witness";

@@ -409,34 +409,37 @@ public:
     void PressF2() { Key(VK_F2); }
     void TypeX() { Type("x"); }
     void ClickFocusedCell() { ClickCell(C()->GetFocusedRecordIndex(), C()->GetFocusedItem()->GetIndex()); }
-    // The editor is opened and its popup put away (Escape), then its
-    // drop-down arrow is clicked.
-    void ClickEditorArrow() {
+    // F2 opens the editor and its popup is put away (Escape): the editor,
+    // and the middle of its drop-down arrow in its own coordinates.
+    void OpenEditorWithItsPopupPutAway(TcxCustomEdit*& E, TPoint& Arrow) {
         PutPopupAway = true;
         Key(VK_F2);
         PutPopupAway = false;
-        TcxCustomEdit* E = Editing()->GetEdit();
+        E = Editing()->GetEdit();
         ASSERT_NE(E, nullptr);
         ASSERT_FALSE(E->HasPopupWindow());
         ASSERT_GT(E->GetViewInfo()->GetButtonCount(), 0);
         const TRect B = E->GetViewInfo()->GetButton(0)->Bounds;
-        Click(E, (B.Left + B.Right) / 2, (B.Top + B.Bottom) / 2);
+        Arrow = TPoint{(B.Left + B.Right) / 2, (B.Top + B.Bottom) / 2};
+    }
+    // The editor is opened and its popup put away (Escape), then its
+    // drop-down arrow is clicked.
+    void ClickEditorArrow() {
+        TcxCustomEdit* E = nullptr;
+        TPoint Arrow;
+        ASSERT_NO_FATAL_FAILURE(OpenEditorWithItsPopupPutAway(E, Arrow));
+        Click(E, Arrow.X, Arrow.Y);
         Pump();
     }
     // As above, but the press is let go while the memo shows, before the
     // keys: the release comes to the editor inside the memo's own loop.
     void ClickEditorArrowReleasedInTheMemo() {
-        PutPopupAway = true;
-        Key(VK_F2);
-        PutPopupAway = false;
-        TcxCustomEdit* E = Editing()->GetEdit();
-        ASSERT_NE(E, nullptr);
-        ASSERT_FALSE(E->HasPopupWindow());
-        ASSERT_GT(E->GetViewInfo()->GetButtonCount(), 0);
-        const TRect B = E->GetViewInfo()->GetButton(0)->Bounds;
-        PendingRelease = At(E, (B.Left + B.Right) / 2, (B.Top + B.Bottom) / 2);
+        TcxCustomEdit* E = nullptr;
+        TPoint Arrow;
+        ASSERT_NO_FATAL_FAILURE(OpenEditorWithItsPopupPutAway(E, Arrow));
+        PendingRelease = At(E, Arrow.X, Arrow.Y);
         ReleaseInPopup = true;
-        Press(E, (B.Left + B.Right) / 2, (B.Top + B.Bottom) / 2);
+        Press(E, Arrow.X, Arrow.Y);
         ReleaseInPopup = false;
         Pump();
     }
