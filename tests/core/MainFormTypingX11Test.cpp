@@ -120,6 +120,8 @@ for record in table.records:
 sys.exit(0 if found else 1)
 )";
 
+bool TypeWhereFocused(const std::vector<TStroke>& Strokes);
+
 class MainFormTypingX11Test : public TMainFormX11Test {
 protected:
     TPoint At(TControl* Control, int X, int Y) const {
@@ -148,6 +150,19 @@ protected:
         if (I < 0) return false;
         Bounds = Bar->GetItem(I).Bounds;
         return Bounds.Width() > 0 && Bounds.Height() > 0;
+    }
+    // A click on the Name cell of a list's first row (an editor that opens
+    // there goes again), then Right: the Description cell has the focus,
+    // taken from the keyboard.
+    bool FocusTheDescriptionFromItsName(TcxGridDBTableView* View, const TRect& NameCell) {
+        TcxGridTableController* Controller = View->GetController();
+        const TPoint P = At(View->GetSite(), NameCell.Left + 4, (NameCell.Top + NameCell.Bottom) / 2);
+        if (!PointerOnDisplay(Form->GetHandle(), P.X, P.Y, 1) ||
+            !Pump([&] { return Controller->GetFocusedItem() == View->GetColumn(1); }))
+            return false;
+        if (Controller->IsEditing() && !TypeWhereFocused({{XK_Escape}})) return false;
+        return Pump([&] { return !Controller->IsEditing(); }) && TypeWhereFocused({{XK_Right}}) &&
+               Pump([&] { return Controller->GetFocusedItem() == View->GetColumn(2); });
     }
     // The reader's verdict on a table's field; its output in Output.
     bool Stored(const char* Table, const char* Field, const std::string& Utf8, std::string& Output) {
@@ -330,15 +345,7 @@ TEST_F(MainFormTypingX11Test, KeysTypedIntoADescriptionJustDroppedDownAreAllKept
         PutAway = Road.Arrow;
         // The Name cell takes the focus (its editor, if one opened, goes
         // again), then the Description cell, from the keyboard.
-        const TPoint P = At(View->GetSite(), Cell.Left + 4, (Cell.Top + Cell.Bottom) / 2);
-        ASSERT_TRUE(PointerOnDisplay(Form->GetHandle(), P.X, P.Y, 1));
-        ASSERT_TRUE(Pump([&] { return Controller->GetFocusedItem() == View->GetColumn(1); }));
-        if (Controller->IsEditing()) {
-            ASSERT_TRUE(TypeWhereFocused({{XK_Escape}}));
-        }
-        ASSERT_TRUE(Pump([&] { return !Controller->IsEditing(); }));
-        ASSERT_TRUE(TypeWhereFocused({{XK_Right}}));
-        ASSERT_TRUE(Pump([&] { return Controller->GetFocusedItem() == View->GetColumn(2); }));
+        ASSERT_TRUE(FocusTheDescriptionFromItsName(View, Cell));
         ASSERT_TRUE(TypeWhereFocused({{XK_Return}}));
         if (Road.Arrow) {
             // The memo dropped down by Enter is put away; the editor stays,
@@ -445,15 +452,7 @@ TEST_F(MainFormTypingX11Test, KeysTypedOnceADescriptionDroppedByItsArrowHasSettl
         // The Name cell takes the focus (its editor, if one opened, goes
         // again), then the Description cell, from the keyboard; Enter drops
         // its memo down.
-        const TPoint P = At(View->GetSite(), Cell.Left + 4, (Cell.Top + Cell.Bottom) / 2);
-        ASSERT_TRUE(PointerOnDisplay(Form->GetHandle(), P.X, P.Y, 1));
-        ASSERT_TRUE(Pump([&] { return Controller->GetFocusedItem() == View->GetColumn(1); }));
-        if (Controller->IsEditing()) {
-            ASSERT_TRUE(TypeWhereFocused({{XK_Escape}}));
-        }
-        ASSERT_TRUE(Pump([&] { return !Controller->IsEditing(); }));
-        ASSERT_TRUE(TypeWhereFocused({{XK_Right}}));
-        ASSERT_TRUE(Pump([&] { return Controller->GetFocusedItem() == View->GetColumn(2); }));
+        ASSERT_TRUE(FocusTheDescriptionFromItsName(View, Cell));
         Stage = Close;
         Acted = MemoFocused = false;
         StageStart = GetTickCount();
@@ -552,15 +551,7 @@ TEST_F(MainFormTypingX11Test, TheArrowClickedWhileADescriptionShowsPutsItAwayAnd
     // The Name cell takes the focus (its editor, if one opened, goes again),
     // then the Description cell, from the keyboard; Enter drops its memo
     // down.
-    const TPoint P = At(View->GetSite(), Cell.Left + 4, (Cell.Top + Cell.Bottom) / 2);
-    ASSERT_TRUE(PointerOnDisplay(Form->GetHandle(), P.X, P.Y, 1));
-    ASSERT_TRUE(Pump([&] { return Controller->GetFocusedItem() == View->GetColumn(1); }));
-    if (Controller->IsEditing()) {
-        ASSERT_TRUE(TypeWhereFocused({{XK_Escape}}));
-    }
-    ASSERT_TRUE(Pump([&] { return !Controller->IsEditing(); }));
-    ASSERT_TRUE(TypeWhereFocused({{XK_Right}}));
-    ASSERT_TRUE(Pump([&] { return Controller->GetFocusedItem() == View->GetColumn(2); }));
+    ASSERT_TRUE(FocusTheDescriptionFromItsName(View, Cell));
     Stage = TypeFirst;
     StageStart = GetTickCount();
     ASSERT_TRUE(TypeWhereFocused({{XK_Return}}));
