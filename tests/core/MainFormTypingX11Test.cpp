@@ -151,6 +151,23 @@ protected:
         Bounds = Bar->GetItem(I).Bounds;
         return Bounds.Width() > 0 && Bounds.Height() > 0;
     }
+    // The preferences page, its values saved once: the list of copies shows
+    // one row, whose Name cell is NameCell.
+    bool ListOneSavedCopy(TRect& NameCell) {
+        TProgramTables* T = Form->GetTables();
+        TcxGridDBTableView* View = Form->PreferencesCopies->GetView();
+        return ShowPage(Form->JvTransparentButton1, Form->tsPreferences) &&
+               ClickOn(Named<TControl>("btnpreferencesSave")) &&
+               Pump([&] { return T->T0am->GetRecordCount() == 1; }) &&
+               Pump([&] { return CellOf(View, 0, 1, NameCell); });
+    }
+    static bool ButtonHeld() { return (GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0; }
+    // A click on the middle of an editor's drop-down arrow.
+    bool ClickArrow(TcxCustomEdit* E) const {
+        const TRect B = E->GetViewInfo()->GetButton(0)->Bounds;
+        const TPoint A = At(E, (B.Left + B.Right) / 2, (B.Top + B.Bottom) / 2);
+        return PointerOnDisplay(Form->GetHandle(), A.X, A.Y, 1);
+    }
     // A click on the Name cell of a list's first row (an editor that opens
     // there goes again), then Right: the Description cell has the focus,
     // taken from the keyboard.
@@ -204,13 +221,10 @@ TEST_F(MainFormTypingX11Test, NamesTypedWithGermanAndFrenchLayoutsAreStoredAsTyp
                                          {XK_e},
                                          {XK_Return}};
     TProgramTables* T = Form->GetTables();
-    ASSERT_TRUE(ShowPage(Form->JvTransparentButton1, Form->tsPreferences));
-    ASSERT_TRUE(ClickOn(Named<TControl>("btnpreferencesSave")));
-    ASSERT_TRUE(Pump([&] { return T->T0am->GetRecordCount() == 1; }));
     TcxGridDBTableView* View = Form->PreferencesCopies->GetView();
     TcxGridTableController* Controller = View->GetController();
     TRect Cell;
-    ASSERT_TRUE(Pump([&] { return CellOf(View, 0, 1, Cell); }));
+    ASSERT_TRUE(ListOneSavedCopy(Cell));
     TPoint P = At(View->GetSite(), Cell.Left + 4, (Cell.Top + Cell.Bottom) / 2);
     ASSERT_TRUE(PointerOnDisplay(Form->GetHandle(), P.X, P.Y, 1));
     ASSERT_TRUE(Pump([&] { return Controller->GetFocusedItem() == View->GetColumn(1); }));
@@ -309,13 +323,10 @@ bool TypeWhereFocused(const std::vector<TStroke>& Strokes) {
 TEST_F(MainFormTypingX11Test, KeysTypedIntoADescriptionJustDroppedDownAreAllKept) {
     ASSERT_NO_FATAL_FAILURE(StartIn(Dir.OS()));
     TProgramTables* T = Form->GetTables();
-    ASSERT_TRUE(ShowPage(Form->JvTransparentButton1, Form->tsPreferences));
-    ASSERT_TRUE(ClickOn(Named<TControl>("btnpreferencesSave")));
-    ASSERT_TRUE(Pump([&] { return T->T0am->GetRecordCount() == 1; }));
     TcxGridDBTableView* View = Form->PreferencesCopies->GetView();
     TcxGridTableController* Controller = View->GetController();
     TRect Cell;
-    ASSERT_TRUE(Pump([&] { return CellOf(View, 0, 1, Cell); }));
+    ASSERT_TRUE(ListOneSavedCopy(Cell));
     // The popup runs a loop of its own: the typing starts as it shows,
     // unless the popup is to be put away first.
     bool Typed = false, MemoFocused = false, PutAway = false;
@@ -377,20 +388,11 @@ TEST_F(MainFormTypingX11Test, KeysTypedOnceADescriptionDroppedByItsArrowHasSettl
     std::string Log;
     ScopeGuard Back([&] { ChooseLayout("us", Log); });
     TProgramTables* T = Form->GetTables();
-    ASSERT_TRUE(ShowPage(Form->JvTransparentButton1, Form->tsPreferences));
-    ASSERT_TRUE(ClickOn(Named<TControl>("btnpreferencesSave")));
-    ASSERT_TRUE(Pump([&] { return T->T0am->GetRecordCount() == 1; }));
     TcxGridDBTableView* View = Form->PreferencesCopies->GetView();
     TcxGridTableController* Controller = View->GetController();
     TRect Cell;
-    ASSERT_TRUE(Pump([&] { return CellOf(View, 0, 1, Cell); }));
+    ASSERT_TRUE(ListOneSavedCopy(Cell));
     const auto EditNow = [&] { return Controller->GetEditingController()->GetEdit(); };
-    const auto ButtonHeld = [] { return (GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0; };
-    const auto ClickArrow = [&](TcxCustomEdit* E) {
-        const TRect B = E->GetViewInfo()->GetButton(0)->Bounds;
-        const TPoint A = At(E, (B.Left + B.Right) / 2, (B.Top + B.Bottom) / 2);
-        return PointerOnDisplay(Form->GetHandle(), A.X, A.Y, 1);
-    };
     enum TCloser { ByEscape, ByCancel };
     struct TRoad {
         const char* Name;
@@ -488,20 +490,11 @@ TEST_F(MainFormTypingX11Test, KeysTypedOnceADescriptionDroppedByItsArrowHasSettl
 TEST_F(MainFormTypingX11Test, TheArrowClickedWhileADescriptionShowsPutsItAwayAndTheNextOpensIt) {
     ASSERT_NO_FATAL_FAILURE(StartIn(Dir.OS()));
     TProgramTables* T = Form->GetTables();
-    ASSERT_TRUE(ShowPage(Form->JvTransparentButton1, Form->tsPreferences));
-    ASSERT_TRUE(ClickOn(Named<TControl>("btnpreferencesSave")));
-    ASSERT_TRUE(Pump([&] { return T->T0am->GetRecordCount() == 1; }));
     TcxGridDBTableView* View = Form->PreferencesCopies->GetView();
     TcxGridTableController* Controller = View->GetController();
     TRect Cell;
-    ASSERT_TRUE(Pump([&] { return CellOf(View, 0, 1, Cell); }));
+    ASSERT_TRUE(ListOneSavedCopy(Cell));
     const auto EditNow = [&] { return Controller->GetEditingController()->GetEdit(); };
-    const auto ButtonHeld = [] { return (GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0; };
-    const auto ClickArrow = [&](TcxCustomEdit* E) {
-        const TRect B = E->GetViewInfo()->GetButton(0)->Bounds;
-        const TPoint A = At(E, (B.Left + B.Right) / 2, (B.Top + B.Bottom) / 2);
-        return PointerOnDisplay(Form->GetHandle(), A.X, A.Y, 1);
-    };
     const auto Description = [&] { return T->T0am->FieldByName("DESCRIPT")->GetAsString(); };
     int Shown = 0;
     auto* Props = static_cast<TcxBlobEditProperties*>(View->GetColumn(2)->GetProperties());

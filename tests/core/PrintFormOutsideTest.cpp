@@ -184,6 +184,13 @@ protected:
         return 1;
     }
     // Saves through the preview's Save as Pattern's filter into Name.
+    // The office suite turns File into a PDF beside it, with a profile of
+    // the test's own; its exit code, what it said in Log.
+    int ConvertToPdf(const std::string& File, std::string& Log) {
+        return RunCommand("cd '" + Dir.OS() + "' && soffice -env:UserInstallation=file://" + Dir.OS() + "/" +
+                              "profile --headless --convert-to pdf --outdir '" + Dir.OS() + "' '" + File + "'",
+                          Log);
+    }
     std::string SaveAs(const std::string& Name, const std::string& Pattern) {
         FileAnswer = Dir.OS() + "/" + Name;
         FilterAnswer = Pattern;
@@ -247,10 +254,7 @@ TEST_F(PrintFormOutside, TheRtfExportOpensInTheOfficeSuiteWithBothCards) {
     // The cards' texts stand in positioned frames, which the office suite's
     // plain-text conversion leaves out: its PDF is read instead.
     std::string Log;
-    ASSERT_EQ(0, RunCommand("cd '" + Dir.OS() + "' && soffice -env:UserInstallation=file://" + Dir.OS() + "/" +
-                                "profile --headless --convert-to pdf --outdir '" + Dir.OS() + "' '" + Rtf + "'",
-                            Log))
-        << Log;
+    ASSERT_EQ(0, ConvertToPdf(Rtf, Log)) << Log;
     TPdfFacts Pdf;
     ASSERT_TRUE(ReadPdf(Dir.OS() + "/cards.pdf", Pdf)) << Log;
     std::string All;
@@ -399,11 +403,7 @@ TEST_F(PrintFormOutside, TheExcelExportsTextsDoNotRunIntoEachOther) {
     const std::string Xls = SaveAs("cards.xls", "*.xls");
     ASSERT_TRUE(fs::exists(Xls)) << "the preview's Save wrote no Excel file";
     std::string Log;
-    ASSERT_EQ(0,
-              RunCommand("cd '" + Dir.OS() + "' && soffice -env:UserInstallation=file://" + Dir.OS() + "/" +
-                             "profile --headless --convert-to pdf --outdir '" + Dir.OS() + "' '" + Xls + "'",
-                         Log))
-        << Log;
+    ASSERT_EQ(0, ConvertToPdf(Xls, Log)) << Log;
     std::string Boxes;
     ASSERT_EQ(0, RunCommand("pdftotext -bbox '" + Dir.OS() + "/cards.pdf' -", Boxes)) << Boxes;
     struct TWord {
@@ -476,11 +476,7 @@ TEST_F(PrintFormOutside, TheExcelExportPrintsEachCardOnePageWide) {
     const std::string Xls = SaveAs("cards.xls", "*.xls");
     ASSERT_TRUE(fs::exists(Xls)) << "the preview's Save wrote no Excel file";
     std::string Log;
-    ASSERT_EQ(0,
-              RunCommand("cd '" + Dir.OS() + "' && soffice -env:UserInstallation=file://" + Dir.OS() + "/" +
-                             "profile --headless --convert-to pdf --outdir '" + Dir.OS() + "' '" + Xls + "'",
-                         Log))
-        << Log;
+    ASSERT_EQ(0, ConvertToPdf(Xls, Log)) << Log;
     const std::string Pdf = Dir.OS() + "/cards.pdf";
     TPdfFacts Facts;
     ASSERT_TRUE(ReadPdf(Pdf, Facts)) << Log;

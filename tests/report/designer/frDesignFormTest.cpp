@@ -9,6 +9,7 @@
 #include "report/designer/frInsFieldsForm.h"
 #include "report/designer/frPageForm.h"
 
+#include "ConfigHomeScope.h"
 #include "platform/vcl/VclInputSupport.h"
 #include "report/engine/DialogPictureSupport.h"
 #include "report/engine/ReportGlobalsSupport.h"
@@ -1586,24 +1587,7 @@ class DesignerDemoTest : public ::testing::Test {
 protected:
     // The demo's window keeps its settings in the user's store: here in an
     // empty folder of the test's own.
-    void SetUp() override {
-        char Dir[] = "/tmp/keldro-demo-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(Dir));
-        ConfigDir = Dir;
-        const char* Old = std::getenv("XDG_CONFIG_HOME");
-        HadConfig = Old != nullptr;
-        if (HadConfig) OldConfig = Old;
-        setenv("XDG_CONFIG_HOME", Dir, 1);
-    }
-    void TearDown() override {
-        if (HadConfig)
-            setenv("XDG_CONFIG_HOME", OldConfig.c_str(), 1);
-        else
-            unsetenv("XDG_CONFIG_HOME");
-        std::filesystem::remove_all(ConfigDir);
-    }
-    std::string ConfigDir, OldConfig;
-    bool HadConfig = false;
+    TConfigHomeScope ConfigHome{"keldro-demo"};
 };
 } // namespace
 

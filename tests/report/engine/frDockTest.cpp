@@ -4,6 +4,7 @@
 #include "report/engine/frDock.h"
 
 #include "../../platform/vcl/VclInputSupport.h"
+#include "ConfigHomeScope.h"
 #include "report/engine/frTBButton.h"
 #include "report/engine/frWindowPositions.h"
 
@@ -23,13 +24,6 @@ namespace {
 class Docks : public ::testing::Test {
 protected:
     void SetUp() override {
-        char Dir[] = "/tmp/keldro-dock-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(Dir));
-        ConfigDir = Dir;
-        const char* Old = std::getenv("XDG_CONFIG_HOME");
-        HadConfig = Old != nullptr;
-        if (HadConfig) OldConfig = Old;
-        setenv("XDG_CONFIG_HOME", Dir, 1);
         InitPlatformOS();
         InitApplication();
         Form = new TForm(nullptr);
@@ -45,11 +39,6 @@ protected:
         Form->Free();
         DoneApplication();
         TestResetWindowSystem();
-        if (HadConfig)
-            setenv("XDG_CONFIG_HOME", OldConfig.c_str(), 1);
-        else
-            unsetenv("XDG_CONFIG_HOME");
-        std::filesystem::remove_all(ConfigDir);
     }
     TfrDock* NewDock(const char* Name, TAlign Align) {
         auto* D = new TfrDock(Form);
@@ -96,8 +85,9 @@ protected:
     TfrDock* Top = nullptr;
     TfrDock* Bottom = nullptr;
     TfrDock* Left = nullptr;
-    std::string ConfigDir, OldConfig;
-    bool HadConfig = false;
+    // Docks remember their places in the user's settings: here in a folder
+    // of the test's own.
+    TConfigHomeScope ConfigHome{"keldro-dock"};
 };
 
 } // namespace
