@@ -106,7 +106,8 @@ endfunction()
 # start costs more than most tests do. A failing entry's output names each
 # failing test.
 # Files named in SEPARATE become programs of their own (each display test
-# program has an X server of its own, so they still run beside the others).
+# program has an X server of its own, so they still run beside the others);
+# Name:N makes such a program N entries.
 # The targets made are left in KELDRO_TEST_TARGETS for the folder's own
 # additions (resources, extra sources, libraries).
 # In a unity build the test files compile in batches, as the libraries do,
@@ -123,10 +124,24 @@ function(keldro_add_tests lib)
   string(REGEX REPLACE "[/-]" "_" tag "${folder}")
   set(together)
   set(targets)
+  # A separate program may be sharded as well: Name:Shards.
+  set(separate_names)
+  set(separate_shards)
+  foreach(entry ${ARG_SEPARATE})
+    if(entry MATCHES "^(.+):([0-9]+)$")
+      list(APPEND separate_names ${CMAKE_MATCH_1})
+      list(APPEND separate_shards ${CMAKE_MATCH_2})
+    else()
+      list(APPEND separate_names ${entry})
+      list(APPEND separate_shards 1)
+    endif()
+  endforeach()
   foreach(test ${tests})
     get_filename_component(stem ${test} NAME_WE)
-    if(stem IN_LIST ARG_SEPARATE)
-      _keldro_test_program(${tag}_${stem} "${test}" 1 "${lib};${ARG_DEPS}")
+    list(FIND separate_names ${stem} at)
+    if(at GREATER -1)
+      list(GET separate_shards ${at} shards)
+      _keldro_test_program(${tag}_${stem} "${test}" ${shards} "${lib};${ARG_DEPS}")
       list(APPEND targets ${tag}_${stem})
     else()
       list(APPEND together ${test})

@@ -476,10 +476,10 @@ TEST_F(FilesFolderTest, ADataFolderOfAnOlderVersionIsKeptAndTheUserToldWhichFile
 // cut (each is missing or whole), the folder's own files stay as they were,
 // and the next start finishes the move. Each kill is a whole start of its
 // own, so the steps are run in shares, each a test of its own that the
-// sharded test program spreads: a share takes every third step of one
+// sharded test program spreads: a share takes every sixth step of one
 // folder's copy, until the step at which the start runs through.
 namespace {
-constexpr int KilledCopyShares = 3;
+constexpr int KilledCopyShares = 6;
 class FilesFolderKilledCopyTest : public FilesFolderTest,
                                   public ::testing::WithParamInterface<std::tuple<bool, int>> {};
 } // namespace

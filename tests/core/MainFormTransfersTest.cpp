@@ -634,6 +634,41 @@ const TValuesAction ValuesActions[] = {
 
 } // namespace
 
+namespace {
+
+enum class TTransferKind { Batch, Running, Held };
+
+struct TRunningTransfer {
+    const char* What;
+    TTransferKind Kind;
+    void (TfrmMain::*Start)(TObject*);
+    bool Upload;
+    bool WholeDetector;
+    const char* Told;
+};
+
+const TRunningTransfer RunningTransfers[] = {
+    {"WholeDownload", TTransferKind::Batch, &TfrmMain::btnBDownloadClick, false, true,
+     "Click not taken: a transfer is running"},
+    {"DownloadAll", TTransferKind::Batch, &TfrmMain::btnPDownloadAllClick, false, false,
+     "Click not taken: a transfer is running"},
+    {"WholeUpload", TTransferKind::Batch, &TfrmMain::btnBUploadClick, true, true,
+     "Click not taken: a transfer is running"},
+    {"UploadAll", TTransferKind::Batch, &TfrmMain::btnPUploadAllClick, true, false,
+     "Click not taken: a transfer is running"},
+    {"UniversalSettingsDownloadRunning", TTransferKind::Running, &TfrmMain::btnUniversalSettingsDownloadClick,
+     false, false, "Click not taken: a download is running"},
+    {"PreferencesDownloadHeld", TTransferKind::Held, &TfrmMain::btnPreferencesDownloadClick, false, false,
+     "Click not taken: a download is waiting"},
+};
+
+// One transfer a test: each is a whole session of its own, and the sharded
+// test program spreads them.
+class MainFormRunningTransferTest : public MainFormTransfersTest,
+                                    public ::testing::WithParamInterface<TRunningTransfer> {};
+
+} // namespace
+
 // Every action of the pages that reads or changes the live values, the
 // patterns or the archive from them, clicked while a transfer runs: a batch
 // (the whole detector or all patterns, down or up), a single download
@@ -644,163 +679,141 @@ const TValuesAction ValuesActions[] = {
 // ended, the window holds what the detector sent (a download) and the
 // detector what the window held (an upload), the archive as before; then
 // each action works.
-TEST_F(MainFormTransfersTest, WhatATransferMovesIsLeftAloneWhileItRuns) {
-    enum class TKind { Batch, Running, Held };
-    struct TTransfer {
-        const char* What;
-        TKind Kind;
-        void (TfrmMain::*Start)(TObject*);
-        bool Upload;
-        bool WholeDetector;
-        const char* Told;
-    };
-    const TTransfer Transfers[] = {
-        {"whole download", TKind::Batch, &TfrmMain::btnBDownloadClick, false, true,
-         "Click not taken: a transfer is running"},
-        {"Download All", TKind::Batch, &TfrmMain::btnPDownloadAllClick, false, false,
-         "Click not taken: a transfer is running"},
-        {"whole upload", TKind::Batch, &TfrmMain::btnBUploadClick, true, true,
-         "Click not taken: a transfer is running"},
-        {"Upload All", TKind::Batch, &TfrmMain::btnPUploadAllClick, true, false,
-         "Click not taken: a transfer is running"},
-        {"universal settings download running", TKind::Running, &TfrmMain::btnUniversalSettingsDownloadClick,
-         false, false, "Click not taken: a download is running"},
-        {"preferences download held", TKind::Held, &TfrmMain::btnPreferencesDownloadClick, false, false,
-         "Click not taken: a download is waiting"},
-    };
-    for (const TTransfer& X : Transfers) {
-        SCOPED_TRACE(X.What);
-        TearDown();
-        SetUp();
-        Asked.clear();
-        ASSERT_TRUE(S->Connected);
-        TfrmMain* F = S->Form;
-        // The archive holds one copy of each kind, made from the defaults
-        // and a pattern of its own: neither what the window holds nor what
-        // the detector holds.
-        F->GetTransfers()->RestorePreferenceDefaults();
-        F->GetTransfers()->RestoreUniversalDefaults();
-        F->GetTransfers()->RestoreModeDefaults(0);
-        Patterns().SelectedPatternSlot = 5;
-        Patterns().Slot(5) = DistinctPattern(77);
-        for (auto Save : {&TfrmMain::btnpreferencesSaveClick, &TfrmMain::btnUniversalSettingsSaveClick,
-                          &TfrmMain::btnModesSaveAsNewClick, &TfrmMain::btnPSaveAsNewClick,
-                          &TfrmMain::btnBSaveAsNewClick})
-            (F->*Save)(nullptr);
-        PutHeldItems(S->Detector.GetModel());
-        PutWindowItems(*S, false);
-        const AnsiString Archive = ValuesAndTables(F).substr(ValuesAndTables(F).find("table of "));
-        ASSERT_TRUE(Asked.empty()) << Asked.front().Text;
-        // Any editor that opens is counted and left at once.
+TEST_P(MainFormRunningTransferTest, WhatATransferMovesIsLeftAloneWhileItRuns) {
+    const TRunningTransfer& X = GetParam();
+    Asked.clear();
+    ASSERT_TRUE(S->Connected);
+    TfrmMain* F = S->Form;
+    // The archive holds one copy of each kind, made from the defaults
+    // and a pattern of its own: neither what the window holds nor what
+    // the detector holds.
+    F->GetTransfers()->RestorePreferenceDefaults();
+    F->GetTransfers()->RestoreUniversalDefaults();
+    F->GetTransfers()->RestoreModeDefaults(0);
+    Patterns().SelectedPatternSlot = 5;
+    Patterns().Slot(5) = DistinctPattern(77);
+    for (auto Save : {&TfrmMain::btnpreferencesSaveClick, &TfrmMain::btnUniversalSettingsSaveClick,
+                      &TfrmMain::btnModesSaveAsNewClick, &TfrmMain::btnPSaveAsNewClick,
+                      &TfrmMain::btnBSaveAsNewClick})
+        (F->*Save)(nullptr);
+    PutHeldItems(S->Detector.GetModel());
+    PutWindowItems(*S, false);
+    const AnsiString Archive = ValuesAndTables(F).substr(ValuesAndTables(F).find("table of "));
+    ASSERT_TRUE(Asked.empty()) << Asked.front().Text;
+    // Any editor that opens is counted and left at once.
+    int Editors = 0;
+    auto* EditorWatch = new TTimer(F);
+    EditorWatch->SetInterval(10);
+    EditorWatch->SetOnTimer([&](TObject*) {
+        TfrmPattern* E = ModalPatternEditor();
+        if (E == nullptr || E->GetModalResult() != mrNone) return;
+        ++Editors;
+        E->btnExit->Click();
+    });
+    EditorWatch->SetEnabled(true);
+
+    // Each action once, inside the transfer: all refused.
+    struct TSeen {
+        AnsiString Status, Hint;
+        bool Untouched = false;
+        std::size_t Dialogs = 0;
         int Editors = 0;
-        auto* EditorWatch = new TTimer(F);
-        EditorWatch->SetInterval(10);
-        EditorWatch->SetOnTimer([&](TObject*) {
-            TfrmPattern* E = ModalPatternEditor();
-            if (E == nullptr || E->GetModalResult() != mrNone) return;
-            ++Editors;
-            E->btnExit->Click();
-        });
-        EditorWatch->SetEnabled(true);
-
-        // Each action once, inside the transfer: all refused.
-        struct TSeen {
-            AnsiString Status, Hint;
-            bool Untouched = false;
-            std::size_t Dialogs = 0;
-            int Editors = 0;
+    };
+    std::vector<TSeen> Seen;
+    const auto TryEach = [&] {
+        for (const TValuesAction& A : ValuesActions) {
+            Patterns().SelectedPatternSlot = 5;
+            F->lblTransferStatus->SetCaption("");
+            const AnsiString Was = ValuesAndTables(F);
+            const std::size_t Dialogs = Asked.size();
+            const int Shown = Editors;
+            (F->*A.Click)(nullptr);
+            Seen.push_back({F->lblTransferStatus->GetCaption(), F->lblTransferStatus->GetHint(),
+                            Was == ValuesAndTables(F), Asked.size() - Dialogs, Editors - Shown});
+        }
+    };
+    if (X.Kind == TTransferKind::Batch) {
+        const std::size_t Before = S->Detector.GetRequests().size();
+        S->OnWaitStep = [&] {
+            if (Seen.empty() && S->Detector.GetRequests().size() - Before >= 3) TryEach();
         };
-        std::vector<TSeen> Seen;
-        const auto TryEach = [&] {
-            for (const TValuesAction& A : ValuesActions) {
-                Patterns().SelectedPatternSlot = 5;
-                F->lblTransferStatus->SetCaption("");
-                const AnsiString Was = ValuesAndTables(F);
-                const std::size_t Dialogs = Asked.size();
-                const int Shown = Editors;
-                (F->*A.Click)(nullptr);
-                Seen.push_back({F->lblTransferStatus->GetCaption(), F->lblTransferStatus->GetHint(),
-                                Was == ValuesAndTables(F), Asked.size() - Dialogs, Editors - Shown});
-            }
-        };
-        if (X.Kind == TKind::Batch) {
-            const std::size_t Before = S->Detector.GetRequests().size();
-            S->OnWaitStep = [&] {
-                if (Seen.empty() && S->Detector.GetRequests().size() - Before >= 3) TryEach();
-            };
-            (F->*X.Start)(nullptr);
-            S->OnWaitStep = nullptr;
-        } else {
-            S->Detector.HoldReplies(true);
-            if (X.Kind == TKind::Held) F->btnPreferencesUploadClick(nullptr);
-            (F->*X.Start)(nullptr);
-            ASSERT_EQ(X.Kind == TKind::Held, F->GetLink()->IsRequestHeld());
-            ASSERT_NE("", F->GetLink()->GetRunningCommand());
-            TryEach();
-            S->Detector.HoldReplies(false);
-            S->Detector.ReleaseHeldReplies();
-            ASSERT_TRUE(S->Answered());
-        }
-        ASSERT_EQ(std::size(ValuesActions), Seen.size());
-        for (std::size_t I = 0; I < Seen.size(); ++I) {
-            SCOPED_TRACE(ValuesActions[I].Name);
-            EXPECT_EQ(X.Told, Seen[I].Status);
-            EXPECT_NE("", Seen[I].Hint);
-            EXPECT_TRUE(Seen[I].Untouched);
-            EXPECT_EQ(0u, Seen[I].Dialogs) << "no box, no file dialog";
-            EXPECT_EQ(0, Seen[I].Editors) << "no editor";
-        }
-
-        // The transfer came whole, and the archive is as it was.
-        EXPECT_TRUE(Asked.empty()) << Asked.front().Text;
-        const AnsiString Now = ValuesAndTables(F);
-        EXPECT_EQ(Archive, Now.substr(Now.find("table of ")));
-        const TDetectorModel& Model = S->Detector.GetModel();
-        if (X.Upload) {
-            for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
-                EXPECT_EQ(PackedBytes(Patterns().Slot(Slot)), Model.GetSlotPattern(PatternSlotSelector(Slot)))
-                    << Slot;
-            if (X.WholeDetector) {
-                ExpectPreferenceFields(PreferencesBefore(), PreferencesHeldBy(Model));
-                ExpectUniversalFields(UniversalBefore(), UniversalHeldBy(Model));
-                for (int K = 0; K < LiveModeCount; ++K)
-                    ExpectModeFields(ModeValuesBefore(K), ModeHeldBy(Model, LiveModeSelector(K)));
-            }
-        } else {
-            TItemsTaken Taken;
-            Taken.Preferences = X.WholeDetector || X.Kind == TKind::Held;
-            Taken.Universal = X.WholeDetector || X.Kind == TKind::Running;
-            Taken.Modes.fill(X.WholeDetector);
-            Taken.Slots.fill(X.Kind == TKind::Batch);
-            ExpectWindowItemsAsHeld(*S, Taken);
-        }
-
-        // Now each action works: a file dialog asked, an editor shown, or
-        // the values or the archive changed. The window holds its own values
-        // again before each, which neither the defaults nor the archive hold.
-        // Once the refused word has gone and the detector owes nothing.
-        DelayPumping(std::max<Cardinal>(OwedQuiet, 4000));
-        for (bool Saving : {false, true})
-            for (const TValuesAction& A : ValuesActions) {
-                if (A.Saves != Saving) continue;
-                SCOPED_TRACE(AnsiString(A.Name) + ", after");
-                PutWindowItems(*S, false);
-                Patterns().SelectedPatternSlot = 5;
-                F->lblTransferStatus->SetCaption("");
-                const AnsiString Was = ValuesAndTables(F);
-                const std::size_t Dialogs = Asked.size();
-                (F->*A.Click)(nullptr);
-                EXPECT_EQ("", F->lblTransferStatus->GetCaption());
-                // A close asked for from outside by an earlier test of the
-                // same process ends each modal run before the watch sees it:
-                // an opener is held to its word in the status strip alone.
-                if (!A.OpensEditor) {
-                    EXPECT_TRUE(Asked.size() > Dialogs || Was != ValuesAndTables(F));
-                }
-            }
-        EditorWatch->SetEnabled(false);
+        (F->*X.Start)(nullptr);
+        S->OnWaitStep = nullptr;
+    } else {
+        S->Detector.HoldReplies(true);
+        if (X.Kind == TTransferKind::Held) F->btnPreferencesUploadClick(nullptr);
+        (F->*X.Start)(nullptr);
+        ASSERT_EQ(X.Kind == TTransferKind::Held, F->GetLink()->IsRequestHeld());
+        ASSERT_NE("", F->GetLink()->GetRunningCommand());
+        TryEach();
+        S->Detector.HoldReplies(false);
+        S->Detector.ReleaseHeldReplies();
+        ASSERT_TRUE(S->Answered());
     }
+    ASSERT_EQ(std::size(ValuesActions), Seen.size());
+    for (std::size_t I = 0; I < Seen.size(); ++I) {
+        SCOPED_TRACE(ValuesActions[I].Name);
+        EXPECT_EQ(X.Told, Seen[I].Status);
+        EXPECT_NE("", Seen[I].Hint);
+        EXPECT_TRUE(Seen[I].Untouched);
+        EXPECT_EQ(0u, Seen[I].Dialogs) << "no box, no file dialog";
+        EXPECT_EQ(0, Seen[I].Editors) << "no editor";
+    }
+
+    // The transfer came whole, and the archive is as it was.
+    EXPECT_TRUE(Asked.empty()) << Asked.front().Text;
+    const AnsiString Now = ValuesAndTables(F);
+    EXPECT_EQ(Archive, Now.substr(Now.find("table of ")));
+    const TDetectorModel& Model = S->Detector.GetModel();
+    if (X.Upload) {
+        for (Integer Slot = 1; Slot <= PatternSlotCount; ++Slot)
+            EXPECT_EQ(PackedBytes(Patterns().Slot(Slot)), Model.GetSlotPattern(PatternSlotSelector(Slot)))
+                << Slot;
+        if (X.WholeDetector) {
+            ExpectPreferenceFields(PreferencesBefore(), PreferencesHeldBy(Model));
+            ExpectUniversalFields(UniversalBefore(), UniversalHeldBy(Model));
+            for (int K = 0; K < LiveModeCount; ++K)
+                ExpectModeFields(ModeValuesBefore(K), ModeHeldBy(Model, LiveModeSelector(K)));
+        }
+    } else {
+        TItemsTaken Taken;
+        Taken.Preferences = X.WholeDetector || X.Kind == TTransferKind::Held;
+        Taken.Universal = X.WholeDetector || X.Kind == TTransferKind::Running;
+        Taken.Modes.fill(X.WholeDetector);
+        Taken.Slots.fill(X.Kind == TTransferKind::Batch);
+        ExpectWindowItemsAsHeld(*S, Taken);
+    }
+
+    // Now each action works: a file dialog asked, an editor shown, or
+    // the values or the archive changed. The window holds its own values
+    // again before each, which neither the defaults nor the archive hold.
+    // Once the refused word has gone and the detector owes nothing.
+    DelayPumping(std::max<Cardinal>(OwedQuiet, 4000));
+    for (bool Saving : {false, true})
+        for (const TValuesAction& A : ValuesActions) {
+            if (A.Saves != Saving) continue;
+            SCOPED_TRACE(AnsiString(A.Name) + ", after");
+            PutWindowItems(*S, false);
+            Patterns().SelectedPatternSlot = 5;
+            F->lblTransferStatus->SetCaption("");
+            const AnsiString Was = ValuesAndTables(F);
+            const std::size_t Dialogs = Asked.size();
+            (F->*A.Click)(nullptr);
+            EXPECT_EQ("", F->lblTransferStatus->GetCaption());
+            // A close asked for from outside by an earlier test of the
+            // same process ends each modal run before the watch sees it:
+            // an opener is held to its word in the status strip alone.
+            if (!A.OpensEditor) {
+                EXPECT_TRUE(Asked.size() > Dialogs || Was != ValuesAndTables(F));
+            }
+        }
+    EditorWatch->SetEnabled(false);
 }
+
+INSTANTIATE_TEST_SUITE_P(Transfers, MainFormRunningTransferTest, ::testing::ValuesIn(RunningTransfers),
+                         [](const ::testing::TestParamInfo<TRunningTransfer>& Info) {
+                             return std::string(Info.param.What);
+                         });
 
 // A detector that sends back fewer reports after an upload than it is
 // owed (none after the preferences, one after a mode's five slices): a

@@ -1091,6 +1091,10 @@ protected:
         const int Null = ::open("/dev/null", O_WRONLY);
         if (Null >= 0) ::dup2(Null, 1);
         ::setenv(HomeVariable, Home.c_str(), 1);
+        // The one test named runs, whichever share of the program this is.
+        ::unsetenv("GTEST_TOTAL_SHARDS");
+        ::unsetenv("GTEST_SHARD_INDEX");
+        ::unsetenv("GTEST_SHARD_STATUS_FILE");
         char* const Argv[] = {const_cast<char*>("core_PrintJourneyX11Test"),
                               const_cast<char*>(Filter.c_str()), nullptr};
         ::execv("/proc/self/exe", Argv);

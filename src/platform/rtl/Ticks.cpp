@@ -32,8 +32,14 @@ std::atomic<TTickClock*> CurrentClock{nullptr};
 } // namespace
 
 void TManualTickClock::Sleep(Cardinal Milliseconds) {
-    if (FSleepAdvances) Advance(Milliseconds);
-    std::this_thread::yield();
+    // A loop stepping time by its own sleeps waits on no one, and giving the
+    // processor up every simulated millisecond costs a whole turn of the
+    // scheduler each on a busy machine; a loop waiting for time stepped from
+    // outside lets that thread run.
+    if (FSleepAdvances)
+        Advance(Milliseconds);
+    else
+        std::this_thread::yield();
 }
 
 TTickClock* SystemTickClock() {

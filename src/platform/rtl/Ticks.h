@@ -39,9 +39,10 @@ TTickClock* GetTickClock();
 // is replaced and freed.
 TTickClock* SetTickClock(TTickClock* Clock);
 
-// A clock that moves only when told. Sleep advances it by the time asked
-// (and gives up the processor), so a loop of "pump, Sleep(1)" until a tick
-// difference is reached ends after that many iterations, in no real time.
+// A clock that moves only when told. Sleep advances it by the time asked, so
+// a loop of "pump, Sleep(1)" until a tick difference is reached ends after
+// that many iterations, in no real time (what such a loop waits for from
+// other threads it waits for in its pump, on their events).
 // With SleepAdvances false, Sleep only gives up the processor and time
 // moves by Advance/SetNow alone (for tests that step time from outside
 // while a worker sleeps in a loop).

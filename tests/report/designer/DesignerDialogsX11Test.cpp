@@ -78,7 +78,7 @@ protected:
         const TPoint A = InForm(F, From, R.Left + 10, (R.Top + R.Bottom) / 2);
         const TPoint B = InForm(F, Target, Target->GetWidth() / 2, Target->GetHeight() / 2);
         ASSERT_TRUE(PressOnDisplay(F->GetHandle(), A.X, A.Y));
-        PumpUntil([] { return false; });
+        ASSERT_TRUE(PumpUntil([&] { return From->Dragging(); })) << "the press began a drag";
         for (int I = 1; I <= 6; ++I) {
             ASSERT_TRUE(PointerOnDisplay(F->GetHandle(), A.X + (B.X - A.X) * I / 6, A.Y + (B.Y - A.Y) * I / 6));
             for (int K = 0; K < 5; ++K) Application->ProcessMessages(), GetWinBackend()->Pump(10);

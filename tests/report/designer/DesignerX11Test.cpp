@@ -29,6 +29,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/Controls.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/MenuBar.h"
 #include "platform/vcl/StdCtrls.h"
@@ -235,7 +236,8 @@ TEST_F(DesignerX11Test, AScriptedSessionInsertsMovesResizesUndoesEditsAndSaves) 
     auto Drag = [&](TPoint From, TPoint To) {
         TPoint A = OnSurface(From.X, From.Y);
         ASSERT_TRUE(PressOnDisplay(W, A.X, A.Y));
-        PumpUntil([] { return false; });
+        // The surface has taken the press once it holds the pointer.
+        ASSERT_TRUE(PumpUntil([&] { return GetCaptureControl() == F->SurfaceControl(); })) << "pressed";
         for (int I = 1; I <= 4; ++I) {
             TPoint M = OnSurface(From.X + (To.X - From.X) * I / 4, From.Y + (To.Y - From.Y) * I / 4);
             ASSERT_TRUE(PointerOnDisplay(W, M.X, M.Y));
