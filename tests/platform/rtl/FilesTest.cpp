@@ -487,6 +487,25 @@ TEST(Files, ABoundedReadHoldsWhatTheFileHolds) {
     }
 }
 
+// The room of a bounded read is asked for by what the file says it holds,
+// never by the bound: under a bound no memory could give (a petabyte, past
+// the process's whole address space), a file of a few bytes, an empty one
+// and one of the system's that tells no size are read all the same, where
+// room asked for by the bound would fail before a byte was read.
+TEST(Files, ABoundedReadAsksForRoomByTheFileNotByTheBound) {
+    TempDir Dir;
+    const AnsiString Name = Dir / "Keldro.ini";
+    constexpr std::size_t Unreachable = std::size_t(1) << 50;
+    for (const std::size_t Size : {std::size_t(0), std::size_t(1), std::size_t(30), std::size_t(5000)}) {
+        SCOPED_TRACE(Size);
+        const std::string Content(Size, 'k');
+        SaveFileAtomically(Name, Content);
+        EXPECT_EQ(LoadFileText(Name, Unreachable), Content);
+    }
+    const AnsiString Untold = PathFromOS("/proc/self/cmdline");
+    EXPECT_FALSE(LoadFileText(Untold, Unreachable).empty()) << "a file that tells no size";
+}
+
 namespace {
 
 // A process that shows Environment as its own until it is ended: cat
