@@ -105,6 +105,17 @@ constexpr const char* AfterOneClose = "['My preferences #01']\n"
                                       "('sound', '0')]\n"
                                       "1 True True\n";
 
+// Text typed as keys into Control, to whichever window of it takes the
+// focus (an editor's inner edit), inside the program's run.
+void TypeInto(TWinControl* Control, const char* Text) {
+    Control->SetFocus();
+    Application->ProcessMessages();
+    const HWND Inner = GetFocus();
+    for (const char* C = Text; *C; ++C)
+        SendMessageA(Inner, WM_CHAR, static_cast<Byte>(*C), 0);
+    Application->ProcessMessages();
+}
+
 // Waits for the child to end; -1 when it was killed or did not end in time.
 int WaitForExit(pid_t Child) {
     int Code = 0;
@@ -350,12 +361,7 @@ TEST_F(ProgramShutdownTest, ANoteBeingTypedInThePatternEditorIsWrittenOnSigterm)
                 Application->ProcessMessages();
                 auto* Box = dynamic_cast<TcxDBTextEdit*>(Editor->FindComponent("edLocation"));
                 if (Box == nullptr) return;
-                Box->SetFocus();
-                Application->ProcessMessages();
-                const HWND Inner = GetFocus();
-                for (const char* C = "Dry sand"; *C; ++C)
-                    SendMessageA(Inner, WM_CHAR, static_cast<Byte>(*C), 0);
-                Application->ProcessMessages();
+                TypeInto(Box, "Dry sand");
                 Typed = Box->GetText() == "Dry sand";
                 // Left open for the close the signal asks.
                 std::raise(SIGTERM);
@@ -396,12 +402,7 @@ TEST_F(ProgramShutdownTest, ADescriptionMemoShownAtSigtermIsPutAwayAndWhatWasTyp
                 auto* Memo = Blob ? dynamic_cast<TcxPopupMemo*>(Blob->GetPopupEditor()) : nullptr;
                 if (Memo == nullptr) return;
                 Shown = true;
-                Memo->SetFocus();
-                Application->ProcessMessages();
-                const HWND Inner = GetFocus();
-                for (const char* C = "Dry"; *C; ++C)
-                    SendMessageA(Inner, WM_CHAR, static_cast<Byte>(*C), 0);
-                Application->ProcessMessages();
+                TypeInto(Memo, "Dry");
                 Typed = Memo->GetText().substr(0, 3) == "Dry";
                 // Left shown for the close the signal asks.
                 std::raise(SIGTERM);

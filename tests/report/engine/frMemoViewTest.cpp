@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -386,21 +387,19 @@ TEST_F(MemoView, TheNextTextsFirstPartStartsWithItsFirstLine) {
     M.GetFont()->SetSize(10);
     M.Height = 50; // three lines a part
     M.StreamMode = 1;
-    for (const char* Line : {"a1", "a2", "a3", "a4", "a5", "a6", "a7"})
-        M.Memo->Add(Line);
-    M.CalcHeight();
-    M.PrintPhase = 2;
-    TMemoryStream First;
-    M.Print(&First);
-    ASSERT_EQ(PrintedLines(First), (std::vector<AnsiString>{"a1" + Mark, "a2" + Mark, "a3" + Mark}));
-    M.Memo->Clear();
-    for (const char* Line : {"b1", "b2", "b3", "b4"})
-        M.Memo->Add(Line);
-    M.CalcHeight();
-    M.PrintPhase = 2;
-    TMemoryStream Next;
-    M.Print(&Next);
-    EXPECT_EQ(PrintedLines(Next), (std::vector<AnsiString>{"b1" + Mark, "b2" + Mark, "b3" + Mark}));
+    const auto FirstPart = [&](std::initializer_list<const char*> Lines) {
+        M.Memo->Clear();
+        for (const char* Line : Lines)
+            M.Memo->Add(Line);
+        M.CalcHeight();
+        M.PrintPhase = 2;
+        TMemoryStream S;
+        M.Print(&S);
+        return PrintedLines(S);
+    };
+    ASSERT_EQ(FirstPart({"a1", "a2", "a3", "a4", "a5", "a6", "a7"}),
+              (std::vector<AnsiString>{"a1" + Mark, "a2" + Mark, "a3" + Mark}));
+    EXPECT_EQ(FirstPart({"b1", "b2", "b3", "b4"}), (std::vector<AnsiString>{"b1" + Mark, "b2" + Mark, "b3" + Mark}));
 }
 
 // A long text printed part by part: each part holds the lines that fit,
