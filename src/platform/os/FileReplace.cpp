@@ -63,38 +63,83 @@ bool NoRoomOnDisk(Integer Code) {
 TReplacingFileStream::TReplacingFileStream(const AnsiString& AFileName)
     : THandleStream(-1), FFileName(AFileName), FTarget(PathToOS(AFileName)) {
     if (FTarget.empty()) Fail(ENOENT, false);
+    // A link leads to the file replaced; the links on the way stay links.
+    // Each is followed only where the system would let an open follow it,
+    // and only to a regular file: the content moved over a device, a pipe
+    // or a folder would put a file in its place.
     struct stat St {};
-    if (::lstat(FTarget.c_str(), &St) == 0 && S_ISLNK(St.st_mode)) {
-        if (char* Real = ::realpath(FTarget.c_str(), nullptr)) {
-            FTarget = Real;
-            std::free(Real);
-        }
+    int Links = 0;
+    while (::lstat(FTarget.c_str(), &St) == 0 && S_ISLNK(St.st_mode)) {
+        const std::string Link = FTarget;
+        const std::string Dir = DirectoryOf(Link);
+        struct stat DirSt {};
+        if (::stat(Dir.c_str(), &DirSt) == 0 && (DirSt.st_mode & S_ISVTX) && (DirSt.st_mode & S_IWOTH) &&
+            St.st_uid != DirSt.st_uid && St.st_uid != ::geteuid())
+            Refuse("it is a link that another user left in the shared folder \"" + Shown(Dir) +
+                       "\"; it is not followed",
+                   EACCES);
+        if (++Links > MaxLinks) Fail(ELOOP, false);
+        std::string To(static_cast<size_t>(St.st_size > 0 ? St.st_size : 255) + 1, '\0');
+        ssize_t N;
+        while ((N = ::readlink(Link.c_str(), To.data(), To.size())) >= static_cast<ssize_t>(To.size()))
+            To.resize(To.size() * 2);
+        if (N < 0) Fail(errno, false);
+        To.resize(static_cast<size_t>(N));
+        FTarget = !To.empty() && To[0] == '/' ? To : Dir + "/" + To;
     }
-    FExisted = ::stat(FTarget.c_str(), &St) == 0;
-    if (FExisted) {
-        if (S_ISDIR(St.st_mode)) Fail(EISDIR, false);
+    if (::lstat(FTarget.c_str(), &St) == 0) {
+        if (!S_ISREG(St.st_mode)) {
+            if (Links == 0 && S_ISDIR(St.st_mode)) {
+                FExisted = true;
+                Fail(EISDIR, false);
+            }
+            const char* What = S_ISDIR(St.st_mode)    ? "a folder"
+                               : S_ISFIFO(St.st_mode) ? "a pipe"
+                               : S_ISSOCK(St.st_mode) ? "a socket"
+                                                      : "a device";
+            if (Links == 0) Refuse(AnsiString("it is ") + What + ", not a regular file", EINVAL);
+            Refuse("it is a link to \"" + Shown(FTarget) + "\", " + What + ", not a regular file",
+                   S_ISDIR(St.st_mode) ? EISDIR : EINVAL);
+        }
+        FExisted = true;
         FMode = St.st_mode & 07777;
         // A file that may not be written is not replaced either: a
         // read-only file, or one another handle keeps from writing.
-        if (S_ISREG(St.st_mode)) {
-            const Integer Probe = FileOpen(AFileName, fmOpenWrite | fmShareDenyNone);
-            if (Probe < 0) Fail(errno, false);
-            FileClose(Probe);
-        }
+        const Integer Probe = FileOpen(PathFromOS(FTarget), fmOpenWrite | fmShareDenyNone);
+        if (Probe < 0) Fail(errno, false);
+        FileClose(Probe);
+    } else if (errno != ENOENT) {
+        Fail(errno, false);
+    } else if (Links > 0) {
+        // A link to nothing: the file it names would be made wherever the
+        // link says, which is no file the user chose.
+        Refuse("it is a link to \"" + Shown(FTarget) + "\", which does not exist", ENOENT);
     }
     const std::string Dir = DirectoryOf(FTarget);
     const auto Slash = FTarget.find_last_of('/');
     const std::string Base = Slash == std::string::npos ? FTarget : FTarget.substr(Slash + 1);
     thread_local std::mt19937 Gen{std::random_device{}()};
+    // The new content is as private as the old from its first byte on: a
+    // copy left behind by a kill shows no one what the file hid. A file
+    // that did not exist gets what any new file gets.
+    const mode_t Mode = FExisted ? 0600 : 0666;
     for (int Attempt = 0; Attempt < 100 && FHandle < 0; ++Attempt) {
         char Unique[16];
         std::snprintf(Unique, sizeof(Unique), ".%08X", static_cast<unsigned>(Gen()));
         FTemp = Dir + "/." + Base + Unique;
-        FHandle = ::open(FTemp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        FHandle = ::open(FTemp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, Mode);
         if (FHandle < 0 && errno != EEXIST) break;
     }
     if (FHandle < 0) {
         const int Code = errno;
+        FTemp.clear();
+        Fail(Code, false);
+    }
+    if (FExisted && ::fchmod(FHandle, static_cast<mode_t>(FMode & 0777)) != 0) {
+        const int Code = errno;
+        ::close(FHandle);
+        FHandle = -1;
+        ::unlink(FTemp.c_str());
         FTemp.clear();
         Fail(Code, false);
     }
@@ -103,6 +148,16 @@ TReplacingFileStream::TReplacingFileStream(const AnsiString& AFileName)
 TReplacingFileStream::~TReplacingFileStream() {
     if (FHandle >= 0) ::close(FHandle);
     if (!FCommitted && !FTemp.empty()) ::unlink(FTemp.c_str());
+}
+
+AnsiString TReplacingFileStream::Shown(const std::string& OSPath) {
+    return ShownFileName(PathFromOS(OSPath));
+}
+
+void TReplacingFileStream::Refuse(const AnsiString& Reason, int Code) const {
+    EFCreateError E("Cannot save \"" + ShownFileName(FFileName) + "\": " + Reason + ".");
+    E.ErrorCode = Code;
+    throw E;
 }
 
 void TReplacingFileStream::Fail(int Code, bool Created) const {

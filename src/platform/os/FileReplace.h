@@ -27,9 +27,18 @@ bool NoRoomOnDisk(Integer Code);
 // that is freed uncommitted leaves nothing behind.
 //
 // Beside "dir/name" while it is written: "dir/.name.XXXXXXXX" (eight hex
-// digits), created exclusively. Commit gives it the permissions of the file
-// it replaces, syncs it, moves it over the name and syncs the folder. A
-// symbolic link is followed: the file it leads to is replaced.
+// digits), created exclusively with the permissions of the file it replaces
+// (a new file's with those any new file gets). Commit syncs it, moves it
+// over the name and syncs the folder.
+//
+// Only a regular file is replaced. A symbolic link (or a chain of them) is
+// followed to the file it leads to, which is replaced while the links stay
+// links; refused by name, before anything is written, are a link to
+// anything but a regular file (a device, a pipe, a folder, nothing), and a
+// link the system would not let an open follow: one in a shared folder
+// (sticky and writable by all) that belongs neither to the folder's owner
+// nor to the user saving. A device, pipe or socket named itself is refused
+// as well.
 //
 // Every failure raises, naming the file and the reason, with ErrorCode set
 // to the system's code: "Cannot save \"<file>\": <reason>." and, when the
@@ -58,6 +67,12 @@ public:
 
 private:
     [[noreturn]] void Fail(int Code, bool Created) const;
+    // Refuses the file before anything is written: "Cannot save
+    // \"<file>\": <Reason>." (EFCreateError, ErrorCode Code).
+    [[noreturn]] void Refuse(const AnsiString& Reason, int Code) const;
+    static AnsiString Shown(const std::string& OSPath);
+    // Links followed on the way to the file at most, as the system does.
+    static constexpr int MaxLinks = 40;
 
     AnsiString FFileName;
     std::string FTarget; // the system's name of the file replaced
