@@ -468,6 +468,10 @@ public:
     // Page options of the current page; sets LastSaveSucceeded on OK.
     void CommandPageOptions();
     void CommandKeyDown(Word& Key, TShiftState Shift);
+    // Key is one a tool bar's text box (font name, font size, frame
+    // width) edits its text with, and the focus is in that box: the key is
+    // the box's, not a command of the window's.
+    bool ToolBoxEditingKey(Word Key, TShiftState Shift);
     void SettingsRead();
     void SettingsWrite();
     void SetUnitsValue(Byte Value);

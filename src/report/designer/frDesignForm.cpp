@@ -600,6 +600,9 @@ void TfrDesignerForm::BuildMenus() {
         const TShiftState Shift = KeyDataToShiftState(M.LParam);
         const bool Alone = !Shift.Contains(ssShift) && !Shift.Contains(ssCtrl) && !Shift.Contains(ssAlt);
         if (Alone && (Key == VK_RETURN || Key == VK_DELETE || Key == VK_INSERT)) return;
+        // Ctrl+A, C, V, X and Z typed in a tool bar's text box edit its
+        // text: they are no Select all, Copy or Undo of the objects there.
+        if (ToolBoxEditingKey(Key, Shift)) return;
         Handled = MainMenu1->IsShortCut(Key, Shift);
     };
     for (const TMenuPlace& M : Menus) {

@@ -241,6 +241,39 @@ void TfrDesignerForm::SelectionFollows() {
 
 // ---- Keys
 
+bool TfrDesignerForm::ToolBoxEditingKey(Word Key, TShiftState Shift) {
+    TWinControl* Focus = GetActiveControl();
+    bool InBox = false;
+    for (TWinControl* C = Focus; C && !InBox; C = C->GetParent())
+        InBox = C == C2 || C == C3 || C == C4;
+    if (!InBox) return false;
+    const bool Ctrl = Shift.Contains(ssCtrl), WithShift = Shift.Contains(ssShift), Alt = Shift.Contains(ssAlt);
+    if (Alt) return false;
+    switch (Key) {
+    case VK_INSERT:
+        // Ctrl+Ins copies, Shift+Ins pastes; Ins alone is the window's.
+        return Ctrl || WithShift;
+    case VK_BACK:
+    case VK_DELETE:
+    case VK_HOME:
+    case VK_END:
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_UP:
+    case VK_DOWN:
+        // Moving and extending the caret, deleting, and Shift+Del's cut.
+        return true;
+    case 'A':
+    case 'C':
+    case 'V':
+    case 'X':
+    case 'Z':
+        return Ctrl && !WithShift;
+    default:
+        return false;
+    }
+}
+
 void TfrDesignerForm::CommandKeyDown(Word& Key, TShiftState Shift) {
     const bool Ctrl = Shift.Contains(ssCtrl), WithShift = Shift.Contains(ssShift),
                Alt = Shift.Contains(ssAlt);
@@ -252,6 +285,8 @@ void TfrDesignerForm::CommandKeyDown(Word& Key, TShiftState Shift) {
         return false;
     };
     const bool Selection = SelectedCount > 0;
+    // Enter in a box applies its value (below); its editing keys are its own.
+    if (Key != VK_RETURN && ToolBoxEditingKey(Key, Shift)) return;
     if (Key == VK_ESCAPE && Surface && Surface->ButtonDown) {
         // A drag in progress finishes with its button: dropping the
         // selection under it would leave its undo step half taken.
@@ -276,7 +311,7 @@ void TfrDesignerForm::CommandKeyDown(Word& Key, TShiftState Shift) {
     } else if (Key == VK_INSERT && NoModifier && CurrentPageType == ptReport) {
         ShowFieldsWindow(true);
         Key = 0;
-    } else if (Key == VK_DELETE && !WithShift && Selection && !(C3 && FocusIn(C3))) {
+    } else if (Key == VK_DELETE && !WithShift && Selection) {
         DeleteCommand();
         Key = 0;
     } else if (Key == VK_RETURN && SelectedCount == 1) {
@@ -537,7 +572,10 @@ void TfrDesignerForm::NewFromTemplateCommand() {
     TfrReport* R = Report();
     TfrPages* Pages = PagesOf(R);
     AnsiString TemplateName;
-    if (!Pages || !frCallEntry(frDesignerEntries.NewFromTemplate, this, TemplateName)) return;
+    // The template takes the report's place: unsaved work is offered to be
+    // saved first, as New and Open offer it.
+    if (!Pages || !SaveQuestion()) return;
+    if (!frCallEntry(frDesignerEntries.NewFromTemplate, this, TemplateName)) return;
     HistoryClear();
     Page = nullptr;
     try {
@@ -697,7 +735,10 @@ void TfrDesignerForm::SaveAsCommand() {
             if (DesignerInstance) TemplateDir = DesignerInstance->GetTemplateDir();
             if (!TemplateDir.empty()) Name = TemplateDir + "\\" + ExtractFileName(Name);
             TemplateFileName = Name;
-            Success = frCallEntry(frDesignerEntries.SaveAsTemplate, this);
+            // A template is a copy for new reports: the report's own file
+            // is not written, so the report stays unsaved and a close or a
+            // New still offers to save it.
+            frCallEntry(frDesignerEntries.SaveAsTemplate, this);
             break;
         }
         case 4:
@@ -765,10 +806,13 @@ void TfrDesignerForm::PreviewCommand() {
 }
 
 void TfrDesignerForm::CloseCommand() {
-    if (GetFormStyle() != fsNormal)
-        Close();
-    else
+    // A modal window ends its modal run; any other (one shown as a window
+    // of its own, whatever its style) closes, asking to save as its close
+    // box does.
+    if (GetFormStyle() == fsNormal && GetFormState().Contains(fsModal))
         SetModalResult(mrOk);
+    else
+        Close();
 }
 
 void TfrDesignerForm::CommandsBind() {

@@ -10,6 +10,7 @@
 #include "report/designer/frPageForm.h"
 
 #include "ConfigHomeScope.h"
+#include "DialogAnswersSupport.h"
 #include "platform/vcl/VclInputSupport.h"
 #include "report/engine/DialogPictureSupport.h"
 #include "report/engine/ReportGlobalsSupport.h"
@@ -51,7 +52,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -1480,25 +1483,37 @@ TEST_F(DesignerWindow, TheSurfaceMenusItemsShowTheirButtonsPictures) {
     Form->N5->SetChecked(false);
 }
 
-// Close and Exit end the window's modal run with OK; a window of another
-// form style is closed instead.
+// Close and Exit end the window's modal run with OK; a window shown
+// without one, or of another form style, is closed instead.
 TEST_F(DesignerWindow, CloseAndExitEndTheRunWithOk) {
-    Open(true);
-    for (TMenuItem* Item : {static_cast<TMenuItem*>(nullptr), Form->N10}) {
-        SCOPED_TRACE(Item ? "Exit" : "Close");
-        Form->SetModalResult(mrNone);
-        if (Item)
-            Item->Click();
-        else
-            Form->ExitB->Click();
-        EXPECT_EQ(Form->GetModalResult(), mrOk);
+    Form = std::make_unique<TfrDesignerForm>(true);
+    frDesigner = Form.get();
+    for (bool Exit : {false, true}) {
+        SCOPED_TRACE(Exit ? "Exit" : "Close");
+        PlayInDialog<TfrDesignerForm>(Form.get(), [Exit](TfrDesignerForm* F) {
+            if (Exit)
+                F->N10->Click();
+            else
+                F->ExitB->Click();
+        });
+        EXPECT_EQ(Form->ShowModal(), mrOk);
     }
-    Form->SetModalResult(mrNone);
-    Form->SetFormStyle(fsStayOnTop);
-    Form->ExitB->Click();
-    Application->ProcessMessages();
-    EXPECT_EQ(Form->GetModalResult(), mrNone);
-    EXPECT_FALSE(Form->GetVisible());
+    for (TFormStyle Style : {fsNormal, fsStayOnTop})
+        for (bool Exit : {false, true}) {
+            SCOPED_TRACE(std::string(Style == fsNormal ? "normal, " : "stay on top, ") + (Exit ? "Exit" : "Close"));
+            Form->SetFormStyle(Style);
+            Form->Show();
+            Application->ProcessMessages();
+            ASSERT_TRUE(Form->GetVisible());
+            Form->SetModalResult(mrNone);
+            if (Exit)
+                Form->N10->Click();
+            else
+                Form->ExitB->Click();
+            Application->ProcessMessages();
+            EXPECT_EQ(Form->GetModalResult(), mrNone);
+            EXPECT_FALSE(Form->GetVisible());
+        }
 }
 
 // A right click on the page tabs opens their menu at the pointer; its
@@ -1629,4 +1644,79 @@ TEST_F(DesignerDemoTest, RegistersTheProgramsAddInObjects) {
         EXPECT_TRUE(Boxes.empty()) << Boxes.front();
     }
     EXPECT_FALSE(frReportObjectsInitialized()) << "the demo unregisters what it registered";
+}
+
+// The demo's Close button and File > Exit close its window, first asking
+// to save a modified report as the window's own close does: Cancel keeps
+// the window open, No closes without writing, Yes writes the report (the
+// sample has no file yet: through Save as) and closes.
+TEST_F(DesignerDemoTest, CloseAndExitCloseTheWindowAskingToSave) {
+    // The demo runs within the program's application object.
+    InitApplication();
+    ScopeGuard Done([] { DoneApplication(); });
+    const std::filesystem::path Dir =
+        std::filesystem::temp_directory_path() / ("keldro-demo-close-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(Dir);
+    ScopeGuard Remove([Dir] { std::filesystem::remove_all(Dir); });
+    const std::string File = (Dir / "sample.frf").string();
+    struct Case {
+        const char* What;
+        bool Exit; // File > Exit, else the Close button
+        bool Modified;
+        int Answer;
+        bool Closes, Written;
+    };
+    const Case Cases[] = {
+        {"Close, nothing changed", false, false, IDCANCEL, true, false},
+        {"Exit, nothing changed", true, false, IDCANCEL, true, false},
+        {"Close, Cancel", false, true, IDCANCEL, false, false},
+        {"Exit, Cancel", true, true, IDCANCEL, false, false},
+        {"Close, No", false, true, IDNO, true, false},
+        {"Exit, No", true, true, IDNO, true, false},
+        {"Close, Yes", false, true, IDYES, true, true},
+        {"Exit, Yes", true, true, IDYES, true, true},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        std::filesystem::remove(File);
+        std::vector<AnsiString> Shown;
+        const TDialogResponder Previous = SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+            switch (R.Kind) {
+            case dkMessageBox:
+                Shown.push_back(R.Title + "|" + R.Text);
+                A = TDialogAnswer(C.Answer);
+                return true;
+            case dkSaveFile:
+                Shown.push_back("save as");
+                A = TDialogAnswer(IDOK, File.c_str(), 1);
+                return true;
+            default:
+                return false;
+            }
+        });
+        ScopeGuard Restore([Previous] { SetDialogResponder(Previous); });
+        TDesignerDemo Demo;
+        bool Closed = false;
+        Demo.Window->OnClose = [&](TObject*, TCloseAction&) { Closed = true; };
+        Application->ProcessMessages();
+        Demo.Window->SetModified(C.Modified);
+        if (C.Exit)
+            Demo.Window->N10->Click();
+        else
+            Demo.Window->ExitB->Click();
+        Application->ProcessMessages();
+        std::vector<AnsiString> Expected;
+        if (C.Modified) Expected.push_back("Confirm|Save changes to Untitled?");
+        if (C.Written) Expected.push_back("save as");
+        EXPECT_EQ(Shown, Expected);
+        EXPECT_EQ(Closed, C.Closes);
+        EXPECT_EQ(Demo.Window->GetVisible(), !C.Closes);
+        ASSERT_EQ(std::filesystem::exists(File), C.Written);
+        if (C.Written) {
+            std::ifstream In(File, std::ios::binary);
+            const std::string Bytes((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+            EXPECT_NE(Bytes.find("Finds of the season"), std::string::npos);
+            EXPECT_FALSE(Demo.Window->GetModified());
+        }
+    }
 }

@@ -10,6 +10,7 @@
 #include "FullDisk.h"
 #include "platform/vcl/VclInputSupport.h"
 #include "report/designer/frDesignerPage.h"
+#include "report/designer/frTemplForm.h"
 #include "report/engine/frBandView.h"
 #include "report/engine/frComboBox.h"
 #include "report/engine/frDataDictionary.h"
@@ -959,8 +960,8 @@ TEST_F(DesignerWindowCommands, OpeningADictionaryKeepsTheNameAndTheHistory) {
 
 // Save as a template: the chosen file takes the template extension and,
 // with a designer component naming a template folder, goes into that
-// folder; the template dialog's OK is a successful save that leaves the
-// document its name.
+// folder; the template is written, but it is no save of the report: the
+// document keeps its name and stays to be saved.
 TEST_F(DesignerWindowCommands, SaveAsATemplateGoesToTheTemplateFolder) {
     std::vector<AnsiString> Written;
     bool Confirmed = true;
@@ -973,15 +974,17 @@ TEST_F(DesignerWindowCommands, SaveAsATemplateGoesToTheTemplateFolder) {
     SaveDialogAnswers(Path("t.txt"), 3);
     Form->SetModified(true);
     Form->SaveAsCommand();
-    EXPECT_TRUE(LastSaveSucceeded);
-    EXPECT_FALSE(Form->GetModified());
+    // The report's own file was not written: it is still to be saved.
+    EXPECT_FALSE(LastSaveSucceeded);
+    EXPECT_TRUE(Form->GetModified());
     EXPECT_EQ(Form->DocumentName, "kept.frf");
     {
         TfrDesigner Component(nullptr);
         Component.SetTemplateDir("lib");
         Form->SetModified(true);
         Form->SaveAsCommand();
-        EXPECT_TRUE(LastSaveSucceeded);
+        EXPECT_FALSE(LastSaveSucceeded);
+        EXPECT_TRUE(Form->GetModified());
         Confirmed = false;
         Form->SetModified(true);
         Form->SaveAsCommand();
@@ -1067,4 +1070,220 @@ TEST_F(DesignerWindowCommands, TheFileDialogsStartInTheComponentsFolders) {
         Form->SaveAsCommand();
     }
     EXPECT_EQ(Seen, (std::vector<AnsiString>{"opened here|", "saved here|kept.frf"}));
+}
+
+namespace {
+// The objects of the first page of a report file, read back by a report of
+// its own.
+std::string FirstPageOfFile(const std::string& File, const std::function<std::string(const TfrPage*)>& Names) {
+    std::string Found = "(not read)";
+    {
+        TfrReport Read;
+        if (Read.LoadFromFile(File.c_str()) && static_cast<TfrPages*>(Read.GetPages())->GetCount() > 0)
+            Found = Names(static_cast<TfrPages*>(Read.GetPages())->GetPage(0));
+    }
+    return Found;
+}
+} // namespace
+
+// Ctrl+N (a new report from a template) on a modified report first asks
+// whether to save it, as New and Open do. Cancel keeps the report and its
+// undo step and lists no templates; No takes the template; Yes writes the
+// report's own file first and goes on only when it was written (a report
+// without a file whose Save as is cancelled stays as it was).
+TEST_F(DesignerWindowCommands, CtrlNOnAModifiedReportAsksToSaveItFirst) {
+    frRegisterTemplateDialogs();
+    ScopeGuard Entries([] { frDesignerEntries = {}; });
+    Add(Page(0), "T", 10);
+    Report->SaveTemplate(Path("Plain.frt").c_str(), nullptr, nullptr);
+    Form->TemplateDir = Dir.string().c_str();
+    Form->Show();
+    Application->ProcessMessages();
+    const std::string File = Path("kept.frf");
+    struct Case {
+        const char* What;
+        int Answer;
+        bool HasFile;
+        std::vector<AnsiString> Shown;
+        bool GoesOn, Written;
+    };
+    const AnsiString Asked = "Confirm|Save changes to kept.frf?";
+    const Case Cases[] = {
+        {"Cancel", IDCANCEL, true, {Asked}, false, false},
+        {"No", IDNO, true, {Asked, "New report"}, true, false},
+        {"Yes", IDYES, true, {Asked, "New report"}, true, true},
+        {"Yes, Save as cancelled", IDYES, false, {"Confirm|Save changes to Untitled?", "save as"}, false, false},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        Pages->Clear();
+        Pages->Add();
+        Form->SetCurrentPage(0);
+        Add(Page(0), "A", 10);
+        Report->SaveToFile(File.c_str());
+        const std::string Before = Whole(File);
+        Add(Page(0), "B", 60);
+        Choose("B");
+        Form->AddUndoAction(frUndo::acEdit);
+        Form->SetDocumentName(C.HasFile ? File.c_str() : "Untitled");
+        Form->SetModified(true);
+        std::vector<AnsiString> Shown;
+        SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+            switch (R.Kind) {
+            case dkMessageBox:
+                Shown.push_back(R.Title + "|" + R.Text);
+                A.Result = C.Answer;
+                return true;
+            case dkSaveFile:
+                Shown.push_back("save as");
+                A = TDialogAnswer(IDCANCEL);
+                return true;
+            case dkForm: {
+                Shown.push_back(R.Title);
+                auto* Templates = dynamic_cast<TfrTemplForm*>(R.Form);
+                if (!Templates || Templates->LV1->GetCount() != 1) return false;
+                Templates->LV1->SetItemIndex(0);
+                A.Result = mrOk;
+                return true;
+            }
+            default:
+                return false;
+            }
+        });
+        Form->SetFocus();
+        TestKey(VK_CONTROL, true);
+        TestKeyPress('N');
+        TestKey(VK_CONTROL, false);
+        Application->ProcessMessages();
+        SetDialogResponder(nullptr);
+        EXPECT_EQ(Shown, C.Shown);
+        EXPECT_EQ(Names(Form->GetCurrentPage()), C.GoesOn ? "T" : "AB");
+        EXPECT_EQ(Form->History.Length(ubUndo), C.GoesOn ? 0 : 1);
+        if (C.Written)
+            EXPECT_EQ(FirstPageOfFile(File, &Names), "AB");
+        else
+            EXPECT_EQ(Whole(File), Before);
+        Report->Activate();
+    }
+}
+
+// Save as a template through the window's dialogs writes the template but
+// not the report's own file: the report stays modified, so closing the
+// window still asks, and Yes then writes the report's file.
+TEST_F(DesignerWindowCommands, ATemplateSavedLeavesTheReportToBeSaved) {
+    frRegisterTemplateDialogs();
+    ScopeGuard Entries([] { frDesignerEntries = {}; });
+    Add(Page(0), "A", 10);
+    const std::string File = Path("kept.frf"), Template = Path("copy.frt");
+    Report->SaveToFile(File.c_str());
+    const std::string Before = Whole(File);
+    Add(Page(0), "B", 60);
+    Form->Show();
+    Application->ProcessMessages();
+    Form->SetDocumentName(File.c_str());
+    Form->SetModified(true);
+    std::vector<AnsiString> Shown;
+    SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+        switch (R.Kind) {
+        case dkSaveFile:
+            Shown.push_back("save as");
+            A = TDialogAnswer(IDOK, Template.c_str(), 3);
+            return true;
+        case dkForm:
+            Shown.push_back(R.Title);
+            if (!dynamic_cast<TfrTemplNewForm*>(R.Form)) return false;
+            A.Result = mrOk;
+            return true;
+        case dkMessageBox:
+            Shown.push_back(R.Title + "|" + R.Text);
+            A.Result = IDYES;
+            return true;
+        default:
+            return false;
+        }
+    });
+    Form->N17->Click();
+    EXPECT_EQ(Shown, (std::vector<AnsiString>{"save as", "New report template"}));
+    EXPECT_TRUE(std::filesystem::exists(Template));
+    EXPECT_EQ(Whole(File), Before) << "the report's file is not written";
+    EXPECT_TRUE(Form->GetModified());
+    EXPECT_EQ(Form->DocumentName, AnsiString(File.c_str()));
+    Shown.clear();
+    Form->Close();
+    SetDialogResponder(nullptr);
+    EXPECT_EQ(Shown, std::vector<AnsiString>{"Confirm|Save changes to kept.frf?"});
+    EXPECT_FALSE(Form->GetVisible());
+    EXPECT_EQ(FirstPageOfFile(File, &Names), "AB");
+    Report->Activate();
+}
+
+// The font-size box keeps its own editing keys while it has the focus:
+// Ctrl+A selects its text (not every object), Del and Backspace delete
+// in it, Home and End move in it, Ctrl+C, V, X and Z copy, paste, cut and
+// undo its text. The objects, their selection, the object clipboard and
+// the undo steps stay as they were.
+TEST_F(DesignerWindowCommands, TheFontSizeBoxKeepsItsEditingKeys) {
+    Add(Page(0), "A", 10);
+    Add(Page(0), "B", 60);
+    Form->Show();
+    Application->ProcessMessages();
+    Form->SetCurrentPage(0);
+    Choose("A");
+    Form->SelectionFollows();
+    Form->AddUndoAction(frUndo::acEdit);
+    frClearObjectClipboard();
+    std::vector<Integer> Applied;
+    frDesignerEntries.FormatCommand = [&](TfrDesignerForm*, Integer Tag) { Applied.push_back(Tag); };
+    ScopeGuard Entries([] { frDesignerEntries = {}; });
+    ASSERT_TRUE(Form->C3->GetEnabled());
+    struct Step {
+        Word Key;
+        bool Ctrl;
+    };
+    struct Case {
+        const char* What;
+        std::vector<Step> Keys;
+        const char* Text; // the box's afterwards
+    };
+    const Case Cases[] = {
+        {"Ctrl+A then Del", {{'1', false}, {'4', false}, {'A', true}, {VK_DELETE, false}}, ""},
+        {"Ctrl+A then a digit", {{'1', false}, {'4', false}, {'A', true}, {'9', false}}, "9"},
+        {"Home then Del", {{'1', false}, {'4', false}, {VK_HOME, false}, {VK_DELETE, false}}, "4"},
+        {"Home, End then Backspace",
+         {{'1', false}, {'4', false}, {VK_HOME, false}, {VK_END, false}, {VK_BACK, false}}, "1"},
+        {"Ctrl+A, Ctrl+C, End, Ctrl+V",
+         {{'1', false}, {'2', false}, {'A', true}, {'C', true}, {VK_END, false}, {'V', true}}, "1212"},
+        {"Ctrl+A, Ctrl+X", {{'1', false}, {'2', false}, {'A', true}, {'X', true}}, ""},
+        {"Ctrl+Z", {{'1', false}, {'2', false}, {'A', true}, {'X', true}, {'Z', true}}, "12"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        // A click into the box's text, as the user types there.
+        Form->C3->SetComboText("");
+        const TPoint At = Form->C3->ClientToScreen(TPoint{8, Form->C3->GetHeight() / 2});
+        TestClick(At.X, At.Y);
+        Application->ProcessMessages();
+        for (const Step& K : C.Keys) {
+            if (K.Ctrl) TestKey(VK_CONTROL, true);
+            TestKeyPress(K.Key);
+            if (K.Ctrl) TestKey(VK_CONTROL, false);
+            Application->ProcessMessages();
+        }
+        EXPECT_EQ(Form->C3->GetComboText(), C.Text);
+        EXPECT_EQ(Names(Page(0)), "AB");
+        EXPECT_TRUE(Page(0)->FindObject("A")->Selected);
+        EXPECT_FALSE(Page(0)->FindObject("B")->Selected);
+        EXPECT_EQ(SelectedCount, 1);
+        EXPECT_TRUE(frObjectClipboard().empty());
+        EXPECT_EQ(Form->History.Length(ubUndo), 1);
+        EXPECT_TRUE(Applied.empty());
+    }
+    // Away from the box the same keys are the window's again.
+    Form->ScrollBox1->SetFocus();
+    Application->ProcessMessages();
+    TestKey(VK_CONTROL, true);
+    TestKeyPress('A');
+    TestKey(VK_CONTROL, false);
+    Application->ProcessMessages();
+    EXPECT_EQ(SelectedCount, 2);
 }
