@@ -247,7 +247,8 @@ bool TfrDesignerForm::ToolBoxEditingKey(Word Key, TShiftState Shift) {
     for (TWinControl* C = Focus; C && !InBox; C = C->GetParent())
         InBox = C == C2 || C == C3 || C == C4;
     if (!InBox) return false;
-    const bool Ctrl = Shift.Contains(ssCtrl), WithShift = Shift.Contains(ssShift), Alt = Shift.Contains(ssAlt);
+    const bool Ctrl = Shift.Contains(ssCtrl), WithShift = Shift.Contains(ssShift),
+               Alt = Shift.Contains(ssAlt);
     if (Alt) return false;
     switch (Key) {
     case VK_INSERT:

@@ -18,8 +18,8 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fstream>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -214,12 +214,14 @@ TEST(FileReplace, ALinkIsFollowedOnlyToARegularFile) {
         return "Cannot save \"" + D + "/" + Link + "\": " + Reason + ". (code " + std::to_string(Code) + ")";
     };
     const TCase Cases[] = {
-        {"to-device.frf", Refused("to-device.frf", "it is a link to \"" + Device + "\", a device, not a regular file",
-                                  EINVAL)},
-        {"to-pipe.frf", Refused("to-pipe.frf", "it is a link to \"" + D + "/pipe\", a pipe, not a regular file",
-                                EINVAL)},
-        {"to-folder.frf", Refused("to-folder.frf",
-                                  "it is a link to \"" + D + "/folder\", a folder, not a regular file", EISDIR)},
+        {"to-device.frf",
+         Refused("to-device.frf", "it is a link to \"" + Device + "\", a device, not a regular file",
+                 EINVAL)},
+        {"to-pipe.frf",
+         Refused("to-pipe.frf", "it is a link to \"" + D + "/pipe\", a pipe, not a regular file", EINVAL)},
+        {"to-folder.frf",
+         Refused("to-folder.frf", "it is a link to \"" + D + "/folder\", a folder, not a regular file",
+                 EISDIR)},
         {"to-nothing.frf",
          Refused("to-nothing.frf", "it is a link to \"" + D + "/gone.frf\", which does not exist", ENOENT)},
         {"chain-to-device.frf",
@@ -237,8 +239,9 @@ TEST(FileReplace, ALinkIsFollowedOnlyToARegularFile) {
         EXPECT_EQ(Said(Path, std::string("new by ") + C.Name), C.Expected.empty() ? "saved" : C.Expected);
         EXPECT_EQ(Content(D + "/report.frf"), C.Expected.empty() ? std::string("new by ") + C.Name : Before);
         // Every link stays a link, and each thing keeps its kind.
-        for (const char* Link : {"to-device.frf", "to-pipe.frf", "to-folder.frf", "to-nothing.frf", "first.frf",
-                                 "second.frf", "relative.frf", "chain-to-device.frf", "loop-a.frf", "loop-b.frf"})
+        for (const char* Link :
+             {"to-device.frf", "to-pipe.frf", "to-folder.frf", "to-nothing.frf", "first.frf", "second.frf",
+              "relative.frf", "chain-to-device.frf", "loop-a.frf", "loop-b.frf"})
             EXPECT_EQ(TypeOf(D + "/" + Link), mode_t(S_IFLNK)) << Link;
         EXPECT_EQ(TypeOf(Device), DeviceKind);
         EXPECT_EQ(TypeOf(D + "/pipe"), mode_t(S_IFIFO));

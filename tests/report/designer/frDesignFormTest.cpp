@@ -16,9 +16,9 @@
 #include "report/engine/ReportGlobalsSupport.h"
 #include "report/engine/frBandView.h"
 #include "report/engine/frComboBox.h"
-#include "report/engine/frFontComboBox.h"
 #include "report/engine/frControl.h"
 #include "report/engine/frDock.h"
+#include "report/engine/frFontComboBox.h"
 #include "report/engine/frLineView.h"
 #include "report/engine/frLocale.h"
 #include "report/engine/frMemoView.h"
@@ -1500,7 +1500,8 @@ TEST_F(DesignerWindow, CloseAndExitEndTheRunWithOk) {
     }
     for (TFormStyle Style : {fsNormal, fsStayOnTop})
         for (bool Exit : {false, true}) {
-            SCOPED_TRACE(std::string(Style == fsNormal ? "normal, " : "stay on top, ") + (Exit ? "Exit" : "Close"));
+            SCOPED_TRACE(std::string(Style == fsNormal ? "normal, " : "stay on top, ") +
+                         (Exit ? "Exit" : "Close"));
             Form->SetFormStyle(Style);
             Form->Show();
             Application->ProcessMessages();

@@ -24,6 +24,7 @@
 #include "platform/rtl/Files.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Stream.h"
+#include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
@@ -1075,7 +1076,8 @@ TEST_F(DesignerWindowCommands, TheFileDialogsStartInTheComponentsFolders) {
 namespace {
 // The objects of the first page of a report file, read back by a report of
 // its own.
-std::string FirstPageOfFile(const std::string& File, const std::function<std::string(const TfrPage*)>& Names) {
+std::string FirstPageOfFile(const std::string& File,
+                            const std::function<std::string(const TfrPage*)>& Names) {
     std::string Found = "(not read)";
     {
         TfrReport Read;
@@ -1112,7 +1114,12 @@ TEST_F(DesignerWindowCommands, CtrlNOnAModifiedReportAsksToSaveItFirst) {
         {"Cancel", IDCANCEL, true, {Asked}, false, false},
         {"No", IDNO, true, {Asked, "New report"}, true, false},
         {"Yes", IDYES, true, {Asked, "New report"}, true, true},
-        {"Yes, Save as cancelled", IDYES, false, {"Confirm|Save changes to Untitled?", "save as"}, false, false},
+        {"Yes, Save as cancelled",
+         IDYES,
+         false,
+         {"Confirm|Save changes to Untitled?", "save as"},
+         false,
+         false},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.What);
@@ -1250,9 +1257,11 @@ TEST_F(DesignerWindowCommands, TheFontSizeBoxKeepsItsEditingKeys) {
         {"Ctrl+A then a digit", {{'1', false}, {'4', false}, {'A', true}, {'9', false}}, "9"},
         {"Home then Del", {{'1', false}, {'4', false}, {VK_HOME, false}, {VK_DELETE, false}}, "4"},
         {"Home, End then Backspace",
-         {{'1', false}, {'4', false}, {VK_HOME, false}, {VK_END, false}, {VK_BACK, false}}, "1"},
+         {{'1', false}, {'4', false}, {VK_HOME, false}, {VK_END, false}, {VK_BACK, false}},
+         "1"},
         {"Ctrl+A, Ctrl+C, End, Ctrl+V",
-         {{'1', false}, {'2', false}, {'A', true}, {'C', true}, {VK_END, false}, {'V', true}}, "1212"},
+         {{'1', false}, {'2', false}, {'A', true}, {'C', true}, {VK_END, false}, {'V', true}},
+         "1212"},
         {"Ctrl+A, Ctrl+X", {{'1', false}, {'2', false}, {'A', true}, {'X', true}}, ""},
         {"Ctrl+Z", {{'1', false}, {'2', false}, {'A', true}, {'X', true}, {'Z', true}}, "12"},
     };
