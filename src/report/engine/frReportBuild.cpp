@@ -313,8 +313,8 @@ void TfrReport::PrintPreparedReport(const AnsiString& PageNumbers, Integer Copie
             Form->Show(this);
         }
     }
-    // A print the user stopped is told, once the pages are back where they
-    // were shown.
+    // A print the user stopped is told, once its window is gone and a
+    // connected panel has its pages back.
     if (StopRequested && Application) {
         AnsiString Text = "Printing was cancelled.";
         if (!PrintHandler)
