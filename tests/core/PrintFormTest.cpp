@@ -1359,23 +1359,42 @@ TEST_F(PrintFormTest, SaveReportStoppedMidwayKeepsTheFileItWouldReplace) {
             EXPECT_EQ(24, F->frPreview->GetPageCount()) << "the pages stay in the preview";
             EXPECT_FALSE(frProgressForm()->GetVisible());
         }
-        // Not stopped, the same save replaces the file.
-        SaveAs = Dir.Path + "/escape.rtf";
-        for (Integer I = 0; I < frFilterCount(); ++I)
-            if (frFilter(I).Filter == F->RTFExport) SaveIndex = 2 + I;
-        Boxes.clear();
-        F->TBButtonSave->Click();
-        EXPECT_TRUE(Boxes.empty());
-        Whole = FileBytes(SaveAs);
+        // Not stopped, the same saves replace the files.
+        for (const char* Name : {"escape.rtf", "escape.xls"}) {
+            SCOPED_TRACE(Name);
+            SaveAs = Dir.Path + "/" + Name;
+            const std::string Ext = std::string("*") + std::filesystem::path(Name).extension().string();
+            for (Integer I = 0; I < frFilterCount(); ++I)
+                if (std::string(frFilter(I).FilterExt) == Ext) SaveIndex = 2 + I;
+            const std::string Old = FileBytes(SaveAs);
+            Boxes.clear();
+            F->TBButtonSave->Click();
+            EXPECT_TRUE(Boxes.empty());
+            EXPECT_NE(Old, FileBytes(SaveAs));
+        }
+        Whole = FileBytes(Dir.Path + "/escape.rtf");
     });
     ASSERT_FALSE(Whole.empty());
+    // Every page's text, as outside readers find it in the whole files.
     std::string Log;
     if (RunCommand("command -v unrtf", Log) != 0) OUTSIDE_TOOL_MISSING() << "no unrtf";
-    std::string Text;
-    ASSERT_EQ(0, RunCommand("unrtf --text '" + Dir.Path + "/escape.rtf' 2>/dev/null", Text)) << Text;
-    for (Integer Page = 1; Page <= 24; ++Page)
-        EXPECT_NE(std::string::npos, Text.find("Page " + std::to_string(Page) + "\n"))
-            << "page " << Page << " in:\n" << Text;
+    if (RunCommand("/usr/bin/python3 -c 'import xlrd'", Log) != 0) OUTSIDE_TOOL_MISSING() << "no python3-xlrd";
+    std::string Rtf, Xls;
+    ASSERT_EQ(0, RunCommand("unrtf --text '" + Dir.Path + "/escape.rtf' 2>/dev/null", Rtf)) << Rtf;
+    ASSERT_EQ(0, RunSystemPython("import xlrd,sys\n"
+                                 "b=xlrd.open_workbook(sys.argv[1])\n"
+                                 "for s in b.sheets():\n"
+                                 "  for r in range(s.nrows):\n"
+                                 "    for c in range(s.ncols):\n"
+                                 "      v=s.cell(r,c).value\n"
+                                 "      if v!='': print(v)\n",
+                                 {Dir.Path + "/escape.xls"}, Xls))
+        << Xls;
+    for (Integer Page = 1; Page <= 24; ++Page) {
+        const std::string Line = "Page " + std::to_string(Page) + "\n";
+        EXPECT_NE(std::string::npos, Rtf.find(Line)) << "page " << Page << " in:\n" << Rtf;
+        EXPECT_NE(std::string::npos, Xls.find(Line)) << "page " << Page << " in:\n" << Xls;
+    }
 }
 
 // "Print selected", "Load report" of a 24-page prepared report, Print to a
