@@ -25,7 +25,9 @@
 #include "report/engine/frPage.h"
 #include "report/engine/frPreparedPages.h"
 #include "report/engine/frPreview.h"
+#include "report/engine/frPrintForm.h"
 #include "report/engine/frPrinter.h"
+#include "report/engine/frProgress.h"
 #include "report/engine/frReport.h"
 #include "report/engine/frReportFile.h"
 #include "report/engine/frTBButton.h"
@@ -43,8 +45,10 @@
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/HelpEntry.h"
+#include "platform/vcl/Messages.h"
 #include "platform/vcl/Printers.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/win/Input.h"
 #include "platform/win/Windows.h"
 #include "storage/memtable/MemTable.h"
 #include "ui/editors/cxTrackBar.h"
@@ -173,7 +177,8 @@ protected:
     }
     // Count pages of a report of the test's own in the form's preview, one
     // record a page, each saying "Page n".
-    void ShowPages(Integer Count) {
+    void ShowPages(Integer Count) { ShowPagesIn(Form, Count); }
+    static void ShowPagesIn(TfrmTisk* Form, Integer Count) {
         TfrReport* R = Form->frReport;
         R->Clear();
         auto* Pages = static_cast<TfrPages*>(R->GetPages());
@@ -1200,6 +1205,359 @@ TEST_F(PrintFormTest, SaveReportOnAFullDiskKeepsTheFileItWouldReplace) {
         std::sort(Expected.begin(), Expected.end());
         EXPECT_EQ(Expected, Left);
     }
+}
+
+// ---------------------------------------------------------------- stopping a save or a print
+
+// The user stops the work the progress window shows once its first line
+// reaches page Page ("Processing page: 5 from 24"): with Escape, or with a
+// click on its Cancel button. The input goes in as the line changes, for the
+// work to find at its next step.
+class TStopAtPage {
+public:
+    TStopAtPage(Integer Page, bool Click) : FPage(Page), FClick(Click) {
+        TLabel* Line = frProgressForm()->Label1;
+        FInherited = Line->GetWindowProc();
+        Line->SetWindowProc([this, Line](TMessage& M) {
+            FInherited(M);
+            if (M.Msg == CM_TEXTCHANGED && !Given && PageOf(Line->GetCaption()) == FPage) Give();
+        });
+    }
+    ~TStopAtPage() { frProgressForm()->Label1->SetWindowProc(FInherited); }
+    TStopAtPage(const TStopAtPage&) = delete;
+    TStopAtPage& operator=(const TStopAtPage&) = delete;
+    bool Given = false;
+
+private:
+    static Integer PageOf(const AnsiString& Line) {
+        const auto At = Line.find(": ");
+        return At == AnsiString::npos ? 0 : std::atoi(Line.c_str() + At + 2);
+    }
+    void Give() {
+        Given = true;
+        if (FClick) {
+            const TPoint P = frProgressForm()->Button1->ClientToScreen({37, 12});
+            InjectMouseMove(P.X, P.Y);
+            InjectMouseButton(TInjectedButton::Left, true, P.X, P.Y);
+            InjectMouseButton(TInjectedButton::Left, false, P.X, P.Y);
+        } else {
+            InjectKey(VK_ESCAPE, true);
+            InjectKey(VK_ESCAPE, false);
+        }
+    }
+    Integer FPage;
+    bool FClick;
+    TWndMethod FInherited;
+};
+
+// The files of a folder, sorted.
+std::vector<std::string> FilesIn(const std::string& Dir) {
+    std::vector<std::string> Names;
+    for (const auto& Entry : std::filesystem::directory_iterator(Dir))
+        Names.push_back(Entry.path().filename().string());
+    std::sort(Names.begin(), Names.end());
+    return Names;
+}
+
+std::string FileBytes(const std::string& Path) {
+    std::ifstream In(Path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(In), {});
+}
+
+// A folder of the test's own, removed with it.
+class TScratchDir {
+public:
+    TScratchDir() {
+        char Made[] = "/tmp/keldro-stop-XXXXXX";
+        if (mkdtemp(Made) != nullptr) Path = Made;
+    }
+    ~TScratchDir() {
+        if (!Path.empty()) std::filesystem::remove_all(Path);
+    }
+    std::string Path;
+};
+
+// "Print selected", then in the print form: "Load report" of a 24-page
+// prepared report, and "Save report" through every registered filter over
+// a file the user had, or as a new file, stopped at page 5 with Escape or a
+// click on the progress window's Cancel. Each time the file keeps every
+// byte it had (a new one is not made), nothing is left beside it, the user
+// is told, and the pages stay in the preview. Not stopped, the export is
+// whole as an outside reader sees it.
+TEST_F(PrintFormTest, SaveReportStoppedMidwayKeepsTheFileItWouldReplace) {
+    TScratchDir Dir;
+    ASSERT_FALSE(Dir.Path.empty());
+    const std::string Frp = Dir.Path + "/cards.frp";
+    std::string SaveAs = Frp;
+    Integer SaveIndex = 1;
+    std::vector<AnsiString> Boxes;
+    SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+        if (R.Kind == dkOpenFile) {
+            A = TDialogAnswer(IDOK, Frp.c_str(), 1);
+            return true;
+        }
+        if (R.Kind == dkSaveFile) {
+            A = TDialogAnswer(IDOK, SaveAs.c_str(), SaveIndex);
+            return true;
+        }
+        if (R.Kind == dkMessageBox) Boxes.push_back(R.Text);
+        A = TDialogAnswer(IDOK);
+        if (R.Kind == dkForm) A.Result = mrCancel;
+        return true;
+    });
+    // The 24-page prepared report the user saved before.
+    Open();
+    ShowPages(24);
+    Form->TBButtonSave->Click();
+    ASSERT_TRUE(std::filesystem::exists(Frp));
+    Form->Free();
+    Form = nullptr;
+
+    Main->GetCopies()->SaveBackupAs();
+    struct TCase {
+        std::string Name;
+        Integer Index;
+        bool Click, Existed;
+    };
+    std::string Whole;
+    RunPrintSelected(Main, [&](TfrmTisk* F) {
+        F->TBButtonOpen->Click();
+        ASSERT_EQ(24, F->frPreview->GetPageCount()) << "the prepared report is loaded";
+        std::vector<TCase> Cases;
+        for (Integer I = 0; I < frFilterCount(); ++I) {
+            const std::string Ext = std::string(frFilter(I).FilterExt).substr(1);
+            Cases.push_back({"escape" + Ext, 2 + I, false, true});
+            Cases.push_back({"click" + Ext, 2 + I, true, true});
+            Cases.push_back({"new" + Ext, 2 + I, true, false});
+        }
+        ASSERT_GE(Cases.size(), 6u) << "the form's RTF and Excel filters";
+        for (const TCase& C : Cases) {
+            SCOPED_TRACE(C.Name);
+            SaveAs = Dir.Path + "/" + C.Name;
+            SaveIndex = C.Index;
+            const std::string Old = "what the user saved before as " + C.Name + std::string(30000, '.');
+            if (C.Existed) {
+                std::ofstream Out(SaveAs, std::ios::binary);
+                Out << Old;
+            }
+            const std::vector<std::string> Before = FilesIn(Dir.Path);
+            Boxes.clear();
+            {
+                TStopAtPage Stop(5, C.Click);
+                F->TBButtonSave->Click();
+                EXPECT_TRUE(Stop.Given);
+            }
+            if (C.Existed) {
+                EXPECT_EQ(Old, FileBytes(SaveAs)) << "the file keeps every byte it had";
+            } else {
+                EXPECT_FALSE(std::filesystem::exists(SaveAs)) << "no half-written file";
+            }
+            EXPECT_EQ(Before, FilesIn(Dir.Path)) << "nothing left beside it";
+            const AnsiString Said = "Saving \"" + SaveAs + "\" was cancelled. " +
+                                    (C.Existed ? "The file keeps its previous content." : "No file was written.");
+            EXPECT_EQ(std::vector<AnsiString>{Said}, Boxes);
+            EXPECT_EQ(24, F->frPreview->GetPageCount()) << "the pages stay in the preview";
+            EXPECT_FALSE(frProgressForm()->GetVisible());
+        }
+        // Not stopped, the same saves replace the files.
+        for (const char* Name : {"escape.rtf", "escape.xls"}) {
+            SCOPED_TRACE(Name);
+            SaveAs = Dir.Path + "/" + Name;
+            const std::string Ext = std::string("*") + std::filesystem::path(Name).extension().string();
+            for (Integer I = 0; I < frFilterCount(); ++I)
+                if (std::string(frFilter(I).FilterExt) == Ext) SaveIndex = 2 + I;
+            const std::string Old = FileBytes(SaveAs);
+            Boxes.clear();
+            F->TBButtonSave->Click();
+            EXPECT_TRUE(Boxes.empty());
+            EXPECT_NE(Old, FileBytes(SaveAs));
+        }
+        Whole = FileBytes(Dir.Path + "/escape.rtf");
+    });
+    ASSERT_FALSE(Whole.empty());
+    // Every page's text, as outside readers find it in the whole files.
+    std::string Log;
+    if (RunCommand("command -v unrtf", Log) != 0) OUTSIDE_TOOL_MISSING() << "no unrtf";
+    if (RunCommand("/usr/bin/python3 -c 'import xlrd'", Log) != 0) OUTSIDE_TOOL_MISSING() << "no python3-xlrd";
+    std::string Rtf, Xls;
+    ASSERT_EQ(0, RunCommand("unrtf --text '" + Dir.Path + "/escape.rtf' 2>/dev/null", Rtf)) << Rtf;
+    ASSERT_EQ(0, RunSystemPython("import xlrd,sys\n"
+                                 "b=xlrd.open_workbook(sys.argv[1])\n"
+                                 "for s in b.sheets():\n"
+                                 "  for r in range(s.nrows):\n"
+                                 "    for c in range(s.ncols):\n"
+                                 "      v=s.cell(r,c).value\n"
+                                 "      if v!='': print(v)\n",
+                                 {Dir.Path + "/escape.xls"}, Xls))
+        << Xls;
+    for (Integer Page = 1; Page <= 24; ++Page) {
+        const std::string Line = "Page " + std::to_string(Page) + "\n";
+        EXPECT_NE(std::string::npos, Rtf.find(Line)) << "page " << Page << " in:\n" << Rtf;
+        EXPECT_NE(std::string::npos, Xls.find(Line)) << "page " << Page << " in:\n" << Xls;
+    }
+}
+
+// "Print selected", "Load report" of a 24-page prepared report, Print to a
+// file-backed printer of a private scheduler, stopped at page 3 with Escape
+// or a click on the progress window's Cancel: no job reaches the printer,
+// and the user is told.
+TEST_F(PrintFormTest, PrintStoppedMidwaySendsNothing) {
+    TPrivateScheduler Scheduler;
+    if (!Scheduler.Started()) OUTSIDE_TOOL_MISSING() << Scheduler.Why();
+    ASSERT_TRUE(Scheduler.AddPrinter("Office", TestPpd(), true)) << Scheduler.Log();
+    TFreshPrinterScope Fresh;
+    TScratchDir Dir;
+    ASSERT_FALSE(Dir.Path.empty());
+    const std::string Frp = Dir.Path + "/cards.frp";
+    std::vector<AnsiString> Boxes;
+    SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+        if (R.Kind == dkOpenFile || R.Kind == dkSaveFile) {
+            A = TDialogAnswer(IDOK, Frp.c_str(), 1);
+            return true;
+        }
+        if (R.Kind == dkMessageBox) Boxes.push_back(R.Text);
+        A = TDialogAnswer(IDOK);
+        if (R.Kind == dkForm) A.Result = dynamic_cast<TfrPrintForm*>(R.Form) != nullptr ? mrOk : mrCancel;
+        return true;
+    });
+    Open();
+    ShowPages(24);
+    Form->TBButtonSave->Click();
+    ASSERT_TRUE(std::filesystem::exists(Frp));
+    Form->Free();
+    Form = nullptr;
+
+    Main->GetCopies()->SaveBackupAs();
+    RunPrintSelected(Main, [&](TfrmTisk* F) {
+        F->TBButtonOpen->Click();
+        ASSERT_EQ(24, F->frPreview->GetPageCount());
+        for (const bool Click : {false, true}) {
+            SCOPED_TRACE(Click ? "click" : "Escape");
+            Boxes.clear();
+            {
+                TStopAtPage Stop(3, Click);
+                F->TBButtonPrint->Click();
+                EXPECT_TRUE(Stop.Given);
+            }
+            EXPECT_TRUE(Scheduler.Jobs().empty()) << "nothing reaches the printer";
+            EXPECT_FALSE(Printer()->GetPrinting());
+            EXPECT_EQ(std::vector<AnsiString>{"Printing was cancelled. Nothing was sent to the printer."}, Boxes);
+            EXPECT_EQ(24, F->frPreview->GetPageCount());
+        }
+    });
+}
+
+// The print dialog left with its Cancel button, clicked or by Escape, after
+// another printer was chosen in it: nothing is printed, nothing is said, the
+// printer chosen before is back and the pages stay.
+TEST_F(PrintFormTest, ThePrintDialogsCancelByClickOrEscapeChangesNothing) {
+    TPrivateScheduler Scheduler;
+    if (!Scheduler.Started()) OUTSIDE_TOOL_MISSING() << Scheduler.Why();
+    ASSERT_TRUE(Scheduler.AddPrinter("Office", TestPpd(), true)) << Scheduler.Log();
+    ASSERT_TRUE(Scheduler.AddPrinter("Second", TestPpd())) << Scheduler.Log();
+    TFreshPrinterScope Fresh;
+    Open();
+    ShowPages(2);
+    constexpr UINT Leave = WM_USER + 78;
+    for (const bool Click : {true, false}) {
+        SCOPED_TRACE(Click ? "click" : "Escape");
+        std::vector<AnsiString> Boxes;
+        bool Shown = false, Left = false;
+        TWndMethod Inherited;
+        SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+            auto* Dialog = dynamic_cast<TfrPrintForm*>(R.Form);
+            if (R.Kind == dkForm && Dialog != nullptr) {
+                // Nobody answers: the dialog runs its own loop, where the
+                // user chooses the second printer, then leaves.
+                Shown = true;
+                Inherited = Dialog->GetWindowProc();
+                Dialog->SetWindowProc([&, Dialog](TMessage& M) {
+                    if (M.Msg != Leave) return Inherited(M);
+                    Left = true;
+                    Dialog->CB1->SetItemIndex(1);
+                    Dialog->CB1Click();
+                    if (Click) {
+                        const TPoint P = Dialog->Button2->ClientToScreen({37, 12});
+                        InjectMouseMove(P.X, P.Y);
+                        InjectMouseButton(TInjectedButton::Left, true, P.X, P.Y);
+                        InjectMouseButton(TInjectedButton::Left, false, P.X, P.Y);
+                    } else {
+                        InjectKey(VK_ESCAPE, true);
+                        InjectKey(VK_ESCAPE, false);
+                    }
+                });
+                Dialog->HandleNeeded();
+                PostMessageA(Dialog->GetHandle(), Leave, 0, 0);
+                return false;
+            }
+            if (R.Kind == dkMessageBox) Boxes.push_back(R.Text);
+            A = TDialogAnswer(IDOK);
+            return true;
+        });
+        Form->TBButtonPrint->Click();
+        EXPECT_TRUE(Shown);
+        EXPECT_TRUE(Left);
+        EXPECT_TRUE(Scheduler.Jobs().empty());
+        EXPECT_TRUE(Boxes.empty());
+        EXPECT_EQ(0, ReportPrinter->GetPrinterIndex()) << "the printer chosen before is back";
+        EXPECT_EQ(0, Printer()->GetPrinterIndex());
+        EXPECT_EQ(2, Form->frPreview->GetPageCount());
+    }
+}
+
+// Pages the print dialog names that the report has not: the user is told
+// which range selects nothing, and nothing goes to the printer.
+TEST_F(PrintFormTest, APageRangeThatSelectsNoPageIsSaidAndNothingPrints) {
+    TPrivateScheduler Scheduler;
+    if (!Scheduler.Started()) OUTSIDE_TOOL_MISSING() << Scheduler.Why();
+    ASSERT_TRUE(Scheduler.AddPrinter("Office", TestPpd(), true)) << Scheduler.Log();
+    TFreshPrinterScope Fresh;
+    Open();
+    ShowPages(2);
+    struct TCase {
+        const char* Pages;
+        Integer Which;
+        const char* Said;
+    } const Cases[] = {
+        {"5", 0, "The page range \"5\" selects no page of this report, which has 2 pages. Nothing was printed."},
+        {"3-9", 0, "The page range \"3-9\" selects no page of this report, which has 2 pages. Nothing was printed."},
+        {"2", 1, "The page range \"2\" selects no odd page of this report, which has 2 pages. Nothing was printed."},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Pages);
+        std::vector<TDialogRequest> Boxes;
+        SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+            if (auto* Dialog = dynamic_cast<TfrPrintForm*>(R.Form); R.Kind == dkForm && Dialog != nullptr) {
+                Dialog->E2->SetText(C.Pages);
+                Dialog->E2Click();
+                Dialog->CB2->SetItemIndex(C.Which);
+                A.Result = mrOk;
+                return true;
+            }
+            if (R.Kind == dkMessageBox) Boxes.push_back(R);
+            A = TDialogAnswer(IDOK);
+            return true;
+        });
+        Form->TBButtonPrint->Click();
+        ASSERT_EQ(1u, Boxes.size());
+        EXPECT_EQ(C.Said, Boxes[0].Text);
+        EXPECT_EQ("Print", Boxes[0].Title);
+        EXPECT_TRUE(Scheduler.Jobs().empty());
+        EXPECT_EQ(2, Form->frPreview->GetPageCount());
+    }
+    // A range the report has still prints.
+    SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+        if (auto* Dialog = dynamic_cast<TfrPrintForm*>(R.Form); R.Kind == dkForm && Dialog != nullptr) {
+            Dialog->E2->SetText("2-5");
+            Dialog->E2Click();
+            A.Result = mrOk;
+            return true;
+        }
+        A = TDialogAnswer(IDOK);
+        return true;
+    });
+    Form->TBButtonPrint->Click();
+    EXPECT_EQ(1u, Scheduler.Jobs().size());
 }
 
 } // namespace

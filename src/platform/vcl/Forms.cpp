@@ -469,7 +469,14 @@ Integer TCustomForm::ShowModal() {
                 Disabled.push_back(F->GetHandle());
             }
         }
+    // The form takes the input of its own run, even when an enclosing run
+    // disabled it while it was hidden (a window made once and shown again,
+    // such as a progress window with its Cancel button); it is disabled
+    // again afterwards, for the enclosing run to enable with the rest.
+    const HWND Own = HandleAllocated() && !IsWindowEnabled(FHandle) ? FHandle : nullptr;
+    if (Own) EnableWindow(Own, TRUE);
     auto Restore = [&] {
+        if (Own && IsWindow(Own)) EnableWindow(Own, FALSE);
         for (HWND W : Disabled)
             if (IsWindow(W)) EnableWindow(W, TRUE);
         if (Screen) {

@@ -44,3 +44,12 @@ TfrPageList frParsePageList(const AnsiString& Text, Integer PageCount) {
     }
     return List;
 }
+
+Integer frFirstPrintedPage(const TfrPageList& List, Integer PageCount, Integer Which) {
+    for (Integer I = 0; I < PageCount; ++I) {
+        const Integer PageNo = I + 1;
+        const bool Wanted = !(Which == 1 && PageNo % 2 == 0) && !(Which == 2 && PageNo % 2 == 1);
+        if (Wanted && List.Contains(PageNo)) return I;
+    }
+    return -1;
+}

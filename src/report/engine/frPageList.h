@@ -21,3 +21,7 @@ struct TfrPageList {
 // Range ends are bounded by PageCount before a range is expanded, so the
 // work and memory stay within the page count whatever the text asks.
 TfrPageList frParsePageList(const AnsiString& Text, Integer PageCount);
+
+// The index (from 0) of the first of PageCount pages that List and Which
+// (0 all pages, 1 odd ones, 2 even ones) print; -1 when they print none.
+Integer frFirstPrintedPage(const TfrPageList& List, Integer PageCount, Integer Which);

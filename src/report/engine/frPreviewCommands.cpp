@@ -8,6 +8,7 @@
 #include "report/engine/frLocale.h"
 #include "report/engine/frObjectRegistry.h"
 #include "report/engine/frPage.h"
+#include "report/engine/frPageList.h"
 #include "report/engine/frPreparedPages.h"
 #include "report/engine/frPrintForm.h"
 #include "report/engine/frPrinter.h"
@@ -28,10 +29,18 @@
 #include "platform/win/Windows.h"
 
 namespace {
-constexpr Integer ReportFileText = 55211, RemovePageText = 55005, ConfirmText = 55006;
+constexpr Integer ReportFileText = 55211, RemovePageText = 55005, ConfirmText = 55006, PrintCaptionText = 53040;
 
 AnsiString PreparedFilter() {
     return LoadReportString(ReportFileText) + " (*.frp)|*.frp";
+}
+
+// What the print dialog chose that selects none of the Count pages.
+AnsiString NoPageText(const AnsiString& Pages, Integer Which, Integer Count) {
+    const AnsiString Kind = Which == 1 ? "odd page" : Which == 2 ? "even page" : "page";
+    const AnsiString Range = Pages.empty() ? AnsiString("Printing all pages") : "The page range \"" + Pages + "\"";
+    return Range + " selects no " + Kind + " of this report, which has " + IntToStr(Count) +
+           (Count == 1 ? " page" : " pages") + ". Nothing was printed.";
 }
 } // namespace
 
@@ -180,12 +189,19 @@ void TfrPreviewForm::PrintBtnClick() {
     else if (!Dialog->RB1->GetChecked())
         Pages = Dialog->E2->GetText();
     const Integer Copies = StrToInt(Dialog->E1->GetText());
+    const Integer Which = Dialog->CB2->GetItemIndex();
+    // A range that selects none of the pages is said, not printed as nothing.
+    const Integer Count = EMFPages->GetCount();
+    if (frFirstPrintedPage(frParsePageList(Pages, Count), Count, Which) < 0) {
+        MessageBoxText(NoPageText(Pages, Which, Count), LoadReportString(PrintCaptionText), MB_OK | MB_ICONWARNING);
+        return;
+    }
     DetachPages();
     ScopeGuard Attach([&] {
         AttachReport(Report);
         ResetView(false);
     });
-    Report->PrintPreparedReport(Pages, Copies, Dialog->CB2->GetItemIndex(), Dialog->CollateCB->GetChecked());
+    Report->PrintPreparedReport(Pages, Copies, Which, Dialog->CollateCB->GetChecked());
 }
 
 void TfrPreviewForm::PageSetupBtnClick() {

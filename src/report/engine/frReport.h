@@ -222,7 +222,9 @@ public:
     // ---- Export (frReportExport.cpp)
     // Writes the prepared pages into AFileName through Filter: its dialog,
     // the file (under the name OnBeforeExport leaves), then document, page,
-    // object and text-line calls in page order.
+    // object and text-line calls in page order. Stopped (StopRequested, the
+    // progress window's Cancel), the file keeps what it held, or is not
+    // made, the user is told, and the after-export event is not raised.
     void ExportTo(TfrExportFilter* Filter, const AnsiString& AFileName);
     // The page loop of an export (directly or as the progress window's work).
     void ExportPages();

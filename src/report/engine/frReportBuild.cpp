@@ -24,7 +24,9 @@
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
+#include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Printers.h"
 #include "platform/vcl/StdCtrls.h"
 
 #include <vector>
@@ -278,32 +280,46 @@ void TfrReport::PrintPreparedReport(const AnsiString& PageNumbers, Integer Copie
         else
             DoPrintReport(PrintPageNumbers, PrintCopies, PrintWhich, PrintCollate);
     };
-    // A connected panel holds the pages: it lends them for the print.
-    TfrPreview* Holder = FPreview && EMFPages->GetCount() == 0 ? FPreview : nullptr;
-    if (Holder) Holder->Disconnect();
-    ScopeGuard Reconnect([&] {
-        if (Holder) Holder->Connect(this);
-    });
-    if (OnProgress || !ShowProgress) {
-        const TMouseOverObjectEvent SavedMouseOver = OnMouseOverObject;
-        OnMouseOverObject = nullptr;
-        ScopeGuard Restore([&] { OnMouseOverObject = SavedMouseOver; });
-        Print();
-        return;
+    // Whether any of a stopped print went out: a change of paper hands the
+    // pages before it over as a job of their own.
+    const int JobsBefore = PrintHandler ? 0 : Printer()->GetLastJobId();
+    {
+        // A connected panel holds the pages: it lends them for the print.
+        TfrPreview* Holder = FPreview && EMFPages->GetCount() == 0 ? FPreview : nullptr;
+        if (Holder) Holder->Disconnect();
+        ScopeGuard Reconnect([&] {
+            if (Holder) Holder->Connect(this);
+        });
+        if (OnProgress || !ShowProgress) {
+            const TMouseOverObjectEvent SavedMouseOver = OnMouseOverObject;
+            OnMouseOverObject = nullptr;
+            ScopeGuard Restore([&] { OnMouseOverObject = SavedMouseOver; });
+            Print();
+        } else {
+            // The printing runs in the progress window's loop, which closes
+            // with OK when it is done.
+            TfrProgressForm* Form = frProgressForm();
+            AnsiString Caption = LoadReportString(PreparingText);
+            if (!Title.empty()) Caption += " - " + Title;
+            Form->SetCaption(Caption);
+            Form->FirstCaption = LoadReportString(PrintingText);
+            Form->Label1->SetCaption(Form->FirstCaption);
+            Form->OnBeforeModal = [Print](TfrProgressForm* F) {
+                // The modal loop must end even when the printing fails.
+                ScopeGuard Close([F] { F->SetModalResult(mrOk); });
+                Print();
+            };
+            ScopeGuard Clear([Form] { Form->OnBeforeModal = nullptr; });
+            Form->Show(this);
+        }
     }
-    // The printing runs in the progress window's loop, which closes with OK
-    // when it is done.
-    TfrProgressForm* Form = frProgressForm();
-    AnsiString Caption = LoadReportString(PreparingText);
-    if (!Title.empty()) Caption += " - " + Title;
-    Form->SetCaption(Caption);
-    Form->FirstCaption = LoadReportString(PrintingText);
-    Form->Label1->SetCaption(Form->FirstCaption);
-    Form->OnBeforeModal = [Print](TfrProgressForm* F) {
-        // The modal loop must end even when the printing fails.
-        ScopeGuard Close([F] { F->SetModalResult(mrOk); });
-        Print();
-    };
-    ScopeGuard Clear([Form] { Form->OnBeforeModal = nullptr; });
-    Form->Show(this);
+    // A print the user stopped is told, once its window is gone and a
+    // connected panel has its pages back.
+    if (StopRequested && Application) {
+        AnsiString Text = "Printing was cancelled.";
+        if (!PrintHandler)
+            Text += Printer()->GetLastJobId() == JobsBefore ? " Nothing was sent to the printer."
+                                                            : " Nothing more was sent to the printer.";
+        MessageBoxText(Text, Application->GetTitle(), MB_OK | MB_ICONINFORMATION);
+    }
 }

@@ -12,8 +12,10 @@
 #include "report/engine/frView.h"
 
 #include "platform/os/FileReplace.h"
+#include "platform/rtl/Files.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Stream.h"
+#include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
 
@@ -22,6 +24,14 @@
 
 namespace {
 constexpr Integer PreparingText = 55203, ProcessingText = 55205;
+
+// The user stopped the export: the file is as it was, and the user hears so.
+void TellExportStopped(const AnsiString& FileName, bool Existed) {
+    if (!Application) return;
+    const AnsiString Text = "Saving \"" + ShownFileName(FileName) + "\" was cancelled. " +
+                            (Existed ? "The file keeps its previous content." : "No file was written.");
+    MessageBoxText(Text, Application->GetTitle(), MB_OK | MB_ICONINFORMATION);
+}
 } // namespace
 
 void TfrReport::ExportTo(TfrExportFilter* Filter, const AnsiString& AFileName) {
@@ -41,9 +51,10 @@ void TfrReport::ExportTo(TfrExportFilter* Filter, const AnsiString& AFileName) {
     if (!Continue) return;
     if (Filter->ShowModal() != mrOk) return;
     // The name the filter reports afterwards is the one written. The
-    // export goes beside the file and replaces it only once whole: a
-    // filter that fails, or a disk that runs full, leaves the file as it
-    // was.
+    // export goes beside the file and replaces it only once whole and not
+    // stopped: a filter that fails, a disk that runs full or a Cancel in
+    // the progress window leaves the file as it was.
+    const bool Existed = FileExists(Filter->FileName);
     auto File = std::make_unique<TReplacingFileStream>(Filter->FileName);
     {
         Filter->Stream = File.get();
@@ -89,6 +100,13 @@ void TfrReport::ExportTo(TfrExportFilter* Filter, const AnsiString& AFileName) {
         } else {
             ExportPages();
         }
+    }
+    if (StopRequested) {
+        // What was written of a stopped export goes with its copy; the
+        // after-export event is for a file that was written.
+        File.reset();
+        TellExportStopped(Filter->FileName, Existed);
+        return;
     }
     File->Commit();
     File.reset();

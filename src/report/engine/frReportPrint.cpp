@@ -42,9 +42,7 @@ void TfrReport::DoPrintReport(const AnsiString& PageNumbers, Integer Copies, Int
     const TfrPageList List = frParsePageList(PageNumbers, Count);
     if (Copies <= 0) Copies = 1;
     // A choice that selects no page starts no job at all.
-    Integer First = -1;
-    for (Integer I = 0; I < Count && First < 0; ++I)
-        if (List.Contains(I + 1) && Wanted(I + 1, Which)) First = I;
+    const Integer First = frFirstPrintedPage(List, Count, Which);
     if (First < 0) return;
 
     auto Apply = [&](const TfrPageInfo& Info) {

@@ -498,6 +498,49 @@ TEST_F(TVclTest, ModalFormReturnsItsModalResultFromANestedLoop) {
     }
 }
 
+// A window made once and shown modally again and again (a progress window)
+// may be hidden and disabled by another form's modal run when its own run
+// begins inside that one: it takes the clicks of its own run all the same,
+// and is handed back disabled, for the enclosing run to enable.
+TEST_F(TVclTest, AFormDisabledWhileHiddenTakesTheClicksOfItsOwnModalRun) {
+    constexpr UINT Start = WM_USER + 90;
+    TForm* Outer = NewForm();
+    TForm* Inner = NewForm(160, 100);
+    auto* B = new TBox(Inner);
+    B->SetBounds(20, 20, 100, 40);
+    B->SetParent(Inner);
+    B->OnClick = [Inner](TObject*) { Inner->SetModalResult(mrOk); };
+    Inner->HandleNeeded();
+    // A click that never arrives ends the run another way.
+    auto* Timeout = new TTimer(Inner);
+    Timeout->SetInterval(1000);
+    Timeout->SetOnTimer([Inner](TObject*) { Inner->SetModalResult(mrAbort); });
+    const TWndMethod InnerProc = Inner->GetWindowProc(), OuterProc = Outer->GetWindowProc();
+    Inner->SetWindowProc([&](TMessage& M) {
+        if (M.Msg != Start) return InnerProc(M);
+        const TPoint P = B->ClientToScreen(TPoint{10, 10});
+        TestClick(P.x, P.y);
+    });
+    Integer Result = mrNone;
+    bool DisabledByOuter = false, DisabledAfter = false;
+    Outer->SetWindowProc([&](TMessage& M) {
+        if (M.Msg != Start) return OuterProc(M);
+        DisabledByOuter = !IsWindowEnabled(Inner->GetHandle());
+        PostMessageA(Inner->GetHandle(), Start, 0, 0);
+        Result = Inner->ShowModal();
+        DisabledAfter = !IsWindowEnabled(Inner->GetHandle());
+        Outer->SetModalResult(mrOk);
+    });
+    PostMessageA(Outer->GetHandle(), Start, 0, 0);
+    EXPECT_EQ(Outer->ShowModal(), mrOk);
+    Inner->SetWindowProc(InnerProc);
+    Outer->SetWindowProc(OuterProc);
+    EXPECT_TRUE(DisabledByOuter) << "the enclosing run disabled the hidden form";
+    EXPECT_EQ(Result, mrOk) << "the click ended the form's own run";
+    EXPECT_TRUE(DisabledAfter) << "handed back as the enclosing run left it";
+    EXPECT_TRUE(IsWindowEnabled(Inner->GetHandle())) << "enabled with the rest when that run ended";
+}
+
 // A tick taken from the queue before its timer is freed reaches nothing
 // when it is dispatched afterwards.
 TEST_F(TVclTest, ATickTakenBeforeTheTimerIsFreedReachesNothing) {

@@ -15,9 +15,18 @@
 #include "platform/rtl/Conversions.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/ScopeGuard.h"
+#include "platform/rtl/Stream.h"
+#include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
+#include "platform/win/Input.h"
+#include "platform/win/Windows.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include <string>
 #include <unistd.h>
@@ -93,6 +102,19 @@ protected:
         const AnsiString Data = "data M " + IntToStr(P.Left) + "," + IntToStr(P.Top);
         return {"begin page", Data, "text a" + IntToStr(Line), "text b", "end page"};
     }
+    // The files of the folder that starts with this test's name: the
+    // export's own and any copy it left beside it.
+    static std::string NameOf(const std::string& Path) { return std::filesystem::path(Path).filename().string(); }
+    std::vector<std::string> FilesBeside() const {
+        std::vector<std::string> Found;
+        const std::string Stem = NameOf(File);
+        for (const auto& Entry : std::filesystem::directory_iterator(std::filesystem::path(File).parent_path())) {
+            const std::string Name = Entry.path().filename().string();
+            if (Name.find(Stem) != std::string::npos) Found.push_back(Name);
+        }
+        std::sort(Found.begin(), Found.end());
+        return Found;
+    }
     TRecordingFilter Filter;
     AnsiString File, Renamed;
 };
@@ -139,18 +161,58 @@ TEST_F(ExportPipeline, NoPagesGiveBeginAndEndOfDocumentOnly) {
               (std::vector<AnsiString>{"before " + File, "dialog", "begin doc", "end doc", "after " + File}));
 }
 
-TEST_F(ExportPipeline, CancelFinishesThePageAndEndsTheDocument) {
+// A stop finishes the page and the document, but what was written goes:
+// the file keeps every byte it had, or is not made, and the user is told.
+// The after-export event, which is for a written file, is not raised.
+TEST_F(ExportPipeline, CancelFinishesThePageAndEndsTheDocumentButWritesNothing) {
     ThreePages();
+    std::vector<AnsiString> Boxes;
+    const TDialogResponder Previous = SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+        if (R.Kind == dkMessageBox) Boxes.push_back(R.Text);
+        A = TDialogAnswer(IDOK);
+        return true;
+    });
+    ScopeGuard Restore([&] { SetDialogResponder(Previous); });
     Filter.OnCall = [this](const AnsiString& Call) {
         if (Call == "text b") Report->StopRequested = true;
+        // The filter writes as it goes, as the real ones do at the end.
+        if (Filter.Stream) Filter.Stream->WriteBuffer(Call.data(), LongInt(Call.size()));
     };
+    const std::string Old = "the user's earlier export\r\n" + std::string(5000, 'x');
+    for (const bool Existed : {true, false}) {
+        SCOPED_TRACE(Existed ? "over a file" : "a new file");
+        Filter.Calls.clear();
+        Boxes.clear();
+        std::remove(File.c_str());
+        if (Existed) {
+            std::ofstream Out(File, std::ios::binary);
+            Out << Old;
+        }
+        Report->ExportTo(&Filter, File);
+        std::vector<AnsiString> Expected{"before " + File, "dialog", "begin doc"};
+        for (const AnsiString& C : PageCalls(1))
+            Expected.push_back(C);
+        Expected.push_back("end doc");
+        EXPECT_EQ(Filter.Calls, Expected);
+        if (Existed) {
+            std::ifstream In(File, std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(In), {}), Old);
+        } else {
+            EXPECT_FALSE(FileExists(File));
+        }
+        EXPECT_EQ(FilesBeside(), (Existed ? std::vector<std::string>{NameOf(File)} : std::vector<std::string>{}));
+        const AnsiString Said = "Saving \"" + File + "\" was cancelled. " +
+                                (Existed ? "The file keeps its previous content." : "No file was written.");
+        EXPECT_EQ(Boxes, std::vector<AnsiString>{Said});
+        EXPECT_EQ(Filter.Stream, nullptr);
+        EXPECT_EQ(Report->ActiveExportFilter, nullptr);
+    }
+    // Not stopped, the same export replaces the file.
+    Filter.OnCall = nullptr;
+    Boxes.clear();
     Report->ExportTo(&Filter, File);
-    std::vector<AnsiString> Expected{"before " + File, "dialog", "begin doc"};
-    for (const AnsiString& C : PageCalls(1))
-        Expected.push_back(C);
-    Expected.push_back("end doc");
-    Expected.push_back("after " + File);
-    EXPECT_EQ(Filter.Calls, Expected);
+    EXPECT_TRUE(Boxes.empty());
+    EXPECT_EQ(Filter.Calls.back(), "after " + File);
 }
 
 // The file is written under the name the before-export event leaves, the
@@ -229,6 +291,71 @@ TEST_F(ExportPipeline, TheProgressWindowRunsTheExportUnderItsCaption) {
     EXPECT_EQ(Filter.Calls.back(), "after " + File);
     EXPECT_FALSE(frProgressForm()->GetVisible());
     EXPECT_TRUE(FileExists(File));
+}
+
+} // namespace
+
+namespace {
+
+// The user stops an export from the progress window while another window
+// runs modally (as the print form does): the window, made before that run
+// began, takes the click on its Cancel as it takes Escape, and the stop
+// leaves the file as it was.
+TEST_F(ExportPipeline, CancelClickedOrEscapeInTheProgressWindowStopsTheExport) {
+    ThreePages();
+    Report->ShowProgress = true;
+    frProgressForm()->HandleNeeded();
+    std::vector<AnsiString> Boxes;
+    const TDialogResponder Previous = SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+        if (R.Kind == dkMessageBox) Boxes.push_back(R.Text);
+        A = TDialogAnswer(IDOK);
+        return true;
+    });
+    ScopeGuard Restore([&] { SetDialogResponder(Previous); });
+    for (const bool Click : {true, false}) {
+        SCOPED_TRACE(Click ? "click" : "Escape");
+        Filter.Calls.clear();
+        Boxes.clear();
+        std::remove(File.c_str());
+        Integer Pages = 0;
+        Filter.OnCall = [&](const AnsiString& Call) {
+            if (Call != "begin page" || ++Pages != 2) return;
+            if (Click) {
+                const TPoint P = frProgressForm()->Button1->ClientToScreen({37, 12});
+                InjectMouseMove(P.X, P.Y);
+                InjectMouseButton(TInjectedButton::Left, true, P.X, P.Y);
+                InjectMouseButton(TInjectedButton::Left, false, P.X, P.Y);
+            } else {
+                InjectKey(VK_ESCAPE, true);
+                InjectKey(VK_ESCAPE, false);
+            }
+        };
+        // The export starts from a message the host's modal loop takes.
+        constexpr UINT StartExport = WM_USER + 77;
+        TForm Host(nullptr);
+        Host.SetBounds(0, 0, 300, 200);
+        bool Ran = false;
+        const TWndMethod Inherited = Host.GetWindowProc();
+        ScopeGuard Back([&] { Host.SetWindowProc(Inherited); });
+        Host.SetWindowProc([&](TMessage& M) {
+            if (M.Msg != StartExport) return Inherited(M);
+            Ran = true;
+            Report->ExportTo(&Filter, File);
+            Host.SetModalResult(mrOk);
+        });
+        Host.HandleNeeded();
+        PostMessageA(Host.GetHandle(), StartExport, 0, 0);
+        Host.ShowModal();
+        ASSERT_TRUE(Ran);
+        EXPECT_TRUE(Report->StopRequested);
+        EXPECT_EQ(std::count(Filter.Calls.begin(), Filter.Calls.end(), AnsiString("begin page")), 2)
+            << "the page under way is finished, no further one begun";
+        EXPECT_EQ(Filter.Calls.back(), "end doc");
+        EXPECT_FALSE(FileExists(File));
+        EXPECT_TRUE(FilesBeside().empty());
+        EXPECT_EQ(Boxes, std::vector<AnsiString>{"Saving \"" + File + "\" was cancelled. No file was written."});
+        EXPECT_FALSE(frProgressForm()->GetVisible());
+    }
 }
 
 } // namespace

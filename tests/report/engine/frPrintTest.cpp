@@ -316,16 +316,40 @@ TEST_F(frPrint, APaperChangeSplitsTheJobAndCancelSendsNothing) {
         EXPECT_NEAR(W, 595, 1);
         EXPECT_NEAR(H, 420, 1);
     }
-    // Cancel after the second page: the running job reaches nobody.
-    Integer Progress = 0;
-    Report->OnProgress = [&](Integer N) {
-        Progress = N;
-        if (N == 2) Report->StopRequested = true;
-    };
-    Report->PrintPreparedReport("", 1, 0, true);
-    EXPECT_EQ(Progress, 2);
-    EXPECT_TRUE(NewJobs().empty());
-    EXPECT_FALSE(Printer()->GetPrinting());
+    // Cancel after the second page: the running job reaches nobody, and
+    // the user hears so. After the third, the job before the paper change
+    // has gone out; the rest goes nowhere.
+    std::vector<AnsiString> Boxes;
+    const TDialogResponder Previous = SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+        if (R.Kind == dkMessageBox) Boxes.push_back(R.Text);
+        A = TDialogAnswer(IDOK);
+        return true;
+    });
+    ScopeGuard Restore([&] { SetDialogResponder(Previous); });
+    struct TCase {
+        Integer StopAt;
+        std::vector<std::vector<Integer>> Jobs;
+        const char* Said;
+    } const Cases[] = {{2, {}, "Printing was cancelled. Nothing was sent to the printer."},
+                       {3, {{1, 2}}, "Printing was cancelled. Nothing more was sent to the printer."}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.StopAt);
+        Boxes.clear();
+        Integer Progress = 0;
+        Report->OnProgress = [&](Integer N) {
+            Progress = N;
+            if (N == C.StopAt) Report->StopRequested = true;
+        };
+        Report->PrintPreparedReport("", 1, 0, true);
+        EXPECT_EQ(Progress, C.StopAt);
+        std::vector<std::vector<Integer>> Pages;
+        for (const TDelivered& J : NewJobs())
+            Pages.push_back(J.Pages);
+        EXPECT_EQ(Pages, C.Jobs);
+        EXPECT_FALSE(Printer()->GetPrinting());
+        EXPECT_EQ(Boxes, std::vector<AnsiString>{C.Said});
+    }
+    Report->OnProgress = nullptr;
 }
 
 TEST_F(frPrint, UseMarginsPlacesThePageOnTheSheetElseInsideThePrintableArea) {
