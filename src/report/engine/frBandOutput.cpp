@@ -546,12 +546,23 @@ void TfrBand::OutputSplit() {
                         Lowest = std::max(Lowest, Y + H);
                     } else if (S) {
                         V->Height = B - Y + 1;
+                        // At the top of an empty page the part takes a line
+                        // even when none fits: no later page has more room.
+                        S->TakeOneLine = Fresh && Y == 0;
+                        ScopeGuard Plain([S] { S->TakeOneLine = S->TookLastLine = false; });
                         const Integer R = std::min(S->RemainHeight(), std::max(B - 1, 0));
-                        if (S->MinHeight() < V->Height) {
+                        if (S->MinHeight() < V->Height || S->TakeOneLine) {
                             S->PrintPhase = 2;
                             OutputObject(V);
                         }
                         V->Height = H;
+                        if (S->TookLastLine) {
+                            // Its last line filled the page: nothing is left
+                            // for another one.
+                            Marked[I] = false;
+                            Lowest = std::max(Lowest, B);
+                            continue;
+                        }
                         ShiftBelow(V, R);
                         V->Height += R;
                     } else if (Y == 0 && Fresh) {
@@ -569,6 +580,9 @@ void TfrBand::OutputSplit() {
                         continue;
                     }
                     const Integer Bottom = Y + H;
+                    // A rest begins at the top of the page the split started.
+                    S->TakeOneLine = true;
+                    ScopeGuard Plain([S] { S->TakeOneLine = S->TookLastLine = false; });
                     if (Bottom >= 0 && Bottom < B) {
                         V->Top = 0;
                         V->Height = Bottom;
@@ -583,10 +597,19 @@ void TfrBand::OutputSplit() {
                         V->Top = 0;
                         V->Height = B;
                         S->PrintPhase = 2;
-                        const Integer R = std::min(S->RemainHeight(), std::max(B - 1, 0));
+                        const Integer Left = S->RemainHeight();
+                        const Integer R = std::min(Left, std::max(B - 1, 0));
                         OutputObject(V);
                         V->Top = Y;
                         V->Height = H;
+                        if (Left >= B || S->TookLastLine) {
+                            // Not a line of it fits an empty page, or its last
+                            // line filled this one: this part is all it shows,
+                            // rather than one empty page after another.
+                            Marked[I] = false;
+                            Lowest = std::max(Lowest, B);
+                            continue;
+                        }
                         ShiftBelow(V, R);
                         V->Height += R;
                     }
@@ -614,6 +637,12 @@ void TfrBand::OutputSplit() {
     for (TfrView* V : Objects)
         if (V->Deferred) {
             V->Height = StretchedHeight;
+            // A deferred rest stands at the top of its page.
+            auto* S = dynamic_cast<TfrStretcheable*>(V);
+            if (S) S->TakeOneLine = true;
+            ScopeGuard Plain([S] {
+                if (S) S->TakeOneLine = false;
+            });
             OutputObject(V);
             V->Deferred = 0;
         }

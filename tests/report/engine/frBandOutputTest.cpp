@@ -695,3 +695,70 @@ TEST_F(BandOutput, ASubReportOnNoBandPlaysWithThePage) {
     EXPECT_GE(PageCount(), 2);
     EXPECT_EQ(Rows.back().Page, PageCount() - 1);
 }
+
+// A stretched, word-wrapped memo whose font is taller than an empty page
+// (60 letters at 800 points, 2,000 at 1,500 points) or a memo of several
+// such lines: every line stands clipped on a page of its own, each page
+// holds a line, the text is printed whole and once, and the memo line is
+// named once. The build is stopped after a bound of pages, so that a split
+// that starts page after page without placing a line fails at once.
+TEST_F(BandOutput, ALineTallerThanAnEmptyPageStandsClippedOnAPageOfItsOwn) {
+    struct TCase {
+        const char* Name;
+        Integer Points;
+        AnsiString Text;
+        Word Flags;
+        Integer Lines;                    // printed lines the memo makes
+        std::vector<AnsiString> Named;    // the memo lines the notes name
+    };
+    const TCase Cases[] = {
+        {"60 letters at 800 points", 800, AnsiString(60, 'x'), flStretched | flWordWrap, 60, {"memo line 1"}},
+        {"2,000 letters at 1,500 points", 1500, AnsiString(2000, 'x'), flStretched | flWordWrap, 2000,
+         {"memo line 1"}},
+        {"three lines at 800 points", 800, "x\r\nxx\r\nx", flStretched, 3,
+         {"memo line 1", "memo line 2", "memo line 3"}},
+        {"one long line not wrapped", 800, AnsiString(60, 'x'), flStretched, 1, {"memo line 1"}},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TearDown();
+        SetUp();
+        TfrBandView* B = AddBand(btMasterData, 40, 20, "Master", "1");
+        B->Flags = flStretched;
+        TfrMemoView* M = AddMemo("M", 0, 40, 300, 20, C.Text);
+        M->Flags = C.Flags;
+        M->GetFont()->SetSize(C.Points);
+        // Far more than a page a line, far fewer than a split that moves a
+        // pixel a page makes.
+        const Integer Bound = C.Lines + 50;
+        Integer Begun = 0;
+        Report->OnBeginPage = [&](Integer) {
+            if (++Begun > Bound) Report->StopRequested = true;
+        };
+        Prepare();
+        ASSERT_LE(PageCount(), C.Lines + 1) << "pages without end";
+        const std::vector<TPrinted> Parts = Named("M");
+        // Each page holds a line of the memo; none is empty.
+        std::vector<Integer> Letters(size_t(PageCount()), 0);
+        for (const TPrinted& P : Parts)
+            Letters[size_t(P.Page)] += Integer(std::count(P.Text.begin(), P.Text.end(), 'x'));
+        for (Integer I = 0; I < PageCount(); ++I)
+            EXPECT_GT(Letters[size_t(I)], 0) << "page " << I;
+        Integer All = 0;
+        for (Integer N : Letters)
+            All += N;
+        EXPECT_EQ(All, Integer(std::count(C.Text.begin(), C.Text.end(), 'x')));
+        EXPECT_EQ(PageCount(), C.Lines);
+        // Each line its own page, at the page's top, clipped to the page.
+        for (const TPrinted& P : Parts) {
+            EXPECT_EQ(P.Top, Page->TopMargin());
+            EXPECT_LE(P.Top + P.Height, Page->BottomMargin());
+        }
+        ASSERT_EQ(Report->BuildNotes.size(), C.Named.size());
+        for (size_t I = 0; I < C.Named.size(); ++I)
+            EXPECT_EQ(Report->BuildNotes[I],
+                      "Object: M\rLine too tall: a line taller than an empty page is printed clipped on a page "
+                      "of its own (" +
+                          C.Named[I] + ")");
+    }
+}
