@@ -174,7 +174,9 @@ bool TfrBand::Output() {
                         Finish();
                         return true;
                     }
-                    if (P->BottomY - P->TopMargin() >= H || P->CurY != P->TopMargin()) {
+                    // Headers above it leave the page empty all the same: a
+                    // new page would only repeat them above the same band.
+                    if (P->BottomY - P->TopMargin() >= H || P->CurY != P->BodyTopY) {
                         BreakIfNoRoom(0, 10000, false);
                         Result = true;
                         // Taller than the fresh page too: split instead of
@@ -529,7 +531,7 @@ void TfrBand::OutputSplit() {
     }
     if (BreakIfNoRoom(Top, StretchedHeight, true)) {
         Splitting = true;
-        bool Fresh = Top == P->TopMargin();
+        bool Fresh = Top == P->BodyTopY;
         Integer Lowest = 0;
         for (;;) {
             const Integer B = P->BottomY - ColumnFooterHeight(P) - Top - 2;

@@ -710,6 +710,7 @@ TEST_F(BandOutput, ALineTallerThanAnEmptyPageStandsClippedOnAPageOfItsOwn) {
         Word Flags;
         Integer Lines;                    // printed lines the memo makes
         std::vector<AnsiString> Named;    // the memo lines the notes name
+        bool Header = false;              // a page header on every page
     };
     const TCase Cases[] = {
         {"60 letters at 800 points", 800, AnsiString(60, 'x'), flStretched | flWordWrap, 60, {"memo line 1"}},
@@ -718,11 +719,17 @@ TEST_F(BandOutput, ALineTallerThanAnEmptyPageStandsClippedOnAPageOfItsOwn) {
         {"three lines at 800 points", 800, "x\r\nxx\r\nx", flStretched, 3,
          {"memo line 1", "memo line 2", "memo line 3"}},
         {"one long line not wrapped", 800, AnsiString(60, 'x'), flStretched, 1, {"memo line 1"}},
+        {"below a page header", 800, "x\r\nxx\r\nx", flStretched, 3,
+         {"memo line 1", "memo line 2", "memo line 3"}, true},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
         TearDown();
         SetUp();
+        if (C.Header) {
+            AddBand(btPageHeader, 0, 30, "Head")->Flags |= flBandOnFirstPage;
+            AddMemo("H", 0, 0, 100, 18, "head");
+        }
         TfrBandView* B = AddBand(btMasterData, 40, 20, "Master", "1");
         B->Flags = flStretched;
         TfrMemoView* M = AddMemo("M", 0, 40, 300, 20, C.Text);
@@ -751,7 +758,7 @@ TEST_F(BandOutput, ALineTallerThanAnEmptyPageStandsClippedOnAPageOfItsOwn) {
         EXPECT_EQ(PageCount(), C.Lines);
         // Each line its own page, at the page's top, clipped to the page.
         for (const TPrinted& P : Parts) {
-            EXPECT_EQ(P.Top, Page->TopMargin());
+            EXPECT_EQ(P.Top, Page->TopMargin() + (C.Header ? 30 : 0));
             EXPECT_LE(P.Top + P.Height, Page->BottomMargin());
         }
         ASSERT_EQ(Report->BuildNotes.size(), C.Named.size());
