@@ -170,13 +170,17 @@ bool TfrBand::Output() {
                 if (P->NewPageDepth == 0 && P->CurY + H > P->BottomY && !Breaked) {
                     if (P->SkipPage) {
                         // A sub-report's page cannot break: its player continues
-                        // on the next page.
-                        Finish();
-                        return true;
-                    }
-                    // Headers above it leave the page empty all the same: a
-                    // new page would only repeat them above the same band.
-                    if (P->BottomY - P->TopMargin() >= H || P->CurY != P->BodyTopY) {
+                        // on the next page. At the top of an empty page the band
+                        // is shown there, cut off at the page's end, rather than
+                        // passed on to page after page and lost.
+                        if (P->CurY != P->BodyTopY) {
+                            Finish();
+                            return true;
+                        }
+                        Breaked = true;
+                    } else if (P->BottomY - P->TopMargin() >= H || P->CurY != P->BodyTopY) {
+                        // Headers above it leave the page empty all the same: a
+                        // new page would only repeat them above the same band.
                         BreakIfNoRoom(0, 10000, false);
                         Result = true;
                         // Taller than the fresh page too: split instead of
@@ -405,6 +409,7 @@ void TfrBand::StartSubReports() {
         SubReportStarted[I] = true;
         SP->CurY = V->Top + Top;
         SP->BottomY = P->BottomY;
+        SP->BodyTopY = P->BodyTopY;
         // A sub-report of a cross band keeps x relative to it: its page
         // plays once, where the object stands on the design page.
         SP->OffsetX = P->OffsetX + V->Left + CrossLeftOf(V);
@@ -452,6 +457,7 @@ void TfrBand::OutputSubReports(bool Continuing) {
                 if (TfrPage* SP = SubReportPage(Objects[I]); SP && !SubReportDone[I]) {
                     SP->CurY = P->CurY;
                     SP->BottomY = P->BottomY;
+                    SP->BodyTopY = P->BodyTopY;
                 }
         First = false;
         bool Done = true;
@@ -634,6 +640,13 @@ void TfrBand::OutputSplit() {
         }
         StretchedHeight = Lowest;
     } else {
+        // A sub-report's page cannot break: what reaches past its end is
+        // cut off there, and said.
+        if (P->SkipPage)
+            for (TfrView* V : Objects)
+                if (V->ParentBand == BandView && Int64(Top) + V->Top + V->Height > P->BottomY)
+                    frNoteClipped(V, "Too tall: a band of a sub-report taller than an empty page is printed "
+                                     "cut off at the page's end");
         OutputObjects();
     }
     for (TfrView* V : Objects)

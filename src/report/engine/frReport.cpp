@@ -493,14 +493,15 @@ void TfrReport::NoteOnce(const AnsiString& Key, const AnsiString& Text) {
     BuildNotes.push_back(Text);
 }
 
-void frNoteClippedLine(TfrView* View, const AnsiString& Where) {
+void frNoteClipped(TfrView* View, const AnsiString& Text) {
     TfrReport* Report = MasterReport ? MasterReport : CurReport;
     if (!Report || !View) return;
-    Report->NoteOnce(View->Name + '\1' + Where,
-                     LoadReportString(ObjectText) + " " + View->Name +
-                         "\rLine too tall: a line taller than an empty page is printed clipped on a page of "
-                         "its own (" +
-                         Where + ")");
+    Report->NoteOnce(View->Name + '\1' + Text, LoadReportString(ObjectText) + " " + View->Name + "\r" + Text);
+}
+
+void frNoteClippedLine(TfrView* View, const AnsiString& Where) {
+    frNoteClipped(View, "Line too tall: a line taller than an empty page is printed clipped on a page of its own (" +
+                            Where + ")");
 }
 
 void TfrReport::FormatCalcError(const Exception& E) {

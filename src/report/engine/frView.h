@@ -286,6 +286,8 @@ public:
 // empty page can hold and that was printed clipped on a page of its own;
 // Where names the line ("memo line 3").
 void frNoteClippedLine(TfrView* View, const AnsiString& Where);
+// Names View once per build with Text ("Object: <name>", then Text).
+void frNoteClipped(TfrView* View, const AnsiString& Text);
 
 // Positions and sizes a page can hold. A page is a few thousand report
 // pixels; anything at or beyond 2^14 (about 4.5 metres) comes only from a

@@ -769,3 +769,68 @@ TEST_F(BandOutput, ALineTallerThanAnEmptyPageStandsClippedOnAPageOfItsOwn) {
                           C.Named[I] + ")");
     }
 }
+
+// Other objects that go over pages with a tall memo or their own height: a
+// picture far taller than a page, and a sub-report whose band holds a memo
+// of lines taller than an empty page. Each ends after a bounded number of
+// pages, each page holding some of it.
+TEST_F(BandOutput, ObjectsTallerThanAPageEndAfterABoundedNumberOfPages) {
+    struct TCase {
+        const char* Name;
+        std::function<void()> Make;
+        const char* Shown; // the object whose parts each page holds
+        Integer Most;      // pages at most
+        std::vector<AnsiString> Notes;
+    };
+    auto TallMemo = [this](TfrPage* On) {
+        TfrBandView* B = AddBand(btMasterData, 40, 20, "Inner", "1", On);
+        B->Flags = flStretched;
+        TfrMemoView* M = AddMemo("M", 0, 40, 300, 20, "x\r\nxx\r\nx", On);
+        M->Flags = flStretched | flWordWrap;
+        M->GetFont()->SetSize(800);
+    };
+    const TCase Cases[] = {
+        {"a picture of 10,000 pixels",
+         [this] {
+             AddBand(btMasterData, 40, 10000, "Master", "1");
+             auto* Picture = new TfrPictureView;
+             Picture->Name = "Tall";
+             Picture->SetBounds(10, 40, 50, 10000);
+             Picture->ObjectPage = Page;
+             Page->Objects.push_back(Picture);
+         },
+         "Tall", 1, {}},
+        {"a sub-report of a memo in 800 points",
+         [this, TallMemo] {
+             AddBand(btMasterData, 40, 20, "Master", "1");
+             auto* Sub = new TfrSubReportView;
+             Sub->Name = "Sub";
+             Sub->SetBounds(300, 40, 200, 20);
+             Sub->SubReportPageIndex = 1;
+             Sub->ObjectPage = Page;
+             Page->Objects.push_back(Sub);
+             TallMemo(AddPage());
+         },
+         "M", 1,
+         {"Object: M\rToo tall: a band of a sub-report taller than an empty page is printed cut off at the "
+          "page's end"}},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TearDown();
+        SetUp();
+        C.Make();
+        Integer Begun = 0;
+        Report->OnBeginPage = [&](Integer) {
+            if (++Begun > C.Most + 50) Report->StopRequested = true;
+        };
+        Prepare();
+        ASSERT_LE(PageCount(), C.Most) << "pages without end";
+        std::vector<bool> Held(size_t(PageCount()), false);
+        for (const TPrinted& P : Named(C.Shown))
+            Held[size_t(P.Page)] = true;
+        for (Integer I = 0; I < PageCount(); ++I)
+            EXPECT_TRUE(Held[size_t(I)]) << "page " << I;
+        EXPECT_EQ(Report->BuildNotes, C.Notes);
+    }
+}
