@@ -295,6 +295,17 @@ void TfrBand::RestoreObjectHeights() {
         Objects[I]->Height = SavedHeights[I];
 }
 
+namespace {
+
+// Names the objects of a band shown whole at Top that reach past the end of
+// its page.
+void NoteCutOff(const TfrBand* B, const AnsiString& Text) {
+    for (TfrView* V : B->Objects)
+        if (Int64(B->Top) + V->Top + V->Height > B->OwnerPage->BottomY) frNoteClipped(V, Text);
+}
+
+} // namespace
+
 void TfrBand::OutputContents() {
     if (!BandInUse(this)) return;
     TfrPage* P = OwnerPage;
@@ -302,14 +313,21 @@ void TfrBand::OutputContents() {
     const bool Fixed = IsFixed(Typ);
     bool TookOver = false;
     if (!Fixed) Top = P->CurY;
+    // Cross cells print once for each column and are never split: a row of
+    // them taller than the space left is shown whole at the top of a page,
+    // cut off at its end, rather than split into parts that hold none of it.
+    const bool Whole = Breaked && !Fixed && HasCrossObjects();
+    const AnsiString CutOff = "Too tall: a row of cross-tab cells taller than an empty page is printed cut off at "
+                              "the page's end";
     if (Stretched) {
         Integer H = CalculatedHeight;
         if (H < 0) H = MeasureHeight();
         ExtendObjects(H);
         StretchedHeight = H;
-        if (!Breaked) BreakIfNoRoom(Top, H, false);
+        if (!Breaked || (Whole && P->CurY != P->BodyTopY)) BreakIfNoRoom(Top, H, false);
         Top = P->CurY;
-        if (Breaked) {
+        if (Whole) NoteCutOff(this, CutOff);
+        if (Breaked && !Whole) {
             OutputSplit();
             H = 0;
         } else {
@@ -319,11 +337,12 @@ void TfrBand::OutputContents() {
         RestoreObjectHeights();
         if (!TookOver) P->CurY += H;
     } else {
-        if (!Fixed && !Breaked) {
+        if (!Fixed && (!Breaked || (Whole && P->CurY != P->BodyTopY))) {
             BreakIfNoRoom(Top, Height, false);
             Top = P->CurY;
         }
-        if (Breaked) {
+        if (Whole) NoteCutOff(this, CutOff);
+        if (Breaked && !Whole) {
             StretchedHeight = std::max(CalculatedHeight, Height);
             OutputSplit();
         } else {
