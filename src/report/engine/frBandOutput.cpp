@@ -675,7 +675,7 @@ void TfrBand::OutputSplit() {
             auto* S = dynamic_cast<TfrStretcheable*>(V);
             if (S) S->TakeOneLine = true;
             ScopeGuard Plain([S] {
-                if (S) S->TakeOneLine = false;
+                if (S) S->TakeOneLine = S->TookLastLine = false;
             });
             OutputObject(V);
             V->Deferred = 0;
