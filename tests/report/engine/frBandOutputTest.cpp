@@ -711,6 +711,7 @@ TEST_F(BandOutput, ALineTallerThanAnEmptyPageStandsClippedOnAPageOfItsOwn) {
         Integer Lines;                    // printed lines the memo makes
         std::vector<AnsiString> Named;    // the memo lines the notes name
         bool Header = false;              // a page header on every page
+        Integer Records = 1;              // times the band is shown
     };
     const TCase Cases[] = {
         {"60 letters at 800 points", 800, AnsiString(60, 'x'), flStretched | flWordWrap, 60, {"memo line 1"}},
@@ -721,6 +722,8 @@ TEST_F(BandOutput, ALineTallerThanAnEmptyPageStandsClippedOnAPageOfItsOwn) {
         {"one long line not wrapped", 800, AnsiString(60, 'x'), flStretched, 1, {"memo line 1"}},
         {"below a page header", 800, "x\r\nxx\r\nx", flStretched, 3,
          {"memo line 1", "memo line 2", "memo line 3"}, true},
+        {"for each of two records, named once", 800, "x\r\nxx\r\nx", flStretched, 6,
+         {"memo line 1", "memo line 2", "memo line 3"}, false, 2},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -730,7 +733,7 @@ TEST_F(BandOutput, ALineTallerThanAnEmptyPageStandsClippedOnAPageOfItsOwn) {
             AddBand(btPageHeader, 0, 30, "Head")->Flags |= flBandOnFirstPage;
             AddMemo("H", 0, 0, 100, 18, "head");
         }
-        TfrBandView* B = AddBand(btMasterData, 40, 20, "Master", "1");
+        TfrBandView* B = AddBand(btMasterData, 40, 20, "Master", IntToStr(C.Records));
         B->Flags = flStretched;
         TfrMemoView* M = AddMemo("M", 0, 40, 300, 20, C.Text);
         M->Flags = C.Flags;
@@ -754,7 +757,7 @@ TEST_F(BandOutput, ALineTallerThanAnEmptyPageStandsClippedOnAPageOfItsOwn) {
         Integer All = 0;
         for (Integer N : Letters)
             All += N;
-        EXPECT_EQ(All, Integer(std::count(C.Text.begin(), C.Text.end(), 'x')));
+        EXPECT_EQ(All, C.Records * Integer(std::count(C.Text.begin(), C.Text.end(), 'x')));
         EXPECT_EQ(PageCount(), C.Lines);
         // Each line its own page, at the page's top, clipped to the page.
         for (const TPrinted& P : Parts) {
