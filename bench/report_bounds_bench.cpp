@@ -259,6 +259,26 @@ BENCHMARK(BM_StretchedMemoOverPages)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
+// A stretched, word-wrapped memo whose font is taller than an empty page:
+// row 0, 60 letters at 800 points; row 1, 2,000 letters at 1,500 points.
+// Every line stands on a page of its own: pages equal the letters, and the
+// time and memory grow with them, not by a thousand pages a line.
+void BM_LinesTallerThanAPage(benchmark::State& State) {
+    const bool Large = State.range(0) != 0;
+    TCrafted R("", AnsiString(Large ? 2000 : 60, 'x'));
+    static_cast<TfrBandView*>(R.Page->Objects[0])->Flags |= flStretched;
+    R.Memo->Flags = flStretched | flWordWrap;
+    R.Memo->SetBounds(0, 40, 300, 20);
+    R.Memo->GetFont()->SetSize(Large ? 1500 : 800);
+    bool Built = false;
+    for (auto _ : State)
+        Built = R.Report->PrepareReportPages();
+    State.counters["refused"] = Built ? 0 : 1;
+    State.counters["pages"] = double(R.Report->EMFPages ? R.Report->EMFPages->GetCount() : 0);
+    State.counters["peak_MB"] = PeakResidentMB();
+}
+BENCHMARK(BM_LinesTallerThanAPage)->DenseRange(0, 1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // 0: [s] x100 in one line, 1: x600 in one line, 2: 100 lines of [s].
 void BM_CraftedTemplate(benchmark::State& State) {
     const AnsiString Texts[] = {Repeated("[s]", 100), Repeated("[s]", 600), Repeated("[s]", 100, "\r\n")};

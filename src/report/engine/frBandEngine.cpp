@@ -704,14 +704,19 @@ void TfrPage::BuildPage() {
         ShowBand(BandsByType[btOverlay]);
         ShowBand(BandsByType[btNone]);
     }
+    BodyTopY = TopMargin();
     const bool Manual = bool(Report->OnManualBuild);
     if (!Manual) {
         const Integer Before = PageIndex;
+        const Integer Untitled = CurY;
         ShowBand(BandsByType[btReportTitle]);
         if (PageIndex == Before) {
+            const bool Titled = CurY != Untitled;
             TfrBand* PH = BandsByType[btPageHeader];
             if (BandInUse(PH) && (PH->Flags & flBandOnFirstPage)) ShowBand(PH);
             ShowBand(BandsByType[btColumnHeader]);
+            // Headers alone leave the page empty for the bands below them.
+            if (!frBuild.Append && !Titled) BodyTopY = CurY;
         }
         LastLevel = 0;
         for (Integer L = 1; L <= 3; ++L)
@@ -883,6 +888,7 @@ void TfrPage::NewPage() {
     CurY = TopMargin();
     ShowBand(BandsByType[btPageHeader]);
     ShowBand(BandsByType[btColumnHeader]);
+    BodyTopY = CurY;
 }
 
 void TfrPage::NewColumn(TfrBand* B) {
@@ -894,6 +900,7 @@ void TfrPage::NewColumn(TfrBand* B) {
         OffsetX += ColumnWidth + ColumnGap;
         CurY = ColumnTopY;
         ShowBand(BandsByType[btColumnHeader]);
+        BodyTopY = CurY;
     } else {
         NewPage();
     }

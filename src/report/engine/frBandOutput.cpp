@@ -170,11 +170,17 @@ bool TfrBand::Output() {
                 if (P->NewPageDepth == 0 && P->CurY + H > P->BottomY && !Breaked) {
                     if (P->SkipPage) {
                         // A sub-report's page cannot break: its player continues
-                        // on the next page.
-                        Finish();
-                        return true;
-                    }
-                    if (P->BottomY - P->TopMargin() >= H || P->CurY != P->TopMargin()) {
+                        // on the next page. At the top of an empty page the band
+                        // is shown there, cut off at the page's end, rather than
+                        // passed on to page after page and lost.
+                        if (P->CurY != P->BodyTopY) {
+                            Finish();
+                            return true;
+                        }
+                        Breaked = true;
+                    } else if (P->BottomY - P->TopMargin() >= H || P->CurY != P->BodyTopY) {
+                        // Headers above it leave the page empty all the same: a
+                        // new page would only repeat them above the same band.
                         BreakIfNoRoom(0, 10000, false);
                         Result = true;
                         // Taller than the fresh page too: split instead of
@@ -289,6 +295,17 @@ void TfrBand::RestoreObjectHeights() {
         Objects[I]->Height = SavedHeights[I];
 }
 
+namespace {
+
+// Names the objects of a band shown whole at Top that reach past the end of
+// its page.
+void NoteCutOff(const TfrBand* B, const AnsiString& Text) {
+    for (TfrView* V : B->Objects)
+        if (Int64(B->Top) + V->Top + V->Height > B->OwnerPage->BottomY) frNoteClipped(V, Text);
+}
+
+} // namespace
+
 void TfrBand::OutputContents() {
     if (!BandInUse(this)) return;
     TfrPage* P = OwnerPage;
@@ -296,14 +313,21 @@ void TfrBand::OutputContents() {
     const bool Fixed = IsFixed(Typ);
     bool TookOver = false;
     if (!Fixed) Top = P->CurY;
+    // Cross cells print once for each column and are never split: a row of
+    // them taller than the space left is shown whole at the top of a page,
+    // cut off at its end, rather than split into parts that hold none of it.
+    const bool Whole = Breaked && !Fixed && HasCrossObjects();
+    const AnsiString CutOff = "Too tall: a row of cross-tab cells taller than an empty page is printed cut off at "
+                              "the page's end";
     if (Stretched) {
         Integer H = CalculatedHeight;
         if (H < 0) H = MeasureHeight();
         ExtendObjects(H);
         StretchedHeight = H;
-        if (!Breaked) BreakIfNoRoom(Top, H, false);
+        if (!Breaked || (Whole && P->CurY != P->BodyTopY)) BreakIfNoRoom(Top, H, false);
         Top = P->CurY;
-        if (Breaked) {
+        if (Whole) NoteCutOff(this, CutOff);
+        if (Breaked && !Whole) {
             OutputSplit();
             H = 0;
         } else {
@@ -313,11 +337,12 @@ void TfrBand::OutputContents() {
         RestoreObjectHeights();
         if (!TookOver) P->CurY += H;
     } else {
-        if (!Fixed && !Breaked) {
+        if (!Fixed && (!Breaked || (Whole && P->CurY != P->BodyTopY))) {
             BreakIfNoRoom(Top, Height, false);
             Top = P->CurY;
         }
-        if (Breaked) {
+        if (Whole) NoteCutOff(this, CutOff);
+        if (Breaked && !Whole) {
             StretchedHeight = std::max(CalculatedHeight, Height);
             OutputSplit();
         } else {
@@ -403,6 +428,7 @@ void TfrBand::StartSubReports() {
         SubReportStarted[I] = true;
         SP->CurY = V->Top + Top;
         SP->BottomY = P->BottomY;
+        SP->BodyTopY = P->BodyTopY;
         // A sub-report of a cross band keeps x relative to it: its page
         // plays once, where the object stands on the design page.
         SP->OffsetX = P->OffsetX + V->Left + CrossLeftOf(V);
@@ -450,6 +476,7 @@ void TfrBand::OutputSubReports(bool Continuing) {
                 if (TfrPage* SP = SubReportPage(Objects[I]); SP && !SubReportDone[I]) {
                     SP->CurY = P->CurY;
                     SP->BottomY = P->BottomY;
+                    SP->BodyTopY = P->BodyTopY;
                 }
         First = false;
         bool Done = true;
@@ -529,7 +556,7 @@ void TfrBand::OutputSplit() {
     }
     if (BreakIfNoRoom(Top, StretchedHeight, true)) {
         Splitting = true;
-        bool Fresh = Top == P->TopMargin();
+        bool Fresh = Top == P->BodyTopY;
         Integer Lowest = 0;
         for (;;) {
             const Integer B = P->BottomY - ColumnFooterHeight(P) - Top - 2;
@@ -546,12 +573,23 @@ void TfrBand::OutputSplit() {
                         Lowest = std::max(Lowest, Y + H);
                     } else if (S) {
                         V->Height = B - Y + 1;
+                        // At the top of an empty page the part takes a line
+                        // even when none fits: no later page has more room.
+                        S->TakeOneLine = Fresh && Y == 0;
+                        ScopeGuard Plain([S] { S->TakeOneLine = S->TookLastLine = false; });
                         const Integer R = std::min(S->RemainHeight(), std::max(B - 1, 0));
-                        if (S->MinHeight() < V->Height) {
+                        if (S->MinHeight() < V->Height || S->TakeOneLine) {
                             S->PrintPhase = 2;
                             OutputObject(V);
                         }
                         V->Height = H;
+                        if (S->TookLastLine) {
+                            // Its last line filled the page: nothing is left
+                            // for another one.
+                            Marked[I] = false;
+                            Lowest = std::max(Lowest, B);
+                            continue;
+                        }
                         ShiftBelow(V, R);
                         V->Height += R;
                     } else if (Y == 0 && Fresh) {
@@ -569,6 +607,9 @@ void TfrBand::OutputSplit() {
                         continue;
                     }
                     const Integer Bottom = Y + H;
+                    // A rest begins at the top of the page the split started.
+                    S->TakeOneLine = true;
+                    ScopeGuard Plain([S] { S->TakeOneLine = S->TookLastLine = false; });
                     if (Bottom >= 0 && Bottom < B) {
                         V->Top = 0;
                         V->Height = Bottom;
@@ -583,10 +624,19 @@ void TfrBand::OutputSplit() {
                         V->Top = 0;
                         V->Height = B;
                         S->PrintPhase = 2;
-                        const Integer R = std::min(S->RemainHeight(), std::max(B - 1, 0));
+                        const Integer Left = S->RemainHeight();
+                        const Integer R = std::min(Left, std::max(B - 1, 0));
                         OutputObject(V);
                         V->Top = Y;
                         V->Height = H;
+                        if (Left >= B || S->TookLastLine) {
+                            // Not a line of it fits an empty page, or its last
+                            // line filled this one: this part is all it shows,
+                            // rather than one empty page after another.
+                            Marked[I] = false;
+                            Lowest = std::max(Lowest, B);
+                            continue;
+                        }
                         ShiftBelow(V, R);
                         V->Height += R;
                     }
@@ -609,11 +659,24 @@ void TfrBand::OutputSplit() {
         }
         StretchedHeight = Lowest;
     } else {
+        // A sub-report's page cannot break: what reaches past its end is
+        // cut off there, and said.
+        if (P->SkipPage)
+            for (TfrView* V : Objects)
+                if (V->ParentBand == BandView && Int64(Top) + V->Top + V->Height > P->BottomY)
+                    frNoteClipped(V, "Too tall: a band of a sub-report taller than an empty page is printed "
+                                     "cut off at the page's end");
         OutputObjects();
     }
     for (TfrView* V : Objects)
         if (V->Deferred) {
             V->Height = StretchedHeight;
+            // A deferred rest stands at the top of its page.
+            auto* S = dynamic_cast<TfrStretcheable*>(V);
+            if (S) S->TakeOneLine = true;
+            ScopeGuard Plain([S] {
+                if (S) S->TakeOneLine = S->TookLastLine = false;
+            });
             OutputObject(V);
             V->Deferred = 0;
         }

@@ -442,6 +442,10 @@ void TfrMemoView::WrapLine(const AnsiString& S, Integer W) {
                 OutputLine(Sub(S, Start, Last) + "-");
             } else if (At(Last) == ' ') {
                 OutputLine(Sub(S, Start, Last - 1));
+            } else if (A == Start) {
+                // A first character wider than the line: it goes on this
+                // line alone rather than after an empty one.
+                Last = A - 1;
             } else {
                 if (Last == Start) Last = A;
                 OutputLine(Sub(S, Start, Last - 1));
@@ -559,7 +563,12 @@ Integer TfrMemoView::RemainHeight() {
     // A negative spacing can make the advance nothing or less.
     const Integer Advance = LineAdvance > 0 ? LineAdvance : 1;
     const Integer Frame = RoundInt(2.0 * FrameWidth);
-    return Saturated((Int64(Height) - Frame - 2 * Int64(GapY)) % Advance + 2 * Int64(GapY) + Frame);
+    const Int64 Room = Int64(Height) - Frame - 2 * Int64(GapY);
+    // A part that must take a line takes the next one whole even where it
+    // does not fit: the rest begins a line further on.
+    if (TakeOneLine && Room < Advance && FFirstUnprinted < ExpandedMemo->GetCount())
+        return Saturated(Int64(Height) - Advance);
+    return Saturated(Room % Advance + 2 * Int64(GapY) + Frame);
 }
 
 // --- Drawing -----------------------------------------------------------------
@@ -838,6 +847,14 @@ void TfrMemoView::Print(TStream* Stream) {
         DrawText(First);
         Taken = std::clamp(LineCount, 0, Total - First);
         const bool Traced = FLineOrigins.size() == size_t(Total);
+        if (Taken == 0 && TakeOneLine && First < Total) {
+            // No page holds the line: it stands clipped on a page of its own
+            // and is named, rather than held back for ever.
+            Taken = 1;
+            TookLastLine = First + Taken >= Total;
+            frNoteClippedLine(this, Traced ? "memo line " + IntToStr(FLineOrigins[size_t(First)])
+                                           : "printed line " + IntToStr(First + 1));
+        }
         auto Part = std::make_unique<TStringList>();
         std::vector<Integer> PartOrigins;
         Part->SetCapacity(Taken + 1);

@@ -149,6 +149,9 @@ public:
     bool NoRepeatHeaders = false;
     Integer ColumnNo = 0;
     Integer ColumnTopY = 0;
+    // Where the bands of the current page or column begin below its
+    // headers: a band standing there has the page or column to itself.
+    Integer BodyTopY = 0;
     Integer OffsetX = 0;
     Integer ColumnPos = 1;
     Integer RecordPos = 1;

@@ -487,6 +487,23 @@ AnsiString frCalcErrorText(const AnsiString& ReportName, TfrView* View, const An
     return Text;
 }
 
+void TfrReport::NoteOnce(const AnsiString& Key, const AnsiString& Text) {
+    if (std::find(FNoteKeys.begin(), FNoteKeys.end(), Key) != FNoteKeys.end()) return;
+    FNoteKeys.push_back(Key);
+    BuildNotes.push_back(Text);
+}
+
+void frNoteClipped(TfrView* View, const AnsiString& Text) {
+    TfrReport* Report = MasterReport ? MasterReport : CurReport;
+    if (!Report || !View) return;
+    Report->NoteOnce(View->Name + '\1' + Text, LoadReportString(ObjectText) + " " + View->Name + "\r" + Text);
+}
+
+void frNoteClippedLine(TfrView* View, const AnsiString& Where) {
+    frNoteClipped(View, "Line too tall: a line taller than an empty page is printed clipped on a page of its own (" +
+                            Where + ")");
+}
+
 void TfrReport::FormatCalcError(const Exception& E) {
     // A stop the user asked for in the middle of a calculation is no error.
     if (dynamic_cast<const EAbort*>(&E)) {

@@ -278,6 +278,12 @@ public:
     bool Rebuildable = true;
     bool DialogCancelled = false;
     AnsiString ErrorText;
+    // What the last build placed otherwise than designed, each named once
+    // (a line taller than an empty page, printed clipped on a page of its
+    // own); PrepareReport shows them after a build that made pages.
+    std::vector<AnsiString> BuildNotes;
+    // Adds Text to BuildNotes unless a note of the same Key was made.
+    void NoteOnce(const AnsiString& Key, const AnsiString& Text);
     AnsiString PrintPageNumbers;
     Integer PrintCopies = 1;
     Integer PrintWhich = 0;
@@ -316,6 +322,7 @@ private:
     TfrPreview* FPreview = nullptr;
     void ClearInfo();
     TfrPagesBase* FPages = nullptr;
+    std::vector<AnsiString> FNoteKeys;
 };
 
 // Frames the error text a failed calculation shows (resource texts 55200 to

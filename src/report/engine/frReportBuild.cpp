@@ -18,6 +18,7 @@
 #include "report/engine/frScriptMemory.h"
 #include "report/engine/frView.h"
 
+#include "platform/rtl/Conversions.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/List.h"
@@ -225,6 +226,8 @@ bool TfrReport::PrepareReportPages() {
     SavedTwoPass = TwoPass != 0;
     if (!SavedTwoPass) TotalPageCount = 0;
     ErrorText.clear();
+    BuildNotes.clear();
+    FNoteKeys.clear();
     TMemoryStream Template;
     SaveToStream(&Template);
     const std::vector<std::vector<Integer>> IDs = ObjectIDs(this);
@@ -263,6 +266,16 @@ bool TfrReport::PrepareReport() {
     const bool Result = PrepareReportPages();
     if (!ErrorText.empty() && Application)
         Application->MessageBox(ErrorText, LoadReportString(ErrorCaptionText), MB_OK | MB_ICONHAND);
+    if (Result && !BuildNotes.empty() && Application) {
+        // Told once, before the pages show; a long list names its first ones.
+        constexpr size_t Shown = 10;
+        AnsiString Text;
+        for (size_t I = 0; I < BuildNotes.size() && I < Shown; ++I)
+            Text += (I ? "\r\r" : "") + BuildNotes[I];
+        if (BuildNotes.size() > Shown)
+            Text += "\r\r... and " + IntToStr(Int64(BuildNotes.size() - Shown)) + " more";
+        Application->MessageBox(Text, LoadReportString(ErrorCaptionText), MB_OK | MB_ICONWARNING);
+    }
     return Result;
 }
 

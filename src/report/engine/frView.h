@@ -273,7 +273,21 @@ public:
     virtual Integer MinHeight() = 0;
     virtual Integer RemainHeight() = 0;
     Byte PrintPhase = 0;
+    // Set by the band split while a part begins at the top of an empty
+    // page: the part takes at least one line, clipped, even one no page can
+    // hold, so that every page the split starts takes some of the text.
+    bool TakeOneLine = false;
+    // Set by such a part when the line it took so was the text's last: the
+    // object has shown all it holds, however much of its height is left.
+    bool TookLastLine = false;
 };
+
+// Names once per build, in the output report's notes, a line of View no
+// empty page can hold and that was printed clipped on a page of its own;
+// Where names the line ("memo line 3").
+void frNoteClippedLine(TfrView* View, const AnsiString& Where);
+// Names View once per build with Text ("Object: <name>", then Text).
+void frNoteClipped(TfrView* View, const AnsiString& Text);
 
 // Positions and sizes a page can hold. A page is a few thousand report
 // pixels; anything at or beyond 2^14 (about 4.5 metres) comes only from a

@@ -15,6 +15,7 @@
 
 #include "platform/db/BlobField.h"
 #include "platform/rtl/Arith.h"
+#include "platform/rtl/Conversions.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/ScopeGuard.h"
@@ -147,12 +148,14 @@ void TfrRichView::RenderRichText(bool DrawIt, TRichEdit* Measured) {
         R.Twips = TRect{0, 0, RoundDiv((Double(Width) * 1440 - Double(GapX) * 2880) / ScreenPpi),
                         RoundDiv((Double(Height) * 1440 - Double(GapY) * 2880) / ScreenPpi)};
         TextEnd = Edit->FormatRange(TextStart, R);
-        // After a part that took nothing, the next (on a fresh page) takes
-        // at least one line: a line taller than the page would otherwise
-        // hold back the rest of the text for ever.
-        if (FTookNothing && TextEnd <= TextStart && TextStart < Edit->GetTextLen()) {
+        FForcedLine = -1;
+        // A part at the top of an empty page, or after a part that took
+        // nothing, takes at least one line: a line taller than the page
+        // would otherwise hold back the rest of the text for ever.
+        if ((FTookNothing || TakeOneLine) && TextEnd <= TextStart && TextStart < Edit->GetTextLen()) {
             const TRichDocument& D = Edit->GetDocument();
             const Integer Para = D.ParagraphAt(TextStart);
+            FForcedLine = Para;
             for (const TRichLine& L : D.Lines(Para, R.Twips.Right))
                 if (L.Start + L.Length > TextStart) {
                     TextEnd = L.Start + L.Length;
@@ -161,6 +164,7 @@ void TfrRichView::RenderRichText(bool DrawIt, TRichEdit* Measured) {
             if (TextEnd <= TextStart) TextEnd = D.ParagraphStart(Para) + D.ParagraphLength(Para);
             if (TextEnd == D.ParagraphStart(Para) + D.ParagraphLength(Para)) ++TextEnd; // and its mark
             TextEnd = std::min(TextEnd, D.Length());
+            FForcedLast = TextEnd >= Edit->GetTextLen();
         }
         return;
     }
@@ -287,7 +291,10 @@ Integer TfrRichView::RemainHeight() {
     // What this page leaves unused below the last whole line goes on to
     // the next part; counting it the other way round would drop a line of
     // text at every page break.
-    const Integer Used = Shared->GetTextLen() ? std::min(CalcTextHeight(), Height) : 2 * GapY;
+    // A line taken although it does not fit uses more than the part's room:
+    // the rest then begins below it.
+    const Integer Measured = Shared->GetTextLen() ? CalcTextHeight() : 2 * GapY;
+    const Integer Used = FForcedLine >= 0 ? Measured : std::min(Measured, Height);
     return (Height - Used) + 2 * GapY + RoundInt(2.0 * FrameWidth);
 }
 
@@ -326,7 +333,13 @@ void TfrRichView::Print(TStream* Stream) {
     } else {
         CopyAndExpand();
     }
-    if (PrintPhase == 2 && Shared) FTookNothing = TextEnd <= TextStart;
+    if (PrintPhase == 2 && Shared) {
+        FTookNothing = TextEnd <= TextStart;
+        if (FForcedLine >= 0) {
+            TookLastLine = FForcedLast;
+            frNoteClippedLine(this, "line " + IntToStr(FForcedLine + 1));
+        }
+    }
     PlaceOnPrintedBand(false);
     PrintFromShared = true;
     ScopeGuard Own([&] { PrintFromShared = false; });

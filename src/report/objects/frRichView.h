@@ -59,6 +59,10 @@ private:
     bool PlainCopy();
     // The last split part printed no text.
     bool FTookNothing = false;
+    // The paragraph of the line the last measure took although it did not
+    // fit (-1: none).
+    Integer FForcedLine = -1;
+    bool FForcedLast = false; // and it was the text's last
     std::uint64_t FCheckedRevision = 0;
     bool FHasBrackets = true;
 };

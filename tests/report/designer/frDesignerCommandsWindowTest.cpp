@@ -4,6 +4,7 @@
 #include "report/designer/frDesign.h"
 #include "report/designer/frDesignerCommands.h"
 #include "report/designer/frDesignerEntries.h"
+#include "report/designer/frDesignerFormat.h"
 
 #include "DesignPagesSupport.h"
 #include "DialogAnswersSupport.h"
@@ -14,6 +15,7 @@
 #include "report/engine/frBandView.h"
 #include "report/engine/frComboBox.h"
 #include "report/engine/frDataDictionary.h"
+#include "report/engine/frMemoView.h"
 #include "report/engine/frObjectRegistry.h"
 #include "report/engine/frPreview.h"
 #include "report/engine/frSpeedButton.h"
@@ -1295,4 +1297,53 @@ TEST_F(DesignerWindowCommands, TheFontSizeBoxKeepsItsEditingKeys) {
     TestKey(VK_CONTROL, false);
     Application->ProcessMessages();
     EXPECT_EQ(SelectedCount, 2);
+}
+
+// The road from the designer: a stretched, word-wrapped memo of 60 letters
+// is given 800 points in the font-size box (Enter there), then Preview. The build
+// makes a page a line, not thousands, and the box after it names the memo
+// and its line once. The build is stopped after a bound of pages, so that a
+// split which makes empty pages without end fails at once.
+TEST_F(DesignerWindowCommands, AFontSizeTallerThanAPageTypedThenPreviewMakesAPageALineAndSaysSo) {
+    TfrBandView* Band = AddBand(Page(0), "B", btMasterData, 40, 20);
+    Band->DisplayFormatText = "1";
+    Band->Flags |= flStretched;
+    // The fixture's second page holds nothing: it would add a blank sheet.
+    Page(1)->Visible = false;
+    auto* M = static_cast<TfrMemoView*>(Add(Page(0), "A", 0, 40, 300, 20));
+    M->Memo->SetText(AnsiString(60, 'x'));
+    M->Flags |= flStretched | flWordWrap;
+    std::vector<AnsiString> Boxes;
+    SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+        if (R.Kind != dkMessageBox) return false;
+        Boxes.push_back(R.Text);
+        A.Result = IDOK;
+        return true;
+    });
+    frDesignerEntries.FormatCommand = &frRunFormatTool;
+    ScopeGuard Entries([] { frDesignerEntries = {}; });
+    Form->Show();
+    Application->ProcessMessages();
+    Choose("A");
+    Form->SelectionFollows();
+    // The size as the box holds it once typed, then Enter in the box.
+    Form->C3->SetFocus();
+    Application->ProcessMessages();
+    Form->C3->SetComboText("800");
+    TestKeyPress(VK_RETURN);
+    Application->ProcessMessages();
+    ASSERT_EQ(M->GetFont()->GetSize(), 800);
+    ASSERT_TRUE(Boxes.empty());
+    Integer Begun = 0;
+    Report->OnBeginPage = [&](Integer) {
+        if (++Begun > 110) Report->StopRequested = true;
+    };
+    // What the preview shows: the pages the build made.
+    Integer Shown = -1;
+    PlayInDialog<TfrPreviewForm>(Form.get(), [&](TfrPreviewForm* F) { Shown = F->GetPageCount(); });
+    Form->PreviewCommand();
+    EXPECT_GE(Shown, 1);
+    EXPECT_LE(Shown, 60) << "pages without end";
+    EXPECT_EQ(Boxes, std::vector<AnsiString>{"Object: A\rLine too tall: a line taller than an empty page is printed "
+                                             "clipped on a page of its own (memo line 1)"});
 }

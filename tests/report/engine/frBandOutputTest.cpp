@@ -695,3 +695,145 @@ TEST_F(BandOutput, ASubReportOnNoBandPlaysWithThePage) {
     EXPECT_GE(PageCount(), 2);
     EXPECT_EQ(Rows.back().Page, PageCount() - 1);
 }
+
+// A stretched, word-wrapped memo whose font is taller than an empty page
+// (60 letters at 800 points, 2,000 at 1,500 points) or a memo of several
+// such lines: every line stands clipped on a page of its own, each page
+// holds a line, the text is printed whole and once, and the memo line is
+// named once. The build is stopped after a bound of pages, so that a split
+// that starts page after page without placing a line fails at once.
+TEST_F(BandOutput, ALineTallerThanAnEmptyPageStandsClippedOnAPageOfItsOwn) {
+    struct TCase {
+        const char* Name;
+        Integer Points;
+        AnsiString Text;
+        Word Flags;
+        Integer Lines;                    // printed lines the memo makes
+        std::vector<AnsiString> Named;    // the memo lines the notes name
+        bool Header = false;              // a page header on every page
+        Integer Records = 1;              // times the band is shown
+    };
+    const TCase Cases[] = {
+        {"60 letters at 800 points", 800, AnsiString(60, 'x'), flStretched | flWordWrap, 60, {"memo line 1"}},
+        {"2,000 letters at 1,500 points", 1500, AnsiString(2000, 'x'), flStretched | flWordWrap, 2000,
+         {"memo line 1"}},
+        {"three lines at 800 points", 800, "x\r\nxx\r\nx", flStretched, 3,
+         {"memo line 1", "memo line 2", "memo line 3"}},
+        {"one long line not wrapped", 800, AnsiString(60, 'x'), flStretched, 1, {"memo line 1"}},
+        {"below a page header", 800, "x\r\nxx\r\nx", flStretched, 3,
+         {"memo line 1", "memo line 2", "memo line 3"}, true},
+        {"for each of two records, named once", 800, "x\r\nxx\r\nx", flStretched, 6,
+         {"memo line 1", "memo line 2", "memo line 3"}, false, 2},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TearDown();
+        SetUp();
+        if (C.Header) {
+            AddBand(btPageHeader, 0, 30, "Head")->Flags |= flBandOnFirstPage;
+            AddMemo("H", 0, 0, 100, 18, "head");
+        }
+        TfrBandView* B = AddBand(btMasterData, 40, 20, "Master", IntToStr(C.Records));
+        B->Flags = flStretched;
+        TfrMemoView* M = AddMemo("M", 0, 40, 300, 20, C.Text);
+        M->Flags = C.Flags;
+        M->GetFont()->SetSize(C.Points);
+        // Far more than a page a line, far fewer than a split that moves a
+        // pixel a page makes.
+        const Integer Bound = C.Lines + 50;
+        Integer Begun = 0;
+        Report->OnBeginPage = [&](Integer) {
+            if (++Begun > Bound) Report->StopRequested = true;
+        };
+        Prepare();
+        ASSERT_LE(PageCount(), C.Lines + 1) << "pages without end";
+        const std::vector<TPrinted> Parts = Named("M");
+        // Each page holds a line of the memo; none is empty.
+        std::vector<Integer> Letters(size_t(PageCount()), 0);
+        for (const TPrinted& P : Parts)
+            Letters[size_t(P.Page)] += Integer(std::count(P.Text.begin(), P.Text.end(), 'x'));
+        for (Integer I = 0; I < PageCount(); ++I)
+            EXPECT_GT(Letters[size_t(I)], 0) << "page " << I;
+        Integer All = 0;
+        for (Integer N : Letters)
+            All += N;
+        EXPECT_EQ(All, C.Records * Integer(std::count(C.Text.begin(), C.Text.end(), 'x')));
+        EXPECT_EQ(PageCount(), C.Lines);
+        // Each line its own page, at the page's top, clipped to the page.
+        for (const TPrinted& P : Parts) {
+            EXPECT_EQ(P.Top, Page->TopMargin() + (C.Header ? 30 : 0));
+            EXPECT_LE(P.Top + P.Height, Page->BottomMargin());
+        }
+        ASSERT_EQ(Report->BuildNotes.size(), C.Named.size());
+        for (size_t I = 0; I < C.Named.size(); ++I)
+            EXPECT_EQ(Report->BuildNotes[I],
+                      "Object: M\rLine too tall: a line taller than an empty page is printed clipped on a page "
+                      "of its own (" +
+                          C.Named[I] + ")");
+    }
+}
+
+// Other objects that go over pages with a tall memo or their own height: a
+// picture far taller than a page, and a sub-report whose band holds a memo
+// of lines taller than an empty page. Each ends after a bounded number of
+// pages, each page holding some of it.
+TEST_F(BandOutput, ObjectsTallerThanAPageEndAfterABoundedNumberOfPages) {
+    struct TCase {
+        const char* Name;
+        std::function<void()> Make;
+        const char* Shown; // the object whose parts each page holds
+        Integer Most;      // pages at most
+        std::vector<AnsiString> Notes;
+    };
+    auto TallMemo = [this](TfrPage* On) {
+        TfrBandView* B = AddBand(btMasterData, 40, 20, "Inner", "1", On);
+        B->Flags = flStretched;
+        TfrMemoView* M = AddMemo("M", 0, 40, 300, 20, "x\r\nxx\r\nx", On);
+        M->Flags = flStretched | flWordWrap;
+        M->GetFont()->SetSize(800);
+    };
+    const TCase Cases[] = {
+        {"a picture of 10,000 pixels",
+         [this] {
+             AddBand(btMasterData, 40, 10000, "Master", "1");
+             auto* Picture = new TfrPictureView;
+             Picture->Name = "Tall";
+             Picture->SetBounds(10, 40, 50, 10000);
+             Picture->ObjectPage = Page;
+             Page->Objects.push_back(Picture);
+         },
+         "Tall", 1, {}},
+        {"a sub-report of a memo in 800 points",
+         [this, TallMemo] {
+             AddBand(btMasterData, 40, 20, "Master", "1");
+             auto* Sub = new TfrSubReportView;
+             Sub->Name = "Sub";
+             Sub->SetBounds(300, 40, 200, 20);
+             Sub->SubReportPageIndex = 1;
+             Sub->ObjectPage = Page;
+             Page->Objects.push_back(Sub);
+             TallMemo(AddPage());
+         },
+         "M", 1,
+         {"Object: M\rToo tall: a band of a sub-report taller than an empty page is printed cut off at the "
+          "page's end"}},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TearDown();
+        SetUp();
+        C.Make();
+        Integer Begun = 0;
+        Report->OnBeginPage = [&](Integer) {
+            if (++Begun > C.Most + 50) Report->StopRequested = true;
+        };
+        Prepare();
+        ASSERT_LE(PageCount(), C.Most) << "pages without end";
+        std::vector<bool> Held(size_t(PageCount()), false);
+        for (const TPrinted& P : Named(C.Shown))
+            Held[size_t(P.Page)] = true;
+        for (Integer I = 0; I < PageCount(); ++I)
+            EXPECT_TRUE(Held[size_t(I)]) << "page " << I;
+        EXPECT_EQ(Report->BuildNotes, C.Notes);
+    }
+}

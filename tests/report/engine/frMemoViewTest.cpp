@@ -130,6 +130,15 @@ TEST_F(MemoView, CutsAnOverlongWordBeforeTheFirstCharacterThatDoesNotFit) {
     EXPECT_GT(M.MeasureText(First + Word[First.size()]), 96);
 }
 
+// Letters each wider than the line (a large font in a narrow memo): each
+// stands on a line of its own, and no empty line comes before the first.
+TEST_F(MemoView, LettersWiderThanTheLineEachTakeALineOfTheirOwn) {
+    M.GetFont()->SetSize(200);
+    ASSERT_GT(M.MeasureText("x"), 96);
+    EXPECT_EQ(Wrap({"xxx"}), (std::vector<AnsiString>{"x", "x", "x" + Mark}));
+    EXPECT_EQ(Wrap({"ab xy"}), (std::vector<AnsiString>{"a", "b", "x", "y" + Mark}));
+}
+
 TEST_F(MemoView, BreaksLinesInsideValues) {
     EXPECT_EQ(Wrap({"a\r\nb"}), (std::vector<AnsiString>{"a" + Mark, "b" + Mark}));
     M.Flags &= ~flWordWrap;

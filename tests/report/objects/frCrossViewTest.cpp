@@ -691,3 +691,36 @@ TEST_F(CrossView, DictionaryEditorStartsFromTheFieldNames) {
 }
 
 } // namespace
+
+// Cells in 800 points, each row taller than an empty page: the cross-tab
+// ends after a bounded number of pages, each row shown whole once at the top
+// of a page, cut off at its end and named. The build is stopped after a
+// bound of pages, so a split that starts page after page without placing a
+// row fails at once.
+TEST_F(CrossView, CellsTallerThanAnEmptyPageEndAfterABoundedNumberOfPages) {
+    TfrCrossView* V = AddCross("Cross1");
+    V->CreateTemplateMemos();
+    for (const char* Role : {"CellMemo", "RowHeaderMemo", "RowTotalMemo", "GrandRowTotalMemo"})
+        V->TemplateMemo(Role)->GetFont()->SetSize(800);
+    Integer Begun = 0;
+    Report->OnBeginPage = [&](Integer) {
+        if (++Begun > 60) Report->StopRequested = true;
+    };
+    Prepare();
+    // The header row and the three rows each on a page, and the columns,
+    // each wider than what is left, on two pages more for each.
+    ASSERT_LE(PageCount(), 12) << "pages without end";
+    const std::vector<TPrinted> Heads = Named("CrossMemo0Cross1");
+    ASSERT_EQ(Heads.size(), 3u);
+    Integer Last = 0;
+    for (const TPrinted& H : Heads) {
+        EXPECT_GT(H.Page, Last);
+        EXPECT_EQ(H.Top, Page->TopMargin());
+        Last = H.Page;
+    }
+    EXPECT_EQ(TextsStarting("CrossMemo0"), (std::vector<AnsiString>{"a", "b", "Grand total"}));
+    const AnsiString Said =
+        "\rToo tall: a row of cross-tab cells taller than an empty page is printed cut off at the page's end";
+    EXPECT_EQ(Report->BuildNotes,
+              (std::vector<AnsiString>{"Object: CrossMemo@0Cross1" + Said, "Object: CrossMemo0Cross1" + Said}));
+}

@@ -473,3 +473,60 @@ TEST_F(RichView, SaveOnAFullDiskKeepsTheFileItWouldReplace) {
     std::filesystem::remove_all(Dir);
     F->RichEdit1->Clear();
 }
+
+// A rich text of lines taller than an empty page: each such line stands
+// clipped on a page of its own, no page is left without text, the text is
+// printed whole, and each line is named once. The build is stopped after a
+// bound of pages, so a split that makes empty pages fails at once.
+TEST_F(RichView, LinesTallerThanAnEmptyPageEachStandOnAPageOfTheirOwnNamedOnce) {
+    struct TCase {
+        const char* Name;
+        const char* Body;
+        const char16_t* Text;
+        Integer Pages;
+        std::vector<AnsiString> Named;
+    };
+    const TCase Cases[] = {
+        {"one tall line between short ones", "a\\par {\\fs3276 A}\\par b\\par", u"aAb", 3, {"line 2"}},
+        {"three tall lines", "{\\fs3276 A\\par B\\par C}\\par", u"ABC", 3, {"line 1", "line 2", "line 3"}},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TearDown();
+        SetUp();
+        TfrBandView* B = AddBand(btMasterData, 40, 30, "Master", "1");
+        B->Flags = flStretched;
+        AddRich("Rich", 40, 30, Rtf(C.Body));
+        Integer Begun = 0;
+        Report->OnBeginPage = [&](Integer) {
+            if (++Begun > 60) Report->StopRequested = true;
+        };
+        Prepare();
+        ASSERT_LE(PageCount(), C.Pages) << "pages without end";
+        std::vector<bool> Held(size_t(PageCount()), false);
+        WideString Joined;
+        Integer At = 0;
+        TfrEMFPages* E = Report->EMFPages;
+        for (Integer I = 0; I < E->GetCount(); ++I) {
+            E->UnpackPage(I);
+            for (TfrView* V : E->GetPageInfo(I).Page->Objects)
+                if (auto* R = dynamic_cast<TfrRichView*>(V)) {
+                    WideString T = R->RichEdit->GetDocument().Text();
+                    std::erase(T, u'\r');
+                    if (!T.empty()) Held[size_t(I)] = true;
+                    Joined += T;
+                    ++At;
+                }
+        }
+        CurPage = nullptr;
+        for (Integer I = 0; I < PageCount(); ++I)
+            EXPECT_TRUE(Held[size_t(I)]) << "page " << I;
+        EXPECT_EQ(Joined, WideString(C.Text));
+        std::vector<AnsiString> Notes;
+        for (const AnsiString& N : C.Named)
+            Notes.push_back("Object: Rich\rLine too tall: a line taller than an empty page is printed clipped on a "
+                            "page of its own (" +
+                            N + ")");
+        EXPECT_EQ(Report->BuildNotes, Notes);
+    }
+}
