@@ -348,6 +348,64 @@ TEST_P(TransferControlsBatchTest, EachControlIsRefusedOrLeavesTheBatchWhole) {
 INSTANTIATE_TEST_SUITE_P(Batches, TransferControlsBatchTest, ::testing::ValuesIn(Batches),
                          [](const ::testing::TestParamInfo<TBatch>& Info) { return std::string(Info.param.What); });
 
+// The two roads by which one mode's values went into another: the modes
+// page's Download clicked while a whole upload shows My Mode 2 (the
+// detector's Current Mode read into the window's My Mode 2, which the batch
+// then wrote into the detector's My Mode 2), and its Upload clicked while a
+// whole download shows My Mode 2 (the window's My Mode 2 written into the
+// detector's Current Mode). Each click is refused and told; the batch runs
+// whole, and every mode holds its own values on both sides.
+TEST_F(TransferControlsTest, AModeTransferClickedInsideAWholeDetectorBatchMovesNoModeIntoAnother) {
+    struct TCase {
+        const char* What;
+        void (TfrmMain::*Batch)(TObject*);
+        void (TfrmMain::*Click)(TObject*);
+        bool Upload;
+    };
+    const TCase Cases[] = {
+        {"Download inside the whole upload", &TfrmMain::btnBUploadClick, &TfrmMain::btnModesDownloadClick, true},
+        {"Upload inside the whole download", &TfrmMain::btnBDownloadClick, &TfrmMain::btnModesUploadClick, false},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.What);
+        PutHeldItems(Model());
+        PutWindowItems(*S, false);
+        HomeSelectors();
+        DelayPumping(4000);
+        bool Clicked = false;
+        AnsiString Told;
+        S->OnWaitStep = [&] {
+            if (Clicked || F->ShownMode() != 2) return;
+            Clicked = true;
+            Status()->SetCaption("");
+            (F->*C.Click)(nullptr);
+            Told = Status()->GetCaption();
+        };
+        (F->*C.Batch)(nullptr);
+        S->OnWaitStep = nullptr;
+        EXPECT_TRUE(Clicked);
+        EXPECT_EQ(BatchRunningNote, Told);
+        EXPECT_TRUE(Dialogs.Asked.empty()) << Dialogs.Asked.front().Text;
+        Dialogs.Asked.clear();
+        const TDetectorModel& M = Model();
+        if (!C.Upload) {
+            TItemsTaken Taken;
+            Taken.Preferences = Taken.Universal = true;
+            Taken.Modes.fill(true);
+            Taken.Slots.fill(true);
+            ExpectWindowItemsAsHeld(*S, Taken);
+            ExpectDetectorHoldsItsOwn(M);
+            continue;
+        }
+        ExpectWindowItems(*S, TItemsTaken{});
+        for (int K = 0; K < LiveModeCount; ++K) {
+            SCOPED_TRACE(LiveModeText(K));
+            ExpectModeFields(ModeValuesBefore(K), ModeHeldBy(M, LiveModeSelector(K)));
+            EXPECT_TRUE(ModePatternBefore(K) == ModePatternHeldBy(M, LiveModeSelector(K))) << "pattern";
+        }
+    }
+}
+
 namespace {
 
 struct TSingleDownload {
