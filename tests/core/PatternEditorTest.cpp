@@ -1740,6 +1740,14 @@ TEST_F(PatternEditorTest, ARefusedClickIsToldInTheEditorItselfAndEveryAutomaticT
     Archive()->Next();
     Settled();
     ExpectRefusedAndTold();
+    // Harmless meanwhile: the window's size, its pages, a tool unchecked.
+    for (TJvImgBtn* B : {Editor->btnShowDetails, Editor->btnShowPattern})
+        B->Click();
+    Editor->btnMaximize->Click();
+    Editor->btnMaximize->Click();
+    Editor->cbAutoAccept->SetChecked(false);
+    EXPECT_EQ(StripedPattern(9), Editor->EditorPattern);
+    EXPECT_EQ("DownloadPatternE", F()->GetLink()->GetRunningCommand());
     EXPECT_TRUE(Dialogs.Asked.empty()) << Dialogs.Asked.front().Text;
 
     S->Detector.HoldReplies(false);
@@ -1761,6 +1769,25 @@ TEST_F(PatternEditorTest, ARefusedClickIsToldInTheEditorItselfAndEveryAutomaticT
     Archive()->First();
     Settled();
     EXPECT_EQ(StripedPattern(20), Editor->EditorPattern);
+    EXPECT_EQ("", Told->GetCaption());
+    // An upload takes the link over: the editor's download waiting for its
+    // reply is dropped, which the editor tells; the pattern stays as it was
+    // and is what the detector now holds.
+    S->Detector.HoldReplies(true);
+    Editor->btnPatternDownload->Click();
+    ASSERT_EQ("DownloadPatternE", F()->GetLink()->GetRunningCommand());
+    Editor->cbPatternUpload->SetItemIndex(2); // "My Pattern 1"
+    Editor->btnPatternUploadClick(nullptr);
+    EXPECT_EQ("Download dropped: an upload started", Told->GetCaption());
+    EXPECT_EQ(clYellow, Told->GetFont()->GetColor());
+    S->Detector.HoldReplies(false);
+    S->Detector.ReleaseHeldReplies();
+    ASSERT_TRUE(Done());
+    // Once the word has gone and the detector owes nothing.
+    DelayPumping(std::max<Cardinal>(OwedQuiet, 5000));
+    EXPECT_EQ(StripedPattern(20), Editor->EditorPattern);
+    EXPECT_EQ(PackedBytes(StripedPattern(20)), Model().GetSlotPattern(0x2A));
+    EXPECT_TRUE(Dialogs.Asked.empty()) << Dialogs.Asked.front().Text;
     EXPECT_EQ("", Told->GetCaption());
     // Freed with the editor: the main window tells no more there.
     Editor->Free();
