@@ -18,6 +18,7 @@
 #include "core/ProgramTables.h"
 #include "core/TransferBatches.h"
 #include "platform/db/Field.h"
+#include "platform/os/Shell.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
@@ -53,7 +54,12 @@ struct TControlRow {
     std::function<void(TfrmMain*)> Use;
     TAnswer InBatch;
     TAnswer InDownload;
+    // Outside a batch it tells in a box (a single download goes on behind
+    // it); inside one, in the notice.
+    bool Tells = false;
 };
+
+const char* const NoMailProgram = "No mail program is set up to write the mail.";
 
 // A saved copy in Table gets a new description, as its list's in-place
 // editor writes it.
@@ -84,6 +90,10 @@ const std::vector<TControlRow>& ControlRows() {
         {"backup: Download", [](TfrmMain* F) { F->btnBDownloadClick(nullptr); }, A::Refused, A::NotTried},
         {"backup: Upload", [](TfrmMain* F) { F->btnBUploadClick(nullptr); }, A::Refused, A::NotTried},
         {"backup: Print selected", [](TfrmMain* F) { F->btnPrintClick(nullptr); }, A::Refused, A::Refused},
+        // Its dialog would hold a batch; a single download goes on behind it
+        // (the dialog is cancelled).
+        {"backup: the avatar double-clicked", [](TfrmMain* F) { F->cxDBImage1DblClick(nullptr); }, A::Refused,
+         A::Harmless},
 
         {"modes: the shown mode chosen", [](TfrmMain* F) { F->cbMode->SetItemIndex(3); }, A::Harmless,
          A::Harmless},
@@ -144,6 +154,8 @@ const std::vector<TControlRow>& ControlRows() {
          },
          A::Harmless, A::Harmless},
         {"tray: Restore", [](TfrmMain* F) { F->Restore1Click(nullptr); }, A::Harmless, A::Harmless},
+        {"about: the mail link without a mail program",
+         [](TfrmMain* F) { F->lblMailLinkClick(nullptr, 0, "", ""); }, A::Harmless, A::Harmless, true},
         // Last: the sound it turns on stays on; the check is the switch
         // being on afterwards.
         {"the sound switch", [](TfrmMain* F) { F->btnSoundClick(nullptr); }, A::Harmless, A::Harmless},
@@ -196,6 +208,8 @@ protected:
         Globals = std::make_unique<TfrGlobals>();
         TMainFormSessionTest::SetUp();
         F = S->Form;
+        // No mail program opens.
+        SetShellLauncher([](const AnsiString&) { return false; });
         Patterns().SelectedPatternSlot = 5;
         F->GetCopies()->SavePreferencesAs();
         F->GetCopies()->SaveUniversalSettingsAs();
@@ -220,6 +234,7 @@ protected:
     }
     void TearDown() override {
         if (Watch != nullptr) Watch->SetEnabled(false);
+        SetShellLauncher(nullptr);
         TMainFormSessionTest::TearDown();
         Globals.reset();
         if (HadConfig)
@@ -287,6 +302,7 @@ TEST_P(TransferControlsBatchTest, EachControlIsRefusedOrLeavesTheBatchWhole) {
         Integer ShownMode = -1;
     };
     std::vector<TSeen> Seen;
+    AnsiString Notice;
     const std::size_t Before = S->Detector.GetRequests().size();
     S->OnWaitStep = [&] {
         if (!Seen.empty()) return;
@@ -300,6 +316,7 @@ TEST_P(TransferControlsBatchTest, EachControlIsRefusedOrLeavesTheBatchWhole) {
             R.Use(F);
             Seen.push_back({Status()->GetCaption(), Status()->GetHint(),
                             S->Detector.GetRequests().size() - Requests, Was == LiveValues(F), Shown});
+            if (R.Tells) Notice = F->GetNoticeText();
         }
     };
     (F->*X.Start)(nullptr);
@@ -317,6 +334,7 @@ TEST_P(TransferControlsBatchTest, EachControlIsRefusedOrLeavesTheBatchWhole) {
     }
     EXPECT_EQ(0, Opened) << "no pattern editor, no print form";
     EXPECT_TRUE(Dialogs.Asked.empty()) << Dialogs.Asked.front().Text;
+    EXPECT_NE(AnsiString::npos, Notice.find(NoMailProgram)) << Notice;
     EXPECT_TRUE(F->GetSoundOn()) << "the switch as the user set it meanwhile";
     EXPECT_EQ("Sound OFF", F->btnSound->GetHint());
 
@@ -487,7 +505,15 @@ TEST_P(TransferControlsDownloadTest, EachControlIsRefusedDropsTheDownloadToldOrL
         S->Detector.ReleaseHeldReplies();
         ASSERT_TRUE(S->Answered());
         EXPECT_EQ(0, Opened) << "no pattern editor, no print form";
-        EXPECT_TRUE(Dialogs.Asked.empty()) << Dialogs.Asked.front().Text;
+        std::vector<AnsiString> Boxes;
+        for (const TDialogRequest& D : Dialogs.Asked)
+            if (D.Kind == dkMessageBox) Boxes.push_back(D.Text);
+        if (R.Tells) {
+            ASSERT_EQ(1u, Boxes.size());
+            EXPECT_NE(AnsiString::npos, Boxes[0].find(NoMailProgram)) << Boxes[0];
+        } else {
+            EXPECT_TRUE(Boxes.empty()) << Boxes.front();
+        }
         Dialogs.Asked.clear();
         TItemsTaken Taken;
         if (R.InDownload != TAnswer::Drops) X.Takes(Taken);
