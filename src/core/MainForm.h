@@ -508,7 +508,7 @@ public:
 
     // === Print form (MainFormPrint.cpp) ===
     // "Print selected": the marked backups prepared and shown in the print
-    // form, run modally and freed.
+    // form, run modally and freed; refused (and told) while a transfer runs.
     void btnPrintClick(TObject* Sender);
     // === end of the print form ===
 
