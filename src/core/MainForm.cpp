@@ -223,6 +223,15 @@ void TfrmMain::PlaySoundonClick(TObject*) {
 }
 
 void TfrmMain::btnSoundClick(TObject*) {
+    // A whole-detector batch keeps the sound off while it runs: the switch
+    // set meanwhile is the one it gives back.
+    if (FBatches != nullptr && FBatches->IsMuting()) {
+        const bool After = FBatches->GetSoundAfter();
+        PlaySound(After ? SoundError : SoundClick);
+        FBatches->SetSoundAfter(!After);
+        ShowSoundSwitch(!After);
+        return;
+    }
     const bool On = GetSoundOn();
     // The one sound that plays whatever the switch says: it tells the user
     // what the click did.

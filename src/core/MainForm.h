@@ -175,6 +175,10 @@ public:
     // leave them half from before the transfer and half from after it (a
     // copy, a file, a load, the defaults, an edited pattern).
     bool TransferActionsWait();
+    // A window that covers this one (the pattern editor) shows the status
+    // strip's word on the link, a refused click's included, in Echo as well,
+    // where the user is looking; null ends that.
+    void SetTransferStatusEcho(TStaticText* Echo);
 
     // --- life (MainFormLifecycle.cpp) ---
     void FormCreate(TObject* Sender);
@@ -504,7 +508,7 @@ public:
 
     // === Print form (MainFormPrint.cpp) ===
     // "Print selected": the marked backups prepared and shown in the print
-    // form, run modally and freed.
+    // form, run modally and freed; refused (and told) while a transfer runs.
     void btnPrintClick(TObject* Sender);
     // === end of the print form ===
 
@@ -667,7 +671,8 @@ private:
     // Not the control's click: the sound a button plays when the switch is on.
     void PlayClickSound();
     // True, after telling the user, while a batch steps through the
-    // detector's slots: a slot's own action would race it.
+    // detector's items: a slot's own action, or a single transfer, would
+    // race it (the batch moves the shown mode and the selected slot).
     bool SlotActionsWait();
     // The word for a click refused because a download runs or waits.
     void NoteDownloadBusy();
@@ -695,6 +700,7 @@ private:
     void ShowTransferState();
     void NoteRefusedClick(const AnsiString& Text, const AnsiString& Why);
     AnsiString FRefusedNote, FRefusedNoteHint;
+    TStaticText* FTransferStatusEcho = nullptr;
     TTimer* FRefusedNoteTimer = nullptr;
     std::unique_ptr<THourGlass> FDownloadWait;
     // Click, hourglass while Body runs, then "done" (when the switch is on).

@@ -685,6 +685,9 @@ void TfrmMain::DeselectAll1Click(TObject*) {
 }
 
 void TfrmMain::cxDBImage1DblClick(TObject*) {
+    // The picture is asked for in a dialog, which opened from inside a
+    // batch's wait would hold the batch for as long as it stays open.
+    if (SlotActionsWait()) return;
     // The picture goes into USERAVATAR at once (the editor posts it).
     cxDBImage1->LoadFromFile();
 }

@@ -438,11 +438,17 @@ void TfrmMain::btnModesLoadClick(TObject*) {
 }
 
 void TfrmMain::btnModesDownloadClick(TObject*) {
+    // A whole-detector batch moves the shown mode and the selectors as it
+    // goes: a mode asked for meanwhile would land in the mode the batch
+    // shows, and be written from there into the detector.
+    if (SlotActionsWait()) return;
     // The link plays the click; the reply fills the mode shown now.
     FTransfers->DownloadMode(ComboText(cbModeDownload), ShownMode());
 }
 
 void TfrmMain::btnModesUploadClick(TObject*) {
+    // The shown mode is the batch's while one runs.
+    if (SlotActionsWait()) return;
     const Integer Target = LiveModeOf(ComboText(cbModeUpload));
     FTransfers->UploadMode(ShownMode(), Target < 0 ? 0 : Target);
 }

@@ -12,6 +12,10 @@
 #include <memory>
 
 void TfrmMain::btnPrintClick(TObject*) {
+    // The preview runs modally: a batch clicked it from inside its wait
+    // would stand still behind it, half written or half read, for as long
+    // as the preview is open; a single download would be taken behind it.
+    if (TransferActionsWait()) return;
     // The report walks the whole archive; the user's backup stays current.
     TkbmMemTable* Backups = FTables->tbBm;
     const TBookmark Place = Backups->GetBookmark();

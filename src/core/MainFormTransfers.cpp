@@ -254,9 +254,17 @@ void TfrmMain::ShowTransferState() {
     } else if (!Running.empty()) {
         Text = "Downloading " + DownloadWhat(Running, FLink->GetRunningSelector());
     }
-    lblTransferStatus->GetFont()->SetColor(FRefusedNote.empty() ? clWhite : clYellow);
-    lblTransferStatus->SetCaption(Text);
-    lblTransferStatus->SetHint(Hint);
+    for (TStaticText* Status : {lblTransferStatus, FTransferStatusEcho}) {
+        if (Status == nullptr) continue;
+        Status->GetFont()->SetColor(FRefusedNote.empty() ? clWhite : clYellow);
+        Status->SetCaption(Text);
+        Status->SetHint(Hint);
+    }
+}
+
+void TfrmMain::SetTransferStatusEcho(TStaticText* Echo) {
+    FTransferStatusEcho = Echo;
+    if (Echo != nullptr && !IsDestroying()) ShowTransferState();
 }
 
 void TfrmMain::NoteRefusedClick(const AnsiString& Text, const AnsiString& Why) {
@@ -413,19 +421,26 @@ void TfrmMain::btnUniversalSettingsLoadClick(TObject*) {
     FCopies->LoadUniversalSettings();
 }
 
+// A single transfer clicked inside a batch would take the link from the
+// batch's own request (an upload drops the download in flight) or move
+// values the batch has yet to read or write: refused as the slot buttons are.
 void TfrmMain::btnPreferencesDownloadClick(TObject*) {
+    if (SlotActionsWait()) return;
     FTransfers->DownloadPreferences(); // the link plays the click
 }
 
 void TfrmMain::btnUniversalSettingsDownloadClick(TObject*) {
+    if (SlotActionsWait()) return;
     FTransfers->DownloadUniversalSettings();
 }
 
 void TfrmMain::btnPreferencesUploadClick(TObject*) {
+    if (SlotActionsWait()) return;
     FTransfers->UploadPreferences();
 }
 
 void TfrmMain::btnUniversalSettingsUploadClick(TObject*) {
+    if (SlotActionsWait()) return;
     FTransfers->UploadUniversalSettings();
 }
 

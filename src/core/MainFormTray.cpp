@@ -22,6 +22,7 @@
 #include "core/MainForm.h"
 #include "core/PageLayout.h"
 #include "core/Sounds.h"
+#include "core/TransferBatches.h"
 #include "platform/os/Shell.h"
 #include "platform/rtl/Resources.h"
 #include "platform/vcl/Dialogs.h"
@@ -219,8 +220,13 @@ void TfrmMain::imgDUZUZ_LogoClick(TObject*) {
 void TfrmMain::lblMailLinkClick(TObject*, Integer, const AnsiString&, const AnsiString&) {
     // Without a mail program nothing would show at all: the user is told.
     const HINSTANCE Opened = ShellExecute(GetHandle(), "open", MailTarget, nullptr, nullptr, SW_SHOWNORMAL);
-    if (reinterpret_cast<INT_PTR>(Opened) <= 32)
-        MessageDlg("No mail program is set up to write the mail. Choose one as the desktop's program for "
-                   "e-mail, then click the link again.",
-                   mtInformation, TMsgDlgButtons{mbOK}, 0);
+    if (reinterpret_cast<INT_PTR>(Opened) > 32) return;
+    const AnsiString Text = "No mail program is set up to write the mail. Choose one as the desktop's program for "
+                            "e-mail, then click the link again.";
+    // A box opened from inside a batch's wait would hold the batch for as
+    // long as it stays open: told in the notice, which takes nothing.
+    if (FBatches != nullptr && FBatches->IsRunning())
+        ShowNotice(Text);
+    else
+        MessageDlg(Text, mtInformation, TMsgDlgButtons{mbOK}, 0);
 }

@@ -26,6 +26,7 @@
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/StoredBounds.h"
 #include "platform/win/Windows.h"
 #include "storage/memtable/MemTable.h"
@@ -143,7 +144,9 @@ constexpr TPageItem AutoCheck(const char* Name, Integer Top, const char* Caption
             .Width = 148, .Height = 21, .Caption = Caption, .Events = "Properties.OnChange=cbAutoPropertiesChange"};
 }
 
-// The frame: the one button along the top, Maximize and Exit at the right.
+// The frame: the one button along the top, Maximize and Exit at the right;
+// the word on the link between them, from StatusLeft.
+constexpr Integer StatusLeft = 8 + 240 + 12;
 constexpr TPageItem FrameItems[] = {
     {.Name = "btnAcceptAndClose",
      .Kind = TPageItemKind::ImageButton,
@@ -527,6 +530,7 @@ TfrmPattern::~TfrmPattern() = default;
 void TfrmPattern::BeforeDestruction() {
     // A reply that completes after the window is gone has nowhere to go.
     if (FMain != nullptr && FMain->GetTransfers() != nullptr) FMain->GetTransfers()->EditorClosed();
+    if (FMain != nullptr) FMain->SetTransferStatusEcho(nullptr);
     TForm::BeforeDestruction();
 }
 
@@ -552,6 +556,15 @@ void TfrmPattern::BuildComponents() {
     BuildPage(this, this, FrameItems);
     LoadButtonGlyph(btnMaximize, "maximize");
     LoadButtonGlyph(btnExit, "exit");
+    // Along the top, between "Accept Changes and Close Editor" and Maximize.
+    lblTransferStatus = new TStaticText(this);
+    lblTransferStatus->SetName("lblTransferStatus");
+    lblTransferStatus->SetParent(this);
+    lblTransferStatus->SetBounds(StatusLeft, 8, DesignWidth - 4 - 54 - 8 - StatusLeft, 17);
+    lblTransferStatus->SetAnchors(TAnchors{akLeft, akTop, akRight});
+    lblTransferStatus->SetCaption("");
+    lblTransferStatus->GetFont()->SetColor(clWhite);
+    lblTransferStatus->SetShowHint(true);
 
     pcPattern = new TcxPageControl(this);
     pcPattern->SetName("pcPattern");
@@ -608,6 +621,7 @@ void TfrmPattern::BuildComponents() {
 
     SetOnCreate(TNotifyEvent(this, &TfrmPattern::FormCreate));
     OnClose = TCloseEvent(this, &TfrmPattern::FormClose);
+    FMain->SetTransferStatusEcho(lblTransferStatus);
 }
 
 void TfrmPattern::Published(TPublisher& P) {
@@ -895,6 +909,9 @@ void TfrmPattern::ViewPatternsFocusedRecordChanged(TcxCustomGridTableView* Sende
     FHighlight->FocusedRecordChanged(Sender, APrevFocusedRecord, AFocusedRecord, ANewItemRecordFocusingChanged);
     FHighlight->Guarded("focused record", [&] {
         if (!FFollowArchiveFocus || AFocusedRecord == nullptr || Archive()->GetRecordCount() == 0) return;
+        // Taking the focused record's pattern is a Load: the editor's download
+        // under way would replace it.
+        if (FMain->TransferActionsWait()) return;
         SetPattern(PatternFromText(Archive()->FieldByName("PATTERN")->GetAsString()));
     });
 }

@@ -35,6 +35,7 @@ class TIniFile;
 class TJvImgBtn;
 class TJvTransparentButton;
 class TPanel;
+class TStaticText;
 class TcxCheckBox;
 class TcxComboBox;
 class TcxCustomDataController;
@@ -75,6 +76,10 @@ public:
     TJvImgBtn* btnAcceptAndClose = nullptr;
     TJvTransparentButton* btnMaximize = nullptr;
     TJvTransparentButton* btnExit = nullptr;
+    // The main window's word on the link (a download running or waiting, a
+    // click not taken), told here too: the editor covers the main window's
+    // status strip.
+    TStaticText* lblTransferStatus = nullptr;
     TcxPageControl* pcPattern = nullptr;
     TcxTabSheet* tsPattern = nullptr;
     TcxTabSheet* tsDetails = nullptr;

@@ -33,12 +33,14 @@ template <class F> bool TTransferBatches::Run(bool Mute, F&& Body) {
     FRunning = true;
     FStopForClose = false;
     FOutcome = TBatchOutcome();
-    const bool SoundOn = FLink->GetSoundOn();
+    FSoundAfter = FLink->GetSoundOn();
+    FMuting = Mute;
     if (Mute) FLink->SetSoundOn(false);
     {
         THourGlass Busy;
         ScopeGuard Restore([&] {
-            FLink->SetSoundOn(SoundOn);
+            if (FMuting) FLink->SetSoundOn(FSoundAfter);
+            FMuting = false;
             FRunning = false;
             FStopForClose = false;
         });
@@ -46,7 +48,7 @@ template <class F> bool TTransferBatches::Run(bool Mute, F&& Body) {
     }
     const TBatchOutcome Outcome = std::move(FOutcome);
     FOutcome = TBatchOutcome();
-    if (Outcome.Missing.empty() && SoundOn && OnPlaySound) OnPlaySound(SoundDone);
+    if (Outcome.Missing.empty() && FLink->GetSoundOn() && OnPlaySound) OnPlaySound(SoundDone);
     if (OnEnded) OnEnded(Outcome);
     if (OnFinished) OnFinished();
     return true;

@@ -71,6 +71,12 @@ public:
     std::function<void(const TBatchOutcome& Outcome)> OnEnded;
 
     bool IsRunning() const { return FRunning; }
+    // A whole-detector batch keeps the sound switch off while it runs and
+    // gives it back afterwards: what the user sets the switch to meanwhile
+    // is what is given back.
+    bool IsMuting() const { return FMuting; }
+    bool GetSoundAfter() const { return FSoundAfter; }
+    void SetSoundAfter(bool On) { FSoundAfter = On; }
     // The window is being closed by its user: a running download stops as
     // it stops for a close asked for from outside, without waiting for the
     // part in flight; an upload goes on to its end.
@@ -108,6 +114,8 @@ private:
     TPatternArrays* FPatterns;
     bool FRunning = false;
     bool FStopForClose = false;
+    bool FMuting = false;
+    bool FSoundAfter = false;
     Integer FShownMode = 0;
     TBatchOutcome FOutcome;
 };

@@ -33,6 +33,7 @@
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/win/Backend.h"
 #include "platform/win/SysColors.h"
@@ -1656,4 +1657,143 @@ TEST_F(PatternEditorTest, ItsActionsWaitWhileItsDownloadRuns) {
     Editor->btnAcceptAndClose->Click();
     EXPECT_EQ(Accepted, Patterns().Slot(3));
     EXPECT_EQ("", F()->lblTransferStatus->GetCaption());
+}
+
+// The editor covers the main window's status strip: while its own download
+// runs, the editor says so along its top, and a click it refuses is told
+// there (in yellow, with the reason in the hint) as the main window tells
+// it in its strip. Each automatic tool (Accept, Reject, Invert), with the
+// focus taken by a click on a cell the tool would change, and by a key,
+// changes nothing while the download runs and is told; nor is a record
+// focused in the archive list taken into the editor. Once the reply is in,
+// the editor shows no word, the list and each tool work again.
+TEST_F(PatternEditorTest, ARefusedClickIsToldInTheEditorItselfAndEveryAutomaticToolWaits) {
+    Model().SetSlotPattern(0x2B, PackedBytes(StripedPattern(5)));
+    F()->timerConnection->SetEnabled(true);
+    FillArchive({20, 21});
+    Archive()->First();
+    Open(StripedPattern(9));
+    TStaticText* Told = Editor->lblTransferStatus;
+    ASSERT_NE(nullptr, Told);
+    EXPECT_EQ(Editor, Told->GetParent());
+    EXPECT_EQ("", Told->GetCaption());
+    S->Detector.HoldReplies(true);
+    Editor->cbPatternDownload->SetItemIndex(3); // "My Pattern 2"
+    Editor->btnPatternDownload->Click();
+    ASSERT_EQ("DownloadPatternE", F()->GetLink()->GetRunningCommand());
+    EXPECT_EQ("Downloading the pattern My Pattern 2", Told->GetCaption());
+    EXPECT_EQ(clWhite, Told->GetFont()->GetColor());
+
+    const auto ExpectRefusedAndTold = [&] {
+        EXPECT_EQ(StripedPattern(9), Editor->EditorPattern);
+        EXPECT_EQ("Click not taken: a download is running", Told->GetCaption());
+        EXPECT_EQ(clYellow, Told->GetFont()->GetColor());
+        EXPECT_NE(AnsiString::npos, Told->GetHint().find("The download of the pattern My Pattern 2"))
+            << Told->GetHint();
+    };
+    // A cell other than the focused one whose value the tool changes.
+    const auto CellWith = [&](Integer Value) {
+        for (Integer C = 2; C <= PatternColumns; ++C)
+            for (Integer R = 2; R <= PatternRows; ++R)
+                if (Editor->EditorPattern.Get(C, R) == Value && C != Editor->gridPattern->GetCol() &&
+                    R != Editor->gridPattern->GetRow())
+                    return TGridCoord{C, R};
+        return TGridCoord{-1, -1};
+    };
+    struct TTool {
+        const char* Name;
+        TcxCheckBox* Box;
+        Integer Changes; // the value of a cell the tool changes
+    };
+    const TTool Tools[] = {{"Auto Accept", Editor->cbAutoAccept, 1},
+                           {"Auto Reject", Editor->cbAutoReject, 0},
+                           {"Auto Invert", Editor->cbAutoInvert, 1}};
+    for (const TTool& T : Tools) {
+        SCOPED_TRACE(T.Name);
+        T.Box->SetChecked(true);
+        const TGridCoord Cell = CellWith(T.Changes);
+        ASSERT_GT(Cell.X, 0);
+        Told->SetCaption("");
+        ClickCell(Cell.X, Cell.Y);
+        EXPECT_EQ(Cell.Y, Editor->gridPattern->GetRow()) << "the focus moves";
+        ExpectRefusedAndTold();
+    }
+    // A key moves the focus on: Invert would change the cell it takes.
+    const Integer Below = Editor->gridPattern->GetRow() + 1;
+    Told->SetCaption("");
+    Key(VK_DOWN);
+    EXPECT_EQ(Below, Editor->gridPattern->GetRow());
+    ExpectRefusedAndTold();
+    Editor->cbAutoInvert->SetChecked(false);
+    for (TJvImgBtn* B : {Editor->btnLoad, Editor->btnSave, Editor->btnSaveAs, Editor->btnImport,
+                         Editor->btnExport, Editor->btnAccept, Editor->btnReject, Editor->btnInvert,
+                         Editor->btnAcceptAndClose, Editor->btnPatternDownload}) {
+        SCOPED_TRACE(B->GetName());
+        Told->SetCaption("");
+        B->Click();
+        Settled();
+        ExpectRefusedAndTold();
+        EXPECT_TRUE(Editor->GetVisible()) << "still open";
+    }
+    // The archive list's other record focused.
+    Told->SetCaption("");
+    Archive()->Next();
+    Settled();
+    ExpectRefusedAndTold();
+    // Harmless meanwhile: the window's size, its pages, a tool unchecked.
+    for (TJvImgBtn* B : {Editor->btnShowDetails, Editor->btnShowPattern})
+        B->Click();
+    Editor->btnMaximize->Click();
+    Editor->btnMaximize->Click();
+    Editor->cbAutoAccept->SetChecked(false);
+    EXPECT_EQ(StripedPattern(9), Editor->EditorPattern);
+    EXPECT_EQ("DownloadPatternE", F()->GetLink()->GetRunningCommand());
+    EXPECT_TRUE(Dialogs.Asked.empty()) << Dialogs.Asked.front().Text;
+
+    S->Detector.HoldReplies(false);
+    S->Detector.ReleaseHeldReplies();
+    ASSERT_TRUE(Done());
+    EXPECT_EQ(StripedPattern(5), Editor->EditorPattern);
+    DelayPumping(4000);
+    EXPECT_EQ("", Told->GetCaption());
+    EXPECT_EQ(clWhite, Told->GetFont()->GetColor());
+    // Afterwards each tool changes the cell it takes, and the list loads.
+    for (const TTool& T : Tools) {
+        SCOPED_TRACE(AnsiString(T.Name) + ", after");
+        T.Box->SetChecked(true);
+        const TGridCoord Cell = CellWith(T.Changes);
+        ASSERT_GT(Cell.X, 0);
+        ClickCell(Cell.X, Cell.Y);
+        EXPECT_EQ(1 - T.Changes, Editor->EditorPattern.Get(Cell.X, Cell.Y));
+    }
+    Archive()->First();
+    Settled();
+    EXPECT_EQ(StripedPattern(20), Editor->EditorPattern);
+    EXPECT_EQ("", Told->GetCaption());
+    // An upload takes the link over: the editor's download waiting for its
+    // reply is dropped, which the editor tells; the pattern stays as it was
+    // and is what the detector now holds.
+    S->Detector.HoldReplies(true);
+    Editor->btnPatternDownload->Click();
+    ASSERT_EQ("DownloadPatternE", F()->GetLink()->GetRunningCommand());
+    Editor->cbPatternUpload->SetItemIndex(2); // "My Pattern 1"
+    Editor->btnPatternUploadClick(nullptr);
+    EXPECT_EQ("Download dropped: an upload started", Told->GetCaption());
+    EXPECT_EQ(clYellow, Told->GetFont()->GetColor());
+    S->Detector.HoldReplies(false);
+    S->Detector.ReleaseHeldReplies();
+    ASSERT_TRUE(Done());
+    // Once the word has gone and the detector owes nothing.
+    DelayPumping(std::max<Cardinal>(OwedQuiet, 5000));
+    EXPECT_EQ(StripedPattern(20), Editor->EditorPattern);
+    EXPECT_EQ(PackedBytes(StripedPattern(20)), Model().GetSlotPattern(0x2A));
+    EXPECT_TRUE(Dialogs.Asked.empty()) << Dialogs.Asked.front().Text;
+    EXPECT_EQ("", Told->GetCaption());
+    // Freed with the editor: the main window tells no more there.
+    Editor->Free();
+    Editor = nullptr;
+    Patterns().SelectedPatternSlot = 3;
+    F()->btnPDownloadClick(nullptr);
+    EXPECT_EQ("Downloading the pattern My Pattern 1", F()->lblTransferStatus->GetCaption());
+    ASSERT_TRUE(Done());
 }
