@@ -903,7 +903,7 @@ TEST_F(PrintFormTest, PagePropertiesAfterLoadReportKeepTheLoadedPages) {
     ScopeGuard Remove([&] { std::filesystem::remove_all(Dir); });
     const std::string File = Dir + "/orders.frp";
     ShowPages(24);
-    Form->frReport->SavePreparedReport(File.c_str());
+    W()->SavePreparedFile(File.c_str());
     // The report behind the preview now makes two pages.
     ShowPages(2);
     std::vector<AnsiString> Boxes;
