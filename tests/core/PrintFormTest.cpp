@@ -893,6 +893,49 @@ TEST_F(PrintFormTest, EnterF6PrintAndPagePropertiesOpenThePrintersDialogs) {
     EXPECT_TRUE(Scheduler.Jobs().empty());
 }
 
+// "Page properties" after "Load report": the loaded pages are what the user
+// has, and the template behind them is not what made them. They stay, the
+// user is told why nothing changes, and a Save writes them back whole.
+TEST_F(PrintFormTest, PagePropertiesAfterLoadReportKeepTheLoadedPages) {
+    TPrivateScheduler Scheduler;
+    if (!Scheduler.Started()) OUTSIDE_TOOL_MISSING() << Scheduler.Why();
+    ASSERT_TRUE(Scheduler.AddPrinter("Office", TestPpd(), true)) << Scheduler.Log();
+    TFreshPrinterScope Fresh;
+    Open();
+    char Made[] = "/tmp/keldro-loaded-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(Made));
+    const std::string Dir = Made;
+    ScopeGuard Remove([&] { std::filesystem::remove_all(Dir); });
+    const std::string File = Dir + "/orders.frp";
+    ShowPages(24);
+    W()->SavePreparedFile(File.c_str());
+    // The report behind the preview now makes two pages.
+    ShowPages(2);
+    std::vector<AnsiString> Boxes;
+    SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+        Asked.push_back(R);
+        if (R.Kind == dkMessageBox) Boxes.push_back(R.Text);
+        A = TDialogAnswer(IDOK, R.Kind == dkOpenFile || R.Kind == dkSaveFile ? File.c_str() : "", 1);
+        return true;
+    });
+    Form->TBButtonOpen->Click();
+    ASSERT_EQ(24, Form->frPreview->GetPageCount());
+    Asked.clear();
+    Form->TBButtonPageSetting->Click();
+    EXPECT_TRUE(AskedOf(dkPageSetup).empty()) << "refused before the printer's dialog";
+    ASSERT_EQ(1u, Boxes.size());
+    EXPECT_EQ("The pages shown were loaded from a prepared report file: their page properties were fixed "
+              "when the report was prepared and cannot be changed here. Change the page properties of the "
+              "report and prepare it again.",
+              Boxes[0]);
+    EXPECT_EQ(24, Form->frPreview->GetPageCount()) << "the loaded pages stay";
+    Form->TBButtonSave->Click();
+    // The file read back holds the 24 pages it had.
+    TfrReport Reader;
+    Reader.LoadPreparedReport(File.c_str());
+    EXPECT_EQ(24, Reader.EMFPages->GetCount());
+}
+
 // ---------------------------------------------------------------- showing
 
 TEST_F(PrintFormTest, ShownAtItsDesignSizeThenMaximizedOnceByTheTimer) {

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -43,11 +44,33 @@ Int64 TStream::Seek(Int64 Offset, Word Origin) {
 }
 
 void TStream::ReadBuffer(void* Buffer, LongInt Count) {
-    if (Count != 0 && Read(Buffer, Count) != Count) throw EReadError("Stream read error");
+    if (Count == 0) return;
+    const LongInt Done = Read(Buffer, Count);
+    if (Done != Count) ReadBufferFailed(Count, Done);
 }
 
 void TStream::WriteBuffer(const void* Buffer, LongInt Count) {
-    if (Count != 0 && Write(Buffer, Count) != Count) throw EWriteError("Stream write error");
+    if (Count == 0) return;
+    const LongInt Done = Write(Buffer, Count);
+    if (Done != Count) WriteBufferFailed(Count, Done);
+}
+
+void TStream::ReadBufferFailed(LongInt, LongInt) {
+    throw EReadError("Stream read error");
+}
+
+void TStream::WriteBufferFailed(LongInt, LongInt) {
+    throw EWriteError("Stream write error");
+}
+
+AnsiString NamedStreamErrorText(bool Write, const AnsiString& FileName, const AnsiString& Why) {
+    return AnsiString(Write ? "Stream write error" : "Stream read error") + " in \"" + ShownFileName(FileName) +
+           "\": " + Why + ".";
+}
+
+AnsiString StreamFailureReason(Integer Code) {
+    if (Code == ENOSPC || Code == EDQUOT || Code == EFBIG) return "the disk is full";
+    return std::strerror(Code);
 }
 
 Int64 TStream::CopyFrom(TStream* Source, Int64 Count) {
@@ -79,11 +102,17 @@ void TStream::SetSize(Int64) {}
 // --- THandleStream ---
 
 LongInt THandleStream::Read(void* Buffer, LongInt Count) {
-    if (Count <= 0 || FHandle < 0) return 0;
+    FLastError = 0;
+    if (Count <= 0) return 0;
+    if (FHandle < 0) {
+        FLastError = EBADF;
+        return 0;
+    }
     LongInt Done = 0;
     while (Done < Count) {
         ssize_t N = ::read(FHandle, static_cast<char*>(Buffer) + Done, static_cast<size_t>(Count - Done));
         if (N < 0 && errno == EINTR) continue;
+        if (N < 0) FLastError = errno;
         if (N <= 0) break;
         Done += static_cast<LongInt>(N);
     }
@@ -91,12 +120,18 @@ LongInt THandleStream::Read(void* Buffer, LongInt Count) {
 }
 
 LongInt THandleStream::Write(const void* Buffer, LongInt Count) {
-    if (Count <= 0 || FHandle < 0) return 0;
+    FLastError = 0;
+    if (Count <= 0) return 0;
+    if (FHandle < 0) {
+        FLastError = EBADF;
+        return 0;
+    }
     LongInt Done = 0;
     while (Done < Count) {
         ssize_t N =
             ::write(FHandle, static_cast<const char*>(Buffer) + Done, static_cast<size_t>(Count - Done));
         if (N < 0 && errno == EINTR) continue;
+        if (N < 0) FLastError = errno;
         if (N <= 0) break;
         Done += static_cast<LongInt>(N);
     }
@@ -141,6 +176,26 @@ void TFileStream::Open(Word Mode, Cardinal Rights) {
     const AnsiString Shown = ShownFileName(FFileName);
     if (Create) throw EFCreateError("Cannot create file \"%s\". %s", {Shown, Text});
     throw EFOpenError("Cannot open file \"%s\". %s", {Shown, Text});
+}
+
+void TFileStream::ReadBufferFailed(LongInt Count, LongInt Done) {
+    AnsiString Why = FLastError != 0 ? StreamFailureReason(FLastError)
+                                     : "the file ends early (" + std::to_string(Done) + " of " +
+                                           std::to_string(Count) + " bytes read at byte " +
+                                           std::to_string(GetPosition() - Done) + ")";
+    EReadError E(NamedStreamErrorText(false, FFileName, Why));
+    E.ErrorCode = FLastError;
+    throw E;
+}
+
+void TFileStream::WriteBufferFailed(LongInt Count, LongInt Done) {
+    // A write that takes nothing without a reason has found no room.
+    const Integer Code = FLastError != 0 ? FLastError : ENOSPC;
+    AnsiString Why = StreamFailureReason(Code);
+    if (Done > 0) Why += " (" + std::to_string(Done) + " of " + std::to_string(Count) + " bytes written)";
+    EWriteError E(NamedStreamErrorText(true, FFileName, Why));
+    E.ErrorCode = Code;
+    throw E;
 }
 
 // --- TCustomMemoryStream ---

@@ -41,7 +41,8 @@ public:
     Int64 Seek(Int64 Offset, Word Origin);
 
     // Read/Write all of Count bytes or raise EReadError "Stream read error" /
-    // EWriteError "Stream write error".
+    // EWriteError "Stream write error"; a file stream adds the file and the
+    // reason (see NamedStreamErrorText).
     void ReadBuffer(void* Buffer, LongInt Count);
     void WriteBuffer(const void* Buffer, LongInt Count);
 
@@ -54,7 +55,21 @@ public:
     virtual Int64 GetSize();
     // The base stream cannot change its size; handle and memory streams can.
     virtual void SetSize(Int64 NewSize);
+
+protected:
+    // Raised when ReadBuffer or WriteBuffer moved Done of Count bytes.
+    [[noreturn]] virtual void ReadBufferFailed(LongInt Count, LongInt Done);
+    [[noreturn]] virtual void WriteBufferFailed(LongInt Count, LongInt Done);
 };
+
+// The text of a read (Write false) or write that stopped in a named file:
+// "Stream read error in \"<file>\": <why>." ("Stream write error ..." for a
+// write), the file as the system writes it. Starts with the plain text, so
+// that callers matching it still do.
+AnsiString NamedStreamErrorText(bool Write, const AnsiString& FileName, const AnsiString& Why);
+// Why a read or write failed with errno Code, as the user can act on it:
+// "the disk is full" where there was no room, else the system's text.
+AnsiString StreamFailureReason(Integer Code);
 
 // A stream over an open POSIX file descriptor the caller owns.
 class THandleStream : public TStream {
@@ -72,6 +87,9 @@ public:
 
 protected:
     Integer FHandle;
+    // The errno of the last read or write that stopped on an error; 0 when
+    // it stopped at the end of the file (or took nothing without a reason).
+    Integer FLastError = 0;
 };
 
 // A stream over a named file, opened with a mode made of fm* constants.
@@ -87,6 +105,12 @@ public:
     ~TFileStream() override;
 
     const AnsiString& GetFileName() const { return FFileName; }
+
+protected:
+    // Name the file and the reason: "the file ends early" for a read that
+    // found the end, the system's reason for one that failed.
+    [[noreturn]] void ReadBufferFailed(LongInt Count, LongInt Done) override;
+    [[noreturn]] void WriteBufferFailed(LongInt Count, LongInt Done) override;
 
 private:
     void Open(Word Mode, Cardinal Rights);

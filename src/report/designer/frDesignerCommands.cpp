@@ -647,13 +647,19 @@ void TfrDesignerForm::OpenCommand() {
                 Dialog.SetInitialDir(DesignerInstance->GetOpenDir());
             if (!Dialog.Execute()) return;
             if (Dialog.GetFilterIndex() == 2) {
+                // Read whole before it replaces the report's dictionary (a
+                // file that does not read raises and changes nothing); the
+                // report then differs from its file.
                 R->Dictionary->LoadFromFile(Dialog.GetFileName());
+                SetModified(true);
             } else {
                 Page = nullptr;
                 Opened = R->LoadFromFile(Dialog.GetFileName());
                 Name = Dialog.GetFileName();
-                // A version it cannot read leaves the report as it was.
-                if (Opened && R->LastLoad == TfrReport::lrUnchanged) Opened = false;
+                // A file it refuses, or a version it cannot read, leaves the
+                // report as it was: its name, mark and history stay too.
+                if (Opened && (R->LastLoad == TfrReport::lrUnchanged || R->LastLoad == TfrReport::lrRefused))
+                    Opened = false;
                 // What the report now holds is not that file: a plain Save
                 // must not put it in the file's place.
                 if (Opened && R->LastLoad != TfrReport::lrWhole) Name = LoadReportString(UntitledText);

@@ -1,11 +1,19 @@
 #include "report/engine/ReportStream.h"
 
 #include "platform/rtl/Conversions.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StringList.h"
 
 #include <vector>
 
 const char* const frPastTheEndText = "The data reaches past the end of the stream";
+
+AnsiString frFileReadErrorText(const AnsiString& FileName, const Exception& E) {
+    const AnsiString& Said = E.GetMessage();
+    if (Said.rfind("Stream read error in \"", 0) == 0) return Said;
+    const bool Short = Said == "Stream read error" || Said == frPastTheEndText;
+    return NamedStreamErrorText(false, FileName, Short ? AnsiString("the file ends early") : Said);
+}
 
 namespace {
 

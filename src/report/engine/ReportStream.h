@@ -28,11 +28,18 @@
 #include "platform/rtl/Types.h"
 #include "platform/vcl/Graphics.h"
 
+class Exception;
 class TStrings;
 
 // The text of a read that needs bytes past the stream's end (a length or
 // an offset beyond it): what a stream cut short raises.
 extern const char* const frPastTheEndText;
+
+// The text of a report file (dictionary, template) that did not read whole:
+// E's own where it already names the file (a file stream's read error),
+// else "Stream read error in \"<file>\": <why>.", where a count or a
+// length past the end reads "the file ends early".
+AnsiString frFileReadErrorText(const AnsiString& FileName, const Exception& E);
 
 void WriteStreamString(TStream* Stream, const AnsiString& Text);
 AnsiString ReadStreamString(TStream* Stream);

@@ -14,6 +14,7 @@
 #include "platform/db/Field.h"
 #include "platform/os/FileReplace.h"
 #include "platform/rtl/Component.h"
+#include "platform/rtl/Conversions.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StrUtils.h"
@@ -183,9 +184,27 @@ void TfrDataDictionary::SaveToStream(TStream* Stream) {
 }
 
 void TfrDataDictionary::LoadFromFile(const AnsiString& FileName) {
-    TFileStream Stream(FileName, fmOpenRead);
-    (void)ReadStreamByte(&Stream);
-    LoadFromStream(&Stream);
+    // The file is read whole first (an open or read failure names it), then
+    // into a dictionary of its own: the report's lists change only when the
+    // file held a dictionary and nothing else.
+    TMemoryStream Bytes;
+    Bytes.LoadFromFile(FileName);
+    TfrDataDictionary Read;
+    try {
+        if (Bytes.GetSize() == 0) throw EReadError("the file is empty");
+        (void)ReadStreamByte(&Bytes);
+        Read.LoadFromStream(&Bytes);
+        const Int64 Left = Bytes.GetSize() - Bytes.GetPosition();
+        if (Left > 0)
+            throw EReadError(IntToStr(Integer(Left)) + " more bytes follow the dictionary's end at byte " +
+                             IntToStr(Integer(Bytes.GetPosition())) + ": the file is not a dictionary file");
+    } catch (const EReadError& E) {
+        throw EReadError(frFileReadErrorText(FileName, E));
+    }
+    Variables->Assign(Read.Variables);
+    FieldAliases->Assign(Read.FieldAliases);
+    BandSourceAliases->Assign(Read.BandSourceAliases);
+    ClearCache();
 }
 
 void TfrDataDictionary::SaveToFile(const AnsiString& FileName) {

@@ -49,6 +49,9 @@ public:
     void AddCacheItem(const AnsiString& Name, TDataSet* DataSet, const AnsiString& DataField);
     void LoadFromStream(TStream* Stream);
     void SaveToStream(TStream* Stream);
+    // Reads the whole file into a dictionary of its own and takes it only
+    // then: a file that does not read whole raises EReadError "Stream read
+    // error in \"<file>\": <why>." and leaves this dictionary as it was.
     void LoadFromFile(const AnsiString& FileName);
     void SaveToFile(const AnsiString& FileName);
 

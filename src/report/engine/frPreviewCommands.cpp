@@ -28,8 +28,18 @@
 #include "platform/vcl/Printers.h"
 #include "platform/win/Windows.h"
 
+#include <memory>
+
 namespace {
-constexpr Integer ReportFileText = 55211, RemovePageText = 55005, ConfirmText = 55006, PrintCaptionText = 53040;
+constexpr Integer ReportFileText = 55211, RemovePageText = 55005, ConfirmText = 55006, PrintCaptionText = 53040,
+                  RefusedCaptionText = 55206;
+
+// Pages read from a file hold their layout as it was when they were
+// prepared; the report behind them is the template, not what made them.
+const char* const LoadedPagesKeepTheirSetupText =
+    "The pages shown were loaded from a prepared report file: their page properties were fixed when "
+    "the report was prepared and cannot be changed here. Change the page properties of the report "
+    "and prepare it again.";
 
 AnsiString PreparedFilter() {
     return LoadReportString(ReportFileText) + " (*.frp)|*.frp";
@@ -47,6 +57,36 @@ AnsiString NoPageText(const AnsiString& Pages, Integer Which, Integer Count) {
 // ---------------------------------------------------------------- report side
 
 void TfrReport::LoadPreparedReport(const AnsiString& AFileName) {
+    TFileStream Stream(AFileName, fmOpenRead | fmShareDenyWrite);
+    // Read into a set of its own and taken only whole: a file that does not
+    // read leaves the pages, the report information, Rebuildable and the
+    // printer (which the file names) as they were.
+    auto Read = std::make_unique<TfrEMFPages>(this);
+    const AnsiString OldPrinterName = PrinterName;
+    const Integer OldPrinterIndex = ReportPrinter ? ReportPrinter->GetPrinterIndex() : -1;
+    bool Taken = false;
+    ScopeGuard Restore([&] {
+        if (Taken) return;
+        PrinterName = OldPrinterName;
+        if (ReportPrinter && OldPrinterIndex >= 0 && ReportPrinter->GetPrinterIndex() != OldPrinterIndex)
+            ReportPrinter->SetPrinterIndex(OldPrinterIndex);
+    });
+    try {
+        Read->LoadFromStream(&Stream);
+    } catch (const EReadError& E) {
+        // The file is named once, with what was found.
+        const AnsiString Shown = ShownFileName(AFileName);
+        const AnsiString Prefix = "Stream read error in \"" + Shown + "\": ";
+        AnsiString Why = E.GetMessage();
+        if (Why.rfind(Prefix, 0) == 0) {
+            Why.erase(0, Prefix.size());
+            if (!Why.empty() && Why.back() == '.') Why.pop_back();
+        }
+        EReadError Named("Cannot read the prepared report \"" + Shown + "\": " + Why + ". It was not opened.");
+        Named.ErrorCode = E.ErrorCode;
+        throw Named;
+    }
+    Taken = true;
     InfoComment.clear();
     InfoName.clear();
     InfoAuthor.clear();
@@ -55,24 +95,9 @@ void TfrReport::LoadPreparedReport(const AnsiString& AFileName) {
     InfoVersionRelease.clear();
     InfoVersionBuild.clear();
     InfoPassword.clear();
-    TFileStream Stream(AFileName, fmOpenRead | fmShareDenyWrite);
-    try {
-        EMFPages->LoadFromStream(&Stream);
-    } catch (const EReadError& E) {
-        // The file is named, with what was found, and so are the pages a
-        // cut file lost: the pages read whole before the cut are shown.
-        AnsiString Text =
-            "Cannot read the prepared report \"" + ShownFileName(AFileName) + "\": " + E.GetMessage() + ".";
-        const Integer Read = EMFPages->GetCount();
-        if (Read > 0)
-            Text += Read == 1 ? AnsiString(" Only its first page is shown.")
-                              : " Only its first " + IntToStr(Read) + " pages are shown.";
-        // What is shown came from the file, not from the template.
-        Rebuildable = false;
-        EReadError Named(Text);
-        Named.ErrorCode = E.ErrorCode;
-        throw Named;
-    }
+    delete EMFPages;
+    EMFPages = Read.release();
+    // What is shown came from the file, not from the template.
     Rebuildable = false;
 }
 
@@ -94,21 +119,18 @@ void TfrPreviewForm::LoadBtnClick() {
 }
 
 void TfrPreviewForm::LoadPreparedFile(const AnsiString& AFileName) {
-    delete EMFPages;
-    EMFPages = nullptr;
-    // The report reads into its own set; the pages come back in every case.
-    ScopeGuard Attach([&] {
-        AttachReport(Report);
-        CurPage = 1;
-        FormResize();
-        PaintAllowed = false;
-        UpdatePageLabel();
-        ShowCurrentPage();
-        PaintAllowed = true;
-        PBox->Invalidate();
-    });
+    // The report reads the file whole into its own set first: a file that
+    // does not read raises there and the pages shown stay.
     Report->EMFPages->Clear();
     Report->LoadPreparedReport(AFileName);
+    AttachReport(Report);
+    CurPage = 1;
+    FormResize();
+    PaintAllowed = false;
+    UpdatePageLabel();
+    ShowCurrentPage();
+    PaintAllowed = true;
+    PBox->Invalidate();
 }
 
 AnsiString TfrPreviewForm::SaveFilterText() {
@@ -206,6 +228,14 @@ void TfrPreviewForm::PrintBtnClick() {
 
 void TfrPreviewForm::PageSetupBtnClick() {
     if (!HasPages() || !Report || !ReportPrinter) return;
+    // Preparing again would build the template over the loaded pages, and a
+    // later Save would write that over the user's file: refused, before
+    // anything (the printer included) is changed.
+    if (!Report->Rebuildable) {
+        MessageBoxText(LoadedPagesKeepTheirSetupText, LoadReportString(RefusedCaptionText),
+                       MB_OK | MB_ICONINFORMATION);
+        return;
+    }
     PAGESETUPDLGA Setup{};
     Setup.lStructSize = PageSetupRecordSize;
     Setup.hwndOwner = ScrollBox1 ? ScrollBox1->GetHandle() : nullptr;

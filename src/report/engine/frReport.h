@@ -173,9 +173,10 @@ public:
 
     // What the last LoadFromStream, LoadFromFile or template load made of
     // its stream: all of it; the pages with objects left out or not plugged
-    // in (said in a message); one empty page after a refusal (an unreadable
-    // stream or a refused password); or nothing, the report as it was (a
-    // version above 25). Only the first is the file itself again.
+    // in (said in a message); a refusal (an unreadable stream or a refused
+    // password: one empty page from a stream, the report as it was from a
+    // file); or nothing, the report as it was (a version above 25). Only the
+    // first is the file itself again.
     enum TLoadResult { lrWhole, lrPartly, lrRefused, lrUnchanged };
     TLoadResult LastLoad = lrWhole;
 
@@ -184,7 +185,9 @@ public:
     static void Published(TPublisher& P);
     void LoadFromStream(TStream* Stream);
     void SaveToStream(TStream* Stream);
-    // False without any other effect when the file does not exist.
+    // False without any other effect when the file does not exist. A file
+    // that is refused (LastLoad lrRefused or lrUnchanged) or that raises
+    // leaves the report as it was.
     bool LoadFromFile(const AnsiString& AFileName);
     void SaveToFile(const AnsiString& AFileName);
     // The XML form (frXMLExport.h) into AFileName with the extension ".fr3".

@@ -11,6 +11,7 @@
 #include "report/engine/frPreview.h"
 #include "report/engine/frPrinter.h"
 #include "report/engine/frReport.h"
+#include "report/engine/frVariables.h"
 #include "report/engine/frView.h"
 #include "report/engine/frXMLExport.h"
 
@@ -35,6 +36,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -657,12 +659,105 @@ void TfrReport::LoadFromStream(TStream* Stream) {
     }
 }
 
+namespace {
+
+// What reading a report file replaces, kept aside while the file is read:
+// put back when the file is refused or the reading raises, so that a file
+// that does not read leaves the report as it was (the very pages, which the
+// designer's selection and undo history name); freed once the file is taken.
+class TKeptReport {
+public:
+    explicit TKeptReport(TfrReport& AReport) : R(AReport), FPages(dynamic_cast<TfrPages*>(AReport.GetPages())) {
+        if (FPages) {
+            for (Integer I = 0; I < FPages->GetCount(); ++I)
+                Kept.push_back(FPages->GetPage(I));
+            FPages->Release();
+        }
+        Dictionary.Variables->Assign(R.Dictionary->Variables);
+        Dictionary.FieldAliases->Assign(R.Dictionary->FieldAliases);
+        Dictionary.BandSourceAliases->Assign(R.Dictionary->BandSourceAliases);
+        Texts = {R.InfoComment,      R.InfoName,           R.InfoAuthor,       R.InfoVersionMajor,
+                 R.InfoVersionMinor, R.InfoVersionRelease, R.InfoVersionBuild, R.InfoPassword,
+                 R.FileName,         R.PrinterName};
+        Generator = R.InfoGenerator;
+        Protected = R.InfoProtected;
+        Created = R.InfoCreated;
+        Changed = R.InfoChanged;
+        UseDefaultPrinter = R.UseDefaultPrinter;
+        TwoPass = R.TwoPass;
+        PrinterIndex = ReportPrinter ? ReportPrinter->GetPrinterIndex() : -1;
+    }
+    ~TKeptReport() {
+        if (Taken) {
+            for (TfrPage* P : Kept)
+                delete P;
+        } else {
+            PutBack();
+        }
+    }
+    TKeptReport(const TKeptReport&) = delete;
+    TKeptReport& operator=(const TKeptReport&) = delete;
+    // The file's content stays; what was kept goes.
+    void Take() { Taken = true; }
+
+private:
+    void PutBack() {
+        if (FPages) {
+            FPages->Clear();
+            for (TfrPage* P : Kept)
+                FPages->Append(P);
+        }
+        Kept.clear();
+        R.Dictionary->Variables->Assign(Dictionary.Variables);
+        R.Dictionary->FieldAliases->Assign(Dictionary.FieldAliases);
+        R.Dictionary->BandSourceAliases->Assign(Dictionary.BandSourceAliases);
+        R.Dictionary->ClearCache();
+        AnsiString* Fields[] = {&R.InfoComment,      &R.InfoName,           &R.InfoAuthor,       &R.InfoVersionMajor,
+                                &R.InfoVersionMinor, &R.InfoVersionRelease, &R.InfoVersionBuild, &R.InfoPassword,
+                                &R.FileName,         &R.PrinterName};
+        for (size_t I = 0; I < Texts.size(); ++I)
+            *Fields[I] = Texts[I];
+        R.InfoGenerator = Generator;
+        R.InfoProtected = Protected;
+        R.InfoCreated = Created;
+        R.InfoChanged = Changed;
+        R.UseDefaultPrinter = UseDefaultPrinter;
+        R.TwoPass = TwoPass;
+        if (ReportPrinter && PrinterIndex >= 0 && ReportPrinter->GetPrinterIndex() != PrinterIndex)
+            ReportPrinter->SetPrinterIndex(PrinterIndex);
+    }
+
+    TfrReport& R;
+    TfrPages* FPages;
+    std::vector<TfrPage*> Kept;
+    TfrDataDictionary Dictionary;
+    std::vector<AnsiString> Texts;
+    Byte Generator = 0, Protected = 0;
+    TDateTime Created = 0, Changed = 0;
+    Word UseDefaultPrinter = 0, TwoPass = 0;
+    Integer PrinterIndex = -1;
+    bool Taken = false;
+};
+
+} // namespace
+
 bool TfrReport::LoadFromFile(const AnsiString& AFileName) {
     if (!FileExists(AFileName)) return false;
     TFileStream Stream(AFileName, fmOpenRead | fmShareDenyWrite);
+    // A file that is refused (damaged, cut short, of a later version, its
+    // password not given) or that raises while read leaves the report as it
+    // was: its pages, dictionary, information and name.
+    TKeptReport Kept(*this);
+    if (Stream.GetSize() == 0) {
+        ShowError(LoadReportString(UnsupportedText) + ":\r\"" + ShownFileName(AFileName) +
+                  "\" is empty: it holds no report.");
+        LastLoad = lrRefused;
+        return true;
+    }
     // Named first: a refused password names the report "Untitled" again.
     FileName = AFileName;
     LoadFromStream(&Stream);
+    if (LastLoad == lrWhole || LastLoad == lrPartly) Kept.Take();
     return true;
 }
 
@@ -709,7 +804,20 @@ void TfrReport::SaveTemplate(const AnsiString& AFileName, TStrings* Desc, TBitma
 
 void TfrReport::LoadTemplate(const AnsiString& AFileName, TStrings* Desc, TBitmap* Bmp, bool Load) {
     TFileStream Stream(AFileName, fmOpenRead | fmShareDenyWrite);
-    LoadTemplateFromStream(&Stream, Desc, Bmp, Load);
+    // A template that is refused or raises while read leaves the report as
+    // it was, as a report file does.
+    std::optional<TKeptReport> Kept;
+    if (Load) Kept.emplace(*this);
+    try {
+        LoadTemplateFromStream(&Stream, Desc, Bmp, Load);
+    } catch (const EReadError& E) {
+        // Its head (description, picture, where the pages begin) cut short
+        // or damaged: named, with the reason.
+        EReadError Named(frFileReadErrorText(AFileName, E));
+        Named.ErrorCode = E.ErrorCode;
+        throw Named;
+    }
+    if (Kept && (LastLoad == lrWhole || LastLoad == lrPartly)) Kept->Take();
 }
 
 void TfrReport::LoadTemplateFromStream(TStream* Stream, TStrings* Desc, TBitmap* Bmp, bool Load) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -250,6 +251,48 @@ TEST(FileStream, ErrorTexts) {
               "Cannot open file \"" + AnsiString(PathToOS(Folder)) + "\". Is a directory");
     // Both are stream errors.
     EXPECT_THROW(TFileStream(Missing, fmOpenRead), EStreamError);
+}
+
+// A file stream that stops short names its file and the reason after the
+// plain text, which callers that match it still find at the start.
+TEST(FileStream, ShortReadsAndWritesNameTheFileAndTheReason) {
+    TempDir Dir;
+    AnsiString Name = Dir / "short.bin";
+    WriteAll(Name, "abc");
+    const AnsiString Shown = "\"" + AnsiString(PathToOS(Name)) + "\"";
+    char Buf[8];
+    {
+        TFileStream S(Name, fmOpenRead);
+        S.SetPosition(1);
+        EXPECT_EQ(MessageOf<EReadError>([&] { S.ReadBuffer(Buf, 8); }),
+                  "Stream read error in " + Shown + ": the file ends early (2 of 8 bytes read at byte 1).");
+        EXPECT_EQ(MessageOf<EWriteError>([&] { S.WriteBuffer("x", 1); }),
+                  "Stream write error in " + Shown + ": " + std::strerror(EBADF) + ".");
+    }
+    {
+        TFileStream S(Name, fmOpenWrite);
+        try {
+            S.ReadBuffer(Buf, 1);
+            ADD_FAILURE() << "nothing raised";
+        } catch (const EReadError& E) {
+            EXPECT_EQ(E.GetMessage(), "Stream read error in " + Shown + ": " + std::strerror(EBADF) + ".");
+            EXPECT_EQ(E.ErrorCode, EBADF);
+        }
+    }
+    // A device that is always full stands for a full disk.
+    if (::access("/dev/full", W_OK) == 0) {
+        TFileStream S("/dev/full", fmOpenWrite | fmShareDenyNone);
+        try {
+            S.WriteBuffer("abc", 3);
+            ADD_FAILURE() << "nothing raised";
+        } catch (const EWriteError& E) {
+            EXPECT_EQ(E.GetMessage(), "Stream write error in \"/dev/full\": the disk is full.");
+            EXPECT_EQ(E.ErrorCode, ENOSPC);
+        }
+    }
+    // Streams of no file keep the plain texts.
+    TMemoryStream Memory;
+    EXPECT_EQ(MessageOf<EReadError>([&] { Memory.ReadBuffer(Buf, 1); }), "Stream read error");
 }
 
 TEST(FileStream, ShareModesBetweenHandles) {

@@ -26,6 +26,7 @@
 #include "platform/rtl/Files.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Stream.h"
+#include "platform/rtl/Variant.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
@@ -577,11 +578,11 @@ TEST_F(DesignerWindowCommands, AReportWithoutPagesIsOpenedOnAnEmptyPage) {
     }
 }
 
-// A file the reader refuses, wholly or in part, is not what the designer
-// then holds: the document keeps no name, so a plain Save asks where to
-// write instead of replacing the damaged original with what is left. A file
-// of a version the reader does not know leaves the report, and its name,
-// as they were.
+// A file the reader reads in part is not what the designer then holds: the
+// document keeps no name, so a plain Save asks where to write instead of
+// replacing the damaged original with what is left. A file it refuses (its
+// password not given), or of a version the reader does not know, leaves
+// the report, and its name, as they were.
 TEST_F(DesignerWindowCommands, AFileTheReaderRefusesIsNeverTheTargetOfAPlainSave) {
     // A report of two memos, as written.
     std::string Good;
@@ -622,8 +623,8 @@ TEST_F(DesignerWindowCommands, AFileTheReaderRefusesIsNeverTheTargetOfAPlainSave
         {"read whole", Good, true, "AB"},
         {"an object left out", Patched(std::string("\x01\x00" "A\x00", 4), std::string("\xFF\xFF" "A\x00", 4)),
          false, "B"},
-        {"refused", std::string("\x19\x00\x00\x00\x00\x01\x00\x01\x00\x4D", 10), false, ""},
-        {"a password not given", Protected, false, ""},
+        {"refused", std::string("\x19\x00\x00\x00\x00\x01\x00\x01\x00\x4D", 10), false, "P"},
+        {"a password not given", Protected, false, "P"},
         {"a version above 25", std::string(Good).replace(0, 1, "\x1A"), false, "P"},
     };
     for (const auto& C : Cases) {
@@ -681,15 +682,15 @@ TEST_F(DesignerWindowCommands, AFileTheReaderRefusesIsNeverTheTargetOfAPlainSave
 }
 
 TEST_F(DesignerWindowCommands, ALoadThatFailsHalfWayLeavesTheWindowOnAPage) {
-    // Both throw out of Open: a load handler, and an unreadable file that
-    // empties the report before the stream gives out.
+    // Both throw out of Open: a load handler, and an unreadable file whose
+    // message box raises; the file's reading leaves the report as it was.
     struct Case {
         const char* What;
         bool Handler;
         Integer Pages; // the report's pages afterwards
         Integer Shown; // the page the window is on
     };
-    const Case Cases[] = {{"load handler", true, 2, 1}, {"unreadable file", false, 1, 0}};
+    const Case Cases[] = {{"load handler", true, 2, 1}, {"unreadable file", false, 2, 1}};
     Add(Page(1), "A", 10);
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.What);
@@ -719,6 +720,153 @@ TEST_F(DesignerWindowCommands, ALoadThatFailsHalfWayLeavesTheWindowOnAPage) {
         EXPECT_EQ(SelectedCount, Integer(Page(C.Shown)->Objects.size()));
         Form->RedrawPage();
     }
+}
+
+// A file Open cannot read whole (a dictionary or a report: damaged, cut
+// short, empty) leaves the open report as it was: its pages and objects,
+// its dictionary, its name, its modified mark and its undo history; the
+// user is told which file and why. A plain Save then writes the report with
+// its variables.
+TEST_F(DesignerWindowCommands, AFileOpenCannotReadWholeLeavesTheOpenReportAsItWas) {
+    auto BytesOf = [](const std::string& File) {
+        std::ifstream In(File, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(In), {});
+    };
+    std::string Dictionary;
+    {
+        TfrDataDictionary D;
+        D.Variables->SetVariable(" Other", Variant(AnsiString()));
+        D.Variables->SetVariable("Count", Variant(AnsiString("1+1")));
+        D.SaveToFile(Path("good.frd").c_str());
+        Dictionary = BytesOf(Path("good.frd"));
+    }
+    std::string Form3;
+    {
+        TfrReport Source;
+        auto* P = static_cast<TfrPages*>(Source.GetPages());
+        P->Add();
+        Add(P->GetPage(0), "A", 10);
+        Add(P->GetPage(0), "B", 60);
+        TMemoryStream S;
+        Source.SaveToStream(&S);
+        Form3.assign(static_cast<const char*>(S.GetMemory()), size_t(S.GetSize()));
+    }
+    // The variables' count, after the file's first byte and the marker.
+    std::string Overcounted = Dictionary;
+    Overcounted.replace(3, 4, std::string("\xE8\x03\x00\x00", 4));
+    Report->Activate();
+    const std::string File = Path("opened.file"), Before = Path("before.frf");
+    const std::string Shown = "\"" + std::string(PathToOS(File.c_str())) + "\"";
+    const struct {
+        const char* Name;
+        std::string Bytes;
+        Integer Type; // 1 a report, 2 a dictionary
+        std::string Said;
+    } Cases[] = {
+        {"a dictionary cut short", Dictionary.substr(0, Dictionary.size() - 3), 2,
+         "Stream read error in " + Shown + ": the file ends early."},
+        {"a dictionary counting more than it holds", Overcounted, 2,
+         "Stream read error in " + Shown + ": the file ends early."},
+        {"an empty dictionary file", "", 2, "Stream read error in " + Shown + ": the file is empty."},
+        {"a dictionary with more behind it", Dictionary + "junk", 2,
+         "Stream read error in " + Shown + ": 4 more bytes follow the dictionary's end at byte " +
+             std::to_string(Dictionary.size()) + ": the file is not a dictionary file."},
+        {"a report cut short", Form3.substr(0, Form3.size() / 2), 1,
+         "Unsupported FRF format:\r" + Shown + " ends after " + std::to_string(Form3.size() / 2) +
+             " bytes, before the report does: the file is cut short."},
+        {"an empty report file", "", 1, "Unsupported FRF format:\r" + Shown + " is empty: it holds no report."},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        // The report open before: one object P, a variable, one undo step,
+        // changed since it was saved.
+        Pages->Clear();
+        Pages->Add();
+        Add(Page(0), "P", 10);
+        TfrPage* PageBefore = Page(0);
+        TfrView* ObjectBefore = Page(0)->Objects[0];
+        Report->Dictionary->Clear();
+        Report->Dictionary->Variables->SetVariable(" Sums", Variant(AnsiString()));
+        Report->Dictionary->Variables->SetVariable("Total", Variant(AnsiString("2+3")));
+        Form->SetCurrentPage(0);
+        Form->HistoryClear();
+        Choose("P");
+        Form->AddUndoAction(frUndo::acEdit);
+        Form->SetDocumentName(Before.c_str());
+        Form->SetModified(true);
+        {
+            std::ofstream Out(File, std::ios::binary | std::ios::trunc);
+            Out << C.Bytes;
+        }
+        std::vector<std::string> Said;
+        SetDialogResponder([&](const TDialogRequest& Request, TDialogAnswer& Answer) {
+            switch (Request.Kind) {
+            case dkOpenFile:
+                Answer = TDialogAnswer(IDOK, File.c_str(), C.Type);
+                return true;
+            case dkMessageBox:
+                // Not saved first; the rest is what the user is told.
+                if (Request.Title == "Confirm") {
+                    Answer = TDialogAnswer(IDNO);
+                    return true;
+                }
+                Said.push_back(Request.Text);
+                Answer = TDialogAnswer(IDOK);
+                return true;
+            default:
+                return false;
+            }
+        });
+        try {
+            Form->OpenCommand();
+        } catch (const Exception& E) {
+            Said.push_back(E.GetMessage());
+        }
+        EXPECT_EQ(Said, std::vector<std::string>{C.Said});
+        ASSERT_EQ(Pages->GetCount(), 1);
+        EXPECT_EQ(Page(0), PageBefore);
+        ASSERT_EQ(Names(Page(0)), "P");
+        EXPECT_EQ(Page(0)->Objects[0], ObjectBefore);
+        EXPECT_EQ(Form->GetCurrentPage(), PageBefore);
+        EXPECT_EQ(Report->Dictionary->Variables->GetCount(), 2);
+        EXPECT_EQ(VarToStr(Report->Dictionary->Variables->GetVariable("Total")), "2+3");
+        EXPECT_EQ(Form->DocumentName, AnsiString(Before.c_str()));
+        EXPECT_TRUE(Form->GetModified());
+        EXPECT_EQ(Form->History.Length(ubUndo), 1);
+        // A plain Save writes the report as it is, its variables with it.
+        SetDialogResponder(nullptr);
+        Form->CommandSave();
+        EXPECT_TRUE(LastSaveSucceeded);
+        TfrReport Back;
+        ASSERT_TRUE(Back.LoadFromFile(Before.c_str()));
+        EXPECT_EQ(Back.LastLoad, TfrReport::lrWhole);
+        EXPECT_EQ(Names(static_cast<TfrPages*>(Back.GetPages())->GetPage(0)), "P");
+        EXPECT_EQ(VarToStr(Back.Dictionary->Variables->GetVariable("Total")), "2+3");
+        Report->Activate();
+    }
+}
+
+// A dictionary file read whole replaces the report's dictionary and marks
+// the report changed: it now differs from its file.
+TEST_F(DesignerWindowCommands, ADictionaryReadWholeMarksTheReportChanged) {
+    {
+        TfrDataDictionary D;
+        D.Variables->SetVariable(" Names", Variant(AnsiString()));
+        D.Variables->SetVariable("Opened", Variant(AnsiString("[Sum]")));
+        D.SaveToFile(Path("names.frd").c_str());
+    }
+    Report->Dictionary->Variables->SetVariable("Before", Variant(AnsiString("1")));
+    Form->SetModified(false);
+    const std::string File = Path("names.frd");
+    SetDialogResponder([File](const TDialogRequest& Request, TDialogAnswer& Answer) {
+        if (Request.Kind != dkOpenFile) return false;
+        Answer = TDialogAnswer(IDOK, File.c_str(), 2);
+        return true;
+    });
+    Form->OpenCommand();
+    EXPECT_EQ(Report->Dictionary->Variables->IndexOf("Before"), -1);
+    EXPECT_EQ(VarToStr(Report->Dictionary->Variables->GetVariable("Opened")), "[Sum]");
+    EXPECT_TRUE(Form->GetModified());
 }
 
 // The Open and Save As dialogs name each type of file they offer.

@@ -510,10 +510,11 @@ TEST_F(Preview, OpeningAFileShowsItsPagesFromTheFirst) {
 }
 
 // A prepared report cut inside its second page (a copy broken off, a save
-// that stopped on a full disk): Open shows the first page, which is whole,
-// and the error names the file, the page that was lost and that the file
-// is cut short, where it once said only "Stream read error".
-TEST_F(Preview, AFileCutInItsSecondPageShowsTheFirstAndSaysTheSecondIsLost) {
+// that stopped on a full disk): Open names the file, the page that was cut
+// and that the file is cut short, where it once said only "Stream read
+// error"; it opens nothing of it, and the pages shown before stay, still
+// prepared from the report.
+TEST_F(Preview, AFileCutInItsSecondPageIsNamedAndThePagesShownStay) {
     Pages(2);
     const AnsiString File = testing::TempDir() + "keldro_cut.frp";
     ScopeGuard Remove([&] { std::remove(File.c_str()); });
@@ -529,7 +530,10 @@ TEST_F(Preview, AFileCutInItsSecondPageShowsTheFirstAndSaysTheSecondIsLost) {
         std::ofstream Out(File.c_str(), std::ios::binary | std::ios::trunc);
         Out << Cut;
     }
+    Report->InfoName = "shown";
     Panel->Connect(Report);
+    ASSERT_EQ(Panel->GetPageCount(), 2);
+    Panel->Last();
     FileAnswer = File;
     try {
         W()->LoadBtnClick();
@@ -537,10 +541,20 @@ TEST_F(Preview, AFileCutInItsSecondPageShowsTheFirstAndSaysTheSecondIsLost) {
     } catch (const EReadError& E) {
         EXPECT_EQ(E.GetMessage(), "Cannot read the prepared report \"" + AnsiString(PathToOS(File)) +
                                       "\": page 2 of 2 ends past the file's end (byte " +
-                                      IntToStr(Integer(Cut.size())) +
-                                      "): the file is cut short. Only its first page is shown.");
+                                      IntToStr(Integer(Cut.size())) + "): the file is cut short. It was not opened.");
     }
-    EXPECT_EQ(Panel->GetPageCount(), 1);
+    EXPECT_EQ(Panel->GetPageCount(), 2);
+    EXPECT_EQ(Panel->CurrentPage(), 2);
+    EXPECT_TRUE(Report->Rebuildable) << "the pages shown are still the report's own";
+    EXPECT_EQ(Report->InfoName, "shown");
+    // The same file whole opens.
+    {
+        std::ofstream Out(File.c_str(), std::ios::binary | std::ios::trunc);
+        Out << Whole;
+    }
+    W()->LoadBtnClick();
+    EXPECT_EQ(Panel->GetPageCount(), 2);
+    EXPECT_EQ(Panel->CurrentPage(), 1);
     EXPECT_FALSE(Report->Rebuildable);
 }
 

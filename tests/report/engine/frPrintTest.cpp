@@ -789,6 +789,26 @@ TEST_F(frPrintPreview, PageSetupTakesMarginsAndPaperAndPreparesAgain) {
     EXPECT_EQ(Panel->GetPageCount(), 2);
 }
 
+// Pages loaded from a file were not made by the report behind them: page
+// setup is refused with a message, before the printer's dialog, and nothing
+// is prepared over them.
+TEST_F(frPrintPreview, PageSetupOnPagesLoadedFromAFileIsRefused) {
+    Show(3);
+    const AnsiString File = testing::TempDir() + "keldro_setup.frp";
+    ScopeGuard Remove([&] { std::remove(File.c_str()); });
+    W()->SavePreparedFile(File);
+    W()->LoadPreparedFile(File);
+    ASSERT_FALSE(Report->Rebuildable);
+    Integer Builds = 0;
+    Report->OnBeginDoc = [&] { ++Builds; };
+    Kinds.clear();
+    Panel->PageSetup();
+    EXPECT_EQ(Kinds, std::vector<TDialogKind>{dkMessageBox});
+    EXPECT_EQ(Builds, 0);
+    EXPECT_EQ(Panel->GetPageCount(), 3);
+    EXPECT_EQ(dynamic_cast<TfrPages*>(Report->GetPages())->GetPage(0)->pgMargins.Left, 18);
+}
+
 TEST_F(frPrintPreview, WithoutASchedulerPrintAndPageSetupAreOff) {
     TNoScheduler None;
     delete ::SetPrinter(new TPrinter);

@@ -368,6 +368,11 @@ TEST_F(ReportFile, AProtectedFileAsksForItsPassword) {
         Password = C.Typed;
         TfrReport R;
         R.SetName("Report2");
+        // What the report held before: one page of one line.
+        Pages(R)->Add();
+        Pages(R)->GetPage(0)->Objects.push_back(CreateReportObject(gtLine, ""));
+        const TfrView* Before = Pages(R)->GetPage(0)->Objects[0];
+        R.FileName = "before.frf";
         ASSERT_TRUE(R.LoadFromFile(Name));
         ASSERT_EQ(Asked.size(), 1u);
         EXPECT_EQ(Asked[0].Kind, dkForm);
@@ -388,8 +393,11 @@ TEST_F(ReportFile, AProtectedFileAsksForItsPassword) {
             EXPECT_EQ(Pages(R)->GetPage(0)->Objects.size(), 5u);
             EXPECT_EQ(R.InfoAuthor, "Nobody");
         } else {
-            EXPECT_TRUE(Pages(R)->GetPage(0)->Objects.empty());
-            EXPECT_EQ(R.FileName, "Untitled");
+            // A password not given leaves the report as it was.
+            EXPECT_EQ(R.LastLoad, TfrReport::lrRefused);
+            ASSERT_EQ(Pages(R)->GetPage(0)->Objects.size(), 1u);
+            EXPECT_EQ(Pages(R)->GetPage(0)->Objects[0], Before);
+            EXPECT_EQ(R.FileName, "before.frf");
             EXPECT_EQ(R.InfoAuthor, "");
         }
     }
@@ -1137,6 +1145,73 @@ TEST_F(ReportFile, AFileCutShortIsNamedAndSaidToBeCut) {
     ASSERT_EQ(Messages().size(), 1u);
     EXPECT_NE(Messages()[0].find("\"" + AnsiString(PathToOS(Template)) + "\" ends after"), AnsiString::npos)
         << Messages()[0];
+}
+
+// A template or report file that does not read whole leaves the report that
+// was open as it was: the very pages and objects, its dictionary and name.
+// A template cut in its head is named with the reason.
+TEST_F(ReportFile, AFileThatDoesNotReadWholeLeavesTheReportAsItWas) {
+    BuildTemplate(*Report);
+    const AnsiString Template = TempFile("keldro-kept.frt"), Form = TempFile("keldro-kept.frf");
+    TStringList Desc;
+    Desc.Add("kept");
+    Report->SaveTemplate(Template, &Desc, nullptr);
+    Report->SaveToFile(Form);
+    const std::string WholeTemplate = FileBytes(Template), WholeForm = FileBytes(Form);
+    const AnsiString ShownTemplate = "\"" + AnsiString(PathToOS(Template)) + "\"";
+    struct TCase {
+        const char* Name;
+        AnsiString File;
+        std::string Bytes;
+        const char* Raised; // else a message box names the file
+    } Cases[] = {
+        {"a template cut in its pages", Template, WholeTemplate.substr(0, WholeTemplate.size() - 60), nullptr},
+        {"a template cut in its head", Template, WholeTemplate.substr(0, 3), "the file ends early"},
+        {"a report cut short", Form, WholeForm.substr(0, WholeForm.size() - 60), nullptr},
+        {"an empty report", Form, "", nullptr},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        WriteBytes(C.File, C.Bytes);
+        Asked.clear();
+        TfrReport R;
+        R.ShowProgress = false;
+        Pages(R)->Add();
+        Pages(R)->GetPage(0)->Objects.push_back(CreateReportObject(gtLine, ""));
+        const TfrPage* PageBefore = Pages(R)->GetPage(0);
+        const TfrView* ObjectBefore = PageBefore->Objects[0];
+        R.Dictionary->Variables->SetVariable(" Sums", AnsiString());
+        R.Dictionary->Variables->SetVariable("Kept", AnsiString("2+3"));
+        R.FileName = "before.frf";
+        R.InfoAuthor = "Someone";
+        AnsiString Raised;
+        try {
+            if (C.File == Template)
+                R.LoadTemplate(C.File, nullptr, nullptr, true);
+            else
+                R.LoadFromFile(C.File);
+        } catch (const EReadError& E) {
+            Raised = E.GetMessage();
+        }
+        if (C.Raised) {
+            EXPECT_EQ(Raised.rfind("Stream read error in " + ShownTemplate + ": " + C.Raised, 0), 0u) << Raised;
+            EXPECT_TRUE(Messages().empty());
+        } else {
+            EXPECT_EQ(Raised, "");
+            ASSERT_EQ(Messages().size(), 1u);
+            EXPECT_NE(Messages()[0].find("\"" + AnsiString(PathToOS(C.File)) + "\""), AnsiString::npos)
+                << Messages()[0];
+            EXPECT_EQ(R.LastLoad, TfrReport::lrRefused);
+        }
+        ASSERT_EQ(Pages(R)->GetCount(), 1);
+        EXPECT_EQ(Pages(R)->GetPage(0), PageBefore);
+        ASSERT_EQ(Pages(R)->GetPage(0)->Objects.size(), 1u);
+        EXPECT_EQ(Pages(R)->GetPage(0)->Objects[0], ObjectBefore);
+        EXPECT_EQ(R.Dictionary->Variables->GetCount(), 2);
+        EXPECT_EQ(VarToStr(R.Dictionary->Variables->GetVariable("Kept")), "2+3");
+        EXPECT_EQ(R.FileName, "before.frf");
+        EXPECT_EQ(R.InfoAuthor, "Someone");
+    }
 }
 
 // Every save of the report side goes beside the file and over it: on a
