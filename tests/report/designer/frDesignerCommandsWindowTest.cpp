@@ -1296,3 +1296,67 @@ TEST_F(DesignerWindowCommands, TheFontSizeBoxKeepsItsEditingKeys) {
     Application->ProcessMessages();
     EXPECT_EQ(SelectedCount, 2);
 }
+
+// The font-name and frame-width boxes keep their editing keys as the
+// font-size box does: Ctrl+A, Del, Ctrl+C, Ctrl+X, End and Ctrl+V work on
+// their text (the font-name box's text cannot be typed over: it keeps its
+// font), and the objects, their selection, the object clipboard and the
+// undo steps stay as they were.
+TEST_F(DesignerWindowCommands, TheFontNameAndFrameWidthBoxesKeepTheirEditingKeys) {
+    Add(Page(0), "A", 10);
+    Add(Page(0), "B", 60);
+    Form->Show();
+    Application->ProcessMessages();
+    Form->SetCurrentPage(0);
+    Choose("A");
+    Form->SelectionFollows();
+    Form->AddUndoAction(frUndo::acEdit);
+    frClearObjectClipboard();
+    std::vector<Integer> Applied;
+    frDesignerEntries.FormatCommand = [&](TfrDesignerForm*, Integer Tag) { Applied.push_back(Tag); };
+    ScopeGuard Entries([] { frDesignerEntries = {}; });
+    struct Step {
+        Word Key;
+        bool Ctrl;
+    };
+    struct Case {
+        const char* What;
+        TCustomComboBox* Box;
+        const char* Start; // the box's text before the keys
+        std::vector<Step> Keys;
+        const char* Text; // and after them
+    };
+    const std::vector<Step> SelectAndDelete = {{'A', true}, {VK_DELETE, false}};
+    const std::vector<Step> CutAndPaste = {{VK_HOME, false}, {'A', true}, {'C', true},
+                                           {'X', true},      {VK_END, false}, {'V', true}};
+    const Case Cases[] = {
+        {"font name, Ctrl+A then Del", Form->C2, "Courier", SelectAndDelete, "Courier"},
+        {"font name, Ctrl+C, Ctrl+X, Ctrl+V", Form->C2, "Courier", CutAndPaste, "Courier"},
+        {"frame width, Ctrl+A then Del", Form->C4, "12", SelectAndDelete, ""},
+        {"frame width, Ctrl+C, Ctrl+X, Ctrl+V", Form->C4, "12", CutAndPaste, "12"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        ASSERT_TRUE(C.Box->GetEnabled());
+        C.Box->SetComboText(C.Start);
+        // A click into the box's text (right of the font box's picture), as
+        // the user works there.
+        const TPoint At = C.Box->ClientToScreen(TPoint{C.Box->GetWidth() / 2, C.Box->GetHeight() / 2});
+        TestClick(At.X, At.Y);
+        Application->ProcessMessages();
+        for (const Step& K : C.Keys) {
+            if (K.Ctrl) TestKey(VK_CONTROL, true);
+            TestKeyPress(K.Key);
+            if (K.Ctrl) TestKey(VK_CONTROL, false);
+            Application->ProcessMessages();
+        }
+        EXPECT_EQ(C.Box->GetComboText(), C.Text);
+        ASSERT_EQ(Names(Page(0)), "AB");
+        EXPECT_TRUE(Page(0)->FindObject("A")->Selected);
+        EXPECT_FALSE(Page(0)->FindObject("B")->Selected);
+        EXPECT_EQ(SelectedCount, 1);
+        EXPECT_TRUE(frObjectClipboard().empty());
+        EXPECT_EQ(Form->History.Length(ubUndo), 1);
+        EXPECT_TRUE(Applied.empty());
+    }
+}
