@@ -1360,3 +1360,41 @@ TEST_F(DesignerWindowCommands, TheFontNameAndFrameWidthBoxesKeepTheirEditingKeys
         EXPECT_TRUE(Applied.empty());
     }
 }
+
+// Preview from the window: the prepared report is shown modally in the
+// report's own preview window (a preview component the program gave the
+// report is let go), and afterwards the report's own modal-preview
+// setting is back, the program hears of the window's show again and the
+// page it was on is current.
+TEST_F(DesignerWindowCommands, APreviewRunsModallyAndGivesTheSettingsBack) {
+    Add(Page(0), "A", 10);
+    TfrDesigner Component(nullptr);
+    std::vector<TObject*> Shown;
+    Component.OnShow = [&](TObject* Sender) { Shown.push_back(Sender); };
+    Form->Show();
+    Application->ProcessMessages();
+    Form->SetCurrentPage(1);
+    Shown.clear();
+    TfrPreview Embedded(nullptr);
+    Report->SetPreview(&Embedded);
+    for (bool Modal : {false, true}) {
+        SCOPED_TRACE(Modal ? "modal preview set" : "modal preview not set");
+        Report->ModalPreview = Modal;
+        bool Ran = false, RanModal = false, WasModal = false;
+        PlayInDialog<TfrPreviewForm>(Form.get(), [&](TfrPreviewForm* P) {
+            Ran = true;
+            RanModal = P->GetFormState().Contains(fsModal);
+            WasModal = Report->ModalPreview;
+        });
+        Form->FileBtn4->Click();
+        Application->ProcessMessages();
+        EXPECT_TRUE(Ran);
+        EXPECT_TRUE(RanModal);
+        EXPECT_TRUE(WasModal);
+        EXPECT_EQ(Report->ModalPreview, Modal);
+        EXPECT_EQ(Report->GetPreview(), nullptr);
+        EXPECT_EQ(Shown, std::vector<TObject*>{Form.get()});
+        EXPECT_EQ(Form->GetCurrentPage(), Page(1));
+        Shown.clear();
+    }
+}
