@@ -480,13 +480,16 @@ TEST_F(DesignerWindowCommands, ATemplateThatCannotBeReadLeavesTheDesignerOnAPage
     Form->SetDocumentName("Kept.frf");
     EXPECT_ANY_THROW(Form->NewFromTemplateCommand());
     frDesignerEntries = {};
-    ASSERT_GE(Pages->GetCount(), 1);
-    ASSERT_EQ(Form->GetCurrentPage(), Page(0));
+    // The template was tried apart: the window stays on the page it was
+    // on, with its objects.
+    ASSERT_GE(Pages->GetCount(), 2);
+    ASSERT_EQ(Form->GetCurrentPage(), Page(1));
+    EXPECT_EQ(Names(Page(1)), "A");
     EXPECT_EQ(Form->DocumentName, "Kept.frf");
     // The window works on it.
-    Add(Page(0), "B", 10);
+    Add(Page(1), "B", 10);
     Form->SelectAllCommand();
-    EXPECT_EQ(SelectedCount, Integer(Page(0)->Objects.size()));
+    EXPECT_EQ(SelectedCount, 2);
     Form->RedrawPage();
 }
 
@@ -1397,4 +1400,67 @@ TEST_F(DesignerWindowCommands, APreviewRunsModallyAndGivesTheSettingsBack) {
         EXPECT_EQ(Form->GetCurrentPage(), Page(1));
         Shown.clear();
     }
+}
+
+// A template whose pages cannot be read whole (the file cut short) is
+// refused by name and takes nothing: the report keeps its objects, its
+// name and its undo step, and the window stays on its page. The same
+// template whole is taken.
+TEST_F(DesignerWindowCommands, ATemplateCutShortLeavesTheReportAsItWas) {
+    const std::string WholeFile = Path("whole.frt"), CutFile = Path("cut.frt");
+    {
+        TfrReport Source;
+        auto* SourcePages = static_cast<TfrPages*>(Source.GetPages());
+        SourcePages->Add();
+        Add(SourcePages->GetPage(0), "T", 10);
+        Add(SourcePages->GetPage(0), "U", 60);
+        Source.SaveTemplate(WholeFile.c_str(), nullptr, nullptr);
+        Report->Activate();
+    }
+    const std::string Bytes = Whole(WholeFile);
+    ASSERT_GT(Bytes.size(), 40u);
+    std::ofstream(CutFile, std::ios::binary) << Bytes.substr(0, Bytes.size() - 30);
+    AnsiString Chosen;
+    frDesignerEntries.NewFromTemplate = [&](TfrDesignerForm*, AnsiString& Name) {
+        Name = Chosen;
+        return true;
+    };
+    ScopeGuard Entries([] { frDesignerEntries = {}; });
+    Form->Show();
+    Application->ProcessMessages();
+    Add(Page(1), "A", 10);
+    Add(Page(1), "B", 60);
+    Form->SetCurrentPage(1);
+    Choose("B");
+    Form->AddUndoAction(frUndo::acEdit);
+    Form->SetDocumentName(Path("kept.frf").c_str());
+    Form->SetModified(false);
+    std::vector<AnsiString> Shown;
+    SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+        if (R.Kind != dkMessageBox) return false;
+        Shown.push_back(R.Text);
+        A.Result = IDOK;
+        return true;
+    });
+    Chosen = CutFile.c_str();
+    Form->N23->Click();
+    Application->ProcessMessages();
+    ASSERT_EQ(Shown.size(), 1u);
+    EXPECT_NE(Shown[0].find("cut.frt"), std::string::npos) << Shown[0];
+    ASSERT_EQ(Pages->GetCount(), 2);
+    EXPECT_EQ(Names(Page(1)), "AB");
+    EXPECT_EQ(Form->GetCurrentPage(), Page(1));
+    EXPECT_EQ(Form->DocumentName, AnsiString(Path("kept.frf").c_str()));
+    EXPECT_EQ(Form->History.Length(ubUndo), 1);
+    // The same template whole is taken, in the report's place.
+    Shown.clear();
+    Chosen = WholeFile.c_str();
+    Form->N23->Click();
+    Application->ProcessMessages();
+    SetDialogResponder(nullptr);
+    EXPECT_TRUE(Shown.empty());
+    EXPECT_EQ(Pages->GetCount(), 1);
+    EXPECT_EQ(Names(Form->GetCurrentPage()), "TU");
+    EXPECT_EQ(Form->DocumentName, "Untitled");
+    EXPECT_EQ(Form->History.Length(ubUndo), 0);
 }
