@@ -1169,6 +1169,9 @@ TEST_F(DesignerWindowCommands, CtrlNOnAModifiedReportAsksToSaveItFirst) {
         EXPECT_EQ(Shown, C.Shown);
         EXPECT_EQ(Names(Form->GetCurrentPage()), C.GoesOn ? "T" : "AB");
         EXPECT_EQ(Form->History.Length(ubUndo), C.GoesOn ? 0 : 1);
+        // The template leaves the mark as the answer left it: saved by Yes,
+        // still to be saved after No (the template holds no file of its own).
+        EXPECT_EQ(Form->GetModified(), !C.Written);
         if (C.Written)
             EXPECT_EQ(FirstPageOfFile(File, &Names), "AB");
         else

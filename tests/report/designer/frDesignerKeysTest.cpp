@@ -285,3 +285,39 @@ TEST_F(DesignerKeys, EveryControlRunsItsCommand) {
     Form->GB2->Click();
     EXPECT_EQ(Form->GridAlign, Form->GB2->GetDown());
 }
+
+// Bring to front and Send to back keep the bands ahead of every other
+// object in the page's list (they are drawn under them): a band brought to
+// the front stays ahead, an object sent to the back goes just behind the
+// bands.
+TEST_F(DesignerKeys, OrderKeepsTheBandsFirst) {
+    TfrView* Band = AddBand(btMasterData, 0, 100, 300, 40);
+    TfrView* A = Add(gtMemo, 10, 110, 80, 20, "A");
+    TfrView* B = Add(gtMemo, 100, 110, 80, 20, "B");
+    auto Order = [&] { return std::vector<TfrView*>(Page->Objects.begin(), Page->Objects.end()); };
+    struct Case {
+        const char* What;
+        TfrSpeedButton* Button;
+        std::vector<TfrView*> Chosen, After;
+    };
+    const Case Cases[] = {
+        {"the band to the front", Form->ZB1, {Band}, {Band, A, B}},
+        {"the band and A to the front", Form->ZB1, {Band, A}, {Band, B, A}},
+        {"B to the back", Form->ZB2, {B}, {Band, B, A}},
+        {"A and B to the back", Form->ZB2, {A, B}, {Band, A, B}},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        Page->Objects = {Band, A, B};
+        for (TfrView* V : Page->Objects)
+            V->Selected = 0;
+        SelectedCount = 0;
+        for (TfrView* V : C.Chosen) {
+            V->Selected = 1;
+            ++SelectedCount;
+        }
+        Form->SelectionFollows();
+        C.Button->Click();
+        EXPECT_EQ(Order(), C.After);
+    }
+}
