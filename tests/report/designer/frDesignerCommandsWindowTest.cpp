@@ -156,6 +156,25 @@ TEST_F(DesignerWindowCommands, PasteOntoBandsThenUndoKeepsEveryBand) {
     EXPECT_EQ(Page(0)->Objects.size(), 4u);
 }
 
+// Pasted bands join the bands ahead of the page's other objects, whatever
+// their place among the copied ones.
+TEST_F(DesignerWindowCommands, PastedBandsGoAheadOfTheObjects) {
+    Add(Page(1), "A", 100);
+    AddBand(Page(1), "D", 5 /* master data */, 140);
+    Form->SetCurrentPage(1);
+    Page(1)->Objects = {Page(1)->FindObject("A"), Page(1)->FindObject("D")};
+    Choose("AD");
+    Form->CopyCommand();
+    Form->SetCurrentPage(0);
+    Add(Page(0), "X", 10);
+    Choose("");
+    Form->PstB->Click();
+    ASSERT_EQ(Page(0)->Objects.size(), 3u);
+    EXPECT_EQ(Page(0)->Objects[0]->Kind, gtBand);
+    EXPECT_EQ(Page(0)->Objects[1]->Name, "X");
+    EXPECT_EQ(Page(0)->Objects[2]->Kind, gtMemo);
+}
+
 TEST_F(DesignerWindowCommands, EscUnselectsOnlyWithNoButtonDownOnTheSurface) {
     ASSERT_NE(Form->Surface, nullptr);
     Add(Page(0), "A", 20, 20);
@@ -216,11 +235,14 @@ TEST_F(DesignerWindowCommands, NewOpenAndTheDictionaryRefreshTheFieldsWindow) {
     bool DictionaryOk = false;
     frDesignerEntries.RefreshFieldsWindow = [&](TfrDesignerForm*) { ++Refreshes; };
     frDesignerEntries.DataDictionary = [&](TfrDesignerForm*) { return DictionaryOk; };
-    Form->DataDictionaryCommand();
+    Form->SetModified(false);
+    Form->N42->Click();
     EXPECT_EQ(Refreshes, 0) << "a cancelled dictionary";
+    EXPECT_FALSE(Form->GetModified()) << "a cancelled dictionary";
     DictionaryOk = true;
-    Form->DataDictionaryCommand();
+    Form->N42->Click();
     EXPECT_EQ(Refreshes, 1);
+    EXPECT_TRUE(Form->GetModified()) << "the dictionary's OK is a change to be saved";
     Form->SetModified(false);
     Form->NewCommand();
     EXPECT_EQ(Refreshes, 2);
