@@ -246,6 +246,9 @@ TEST_F(DesignerWindowCommands, NewOpenAndTheDictionaryRefreshTheFieldsWindow) {
     Form->SetModified(false);
     Form->NewCommand();
     EXPECT_EQ(Refreshes, 2);
+    // The new report's one page has a name of its own.
+    ASSERT_EQ(Pages->GetCount(), 1);
+    EXPECT_EQ(Page(0)->Name, "Page1");
     TfrDesigner Component(nullptr);
     bool Opens = false;
     Component.OnLoadReport = [&](TfrReport*, AnsiString& Name, bool& Opened) {

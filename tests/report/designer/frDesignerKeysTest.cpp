@@ -321,3 +321,35 @@ TEST_F(DesignerKeys, OrderKeepsTheBandsFirst) {
         EXPECT_EQ(Order(), C.After);
     }
 }
+
+// Ctrl+G turns the grid over and the grid button shows it; PgDn and PgUp
+// scroll the work area 200 pixels.
+TEST_F(DesignerKeys, CtrlGShowsOnTheGridButtonAndPageKeysScroll200Pixels) {
+    for (int Round = 0; Round < 2; ++Round) {
+        SCOPED_TRACE(Round);
+        const bool Before = Form->GridShow;
+        Key('G', {ssCtrl});
+        EXPECT_EQ(Form->GridShow, !Before);
+        EXPECT_EQ(Form->GB1->GetDown(), Form->GridShow);
+    }
+    Form->ScrollBox1->SetVertPosition(0);
+    ASSERT_EQ(Form->ScrollBox1->GetVertPosition(), 0);
+    Key(VK_NEXT);
+    EXPECT_EQ(Form->ScrollBox1->GetVertPosition(), 200);
+    Key(VK_NEXT);
+    EXPECT_EQ(Form->ScrollBox1->GetVertPosition(), 400);
+    Key(VK_PRIOR);
+    EXPECT_EQ(Form->ScrollBox1->GetVertPosition(), 200);
+}
+
+// Cut lets go of the anchor of a Shift-click selection: the object it
+// named is gone.
+TEST_F(DesignerKeys, CutLetsGoOfTheSelectionAnchor) {
+    TfrView* A = Add(gtMemo, 10, 10, 80, 20, "A");
+    Add(gtMemo, 10, 40, 80, 20, "B");
+    Select({A});
+    AnchorObject = A;
+    Key(VK_DELETE, {ssShift});
+    ASSERT_EQ(Page->Objects.size(), 1u);
+    EXPECT_EQ(AnchorObject, nullptr);
+}
