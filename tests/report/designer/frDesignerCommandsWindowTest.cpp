@@ -1358,7 +1358,7 @@ TEST_F(DesignerWindowCommands, TheFontNameAndFrameWidthBoxesKeepTheirEditingKeys
         const char* Text; // and after them
     };
     const std::vector<Step> SelectAndDelete = {{'A', true}, {VK_DELETE, false}};
-    const std::vector<Step> CutAndPaste = {{VK_HOME, false}, {'A', true}, {'C', true},
+    const std::vector<Step> CutAndPaste = {{VK_HOME, false}, {'A', true},     {'C', true},
                                            {'X', true},      {VK_END, false}, {'V', true}};
     const Case Cases[] = {
         {"font name, Ctrl+A then Del", Form->C2, "Courier", SelectAndDelete, "Courier"},
