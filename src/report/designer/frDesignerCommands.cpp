@@ -577,6 +577,7 @@ void TfrDesignerForm::NewFromTemplateCommand() {
     // saved first, as New and Open offer it.
     if (!Pages || !SaveQuestion()) return;
     if (!frCallEntry(frDesignerEntries.NewFromTemplate, this, TemplateName)) return;
+    if (!TemplateName.empty() && !TemplateReadsWhole(TemplateName)) return;
     HistoryClear();
     Page = nullptr;
     try {
@@ -598,6 +599,20 @@ void TfrDesignerForm::NewFromTemplateCommand() {
     }
     SetDocumentName(LoadReportString(UntitledText));
     SetCurrentPage(0);
+}
+
+bool TfrDesignerForm::TemplateReadsWhole(const AnsiString& TemplateName) {
+    // A template is read first into a report of its own: one that cannot
+    // be read whole is refused (the reader names the file and what it
+    // found) and the report, its page and its history stay as they were.
+    TfrReport* R = Report();
+    // The trial report takes the library's current report while it lives.
+    ScopeGuard Back([R] {
+        if (R) R->Activate();
+    });
+    TfrReport Trial;
+    Trial.LoadTemplate(TemplateName, nullptr, nullptr, true);
+    return Trial.LastLoad != TfrReport::lrRefused;
 }
 
 void TfrDesignerForm::OpenCommand() {

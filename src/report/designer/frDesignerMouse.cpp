@@ -881,7 +881,8 @@ void TfrDesignerPage::DblClick() {
         if (CurPage()->PageType == ptDialog)
             frCallEntry(frDesignerEntries.PageScript, OwnerWindow);
         else
-            OwnerWindow->CommandPageOptions();
+            // The menu's command: a change of the page marks the report.
+            OwnerWindow->PageOptionsCommand();
     }
 }
 

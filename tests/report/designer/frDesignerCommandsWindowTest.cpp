@@ -159,6 +159,25 @@ TEST_F(DesignerWindowCommands, PasteOntoBandsThenUndoKeepsEveryBand) {
     EXPECT_EQ(Page(0)->Objects.size(), 4u);
 }
 
+// Pasted bands join the bands ahead of the page's other objects, whatever
+// their place among the copied ones.
+TEST_F(DesignerWindowCommands, PastedBandsGoAheadOfTheObjects) {
+    Add(Page(1), "A", 100);
+    AddBand(Page(1), "D", 5 /* master data */, 140);
+    Form->SetCurrentPage(1);
+    Page(1)->Objects = {Page(1)->FindObject("A"), Page(1)->FindObject("D")};
+    Choose("AD");
+    Form->CopyCommand();
+    Form->SetCurrentPage(0);
+    Add(Page(0), "X", 10);
+    Choose("");
+    Form->PstB->Click();
+    ASSERT_EQ(Page(0)->Objects.size(), 3u);
+    EXPECT_EQ(Page(0)->Objects[0]->Kind, gtBand);
+    EXPECT_EQ(Page(0)->Objects[1]->Name, "X");
+    EXPECT_EQ(Page(0)->Objects[2]->Kind, gtMemo);
+}
+
 TEST_F(DesignerWindowCommands, EscUnselectsOnlyWithNoButtonDownOnTheSurface) {
     ASSERT_NE(Form->Surface, nullptr);
     Add(Page(0), "A", 20, 20);
@@ -219,14 +238,20 @@ TEST_F(DesignerWindowCommands, NewOpenAndTheDictionaryRefreshTheFieldsWindow) {
     bool DictionaryOk = false;
     frDesignerEntries.RefreshFieldsWindow = [&](TfrDesignerForm*) { ++Refreshes; };
     frDesignerEntries.DataDictionary = [&](TfrDesignerForm*) { return DictionaryOk; };
-    Form->DataDictionaryCommand();
+    Form->SetModified(false);
+    Form->N42->Click();
     EXPECT_EQ(Refreshes, 0) << "a cancelled dictionary";
+    EXPECT_FALSE(Form->GetModified()) << "a cancelled dictionary";
     DictionaryOk = true;
-    Form->DataDictionaryCommand();
+    Form->N42->Click();
     EXPECT_EQ(Refreshes, 1);
+    EXPECT_TRUE(Form->GetModified()) << "the dictionary's OK is a change to be saved";
     Form->SetModified(false);
     Form->NewCommand();
     EXPECT_EQ(Refreshes, 2);
+    // The new report's one page has a name of its own.
+    ASSERT_EQ(Pages->GetCount(), 1);
+    EXPECT_EQ(Page(0)->Name, "Page1");
     TfrDesigner Component(nullptr);
     bool Opens = false;
     Component.OnLoadReport = [&](TfrReport*, AnsiString& Name, bool& Opened) {
@@ -483,13 +508,16 @@ TEST_F(DesignerWindowCommands, ATemplateThatCannotBeReadLeavesTheDesignerOnAPage
     Form->SetDocumentName("Kept.frf");
     EXPECT_ANY_THROW(Form->NewFromTemplateCommand());
     frDesignerEntries = {};
-    ASSERT_GE(Pages->GetCount(), 1);
-    ASSERT_EQ(Form->GetCurrentPage(), Page(0));
+    // The template was tried apart: the window stays on the page it was
+    // on, with its objects.
+    ASSERT_GE(Pages->GetCount(), 2);
+    ASSERT_EQ(Form->GetCurrentPage(), Page(1));
+    EXPECT_EQ(Names(Page(1)), "A");
     EXPECT_EQ(Form->DocumentName, "Kept.frf");
     // The window works on it.
-    Add(Page(0), "B", 10);
+    Add(Page(1), "B", 10);
     Form->SelectAllCommand();
-    EXPECT_EQ(SelectedCount, Integer(Page(0)->Objects.size()));
+    EXPECT_EQ(SelectedCount, 2);
     Form->RedrawPage();
 }
 
@@ -1316,6 +1344,9 @@ TEST_F(DesignerWindowCommands, CtrlNOnAModifiedReportAsksToSaveItFirst) {
         EXPECT_EQ(Shown, C.Shown);
         EXPECT_EQ(Names(Form->GetCurrentPage()), C.GoesOn ? "T" : "AB");
         EXPECT_EQ(Form->History.Length(ubUndo), C.GoesOn ? 0 : 1);
+        // The template leaves the mark as the answer left it: saved by Yes,
+        // still to be saved after No (the template holds no file of its own).
+        EXPECT_EQ(Form->GetModified(), !C.Written);
         if (C.Written)
             EXPECT_EQ(FirstPageOfFile(File, &Names), "AB");
         else
@@ -1494,4 +1525,169 @@ TEST_F(DesignerWindowCommands, AFontSizeTallerThanAPageTypedThenPreviewMakesAPag
     EXPECT_LE(Shown, 60) << "pages without end";
     EXPECT_EQ(Boxes, std::vector<AnsiString>{"Object: A\rLine too tall: a line taller than an empty page is printed "
                                              "clipped on a page of its own (memo line 1)"});
+}
+
+// The font-name and frame-width boxes keep their editing keys as the
+// font-size box does: Ctrl+A, Del, Ctrl+C, Ctrl+X, End and Ctrl+V work on
+// their text (the font-name box's text cannot be typed over: it keeps its
+// font), and the objects, their selection, the object clipboard and the
+// undo steps stay as they were.
+TEST_F(DesignerWindowCommands, TheFontNameAndFrameWidthBoxesKeepTheirEditingKeys) {
+    Add(Page(0), "A", 10);
+    Add(Page(0), "B", 60);
+    Form->Show();
+    Application->ProcessMessages();
+    Form->SetCurrentPage(0);
+    Choose("A");
+    Form->SelectionFollows();
+    Form->AddUndoAction(frUndo::acEdit);
+    frClearObjectClipboard();
+    std::vector<Integer> Applied;
+    frDesignerEntries.FormatCommand = [&](TfrDesignerForm*, Integer Tag) { Applied.push_back(Tag); };
+    ScopeGuard Entries([] { frDesignerEntries = {}; });
+    struct Step {
+        Word Key;
+        bool Ctrl;
+    };
+    struct Case {
+        const char* What;
+        TCustomComboBox* Box;
+        const char* Start; // the box's text before the keys
+        std::vector<Step> Keys;
+        const char* Text; // and after them
+    };
+    const std::vector<Step> SelectAndDelete = {{'A', true}, {VK_DELETE, false}};
+    const std::vector<Step> CutAndPaste = {{VK_HOME, false}, {'A', true},     {'C', true},
+                                           {'X', true},      {VK_END, false}, {'V', true}};
+    const Case Cases[] = {
+        {"font name, Ctrl+A then Del", Form->C2, "Courier", SelectAndDelete, "Courier"},
+        {"font name, Ctrl+C, Ctrl+X, Ctrl+V", Form->C2, "Courier", CutAndPaste, "Courier"},
+        {"frame width, Ctrl+A then Del", Form->C4, "12", SelectAndDelete, ""},
+        {"frame width, Ctrl+C, Ctrl+X, Ctrl+V", Form->C4, "12", CutAndPaste, "12"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        ASSERT_TRUE(C.Box->GetEnabled());
+        C.Box->SetComboText(C.Start);
+        // A click into the box's text (right of the font box's picture), as
+        // the user works there.
+        const TPoint At = C.Box->ClientToScreen(TPoint{C.Box->GetWidth() / 2, C.Box->GetHeight() / 2});
+        TestClick(At.X, At.Y);
+        Application->ProcessMessages();
+        for (const Step& K : C.Keys) {
+            if (K.Ctrl) TestKey(VK_CONTROL, true);
+            TestKeyPress(K.Key);
+            if (K.Ctrl) TestKey(VK_CONTROL, false);
+            Application->ProcessMessages();
+        }
+        EXPECT_EQ(C.Box->GetComboText(), C.Text);
+        ASSERT_EQ(Names(Page(0)), "AB");
+        EXPECT_TRUE(Page(0)->FindObject("A")->Selected);
+        EXPECT_FALSE(Page(0)->FindObject("B")->Selected);
+        EXPECT_EQ(SelectedCount, 1);
+        EXPECT_TRUE(frObjectClipboard().empty());
+        EXPECT_EQ(Form->History.Length(ubUndo), 1);
+        EXPECT_TRUE(Applied.empty());
+    }
+}
+
+// Preview from the window: the prepared report is shown modally in the
+// report's own preview window (a preview component the program gave the
+// report is let go), and afterwards the report's own modal-preview
+// setting is back, the program hears of the window's show again and the
+// page it was on is current.
+TEST_F(DesignerWindowCommands, APreviewRunsModallyAndGivesTheSettingsBack) {
+    Add(Page(0), "A", 10);
+    TfrDesigner Component(nullptr);
+    std::vector<TObject*> Shown;
+    Component.OnShow = [&](TObject* Sender) { Shown.push_back(Sender); };
+    Form->Show();
+    Application->ProcessMessages();
+    Form->SetCurrentPage(1);
+    Shown.clear();
+    TfrPreview Embedded(nullptr);
+    Report->SetPreview(&Embedded);
+    for (bool Modal : {false, true}) {
+        SCOPED_TRACE(Modal ? "modal preview set" : "modal preview not set");
+        Report->ModalPreview = Modal;
+        bool Ran = false, RanModal = false, WasModal = false;
+        PlayInDialog<TfrPreviewForm>(Form.get(), [&](TfrPreviewForm* P) {
+            Ran = true;
+            RanModal = P->GetFormState().Contains(fsModal);
+            WasModal = Report->ModalPreview;
+        });
+        Form->FileBtn4->Click();
+        Application->ProcessMessages();
+        EXPECT_TRUE(Ran);
+        EXPECT_TRUE(RanModal);
+        EXPECT_TRUE(WasModal);
+        EXPECT_EQ(Report->ModalPreview, Modal);
+        EXPECT_EQ(Report->GetPreview(), nullptr);
+        EXPECT_EQ(Shown, std::vector<TObject*>{Form.get()});
+        EXPECT_EQ(Form->GetCurrentPage(), Page(1));
+        Shown.clear();
+    }
+}
+
+// A template whose pages cannot be read whole (the file cut short) is
+// refused by name and takes nothing: the report keeps its objects, its
+// name and its undo step, and the window stays on its page. The same
+// template whole is taken.
+TEST_F(DesignerWindowCommands, ATemplateCutShortLeavesTheReportAsItWas) {
+    const std::string WholeFile = Path("whole.frt"), CutFile = Path("cut.frt");
+    {
+        TfrReport Source;
+        auto* SourcePages = static_cast<TfrPages*>(Source.GetPages());
+        SourcePages->Add();
+        Add(SourcePages->GetPage(0), "T", 10);
+        Add(SourcePages->GetPage(0), "U", 60);
+        Source.SaveTemplate(WholeFile.c_str(), nullptr, nullptr);
+        Report->Activate();
+    }
+    const std::string Bytes = Whole(WholeFile);
+    ASSERT_GT(Bytes.size(), 40u);
+    std::ofstream(CutFile, std::ios::binary) << Bytes.substr(0, Bytes.size() - 30);
+    AnsiString Chosen;
+    frDesignerEntries.NewFromTemplate = [&](TfrDesignerForm*, AnsiString& Name) {
+        Name = Chosen;
+        return true;
+    };
+    ScopeGuard Entries([] { frDesignerEntries = {}; });
+    Form->Show();
+    Application->ProcessMessages();
+    Add(Page(1), "A", 10);
+    Add(Page(1), "B", 60);
+    Form->SetCurrentPage(1);
+    Choose("B");
+    Form->AddUndoAction(frUndo::acEdit);
+    Form->SetDocumentName(Path("kept.frf").c_str());
+    Form->SetModified(false);
+    std::vector<AnsiString> Shown;
+    SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+        if (R.Kind != dkMessageBox) return false;
+        Shown.push_back(R.Text);
+        A.Result = IDOK;
+        return true;
+    });
+    Chosen = CutFile.c_str();
+    Form->N23->Click();
+    Application->ProcessMessages();
+    ASSERT_EQ(Shown.size(), 1u);
+    EXPECT_NE(Shown[0].find("cut.frt"), std::string::npos) << Shown[0];
+    ASSERT_EQ(Pages->GetCount(), 2);
+    EXPECT_EQ(Names(Page(1)), "AB");
+    EXPECT_EQ(Form->GetCurrentPage(), Page(1));
+    EXPECT_EQ(Form->DocumentName, AnsiString(Path("kept.frf").c_str()));
+    EXPECT_EQ(Form->History.Length(ubUndo), 1);
+    // The same template whole is taken, in the report's place.
+    Shown.clear();
+    Chosen = WholeFile.c_str();
+    Form->N23->Click();
+    Application->ProcessMessages();
+    SetDialogResponder(nullptr);
+    EXPECT_TRUE(Shown.empty());
+    EXPECT_EQ(Pages->GetCount(), 1);
+    EXPECT_EQ(Names(Form->GetCurrentPage()), "TU");
+    EXPECT_EQ(Form->DocumentName, "Untitled");
+    EXPECT_EQ(Form->History.Length(ubUndo), 0);
 }

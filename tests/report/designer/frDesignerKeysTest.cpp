@@ -285,3 +285,71 @@ TEST_F(DesignerKeys, EveryControlRunsItsCommand) {
     Form->GB2->Click();
     EXPECT_EQ(Form->GridAlign, Form->GB2->GetDown());
 }
+
+// Bring to front and Send to back keep the bands ahead of every other
+// object in the page's list (they are drawn under them): a band brought to
+// the front stays ahead, an object sent to the back goes just behind the
+// bands.
+TEST_F(DesignerKeys, OrderKeepsTheBandsFirst) {
+    TfrView* Band = AddBand(btMasterData, 0, 100, 300, 40);
+    TfrView* A = Add(gtMemo, 10, 110, 80, 20, "A");
+    TfrView* B = Add(gtMemo, 100, 110, 80, 20, "B");
+    auto Order = [&] { return std::vector<TfrView*>(Page->Objects.begin(), Page->Objects.end()); };
+    struct Case {
+        const char* What;
+        TfrSpeedButton* Button;
+        std::vector<TfrView*> Chosen, After;
+    };
+    const Case Cases[] = {
+        {"the band to the front", Form->ZB1, {Band}, {Band, A, B}},
+        {"the band and A to the front", Form->ZB1, {Band, A}, {Band, B, A}},
+        {"B to the back", Form->ZB2, {B}, {Band, B, A}},
+        {"A and B to the back", Form->ZB2, {A, B}, {Band, A, B}},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        Page->Objects = {Band, A, B};
+        for (TfrView* V : Page->Objects)
+            V->Selected = 0;
+        SelectedCount = 0;
+        for (TfrView* V : C.Chosen) {
+            V->Selected = 1;
+            ++SelectedCount;
+        }
+        Form->SelectionFollows();
+        C.Button->Click();
+        EXPECT_EQ(Order(), C.After);
+    }
+}
+
+// Ctrl+G turns the grid over and the grid button shows it; PgDn and PgUp
+// scroll the work area 200 pixels.
+TEST_F(DesignerKeys, CtrlGShowsOnTheGridButtonAndPageKeysScroll200Pixels) {
+    for (int Round = 0; Round < 2; ++Round) {
+        SCOPED_TRACE(Round);
+        const bool Before = Form->GridShow;
+        Key('G', {ssCtrl});
+        EXPECT_EQ(Form->GridShow, !Before);
+        EXPECT_EQ(Form->GB1->GetDown(), Form->GridShow);
+    }
+    Form->ScrollBox1->SetVertPosition(0);
+    ASSERT_EQ(Form->ScrollBox1->GetVertPosition(), 0);
+    Key(VK_NEXT);
+    EXPECT_EQ(Form->ScrollBox1->GetVertPosition(), 200);
+    Key(VK_NEXT);
+    EXPECT_EQ(Form->ScrollBox1->GetVertPosition(), 400);
+    Key(VK_PRIOR);
+    EXPECT_EQ(Form->ScrollBox1->GetVertPosition(), 200);
+}
+
+// Cut lets go of the anchor of a Shift-click selection: the object it
+// named is gone.
+TEST_F(DesignerKeys, CutLetsGoOfTheSelectionAnchor) {
+    TfrView* A = Add(gtMemo, 10, 10, 80, 20, "A");
+    Add(gtMemo, 10, 40, 80, 20, "B");
+    Select({A});
+    AnchorObject = A;
+    Key(VK_DELETE, {ssShift});
+    ASSERT_EQ(Page->Objects.size(), 1u);
+    EXPECT_EQ(AnchorObject, nullptr);
+}

@@ -1274,6 +1274,27 @@ TEST_F(Mouse, DoubleClickOpensAnEditorAndSkipsTheNextDown) {
     EXPECT_EQ(Options, 1);
 }
 
+// Page options taken by a double-click on the empty page are a change like
+// the same command from the menu: OK marks the report modified (so a close
+// asks to save it); Cancel leaves the report as it was.
+TEST_F(Mouse, PageOptionsFromADoubleClickMarkTheReportModified) {
+    Add(gtMemo, 100, 100, 50, 20);
+    for (bool Ok : {false, true}) {
+        SCOPED_TRACE(Ok ? "OK" : "Cancel");
+        frDesignerEntries.PageOptions = [Ok](TfrDesignerForm* D) {
+            if (Ok) D->GetCurrentPage()->pgMargins.Left = 45;
+            return Ok;
+        };
+        Form->SetModified(false);
+        Drag(400, 400, {});
+        ASSERT_EQ(SelectedCount, 0);
+        Surface->DblClick();
+        EXPECT_EQ(Form->GetModified(), Ok);
+        Down(400, 400); // the press that comes with the double-click
+        Up(400, 400);
+    }
+}
+
 // A double-click on a band whose type has no dialog opens nothing, so the
 // press that comes with it acts as a press: it holds the band for a drag.
 TEST_F(Mouse, ADoubleClickOnABandWithoutADialogLetsItsPressAct) {
