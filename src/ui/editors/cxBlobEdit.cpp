@@ -619,7 +619,10 @@ TWinControl* TcxCustomBlobEdit::GetPopupFocusedControl() {
 void TcxCustomBlobEdit::GetPopupContentSize(TSize& ASize) {
     TcxCustomBlobEditProperties* P = GetProperties();
     if (P->GetBlobEditKind() == bekPict && P->GetPictureAutoSize()) {
-        if (auto* I = dynamic_cast<TcxPopupImage*>(FPopupEditor)) {
+        // A picture too large to be drawn does not size the popup: it shows
+        // the placeholder at the popup's own size.
+        if (auto* I = dynamic_cast<TcxPopupImage*>(FPopupEditor);
+            I && !PictureSizeTooLarge(I->GetPicture()->GetWidth(), I->GetPicture()->GetHeight())) {
             ASize = TSize{I->GetPicture()->GetWidth() + 4, I->GetPicture()->GetHeight() + 4};
             return;
         }
