@@ -471,6 +471,11 @@ void TcxImageViewData::ValueToDisplay(const Variant& AEditValue, TcxImageViewInf
         Pic->GetGraphic()->SetTransparent(Props->GetGraphicTransparency() == gtTransparent);
 }
 
+void TcxImageViewData::EditValueToDrawValue(TcxCanvas*, const Variant& AEditValue,
+                                            TcxCustomEditViewInfo* AViewInfo) {
+    if (auto* V = dynamic_cast<TcxImageViewInfo*>(AViewInfo)) ValueToDisplay(AEditValue, V);
+}
+
 void TcxImageViewData::GetEditContentSize(TcxCanvas* ACanvas, const Variant& AValue, TSize& ASize,
                                           const TcxEditSizeProperties& ASizeProperties) {
     TcxCustomImageProperties* Props = GetProperties();

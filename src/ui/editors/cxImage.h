@@ -234,6 +234,9 @@ public:
     void Calculate(TcxCanvas* ACanvas, const TRect& ABounds, TPoint P, TMouseButton AButton,
                    TShiftState AShift, TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent) override;
     void ValueToDisplay(const Variant& AEditValue, TcxImageViewInfo* AViewInfo);
+    // A cell drawn without an editor (a grid's picture cell) shows the value.
+    void EditValueToDrawValue(TcxCanvas* ACanvas, const Variant& AEditValue,
+                              TcxCustomEditViewInfo* AViewInfo) override;
     void GetEditContentSize(TcxCanvas* ACanvas, const Variant& AValue, TSize& ASize,
                             const TcxEditSizeProperties& ASizeProperties) override;
 
