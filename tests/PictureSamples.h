@@ -85,7 +85,8 @@ template <class TPixel> bool ShowsPlaceholder(const TRect& R, TColor Background,
     const COLORREF Gray = ColorToRGB(clGray);
     const Integer MidX = (R.Left + R.Right) / 2, MidY = (R.Top + R.Bottom) / 2;
     return R.Right - R.Left >= 8 && R.Bottom - R.Top >= 8 && Pixel(R.Left, MidY) == Gray &&
-           Pixel(R.Right - 1, MidY) == Gray && Pixel(MidX, R.Top) == Gray && Pixel(MidX, R.Bottom - 1) == Gray &&
+           Pixel(R.Right - 1, MidY) == Gray && Pixel(MidX, R.Top) == Gray &&
+           Pixel(MidX, R.Bottom - 1) == Gray &&
            Pixel(MidX, R.Top + (R.Bottom - R.Top) / 6) == ColorToRGB(Background);
 }
 

@@ -692,7 +692,8 @@ void TfrmMain::cxDBImage1DblClick(TObject*) {
 
 void TfrmMain::cxDBImage1PictureNotDrawn(TObject*, const AnsiString& Reason) {
     if (IsDestroying()) return;
-    const AnsiString Name = FTables->tbBm->IsEmpty() ? AnsiString() : FTables->tbBm->FieldByName("NAME")->GetAsString();
+    const AnsiString Name =
+        FTables->tbBm->IsEmpty() ? AnsiString() : FTables->tbBm->FieldByName("NAME")->GetAsString();
     if (FEventLog != nullptr) FEventLog->LogEvent(" WARNING: The avatar of \"" + Name + "\": " + Reason);
     NoteRefusedClick("The avatar of \"" + Name + "\" cannot be drawn",
                      Reason + " The backup keeps it as it was; double-click the avatar to pick another.");

@@ -898,9 +898,8 @@ bool AvatarShowsPlaceholder(TcxDBImage* Avatar) {
     TcxImageViewInfo* V = Avatar->GetImageViewInfo();
     TRect P = IsPictureEmpty(Avatar->GetPicture()) ? V->ClientRect : V->GetPictureRect(), R;
     IntersectRect(&R, &P, &V->ClientRect);
-    return picture_samples::ShowsPlaceholder(R, V->BackgroundColor, [Avatar](int X, int Y) {
-        return GetWindowPixel(Avatar->GetHandle(), X, Y);
-    });
+    return picture_samples::ShowsPlaceholder(
+        R, V->BackgroundColor, [Avatar](int X, int Y) { return GetWindowPixel(Avatar->GetHandle(), X, Y); });
 }
 
 // The avatar double-clicked on the shown backup page, a picture that cannot

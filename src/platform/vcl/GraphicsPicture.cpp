@@ -255,7 +255,8 @@ bool PictureSizeTooLarge(Integer Width, Integer Height) {
 AnsiString PictureTooLargeText(const AnsiString& Name, Integer Width, Integer Height) {
     AnsiString Text = "The picture";
     if (!Name.empty()) Text += " " + Name;
-    if (Width > 0 && Height > 0) Text += " (" + GroupedThousands(Width) + " x " + GroupedThousands(Height) + " pixels)";
+    if (Width > 0 && Height > 0)
+        Text += " (" + GroupedThousands(Width) + " x " + GroupedThousands(Height) + " pixels)";
     return Text + " is larger than 8,192 x 8,192 pixels and cannot be drawn.";
 }
 
@@ -274,7 +275,8 @@ AnsiString PictureNotDrawnText(const AnsiString& Name, const AnsiString& Reason)
 bool IsPictureDrawFailure(const std::exception& E) {
     return dynamic_cast<const EInvalidGraphic*>(&E) != nullptr ||
            dynamic_cast<const EOutOfResources*>(&E) != nullptr ||
-           dynamic_cast<const EOutOfMemory*>(&E) != nullptr || dynamic_cast<const std::bad_alloc*>(&E) != nullptr;
+           dynamic_cast<const EOutOfMemory*>(&E) != nullptr ||
+           dynamic_cast<const std::bad_alloc*>(&E) != nullptr;
 }
 
 AnsiString PictureNotDrawnReason(TGraphic* Graphic, const AnsiString& Name) {
@@ -282,7 +284,8 @@ AnsiString PictureNotDrawnReason(TGraphic* Graphic, const AnsiString& Name) {
     const Integer W = Graphic->GetWidth(), H = Graphic->GetHeight();
     if (PictureSizeTooLarge(W, H)) return PictureTooLargeText(Name, W, H);
     try {
-        TBitmap Trial(std::clamp<Integer>(W, 1, PictureTrialSide), std::clamp<Integer>(H, 1, PictureTrialSide));
+        TBitmap Trial(std::clamp<Integer>(W, 1, PictureTrialSide),
+                      std::clamp<Integer>(H, 1, PictureTrialSide));
         Graphic->Draw(Trial.GetCanvas(), TRect{0, 0, Trial.GetWidth(), Trial.GetHeight()});
     } catch (const std::exception& E) {
         if (!IsPictureDrawFailure(E)) throw;

@@ -624,7 +624,8 @@ void TcxCustomBlobEdit::GetPopupContentSize(TSize& ASize) {
         // the placeholder at the popup's own size. Nor is a popup made
         // larger than the screen.
         if (auto* I = dynamic_cast<TcxPopupImage*>(FPopupEditor);
-            I && !IsPictureEmpty(I->GetPicture()) && PictureNotDrawnReason(I->GetPicture()->GetGraphic()).empty()) {
+            I && !IsPictureEmpty(I->GetPicture()) &&
+            PictureNotDrawnReason(I->GetPicture()->GetGraphic()).empty()) {
             ASize = TSize{std::min(I->GetPicture()->GetWidth() + 4, GetSystemMetrics(SM_CXSCREEN)),
                           std::min(I->GetPicture()->GetHeight() + 4, GetSystemMetrics(SM_CYSCREEN))};
             return;

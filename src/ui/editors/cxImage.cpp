@@ -1,8 +1,8 @@
 #include "ui/editors/cxImage.h"
 
 #include "platform/os/Sound.h"
-#include "platform/rtl/Files.h"
 #include "platform/rtl/Filer.h"
+#include "platform/rtl/Files.h"
 #include "platform/rtl/Resources.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StrUtils.h"
@@ -415,7 +415,8 @@ bool TcxImageViewInfo::DrawPicture(TcxCanvas* ACanvas, const TRect& P) {
         if (!IsPictureDrawFailure(E)) throw;
         FCache.reset();
         const auto* Failure = dynamic_cast<const Exception*>(&E);
-        NotDrawn = PictureNotDrawnText(AnsiString(), Failure ? Failure->GetMessage() : AnsiString("not enough memory"));
+        NotDrawn = PictureNotDrawnText(AnsiString(),
+                                       Failure ? Failure->GetMessage() : AnsiString("not enough memory"));
         return false;
     }
     return true;
@@ -696,7 +697,8 @@ void TcxCustomImage::LoadFromFile() {
         if (!Failure && !IsPictureDrawFailure(E)) throw;
         Why = PictureNotDrawnText(Shown, Failure ? Failure->GetMessage() : AnsiString("not enough memory"));
     }
-    if (Why.empty() && IsPictureEmpty(&ChosenPicture)) Why = PictureNotDrawnText(Shown, "it holds no picture");
+    if (Why.empty() && IsPictureEmpty(&ChosenPicture))
+        Why = PictureNotDrawnText(Shown, "it holds no picture");
     // Stored, a picture of another kind would not read back as this one's.
     const TGraphicClass Class = GetGraphicClass(false);
     const AnsiString Extension = Class ? TPicture::GraphicExtension(Class) : AnsiString();

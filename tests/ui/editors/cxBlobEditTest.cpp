@@ -445,8 +445,9 @@ TEST_F(BlobEditTest, APictureThatCannotBeDrawnShowsThePlaceholderInThePopupAndAC
             TcxImageViewInfo* V = Image->GetImageViewInfo();
             TRect P = IsPictureEmpty(Image->GetPicture()) ? V->ClientRect : V->GetPictureRect(), R;
             IntersectRect(&R, &P, &V->ClientRect);
-            Placeholder = picture_samples::ShowsPlaceholder(
-                R, V->BackgroundColor, [Image](int X, int Y) { return TestWindowPixel(Image->GetHandle(), X, Y); });
+            Placeholder = picture_samples::ShowsPlaceholder(R, V->BackgroundColor, [Image](int X, int Y) {
+                return TestWindowPixel(Image->GetHandle(), X, Y);
+            });
             PopupWidth = Edit->GetPopupWindow()->GetWidth();
             PopupHeight = Edit->GetPopupWindow()->GetHeight();
             EXPECT_TRUE(Boxes.empty()) << "no box from a paint";

@@ -631,8 +631,9 @@ struct ImageNotDrawnTest : ImageTest {
         return R;
     }
     bool ShowsPlaceholder() {
-        return picture_samples::ShowsPlaceholder(PlaceholderRect(), Bound->GetImageViewInfo()->BackgroundColor,
-                                                 [this](int X, int Y) { return TestWindowPixel(Bound->GetHandle(), X, Y); });
+        return picture_samples::ShowsPlaceholder(
+            PlaceholderRect(), Bound->GetImageViewInfo()->BackgroundColor,
+            [this](int X, int Y) { return TestWindowPixel(Bound->GetHandle(), X, Y); });
     }
 
     std::string Dir;
@@ -678,7 +679,8 @@ TEST_F(ImageNotDrawnTest, AChosenFileThatCannotBeDrawnIsToldOnceByNameAndNotTake
         Repaint();
         ASSERT_EQ(1u, Boxes.size()) << (Boxes.empty() ? AnsiString() : Boxes.back());
         const AnsiString Start = "The picture " + ShownFileName(File) + " ";
-        EXPECT_EQ(Start + C.Reason, Boxes[0].substr(0, C.Whole ? AnsiString::npos : Start.size() + C.Reason.size()));
+        EXPECT_EQ(Start + C.Reason,
+                  Boxes[0].substr(0, C.Whole ? AnsiString::npos : Start.size() + C.Reason.size()));
         EXPECT_EQ(Good, Stored()) << "the field keeps its picture";
         EXPECT_EQ(dsBrowse, Table.GetState()) << "the record is not put in edit";
         EXPECT_EQ(32, Bound->GetPicture()->GetWidth());

@@ -6,9 +6,9 @@
 #include "PictureSamples.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/win/Windows.h"
-#include "ui/editors/cxImage.h"
 #include "ui/data/cxCustomData.h"
 #include "ui/data/cxDataStorage.h"
+#include "ui/editors/cxImage.h"
 #include "ui/grid/cxCustomGridRecord.h"
 #include "ui/grid/cxGridRows.h"
 #include "ui/grid/cxGridTableDataCellViewInfo.h"
@@ -66,7 +66,8 @@ protected:
     TcxImageViewInfo* PictureCell(Integer Row) {
         TcxCustomGridRecord* R = View->GetViewData()->GetRecord(Row);
         if (!R || !R->GetViewInfo()) return nullptr;
-        auto* Cell = dynamic_cast<TcxGridTableDataCellViewInfo*>(R->GetViewInfo()->GetCellViewInfoByItem(Picture));
+        auto* Cell =
+            dynamic_cast<TcxGridTableDataCellViewInfo*>(R->GetViewInfo()->GetCellViewInfoByItem(Picture));
         return Cell ? dynamic_cast<TcxImageViewInfo*>(Cell->GetEditViewInfo()) : nullptr;
     }
 
@@ -99,12 +100,14 @@ TEST_F(TGridPictureCellsTest, CellsThatCannotBeDrawnShowThePlaceholderWithoutABo
         EXPECT_EQ(Rows[Row].Drawn, V->NotDrawn.empty()) << V->NotDrawn;
         TRect P = !V->Picture || IsPictureEmpty(V->Picture) ? V->ClientRect : V->GetPictureRect(), R;
         IntersectRect(&R, &P, &V->ClientRect);
-        EXPECT_EQ(!Rows[Row].Drawn, picture_samples::ShowsPlaceholder(R, V->BackgroundColor, [Site](int X, int Y) {
-                      return TestWindowPixel(Site, X, Y);
-                  }));
+        EXPECT_EQ(!Rows[Row].Drawn,
+                  picture_samples::ShowsPlaceholder(
+                      R, V->BackgroundColor, [Site](int X, int Y) { return TestWindowPixel(Site, X, Y); }));
     }
-    EXPECT_EQ(AnsiString("The picture (10,000 x 10,000 pixels) is larger than 8,192 x 8,192 pixels and cannot be drawn."),
-              PictureCell(1)->NotDrawn);
+    EXPECT_EQ(
+        AnsiString(
+            "The picture (10,000 x 10,000 pixels) is larger than 8,192 x 8,192 pixels and cannot be drawn."),
+        PictureCell(1)->NotDrawn);
     EXPECT_EQ(AnsiString("The picture cannot be drawn: JPEG error #41."), PictureCell(2)->NotDrawn);
     // The grid scrolled and painted again: still no box.
     View->GetDataController()->ChangeFocusedRowIndex(3);
