@@ -501,6 +501,10 @@ public:
     void SelectAll1Click(TObject* Sender);
     void DeselectAll1Click(TObject* Sender);
     void cxDBImage1DblClick(TObject* Sender);
+    // The avatar shown cannot be drawn (a picture stored by an earlier
+    // version or another program): told once in the status strip and the
+    // log; the backup keeps it as it was.
+    void cxDBImage1PictureNotDrawn(TObject* Sender, const AnsiString& Reason);
     void AdvOfficePager1TabClick(TObject* Sender, Integer PageIndex);
     void gridPSmartFindBDrawCell(TObject* Sender, Integer ACol, Integer ARow, TRect Rect,
                                  TGridDrawState State);

@@ -557,6 +557,7 @@ void TfrmMain::LoadedBackupPage() {
     TkbmMemTable* B = FTables->tbBm;
     B->BeforePost = TDataSetNotifyEvent(this, &TfrmMain::tbBmBeforePost);
     cxDBImage1->SetShowHint(true);
+    cxDBImage1->OnPictureNotDrawn = TcxImageNotDrawnEvent(this, &TfrmMain::cxDBImage1PictureNotDrawn);
     // A whole-detector batch shows each mode it works on in cbMode and in
     // the selector of its direction.
     FBatches->OnShownModeChanged = [this](Integer Mode) {
@@ -690,6 +691,15 @@ void TfrmMain::cxDBImage1DblClick(TObject*) {
     if (SlotActionsWait()) return;
     // The picture goes into USERAVATAR at once (the editor posts it).
     cxDBImage1->LoadFromFile();
+}
+
+void TfrmMain::cxDBImage1PictureNotDrawn(TObject*, const AnsiString& Reason) {
+    if (IsDestroying()) return;
+    const AnsiString Name =
+        FTables->tbBm->IsEmpty() ? AnsiString() : FTables->tbBm->FieldByName("NAME")->GetAsString();
+    if (FEventLog != nullptr) FEventLog->LogEvent(" WARNING: The avatar of \"" + Name + "\": " + Reason);
+    NoteRefusedClick("The avatar of \"" + Name + "\" cannot be drawn",
+                     Reason + " The backup keeps it as it was; double-click the avatar to pick another.");
 }
 
 void TfrmMain::AdvOfficePager1TabClick(TObject*, Integer) {

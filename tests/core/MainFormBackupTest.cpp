@@ -9,10 +9,12 @@
 #include "MainFormPagesSupport.h"
 #include "MainFormSession.h"
 #include "MainWindowTestSupport.h"
+#include "PictureSamples.h"
 #include "controls/JvImageButton.h"
 #include "controls/JvTransparentButton.h"
 #include "controls/pager/AdvOfficePager.h"
 #include "core/DeviceRecords.h"
+#include "core/EventLog.h"
 #include "core/LiveValues.h"
 #include "core/PatternSlots.h"
 #include "core/ProgramDirectory.h"
@@ -33,6 +35,7 @@
 #include "platform/vcl/Jpeg.h"
 #include "platform/vcl/Menus.h"
 #include "platform/win/Backend.h"
+#include "platform/win/Headless.h"
 #include "platform/win/Input.h"
 #include "platform/win/Windows.h"
 #include "storage/dbf/Dbf.h"
@@ -885,6 +888,76 @@ TEST_F(MainFormBackupTest, TheAvatarLoadsAJpegThroughItsPictureDialog) {
     EXPECT_EQ(16, F()->cxDBImage1->GetPicture()->GetHeight());
 }
 
+// The file as the program writes it.
+void WritePicture(const AnsiString& FileName, const AnsiString& Bytes) {
+    WriteFileBytes(FileName, std::vector<Byte>(Bytes.begin(), Bytes.end()));
+}
+
+// Whether the avatar shows the placeholder of a picture it cannot draw.
+bool AvatarShowsPlaceholder(TcxDBImage* Avatar) {
+    TcxImageViewInfo* V = Avatar->GetImageViewInfo();
+    TRect P = IsPictureEmpty(Avatar->GetPicture()) ? V->ClientRect : V->GetPictureRect(), R;
+    IntersectRect(&R, &P, &V->ClientRect);
+    return picture_samples::ShowsPlaceholder(
+        R, V->BackgroundColor, [Avatar](int X, int Y) { return GetWindowPixel(Avatar->GetHandle(), X, Y); });
+}
+
+// The avatar double-clicked on the shown backup page, a picture that cannot
+// be drawn chosen: one box names the file and why, USERAVATAR keeps the
+// picture it had, and the page paints on without a box.
+TEST_F(MainFormBackupTest, AnAvatarThatCannotBeDrawnIsToldOnceByNameAndNotStored) {
+    F()->btnBSaveAsNew->Click();
+    ShowBackupPage();
+    const AnsiString Good = picture_samples::SmallJpeg();
+    WritePicture(Dir / "me.jpg", Good);
+    Answer = Dir / "me.jpg";
+    F()->cxDBImage1->GetOnDblClick()(F()->cxDBImage1);
+    Bm()->CheckBrowseMode();
+    ASSERT_EQ(Good, Bm()->FieldByName("USERAVATAR")->GetAsString());
+    auto Boxes = [&] {
+        std::vector<AnsiString> Texts;
+        for (const TDialogRequest& R : Asked)
+            if (R.Kind == dkMessageBox) Texts.push_back(R.Text);
+        return Texts;
+    };
+    // A loop of boxes fails the test instead of running on.
+    Dialogs.BeforeAnswer = [&] {
+        if (Boxes().size() > 8) throw EUnansweredDialog("a box after every paint");
+    };
+    const struct {
+        const char* What;
+        const char* Name;
+        AnsiString Bytes;
+        AnsiString Reason; // after "The picture <file> "
+    } Cases[] = {
+        {"10,000 x 10,000", "big.jpg", picture_samples::TooLargeJpeg(),
+         "(10,000 x 10,000 pixels) is larger than 8,192 x 8,192 pixels and cannot be drawn."},
+        {"damaged", "damaged.jpg", picture_samples::DamagedJpeg(), "cannot be drawn: JPEG error #41."},
+        {"cut", "cut.jpg", picture_samples::CutJpeg(), "cannot be drawn: JPEG error #"},
+        {"no picture", "garbage.jpg", picture_samples::GarbageBytes(), "cannot be drawn: JPEG error #"},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.What);
+        WritePicture(Dir / C.Name, C.Bytes);
+        Asked.clear();
+        Answer = Dir / C.Name;
+        F()->cxDBImage1->GetOnDblClick()(F()->cxDBImage1);
+        for (int I = 0; I < 5; ++I) {
+            F()->cxDBImage1->Invalidate();
+            F()->Update();
+            Pump();
+        }
+        const std::vector<AnsiString> Told = Boxes();
+        ASSERT_EQ(1u, Told.size());
+        const AnsiString Start = "The picture " + ShownFileName(Dir / C.Name) + " ";
+        EXPECT_EQ(Start + C.Reason, Told[0].substr(0, Start.size() + C.Reason.size())) << Told[0];
+        Bm()->CheckBrowseMode();
+        EXPECT_EQ(Good, Bm()->FieldByName("USERAVATAR")->GetAsString()) << "the field keeps its picture";
+        EXPECT_EQ(32, F()->cxDBImage1->GetPicture()->GetWidth());
+        EXPECT_FALSE(AvatarShowsPlaceholder(F()->cxDBImage1));
+    }
+}
+
 TEST_F(MainFormBackupTest, DeletingTheSecondOfThreeRenumbersAndKeepsTheFollowingRecord) {
     for (int I = 0; I < 3; ++I)
         F()->btnBSaveAsNew->Click();
@@ -1582,6 +1655,80 @@ TEST_F(MainFormBackupRestartTest, AStoredValueOutOfRangeStillStarts) {
     EXPECT_EQ(Contrast, F->GetTables()->Live(0)->FieldByName("_contrast")->GetAsInteger());
     F->Close();
     F->Free();
+}
+
+// "backup.dbf" from an earlier version or another program whose avatar
+// cannot be drawn: the window starts, the backup page shows the placeholder over any number of
+// paints without a box, tells it once in the status strip and the log, and
+// a Save keeps the avatar as it was.
+TEST_F(MainFormBackupRestartTest, AStoredAvatarThatCannotBeDrawnShowsThePlaceholderWithoutABox) {
+    const struct {
+        const char* What;
+        AnsiString Bytes;
+        AnsiString Reason; // the start of what is told
+    } Cases[] = {
+        {"10,000 x 10,000", picture_samples::TooLargeJpeg(),
+         "The picture (10,000 x 10,000 pixels) is larger than 8,192 x 8,192 pixels and cannot be drawn."},
+        {"damaged", picture_samples::DamagedJpeg(), "The picture cannot be drawn: JPEG error #41."},
+        {"no picture", picture_samples::GarbageBytes(), "The picture cannot be drawn: JPEG error #"},
+    };
+    std::size_t Boxes = 0;
+    Dialogs.BeforeAnswer = [&] {
+        if (!Dialogs.Asked.empty() && Dialogs.Asked.back().Kind == dkMessageBox && ++Boxes > 8)
+            throw EUnansweredDialog("a box after every paint");
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.What);
+        TCoreTempDir Folder;
+        {
+            TProgramDirectoryScope Scope(Folder.Path());
+            TfrmMain* F = Start();
+            F->btnBSaveAsNew->Click();
+            F->Close();
+            F->Free();
+        }
+        {
+            auto File = std::unique_ptr<TDbf, void (*)(TDbf*)>(new TDbf(nullptr), [](TDbf* D) { D->Free(); });
+            File->SetFilePath(Folder.Path());
+            File->SetTableName("backup.dbf");
+            File->Open();
+            File->Edit();
+            File->FieldByName("useravatar")->SetAsString(C.Bytes);
+            File->Post();
+            File->Close();
+        }
+        TProgramDirectoryScope Scope(Folder.Path());
+        Dialogs.Asked.clear();
+        Boxes = 0;
+        TfrmMain* F = nullptr;
+        ASSERT_NO_THROW(F = Start());
+        F->Show();
+        F->TabButtonClick(F->JvTransparentButton5);
+        for (int I = 0; I < 6; ++I) {
+            F->cxDBImage1->Invalidate();
+            F->Update();
+            for (int K = 0; K < 5; ++K)
+                Application->ProcessMessages();
+        }
+        EXPECT_EQ(0u, Boxes);
+        EXPECT_TRUE(AvatarShowsPlaceholder(F->cxDBImage1));
+        std::vector<AnsiString> Told;
+        for (const AnsiString& Line : F->GetEventLog()->GetLines())
+            if (Line.find("The avatar of") != AnsiString::npos) Told.push_back(Line);
+        ASSERT_EQ(1u, Told.size()) << "told once, whatever the paints";
+        EXPECT_NE(AnsiString::npos, Told[0].find("The avatar of \"My Backup #001\": " + C.Reason)) << Told[0];
+        EXPECT_EQ("The avatar of \"My Backup #001\" cannot be drawn", F->lblTransferStatus->GetText());
+        EXPECT_EQ(C.Reason, F->lblTransferStatus->GetHint().substr(0, C.Reason.size()));
+        // A Save of the record keeps the avatar it could not draw.
+        TkbmMemTable* B = F->GetTables()->tbBm;
+        EXPECT_EQ(C.Bytes, B->FieldByName("USERAVATAR")->GetAsString());
+        F->btnBSaveClick(F->btnBSave);
+        B->CheckBrowseMode();
+        EXPECT_EQ(C.Bytes, B->FieldByName("USERAVATAR")->GetAsString());
+        EXPECT_EQ(0u, Boxes);
+        F->Close();
+        F->Free();
+    }
 }
 
 TEST_F(MainFormBackupRestartTest, PrintFlagsUserFieldsAndAvatarSurviveARestart) {

@@ -253,7 +253,15 @@ TRect TImage::DestRect() {
 }
 
 void TImage::Paint() {
-    if (TGraphic* G = FPicture->GetGraphic(); G && !G->GetEmpty()) FCanvas->StretchDraw(DestRect(), G);
+    TGraphic* G = FPicture->GetGraphic();
+    // A picture that cannot be drawn leaves the image blank: a paint that
+    // raised would be told in a box, and the box's repaint raise again.
+    if (!G || G->GetEmpty() || PictureSizeTooLarge(G->GetWidth(), G->GetHeight())) return;
+    try {
+        FCanvas->StretchDraw(DestRect(), G);
+    } catch (const std::exception& E) {
+        if (!IsPictureDrawFailure(E)) throw;
+    }
 }
 
 // ------------------------------------------------------------------ paint box

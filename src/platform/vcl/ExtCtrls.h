@@ -79,7 +79,8 @@ public:
     using TCustomPanel::TCustomPanel;
 };
 
-// Draws a picture: as is, centred or stretched.
+// Draws a picture: as is, centred or stretched; one that cannot be drawn
+// (PictureNotDrawnReason) leaves it blank.
 class TImage : public TGraphicControl {
     K_CLASS(TImage, TGraphicControl)
 public:

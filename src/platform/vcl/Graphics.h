@@ -624,3 +624,28 @@ private:
 
 // The default and the name of GraphicFilter's "All" entry.
 AnsiString GraphicFilter(TGraphicClass GraphicClass);
+
+// ------------------------------------------------------------------ pictures that cannot be drawn
+// The most pixels any picture may be decoded to: 8,192 x 8,192, the JPEG
+// decoder's own bound. A picture past it is refused before any pixel is
+// made, so that its drawing fails at once rather than after seconds of work.
+constexpr UInt64 MaxPicturePixels = UInt64(8192) * 8192;
+// Whether a picture of this size is more than any picture may be decoded to.
+bool PictureSizeTooLarge(Integer Width, Integer Height);
+// What the program says of a picture refused for its size: "The picture
+// Name (10,000 x 10,000 pixels) is larger than 8,192 x 8,192 pixels and
+// cannot be drawn.", the name left out when empty and the size when not
+// known (0).
+AnsiString PictureTooLargeText(const AnsiString& Name, Integer Width = 0, Integer Height = 0);
+// What the program says of a picture its data cannot make: "The picture
+// Name cannot be drawn: Reason." (the name left out when empty).
+AnsiString PictureNotDrawnText(const AnsiString& Name, const AnsiString& Reason);
+// Why Graphic cannot be drawn, in the words above (named Name), or empty
+// when it can: larger than any picture may be, or data its decoder refuses,
+// found by drawing it small on a bitmap of its own. Raises nothing for a
+// picture that cannot be drawn.
+AnsiString PictureNotDrawnReason(TGraphic* Graphic, const AnsiString& Name = AnsiString());
+// Whether E is a failure of drawing a picture (bad data, no memory or
+// resources for it) rather than a fault of the program; for a paint that
+// shows such a picture as a placeholder instead of raising.
+bool IsPictureDrawFailure(const std::exception& E);

@@ -5,6 +5,7 @@
 #include "platform/vcl/Jpeg.h"
 
 #include "platform/rtl/ClassRegistry.h"
+#include "platform/rtl/Conversions.h"
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/StrUtils.h"
@@ -16,6 +17,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <new>
 
 namespace {
 struct TFileFormat {
@@ -225,4 +227,70 @@ void TPicture::WriteData(TStream* Stream) {
     Stream->WriteBuffer(&Length, 1);
     Stream->WriteBuffer(Name.data(), Length);
     FGraphic->WriteData(Stream);
+}
+
+// ------------------------------------------------------------------ pictures that cannot be drawn
+namespace {
+
+// 10000 as "10,000".
+AnsiString GroupedThousands(Integer Value) {
+    AnsiString Digits = IntToStr(Value), Text;
+    for (size_t I = 0; I < Digits.size(); ++I) {
+        if (I > 0 && (Digits.size() - I) % 3 == 0 && Digits[I - 1] != '-') Text += ',';
+        Text += Digits[I];
+    }
+    return Text;
+}
+
+// The side of the bitmap a picture is tried on: small enough to cost
+// little, large enough that a JPEG is decoded at its smallest scale.
+constexpr Integer PictureTrialSide = 16;
+
+} // namespace
+
+bool PictureSizeTooLarge(Integer Width, Integer Height) {
+    return UInt64(std::max<Integer>(Width, 0)) * UInt64(std::max<Integer>(Height, 0)) > MaxPicturePixels;
+}
+
+AnsiString PictureTooLargeText(const AnsiString& Name, Integer Width, Integer Height) {
+    AnsiString Text = "The picture";
+    if (!Name.empty()) Text += " " + Name;
+    if (Width > 0 && Height > 0)
+        Text += " (" + GroupedThousands(Width) + " x " + GroupedThousands(Height) + " pixels)";
+    return Text + " is larger than 8,192 x 8,192 pixels and cannot be drawn.";
+}
+
+AnsiString PictureNotDrawnText(const AnsiString& Name, const AnsiString& Reason) {
+    AnsiString Text = "The picture";
+    if (!Name.empty()) Text += " " + Name;
+    Text += " cannot be drawn";
+    if (!Reason.empty()) {
+        Text += ": " + Reason;
+        if (Text.back() != '.' && Text.back() != '!' && Text.back() != '?') Text += '.';
+    } else
+        Text += '.';
+    return Text;
+}
+
+bool IsPictureDrawFailure(const std::exception& E) {
+    return dynamic_cast<const EInvalidGraphic*>(&E) != nullptr ||
+           dynamic_cast<const EOutOfResources*>(&E) != nullptr ||
+           dynamic_cast<const EOutOfMemory*>(&E) != nullptr ||
+           dynamic_cast<const std::bad_alloc*>(&E) != nullptr;
+}
+
+AnsiString PictureNotDrawnReason(TGraphic* Graphic, const AnsiString& Name) {
+    if (!Graphic || Graphic->GetEmpty()) return AnsiString();
+    const Integer W = Graphic->GetWidth(), H = Graphic->GetHeight();
+    if (PictureSizeTooLarge(W, H)) return PictureTooLargeText(Name, W, H);
+    try {
+        TBitmap Trial(std::clamp<Integer>(W, 1, PictureTrialSide),
+                      std::clamp<Integer>(H, 1, PictureTrialSide));
+        Graphic->Draw(Trial.GetCanvas(), TRect{0, 0, Trial.GetWidth(), Trial.GetHeight()});
+    } catch (const std::exception& E) {
+        if (!IsPictureDrawFailure(E)) throw;
+        const auto* Failure = dynamic_cast<const Exception*>(&E);
+        return PictureNotDrawnText(Name, Failure ? Failure->GetMessage() : AnsiString("not enough memory"));
+    }
+    return AnsiString();
 }

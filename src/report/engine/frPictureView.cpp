@@ -422,29 +422,12 @@ void frDrawPlaceholder(TCanvas* Canvas, const TRect& Clip, Integer Left, Integer
     }
 }
 
-namespace {
-
-// 10000 as "10,000".
-AnsiString Grouped(Integer Value) {
-    AnsiString Digits = IntToStr(Value), Text;
-    for (size_t I = 0; I < Digits.size(); ++I) {
-        if (I > 0 && (Digits.size() - I) % 3 == 0 && Digits[I - 1] != '-') Text += ',';
-        Text += Digits[I];
-    }
-    return Text;
-}
-
-} // namespace
-
 AnsiString frPictureTooLargeText(const AnsiString& Name, Integer Width, Integer Height) {
-    AnsiString Text = "The picture";
-    if (!Name.empty()) Text += " " + Name;
-    if (Width > 0 && Height > 0) Text += " (" + Grouped(Width) + " x " + Grouped(Height) + " pixels)";
-    return Text + " is larger than 8,192 x 8,192 pixels and cannot be drawn.";
+    return PictureTooLargeText(Name, Width, Height);
 }
 
 bool frPictureSizeTooLarge(Integer Width, Integer Height) {
-    return UInt64(std::max<Integer>(Width, 0)) * UInt64(std::max<Integer>(Height, 0)) > frMaxPicturePixels;
+    return PictureSizeTooLarge(Width, Height);
 }
 
 void TfrPictureView::DrawPlaceholder() {

@@ -18,6 +18,7 @@
 // with EAbort when a Cancel is seen during a long read.
 #pragma once
 
+#include "platform/vcl/Graphics.h"
 #include "report/engine/frView.h"
 
 #include <vector>
@@ -76,8 +77,9 @@ private:
     bool FTooLarge = false;
 };
 
-// The most pixels a picture may be decoded to: 8,192 x 8,192.
-constexpr UInt64 frMaxPicturePixels = UInt64(8192) * 8192;
+// The most pixels a picture may be decoded to: 8,192 x 8,192 (the
+// platform's bound for every picture).
+constexpr UInt64 frMaxPicturePixels = MaxPicturePixels;
 
 // What the program says of a picture refused for its size: "The picture
 // Name (10,000 x 10,000 pixels) is larger than 8,192 x 8,192 pixels and

@@ -550,7 +550,8 @@ void TcxCustomBlobEdit::PreparePopupControls() {
         P->SetPopupControl(Image);
         P->SetPopupSysPanelStyle(true);
         Image->SetParent(GetPopupWindow());
-        LoadPictureFromValue(Image->GetPicture(), P->GetPictureGraphicClass(), GetEditValue());
+        // Loaded as an editor's value: one that does not load shows the placeholder.
+        Image->InternalSetEditValue(GetEditValue(), false);
         Image->SetModifiedFlag(false);
         Image->GetStyle()->GetLookAndFeel()->SetMasterLookAndFeel(GetPopupControlsLookAndFeel());
         Image->OnEditing = TcxEditEditingEvent(this, &TcxCustomBlobEdit::PopupEditorEditing);
@@ -619,8 +620,14 @@ TWinControl* TcxCustomBlobEdit::GetPopupFocusedControl() {
 void TcxCustomBlobEdit::GetPopupContentSize(TSize& ASize) {
     TcxCustomBlobEditProperties* P = GetProperties();
     if (P->GetBlobEditKind() == bekPict && P->GetPictureAutoSize()) {
-        if (auto* I = dynamic_cast<TcxPopupImage*>(FPopupEditor)) {
-            ASize = TSize{I->GetPicture()->GetWidth() + 4, I->GetPicture()->GetHeight() + 4};
+        // A picture that cannot be drawn does not size the popup: it shows
+        // the placeholder at the popup's own size. Nor is a popup made
+        // larger than the screen.
+        if (auto* I = dynamic_cast<TcxPopupImage*>(FPopupEditor);
+            I && !IsPictureEmpty(I->GetPicture()) &&
+            PictureNotDrawnReason(I->GetPicture()->GetGraphic()).empty()) {
+            ASize = TSize{std::min(I->GetPicture()->GetWidth() + 4, GetSystemMetrics(SM_CXSCREEN)),
+                          std::min(I->GetPicture()->GetHeight() + 4, GetSystemMetrics(SM_CYSCREEN))};
             return;
         }
     }

@@ -2,12 +2,14 @@
 
 #include "platform/os/Sound.h"
 #include "platform/rtl/Filer.h"
+#include "platform/rtl/Files.h"
 #include "platform/rtl/Resources.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/rtl/Unicode.h"
 #include "platform/vcl/Clipbrd.h"
+#include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtDlgs.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/ImgList.h"
@@ -24,6 +26,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <string>
 
 const TResStringRec cxSMenuItemCaptionCut = {0, "cxSMenuItemCaptionCut", "Cu&t"};
 const TResStringRec cxSMenuItemCaptionCopy = {0, "cxSMenuItemCaptionCopy", "&Copy"};
@@ -77,15 +81,15 @@ TGraphicClass FindGraphicClassByName(const AnsiString& AName) {
     return nullptr;
 }
 
-void LoadPictureFromValue(TPicture* APicture, TGraphicClass AGraphicClass, const Variant& AValue) {
+AnsiString LoadPictureFromValue(TPicture* APicture, TGraphicClass AGraphicClass, const Variant& AValue) {
     if (!VarIsStr(AValue)) {
         APicture->SetGraphic(nullptr);
-        return;
+        return AnsiString();
     }
     const AnsiString S = AValue.AsString();
     if (S.empty()) {
         APicture->SetGraphic(nullptr);
-        return;
+        return AnsiString();
     }
     TMemoryStreamReadOnly Stream(S.data(), static_cast<Int64>(S.size()));
     if (HasGraphicHeader(S)) Stream.SetPosition(8);
@@ -98,10 +102,13 @@ void LoadPictureFromValue(TPicture* APicture, TGraphicClass AGraphicClass, const
             APicture->SetGraphic(Graphic);
         } else
             APicture->GetBitmap()->LoadFromStream(&Stream);
-    } catch (const std::exception&) {
+    } catch (const std::exception& E) {
         // A value that is no picture of the class shows as none.
         APicture->SetGraphic(nullptr);
+        const auto* Failure = dynamic_cast<const Exception*>(&E);
+        return PictureNotDrawnText(AnsiString(), Failure ? Failure->GetMessage() : AnsiString(E.what()));
     }
+    return AnsiString();
 }
 
 AnsiString SavePictureToString(TPicture* APicture) {
@@ -336,6 +343,7 @@ TRect TcxImageViewInfo::GetPictureRect() const {
 }
 
 void TcxImageViewInfo::Paint(TcxCanvas* ACanvas) {
+    NotDrawn.clear();
     const TRect C = ClientRect;
     auto FocusFrame = [&] {
         if (!ShowFocusRect) return;
@@ -344,7 +352,8 @@ void TcxImageViewInfo::Paint(TcxCanvas* ACanvas) {
         ACanvas->FillRect(Rect(C.Left, C.Top, C.Left + 1, C.Bottom), clBlack);
         ACanvas->FillRect(Rect(C.Right - 1, C.Top, C.Right, C.Bottom), clBlack);
     };
-    if (!Picture || IsPictureEmpty(Picture)) {
+    const bool Empty = !Picture || IsPictureEmpty(Picture);
+    if (Empty && Unreadable.empty()) {
         DrawEditButtons(ACanvas, this, true);
         if (!Caption.empty()) {
             ACanvas->SetFont(Font);
@@ -354,32 +363,77 @@ void TcxImageViewInfo::Paint(TcxCanvas* ACanvas) {
         FocusFrame();
         return;
     }
-    const TRect P = GetPictureRect();
+    // A value that did not load fills the client with the placeholder.
+    const TRect P = Empty ? C : GetPictureRect();
     TcxRegion* Saved = ACanvas->GetClipRegion();
     ScopeGuard Restore([&] { ACanvas->SetClipRegion(Saved, rcmCopy); });
     ACanvas->ExcludeFromClip(C);
     DrawEditButtons(ACanvas, this, true);
     ACanvas->SetClipRegion(Saved, rcmCopy, false);
-    TGraphic* G = Picture->GetGraphic();
-    TGraphic* Shown = G;
-    if (!Transparent && G->GetTransparent()) {
-        if (!FCache) FCache = std::make_unique<TBitmap>();
-        FCache->SetSize(G->GetWidth(), G->GetHeight());
-        FCache->GetCanvas()->GetBrush()->SetColor(BackgroundColor);
-        FCache->GetCanvas()->FillRect(Rect(0, 0, G->GetWidth(), G->GetHeight()));
-        G->Draw(FCache->GetCanvas(), Rect(0, 0, G->GetWidth(), G->GetHeight()));
-        Shown = FCache.get();
-    }
     TRect Inner = C;
     if (ShowFocusRect) {
         FocusFrame();
         InflateRect(&Inner, -1, -1);
     }
     ACanvas->IntersectClip(Inner);
-    Shown->Draw(ACanvas->GetCanvas(), P);
+    if (Empty)
+        NotDrawn = Unreadable;
+    else
+        DrawPicture(ACanvas, P);
+    if (!NotDrawn.empty()) {
+        TRect Shown;
+        IntersectRect(&Shown, &P, &Inner);
+        DrawPlaceholder(ACanvas, Shown);
+    }
     TRect Covered;
     IntersectRect(&Covered, &P, &C);
     if (!Transparent && Covered != C) FillRectOutside(ACanvas, C, P, BackgroundColor);
+}
+
+bool TcxImageViewInfo::DrawPicture(TcxCanvas* ACanvas, const TRect& P) {
+    TGraphic* G = Picture->GetGraphic();
+    // Refused before any work: such a picture is never decoded.
+    if (PictureSizeTooLarge(G->GetWidth(), G->GetHeight())) {
+        NotDrawn = PictureTooLargeText(AnsiString(), G->GetWidth(), G->GetHeight());
+        return false;
+    }
+    // A picture its data cannot make raises on every paint: shown as the
+    // placeholder instead, since a paint that raised would be told in a box
+    // whose closing paints it again.
+    try {
+        TGraphic* Shown = G;
+        if (!Transparent && G->GetTransparent()) {
+            if (!FCache) FCache = std::make_unique<TBitmap>();
+            FCache->SetSize(G->GetWidth(), G->GetHeight());
+            FCache->GetCanvas()->GetBrush()->SetColor(BackgroundColor);
+            FCache->GetCanvas()->FillRect(Rect(0, 0, G->GetWidth(), G->GetHeight()));
+            G->Draw(FCache->GetCanvas(), Rect(0, 0, G->GetWidth(), G->GetHeight()));
+            Shown = FCache.get();
+        }
+        Shown->Draw(ACanvas->GetCanvas(), P);
+    } catch (const std::exception& E) {
+        if (!IsPictureDrawFailure(E)) throw;
+        FCache.reset();
+        const auto* Failure = dynamic_cast<const Exception*>(&E);
+        NotDrawn = PictureNotDrawnText(AnsiString(),
+                                       Failure ? Failure->GetMessage() : AnsiString("not enough memory"));
+        return false;
+    }
+    return true;
+}
+
+void TcxImageViewInfo::DrawPlaceholder(TcxCanvas* ACanvas, const TRect& R) {
+    if (IsRectEmpty(&R)) return;
+    if (!Transparent) ACanvas->FillRect(R, BackgroundColor);
+    ACanvas->FrameRect(R, clGray);
+    TPen* Pen = ACanvas->GetPen();
+    Pen->SetStyle(psSolid);
+    Pen->SetWidth(1);
+    Pen->SetColor(clGray);
+    ACanvas->MoveTo(R.Left, R.Top);
+    ACanvas->LineTo(R.Right, R.Bottom);
+    ACanvas->MoveTo(R.Right - 1, R.Top);
+    ACanvas->LineTo(R.Left - 1, R.Bottom);
 }
 
 // --- view data
@@ -397,6 +451,7 @@ void TcxImageViewData::Calculate(TcxCanvas* ACanvas, const TRect& ABounds, TPoin
     V->ShowFocusRect = Props->GetShowFocusRect() && Focused && !IsInplace;
     if (Edit) {
         V->Picture = Edit->GetPicture();
+        V->Unreadable = Edit->GetUnreadableReason();
         V->LeftOffset = Edit->GetLeftOffset();
         V->TopOffset = Edit->GetTopOffset();
     } else if (HasValue)
@@ -405,15 +460,21 @@ void TcxImageViewData::Calculate(TcxCanvas* ACanvas, const TRect& ABounds, TPoin
 }
 
 void TcxImageViewData::ValueToDisplay(const Variant& AEditValue, TcxImageViewInfo* V) {
+    V->Unreadable.clear();
     if (!VarIsStr(AEditValue)) {
         if (V->Picture) V->Picture->SetGraphic(nullptr);
         return;
     }
     TcxCustomImageProperties* Props = GetProperties();
     TPicture* Pic = V->OwnPicture();
-    LoadPictureFromValue(Pic, Props->GetGraphicClass(false), AEditValue);
+    V->Unreadable = LoadPictureFromValue(Pic, Props->GetGraphicClass(false), AEditValue);
     if (Props->GetGraphicTransparency() != gtDefault && !IsPictureEmpty(Pic))
         Pic->GetGraphic()->SetTransparent(Props->GetGraphicTransparency() == gtTransparent);
+}
+
+void TcxImageViewData::EditValueToDrawValue(TcxCanvas*, const Variant& AEditValue,
+                                            TcxCustomEditViewInfo* AViewInfo) {
+    if (auto* V = dynamic_cast<TcxImageViewInfo*>(AViewInfo)) ValueToDisplay(AEditValue, V);
 }
 
 void TcxImageViewData::GetEditContentSize(TcxCanvas* ACanvas, const Variant& AValue, TSize& ASize,
@@ -472,7 +533,34 @@ void TcxCustomImage::InternalSetEditValue(const Variant& Value, bool) {
         FLoadingValue = false;
         SetModifiedFlag(false);
     });
-    LoadPictureFromValue(FPicture, GetGraphicClass(false), Value);
+    // The same value loaded again (a record refreshed) is not told again.
+    const std::size_t Hash = VarIsStr(Value) ? std::hash<std::string>()(Value.AsString()) : 0;
+    if (Hash != FValueHash) FNotDrawnTold = false;
+    FValueHash = Hash;
+    FNotDrawn.clear();
+    FUnreadable = LoadPictureFromValue(FPicture, GetGraphicClass(false), Value);
+    if (!FUnreadable.empty()) Invalidate();
+}
+
+AnsiString TcxCustomImage::GetNotDrawnReason() const {
+    return FUnreadable.empty() ? FNotDrawn : FUnreadable;
+}
+
+void TcxCustomImage::Paint() {
+    TcxCustomEdit::Paint();
+    FNotDrawn = GetImageViewInfo()->NotDrawn;
+    if (FNotDrawn.empty() || FNotDrawnTold) return;
+    FNotDrawnTold = true;
+    if (HandleAllocated()) PostMessage(GetHandle(), CM_PICTURENOTDRAWN, 0, 0);
+}
+
+void TcxCustomImage::WndProc(TMessage& Message) {
+    if (Message.Msg == CM_PICTURENOTDRAWN) {
+        const AnsiString Reason = GetNotDrawnReason();
+        if (!Reason.empty() && OnPictureNotDrawn) OnPictureNotDrawn(this, Reason);
+        return;
+    }
+    TcxCustomEdit::WndProc(Message);
 }
 
 TGraphicClass TcxCustomImage::GetGraphicClass(bool AForPaste) {
@@ -506,6 +594,11 @@ void TcxCustomImage::PictureChanged(TObject*) {
         Invalidate();
     }
     if (FLoadingValue) return;
+    // A picture put in by hand or by code is a new value.
+    FUnreadable.clear();
+    FNotDrawn.clear();
+    FNotDrawnTold = false;
+    FValueHash = 0;
     if (FUserActing) SetUserModified(true);
     DoChange();
     UpdateStateAtCursor(false);
@@ -589,7 +682,33 @@ void TcxCustomImage::LoadFromFile() {
         ScopeGuard Done([this] { FDialogShowing = false; });
         Chosen = Dialog.Execute();
     }
-    if (Chosen && DoEditing()) AsUser([&] { FPicture->LoadFromFile(Dialog.GetFileName()); });
+    if (!Chosen) return;
+    // Read and tried whole before the editor takes it: a picture stored that
+    // cannot be drawn would only show as the placeholder, every time.
+    const AnsiString FileName = Dialog.GetFileName();
+    const AnsiString Shown = ShownFileName(FileName);
+    TPicture ChosenPicture;
+    AnsiString Why;
+    try {
+        ChosenPicture.LoadFromFile(FileName);
+        Why = PictureNotDrawnReason(ChosenPicture.GetGraphic(), Shown);
+    } catch (const std::exception& E) {
+        const auto* Failure = dynamic_cast<const Exception*>(&E);
+        if (!Failure && !IsPictureDrawFailure(E)) throw;
+        Why = PictureNotDrawnText(Shown, Failure ? Failure->GetMessage() : AnsiString("not enough memory"));
+    }
+    if (Why.empty() && IsPictureEmpty(&ChosenPicture))
+        Why = PictureNotDrawnText(Shown, "it holds no picture");
+    // Stored, a picture of another kind would not read back as this one's.
+    const TGraphicClass Class = GetGraphicClass(false);
+    const AnsiString Extension = Class ? TPicture::GraphicExtension(Class) : AnsiString();
+    if (Why.empty() && !Extension.empty() && ChosenPicture.GetGraphic()->ClassType() != Class)
+        Why = PictureNotDrawnText(Shown, "only *." + Extension + " pictures are taken here");
+    if (!Why.empty()) {
+        MessageBoxText(Why, Application ? Application->GetTitle() : AnsiString(), MB_OK | MB_ICONSTOP);
+        return;
+    }
+    if (DoEditing()) AsUser([&] { FPicture->Assign(&ChosenPicture); });
 }
 
 void TcxCustomImage::SaveToFile() {

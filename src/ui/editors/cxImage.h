@@ -7,6 +7,13 @@
 // (little-endian):
 //   0 count 2 (1) | 2 type 2 (0x0100) | 4 size 4 (the string's length - 8)
 // Values with it and without it load alike; nothing writes it.
+//
+// A picture that cannot be drawn (larger than any picture may be, data its
+// decoder refuses, a value that is no picture of the editor's class) is
+// never drawn by raising: the editor shows a placeholder, the background
+// crossed corner to corner in gray, and says why once for each value, after
+// the paint that found it. A file chosen to load that could not be drawn is
+// told in a box, named, and not taken.
 #pragma once
 
 #include "platform/rtl/Stream.h"
@@ -16,6 +23,7 @@
 #include "ui/editframework/cxEditViewData.h"
 #include "ui/editframework/cxEditViewInfo.h"
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -23,6 +31,10 @@ class TPopupMenu;
 class TMenuItem;
 class TCustomImageList;
 class TcxCustomImage;
+
+// Posted by an image editor to itself after a paint that could not draw
+// its picture: the telling of it waits until the paint is over.
+constexpr UINT CM_PICTURENOTDRAWN = 0x806D;
 
 enum TcxImageTransparency { gtDefault, gtOpaque, gtTransparent };
 K_ENUM_INFO(TcxImageTransparency, gtDefault, gtOpaque, gtTransparent)
@@ -33,6 +45,9 @@ K_SET_INFO(TcxPopupMenuItems)
 
 using TcxImageAssignPictureEvent = TMethodPtr<void(TObject* Sender, TPicture* Picture)>;
 K_EVENT_INFO(TcxImageAssignPictureEvent)
+// Reason: what the program says of the picture (PictureNotDrawnText,
+// PictureTooLargeText), without a name.
+using TcxImageNotDrawnEvent = TMethodPtr<void(TObject* Sender, const AnsiString& Reason)>;
 
 // A stream over bytes it does not own: reading only, writing writes nothing.
 class TMemoryStreamReadOnly : public TCustomMemoryStream {
@@ -52,7 +67,9 @@ TGraphicClass FindGraphicClassByName(const AnsiString& AName);
 // A value that is not a string, an empty one or one that does not load
 // clears the picture; a string loads as a graphic of GraphicClass (the
 // picture's bitmap without a class), after the graphic header when it has one.
-void LoadPictureFromValue(TPicture* APicture, TGraphicClass AGraphicClass, const Variant& AValue);
+// Returns why a string that is not empty did not load (PictureNotDrawnText
+// without a name), or empty.
+AnsiString LoadPictureFromValue(TPicture* APicture, TGraphicClass AGraphicClass, const Variant& AValue);
 // The graphic's stream as a string of bytes (empty for no graphic).
 AnsiString SavePictureToString(TPicture* APicture);
 // No graphic, or an empty one.
@@ -186,6 +203,12 @@ public:
     TPicture* OwnPicture();
 
     TPicture* Picture = nullptr;
+    // Why the value shown did not load into Picture (then empty); drawn as
+    // the placeholder.
+    AnsiString Unreadable;
+    // Set by Paint: why the picture was not drawn and the placeholder shown
+    // instead; empty when it was drawn or there was none.
+    AnsiString NotDrawn;
     AnsiString Caption;
     bool Center = true;
     bool Stretch = false;
@@ -193,6 +216,10 @@ public:
     int LeftOffset = 0, TopOffset = 0;
 
 private:
+    // Draws Shown (Picture's graphic) into P, clipped to what the canvas
+    // shows; false, with NotDrawn set, when it cannot be drawn.
+    bool DrawPicture(TcxCanvas* ACanvas, const TRect& P);
+    void DrawPlaceholder(TcxCanvas* ACanvas, const TRect& R);
     bool FOwnsPicture = false;
     std::unique_ptr<TBitmap> FCache;
 };
@@ -207,6 +234,9 @@ public:
     void Calculate(TcxCanvas* ACanvas, const TRect& ABounds, TPoint P, TMouseButton AButton,
                    TShiftState AShift, TcxCustomEditViewInfo* AViewInfo, bool AIsMouseEvent) override;
     void ValueToDisplay(const Variant& AEditValue, TcxImageViewInfo* AViewInfo);
+    // A cell drawn without an editor (a grid's picture cell) shows the value.
+    void EditValueToDrawValue(TcxCanvas* ACanvas, const Variant& AEditValue,
+                              TcxCustomEditViewInfo* AViewInfo) override;
     void GetEditContentSize(TcxCanvas* ACanvas, const Variant& AValue, TSize& ASize,
                             const TcxEditSizeProperties& ASizeProperties) override;
 
@@ -244,10 +274,22 @@ public:
     // Also while a file dialog of the editor is open.
     bool IsEditFocused() override;
 
+    // Once for each value the editor could not draw, after the paint that
+    // found it (never from within a paint).
+    TcxImageNotDrawnEvent OnPictureNotDrawn;
+    // Why the value shown could not be drawn at its last paint, or did not
+    // load; empty when it was drawn.
+    AnsiString GetNotDrawnReason() const;
+    // Why the value did not load into the picture, or empty.
+    const AnsiString& GetUnreadableReason() const { return FUnreadable; }
+
     virtual bool CanPasteFromClipboard();
     virtual void DoCustomClick();
     virtual TGraphicClass GetGraphicClass(bool AForPaste = false);
 
+    // Asks for a picture file and takes it whole, or not at all: a file that
+    // does not load, or whose picture cannot be drawn, is told once in a box
+    // naming it and why, and the editor keeps its picture.
     void LoadFromFile();
     void SaveToFile();
     // Builds (on first use) and updates the context menu's items.
@@ -267,6 +309,8 @@ protected:
     void KeyDown(Word& Key, TShiftState Shift) override;
     void KeyPress(char& Key) override;
     void BoundsChanged() override;
+    void Paint() override;
+    void WndProc(TMessage& Message) override;
 
 private:
     void PictureChanged(TObject* Sender);
@@ -281,6 +325,12 @@ private:
     bool FDialogShowing = false;
     bool FUserActing = false;
     int FLeftOffset = 0, FTopOffset = 0;
+    AnsiString FUnreadable;
+    // What the last paint could not draw, and whether it was told for the
+    // value shown; a value loaded again unchanged is not told again.
+    AnsiString FNotDrawn;
+    bool FNotDrawnTold = false;
+    std::size_t FValueHash = 0;
 };
 
 class TcxImage : public TcxCustomImage {

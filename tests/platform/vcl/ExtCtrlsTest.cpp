@@ -1,6 +1,10 @@
 #include "VclTestSupport.h"
 
+#include "PictureSamples.h"
+#include "platform/rtl/Stream.h"
+#include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Jpeg.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/SysColors.h"
 
@@ -42,6 +46,46 @@ COLORREF Expected(char Is, COLORREF Other) {
         return Other;
     }
 }
+// An image whose picture cannot be drawn (larger than any picture may be,
+// or refused by its decoder) stays blank over any number of paints: no
+// paint raises into a box whose closing would paint it again. Its
+// neighbours' pictures still draw.
+TEST_F(TExtFixture, AnImageWhosePictureCannotBeDrawnStaysBlankWithoutABox) {
+    std::vector<AnsiString> Boxes;
+    const TDialogResponder Previous = SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+        if (R.Kind != dkMessageBox || Boxes.size() >= 8) return false;
+        Boxes.push_back(R.Text);
+        A = TDialogAnswer(IDOK);
+        return true;
+    });
+    const AnsiString Samples[] = {picture_samples::TooLargeJpeg(), picture_samples::DamagedJpeg(),
+                                  picture_samples::SmallJpeg()};
+    std::vector<TImage*> Images;
+    for (int I = 0; I < 3; ++I) {
+        auto* Image = new TImage(Form);
+        Image->SetBounds(10 + 70 * I, 10, 60, 40);
+        Image->SetStretch(true);
+        Image->SetParent(Form);
+        TJPEGImage J;
+        TMemoryStream S;
+        S.WriteBuffer(Samples[I].data(), LongInt(Samples[I].size()));
+        S.SetPosition(0);
+        J.LoadFromStream(&S);
+        Image->GetPicture()->SetGraphic(&J);
+        Images.push_back(Image);
+    }
+    Form->Show();
+    for (int I = 0; I < 5; ++I) {
+        Form->Invalidate();
+        Pump();
+    }
+    SetDialogResponder(Previous);
+    EXPECT_TRUE(Boxes.empty()) << (Boxes.empty() ? AnsiString() : Boxes.back());
+    EXPECT_EQ(GetSysColor(COLOR_BTNFACE), Pixel(Images[0], 30, 20)) << "blank";
+    EXPECT_EQ(GetSysColor(COLOR_BTNFACE), Pixel(Images[1], 30, 20)) << "blank";
+    EXPECT_NE(GetSysColor(COLOR_BTNFACE), Pixel(Images[2], 10, 20)) << "the sound picture is drawn";
+}
+
 } // namespace
 
 TEST_F(TExtFixture, BevelsAreDrawnPerShapeAndStyle) {

@@ -5,14 +5,17 @@
 #include "ui/editors/cxBlobEdit.h"
 
 #include "ControlTestSupport.h"
+#include "PictureSamples.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldDefs.h"
 #include "platform/db/FieldTypes.h"
 #include "platform/rtl/Filer.h"
+#include "platform/rtl/Files.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Unicode.h"
 #include "platform/vcl/Clipbrd.h"
+#include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ImgList.h"
 #include "platform/vcl/Menus.h"
 #include "platform/win/Windows.h"
@@ -28,8 +31,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -387,6 +393,83 @@ TEST_F(BlobEditTest, PicturePopupMenuFollowsItsSwitches) {
     Props()->SetShowPicturePopup(false);
     Open();
     EXPECT_TRUE(Items.Empty());
+}
+
+// The popup's picture of a stored value that cannot be drawn shows the
+// placeholder over any number of paints without a box, and the popup keeps
+// its own size; a file chosen there that cannot be drawn is told in one box
+// by name and the value stays as it was.
+TEST_F(BlobEditTest, APictureThatCannotBeDrawnShowsThePlaceholderInThePopupAndAChosenOneIsRefused) {
+    char Pattern[] = "/tmp/keldro-blob-XXXXXX";
+    ASSERT_NE(::mkdtemp(Pattern), nullptr);
+    const std::string Dir = Pattern;
+    const AnsiString File = Dir + "/big.jpg";
+    picture_samples::WriteBytes(File, picture_samples::TooLargeJpeg());
+    std::vector<AnsiString> Boxes;
+    const TDialogResponder Previous = SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+        if (R.Kind == dkOpenFile) {
+            A = TDialogAnswer(IDOK, File);
+            return true;
+        }
+        if (R.Kind != dkMessageBox || Boxes.size() >= 8) return false;
+        Boxes.push_back(R.Text);
+        A = TDialogAnswer(IDOK);
+        return true;
+    });
+    ScopeGuard Restore([&] {
+        SetDialogResponder(Previous);
+        std::filesystem::remove_all(Dir);
+    });
+    Props()->SetBlobEditKind(bekPict);
+    Props()->SetPictureGraphicClassName("TJPEGImage");
+    const struct {
+        const char* What;
+        AnsiString Bytes;
+    } Cases[] = {{"10,000 x 10,000", picture_samples::TooLargeJpeg()},
+                 {"damaged", picture_samples::DamagedJpeg()},
+                 {"cut", picture_samples::CutJpeg()},
+                 {"garbage", picture_samples::GarbageBytes()}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.What);
+        Boxes.clear();
+        Edit->SetEditValue(Variant(C.Bytes));
+        bool Placeholder = false, Modified = true, OKEnabled = true;
+        Integer PopupWidth = 0, PopupHeight = 0;
+        WhileOpen = [&] {
+            auto* Image = dynamic_cast<TcxPopupImage*>(Edit->GetPopupEditor());
+            ASSERT_TRUE(Image);
+            for (int I = 0; I < 5; ++I) {
+                Image->Invalidate();
+                Pump();
+            }
+            TcxImageViewInfo* V = Image->GetImageViewInfo();
+            TRect P = IsPictureEmpty(Image->GetPicture()) ? V->ClientRect : V->GetPictureRect(), R;
+            IntersectRect(&R, &P, &V->ClientRect);
+            Placeholder = picture_samples::ShowsPlaceholder(R, V->BackgroundColor, [Image](int X, int Y) {
+                return TestWindowPixel(Image->GetHandle(), X, Y);
+            });
+            PopupWidth = Edit->GetPopupWindow()->GetWidth();
+            PopupHeight = Edit->GetPopupWindow()->GetHeight();
+            EXPECT_TRUE(Boxes.empty()) << "no box from a paint";
+            // "Load..." of the popup's menu with a file too large to draw.
+            Image->RunMenuCommand(pmiLoad);
+            for (int I = 0; I < 5; ++I) {
+                Image->Invalidate();
+                Pump();
+            }
+            Modified = Image->GetModified();
+            OKEnabled = Edit->GetOKButton()->GetEnabled();
+        };
+        Open();
+        EXPECT_TRUE(Placeholder);
+        EXPECT_LT(PopupWidth, 1000);
+        EXPECT_LT(PopupHeight, 1000);
+        ASSERT_EQ(1u, Boxes.size());
+        EXPECT_EQ(PictureTooLargeText(ShownFileName(File), 10000, 10000), Boxes[0]);
+        EXPECT_FALSE(Modified);
+        EXPECT_FALSE(OKEnabled);
+        EXPECT_EQ(C.Bytes, Edit->GetEditValue().AsString()) << "the value stays as it was";
+    }
 }
 
 TEST_F(BlobEditTest, ObjectAndBlobKindsNeverOpen) {

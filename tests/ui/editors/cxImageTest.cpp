@@ -7,12 +7,14 @@
 #include "ControlTestSupport.h"
 #include "FullDisk.h"
 #include "OutsideTool.h"
+#include "PictureSamples.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldDefs.h"
 #include "platform/db/FieldTypes.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Filer.h"
+#include "platform/rtl/Files.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/vcl/Clipbrd.h"
 #include "platform/vcl/Dialogs.h"
@@ -38,6 +40,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -553,6 +556,192 @@ TEST_F(ImageTest, StoredPicturesDecodeInAnOutsideReader) {
     EXPECT_EQ(Status, 0) << Output;
     EXPECT_EQ(Output, "");
     delete Bound;
+}
+
+// The backup page's avatar as it is set up, bound to a record holding a
+// small JPEG, with the file dialog answered by File and every message box
+// counted (answered OK, up to a bound past which a loop of boxes fails the
+// test rather than running on).
+struct ImageNotDrawnTest : ImageTest {
+    void SetUp() override {
+        ImageTest::SetUp();
+        char Pattern[] = "/tmp/keldro-image-XXXXXX";
+        ASSERT_NE(::mkdtemp(Pattern), nullptr);
+        Dir = Pattern;
+        Table.GetFieldDefs()->Add("PICTURE", ftBlob);
+        Table.Open();
+        Table.Append();
+        Table.FieldByName("PICTURE")->SetAsString(Good);
+        Table.Post();
+        Source.SetDataSet(&Table);
+        Bound = new TcxDBImage(Form);
+        Bound->AfterConstruction();
+        Bound->SetParent(Form);
+        Bound->SetBounds(160, 10, 140, 100);
+        Bound->GetProperties()->SetGraphicClassName("TJPEGImage");
+        Bound->GetProperties()->SetStretch(true);
+        Bound->GetProperties()->SetShowFocusRect(false);
+        Bound->GetProperties()->ImmediatePost = true;
+        Bound->OnDblClick = [this](TObject*) { Bound->LoadFromFile(); };
+        Bound->OnPictureNotDrawn = [this](TObject*, const AnsiString& Reason) { Told.push_back(Reason); };
+        Bound->GetDataBinding()->SetDataSource(&Source);
+        Bound->GetDataBinding()->SetDataField("PICTURE");
+        Previous = SetDialogResponder([this](const TDialogRequest& R, TDialogAnswer& A) {
+            if (R.Kind == dkOpenFile) {
+                A = TDialogAnswer(IDOK, File);
+                return true;
+            }
+            if (R.Kind != dkMessageBox || Boxes.size() >= 8) return false;
+            Boxes.push_back(R.Text);
+            A = TDialogAnswer(IDOK);
+            return true;
+        });
+        Pump();
+    }
+    void TearDown() override {
+        SetDialogResponder(Previous);
+        delete Bound;
+        std::filesystem::remove_all(Dir);
+        ImageTest::TearDown();
+    }
+    // Paints the editor Times times over, as a box closing over it would.
+    void Repaint(int Times = 5) {
+        for (int I = 0; I < Times; ++I) {
+            Bound->Invalidate();
+            Pump();
+        }
+    }
+    // A double-click on the editor, as the user gives it.
+    void DoubleClick() {
+        Bound->SetFocus();
+        Pump();
+        Click(Bound, 50, 50);
+        Pump();
+        Click(Bound, 50, 50);
+        Pump();
+        Advance(2000);
+    }
+    AnsiString Stored() { return Table.FieldByName("PICTURE")->GetAsString(); }
+    // The part of the editor the placeholder covers.
+    TRect PlaceholderRect() {
+        TcxImageViewInfo* V = Bound->GetImageViewInfo();
+        TRect P = V->GetPictureRect(), R;
+        if (IsPictureEmpty(Bound->GetPicture())) P = V->ClientRect;
+        IntersectRect(&R, &P, &V->ClientRect);
+        return R;
+    }
+    bool ShowsPlaceholder() {
+        return picture_samples::ShowsPlaceholder(
+            PlaceholderRect(), Bound->GetImageViewInfo()->BackgroundColor,
+            [this](int X, int Y) { return TestWindowPixel(Bound->GetHandle(), X, Y); });
+    }
+
+    std::string Dir;
+    AnsiString File;
+    const AnsiString Good = picture_samples::SmallJpeg();
+    TkbmMemTable Table;
+    TDataSource Source;
+    TcxDBImage* Bound = nullptr;
+    std::vector<AnsiString> Boxes, Told;
+    TDialogResponder Previous;
+};
+
+// A file the editor cannot draw, chosen by a double-click: one box names the
+// file and why, the record keeps its picture, and no paint after it raises.
+TEST_F(ImageNotDrawnTest, AChosenFileThatCannotBeDrawnIsToldOnceByNameAndNotTaken) {
+    TBitmap Small(6, 4);
+    TMemoryStream BitmapBytes;
+    Small.SaveToStream(&BitmapBytes);
+    const struct {
+        const char* What;
+        const char* Name;
+        AnsiString Bytes;
+        AnsiString Reason; // after "The picture <file> "
+        bool Whole;        // the reason is the text's whole end, not its start
+    } Cases[] = {
+        {"10,000 x 10,000", "big.jpg", picture_samples::TooLargeJpeg(),
+         "(10,000 x 10,000 pixels) is larger than 8,192 x 8,192 pixels and cannot be drawn.", true},
+        {"damaged", "damaged.jpg", picture_samples::DamagedJpeg(), "cannot be drawn: JPEG error #41.", true},
+        {"cut", "cut.jpg", picture_samples::CutJpeg(), "cannot be drawn: JPEG error #", false},
+        {"garbage", "garbage.jpg", picture_samples::GarbageBytes(), "cannot be drawn: JPEG error #", false},
+        {"not a picture", "note.txt", picture_samples::TextBytes(),
+         "cannot be drawn: Unknown picture file extension (.txt).", true},
+        {"a bitmap", "small.bmp",
+         AnsiString(static_cast<const char*>(BitmapBytes.GetMemory()), std::size_t(BitmapBytes.GetSize())),
+         "cannot be drawn: only *.jpg pictures are taken here.", true},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.What);
+        File = Dir + "/" + C.Name;
+        picture_samples::WriteBytes(File, C.Bytes);
+        Boxes.clear();
+        DoubleClick();
+        Repaint();
+        ASSERT_EQ(1u, Boxes.size()) << (Boxes.empty() ? AnsiString() : Boxes.back());
+        const AnsiString Start = "The picture " + ShownFileName(File) + " ";
+        EXPECT_EQ(Start + C.Reason,
+                  Boxes[0].substr(0, C.Whole ? AnsiString::npos : Start.size() + C.Reason.size()));
+        EXPECT_EQ(Good, Stored()) << "the field keeps its picture";
+        EXPECT_EQ(dsBrowse, Table.GetState()) << "the record is not put in edit";
+        EXPECT_EQ(32, Bound->GetPicture()->GetWidth());
+        EXPECT_FALSE(Bound->GetModified());
+        EXPECT_TRUE(Told.empty());
+    }
+    // A picture that can be drawn is still taken.
+    File = Dir + "/good.jpg";
+    picture_samples::WriteBytes(File, picture_samples::SmallJpeg(20, 12));
+    Boxes.clear();
+    DoubleClick();
+    Repaint();
+    EXPECT_TRUE(Boxes.empty());
+    EXPECT_EQ(picture_samples::SmallJpeg(20, 12), Stored());
+}
+
+// A value stored by an earlier version or another program that the editor
+// cannot draw shows the placeholder over any number of paints without a
+// box, and is told once, after the paint; the field keeps it.
+TEST_F(ImageNotDrawnTest, AStoredPictureThatCannotBeDrawnShowsThePlaceholderAndIsToldOnce) {
+    const struct {
+        const char* What;
+        AnsiString Bytes;
+        AnsiString Reason; // the start of what is told
+    } Cases[] = {
+        {"10,000 x 10,000", picture_samples::TooLargeJpeg(),
+         "The picture (10,000 x 10,000 pixels) is larger than 8,192 x 8,192 pixels and cannot be drawn."},
+        {"damaged", picture_samples::DamagedJpeg(), "The picture cannot be drawn: JPEG error #41."},
+        {"cut", picture_samples::CutJpeg(), "The picture cannot be drawn: JPEG error #"},
+        {"garbage", picture_samples::GarbageBytes(), "The picture cannot be drawn: JPEG error #"},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.What);
+        Told.clear();
+        Table.Edit();
+        Table.FieldByName("PICTURE")->SetAsString(C.Bytes);
+        Table.Post();
+        Repaint();
+        EXPECT_TRUE(Boxes.empty()) << (Boxes.empty() ? AnsiString() : Boxes.back());
+        EXPECT_TRUE(ShowsPlaceholder());
+        ASSERT_EQ(1u, Told.size());
+        EXPECT_EQ(C.Reason, Told[0].substr(0, C.Reason.size()));
+        EXPECT_EQ(Told[0], Bound->GetNotDrawnReason());
+        // The record shown again, unchanged: not told again.
+        Table.Edit();
+        Table.Cancel();
+        Table.Refresh();
+        Repaint();
+        EXPECT_EQ(1u, Told.size());
+        EXPECT_TRUE(Boxes.empty());
+        EXPECT_EQ(C.Bytes, Stored()) << "the field keeps what it holds";
+    }
+    // A picture that can be drawn again shows, and is told nothing.
+    Told.clear();
+    Table.Edit();
+    Table.FieldByName("PICTURE")->SetAsString(Good);
+    Table.Post();
+    Repaint();
+    EXPECT_TRUE(Told.empty());
+    EXPECT_FALSE(ShowsPlaceholder());
+    EXPECT_TRUE(Bound->GetNotDrawnReason().empty());
 }
 
 } // namespace
