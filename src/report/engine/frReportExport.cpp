@@ -42,10 +42,14 @@ void TfrReport::ExportTo(TfrExportFilter* Filter, const AnsiString& AFileName) {
     TfrPreview* Holder = FPreview && EMFPages->GetCount() == 0 ? FPreview : nullptr;
     if (Holder) Holder->Disconnect();
     // On every way out, a raising filter included.
-    ScopeGuard Reconnect([&] {
+    bool Reconnected = false;
+    const auto ReconnectNow = [&] {
+        if (Reconnected) return;
+        Reconnected = true;
         if (Holder) Holder->Connect(this);
         ActiveExportFilter = nullptr;
-    });
+    };
+    ScopeGuard Reconnect(ReconnectNow);
     bool Continue = true;
     if (Filter->OnBeforeExport) Filter->OnBeforeExport(Filter->FileName, Continue);
     if (!Continue) return;
@@ -105,6 +109,9 @@ void TfrReport::ExportTo(TfrExportFilter* Filter, const AnsiString& AFileName) {
         // What was written of a stopped export goes with its copy; the
         // after-export event is for a file that was written.
         File.reset();
+        // Told once a connected panel has its pages back: behind the
+        // message the user sees the report whose file was kept.
+        ReconnectNow();
         TellExportStopped(Filter->FileName, Existed);
         return;
     }

@@ -4,6 +4,7 @@
 #include "report/engine/frExportFilter.h"
 
 #include "ReportBuildSupport.h"
+#include "report/engine/frGlobals.h"
 #include "report/engine/frLocale.h"
 #include "report/engine/frObjectRegistry.h"
 #include "report/engine/frPreparedPages.h"
@@ -65,8 +66,14 @@ public:
         if (!RenameTo.empty()) Name = RenameTo;
         Continue = ContinueAnswer;
     }
-    void AfterExport(const AnsiString& Name) { Calls.push_back("after " + Name); }
+    void AfterExport(const AnsiString& Name) {
+        Calls.push_back("after " + Name);
+        // What a handler finds on disk under the name it is given.
+        std::ifstream In(Name, std::ios::binary);
+        FoundAfter = In ? std::string(std::istreambuf_iterator<char>(In), {}) : std::string("(no file)");
+    }
     AnsiString RenameTo;
+    std::string FoundAfter;
     bool ContinueAnswer = true;
 };
 
@@ -104,11 +111,14 @@ protected:
     }
     // The files of the folder that starts with this test's name: the
     // export's own and any copy it left beside it.
-    static std::string NameOf(const std::string& Path) { return std::filesystem::path(Path).filename().string(); }
+    static std::string NameOf(const std::string& Path) {
+        return std::filesystem::path(Path).filename().string();
+    }
     std::vector<std::string> FilesBeside() const {
         std::vector<std::string> Found;
         const std::string Stem = NameOf(File);
-        for (const auto& Entry : std::filesystem::directory_iterator(std::filesystem::path(File).parent_path())) {
+        for (const auto& Entry :
+             std::filesystem::directory_iterator(std::filesystem::path(File).parent_path())) {
             const std::string Name = Entry.path().filename().string();
             if (Name.find(Stem) != std::string::npos) Found.push_back(Name);
         }
@@ -200,7 +210,8 @@ TEST_F(ExportPipeline, CancelFinishesThePageAndEndsTheDocumentButWritesNothing) 
         } else {
             EXPECT_FALSE(FileExists(File));
         }
-        EXPECT_EQ(FilesBeside(), (Existed ? std::vector<std::string>{NameOf(File)} : std::vector<std::string>{}));
+        EXPECT_EQ(FilesBeside(),
+                  (Existed ? std::vector<std::string>{NameOf(File)} : std::vector<std::string>{}));
         const AnsiString Said = "Saving \"" + File + "\" was cancelled. " +
                                 (Existed ? "The file keeps its previous content." : "No file was written.");
         EXPECT_EQ(Boxes, std::vector<AnsiString>{Said});
@@ -353,9 +364,247 @@ TEST_F(ExportPipeline, CancelClickedOrEscapeInTheProgressWindowStopsTheExport) {
         EXPECT_EQ(Filter.Calls.back(), "end doc");
         EXPECT_FALSE(FileExists(File));
         EXPECT_TRUE(FilesBeside().empty());
-        EXPECT_EQ(Boxes, std::vector<AnsiString>{"Saving \"" + File + "\" was cancelled. No file was written."});
+        EXPECT_EQ(Boxes,
+                  std::vector<AnsiString>{"Saving \"" + File + "\" was cancelled. No file was written."});
         EXPECT_FALSE(frProgressForm()->GetVisible());
     }
+}
+
+} // namespace
+
+namespace {
+
+// The base filter writes nothing: the file is made and empty. It is not the
+// preferred filter and shows its options, which it answers with OK.
+TEST_F(ExportPipeline, TheBaseFilterMakesAnEmptyFile) {
+    ThreePages();
+    TfrExportFilter Base;
+    EXPECT_FALSE(Base.Default);
+    EXPECT_TRUE(Base.ShowDialog);
+    EXPECT_EQ(Base.ShowModal(), mrOk);
+    std::ofstream(File, std::ios::binary) << "an earlier export";
+    Report->ExportTo(&Base, File);
+    ASSERT_TRUE(FileExists(File));
+    EXPECT_EQ(std::filesystem::file_size(File), 0u);
+    EXPECT_EQ(Base.Stream, nullptr);
+}
+
+// Chains of text pieces are the filter's: ClearLines disposes of every piece
+// of every chain, the destructor of what is left (the leak checker holds
+// both).
+TEST(ExportFilterLines, ClearLinesDisposesEveryPieceOfEveryChain) {
+    auto Chain = [](Integer Pieces) {
+        TfrTextRec* First = nullptr;
+        for (Integer I = Pieces; I > 0; --I) {
+            auto* Piece = new TfrTextRec;
+            Piece->X = I * 10;
+            Piece->Text = "piece " + IntToStr(I) + std::string(40, '.');
+            Piece->Next = First;
+            First = Piece;
+        }
+        return First;
+    };
+    TfrExportFilter Filter;
+    for (Integer Pieces : {1, 3, 5})
+        Filter.Lines.push_back(Chain(Pieces));
+    Filter.ClearLines();
+    EXPECT_TRUE(Filter.Lines.empty());
+    Filter.Lines.push_back(Chain(4));
+    Filter.Lines.push_back(Chain(2));
+}
+
+// The after-export event comes once the file is closed under its name: a
+// handler that reads it finds all the filter wrote.
+TEST_F(ExportPipeline, TheAfterExportEventFindsTheWholeFile) {
+    ThreePages();
+    std::ofstream(File, std::ios::binary) << "an earlier export";
+    std::string Written;
+    Filter.OnCall = [&](const AnsiString& Call) {
+        if (!Filter.Stream) return;
+        Filter.Stream->WriteBuffer(Call.data(), LongInt(Call.size()));
+        Written += Call;
+    };
+    Report->ExportTo(&Filter, File);
+    ASSERT_EQ(Filter.Calls.back(), "after " + File);
+    EXPECT_FALSE(Written.empty());
+    EXPECT_EQ(Filter.FoundAfter, Written);
+}
+
+// A file that cannot be made raises after the options dialog and before the
+// document begins; nothing is written and the report lets the filter go.
+TEST_F(ExportPipeline, AFileThatCannotBeMadeRaisesAfterTheDialog) {
+    ThreePages();
+    const AnsiString Missing =
+        testing::TempDir() + "keldro_no_such_folder_" + std::to_string(::getpid()) + "/out";
+    EXPECT_THROW(Report->ExportTo(&Filter, Missing), EFCreateError);
+    EXPECT_EQ(Filter.Calls, (std::vector<AnsiString>{"before " + Missing, "dialog"}));
+    EXPECT_FALSE(FileExists(Missing));
+    EXPECT_EQ(Report->ActiveExportFilter, nullptr);
+    EXPECT_EQ(Filter.Stream, nullptr);
+}
+
+// The objects of a page export in the page's order, each at its place.
+TEST_F(ExportPipeline, TheObjectsOfAPageExportInThePagesOrder) {
+    AddBand(btMasterData, 40, 700, "Master", "2");
+    AddMemo("Right", 300, 40, 100, 20, "r");
+    AddMemo("Left", 10, 60, 100, 20, "l");
+    AddMemo("Top", 150, 10, 100, 20, "t");
+    Prepare();
+    ASSERT_EQ(PageCount(), 2);
+    std::vector<AnsiString> Expected;
+    for (Integer P = 0; P < Report->EMFPages->GetCount(); ++P) {
+        Report->EMFPages->UnpackPage(P);
+        Expected.push_back("begin page");
+        for (TfrView* V : Report->EMFPages->GetPageInfo(P).Page->Objects)
+            Expected.push_back("data " + V->Name + " " + IntToStr(V->Left) + "," + IntToStr(V->Top));
+        Expected.push_back("end page");
+    }
+    Filter.OnCall = [&](const AnsiString&) {};
+    Report->ExportTo(&Filter, File);
+    std::vector<AnsiString> Got;
+    for (const AnsiString& C : Filter.Calls)
+        if (C.rfind("data ", 0) == 0 || C == "begin page" || C == "end page") Got.push_back(C);
+    EXPECT_EQ(Got, Expected);
+    EXPECT_EQ(
+        std::count_if(Got.begin(), Got.end(), [](const AnsiString& C) { return C.rfind("data ", 0) == 0; }),
+        6);
+}
+
+// The export works in building mode as the active and output report from
+// its start, and its page loop takes the messages that wait (a repaint, a
+// click on Cancel) before the first page.
+TEST_F(ExportPipeline, TheExportRunsAsTheActiveReportAndTakesTheWaitingMessagesFirst) {
+    ThreePages();
+    constexpr UINT Waiting = WM_USER + 78;
+    TForm Host(nullptr);
+    bool Taken = false;
+    const TWndMethod Inherited = Host.GetWindowProc();
+    ScopeGuard Back([&] { Host.SetWindowProc(Inherited); });
+    Host.SetWindowProc([&](TMessage& M) {
+        if (M.Msg == Waiting)
+            Taken = true;
+        else
+            Inherited(M);
+    });
+    Host.HandleNeeded();
+    std::vector<AnsiString> Seen;
+    Filter.OnCall = [&](const AnsiString& Call) {
+        if (Call == "begin doc") {
+            Seen.push_back("building " + IntToStr(DocMode));
+            Seen.push_back(CurReport == Report && MasterReport == Report ? "active"
+                                                                         : "another report active");
+            PostMessageA(Host.GetHandle(), Waiting, 0, 0);
+        } else if (Call == "begin page" && Seen.size() == 2) {
+            Seen.push_back(Taken ? "taken" : "waiting");
+        }
+    };
+    DocMode = 0;
+    CurReport = MasterReport = nullptr;
+    Report->ExportTo(&Filter, File);
+    EXPECT_EQ(Seen, (std::vector<AnsiString>{"building 1", "active", "taken"}));
+}
+
+// Without a title the caption is the stage's alone; after each page the
+// first line counts it against the total of prepared pages.
+TEST_F(ExportPipeline, TheProgressWindowCountsThePagesAgainstTheTotal) {
+    ThreePages();
+    Report->ShowProgress = true;
+    Report->Title = "";
+    std::vector<AnsiString> Seen;
+    Filter.OnCall = [&](const AnsiString& Call) {
+        if (Call != "begin page" && Call != "end doc") return;
+        TfrProgressForm* Form = frProgressForm();
+        Seen.push_back(Form->GetCaption() + "|" + Form->Label1->GetCaption());
+    };
+    Report->ExportTo(&Filter, File);
+    const AnsiString Head = LoadReportString(55203) + "|" + LoadReportString(55205) + " ";
+    const AnsiString Of = " " + LoadReportString(55199) + " 3";
+    EXPECT_EQ(Seen, (std::vector<AnsiString>{Head + "1", Head + "1" + Of, Head + "2" + Of, Head + "3" + Of}));
+    EXPECT_EQ(Filter.Calls.back(), "after " + File);
+}
+
+// A filter that raises while the progress window runs the pages: the
+// window closes, the failure reaches the caller, the file the user had is
+// kept and the filter is let go.
+TEST_F(ExportPipeline, AFailureUnderTheProgressWindowReachesTheCaller) {
+    ThreePages();
+    Report->ShowProgress = true;
+    const std::string Old = "the user's earlier export";
+    std::ofstream(File, std::ios::binary) << Old;
+    Filter.OnCall = [&](const AnsiString& Call) {
+        if (Filter.Stream) Filter.Stream->WriteBuffer(Call.data(), LongInt(Call.size()));
+        if (Call == "end page") throw Exception("Disk full");
+    };
+    EXPECT_THROW(Report->ExportTo(&Filter, File), Exception);
+    EXPECT_FALSE(frProgressForm()->GetVisible());
+    EXPECT_EQ(std::count(Filter.Calls.begin(), Filter.Calls.end(), AnsiString("begin page")), 1);
+    std::ifstream In(File, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(In), {}), Old);
+    EXPECT_EQ(FilesBeside(), std::vector<std::string>{NameOf(File)});
+    EXPECT_EQ(Report->ActiveExportFilter, nullptr);
+    EXPECT_EQ(Filter.Stream, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The report hands a text line to the active filter with the arguments the
+// object gave it, and an object with its own position; with no export
+// running nothing is called.
+TEST_F(ExportPipeline, TheReportPassesTextLinesAndObjectsOnUnchanged) {
+    struct TArgsFilter : TfrExportFilter {
+        std::vector<AnsiString> Seen;
+        void OnData(Integer X, Integer Y, TfrView* View) override {
+            Seen.push_back("data " + View->Name + " " + IntToStr(X) + "," + IntToStr(Y));
+        }
+        void OnText(const TRect& R, Integer X, Integer Y, const AnsiString& Text, Integer Frame,
+                    TfrView* View) override {
+            Seen.push_back("text " + View->Name + " " + IntToStr(R.Left) + "," + IntToStr(R.Top) + "," +
+                           IntToStr(R.Right) + "," + IntToStr(R.Bottom) + " " + IntToStr(X) + "," +
+                           IntToStr(Y) + " " + Text + " " + IntToStr(Frame));
+        }
+    } Args;
+    TfrMemoView* Memo = AddMemo("M", 17, 23, 100, 40, "x");
+    Report->ExportText(TRect{1, 2, 3, 4}, 5, 6, "none", 9, Memo);
+    Report->ExportData(Memo);
+    Report->ActiveExportFilter = &Args;
+    ScopeGuard Forget([&] { Report->ActiveExportFilter = nullptr; });
+    Report->ExportText(TRect{1, 2, 3, 4}, 5, 6, "line", 9, Memo);
+    Report->ExportData(Memo);
+    EXPECT_EQ(Args.Seen, (std::vector<AnsiString>{"text M 1,2,3,4 5,6 line 9", "data M 17,23"}));
+}
+
+} // namespace
+
+namespace {
+
+// A stopped export from a connected panel: the user is told with the panel
+// showing its pages again, the report whose file was kept.
+TEST_F(ExportPipeline, AStoppedExportIsToldWithThePanelShowingItsPages) {
+    ThreePages();
+    TfrPreview Panel(nullptr);
+    Panel.SetBounds(0, 0, 400, 300);
+    Panel.Connect(Report);
+    Report->SetPreview(&Panel);
+    ScopeGuard Unset([&] { Report->SetPreview(nullptr); });
+    ASSERT_EQ(Panel.GetPageCount(), 3);
+    std::vector<AnsiString> Boxes;
+    const TDialogResponder Previous = SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+        if (R.Kind == dkMessageBox)
+            Boxes.push_back(R.Text + " | " + IntToStr(Panel.GetPageCount()) + " pages");
+        A = TDialogAnswer(IDOK);
+        return true;
+    });
+    ScopeGuard Restore([&] { SetDialogResponder(Previous); });
+    Filter.OnCall = [this](const AnsiString& Call) {
+        if (Call == "end page") Report->StopRequested = true;
+    };
+    Report->ExportTo(&Filter, File);
+    EXPECT_EQ(Boxes, std::vector<AnsiString>{"Saving \"" + File +
+                                             "\" was cancelled. No file was written. | 3 pages"});
+    EXPECT_FALSE(FileExists(File));
+    EXPECT_EQ(Panel.GetPageCount(), 3);
 }
 
 } // namespace
