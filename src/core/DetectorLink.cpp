@@ -147,7 +147,11 @@ void TDetectorLink::WriteDownload() {
     Owed.Reports = FDownload.Reports;
     Owed.Written = FCommandStart;
     Owed.Running = true;
+    Owed.Sequence = FFrame[1];
     FOwed.push_back(Owed);
+    FReplyEchoed = false;
+    FReplyLastAt = FCommandStart;
+    FReplyLongestGap = 0;
     WriteToDevice(FFrame.data(), FFrame[1]);
     Changed();
 }
@@ -279,7 +283,7 @@ void TDetectorLink::USBDeviceData(TJvHidDevice* HidDev, Byte ReportID, const voi
     // after the quiet, the reply is taken first; within it, the reply had
     // one report too many and is not taken.
     if (IsReplyPending()) {
-        if (static_cast<int32_t>(Arrived - FReportAt) >= static_cast<int32_t>(ReplyQuiet)) {
+        if (static_cast<int32_t>(Arrived - FReportAt) >= static_cast<int32_t>(ReplyQuietSpan(Arrived))) {
             FReplyPending = false;
             Dispatch();
         } else {
@@ -322,7 +326,67 @@ Integer ReplySelector(const Byte* Bytes, Word Size) {
     return Bytes != nullptr && Size > ReplySelectorOffset ? Bytes[ReplySelectorOffset] : -1;
 }
 
+// The first report of a reply as a detector that frames its replies sends
+// it: 0x7E, the sequence, a check byte, 0x7F, the length, the selector and
+// four zeros, then the record, whose first byte is the selector again.
+// Eight bytes in all, so that noise or a pattern's cells hardly ever pass.
+constexpr Word FrameSequenceOffset = 1;
+constexpr Word FrameSelectorOffset = 6;
+
+bool FramedAsReplyStart(const Byte* Bytes, Word Size) {
+    if (Bytes == nullptr || Size <= ReplySelectorOffset) return false;
+    if (Bytes[0] != 0x7E || Bytes[3] != 0x7F) return false;
+    if (Bytes[FrameSelectorOffset] != Bytes[ReplySelectorOffset]) return false;
+    for (Word I = FrameSelectorOffset + 1; I < ReplySelectorOffset; ++I)
+        if (Bytes[I] != 0) return false;
+    return true;
+}
+
 } // namespace
+
+TDetectorLink::TFit TDetectorLink::FitsReply(const TOwed& O, const Byte* Bytes, Word Size) const {
+    const bool Framed = FramedAsReplyStart(Bytes, Size);
+    // Only a reply's first report is framed: one framed among the rest is
+    // the start of something else.
+    if (O.Got > 0) return Framed ? TFit::Foreign : TFit::Fits;
+    // Framed, it says whose it is: the request's own sequence, or another's.
+    if (Framed) return Bytes[FrameSequenceOffset] == O.Sequence ? TFit::Fits : TFit::Foreign;
+    // Unframed, only byte 11 names it: not enough from a detector that frames
+    // its replies. (From one that does not, the quiet after the reply has to
+    // tell; see ReplyQuietSpan.)
+    return FEchoSeen ? TFit::Doubt : TFit::Fits;
+}
+
+bool TDetectorLink::Chattering(Cardinal Now) const {
+    return FUnaskedSeen && FUnaskedGap > 0 &&
+           static_cast<int32_t>(Now - FUnaskedAt) < static_cast<int32_t>(UnaskedMemory);
+}
+
+Cardinal TDetectorLink::ReplyQuietSpan(Cardinal Now) const {
+    // Longer than the reply's own reports were apart: its last report, held
+    // back by one that was not the reply's, would come within it. While the
+    // detector sends reports nobody asked for, longer than its pauses
+    // between them too: one that came before the reply and was taken for its
+    // first report, or came among it, is then followed by another, or by the
+    // reply's own, before the quiet is over. Never longer than a download
+    // waits for a reply at all.
+    Cardinal Span = std::max<Cardinal>(ReplyQuiet, 2 * FReplyLongestGap);
+    if (Chattering(Now)) Span = std::max<Cardinal>(Span, 2 * FUnaskedGap);
+    return std::min<Cardinal>(Span, CommandTimeout);
+}
+
+void TDetectorLink::NoteUnasked(Cardinal Now) {
+    // The longest pause between reports nobody asked for, each within
+    // UnaskedMemory of the one before; a new spell starts afresh.
+    const Cardinal Since = Now - FUnaskedAt;
+    if (FUnaskedSeen && static_cast<int32_t>(Since) >= 0 &&
+        static_cast<int32_t>(Since) < static_cast<int32_t>(UnaskedMemory))
+        FUnaskedGap = std::max(FUnaskedGap, Since);
+    else
+        FUnaskedGap = 0;
+    FUnaskedSeen = true;
+    FUnaskedAt = Now;
+}
 
 bool TDetectorLink::CouldBe(const TOwed& O, Integer Selector) {
     // Only the first report of a reply names whose it is; a report too short
@@ -384,6 +448,7 @@ void TDetectorLink::TakeReport(const Byte* Bytes, Word Size, Word FullSize, Card
         // Nobody is owed a report: the detector sent it out of step.
         FOtherSeen = true;
         FOtherAt = Now;
+        NoteUnasked(Now);
         // A held download's buffer is its own; a cut report is never kept.
         if (Cut || !FRunningCommand.empty())
             LogDropped(Bytes, Size, Cut, FullSize);
@@ -396,16 +461,28 @@ void TDetectorLink::TakeReport(const Byte* Bytes, Word Size, Word FullSize, Card
         // first, and what follows it cannot be told from the reply.
         FOtherSeen = true;
         FOtherAt = Now;
+        NoteUnasked(Now);
         LogDropped(Bytes, Size, Cut, FullSize);
         if (Owner->Running) AbandonCommand(ReplyNotToldApart);
         return;
     }
     TOwed& O = *Owner;
+    if (O.Running && !Cut) {
+        const TFit Fit = FitsReply(O, Bytes, Size);
+        if (Fit != TFit::Fits) {
+            RefuseUnfitting(Owner, Fit, Bytes, Size, Now);
+            return;
+        }
+    }
     if (O.Got == 0 && RightBehind) O.Behind = true;
     ++O.Got;
     const bool Complete = O.Got >= O.Reports;
     if (O.Running && !Cut) {
         if (Store(Bytes, Size)) {
+            if (O.Got == 1) FReplyEchoed = FramedAsReplyStart(Bytes, Size);
+            else if (static_cast<int32_t>(Now - FReplyLastAt) > static_cast<int32_t>(FReplyLongestGap))
+                FReplyLongestGap = Now - FReplyLastAt;
+            FReplyLastAt = Now;
             if (!Complete) return;
             // Every report is in; it is taken once the quiet after it shows
             // that none of them was another's.
@@ -445,6 +522,30 @@ void TDetectorLink::TakeReport(const Byte* Bytes, Word Size, Word FullSize, Card
         if (FLateSerials.size() > RememberedRequests) FLateSerials.erase(FLateSerials.begin());
     }
     FOwed.erase(Owner);
+}
+
+void TDetectorLink::RefuseUnfitting(std::deque<TOwed>::iterator Owner, TFit Fit, const Byte* Bytes, Word Size,
+                                    Cardinal Now) {
+    FOtherSeen = true;
+    FOtherAt = Now;
+    TOwed& O = *Owner;
+    AnsiString What;
+    if (Fit == TFit::Foreign) {
+        // Surely not the reply's: a report nobody asked for.
+        NoteUnasked(Now);
+        What = O.Got == 0 ? "a report framed for another request (sequence " +
+                                HexByte(Bytes[FrameSequenceOffset]) + ", selector " +
+                                HexByte(Bytes[FrameSelectorOffset]) + ")"
+                          : "a report framed as the start of another reply, among the reply's reports";
+    } else {
+        What = "selector " + HexByte(static_cast<Byte>(ReplySelector(Bytes, Size))) +
+               " without the frame that would tell it from a report nobody asked for";
+    }
+    if (FLog != nullptr) FLog->LogEvent(" REPLY NOT TAKEN> " + What + WaitingText());
+    // A report that may have been the reply's counts as its own, so that
+    // what the detector still owes is not waited for beyond it.
+    if (Fit == TFit::Doubt && ++O.Got >= O.Reports) FOwed.erase(Owner);
+    AbandonCommand(ReplyNotToldApart);
 }
 
 bool TDetectorLink::Store(const Byte* Bytes, Word Size) {
@@ -506,6 +607,8 @@ void TDetectorLink::Dispatch() {
                 It->second();
                 ++FRepliesTaken;
                 FTakenSerial = FCommandSerial;
+                // From now on this detector's replies are known by their frame.
+                if (FReplyEchoed) FEchoSeen = true;
             } else {
                 FRunningCommand.clear();
             }
@@ -608,7 +711,7 @@ void TDetectorLink::ExpireOwed(Cardinal Now) {
 void TDetectorLink::TakeQuietReply() {
     if (!IsReplyPending()) return;
     // Quiet since its last report, and nothing more on its way.
-    if (!FReportSeen || !QuietSince(FReportAt, ReplyQuiet) || ReportsOnTheWay()) return;
+    if (!FReportSeen || !QuietSince(FReportAt, ReplyQuietSpan(GetTickCount())) || ReportsOnTheWay()) return;
     FReplyPending = false;
     Dispatch();
 }
@@ -631,11 +734,22 @@ void TDetectorLink::GiveUpOverdue(Cardinal Now) {
         AbandonCommand(NoCompleteReply);
 }
 
+Cardinal TDetectorLink::JudgedNow() const {
+    // A report the read thread holds came when it was read: until the data
+    // handler has it, nothing is overdue or lapses for want of it after that.
+    if (FClaimedDevice != nullptr && !FDelivering && FClaimedDevice->ReportInHand()) {
+        const Cardinal ReadAt = FClaimedDevice->GetReportReadAt();
+        const Cardinal Now = GetTickCount();
+        return static_cast<int32_t>(Now - ReadAt) > 0 ? ReadAt : Now;
+    }
+    return GetTickCount();
+}
+
 void TDetectorLink::CheckCommandTimeout() {
     const bool Suspect = IsSuspectHeld();
     TakeQuietReply();
-    GiveUpOverdue(GetTickCount());
-    ExpireOwed(GetTickCount());
+    GiveUpOverdue(JudgedNow());
+    ExpireOwed(JudgedNow());
     ReleaseHeld();
     // Still held, now for another reason: the window tells which.
     if (FHeld && Suspect != IsSuspectHeld()) Changed();
@@ -648,5 +762,8 @@ void TDetectorLink::DeviceReleased() {
     FOtherSeen = false;
     FConfused = false;
     FReportSeen = false;
+    FUnaskedSeen = false;
+    FUnaskedGap = 0;
+    FEchoSeen = false;
     FClaimedDevice = nullptr;
 }
