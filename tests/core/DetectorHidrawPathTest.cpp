@@ -741,3 +741,60 @@ TEST_F(DetectorHidrawPathTest, AReportIsJudgedByWhenItWasReadNotWhenItWasHandled
         EXPECT_TRUE(Dialogs.Asked.empty()) << Dialogs.Asked.front().Text;
     }
 }
+
+// A detector that frames its replies (each echoes its request's sequence)
+// sends, once, a report nobody asked for right after a download's request:
+// shaped as the preferences' reply, with values of its own (contrast 27),
+// framed for another request, or with the frame left out. The reply itself
+// follows 60 ms later, after the quiet a reply is given. Neither is taken
+// for the reply on its selector alone: the preferences keep, field by field,
+// what they held, and the user is told they were not read. Asked again
+// with nobody else sending, they come as the detector holds them.
+TEST_F(DetectorHidrawPathTest, AReportBeforeTheReplyThatLacksItsRequestsEchoIsNotTheReply) {
+    struct TCase {
+        const char* What;
+        bool Bare;
+    };
+    // A reply framed and taken first: this detector frames its replies.
+    PutWindowItems(Form, false);
+    Form->btnPreferencesDownloadClick(nullptr);
+    ASSERT_TRUE(Exchange());
+    for (const TCase& C : {TCase{"framed for another request", false}, TCase{"without a frame", true}}) {
+        SCOPED_TRACE(C.What);
+        DelayPumping(OwedQuiet);
+        PutWindowItems(Form, false);
+        TDetectorModel Shape;
+        Shape.SetBareReplyHeader(C.Bare);
+        Shape.SetPreferencesByte(13, 27);
+        Shape.SetPreferencesByte(2, 1);
+        TDetectorRequest Other;
+        Other.Kind = TDetectorRequestKind::DownloadPreferences;
+        Other.Selector = 0x01;
+        Other.Sequence = static_cast<std::uint8_t>(Form->GetLink()->GetWriteCounter() + 0x80);
+        TScriptedDialogs Dialogs;
+        const Integer Read = Form->GetLink()->GetReadCounter();
+        Form->btnPreferencesDownloadClick(nullptr);
+        ASSERT_FALSE(Form->GetLink()->IsRequestHeld());
+        Detector.QueueUnasked(Shape.ReplyTo(Other).front());
+        Detector.TakeRequests();
+        ASSERT_TRUE(Detector.SendNext());
+        ASSERT_TRUE(PumpUntil([&] { return Form->GetLink()->GetReadCounter() == Read + 1; }));
+        DelayPumping(ReplyQuiet + 10);
+        ASSERT_TRUE(Detector.SendNext());
+        ASSERT_TRUE(PumpUntil([&] { return Form->GetLink()->GetReadCounter() == Read + 2; }));
+        ASSERT_TRUE(Exchange());
+        EXPECT_EQ("", Form->GetLink()->GetRunningCommand());
+        ExpectWindowItemsAsHeld(Form, Detector.Model, TItemsTaken());
+        ASSERT_TRUE(Told(Dialogs));
+        EXPECT_NE(AnsiString::npos, Dialogs.Asked[0].Text.find("the preferences")) << Dialogs.Asked[0].Text;
+        EXPECT_NE(AnsiString::npos, Dialogs.Asked[0].Text.find("nothing was changed")) << Dialogs.Asked[0].Text;
+
+        DelayPumping(OwedQuiet);
+        Form->btnPreferencesDownloadClick(nullptr);
+        ASSERT_TRUE(Exchange());
+        TItemsTaken Taken;
+        Taken.Preferences = true;
+        ExpectWindowItemsAsHeld(Form, Detector.Model, Taken);
+        EXPECT_EQ(1u, Dialogs.Asked.size()) << Dialogs.Asked.back().Text;
+    }
+}
