@@ -1072,3 +1072,60 @@ TEST_P(TransferBatchesReplyTest, AWholeDownloadAmongReportsNobodyAskedForCallsNo
             << Field;
     }
 }
+
+// A detector that paces its replies slowly (a report every 60 or 80 ms) and
+// sends, once, a report nobody asked for in the middle of one (30 ms after
+// its third report, or 40 ms after the fifth of a pattern's six): the
+// reply's count is then in before its own last report, which comes a whole
+// pace later, within the quiet the reply's pacing asks for. Nothing of it is
+// stored: the item keeps, field by field and cell by cell, what it held,
+// and the user is told, by its name, that it was not read.
+TEST_P(TransferBatchesReplyTest, AReportNobodyAskedForAmongASlowReplyIsFoundOutByItsLastReport) {
+    struct TCase {
+        const char* What;
+        Cardinal Spacing;
+        std::size_t After;
+        Cardinal Later;
+        std::function<bool(TDetectorTransfers*)> Download;
+        const char* Named;
+    };
+    const TCase Cases[] = {
+        {"My Mode 2, a report every 60 ms", 60, 3, 30,
+         [](TDetectorTransfers* T) { return T->DownloadMode("My Mode 2", 2); }, "My Mode 2"},
+        {"My Pattern 5, a report every 80 ms", 80, 5, 40, [](TDetectorTransfers* T) { return T->DownloadPattern(7); },
+         "My Pattern 5"},
+    };
+    PutHeldItems(Model());
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.What);
+        PutWindowItems(*S, false);
+        S->Detector.SetReportSpacing(C.Spacing);
+        const std::size_t Before = S->Detector.GetSentReportCount();
+        UInt64 ReachedAt = 0;
+        bool Sent = false;
+        S->OnWaitStep = [&] {
+            S->Detector.SendDueReplies();
+            if (S->Detector.GetSentReportCount() < Before + C.After || Sent) return;
+            if (ReachedAt == 0) ReachedAt = S->Clock.Now();
+            if (S->Clock.Now() < ReachedAt + C.Later) return;
+            TDetectorBytes Noise(TDetectorModel::ReportSize);
+            for (std::size_t I = 0; I < Noise.size(); ++I)
+                Noise[I] = static_cast<std::uint8_t>(0x5A + 29 * I + (I * I) / 5);
+            S->Detector.SendUnsolicited(Noise);
+            Sent = true;
+        };
+        TScriptedDialogs Dialogs;
+        ASSERT_TRUE(C.Download(S->Form->GetTransfers()));
+        ASSERT_TRUE(S->Answered());
+        DelayPumping(1000);
+        S->OnWaitStep = nullptr;
+        S->Detector.SetReportSpacing(0);
+        ASSERT_TRUE(Sent);
+        ASSERT_EQ(0u, S->Detector.GetDelayedReportCount()) << "the whole reply was sent";
+        ExpectWindowItemsAsHeld(*S, TItemsTaken());
+        ASSERT_FALSE(Dialogs.Asked.empty());
+        EXPECT_NE(AnsiString::npos, Dialogs.Asked[0].Text.find(C.Named)) << Dialogs.Asked[0].Text;
+        EXPECT_NE(AnsiString::npos, Dialogs.Asked[0].Text.find("nothing was changed")) << Dialogs.Asked[0].Text;
+        DelayPumping(OwedQuiet);
+    }
+}
