@@ -1129,3 +1129,45 @@ TEST_P(TransferBatchesReplyTest, AReportNobodyAskedForAmongASlowReplyIsFoundOutB
         DelayPumping(OwedQuiet);
     }
 }
+
+// A pattern's reply whose fifth report is lost on the way, and a report
+// nobody asked for in its place: framed as the start of a preferences reply
+// of another request. The count comes out right and the detector falls quiet
+// after it, but a report framed as a reply's start among a reply's rest is
+// not the reply's: the slot keeps, cell by cell, what it held, and the user
+// is told, by its name, that it was not read.
+TEST_P(TransferBatchesReplyTest, AReportFramedAsAReplysStartIsNeverTheRestOfAnother) {
+    PutHeldItems(Model());
+    PutWindowItems(*S, false);
+    TDetectorModel Shape;
+    Shape.SetPreferencesByte(13, 27);
+    TDetectorRequest Other;
+    Other.Kind = TDetectorRequestKind::DownloadPreferences;
+    Other.Selector = 0x01;
+    Other.Sequence = static_cast<std::uint8_t>(S->Form->GetLink()->GetWriteCounter() + 0x80);
+    const TDetectorBytes Stray = Shape.ReplyTo(Other).front();
+    S->Detector.SetReportSpacing(20);
+    S->Detector.DropNextReplyReport(4);
+    const std::size_t Before = S->Detector.GetSentReportCount();
+    UInt64 ReachedAt = 0;
+    bool Sent = false;
+    S->OnWaitStep = [&] {
+        S->Detector.SendDueReplies();
+        if (S->Detector.GetSentReportCount() < Before + 4 || Sent) return;
+        if (ReachedAt == 0) ReachedAt = S->Clock.Now();
+        if (S->Clock.Now() < ReachedAt + 10) return;
+        S->Detector.SendUnsolicited(Stray);
+        Sent = true;
+    };
+    TScriptedDialogs Dialogs;
+    ASSERT_TRUE(S->Form->GetTransfers()->DownloadPattern(6));
+    ASSERT_TRUE(S->Answered());
+    DelayPumping(1000);
+    S->OnWaitStep = nullptr;
+    S->Detector.SetReportSpacing(0);
+    ASSERT_TRUE(Sent);
+    ASSERT_EQ(Before + 6, S->Detector.GetSentReportCount());
+    ExpectWindowItemsAsHeld(*S, TItemsTaken());
+    ASSERT_FALSE(Dialogs.Asked.empty());
+    EXPECT_NE(AnsiString::npos, Dialogs.Asked[0].Text.find("My Pattern 4")) << Dialogs.Asked[0].Text;
+}
