@@ -147,9 +147,7 @@ void TDetectorLink::WriteDownload() {
     Owed.Reports = FDownload.Reports;
     Owed.Written = FCommandStart;
     Owed.Running = true;
-    Owed.Sequence = FFrame[1];
     FOwed.push_back(Owed);
-    FReplyEchoed = false;
     FReplyLastAt = FCommandStart;
     FReplyLongestGap = 0;
     WriteToDevice(FFrame.data(), FFrame[1]);
@@ -330,7 +328,6 @@ Integer ReplySelector(const Byte* Bytes, Word Size) {
 // it: 0x7E, the sequence, a check byte, 0x7F, the length, the selector and
 // four zeros, then the record, whose first byte is the selector again.
 // Eight bytes in all, so that noise or a pattern's cells hardly ever pass.
-constexpr Word FrameSequenceOffset = 1;
 constexpr Word FrameSelectorOffset = 6;
 
 bool FramedAsReplyStart(const Byte* Bytes, Word Size) {
@@ -344,17 +341,12 @@ bool FramedAsReplyStart(const Byte* Bytes, Word Size) {
 
 } // namespace
 
-TDetectorLink::TFit TDetectorLink::FitsReply(const TOwed& O, const Byte* Bytes, Word Size) const {
-    const bool Framed = FramedAsReplyStart(Bytes, Size);
-    // Only a reply's first report is framed: one framed among the rest is
-    // the start of something else.
-    if (O.Got > 0) return Framed ? TFit::Foreign : TFit::Fits;
-    // Framed, it says whose it is: the request's own sequence, or another's.
-    if (Framed) return Bytes[FrameSequenceOffset] == O.Sequence ? TFit::Fits : TFit::Foreign;
-    // Unframed, only byte 11 names it: not enough from a detector that frames
-    // its replies. (From one that does not, the quiet after the reply has to
-    // tell; see ReplyQuietSpan.)
-    return FEchoSeen ? TFit::Doubt : TFit::Fits;
+bool TDetectorLink::FitsReply(const TOwed& O, const Byte* Bytes, Word Size) const {
+    // Only a reply's first report may be framed: one framed among the rest
+    // is the start of something else. (The frame of a first report says
+    // nothing the link may rely on: a detector's frame need not echo its
+    // request.)
+    return O.Got == 0 || !FramedAsReplyStart(Bytes, Size);
 }
 
 bool TDetectorLink::Chattering(Cardinal Now) const {
@@ -376,16 +368,21 @@ Cardinal TDetectorLink::ReplyQuietSpan(Cardinal Now) const {
 }
 
 void TDetectorLink::NoteUnasked(Cardinal Now) {
-    // The longest pause between reports nobody asked for, each within
-    // UnaskedMemory of the one before; a new spell starts afresh.
+    // The longest pause between two reports nobody asked for that came one
+    // right after the other (nothing else between), within UnaskedMemory of
+    // each other; after UnaskedMemory without one, a new spell starts
+    // afresh. Reports nobody asked for that only stand in for replies, each
+    // among other traffic, are no chatter.
     const Cardinal Since = Now - FUnaskedAt;
-    if (FUnaskedSeen && static_cast<int32_t>(Since) >= 0 &&
-        static_cast<int32_t>(Since) < static_cast<int32_t>(UnaskedMemory))
-        FUnaskedGap = std::max(FUnaskedGap, Since);
-    else
+    const bool Recent = FUnaskedSeen && static_cast<int32_t>(Since) >= 0 &&
+                        static_cast<int32_t>(Since) < static_cast<int32_t>(UnaskedMemory);
+    if (!Recent)
         FUnaskedGap = 0;
+    else if (FPreviousUnasked)
+        FUnaskedGap = std::max(FUnaskedGap, Since);
     FUnaskedSeen = true;
     FUnaskedAt = Now;
+    FLastUnasked = true;
 }
 
 bool TDetectorLink::CouldBe(const TOwed& O, Integer Selector) {
@@ -402,6 +399,8 @@ void TDetectorLink::TakeReport(const Byte* Bytes, Word Size, Word FullSize, Card
         FReportSeen && static_cast<int32_t>(Now - FReportAt) < static_cast<int32_t>(ReplyQuiet);
     FReportSeen = true;
     FReportAt = Now;
+    FPreviousUnasked = FLastUnasked;
+    FLastUnasked = false;
     const Integer Selector = ReplySelector(Bytes, Size);
     if (FConfused) {
         FOtherSeen = true;
@@ -467,20 +466,16 @@ void TDetectorLink::TakeReport(const Byte* Bytes, Word Size, Word FullSize, Card
         return;
     }
     TOwed& O = *Owner;
-    if (O.Running && !Cut) {
-        const TFit Fit = FitsReply(O, Bytes, Size);
-        if (Fit != TFit::Fits) {
-            RefuseUnfitting(Owner, Fit, Bytes, Size, Now);
-            return;
-        }
+    if (O.Running && !Cut && !FitsReply(O, Bytes, Size)) {
+        RefuseUnfitting(Bytes, Size, Now);
+        return;
     }
     if (O.Got == 0 && RightBehind) O.Behind = true;
     ++O.Got;
     const bool Complete = O.Got >= O.Reports;
     if (O.Running && !Cut) {
         if (Store(Bytes, Size)) {
-            if (O.Got == 1) FReplyEchoed = FramedAsReplyStart(Bytes, Size);
-            else if (static_cast<int32_t>(Now - FReplyLastAt) > static_cast<int32_t>(FReplyLongestGap))
+            if (O.Got > 1 && static_cast<int32_t>(Now - FReplyLastAt) > static_cast<int32_t>(FReplyLongestGap))
                 FReplyLongestGap = Now - FReplyLastAt;
             FReplyLastAt = Now;
             if (!Complete) return;
@@ -524,27 +519,16 @@ void TDetectorLink::TakeReport(const Byte* Bytes, Word Size, Word FullSize, Card
     FOwed.erase(Owner);
 }
 
-void TDetectorLink::RefuseUnfitting(std::deque<TOwed>::iterator Owner, TFit Fit, const Byte* Bytes, Word Size,
-                                    Cardinal Now) {
+void TDetectorLink::RefuseUnfitting(const Byte* Bytes, Word Size, Cardinal Now) {
     FOtherSeen = true;
     FOtherAt = Now;
-    TOwed& O = *Owner;
-    AnsiString What;
-    if (Fit == TFit::Foreign) {
-        // Surely not the reply's: a report nobody asked for.
-        NoteUnasked(Now);
-        What = O.Got == 0 ? "a report framed for another request (sequence " +
-                                HexByte(Bytes[FrameSequenceOffset]) + ", selector " +
-                                HexByte(Bytes[FrameSelectorOffset]) + ")"
-                          : "a report framed as the start of another reply, among the reply's reports";
-    } else {
-        What = "selector " + HexByte(static_cast<Byte>(ReplySelector(Bytes, Size))) +
-               " without the frame that would tell it from a report nobody asked for";
-    }
-    if (FLog != nullptr) FLog->LogEvent(" REPLY NOT TAKEN> " + What + WaitingText());
-    // A report that may have been the reply's counts as its own, so that
-    // what the detector still owes is not waited for beyond it.
-    if (Fit == TFit::Doubt && ++O.Got >= O.Reports) FOwed.erase(Owner);
+    // Surely not the reply's: a report nobody asked for. The reply's own
+    // reports still owed are dropped as those of a download given up on.
+    NoteUnasked(Now);
+    if (FLog != nullptr)
+        FLog->LogEvent(" REPLY NOT TAKEN> a report framed as the start of a reply (selector " +
+                       HexByte(static_cast<Byte>(ReplySelector(Bytes, Size))) + "), among the rest of the reply" +
+                       WaitingText());
     AbandonCommand(ReplyNotToldApart);
 }
 
@@ -607,8 +591,6 @@ void TDetectorLink::Dispatch() {
                 It->second();
                 ++FRepliesTaken;
                 FTakenSerial = FCommandSerial;
-                // From now on this detector's replies are known by their frame.
-                if (FReplyEchoed) FEchoSeen = true;
             } else {
                 FRunningCommand.clear();
             }
@@ -764,6 +746,6 @@ void TDetectorLink::DeviceReleased() {
     FReportSeen = false;
     FUnaskedSeen = false;
     FUnaskedGap = 0;
-    FEchoSeen = false;
+    FLastUnasked = false;
     FClaimedDevice = nullptr;
 }

@@ -56,22 +56,21 @@
 // are all in is taken only once the link has been quiet after the last of
 // them for longer than the reply's own reports were apart (twice the
 // longest gap between them, and never less than ReplyQuiet), and, while the
-// detector sends reports nobody asked for again and again, for longer than
-// its pauses between them (twice the longest lately): a report nobody asked
+// detector sends reports nobody asked for again and again (one right after
+// another), for longer than its pauses between them (twice the longest
+// lately): a report nobody asked
 // for that came among a slowly paced reply, or just before it, and made
 // its count early, is then found out by the reply's own last report or by
 // the next one nobody asked for. A report that comes before (one more than
 // the reply has) means one of them was not the reply's: the download is
 // given up ("reply not told apart"), never filled.
 //
-// No single byte is trusted where more can be asked. A detector that frames
-// its replies (0x7E, its sequence, 0x7F, its length, then the selector and
-// four zeros before the record) frames a reply's first report only: a first
-// report so framed must echo the request's sequence, and a report so framed
-// where the rest of a reply is due is another's. Once this detector has
-// framed a reply that was taken, a first report without that frame, whose
-// selector alone would say it is the reply, is not taken. In each case the
-// download is given up ("reply not told apart").
+// No byte before byte 11 says whose a reply is (a detector's frame need
+// not echo its request), but a detector that frames its replies (0x7E, a
+// sequence, a check, 0x7F, the length, the selector and four zeros, then
+// the record from the selector on) frames a reply's first report only: a
+// report so framed where the rest of a reply is due is the start of
+// another's, and the download is given up ("reply not told apart").
 //
 // A detector that keeps sending never gives the link a quiet moment: a
 // download held for HoldLimit is given up without being written ("the
@@ -246,8 +245,6 @@ private:
         bool Download = false;
         AnsiString Command; // the download's command name
         Integer Selector = -1;
-        // The sequence byte of the download's request.
-        Byte Sequence = 0;
         Integer Serial = 0;   // the download's serial
         Integer Reports = 0;  // owed in all
         Integer Got = 0;      // counted so far
@@ -307,23 +304,18 @@ private:
     void TakeReport(const Byte* Bytes, Word Size, Word FullSize, Cardinal Now);
     // The report could be the next one of request O.
     static bool CouldBe(const TOwed& O, Integer Selector);
-    // The running download's next report fits the reply's shape: a first
-    // report framed as the request's echo (or, from a detector not known to
-    // frame its replies, one naming the selector), a later report not framed
-    // as a reply's start of its own. If not: Doubt (the report could still
-    // be the reply's) or Foreign (it is surely another's).
-    enum class TFit { Fits, Doubt, Foreign };
-    TFit FitsReply(const TOwed& O, const Byte* Bytes, Word Size) const;
+    // The running download's next report could be its reply's: not one
+    // framed as a reply's start where the rest of the reply is due.
+    bool FitsReply(const TOwed& O, const Byte* Bytes, Word Size) const;
     // How long the link must be quiet after a whole reply before it is taken.
     Cardinal ReplyQuietSpan(Cardinal Now) const;
     // Whether the detector sends reports nobody asked for lately, again and
-    // again (at least two, each within UnaskedMemory of the one before).
+    // again (two in a row, and the last within UnaskedMemory).
     bool Chattering(Cardinal Now) const;
     // A report nobody asked for came at Now.
     void NoteUnasked(Cardinal Now);
-    // Gives the running download up for a report that does not fit its
-    // reply (Owner is its request).
-    void RefuseUnfitting(std::deque<TOwed>::iterator Owner, TFit Fit, const Byte* Bytes, Word Size, Cardinal Now);
+    // Gives the running download up for a report that cannot be its reply's.
+    void RefuseUnfitting(const Byte* Bytes, Word Size, Cardinal Now);
 
     // Stores a report at the slot of the received count; false (and told)
     // when the buffer has no room for it.
@@ -380,17 +372,16 @@ private:
     // link has been quiet for OwedQuiet.
     bool FConfused = false;
     // The last report that nobody asked for, and the longest pause between
-    // two such reports lately (0: no two within UnaskedMemory).
+    // two such reports in a row lately (0: none within UnaskedMemory).
     bool FUnaskedSeen = false;
     Cardinal FUnaskedAt = 0;
     Cardinal FUnaskedGap = 0;
-    // This detector frames its replies: a reply whose first report echoed
-    // its request was taken.
-    bool FEchoSeen = false;
-    // The running download's reply: whether its first report echoed the
-    // request, when its last report came, and the longest gap between two
-    // of its reports.
-    bool FReplyEchoed = false;
+    // Whether the last report, and the one before the report being taken,
+    // were reports nobody asked for.
+    bool FLastUnasked = false;
+    bool FPreviousUnasked = false;
+    // The running download's reply: when its last report came, and the
+    // longest gap between two of its reports.
     Cardinal FReplyLastAt = 0;
     Cardinal FReplyLongestGap = 0;
     // Downloads whose reply came after they were given up, and whether
