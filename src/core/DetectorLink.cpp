@@ -327,7 +327,7 @@ Integer ReplySelector(const Byte* Bytes, Word Size) {
 // The first report of a reply as a detector that frames its replies sends
 // it: 0x7E, the sequence, a check byte, 0x7F, the length, the selector and
 // four zeros, then the record, whose first byte is the selector again.
-// Eight bytes in all, so that noise or a pattern's cells hardly ever pass.
+// Seven bytes to match, so that noise or a pattern's cells hardly ever do.
 constexpr Word FrameSelectorOffset = 6;
 
 bool FramedAsReplyStart(const Byte* Bytes, Word Size) {
