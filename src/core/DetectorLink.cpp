@@ -148,6 +148,8 @@ void TDetectorLink::WriteDownload() {
     Owed.Written = FCommandStart;
     Owed.Running = true;
     FOwed.push_back(Owed);
+    FReplyLastAt = FCommandStart;
+    FReplyLongestGap = 0;
     WriteToDevice(FFrame.data(), FFrame[1]);
     Changed();
 }
@@ -279,7 +281,7 @@ void TDetectorLink::USBDeviceData(TJvHidDevice* HidDev, Byte ReportID, const voi
     // after the quiet, the reply is taken first; within it, the reply had
     // one report too many and is not taken.
     if (IsReplyPending()) {
-        if (static_cast<int32_t>(Arrived - FReportAt) >= static_cast<int32_t>(ReplyQuiet)) {
+        if (static_cast<int32_t>(Arrived - FReportAt) >= static_cast<int32_t>(ReplyQuietSpan(Arrived))) {
             FReplyPending = false;
             Dispatch();
         } else {
@@ -322,7 +324,66 @@ Integer ReplySelector(const Byte* Bytes, Word Size) {
     return Bytes != nullptr && Size > ReplySelectorOffset ? Bytes[ReplySelectorOffset] : -1;
 }
 
+// The first report of a reply as a detector that frames its replies sends
+// it: 0x7E, the sequence, a check byte, 0x7F, the length, the selector and
+// four zeros, then the record, whose first byte is the selector again.
+// Seven bytes to match, so that noise or a pattern's cells hardly ever do.
+constexpr Word FrameSelectorOffset = 6;
+
+bool FramedAsReplyStart(const Byte* Bytes, Word Size) {
+    if (Bytes == nullptr || Size <= ReplySelectorOffset) return false;
+    if (Bytes[0] != 0x7E || Bytes[3] != 0x7F) return false;
+    if (Bytes[FrameSelectorOffset] != Bytes[ReplySelectorOffset]) return false;
+    for (Word I = FrameSelectorOffset + 1; I < ReplySelectorOffset; ++I)
+        if (Bytes[I] != 0) return false;
+    return true;
+}
+
 } // namespace
+
+bool TDetectorLink::FitsReply(const TOwed& O, const Byte* Bytes, Word Size) const {
+    // Only a reply's first report may be framed: one framed among the rest
+    // is the start of something else. (The frame of a first report says
+    // nothing the link may rely on: a detector's frame need not echo its
+    // request.)
+    return O.Got == 0 || !FramedAsReplyStart(Bytes, Size);
+}
+
+bool TDetectorLink::Chattering(Cardinal Now) const {
+    return FUnaskedSeen && FUnaskedGap > 0 &&
+           static_cast<int32_t>(Now - FUnaskedAt) < static_cast<int32_t>(UnaskedMemory);
+}
+
+Cardinal TDetectorLink::ReplyQuietSpan(Cardinal Now) const {
+    // Longer than the reply's own reports were apart: its last report, held
+    // back by one that was not the reply's, would come within it. While the
+    // detector sends reports nobody asked for, longer than its pauses
+    // between them too: one that came before the reply and was taken for its
+    // first report, or came among it, is then followed by another, or by the
+    // reply's own, before the quiet is over. Never longer than a download
+    // waits for a reply at all.
+    Cardinal Span = std::max<Cardinal>(ReplyQuiet, 2 * FReplyLongestGap);
+    if (Chattering(Now)) Span = std::max<Cardinal>(Span, 2 * FUnaskedGap);
+    return std::min<Cardinal>(Span, CommandTimeout);
+}
+
+void TDetectorLink::NoteUnasked(Cardinal Now) {
+    // The longest pause between two reports nobody asked for that came one
+    // right after the other (nothing else between), within UnaskedMemory of
+    // each other; after UnaskedMemory without one, a new spell starts
+    // afresh. Reports nobody asked for that only stand in for replies, each
+    // among other traffic, are no chatter.
+    const Cardinal Since = Now - FUnaskedAt;
+    const bool Recent = FUnaskedSeen && static_cast<int32_t>(Since) >= 0 &&
+                        static_cast<int32_t>(Since) < static_cast<int32_t>(UnaskedMemory);
+    if (!Recent)
+        FUnaskedGap = 0;
+    else if (FPreviousUnasked)
+        FUnaskedGap = std::max(FUnaskedGap, Since);
+    FUnaskedSeen = true;
+    FUnaskedAt = Now;
+    FLastUnasked = true;
+}
 
 bool TDetectorLink::CouldBe(const TOwed& O, Integer Selector) {
     // Only the first report of a reply names whose it is; a report too short
@@ -338,6 +399,8 @@ void TDetectorLink::TakeReport(const Byte* Bytes, Word Size, Word FullSize, Card
         FReportSeen && static_cast<int32_t>(Now - FReportAt) < static_cast<int32_t>(ReplyQuiet);
     FReportSeen = true;
     FReportAt = Now;
+    FPreviousUnasked = FLastUnasked;
+    FLastUnasked = false;
     const Integer Selector = ReplySelector(Bytes, Size);
     if (FConfused) {
         FOtherSeen = true;
@@ -384,6 +447,7 @@ void TDetectorLink::TakeReport(const Byte* Bytes, Word Size, Word FullSize, Card
         // Nobody is owed a report: the detector sent it out of step.
         FOtherSeen = true;
         FOtherAt = Now;
+        NoteUnasked(Now);
         // A held download's buffer is its own; a cut report is never kept.
         if (Cut || !FRunningCommand.empty())
             LogDropped(Bytes, Size, Cut, FullSize);
@@ -396,16 +460,24 @@ void TDetectorLink::TakeReport(const Byte* Bytes, Word Size, Word FullSize, Card
         // first, and what follows it cannot be told from the reply.
         FOtherSeen = true;
         FOtherAt = Now;
+        NoteUnasked(Now);
         LogDropped(Bytes, Size, Cut, FullSize);
         if (Owner->Running) AbandonCommand(ReplyNotToldApart);
         return;
     }
     TOwed& O = *Owner;
+    if (O.Running && !Cut && !FitsReply(O, Bytes, Size)) {
+        RefuseUnfitting(Bytes, Size, Now);
+        return;
+    }
     if (O.Got == 0 && RightBehind) O.Behind = true;
     ++O.Got;
     const bool Complete = O.Got >= O.Reports;
     if (O.Running && !Cut) {
         if (Store(Bytes, Size)) {
+            if (O.Got > 1 && static_cast<int32_t>(Now - FReplyLastAt) > static_cast<int32_t>(FReplyLongestGap))
+                FReplyLongestGap = Now - FReplyLastAt;
+            FReplyLastAt = Now;
             if (!Complete) return;
             // Every report is in; it is taken once the quiet after it shows
             // that none of them was another's.
@@ -445,6 +517,19 @@ void TDetectorLink::TakeReport(const Byte* Bytes, Word Size, Word FullSize, Card
         if (FLateSerials.size() > RememberedRequests) FLateSerials.erase(FLateSerials.begin());
     }
     FOwed.erase(Owner);
+}
+
+void TDetectorLink::RefuseUnfitting(const Byte* Bytes, Word Size, Cardinal Now) {
+    FOtherSeen = true;
+    FOtherAt = Now;
+    // Surely not the reply's: a report nobody asked for. The reply's own
+    // reports still owed are dropped as those of a download given up on.
+    NoteUnasked(Now);
+    if (FLog != nullptr)
+        FLog->LogEvent(" REPLY NOT TAKEN> a report framed as the start of a reply (selector " +
+                       HexByte(static_cast<Byte>(ReplySelector(Bytes, Size))) + "), among the rest of the reply" +
+                       WaitingText());
+    AbandonCommand(ReplyNotToldApart);
 }
 
 bool TDetectorLink::Store(const Byte* Bytes, Word Size) {
@@ -608,7 +693,7 @@ void TDetectorLink::ExpireOwed(Cardinal Now) {
 void TDetectorLink::TakeQuietReply() {
     if (!IsReplyPending()) return;
     // Quiet since its last report, and nothing more on its way.
-    if (!FReportSeen || !QuietSince(FReportAt, ReplyQuiet) || ReportsOnTheWay()) return;
+    if (!FReportSeen || !QuietSince(FReportAt, ReplyQuietSpan(GetTickCount())) || ReportsOnTheWay()) return;
     FReplyPending = false;
     Dispatch();
 }
@@ -631,11 +716,22 @@ void TDetectorLink::GiveUpOverdue(Cardinal Now) {
         AbandonCommand(NoCompleteReply);
 }
 
+Cardinal TDetectorLink::JudgedNow() const {
+    // A report the read thread holds came when it was read: until the data
+    // handler has it, nothing is overdue or lapses for want of it after that.
+    if (FClaimedDevice != nullptr && !FDelivering && FClaimedDevice->ReportInHand()) {
+        const Cardinal ReadAt = FClaimedDevice->GetReportReadAt();
+        const Cardinal Now = GetTickCount();
+        return static_cast<int32_t>(Now - ReadAt) > 0 ? ReadAt : Now;
+    }
+    return GetTickCount();
+}
+
 void TDetectorLink::CheckCommandTimeout() {
     const bool Suspect = IsSuspectHeld();
     TakeQuietReply();
-    GiveUpOverdue(GetTickCount());
-    ExpireOwed(GetTickCount());
+    GiveUpOverdue(JudgedNow());
+    ExpireOwed(JudgedNow());
     ReleaseHeld();
     // Still held, now for another reason: the window tells which.
     if (FHeld && Suspect != IsSuspectHeld()) Changed();
@@ -648,5 +744,8 @@ void TDetectorLink::DeviceReleased() {
     FOtherSeen = false;
     FConfused = false;
     FReportSeen = false;
+    FUnaskedSeen = false;
+    FUnaskedGap = 0;
+    FLastUnasked = false;
     FClaimedDevice = nullptr;
 }

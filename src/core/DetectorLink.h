@@ -53,10 +53,24 @@
 //
 // Nothing past byte 11 of the first report tells a reply's reports from
 // others that come among them, but their count does: a reply whose reports
-// are all in is taken only once the link has been quiet for ReplyQuiet
-// after the last of them. A report that comes before (one more than the
-// reply has) means one of them was not the reply's: the download is given
-// up ("reply not told apart"), never filled.
+// are all in is taken only once the link has been quiet after the last of
+// them for longer than the reply's own reports were apart (twice the
+// longest gap between them, and never less than ReplyQuiet), and, while the
+// detector sends reports nobody asked for again and again (one right after
+// another), for longer than its pauses between them (twice the longest
+// lately): a report nobody asked
+// for that came among a slowly paced reply, or just before it, and made
+// its count early, is then found out by the reply's own last report or by
+// the next one nobody asked for. A report that comes before (one more than
+// the reply has) means one of them was not the reply's: the download is
+// given up ("reply not told apart"), never filled.
+//
+// No byte before byte 11 says whose a reply is (a detector's frame need
+// not echo its request), but a detector that frames its replies (0x7E, a
+// sequence, a check, 0x7F, the length, the selector and four zeros, then
+// the record from the selector on) frames a reply's first report only: a
+// report so framed where the rest of a reply is due is the start of
+// another's, and the download is given up ("reply not told apart").
 //
 // A detector that keeps sending never gives the link a quiet moment: a
 // download held for HoldLimit is given up without being written ("the
@@ -90,8 +104,13 @@ constexpr Cardinal OwedQuiet = CommandTimeout;
 // quiet span after it lapsed. Kept for ever, a reply lost on the way would
 // make every later download of the same item a doubtful one.
 constexpr Cardinal LapsedQuiet = 2 * OwedQuiet;
-// The reports of one reply follow each other within a few milliseconds.
+// The reports of one reply follow each other within a few milliseconds; a
+// slower detector's reply is waited for by its own pacing.
 constexpr Cardinal ReplyQuiet = 50;
+// How long the pauses of a detector that sends reports nobody asked for are
+// remembered (the quiet after a reply is then longer than they are): as
+// long as a download may wait for its reply.
+constexpr Cardinal UnaskedMemory = CommandTimeout;
 // Longer than any legitimate wait for the link to fall quiet: the late
 // reports of the requests written before (each lapses OwedQuiet after its
 // last one), then OwedQuiet after reports that could not be told apart.
@@ -266,6 +285,9 @@ private:
     // Lets requests lapse once the link has been quiet for OwedQuiet, and
     // ends the confusion after a report that could not be told apart.
     void ExpireOwed(Cardinal Now);
+    // The time the timer judges by: now, or when the report the read thread
+    // still holds was read.
+    Cardinal JudgedNow() const;
     // Whether the link has been quiet (no report, no request written) for
     // Span since Since.
     bool QuietSince(Cardinal Since, Cardinal Span) const;
@@ -282,6 +304,18 @@ private:
     void TakeReport(const Byte* Bytes, Word Size, Word FullSize, Cardinal Now);
     // The report could be the next one of request O.
     static bool CouldBe(const TOwed& O, Integer Selector);
+    // The running download's next report could be its reply's: not one
+    // framed as a reply's start where the rest of the reply is due.
+    bool FitsReply(const TOwed& O, const Byte* Bytes, Word Size) const;
+    // How long the link must be quiet after a whole reply before it is taken.
+    Cardinal ReplyQuietSpan(Cardinal Now) const;
+    // Whether the detector sends reports nobody asked for lately, again and
+    // again (two in a row, and the last within UnaskedMemory).
+    bool Chattering(Cardinal Now) const;
+    // A report nobody asked for came at Now.
+    void NoteUnasked(Cardinal Now);
+    // Gives the running download up for a report that cannot be its reply's.
+    void RefuseUnfitting(const Byte* Bytes, Word Size, Cardinal Now);
 
     // Stores a report at the slot of the received count; false (and told)
     // when the buffer has no room for it.
@@ -337,6 +371,19 @@ private:
     // A report could not be told apart: every report is dropped until the
     // link has been quiet for OwedQuiet.
     bool FConfused = false;
+    // The last report that nobody asked for, and the longest pause between
+    // two such reports in a row lately (0: none within UnaskedMemory).
+    bool FUnaskedSeen = false;
+    Cardinal FUnaskedAt = 0;
+    Cardinal FUnaskedGap = 0;
+    // Whether the last report, and the one before the report being taken,
+    // were reports nobody asked for.
+    bool FLastUnasked = false;
+    bool FPreviousUnasked = false;
+    // The running download's reply: when its last report came, and the
+    // longest gap between two of its reports.
+    Cardinal FReplyLastAt = 0;
+    Cardinal FReplyLongestGap = 0;
     // Downloads whose reply came after they were given up, and whether
     // something else came before it.
     std::vector<std::pair<Integer, bool>> FLateSerials;

@@ -152,6 +152,8 @@ public:
         FUnaskedAfter = Index;
         FUnasked = Report;
     }
+    // Report (64 bytes) goes out, unasked, after what is queued now.
+    void QueueUnasked(const TDetectorBytes& Report) { FQueue.push_back(Report); }
     // Nothing the detector sent waits in the node: the program's reader has
     // taken it (though it may not have handed it on yet).
     bool NodeEmpty() const {
@@ -642,4 +644,100 @@ TEST_F(DetectorHidrawPathTest, AnAcknowledgementWaitingInTheNodeIsNotTakenAsTheR
     EXPECT_LT(Written, Reads[2]);
     DelayPumping(1000);
     EXPECT_TRUE(Dialogs.Asked.empty()) << Dialogs.Asked.front().Text;
+}
+
+namespace {
+
+// The reader has read the next report the detector sends (at the clock's
+// time now), and holds it for the window, which has not handled it yet.
+bool SendAndLetTheReaderTakeIt(TPtyDetector& Detector, TJvHidDevice* Device) {
+    return Detector.SendNext() && PumpUntilWithoutMessages([Device] { return Device->ReportInHand(); });
+}
+
+} // namespace
+
+// What the link judges by time it judges by when the reader read a report,
+// not by when the window got to it: here each report is read from the node
+// and then waits in the reader's hand while the clock moves on, before the
+// window handles it.
+//
+// A report read within the quiet after a whole reply, and handled only once
+// that quiet would have passed: it came before the quiet, so the reply had
+// a report too many and is not taken (the preferences keep what they held,
+// the user is told). A reply whose last report was read just before the
+// download's time was up, and handled after: it came in time and is taken.
+// The report that completes what an upload was owed, read just before the
+// upload would have lapsed and handled after: the upload was still owed it,
+// so the download held behind it is written at once.
+TEST_F(DetectorHidrawPathTest, AReportIsJudgedByWhenItWasReadNotWhenItWasHandled) {
+    TJvHidDevice* Device = Form->GetLink()->GetClaimedDevice();
+    ASSERT_NE(nullptr, Device);
+    {
+        SCOPED_TRACE("a report more than the reply, read within its quiet");
+        PutWindowItems(Form, false);
+        TScriptedDialogs Dialogs;
+        Form->btnPreferencesDownloadClick(nullptr);
+        ASSERT_FALSE(Form->GetLink()->IsRequestHeld());
+        Detector.TakeRequests();
+        ASSERT_TRUE(Detector.SendNext());
+        ASSERT_TRUE(PumpUntil([this] { return Form->GetLink()->GetReadCounter() == 1; }));
+        ASSERT_TRUE(Form->GetLink()->IsReplyPending());
+        Clock.Advance(ReplyQuiet / 5);
+        Detector.QueueUnasked(NoiseReport(0x31));
+        ASSERT_TRUE(SendAndLetTheReaderTakeIt(Detector, Device));
+        Clock.Advance(2 * ReplyQuiet);
+        ASSERT_TRUE(PumpUntil([this] { return Form->GetLink()->GetReadCounter() == 2; }));
+        EXPECT_EQ("", Form->GetLink()->GetRunningCommand());
+        EXPECT_EQ("reply not told apart", Form->GetLink()->GetAbandonReason());
+        ExpectWindowItemsAsHeld(Form, Detector.Model, TItemsTaken());
+        ASSERT_TRUE(Told(Dialogs));
+        EXPECT_NE(AnsiString::npos, Dialogs.Asked[0].Text.find("the preferences")) << Dialogs.Asked[0].Text;
+        DelayPumping(OwedQuiet);
+    }
+    {
+        SCOPED_TRACE("a reply read just before the download's time was up");
+        PutWindowItems(Form, false);
+        TScriptedDialogs Dialogs;
+        Form->btnPreferencesDownloadClick(nullptr);
+        ASSERT_FALSE(Form->GetLink()->IsRequestHeld());
+        Detector.TakeRequests();
+        Clock.Advance(CommandTimeout - 10);
+        ASSERT_TRUE(SendAndLetTheReaderTakeIt(Detector, Device));
+        Clock.Advance(30);
+        ASSERT_TRUE(PumpUntil([this] { return Form->GetLink()->GetReadCounter() == 3; }));
+        ASSERT_TRUE(Exchange());
+        EXPECT_EQ("", Form->GetLink()->GetRunningCommand());
+        TItemsTaken Taken;
+        Taken.Preferences = true;
+        ExpectWindowItemsAsHeld(Form, Detector.Model, Taken);
+        DelayPumping(OwedQuiet);
+        EXPECT_TRUE(Dialogs.Asked.empty()) << Dialogs.Asked.front().Text;
+    }
+    {
+        SCOPED_TRACE("an upload's report read just before the upload would have lapsed");
+        PutWindowItems(Form, false);
+        TScriptedDialogs Dialogs;
+        Form->btnUniversalSettingsUploadClick(nullptr);
+        Detector.TakeRequests();
+        ASSERT_EQ(TDetectorRequestKind::UploadUniversal, Detector.Model.GetRequests().back().Kind);
+        // The detector holds other values than the window from now on.
+        PutHeldItems(Detector.Model);
+        Form->btnPreferencesDownloadClick(nullptr);
+        ASSERT_TRUE(Form->GetLink()->IsRequestHeld());
+        const std::size_t Requests = Detector.Model.GetRequests().size();
+        Clock.Advance(OwedQuiet - 10);
+        ASSERT_TRUE(SendAndLetTheReaderTakeIt(Detector, Device));
+        Clock.Advance(20);
+        ASSERT_TRUE(PumpUntil([this] { return Form->GetLink()->GetReadCounter() == 4; }));
+        EXPECT_FALSE(Form->GetLink()->IsRequestHeld()) << "the upload's last report frees it at once";
+        Detector.TakeRequests();
+        ASSERT_EQ(Requests + 1, Detector.Model.GetRequests().size());
+        EXPECT_EQ(TDetectorRequestKind::DownloadPreferences, Detector.Model.GetRequests().back().Kind);
+        ASSERT_TRUE(Exchange());
+        TItemsTaken Taken;
+        Taken.Preferences = true;
+        ExpectWindowItemsAsHeld(Form, Detector.Model, Taken);
+        DelayPumping(OwedQuiet);
+        EXPECT_TRUE(Dialogs.Asked.empty()) << Dialogs.Asked.front().Text;
+    }
 }

@@ -6,6 +6,7 @@
 #include "CoreTestSupport.h"
 #include "DistinctItemsSupport.h"
 #include "MainFormSession.h"
+#include "controls/JvImageButton.h"
 #include "core/DeviceRecords.h"
 #include "core/EventLog.h"
 #include "core/LiveValues.h"
@@ -14,6 +15,7 @@
 #include "core/Transfers.h"
 #include "platform/db/Field.h"
 #include "platform/os/Sound.h"
+#include "platform/rtl/Conversions.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/vcl/CloseRequests.h"
 #include "storage/memtable/MemTable.h"
@@ -891,4 +893,281 @@ TEST_F(TransferBatchesTest, AReplyHeldUpBehindAStalledOneIsNotCalledLate) {
         << Text;
     EXPECT_NE(AnsiString::npos, Text.find("Read: " + Joined(Read) + ".\n")) << Text;
     EXPECT_NE(AnsiString::npos, Text.find("Not read (unchanged): " + Joined(Noted) + ".\n")) << Text;
+}
+
+namespace {
+
+// A detector that keeps sending reports nobody asked for: each shaped as its
+// preferences reply (the preferences' selector at byte 11, its frame or its
+// bare header as the detector's replies have it) with values of its own
+// (contrast 27, every switch turned), and never with the sequence of a
+// request the program wrote lately. They come 30 to 100 ms apart, on the
+// session's clock, from the first wait step on.
+class TChatter {
+public:
+    TChatter(TMainFormSession& S, bool Bare) : FS(S) {
+        FShape.SetBareReplyHeader(Bare);
+        FShape.SetPreferencesByte(2, 1);
+        FShape.SetPreferencesByte(9, 0);
+        FShape.SetPreferencesByte(10, 1);
+        FShape.SetPreferencesByte(11, 1);
+        FShape.SetPreferencesByte(13, 27);
+    }
+    // One wait step: what has fallen due is sent.
+    void operator()() {
+        const UInt64 Now = FS.Clock.Now();
+        if (FNext == 0) FNext = Now + Gaps[0];
+        while (Now >= FNext) {
+            TDetectorRequest Asked;
+            Asked.Kind = TDetectorRequestKind::DownloadPreferences;
+            Asked.Selector = 0x01;
+            Asked.Sequence = static_cast<std::uint8_t>(FS.Form->GetLink()->GetWriteCounter() + 0x80);
+            FS.Detector.SendUnsolicited(FShape.ReplyTo(Asked).front());
+            ++Sent;
+            FNext += Gaps[++FStep % (sizeof Gaps / sizeof Gaps[0])];
+        }
+    }
+    int Sent = 0;
+
+private:
+    static constexpr Cardinal Gaps[] = {30, 75, 45, 100, 60, 35, 90, 50, 70, 40, 85, 55, 95, 65};
+    TMainFormSession& FS;
+    TDetectorModel FShape;
+    UInt64 FNext = 0;
+    std::size_t FStep = 0;
+};
+
+// The parts a batch's message names under Heading ("Read: ",
+// "Not read (unchanged): "), without their notes.
+std::vector<AnsiString> PartsListed(const AnsiString& Text, const AnsiString& Heading) {
+    std::vector<AnsiString> Parts;
+    const std::size_t At = Text.find(Heading);
+    if (At == AnsiString::npos) return Parts;
+    const std::size_t From = At + Heading.size();
+    const AnsiString List = Text.substr(From, Text.find(".\n", From) - From);
+    if (List == "nothing") return Parts;
+    std::size_t Start = 0;
+    while (Start <= List.size()) {
+        const std::size_t Comma = List.find(", ", Start);
+        const AnsiString Part = List.substr(Start, Comma == AnsiString::npos ? AnsiString::npos : Comma - Start);
+        Parts.push_back(Part.substr(0, Part.find(" (")));
+        if (Comma == AnsiString::npos) break;
+        Start = Comma + 2;
+    }
+    return Parts;
+}
+
+} // namespace
+
+// A detector that sends a preferences-shaped report every 30 to 100 ms
+// while single items are downloaded, its replies paced as the Parts allow
+// (a report every 60 or 70 ms, or the whole reply 80 ms after the request):
+// the reports nobody asked for come before a reply, among its reports and
+// right after it. No value the detector did not hold is ever stored: each
+// item either comes field by field as the detector holds it, or keeps what
+// it held and the user is told, by the item's name, that it was not read.
+TEST_P(TransferBatchesReplyTest, ReportsNobodyAskedForNeverBecomePartOfAReply) {
+    struct TCase {
+        const char* What;
+        Cardinal Spacing, Delay;
+        std::function<bool(TDetectorTransfers*)> Download;
+        std::function<void(TItemsTaken&)> Item;
+        const char* Named;
+    };
+    const TCase Cases[] = {
+        {"the Current Mode, a report every 60 ms", 60, 0,
+         [](TDetectorTransfers* T) { return T->DownloadMode("Current Mode", 0); },
+         [](TItemsTaken& T) { T.Modes[0] = true; }, "Current Mode"},
+        {"My Mode 3, a report every 70 ms", 70, 0,
+         [](TDetectorTransfers* T) { return T->DownloadMode("My Mode 3", 3); },
+         [](TItemsTaken& T) { T.Modes[3] = true; }, "My Mode 3"},
+        {"My Pattern 2, a report every 60 ms", 60, 0, [](TDetectorTransfers* T) { return T->DownloadPattern(4); },
+         [](TItemsTaken& T) { T.Slots[4] = true; }, "My Pattern 2"},
+        {"the preferences, 80 ms after the request", 0, 80,
+         [](TDetectorTransfers* T) { return T->DownloadPreferences(); },
+         [](TItemsTaken& T) { T.Preferences = true; }, "preferences"},
+        {"the universal settings, 60 ms after the request", 0, 60,
+         [](TDetectorTransfers* T) { return T->DownloadUniversalSettings(); },
+         [](TItemsTaken& T) { T.Universal = true; }, "universal settings"},
+    };
+    PutHeldItems(Model());
+    TChatter Chatter(*S, GetParam());
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.What);
+        PutWindowItems(*S, false);
+        S->Detector.SetReportSpacing(C.Spacing);
+        S->Detector.SetReplyDelay(C.Delay);
+        S->OnWaitStep = [&] {
+            Chatter();
+            S->Detector.SendDueReplies();
+        };
+        // The detector has been chattering for a while.
+        DelayPumping(500);
+        TScriptedDialogs Dialogs;
+        const int SentBefore = Chatter.Sent;
+        ASSERT_TRUE(C.Download(S->Form->GetTransfers()));
+        ASSERT_TRUE(S->Answered());
+        DelayPumping(1000);
+        S->OnWaitStep = nullptr;
+        S->Detector.SetReportSpacing(0);
+        S->Detector.SetReplyDelay(0);
+        EXPECT_GT(Chatter.Sent - SentBefore, 10);
+        ASSERT_EQ(0u, S->Detector.GetDelayedReportCount()) << "the whole reply was sent";
+
+        TItemsTaken Taken;
+        AnsiString Told;
+        for (const TDialogRequest& R : Dialogs.Asked)
+            Told += R.Text;
+        if (Told.find(C.Named) == AnsiString::npos) C.Item(Taken);
+        ExpectWindowItemsAsHeld(*S, Taken);
+        if (!Told.empty()) EXPECT_NE(AnsiString::npos, Told.find("nothing was changed")) << Told;
+        DelayPumping(OwedQuiet);
+    }
+}
+
+// The whole-detector download from a detector that paces every reply a
+// report every 60 ms and sends a preferences-shaped report every 30 to
+// 100 ms: what the message calls read holds, field by field and cell by
+// cell, what the detector holds, and what it calls not read keeps what it
+// held. No item is both.
+TEST_P(TransferBatchesReplyTest, AWholeDownloadAmongReportsNobodyAskedForCallsNothingReadThatWasNot) {
+    PutHeldItems(Model());
+    PutWindowItems(*S, false);
+    TChatter Chatter(*S, GetParam());
+    S->Detector.SetReportSpacing(60);
+    S->OnWaitStep = [&] {
+        Chatter();
+        S->Detector.SendDueReplies();
+    };
+    DelayPumping(500);
+    TScriptedDialogs Dialogs;
+    S->Form->btnBDownloadClick(nullptr);
+    DelayPumping(2500);
+    S->OnWaitStep = nullptr;
+    S->Detector.SetReportSpacing(0);
+    EXPECT_GT(Chatter.Sent, 100);
+    EXPECT_EQ(19u, S->Detector.GetRequests().size());
+
+    std::vector<AnsiString> Read = WholeDownloadParts(), NotRead;
+    if (!Dialogs.Asked.empty()) {
+        ASSERT_EQ(1u, Dialogs.Asked.size());
+        const AnsiString& Text = Dialogs.Asked[0].Text;
+        Read = PartsListed(Text, "Read: ");
+        NotRead = PartsListed(Text, "Not read (unchanged): ");
+        EXPECT_EQ(WholeDownloadParts().size(), Read.size() + NotRead.size()) << Text;
+    }
+    for (const AnsiString& P : Read)
+        EXPECT_EQ(NotRead.end(), std::find(NotRead.begin(), NotRead.end(), P)) << P;
+    ExpectWindowItemsAsHeld(*S, TakenParts(WholeDownloadParts(), NotRead));
+    // Saved as a backup, what was read is what the detector holds.
+    S->Form->btnBSaveAsNew->Click();
+    TkbmMemTable* Backup = S->Form->GetTables()->tbBm;
+    ASSERT_EQ(1, Backup->GetRecordCount());
+    for (int K = 1; K < LiveModeCount; ++K) {
+        const bool Took = std::find(NotRead.begin(), NotRead.end(), LiveModeText(K)) == NotRead.end() ||
+                          std::find(NotRead.begin(), NotRead.end(), SlotParts()[7 + K]) == NotRead.end();
+        const AnsiString Field = "PATTERNMM" + IntToStr(K);
+        EXPECT_EQ(PatternToText(Took ? ModePatternHeldBy(Model(), LiveModeSelector(K)) : ModePatternBefore(K)),
+                  Backup->FieldByName(Field)->GetAsString())
+            << Field;
+    }
+}
+
+// A detector that paces its replies slowly (a report every 60 or 80 ms) and
+// sends, once, a report nobody asked for in the middle of one (30 ms after
+// its third report, or 40 ms after the fifth of a pattern's six): the
+// reply's count is then in before its own last report, which comes a whole
+// pace later, within the quiet the reply's pacing asks for. Nothing of it is
+// stored: the item keeps, field by field and cell by cell, what it held,
+// and the user is told, by its name, that it was not read.
+TEST_P(TransferBatchesReplyTest, AReportNobodyAskedForAmongASlowReplyIsFoundOutByItsLastReport) {
+    struct TCase {
+        const char* What;
+        Cardinal Spacing;
+        std::size_t After;
+        Cardinal Later;
+        std::function<bool(TDetectorTransfers*)> Download;
+        const char* Named;
+    };
+    const TCase Cases[] = {
+        {"My Mode 2, a report every 60 ms", 60, 3, 30,
+         [](TDetectorTransfers* T) { return T->DownloadMode("My Mode 2", 2); }, "My Mode 2"},
+        {"My Pattern 5, a report every 80 ms", 80, 5, 40, [](TDetectorTransfers* T) { return T->DownloadPattern(7); },
+         "My Pattern 5"},
+    };
+    PutHeldItems(Model());
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.What);
+        PutWindowItems(*S, false);
+        S->Detector.SetReportSpacing(C.Spacing);
+        const std::size_t Before = S->Detector.GetSentReportCount();
+        UInt64 ReachedAt = 0;
+        bool Sent = false;
+        S->OnWaitStep = [&] {
+            S->Detector.SendDueReplies();
+            if (S->Detector.GetSentReportCount() < Before + C.After || Sent) return;
+            if (ReachedAt == 0) ReachedAt = S->Clock.Now();
+            if (S->Clock.Now() < ReachedAt + C.Later) return;
+            TDetectorBytes Noise(TDetectorModel::ReportSize);
+            for (std::size_t I = 0; I < Noise.size(); ++I)
+                Noise[I] = static_cast<std::uint8_t>(0x5A + 29 * I + (I * I) / 5);
+            S->Detector.SendUnsolicited(Noise);
+            Sent = true;
+        };
+        TScriptedDialogs Dialogs;
+        ASSERT_TRUE(C.Download(S->Form->GetTransfers()));
+        ASSERT_TRUE(S->Answered());
+        DelayPumping(1000);
+        S->OnWaitStep = nullptr;
+        S->Detector.SetReportSpacing(0);
+        ASSERT_TRUE(Sent);
+        ASSERT_EQ(0u, S->Detector.GetDelayedReportCount()) << "the whole reply was sent";
+        ExpectWindowItemsAsHeld(*S, TItemsTaken());
+        ASSERT_FALSE(Dialogs.Asked.empty());
+        EXPECT_NE(AnsiString::npos, Dialogs.Asked[0].Text.find(C.Named)) << Dialogs.Asked[0].Text;
+        EXPECT_NE(AnsiString::npos, Dialogs.Asked[0].Text.find("nothing was changed")) << Dialogs.Asked[0].Text;
+        DelayPumping(OwedQuiet);
+    }
+}
+
+// A pattern's reply whose fifth report is lost on the way, and a report
+// nobody asked for in its place: framed as the start of a preferences reply
+// of another request. The count comes out right and the detector falls quiet
+// after it, but a report framed as a reply's start among a reply's rest is
+// not the reply's: the slot keeps, cell by cell, what it held, and the user
+// is told, by its name, that it was not read.
+TEST_P(TransferBatchesReplyTest, AReportFramedAsAReplysStartIsNeverTheRestOfAnother) {
+    PutHeldItems(Model());
+    PutWindowItems(*S, false);
+    TDetectorModel Shape;
+    Shape.SetPreferencesByte(13, 27);
+    TDetectorRequest Other;
+    Other.Kind = TDetectorRequestKind::DownloadPreferences;
+    Other.Selector = 0x01;
+    Other.Sequence = static_cast<std::uint8_t>(S->Form->GetLink()->GetWriteCounter() + 0x80);
+    const TDetectorBytes Stray = Shape.ReplyTo(Other).front();
+    S->Detector.SetReportSpacing(20);
+    S->Detector.DropNextReplyReport(4);
+    const std::size_t Before = S->Detector.GetSentReportCount();
+    UInt64 ReachedAt = 0;
+    bool Sent = false;
+    S->OnWaitStep = [&] {
+        S->Detector.SendDueReplies();
+        if (S->Detector.GetSentReportCount() < Before + 4 || Sent) return;
+        if (ReachedAt == 0) ReachedAt = S->Clock.Now();
+        if (S->Clock.Now() < ReachedAt + 10) return;
+        S->Detector.SendUnsolicited(Stray);
+        Sent = true;
+    };
+    TScriptedDialogs Dialogs;
+    ASSERT_TRUE(S->Form->GetTransfers()->DownloadPattern(6));
+    ASSERT_TRUE(S->Answered());
+    DelayPumping(1000);
+    S->OnWaitStep = nullptr;
+    S->Detector.SetReportSpacing(0);
+    ASSERT_TRUE(Sent);
+    ASSERT_EQ(Before + 6, S->Detector.GetSentReportCount());
+    ExpectWindowItemsAsHeld(*S, TItemsTaken());
+    ASSERT_FALSE(Dialogs.Asked.empty());
+    EXPECT_NE(AnsiString::npos, Dialogs.Asked[0].Text.find("My Pattern 4")) << Dialogs.Asked[0].Text;
 }

@@ -81,6 +81,16 @@ void TDetectorEmulator::SetReplyDelay(Cardinal Milliseconds) {
     FReplyDelay = Milliseconds;
 }
 
+std::size_t TDetectorEmulator::GetDelayedReportCount() const {
+    std::lock_guard<std::mutex> Guard(FLock);
+    return FDelayed.size();
+}
+
+void TDetectorEmulator::SetReportSpacing(Cardinal Milliseconds) {
+    std::lock_guard<std::mutex> Guard(FLock);
+    FReportSpacing = Milliseconds;
+}
+
 void TDetectorEmulator::DelayNextReplyTo(std::uint8_t Selector, Cardinal Milliseconds) {
     std::lock_guard<std::mutex> Guard(FLock);
     FDelaySelector = Selector;
@@ -193,6 +203,8 @@ void TDetectorEmulator::OnWrite(const TVirtualHidDevice::TReport& Report) {
         }
         // When each report goes out, counted from the request.
         std::vector<Cardinal> Delays(Reply.size(), Delay);
+        for (std::size_t I = 0; I < Delays.size(); ++I)
+            Delays[I] += static_cast<Cardinal>(I) * FReportSpacing;
         if (FTailSelector >= 0 && Selector == FTailSelector) {
             for (std::size_t I = static_cast<std::size_t>(std::max(FTailInTime, 0)); I < Delays.size(); ++I)
                 Delays[I] = FTailDelay;

@@ -61,6 +61,10 @@ public:
     // wait steps, so that the delay passes in the clock's own time). 0: at
     // once.
     void SetReplyDelay(Cardinal Milliseconds);
+    // A detector that paces its replies: report I of every reply goes out
+    // I x Milliseconds after the first (sent by SendDueReplies like a slow
+    // detector's). 0: all at once.
+    void SetReportSpacing(Cardinal Milliseconds);
     // The reply to the next request for Selector alone is kept back
     // Milliseconds instead (one late reply among timely ones).
     void DelayNextReplyTo(std::uint8_t Selector, Cardinal Milliseconds);
@@ -71,6 +75,8 @@ public:
     // The reply to the next request for Selector is sent again, whole,
     // Milliseconds after it went out (0: right after it).
     void RepeatNextReplyTo(std::uint8_t Selector, Cardinal Milliseconds);
+    // Reports of delayed replies not sent yet.
+    std::size_t GetDelayedReportCount() const;
     // Sends the kept-back replies whose delay has passed, in the order they
     // fell due; the number of reports sent. Like the detector, the emulator
     // answers in the order it was asked: a reply never goes out before one
@@ -108,6 +114,7 @@ private:
     int FExtraReports = 0;
     int FIgnoreSelector = -1;
     Cardinal FReplyDelay = 0;
+    Cardinal FReportSpacing = 0;
     int FDelaySelector = -1;
     Cardinal FSelectorDelay = 0;
     int FTailSelector = -1;
