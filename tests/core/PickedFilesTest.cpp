@@ -17,7 +17,7 @@
 #include "platform/db/Field.h"
 #include "platform/rtl/Files.h"
 
-#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
