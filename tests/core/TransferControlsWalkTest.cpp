@@ -96,7 +96,7 @@ TEST_F(AvatarMenuTest, TheAvatarsMenuIsRefusedAndToldInsideABatchAndWorksAfterIt
 // a download batch waits for it (its reply lands in slot 5) and then reads
 // everything; an upload batch drops it, says so, and sends what the window
 // holds. No box, and nothing of one item lands in another.
-TEST_P(BatchInsideADownloadTest, TheBatchWaitsForTheDownloadThenRunsWhole) {
+TEST_P(BatchInsideADownloadTest, ADownloadBatchWaitsForItAnUploadBatchDropsItAndTells) {
     const TWalkBatch& X = GetParam();
     TScriptedDialogs Dialogs;
     TfrmMain* F = S->Form;
