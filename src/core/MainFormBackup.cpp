@@ -558,6 +558,17 @@ void TfrmMain::LoadedBackupPage() {
     B->BeforePost = TDataSetNotifyEvent(this, &TfrmMain::tbBmBeforePost);
     cxDBImage1->SetShowHint(true);
     cxDBImage1->OnPictureNotDrawn = TcxImageNotDrawnEvent(this, &TfrmMain::cxDBImage1PictureNotDrawn);
+    // The avatar's own menu (by the right button or the menu key) loads and
+    // saves the picture through a file dialog, which opened from inside a
+    // batch's wait would hold the batch as the double click's would: it is
+    // refused and told while a batch runs.
+    cxDBImage1->SetWindowProc(TWndMethod([this, Own = cxDBImage1->GetWindowProc()](TMessage& M) {
+        if (M.Msg == WM_CONTEXTMENU && SlotActionsWait()) {
+            M.Result = 1;
+            return;
+        }
+        Own(M);
+    }));
     // A whole-detector batch shows each mode it works on in cbMode and in
     // the selector of its direction.
     FBatches->OnShownModeChanged = [this](Integer Mode) {
