@@ -509,6 +509,30 @@ TEST_F(Preview, OpeningAFileShowsItsPagesFromTheFirst) {
     std::remove(File.c_str());
 }
 
+// Ctrl+O offers prepared-report files, Ctrl+S the prepared-report format
+// and each export filter, starting on the default one; cancelled, neither
+// changes what is shown.
+TEST_F(Preview, CtrlOAndCtrlSOpenTheirDialogsAndCancelKeepsThePages) {
+    Pages(2);
+    Panel->Connect(Report);
+    std::vector<TDialogRequest> Requests;
+    SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+        Requests.push_back(R);
+        A = TDialogAnswer(IDCANCEL);
+        return true;
+    });
+    EXPECT_EQ(Key('O', {ssCtrl}), 0);
+    EXPECT_EQ(Key('S', {ssCtrl}), 0);
+    ASSERT_EQ(Requests.size(), 2u);
+    EXPECT_EQ(Requests[0].Kind, dkOpenFile);
+    EXPECT_EQ(Requests[0].Filter, "Report file (*.frp)|*.frp");
+    EXPECT_EQ(Requests[1].Kind, dkSaveFile);
+    EXPECT_EQ(Requests[1].Filter, TfrPreviewForm::SaveFilterText());
+    EXPECT_EQ(W()->SaveDialog->GetFilterIndex(), TfrPreviewForm::SaveFilterIndex());
+    EXPECT_EQ(Panel->GetPageCount(), 2);
+    EXPECT_EQ(Report->EMFPages->GetCount(), 0) << "the pages are still the preview's";
+}
+
 // A prepared report cut inside its second page (a copy broken off, a save
 // that stopped on a full disk): Open names the file, the page that was cut
 // and that the file is cut short, where it once said only "Stream read
