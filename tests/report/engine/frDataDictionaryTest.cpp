@@ -132,7 +132,7 @@ TEST_F(Dictionary, OlderConventionGetsItsBlanksTurned) {
 
 TEST_F(Dictionary, OldestLayout) {
     TMemoryStream S;
-    WriteStreamInteger(&S, 2);
+    WriteStreamInteger(&S, 4);
     auto Entry = [&](Byte Kind, Integer Index, const char* A, const char* B, const char* C) {
         WriteStreamByte(&S, Kind);
         WriteStreamInteger(&S, Index);
@@ -143,19 +143,28 @@ TEST_F(Dictionary, OldestLayout) {
     };
     Entry(1, 0, "Form1.Table1", "NAME", " Who");
     Entry(2, 11, "", "", " Author");
+    // A system variable at index 1 is named by B; a kind of no meaning
+    // defines nothing.
+    Entry(2, 1, "", "OWNNAME", " Own");
+    Entry(7, 0, "Form1.Table1", "NAME", " Odd");
     TStringList Names;
     Names.Add("Group");
     Names.Add(" Who");
     Names.Add(" Author");
+    Names.Add(" Own");
+    Names.Add(" Odd");
     WriteStreamStrings(&S, &Names);
     S.SetPosition(0);
     frVersion = 25;
     D.LoadFromStream(&S);
     EXPECT_EQ(S.GetPosition(), S.GetSize());
-    ASSERT_EQ(D.Variables->GetCount(), 3);
+    ASSERT_EQ(D.Variables->GetCount(), 5);
     EXPECT_EQ(D.Variables->GetName(0), " Group");
     EXPECT_EQ(VarToStr(D.Variables->GetVariable("Who")), "Form1.Table1.\"NAME\"");
     EXPECT_EQ(VarToStr(D.Variables->GetVariable("Author")), "REPORTAUTOR");
+    EXPECT_EQ(VarToStr(D.Variables->GetVariable("Own")), "OWNNAME");
+    EXPECT_EQ(D.Variables->IndexOf("Odd"), 4);
+    EXPECT_EQ(VarToStr(D.Variables->GetVariable("Odd")), "");
 }
 
 TEST_F(Dictionary, AliasesDecideWhatIsOffered) {

@@ -533,6 +533,26 @@ TEST_F(Preview, CtrlOAndCtrlSOpenTheirDialogsAndCancelKeepsThePages) {
     EXPECT_EQ(Report->EMFPages->GetCount(), 0) << "the pages are still the preview's";
 }
 
+// Editing, adding and deleting prepared pages are offered only when a
+// designer is registered and the report lets its prepared pages change.
+TEST_F(Preview, PageEditingIsOfferedOnlyWithADesignerAndModifyPrepared) {
+    Pages(1);
+    const TfrReportDesignerClass Saved = frDesignerClass;
+    ScopeGuard Restore([Saved] { frDesignerClass = Saved; });
+    const TfrReportDesignerClass SomeDesigner = [](bool) -> TfrReportDesigner* { return nullptr; };
+    for (bool Designer : {false, true})
+        for (bool Modify : {false, true}) {
+            SCOPED_TRACE(std::string(Designer ? "designer" : "no designer") + (Modify ? ", modify" : ""));
+            frDesignerClass = Designer ? SomeDesigner : nullptr;
+            Report->ModifyPrepared = Modify;
+            TfrPreviewForm Window(nullptr);
+            Window.AttachReport(Report);
+            Window.ApplyReportSettings();
+            for (TMenuItem* Item : {Window.N4, Window.N5, Window.N6, Window.N7})
+                EXPECT_EQ(Item->GetVisible(), Designer && Modify) << Item->GetName();
+        }
+}
+
 // A prepared report cut inside its second page (a copy broken off, a save
 // that stopped on a full disk): Open names the file, the page that was cut
 // and that the file is cut short, where it once said only "Stream read

@@ -910,6 +910,27 @@ TEST_F(frPrintPreview, ABuildThatFailsOnTheWayLeavesThePagesShown) {
     }
 }
 
+// The dialog opens with the report's default copies and collation, and
+// prints with them when left as they are.
+TEST_F(frPrintPreview, TheDialogStartsWithTheReportsDefaults) {
+    Show(2);
+    Report->DefaultCopies = 3;
+    Report->DefaultCollate = false;
+    AnsiString Copies;
+    bool Collate = true;
+    OnDialog = [&](TfrPrintForm& F) {
+        Copies = F.E1->GetText();
+        Collate = F.CollateCB->GetChecked();
+    };
+    Panel->Print();
+    EXPECT_EQ(Copies, "3");
+    EXPECT_FALSE(Collate);
+    std::vector<TDelivered> Jobs = NewJobs();
+    ASSERT_EQ(Jobs.size(), 1u);
+    EXPECT_EQ(Jobs[0].Copies, 3);
+    EXPECT_EQ(Jobs[0].Pages, (std::vector<Integer>{1, 2}));
+}
+
 TEST_F(frPrintPreview, WithoutASchedulerPrintAndPageSetupAreOff) {
     TNoScheduler None;
     delete ::SetPrinter(new TPrinter);
