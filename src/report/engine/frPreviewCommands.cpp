@@ -200,9 +200,13 @@ void TfrPreviewForm::PrintBtnClick() {
     const Integer NewIndex = ReportPrinter ? ReportPrinter->GetPrinterIndex() : OldIndex;
     if (Report->RebuildPrinter && NewIndex != OldIndex && Report->Rebuildable) {
         if (!Report->ChangePrinter(OldIndex, NewIndex)) return;
-        delete EMFPages;
-        EMFPages = nullptr;
-        Report->PrepareReport();
+        // Made again beside the pages shown, which go only for a whole
+        // build: one that fails or is stopped prints nothing (its error
+        // was shown) and leaves them.
+        if (!Report->PrepareReport()) {
+            Report->EMFPages->Clear();
+            return;
+        }
         AttachReport(Report);
     }
     AnsiString Pages;
@@ -267,9 +271,13 @@ void TfrPreviewForm::PageSetupBtnClick() {
                                ToPixels(Setup.rtMargin.Right), ToPixels(Setup.rtMargin.Bottom)};
             Page->ChangePaper(ReportPrinter->PaperSize, 0, 0, ReportPrinter->Orientation, ReportPrinter->Bin);
         }
-    Report->PrepareReport();
-    delete EMFPages;
-    EMFPages = nullptr;
+    // The pages shown go only for a whole build: one that fails or is
+    // stopped leaves them (its error was shown); the new settings stay for
+    // the next build.
+    if (!Report->PrepareReport()) {
+        Report->EMFPages->Clear();
+        return;
+    }
     AttachReport(Report);
     ResetView(true);
 }

@@ -509,6 +509,50 @@ TEST_F(Preview, OpeningAFileShowsItsPagesFromTheFirst) {
     std::remove(File.c_str());
 }
 
+// Ctrl+O offers prepared-report files, Ctrl+S the prepared-report format
+// and each export filter, starting on the default one; cancelled, neither
+// changes what is shown.
+TEST_F(Preview, CtrlOAndCtrlSOpenTheirDialogsAndCancelKeepsThePages) {
+    Pages(2);
+    Panel->Connect(Report);
+    std::vector<TDialogRequest> Requests;
+    SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+        Requests.push_back(R);
+        A = TDialogAnswer(IDCANCEL);
+        return true;
+    });
+    EXPECT_EQ(Key('O', {ssCtrl}), 0);
+    EXPECT_EQ(Key('S', {ssCtrl}), 0);
+    ASSERT_EQ(Requests.size(), 2u);
+    EXPECT_EQ(Requests[0].Kind, dkOpenFile);
+    EXPECT_EQ(Requests[0].Filter, "Report file (*.frp)|*.frp");
+    EXPECT_EQ(Requests[1].Kind, dkSaveFile);
+    EXPECT_EQ(Requests[1].Filter, TfrPreviewForm::SaveFilterText());
+    EXPECT_EQ(W()->SaveDialog->GetFilterIndex(), TfrPreviewForm::SaveFilterIndex());
+    EXPECT_EQ(Panel->GetPageCount(), 2);
+    EXPECT_EQ(Report->EMFPages->GetCount(), 0) << "the pages are still the preview's";
+}
+
+// Editing, adding and deleting prepared pages are offered only when a
+// designer is registered and the report lets its prepared pages change.
+TEST_F(Preview, PageEditingIsOfferedOnlyWithADesignerAndModifyPrepared) {
+    Pages(1);
+    const TfrReportDesignerClass Saved = frDesignerClass;
+    ScopeGuard Restore([Saved] { frDesignerClass = Saved; });
+    const TfrReportDesignerClass SomeDesigner = [](bool) -> TfrReportDesigner* { return nullptr; };
+    for (bool Designer : {false, true})
+        for (bool Modify : {false, true}) {
+            SCOPED_TRACE(std::string(Designer ? "designer" : "no designer") + (Modify ? ", modify" : ""));
+            frDesignerClass = Designer ? SomeDesigner : nullptr;
+            Report->ModifyPrepared = Modify;
+            TfrPreviewForm Window(nullptr);
+            Window.AttachReport(Report);
+            Window.ApplyReportSettings();
+            for (TMenuItem* Item : {Window.N4, Window.N5, Window.N6, Window.N7})
+                EXPECT_EQ(Item->GetVisible(), Designer && Modify) << Item->GetName();
+        }
+}
+
 // A prepared report cut inside its second page (a copy broken off, a save
 // that stopped on a full disk): Open names the file, the page that was cut
 // and that the file is cut short, where it once said only "Stream read

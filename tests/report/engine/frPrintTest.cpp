@@ -17,6 +17,7 @@
 
 #include "platform/os/GlobalMemory.h"
 #include "platform/rtl/Conversions.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Stream.h"
 #include "platform/vcl/Dialogs.h"
@@ -630,6 +631,7 @@ protected:
         Panel->SetBounds(0, 0, 600, 400);
         Saved = SetDialogResponder([this](const TDialogRequest& R, TDialogAnswer& A) {
             Kinds.push_back(R.Kind);
+            if (R.Kind == dkMessageBox) Said.push_back(R.Text);
             if (R.Kind == dkForm) {
                 if (auto* F = dynamic_cast<TfrPrintForm*>(R.Form)) {
                     Dialog = F;
@@ -674,6 +676,7 @@ protected:
     TDialogResponder Saved;
     bool Restore = false;
     std::vector<TDialogKind> Kinds;
+    std::vector<AnsiString> Said;
     std::function<void(TfrPrintForm&)> OnDialog;
     Integer DialogResult = mrOk;
     TfrPrintForm* Dialog = nullptr;
@@ -807,6 +810,125 @@ TEST_F(frPrintPreview, PageSetupOnPagesLoadedFromAFileIsRefused) {
     EXPECT_EQ(Builds, 0);
     EXPECT_EQ(Panel->GetPageCount(), 3);
     EXPECT_EQ(dynamic_cast<TfrPages*>(Report->GetPages())->GetPage(0)->pgMargins.Left, 18);
+}
+
+// Pages loaded from a file are not the report's to make again: another
+// printer chosen in the dialog, with RebuildPrinter set, prints the loaded
+// pages as they are and keeps them in the preview.
+TEST_F(frPrintPreview, AnotherPrinterPrintsLoadedPagesWithoutPreparingThemAgain) {
+    Show(3);
+    const AnsiString File = testing::TempDir() + "keldro_print_loaded.frp";
+    ScopeGuard Remove([&] { std::remove(File.c_str()); });
+    W()->SavePreparedFile(File);
+    W()->LoadPreparedFile(File);
+    ASSERT_FALSE(Report->Rebuildable);
+    Integer Builds = 0;
+    Report->OnBeginDoc = [&] { ++Builds; };
+    Report->RebuildPrinter = true;
+    OnDialog = [](TfrPrintForm& F) {
+        F.CB1->SetItemIndex(1);
+        F.CB1Click();
+    };
+    Panel->Print();
+    EXPECT_EQ(Builds, 0);
+    std::vector<TDelivered> Jobs = NewJobs();
+    ASSERT_EQ(Jobs.size(), 1u);
+    EXPECT_EQ(Jobs[0].Pages, (std::vector<Integer>{1, 2, 3}));
+    EXPECT_EQ(Panel->GetPageCount(), 3);
+}
+
+// A choice that selects none of the pages is said, and nothing goes to the
+// printer; the pages stay.
+TEST_F(frPrintPreview, AChoiceThatSelectsNoPageIsSaidAndPrintsNothing) {
+    Show(2);
+    const struct {
+        const char* Typed;
+        Integer Which;
+        const char* Said;
+    } Cases[] = {
+        {"5", 0, "The page range \"5\" selects no page of this report, which has 2 pages. Nothing was printed."},
+        {"3-9", 0, "The page range \"3-9\" selects no page of this report, which has 2 pages. Nothing was printed."},
+        {"2", 1, "The page range \"2\" selects no odd page of this report, which has 2 pages. Nothing was printed."},
+        {"1", 2, "The page range \"1\" selects no even page of this report, which has 2 pages. Nothing was printed."},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Typed);
+        OnDialog = [&C](TfrPrintForm& F) {
+            F.E2->SetText(C.Typed);
+            F.E2Click();
+            F.CB2->SetItemIndex(C.Which);
+        };
+        Said.clear();
+        Panel->Print();
+        EXPECT_EQ(Said, std::vector<AnsiString>{C.Said});
+        EXPECT_TRUE(NewJobs().empty());
+        EXPECT_EQ(Panel->GetPageCount(), 2);
+    }
+    // A range that selects a page prints it.
+    OnDialog = [](TfrPrintForm& F) {
+        F.E2->SetText("2");
+        F.E2Click();
+    };
+    Said.clear();
+    Panel->Print();
+    EXPECT_TRUE(Said.empty());
+    std::vector<TDelivered> Jobs = NewJobs();
+    ASSERT_EQ(Jobs.size(), 1u);
+    EXPECT_EQ(Jobs[0].Pages, std::vector<Integer>{2});
+    // Copies that are no whole number raise to the application's handler.
+    OnDialog = [](TfrPrintForm& F) { F.E1->SetText("two"); };
+    EXPECT_THROW(Panel->Print(), Exception);
+    EXPECT_TRUE(NewJobs().empty());
+    EXPECT_EQ(Panel->GetPageCount(), 2);
+}
+
+// A build that fails while the report is made again (after another printer
+// with RebuildPrinter set, or after page setup) has its error shown, prints
+// nothing and leaves the pages shown as they were.
+TEST_F(frPrintPreview, ABuildThatFailsOnTheWayLeavesThePagesShown) {
+    Show(3);
+    TfrEMFPages* Shown = W()->EMFPages;
+    Report->RebuildPrinter = true;
+    OnDialog = [](TfrPrintForm& F) {
+        F.CB1->SetItemIndex(1);
+        F.CB1Click();
+    };
+    Report->OnBeginPage = [this](Integer) { Report->FormatCalcError(AnsiString("the data went away")); };
+    for (bool Printing : {true, false}) {
+        SCOPED_TRACE(Printing ? "print on another printer" : "page setup");
+        Said.clear();
+        if (Printing)
+            Panel->Print();
+        else
+            Panel->PageSetup();
+        ASSERT_EQ(Said.size(), 1u);
+        EXPECT_NE(Said[0].find("the data went away"), AnsiString::npos) << Said[0];
+        EXPECT_TRUE(NewJobs().empty());
+        EXPECT_EQ(W()->EMFPages, Shown);
+        EXPECT_EQ(Panel->GetPageCount(), 3);
+        EXPECT_EQ(Report->EMFPages->GetCount(), 0);
+    }
+}
+
+// The dialog opens with the report's default copies and collation, and
+// prints with them when left as they are.
+TEST_F(frPrintPreview, TheDialogStartsWithTheReportsDefaults) {
+    Show(2);
+    Report->DefaultCopies = 3;
+    Report->DefaultCollate = false;
+    AnsiString Copies;
+    bool Collate = true;
+    OnDialog = [&](TfrPrintForm& F) {
+        Copies = F.E1->GetText();
+        Collate = F.CollateCB->GetChecked();
+    };
+    Panel->Print();
+    EXPECT_EQ(Copies, "3");
+    EXPECT_FALSE(Collate);
+    std::vector<TDelivered> Jobs = NewJobs();
+    ASSERT_EQ(Jobs.size(), 1u);
+    EXPECT_EQ(Jobs[0].Copies, 3);
+    EXPECT_EQ(Jobs[0].Pages, (std::vector<Integer>{1, 2}));
 }
 
 TEST_F(frPrintPreview, WithoutASchedulerPrintAndPageSetupAreOff) {
