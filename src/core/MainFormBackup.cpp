@@ -557,6 +557,16 @@ void TfrmMain::LoadedBackupPage() {
     TkbmMemTable* B = FTables->tbBm;
     B->BeforePost = TDataSetNotifyEvent(this, &TfrmMain::tbBmBeforePost);
     cxDBImage1->SetShowHint(true);
+    // The avatar's own menu opens the same picture dialogs as its double
+    // click ("Load...", and "Save..." for the picture shown): refused in the
+    // same way while a batch runs, which a dialog would hold.
+    cxDBImage1->PreparePopupMenu();
+    TMenuItem* AvatarItems = cxDBImage1->GetEditPopupMenu()->GetItems();
+    for (Integer I = 0; I < AvatarItems->GetCount(); ++I)
+        if (TMenuItem* Item = AvatarItems->GetItem(I); Item->GetTag() == pmiLoad || Item->GetTag() == pmiSave)
+            Item->OnClick = TNotifyEvent([this, Command = Item->GetTag()](TObject*) {
+                if (!SlotActionsWait()) cxDBImage1->RunMenuCommand(static_cast<int>(Command));
+            });
     // A whole-detector batch shows each mode it works on in cbMode and in
     // the selector of its direction.
     FBatches->OnShownModeChanged = [this](Integer Mode) {
