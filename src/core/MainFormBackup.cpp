@@ -569,6 +569,15 @@ void TfrmMain::LoadedBackupPage() {
         }
         Own(M);
     }));
+    // Its "Load..." and "Save..." items are refused in the same way, for any
+    // road to them other than the menu's own message.
+    cxDBImage1->PreparePopupMenu();
+    TMenuItem* AvatarItems = cxDBImage1->GetEditPopupMenu()->GetItems();
+    for (Integer I = 0; I < AvatarItems->GetCount(); ++I)
+        if (TMenuItem* Item = AvatarItems->GetItem(I); Item->GetTag() == pmiLoad || Item->GetTag() == pmiSave)
+            Item->OnClick = TNotifyEvent([this, Command = Item->GetTag()](TObject*) {
+                if (!SlotActionsWait()) cxDBImage1->RunMenuCommand(static_cast<int>(Command));
+            });
     // A whole-detector batch shows each mode it works on in cbMode and in
     // the selector of its direction.
     FBatches->OnShownModeChanged = [this](Integer Mode) {

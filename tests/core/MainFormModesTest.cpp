@@ -404,6 +404,22 @@ TEST_F(MainFormModesTest, UploadSendsTheShownModeToTheChosenTarget) {
     EXPECT_EQ(17, Model().GetModeByte(0x06, 12));
     EXPECT_EQ(1, Model().GetModeByte(0x06, 23));
     EXPECT_EQ(PackedBytes(StripedPattern(6)), Model().GetModePattern(0x06));
+
+    // A target box left empty (its text cleared) sends to the Current Mode,
+    // the values still coming from the shown mode.
+    Choose(F()->cbMode, 3);
+    TDataSet* T3 = Live(3);
+    EditAndPost(T3, [&] { T3->FieldByName("_audio_volume_gain")->SetAsInteger(11); });
+    Patterns().ModePattern(3) = StripedPattern(5);
+    F()->cbModeUpload->SetItemIndex(-1);
+    ASSERT_EQ(-1, F()->cbModeUpload->GetItemIndex());
+    F()->btnModesUpload->Click();
+    ASSERT_TRUE(S->Settle());
+    const TDetectorRequest Untargeted = LastRequest();
+    ASSERT_EQ(294u, Untargeted.Payload.size());
+    EXPECT_EQ(0x0A, Untargeted.Payload[0]);
+    EXPECT_EQ(11, Model().GetModeByte(0x0A, 12));
+    EXPECT_EQ(PackedBytes(StripedPattern(5)), Model().GetModePattern(0x0A));
 }
 
 TEST_F(MainFormModesTest, RestoreDefaultsOfTheShownModeOnly) {

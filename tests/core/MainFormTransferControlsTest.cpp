@@ -22,6 +22,9 @@
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Graphics.h"
+#include "platform/vcl/Jpeg.h"
+#include "platform/vcl/Menus.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win/Headless.h"
 #include "platform/win/Input.h"
@@ -30,6 +33,7 @@
 #include "ui/editors/cxCheckBox.h"
 #include "ui/editors/cxComboBox.h"
 #include "ui/editors/cxDBEdit.h"
+#include "ui/editors/cxImage.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -68,6 +72,22 @@ void Rename(TDataSet* Table) {
     EditAndPost(Table, [&] { Table->FieldByName("DESCRIPT")->SetAsString("Described meanwhile"); });
 }
 
+// A command of the avatar's own menu, as a right click on the picture and a
+// click on the item give it.
+void AvatarMenu(TfrmMain* F, TcxPopupMenuItem Command) {
+    F->cxDBImage1->PreparePopupMenu();
+    TMenuItem* Items = F->cxDBImage1->GetEditPopupMenu()->GetItems();
+    bool Found = false;
+    for (Integer I = 0; I < Items->GetCount(); ++I) {
+        TMenuItem* Item = Items->GetItem(I);
+        if (Item->GetTag() != Command) continue;
+        Found = true;
+        ASSERT_TRUE(Item->GetVisible() && Item->GetEnabled()) << Item->GetCaption();
+        Item->Click();
+    }
+    EXPECT_TRUE(Found);
+}
+
 // The controls, the refused first: a whole-detector batch meets them while
 // it shows My Mode 2.
 const std::vector<TControlRow>& ControlRows() {
@@ -94,6 +114,10 @@ const std::vector<TControlRow>& ControlRows() {
         // (the dialog is cancelled).
         {"backup: the avatar double-clicked", [](TfrmMain* F) { F->cxDBImage1DblClick(nullptr); }, A::Refused,
          A::Harmless},
+        // Its own menu opens the same dialogs, to load a picture or to save
+        // the one shown.
+        {"backup: the avatar's Load...", [](TfrmMain* F) { AvatarMenu(F, pmiLoad); }, A::Refused, A::Harmless},
+        {"backup: the avatar's Save...", [](TfrmMain* F) { AvatarMenu(F, pmiSave); }, A::Refused, A::Harmless},
 
         {"modes: the shown mode chosen", [](TfrmMain* F) { F->cbMode->SetItemIndex(3); }, A::Harmless,
          A::Harmless},
@@ -216,6 +240,19 @@ protected:
         F->GetCopies()->SaveModeAs(0);
         F->GetCopies()->SavePatternAs(5);
         F->GetCopies()->SaveBackupAs();
+        // The backup's avatar shows a picture, which its menu can save.
+        TBitmap Picture;
+        Picture.SetSize(8, 8);
+        TJPEGImage Jpeg;
+        Jpeg.Assign(&Picture);
+        const AnsiString Avatar = ConfigDir + "/me.jpg";
+        Jpeg.SaveToFile(Avatar);
+        Dialogs.Answer = Avatar;
+        F->cxDBImage1DblClick(nullptr);
+        Dialogs.Answer.clear();
+        Dialogs.Asked.clear();
+        F->GetTables()->tbBm->CheckBrowseMode();
+        ASSERT_FALSE(F->GetTables()->tbBm->FieldByName("USERAVATAR")->IsNull());
         Watch = new TTimer(F);
         Watch->SetInterval(10);
         Watch->SetOnTimer([this](TObject*) {

@@ -19,6 +19,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/vcl/CloseRequests.h"
 #include "storage/memtable/MemTable.h"
+#include "ui/editors/cxComboBox.h"
 
 #include <algorithm>
 #include <csignal>
@@ -815,12 +816,14 @@ TEST_F(TransferBatchesTest, TheUsersCloseOrAnUnplugEndsADownloadBatchAtOnce) {
         });
         const std::size_t Before = S->Detector.GetRequests().size();
         std::size_t AtEnd = 0;
+        Integer ShownAtEnd = -1;
         S->OnWaitStep = [&] {
             const std::size_t Sent = S->Detector.GetRequests().size() - Before;
             // The third part's reply is in: the detector answers nothing more.
             if (Sent == 3 && S->Form->GetLink()->GetRunningCommand().empty()) S->Detector.HoldReplies(true);
             if (Sent != 4 || AtEnd != 0) return;
             AtEnd = Sent;
+            ShownAtEnd = S->Form->ShownMode();
             if (C.Unplug) {
                 S->Detector.Unplug();
                 Events.push_back("unplugged");
@@ -855,6 +858,14 @@ TEST_F(TransferBatchesTest, TheUsersCloseOrAnUnplugEndsADownloadBatchAtOnce) {
         EXPECT_NE(AnsiString::npos, Text.find("Read: " + Joined(Read) + ".\n")) << Text;
         EXPECT_NE(AnsiString::npos, Text.find("Not read (unchanged): " + Joined(NotRead) + ".\n")) << Text;
         ExpectWindowItemsAsHeld(*S, TakenParts(C.Parts, NotRead));
+        if (C.Click == &TfrmMain::btnBDownloadClick) {
+            // Cut off while it showed My Mode 2, it still ends on the
+            // Current Mode, in the mode box and the download's box alike.
+            EXPECT_EQ(2, ShownAtEnd);
+            EXPECT_EQ(0, S->Form->ShownMode());
+            EXPECT_EQ(0, S->Form->cbMode->GetItemIndex());
+            EXPECT_EQ(0, S->Form->cbModeDownload->GetItemIndex());
+        }
         S->Detector.HoldReplies(false);
     }
 }
