@@ -739,6 +739,8 @@ TEST_P(PendingCommitTest, OnlyANewTableThatReadsWholeReplacesTheTable) {
     EXPECT_EQ(OldMemo, ReadFileBytes(Dbt));
     EXPECT_EQ(ManyRecords, RecordsOnDisk(Dir, "prefer.dbf"));
     std::string Out;
+    // The reader takes a memo's stated length, which counts the memo's own
+    // 8-byte start, as its text's: it reads the padding after the text too.
     const int Status =
         RunSystemPython("import sys, os, dbfread\n"
                         "t = dbfread.DBF(os.path.join(sys.argv[1], 'prefer.dbf'), load=True)\n"
