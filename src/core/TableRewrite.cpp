@@ -6,6 +6,7 @@
 #include "core/TableAsLoaded.h"
 #include "platform/db/Field.h"
 #include "platform/os/FileReplace.h"
+#include "platform/rtl/Conversions.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Stream.h"
