@@ -232,6 +232,16 @@ AnsiString DamageMessage(const std::vector<TTableDamage>& Damage) {
     AnsiString Text;
     for (const TTableDamage& D : Damage) {
         if (!Text.empty()) Text += "\n\n";
+        if (!D.Unsaved.empty()) {
+            const bool MemoAlone = ExtractFileExt(D.KeptAs) == ".dbt";
+            Text += "A save of the table \"" + D.FileName +
+                    "\" was left unfinished, and what it wrote cannot be used (" +
+                    WithoutFullStop(D.Unsaved) + "), so it was not put in place.\n\"" + D.FileName +
+                    "\" stays as it was; the new " + (MemoAlone ? "memo file" : "table") +
+                    " is kept aside, unchanged, as " + (MemoAlone ? "\"" + D.KeptAs + "\"" : KeptText(D)) +
+                    ".";
+            continue;
+        }
         if (!D.Reason.empty()) {
             Text += "The table \"" + D.FileName + "\" is damaged and cannot be read (" +
                     WithoutFullStop(D.Reason) + ").";

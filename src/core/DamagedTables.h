@@ -37,6 +37,10 @@ struct TTableDamage {
     bool MemoCut = false;   // the memo file is shorter than its header says
     bool MemoMissing = false; // there was no memo file when it was kept aside
     Integer CutRecords = 0;   // records the header counts that the file does not hold whole
+    // A save left pending whose new table did not read whole: why. KeptAs
+    // is then the name the new table (or, alone, its memo file) was set
+    // aside as; the table itself was left as it was.
+    AnsiString Unsaved;
 };
 
 // The first "Base.damaged[N]" of Directory (no trailing separator) where

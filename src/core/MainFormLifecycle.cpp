@@ -187,7 +187,23 @@ void TfrmMain::FormCreate(TObject*) {
     std::vector<TStoredTable> Unrecovered;
     for (TStoredTable T : MirrorOrder) {
         try {
-            TTableRewrite(FProgramDirectory, StoredFileName(T)).Recover();
+            // A backup table of an older layout is converted once it is
+            // open: its fields are not held to today's.
+            const TRefusedCommit Refused =
+                TTableRewrite(FProgramDirectory, StoredFileName(T))
+                    .Recover(T == TStoredTable::Backup ? nullptr : &StoredLayout(T));
+            if (!Refused.Reason.empty()) {
+                TTableDamage Entry;
+                Entry.FileName = StoredFileName(T);
+                Entry.Unsaved = Refused.Reason;
+                Entry.KeptAs = Refused.KeptAs;
+                Entry.HasMemo = Refused.HasMemo && !Refused.TableMissing;
+                FEventLog->LogEvent(" Table " + Entry.FileName +
+                                    ": the save left unfinished was not put in place (" + Refused.Reason +
+                                    "); its new files kept as " + Refused.KeptAs +
+                                    ", the table left as it was");
+                Damage.push_back(Entry);
+            }
         } catch (const Exception& E) {
             TTableDamage Entry;
             Entry.FileName = StoredFileName(T);

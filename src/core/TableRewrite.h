@@ -6,14 +6,20 @@
 // Files beside the table "name.dbf" during a rewrite:
 //   name.new.dbf / name.new.dbt   the new table, complete once closed and
 //                                 synced
-//   name.commit                   empty; present from the moment the new
-//                                 table is complete until both files have
-//                                 replaced the old ones
+//   name.commit                   present from the moment the new table is
+//                                 complete until both files have replaced
+//                                 the old ones; it names each new file with
+//                                 its size and a hash of its bytes (one
+//                                 left by an earlier version is empty)
 // Steps: write and sync the new pair; create the marker (atomically);
 // replace name.dbt, then name.dbf; delete the marker.
 // Recovery (before a table is opened): with the marker present, the steps
 // after it are finished (a replaced file is simply missing in its ".new"
-// form); without it, a left-over ".new" pair is half-written and deleted.
+// form), but only when the new table reads whole: a storage fault, or a
+// folder put together by hand, may leave a marker beside a new table that is
+// none. Such a new table is renamed aside ("name.unsaved.dbf") and the table
+// stays as it was. Without the marker, a left-over ".new" pair is
+// half-written and deleted.
 #pragma once
 
 #include "platform/rtl/Types.h"
@@ -33,14 +39,31 @@ bool NoRoom(Integer Code);
 // disk is full", which is what can be acted on.
 bool NoRoomFor(const Exception& E);
 
+// What a recovery did with a new table that did not read whole. Reason is
+// empty when nothing was refused.
+struct TRefusedCommit {
+    AnsiString Reason;         // why the new table was not put in place
+    AnsiString KeptAs;         // the name it was set aside as ("modes.unsaved.dbf")
+    bool HasMemo = false;      // its memo file went aside with it
+    bool TableMissing = false; // only a new memo file was there
+};
+
 class TTableRewrite {
 public:
     // Table is the stored table "Directory\Name.dbf" (Directory without a
     // trailing separator).
     TTableRewrite(const AnsiString& Directory, const AnsiString& TableFileName);
 
-    // Finishes or undoes an interrupted rewrite of this table.
-    void Recover() const;
+    // Finishes or undoes an interrupted rewrite of this table. A new table
+    // is put in place only when it reads whole: its header and field
+    // descriptors agree, it holds every record its header counts, each
+    // record and memo reads, and it has every field of Layout (when given);
+    // otherwise it is set aside and the result says why and where. Raises
+    // an error naming the file when a step fails.
+    TRefusedCommit Recover(const std::vector<TTableColumn>* Layout = nullptr) const;
+    // Marks the new pair, written and synced, as complete: creates the
+    // marker naming each new file.
+    void MarkComplete() const;
     // Replaces the table by the records of Source (fields matched by name)
     // in the given layout. Table, when given, is the open data set on the
     // file; it is closed before the files are replaced, and the new table

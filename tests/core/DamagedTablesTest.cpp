@@ -4,6 +4,7 @@
 // writes a sound table in its place.
 #include "core/DamagedTables.h"
 #include "CoreTestSupport.h"
+#include "OutsideTool.h"
 #include "core/MainForm.h"
 #include "core/Program.h"
 #include "core/ProgramDirectory.h"
@@ -623,5 +624,147 @@ TEST(DamagedTables, TheMessageSaysWhatHappensToEachFile) {
               "Keldro closes.",
               DamageMessage({Unreadable, Stuck, Memos, NoMemoFile, Garbled, Cut, CutAlone}));
 }
+
+// A close cut short once its new table was marked complete leaves that table
+// for the next start to put in place. A new table that does not read whole
+// (a storage fault, a folder put together by hand) never replaces the table:
+// the start keeps the table of 3,000 records as it was, keeps the new files
+// aside unchanged and says so; a whole new table is still put in place.
+enum class TPending { Garbage, Cut, MemoMissing, Whole };
+
+struct TPendingCase {
+    const char* Name;
+    TPending Kind;
+};
+
+constexpr int ManyRecords = 3000;
+constexpr int FewRecords = 10;
+
+AnsiString PendingDescription(const std::string& Id) {
+    return AnsiString(Id + " described in a memo of its own");
+}
+
+void AddPreferences(TfrmMain* Form, const std::string& Prefix, int Count) {
+    TkbmMemTable* M = Form->GetTables()->Mirror(TStoredTable::Preferences);
+    // The grid would follow each record.
+    M->DisableControls();
+    for (int K = 0; K < Count; ++K) {
+        const std::string Id = Prefix + std::to_string(K);
+        M->Append();
+        M->FieldByName("ID")->SetAsString(AnsiString(Id));
+        M->FieldByName("DESCRIPT")->SetAsString(PendingDescription(Id));
+        M->Post();
+    }
+    M->EnableControls();
+}
+
+class PendingCommitTest : public ::testing::TestWithParam<TPendingCase> {};
+
+TEST_P(PendingCommitTest, OnlyANewTableThatReadsWholeReplacesTheTable) {
+    const TPendingCase& C = GetParam();
+    TCoreTempDir Dir, Elsewhere;
+    StartProgram(Dir, [](TfrmMain* Form) { AddPreferences(Form, "old ", ManyRecords); });
+    const AnsiString Dbf = Dir / "prefer.dbf", Dbt = Dir / "prefer.dbt";
+    const std::vector<Byte> OldTable = ReadFileBytes(Dbf), OldMemo = ReadFileBytes(Dbt);
+    ASSERT_EQ(ManyRecords, RecordsOnDisk(Dir, "prefer.dbf"));
+
+    // The new pair, as a close wrote it elsewhere.
+    StartProgram(Elsewhere, [&C](TfrmMain* Form) {
+        AddPreferences(Form, "new ", C.Kind == TPending::Cut ? ManyRecords : FewRecords);
+    });
+    std::vector<Byte> NewTable = ReadFileBytes(Elsewhere / "prefer.dbf");
+    const std::vector<Byte> NewMemo = ReadFileBytes(Elsewhere / "prefer.dbt");
+    ASSERT_GT(NewTable.size(), 32u);
+    switch (C.Kind) {
+    case TPending::Garbage: {
+        std::mt19937 Random(7);
+        for (Byte& B : NewTable)
+            B = static_cast<Byte>(Random());
+        break;
+    }
+    case TPending::Cut: {
+        // The header counts 3,000 records; the file holds 10.
+        const std::size_t Header = NewTable[8] | (NewTable[9] << 8),
+                          Record = NewTable[10] | (NewTable[11] << 8);
+        NewTable.resize(Header + FewRecords * Record);
+        break;
+    }
+    case TPending::MemoMissing:
+    case TPending::Whole:
+        break;
+    }
+    WriteFileBytes(Dir / "prefer.new.dbf", NewTable);
+    const bool Memo = C.Kind != TPending::MemoMissing;
+    if (Memo) WriteFileBytes(Dir / "prefer.new.dbt", NewMemo);
+    WriteFileBytes(Dir / "prefer.commit", {});
+
+    const TStart S = StartProgram(Dir);
+    for (const char* Gone : {"prefer.new.dbf", "prefer.new.dbt", "prefer.commit"})
+        EXPECT_FALSE(fs::exists(fs::path(Dir.OS()) / Gone)) << Gone;
+    if (C.Kind == TPending::Whole) {
+        EXPECT_TRUE(S.Messages.empty()) << S.Messages.front();
+        ASSERT_EQ(FewRecords, S.Records[0]);
+        EXPECT_EQ(PendingDescription("new 9"), S.Descriptions[0].back());
+        EXPECT_EQ(NewTable, ReadFileBytes(Dbf));
+        EXPECT_EQ(NewMemo, ReadFileBytes(Dbt));
+        EXPECT_FALSE(fs::exists(fs::path(Dir.OS()) / "prefer.unsaved.dbf"));
+        return;
+    }
+
+    // Told once, truthfully: the table stays, the new files are aside.
+    ASSERT_EQ(1u, S.Messages.size());
+    const AnsiString& Text = S.Messages[0];
+    EXPECT_NE(AnsiString::npos, Text.find("A save of the table \"prefer.dbf\" was left unfinished")) << Text;
+    EXPECT_NE(AnsiString::npos, Text.find("\"prefer.dbf\" stays as it was")) << Text;
+    EXPECT_NE(AnsiString::npos, Text.find(Memo ? "as \"prefer.unsaved.dbf\" and \"prefer.unsaved.dbt\"."
+                                               : "as \"prefer.unsaved.dbf\"."))
+        << Text;
+    EXPECT_EQ(AnsiString::npos, Text.find("damaged")) << Text;
+    if (C.Kind == TPending::MemoMissing)
+        EXPECT_NE(AnsiString::npos, Text.find("its memo file \"prefer.new.dbt\" is missing")) << Text;
+    if (C.Kind == TPending::Cut)
+        EXPECT_NE(AnsiString::npos, Text.find("its file holds 10 of the 3000 records its header counts"))
+            << Text;
+    EXPECT_EQ(NewTable, ReadFileBytes(Dir / "prefer.unsaved.dbf"));
+    if (Memo)
+        EXPECT_EQ(NewMemo, ReadFileBytes(Dir / "prefer.unsaved.dbt"));
+    else
+        EXPECT_FALSE(fs::exists(fs::path(Dir.OS()) / "prefer.unsaved.dbt"));
+
+    // The window holds the table as it was, and the close left it so.
+    ASSERT_EQ(ManyRecords, S.Records[0]);
+    EXPECT_EQ(PendingDescription("old 0"), S.Descriptions[0].front());
+    EXPECT_EQ(PendingDescription("old 2999"), S.Descriptions[0].back());
+    EXPECT_EQ(OldTable, ReadFileBytes(Dbf));
+    EXPECT_EQ(OldMemo, ReadFileBytes(Dbt));
+    EXPECT_EQ(ManyRecords, RecordsOnDisk(Dir, "prefer.dbf"));
+    std::string Out;
+    // The reader takes a memo's stated length, which counts the memo's own
+    // 8-byte start, as its text's: it reads the padding after the text too.
+    const int Status =
+        RunSystemPython("import sys, os, dbfread\n"
+                        "t = dbfread.DBF(os.path.join(sys.argv[1], 'prefer.dbf'), load=True)\n"
+                        "r = t.records\n"
+                        "print(len(r), r[0]['ID'], '|', r[-1]['ID'], '|', r[-1]['DESCRIPT'].rstrip())\n",
+                        {Dir.OS()}, Out);
+    if (Status != 0 && Out.find("No module named 'dbfread'") != std::string::npos)
+        OUTSIDE_TOOL_MISSING() << Out;
+    EXPECT_EQ("3000 old 0 | old 2999 | old 2999 described in a memo of its own\n", Out);
+
+    // Nothing left to tell at the next start; the files aside stay.
+    const TStart Again = StartProgram(Dir);
+    EXPECT_TRUE(Again.Messages.empty()) << (Again.Messages.empty() ? AnsiString() : Again.Messages[0]);
+    EXPECT_EQ(ManyRecords, Again.Records[0]);
+    EXPECT_EQ(NewTable, ReadFileBytes(Dir / "prefer.unsaved.dbf"));
+}
+
+INSTANTIATE_TEST_SUITE_P(NewTables, PendingCommitTest,
+                         ::testing::Values(TPendingCase{"Garbage", TPending::Garbage},
+                                           TPendingCase{"CutShort", TPending::Cut},
+                                           TPendingCase{"MemoMissing", TPending::MemoMissing},
+                                           TPendingCase{"Whole", TPending::Whole}),
+                         [](const ::testing::TestParamInfo<TPendingCase>& I) {
+                             return std::string(I.param.Name);
+                         });
 
 } // namespace

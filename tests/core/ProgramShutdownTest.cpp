@@ -8,6 +8,7 @@
 #include "OutsideTool.h"
 #include "PatternEditorSupport.h"
 #include "PrivateXServer.h"
+#include "TestWaits.h"
 #include "controls/JvImageButton.h"
 #include "controls/JvTransparentButton.h"
 #include "core/DetectorLink.h"
@@ -25,6 +26,7 @@
 #include "platform/os/VirtualHid.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/OSNames.h"
+#include "platform/vcl/CloseRequests.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
@@ -156,7 +158,8 @@ const std::string& ReaderMissing() {
 class ProgramShutdownTest : public ::testing::Test {
 protected:
     // A test that kills the server has one of its own.
-    explicit ProgramShutdownTest(bool OwnServer = false) : Server(OwnServer ? Own.emplace() : SharedServer()) {}
+    explicit ProgramShutdownTest(bool OwnServer = false)
+        : Server(OwnServer ? Own.emplace() : SharedServer()) {}
     void SetUp() override {
         if (!Server.Started()) OUTSIDE_TOOL_MISSING() << "Xvfb cannot run";
         if (!ReaderMissing().empty()) OUTSIDE_TOOL_MISSING() << ReaderMissing();
@@ -199,6 +202,42 @@ TEST_F(ProgramShutdownTest, ASigtermDuringTheStartClosesOnceTheLoopRuns) {
             Form->btnpreferencesSaveClick(nullptr);
             std::raise(SIGTERM);
         });
+    });
+    ASSERT_GE(Child, 0);
+    EXPECT_EQ(0, WaitForExit(Child));
+    EXPECT_EQ(AfterOneClose, WhatTheCloseWrote());
+}
+
+// A close asked from outside while an earlier watcher lived, which no loop
+// took up (no main form was there to close), goes with that watcher: a run
+// of the program made afterwards in the same process (here its child) is not
+// closed by it, and runs until it is closed itself.
+TEST_F(ProgramShutdownTest, ACloseAskedOfAnEarlierWatcherIsNotTheNextRunsClose) {
+    InitApplication();
+    {
+        TCloseRequests Earlier;
+        ASSERT_EQ(0, ::kill(::getpid(), SIGTERM));
+        // The signal is taken up by a thread of its own.
+        ASSERT_TRUE(PumpUntilDone([] { Application->ProcessMessages(); },
+                                  [] { return TCloseRequests::Requested(); }, std::chrono::seconds(60)));
+    }
+    EXPECT_FALSE(TCloseRequests::Requested());
+    constexpr int ClosedBeforeItsLoopRan = 10;
+    const pid_t Child = StartChild([] {
+        bool ClosedByItself = false;
+        const int Code = RunKeldro([&ClosedByItself](TfrmMain* Form) {
+            Form->btnpreferencesSaveClick(nullptr);
+            // Its own close, once its loop has run: a request left pending
+            // would have closed it as soon as the loop started.
+            auto* Later = new TTimer(Form);
+            Later->SetInterval(20);
+            Later->SetOnTimer([&ClosedByItself, Form, Later](TObject*) {
+                Later->SetEnabled(false);
+                ClosedByItself = true;
+                Form->Close();
+            });
+        });
+        return Code == 0 && !ClosedByItself ? ClosedBeforeItsLoopRan : Code;
     });
     ASSERT_GE(Child, 0);
     EXPECT_EQ(0, WaitForExit(Child));
@@ -1079,7 +1118,8 @@ std::vector<std::string> Said(TToldRoad Road) {
         return {"Keldro could not save everything in ", std::string("/") + ForeignFolder + ":\n",
                 "Keldro.ini (Unable to write to "};
     case TToldRoad::NoLog:
-        return {"Keldro could not save everything in ", std::string("/") + ForeignFolder + ":\n", "Keldro.log ("};
+        return {"Keldro could not save everything in ", std::string("/") + ForeignFolder + ":\n",
+                "Keldro.log ("};
     }
     return {};
 }
@@ -1208,8 +1248,9 @@ TEST_F(ProgramShutdownTest, ADownloadRunningWhenTheSessionEndsStopsAndIsToldWith
     ASSERT_GT(Child, 0);
     pollfd Wait{Ready[0], POLLIN, 0};
     char Byte = 0;
-    const bool Started = ::poll(&Wait, 1, static_cast<int>(std::chrono::milliseconds(Patience).count())) == 1 &&
-                         ::read(Ready[0], &Byte, 1) == 1;
+    const bool Started =
+        ::poll(&Wait, 1, static_cast<int>(std::chrono::milliseconds(Patience).count())) == 1 &&
+        ::read(Ready[0], &Byte, 1) == 1;
     ::close(Ready[0]);
     if (Started) ::kill(Child, SIGTERM);
     EXPECT_TRUE(Started) << "the download never began";

@@ -12,6 +12,8 @@
 
 #include <cstddef>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <memory>
@@ -24,45 +26,169 @@
 
 namespace {
 
-std::vector<Byte> Bytes(const char* Text) {
-    return std::vector<Byte>(Text, Text + std::char_traits<char>::length(Text));
+namespace fs = std::filesystem;
+
+// A table of the preferences' layout, its records named by Ids, each with a
+// description long enough to take memo blocks; made as Name in Directory.
+void MakeTable(const AnsiString& Directory, const AnsiString& Name, const std::vector<const char*>& Ids) {
+    auto D = std::unique_ptr<TDbf, void (*)(TDbf*)>(new TDbf(nullptr), [](TDbf* T) { T->Free(); });
+    D->SetTableLevel(4);
+    D->SetFilePath(Directory);
+    D->SetTableName(Name);
+    D->SetOpenMode(omAutoCreate);
+    D->SetExclusive(true);
+    DefineFields(D.get(), StoredLayout(TStoredTable::Preferences));
+    D->Open();
+    for (const char* Id : Ids) {
+        D->Append();
+        D->FieldByName("ID")->SetAsString(Id);
+        D->FieldByName("DESCRIPT")->SetAsString(AnsiString(Id) + " " + AnsiString(700, 'd'));
+        D->Post();
+    }
+    D->Close();
 }
+
+// The bytes of an old and of a new "prefer" pair, as files of their own.
+struct TPairs {
+    std::vector<Byte> OldTable, OldMemo, NewTable, NewMemo;
+    TPairs() {
+        TCoreTempDir Scratch;
+        MakeTable(Scratch.Path(), "old.dbf", {"old one", "old two", "old three"});
+        MakeTable(Scratch.Path(), "new.dbf", {"new one", "new two"});
+        OldTable = ReadFileBytes(Scratch / "old.dbf");
+        OldMemo = ReadFileBytes(Scratch / "old.dbt");
+        NewTable = ReadFileBytes(Scratch / "new.dbf");
+        NewMemo = ReadFileBytes(Scratch / "new.dbt");
+    }
+};
+
+enum class TMarker { None, Empty, Written };
 
 // Files present before Recover, and what it must leave.
 struct TRecoverCase {
     const char* Name;
-    bool Marker, NewTable, NewMemo;
-    const char* Table;
-    const char* Memo;
+    TMarker Marker;
+    bool NewTable, NewMemo;
+    bool MemoReplaced; // the new memo file already stands at the memo's name
+    bool TableGetsNew; // the table is the new one afterwards
+    bool SetAside;     // the new table is kept aside, the table stays
 };
 
 class TableRewriteRecoverTest : public ::testing::TestWithParam<TRecoverCase> {};
 
 TEST_P(TableRewriteRecoverTest, FinishesACommittedRewriteAndDropsAnUncommittedOne) {
     const TRecoverCase C = GetParam();
+    const TPairs P;
     TCoreTempDir Dir;
-    TTableRewrite R(ExcludeTrailingPathDelimiter(Dir.Path()), "modes.dbf");
-    WriteFileBytes(R.TablePath(), Bytes("old table"));
-    WriteFileBytes(R.MemoPath(), Bytes(C.NewMemo || !C.Marker ? "old memo" : "new memo"));
-    if (C.NewTable) WriteFileBytes(R.NewTablePath(), Bytes("new table"));
-    if (C.NewMemo) WriteFileBytes(R.NewMemoPath(), Bytes("new memo"));
-    if (C.Marker) WriteFileBytes(R.MarkerPath(), {});
-    R.Recover();
-    EXPECT_EQ(Bytes(C.Table), ReadFileBytes(R.TablePath()));
-    EXPECT_EQ(Bytes(C.Memo), ReadFileBytes(R.MemoPath()));
+    TTableRewrite R(ExcludeTrailingPathDelimiter(Dir.Path()), "prefer.dbf");
+    WriteFileBytes(R.TablePath(), P.OldTable);
+    WriteFileBytes(R.MemoPath(), P.OldMemo);
+    if (C.NewTable) WriteFileBytes(R.NewTablePath(), P.NewTable);
+    if (C.NewMemo || C.MemoReplaced) WriteFileBytes(R.NewMemoPath(), P.NewMemo);
+    if (C.Marker == TMarker::Written) R.MarkComplete();
+    if (C.Marker == TMarker::Empty) WriteFileBytes(R.MarkerPath(), {});
+    // Cut short between the two moves of the commit.
+    if (C.MemoReplaced) fs::rename(PathToOS(R.NewMemoPath()), PathToOS(R.MemoPath()));
+    const TRefusedCommit Refused = R.Recover(&StoredLayout(TStoredTable::Preferences));
+    EXPECT_EQ(C.TableGetsNew ? P.NewTable : P.OldTable, ReadFileBytes(R.TablePath()));
+    EXPECT_EQ(C.TableGetsNew || C.MemoReplaced ? P.NewMemo : P.OldMemo, ReadFileBytes(R.MemoPath()));
     for (const AnsiString& Gone : {R.NewTablePath(), R.NewMemoPath(), R.MarkerPath()})
         EXPECT_FALSE(FileExists(Gone)) << Gone;
+    if (!C.SetAside) {
+        EXPECT_EQ(AnsiString(), Refused.Reason);
+        EXPECT_FALSE(FileExists(Dir / "prefer.unsaved.dbf"));
+        return;
+    }
+    EXPECT_NE(AnsiString(), Refused.Reason);
+    EXPECT_EQ("prefer.unsaved.dbf", Refused.KeptAs);
+    EXPECT_EQ(P.NewTable, ReadFileBytes(Dir / "prefer.unsaved.dbf"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TableRewriteRecoverTest,
-    ::testing::Values(TRecoverCase{"committed", true, true, true, "new table", "new memo"},
-                      TRecoverCase{"memo_replaced", true, true, false, "new table", "new memo"},
-                      TRecoverCase{"both_replaced", true, false, false, "old table", "new memo"},
-                      TRecoverCase{"uncommitted", false, true, true, "old table", "old memo"},
-                      TRecoverCase{"half_written", false, true, false, "old table", "old memo"},
-                      TRecoverCase{"clean", false, false, false, "old table", "old memo"}),
+    ::testing::Values(
+        TRecoverCase{"committed", TMarker::Written, true, true, false, true, false},
+        TRecoverCase{"committed_by_an_earlier_version", TMarker::Empty, true, true, false, true, false},
+        TRecoverCase{"memo_replaced", TMarker::Written, true, false, true, true, false},
+        // A marker that names nothing cannot tell the new memo file from the
+        // old one: the new table, whose memo file is not there, stays aside.
+        TRecoverCase{"memo_replaced_by_an_earlier_version", TMarker::Empty, true, false, true, false, true},
+        TRecoverCase{"memo_missing", TMarker::Written, true, false, false, false, true},
+        TRecoverCase{"both_replaced", TMarker::Empty, false, false, false, false, false},
+        TRecoverCase{"uncommitted", TMarker::None, true, true, false, false, false},
+        TRecoverCase{"half_written", TMarker::None, true, false, false, false, false},
+        TRecoverCase{"clean", TMarker::None, false, false, false, false, false}),
     [](const ::testing::TestParamInfo<TRecoverCase>& I) { return std::string(I.param.Name); });
+
+// A marker beside a new pair that is not what was marked complete: the new
+// files go aside under one free name, unchanged, and the table stays.
+TEST(TableRewriteTest, ANewPairThatIsNotWholeIsSetAsideAndTheTableStays) {
+    struct TCase {
+        const char* What;
+        std::function<void(const TTableRewrite&)> Spoil;
+        const char* Said;
+    };
+    const TCase Cases[] = {
+        {"a value changed after the marker",
+         [](const TTableRewrite& R) {
+             std::vector<Byte> T = ReadFileBytes(R.NewTablePath());
+             T[T.size() - 3] ^= 0x01;
+             WriteFileBytes(R.NewTablePath(), T);
+         },
+         "it does not hold what was written"},
+        {"the memo file changed after the marker",
+         [](const TTableRewrite& R) {
+             std::vector<Byte> M = ReadFileBytes(R.NewMemoPath());
+             M.resize(M.size() - 100);
+             WriteFileBytes(R.NewMemoPath(), M);
+         },
+         "its memo file \"prefer.new.dbt\" does not hold what was written"},
+        {"a memo file without its table", [](const TTableRewrite& R) { DeleteFile(R.NewTablePath()); },
+         "its table file \"prefer.new.dbf\" is missing"},
+        {"a table of other fields",
+         [](const TTableRewrite& R) {
+             DeleteFile(R.NewTablePath());
+             DeleteFile(R.NewMemoPath());
+             auto D = std::unique_ptr<TDbf, void (*)(TDbf*)>(new TDbf(nullptr), [](TDbf* T) { T->Free(); });
+             D->SetTableLevel(4);
+             D->SetFilePath(ExtractFilePath(R.NewTablePath()));
+             D->SetTableName("prefer.new.dbf");
+             D->SetOpenMode(omAutoCreate);
+             DefineFields(D.get(), StoredLayout(TStoredTable::Patterns));
+             D->Open();
+             D->Close();
+             WriteFileBytes(R.MarkerPath(), {});
+         },
+         "is missing"},
+    };
+    const TPairs P;
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.What);
+        TCoreTempDir Dir;
+        TTableRewrite R(ExcludeTrailingPathDelimiter(Dir.Path()), "prefer.dbf");
+        WriteFileBytes(R.TablePath(), P.OldTable);
+        WriteFileBytes(R.MemoPath(), P.OldMemo);
+        WriteFileBytes(Dir / "prefer.unsaved.dbf", {});
+        WriteFileBytes(R.NewTablePath(), P.NewTable);
+        WriteFileBytes(R.NewMemoPath(), P.NewMemo);
+        R.MarkComplete();
+        C.Spoil(R);
+        const bool TableThere = FileExists(R.NewTablePath());
+        const std::vector<Byte> Table = TableThere ? ReadFileBytes(R.NewTablePath()) : std::vector<Byte>();
+        const std::vector<Byte> Memo = ReadFileBytes(R.NewMemoPath());
+        const TRefusedCommit Refused = R.Recover(&StoredLayout(TStoredTable::Preferences));
+        EXPECT_NE(AnsiString::npos, Refused.Reason.find(C.Said)) << Refused.Reason;
+        EXPECT_EQ(P.OldTable, ReadFileBytes(R.TablePath()));
+        EXPECT_EQ(P.OldMemo, ReadFileBytes(R.MemoPath()));
+        // A name taken by a file of its own is passed over.
+        EXPECT_EQ(TableThere ? "prefer.unsaved2.dbf" : "prefer.unsaved2.dbt", Refused.KeptAs);
+        EXPECT_EQ(!TableThere, Refused.TableMissing);
+        if (TableThere) EXPECT_EQ(Table, ReadFileBytes(Dir / "prefer.unsaved2.dbf"));
+        EXPECT_EQ(Memo, ReadFileBytes(Dir / "prefer.unsaved2.dbt"));
+        for (const AnsiString& Gone : {R.NewTablePath(), R.NewMemoPath(), R.MarkerPath()})
+            EXPECT_FALSE(FileExists(Gone)) << Gone;
+    }
+}
 
 TEST(TableRewriteTest, RewriteReplacesTheTableWithTheMirrorsRecords) {
     TCoreTempDir Dir;

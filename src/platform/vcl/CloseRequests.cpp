@@ -26,6 +26,10 @@ std::atomic<bool> RequestedFromOutside{false};
 
 TCloseRequests::TCloseRequests() {
     RequestedFromOutside.store(false);
+    // A request an earlier watcher counted and no loop took up (its main
+    // form was never shown) is not this one's: it would close the next
+    // main form as soon as it exists.
+    if (Application) Application->DropCloseRequests();
     FSignals = std::make_unique<TCloseSignals>([](int) {
         // Called on the signal thread, which Stop ends before the
         // application object goes.
@@ -48,6 +52,8 @@ TCloseRequests::~TCloseRequests() {
     Stop();
     if (FResponderSet) SetDialogResponder(std::move(FPreviousResponder));
     RequestedFromOutside.store(false);
+    // Requests no loop took up go with it.
+    if (Application) Application->DropCloseRequests();
 }
 
 void TCloseRequests::Stop() {

@@ -333,6 +333,9 @@ public:
     void RequestClose(bool Force = false);
     // The close taken up for a request raised an error.
     bool GetCloseOnRequestFailed() const { return FCloseOnRequestFailed; }
+    // Forgets the requests not yet taken up, and a failed close of an
+    // earlier one: what watches for requests from now on starts afresh.
+    void DropCloseRequests();
     // For ShowModal: the modal forms running, innermost last.
     void ModalStarted(TCustomForm* Form);
     void ModalEnded(TCustomForm* Form);

@@ -17,6 +17,12 @@ void TApplication::RequestClose(bool Force) {
     PostThreadMessageA(MainThreadID.load(), WM_NULL, 0, 0);
 }
 
+void TApplication::DropCloseRequests() {
+    FForceClose.store(false);
+    FCloseRequestsServed = FCloseRequests.load();
+    FCloseOnRequestFailed = false;
+}
+
 void TApplication::ModalStarted(TCustomForm* Form) {
     FModals.push_back({Form, ++FModalSerial});
 }
