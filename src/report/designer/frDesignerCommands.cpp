@@ -28,6 +28,7 @@
 #include "platform/vcl/StdCtrls.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -648,6 +649,9 @@ void TfrDesignerForm::OpenCommand() {
             if (!Dialog.Execute()) return;
             if (Dialog.GetFilterIndex() == 2) {
                 R->Dictionary->LoadFromFile(Dialog.GetFileName());
+                // The report now holds the opened names: a close asks to
+                // save them, as after the dictionary's own dialog.
+                SetModified(true);
             } else {
                 Page = nullptr;
                 Opened = R->LoadFromFile(Dialog.GetFileName());
@@ -791,7 +795,18 @@ void TfrDesignerForm::PreviewCommand() {
     const Integer Current = CurrentPageIndex;
     Page = nullptr;
     InspectorSuppressRows(true);
+    // A prepared report opened in the preview clears the report's own name,
+    // author, comment, version and password: they are the report's being
+    // designed, and come back with it.
+    const std::array<AnsiString*, 8> Info{&R->InfoComment,      &R->InfoName,         &R->InfoAuthor,
+                                          &R->InfoVersionMajor, &R->InfoVersionMinor, &R->InfoVersionRelease,
+                                          &R->InfoVersionBuild, &R->InfoPassword};
+    std::array<AnsiString, 8> SavedInfo;
+    for (size_t I = 0; I < Info.size(); ++I)
+        SavedInfo[I] = *Info[I];
     ScopeGuard Restore([&] {
+        for (size_t I = 0; I < Info.size(); ++I)
+            *Info[I] = SavedInfo[I];
         R->ModalPreview = SavedModal;
         InspectorSuppressRows(false);
         SetCurrentPage(Current);

@@ -178,9 +178,16 @@ void TfrPreviewForm::PrintBtnClick() {
     const Integer NewIndex = ReportPrinter ? ReportPrinter->GetPrinterIndex() : OldIndex;
     if (Report->RebuildPrinter && NewIndex != OldIndex && Report->Rebuildable) {
         if (!Report->ChangePrinter(OldIndex, NewIndex)) return;
-        delete EMFPages;
-        EMFPages = nullptr;
-        Report->PrepareReport();
+        // A build stopped or failed half-way prints nothing: the pages shown
+        // stay, with the printer they were made for.
+        if (!PreparedWhole()) {
+            Report->ChangePrinter(NewIndex, OldIndex);
+            // Told as a print stopped before its first page is.
+            if (Report->StopRequested && Application)
+                MessageBoxText("Printing was cancelled. Nothing was sent to the printer.", Application->GetTitle(),
+                               MB_OK | MB_ICONINFORMATION);
+            return;
+        }
         AttachReport(Report);
     }
     AnsiString Pages;
@@ -237,11 +244,18 @@ void TfrPreviewForm::PageSetupBtnClick() {
                                ToPixels(Setup.rtMargin.Right), ToPixels(Setup.rtMargin.Bottom)};
             Page->ChangePaper(ReportPrinter->PaperSize, 0, 0, ReportPrinter->Orientation, ReportPrinter->Bin);
         }
-    Report->PrepareReport();
-    delete EMFPages;
-    EMFPages = nullptr;
+    // A build stopped or failed half-way leaves the pages shown as they were.
+    if (!PreparedWhole()) return;
     AttachReport(Report);
     ResetView(true);
+}
+
+bool TfrPreviewForm::PreparedWhole() {
+    // The report prepares into its own set while the window keeps the pages
+    // it shows; what a stopped or failed build made is dropped.
+    if (Report->PrepareReport() && !Report->StopRequested) return true;
+    Report->EMFPages->Clear();
+    return false;
 }
 
 void TfrPreviewForm::EditBtnClick() {

@@ -15,8 +15,10 @@
 #include "report/engine/frBandView.h"
 #include "report/engine/frComboBox.h"
 #include "report/engine/frDataDictionary.h"
+#include "report/engine/frDesigner.h"
 #include "report/engine/frMemoView.h"
 #include "report/engine/frObjectRegistry.h"
+#include "report/engine/frPreparedPages.h"
 #include "report/engine/frPreview.h"
 #include "report/engine/frSpeedButton.h"
 #include "report/engine/frVariables.h"
@@ -759,6 +761,84 @@ TEST_F(DesignerWindowCommands, UndoAfterAPreviewStillFindsTheObjects) {
     EXPECT_EQ(Form->History.UndoLength, 0);
 }
 
+// A report changed and not saved, previewed, one of its pages opened with
+// the preview's Edit and closed unchanged: the report is still to be saved,
+// so closing the designer asks first (the page's own designer once cleared
+// the report's mark on its way, and the close then dropped the work).
+TEST_F(DesignerWindowCommands, EditingAPreviewedPageKeepsTheReportToBeSaved) {
+    Add(Page(0), "A", 10);
+    Choose("A");
+    Form->SetDocumentName("kept.frf");
+    Form->AddUndoAction(frUndo::acEdit);
+    ASSERT_TRUE(Form->GetModified());
+    const TfrReportDesignerClass Saved = frDesignerClass;
+    frDesignerClass = &TfrDesignerForm::CreateDesigner;
+    ScopeGuard Restore([Saved] { frDesignerClass = Saved; });
+    bool PreviewShown = false, PageEditorShown = false;
+    PlayInDialog<TfrPreviewForm>(Form.get(), [&](TfrPreviewForm* P) {
+        PreviewShown = true;
+        auto* Inner = new TTimer(Form.get());
+        Inner->SetInterval(10);
+        Inner->SetOnTimer([&, Inner](TObject*) {
+            auto* D = dynamic_cast<TfrDesignerForm*>(Screen->GetActiveForm());
+            if (!D || D == Form.get()) return;
+            Inner->SetEnabled(false);
+            PageEditorShown = !D->FirstInstance;
+            D->SetModalResult(mrCancel);
+        });
+        Inner->SetEnabled(true);
+        P->EditBtnClick();
+        Inner->SetEnabled(false);
+    });
+    Form->PreviewCommand();
+    ASSERT_TRUE(PreviewShown);
+    ASSERT_TRUE(PageEditorShown);
+    EXPECT_TRUE(Form->GetModified());
+    EXPECT_TRUE(Form->FileBtn3->GetEnabled()) << "Save is still offered";
+    std::vector<AnsiString> Asked;
+    SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+        if (R.Kind != dkMessageBox) return false;
+        Asked.push_back(R.Text);
+        A.Result = IDCANCEL;
+        return true;
+    });
+    EXPECT_FALSE(Form->CloseQuery()) << "Cancel keeps the window and the work";
+    EXPECT_EQ(Asked, std::vector<AnsiString>{"Save changes to kept.frf?"});
+    EXPECT_EQ(Names(Page(0)), "A");
+}
+
+// The report's name, author, comment, version and password, set in Report
+// options, stay the report's when its preview opens a prepared report: the
+// load once cleared them, and the next save wrote the report without them.
+TEST_F(DesignerWindowCommands, OpeningAPreparedReportInThePreviewKeepsTheReportsOptions) {
+    AddBand(Page(0), "Title", btReportTitle, 10);
+    const std::string Prepared = Path("other.frp");
+    ASSERT_TRUE(Report->PrepareReport());
+    const Integer Count = Report->EMFPages->GetCount();
+    ASSERT_GE(Count, 1);
+    Report->SavePreparedReport(Prepared.c_str());
+    Report->EMFPages->Clear();
+    Report->InfoName = "Orders";
+    Report->InfoAuthor = "Keldro";
+    Report->InfoComment = "Weekly";
+    Report->InfoVersionMajor = "2";
+    Report->InfoPassword = "secret";
+    Form->SetModified(true);
+    bool Loaded = false;
+    PlayInDialog<TfrPreviewForm>(Form.get(), [&](TfrPreviewForm* P) {
+        P->LoadPreparedFile(Prepared.c_str());
+        Loaded = P->EMFPages && P->EMFPages->GetCount() == Count;
+    });
+    Form->PreviewCommand();
+    ASSERT_TRUE(Loaded);
+    EXPECT_EQ(Report->InfoName, "Orders");
+    EXPECT_EQ(Report->InfoAuthor, "Keldro");
+    EXPECT_EQ(Report->InfoComment, "Weekly");
+    EXPECT_EQ(Report->InfoVersionMajor, "2");
+    EXPECT_EQ(Report->InfoPassword, "secret");
+    EXPECT_TRUE(Form->GetModified());
+}
+
 namespace {
 std::string Whole(const std::string& File) {
     std::ifstream In(File, std::ios::binary);
@@ -938,7 +1018,8 @@ TEST_F(DesignerWindowCommands, APreviewGivesTheFocusBackToTheWindow) {
 }
 
 // A dictionary opened from the Open dialog joins the report's dictionary;
-// the document keeps its name and the undo history stays.
+// the document keeps its name and the undo history stays, and the report is
+// marked changed.
 TEST_F(DesignerWindowCommands, OpeningADictionaryKeepsTheNameAndTheHistory) {
     Report->Dictionary->Variables->SetVariable("Opened", Variant(AnsiString("[Sum]")));
     const std::string File = Path("names.frd");
@@ -959,6 +1040,10 @@ TEST_F(DesignerWindowCommands, OpeningADictionaryKeepsTheNameAndTheHistory) {
     EXPECT_EQ(Form->DocumentName, "kept.frf");
     EXPECT_EQ(Form->History.Length(ubUndo), 1);
     EXPECT_EQ(Form->GetCurrentPage(), Page(0));
+    // The report now holds the opened names: it is to be saved, and a close
+    // asks first instead of dropping them.
+    EXPECT_TRUE(Form->GetModified());
+    EXPECT_TRUE(Form->FileBtn3->GetEnabled());
 }
 
 // Save as a template: the chosen file takes the template extension and,
