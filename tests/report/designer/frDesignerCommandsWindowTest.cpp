@@ -9,6 +9,7 @@
 #include "DesignPagesSupport.h"
 #include "DialogAnswersSupport.h"
 #include "FullDisk.h"
+#include "LargePictureSupport.h"
 #include "platform/vcl/VclInputSupport.h"
 #include "report/designer/frDesignerPage.h"
 #include "report/designer/frTemplForm.h"
@@ -18,6 +19,8 @@
 #include "report/engine/frDesigner.h"
 #include "report/engine/frMemoView.h"
 #include "report/engine/frObjectRegistry.h"
+#include "report/engine/frPage.h"
+#include "report/engine/frPictureView.h"
 #include "report/engine/frPreparedPages.h"
 #include "report/engine/frPreview.h"
 #include "report/engine/frSpeedButton.h"
@@ -837,6 +840,61 @@ TEST_F(DesignerWindowCommands, OpeningAPreparedReportInThePreviewKeepsTheReports
     EXPECT_EQ(Report->InfoVersionMajor, "2");
     EXPECT_EQ(Report->InfoPassword, "secret");
     EXPECT_TRUE(Form->GetModified());
+}
+
+// A picture of 10,000 x 10,000 pixels goes through the designer's commands
+// whole: Copy, Paste and Undo, a preview and a save read back keep it at
+// its size, and nothing else of the page goes.
+TEST_F(DesignerWindowCommands, APictureTenThousandPixelsSquareGoesThroughTheCommandsWhole) {
+    const std::unique_ptr<TJPEGImage> Huge = NewJpegClaiming(10000, 10000);
+    AddBand(Page(0), "Title", btReportTitle, 10, 200);
+    TfrView* V = CreateReportObject(gtPicture, "");
+    V->Name = "Scan";
+    V->SetBounds(10, 20, 100, 100);
+    dynamic_cast<TfrPictureView*>(V)->Picture->SetGraphic(Huge.get());
+    Page(0)->Objects.push_back(V);
+    auto Sizes = [this] {
+        std::vector<Integer> Widths;
+        for (TfrView* O : Page(0)->Objects)
+            if (auto* P = dynamic_cast<TfrPictureView*>(O))
+                Widths.push_back(P->Picture->GetGraphic() ? P->Picture->GetGraphic()->GetWidth() : 0);
+        return Widths;
+    };
+    std::vector<AnsiString> Said;
+    SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+        if (R.Kind != dkMessageBox) return false;
+        Said.push_back(R.Text);
+        A.Result = IDOK;
+        return true;
+    });
+    Choose("Scan");
+    Form->CopyCommand();
+    Form->PasteCommand();
+    EXPECT_EQ(Sizes(), (std::vector<Integer>{10000, 10000}));
+    Form->PerformUndo(ubUndo);
+    EXPECT_EQ(Sizes(), std::vector<Integer>{10000});
+    PlayInDialog<TfrPreviewForm>(Form.get(), [](TfrPreviewForm*) {});
+    Form->PreviewCommand();
+    EXPECT_EQ(Names(Page(0)), "TitleScan");
+    EXPECT_EQ(Sizes(), std::vector<Integer>{10000});
+    const std::string File = Path("scan.frf");
+    Form->SetDocumentName(File.c_str());
+    Form->CommandSave();
+    EXPECT_FALSE(Form->GetModified());
+    TfrReport Back(nullptr);
+    ASSERT_TRUE(Back.LoadFromFile(File.c_str()));
+    auto* BackPages = dynamic_cast<TfrPages*>(Back.GetPages());
+    ASSERT_NE(BackPages, nullptr);
+    ASSERT_GE(BackPages->GetCount(), 1);
+    const TfrView* Read = nullptr;
+    for (TfrView* O : BackPages->GetPage(0)->Objects)
+        if (O->Name == "Scan") Read = O;
+    ASSERT_NE(Read, nullptr);
+    const TGraphic* G = dynamic_cast<const TfrPictureView*>(Read)->Picture->GetGraphic();
+    ASSERT_NE(G, nullptr);
+    EXPECT_EQ(G->GetWidth(), 10000);
+    EXPECT_EQ(G->GetHeight(), 10000);
+    Report->Activate();
 }
 
 namespace {
