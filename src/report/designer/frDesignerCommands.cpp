@@ -807,6 +807,9 @@ void TfrDesignerForm::PreviewCommand() {
     ScopeGuard Restore([&] {
         for (size_t I = 0; I < Info.size(); ++I)
             *Info[I] = SavedInfo[I];
+        // Page setup in the preview may have changed the report's pages:
+        // Save follows the mark.
+        SetModified(GetModified());
         R->ModalPreview = SavedModal;
         InspectorSuppressRows(false);
         SetCurrentPage(Current);

@@ -243,6 +243,9 @@ void TfrPreviewForm::PageSetupBtnClick() {
             Page->pgMargins = {ToPixels(Setup.rtMargin.Left), ToPixels(Setup.rtMargin.Top),
                                ToPixels(Setup.rtMargin.Right), ToPixels(Setup.rtMargin.Bottom)};
             Page->ChangePaper(ReportPrinter->PaperSize, 0, 0, ReportPrinter->Orientation, ReportPrinter->Bin);
+            // The report's own page changed: a designer behind the preview
+            // has it to save.
+            Report->Modified = true;
         }
     // A build stopped or failed half-way leaves the pages shown as they were.
     if (!PreparedWhole()) return;

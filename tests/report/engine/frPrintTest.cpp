@@ -814,15 +814,20 @@ TEST_F(frPrintPreview, PageSetupTakesMarginsAndPaperAndPreparesAgain) {
     // Preparing reloads the template: the design page is asked for afresh.
     auto Design = [this] { return dynamic_cast<TfrPages*>(Report->GetPages())->GetPage(0); };
     Report->OnBeginDoc = [&] { ++Builds; };
+    Report->Modified = false;
     DialogResult = mrCancel;
     Panel->PageSetup();
     EXPECT_EQ(Setup.MarginLeft, 500) << "18 report pixels";
     EXPECT_EQ(Setup.MarginTop, 277) << "10 report pixels, truncated";
     EXPECT_EQ(Builds, 0) << "cancelled: nothing changes";
     EXPECT_EQ(Design()->pgMargins.Left, 18);
+    EXPECT_FALSE(Report->Modified);
     DialogResult = mrOk;
     Panel->PageSetup();
     EXPECT_EQ(Builds, 1);
+    // The report's own pages changed: a designer behind the preview has the
+    // report to save, and its close asks first.
+    EXPECT_TRUE(Report->Modified);
     EXPECT_EQ(Design()->pgMargins.Left, 36) << "1000 hundredths of a millimetre";
     EXPECT_EQ(Design()->pgMargins.Top, 9);
     EXPECT_EQ(Design()->pgSize, 11);
