@@ -28,6 +28,7 @@
 #include "platform/vcl/StdCtrls.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -812,7 +813,21 @@ void TfrDesignerForm::PreviewCommand() {
     const Integer Current = CurrentPageIndex;
     Page = nullptr;
     InspectorSuppressRows(true);
+    // A prepared report opened in the preview clears the report's own name,
+    // author, comment, version and password: they are the report's being
+    // designed, and come back with it.
+    const std::array<AnsiString*, 8> Info{&R->InfoComment,      &R->InfoName,         &R->InfoAuthor,
+                                          &R->InfoVersionMajor, &R->InfoVersionMinor, &R->InfoVersionRelease,
+                                          &R->InfoVersionBuild, &R->InfoPassword};
+    std::array<AnsiString, 8> SavedInfo;
+    for (size_t I = 0; I < Info.size(); ++I)
+        SavedInfo[I] = *Info[I];
     ScopeGuard Restore([&] {
+        for (size_t I = 0; I < Info.size(); ++I)
+            *Info[I] = SavedInfo[I];
+        // Page setup in the preview may have changed the report's pages:
+        // Save follows the mark.
+        SetModified(GetModified());
         R->ModalPreview = SavedModal;
         InspectorSuppressRows(false);
         SetCurrentPage(Current);

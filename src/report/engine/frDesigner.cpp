@@ -121,8 +121,14 @@ void TfrReport::EditPreparedReport(Integer PageIndex) {
     frDesigner = Designer.get();
     TMemoryStream Template;
     bool TemplateSaved = false;
+    // The page's designer clears the report's modified mark when it opens,
+    // but what it edits is a prepared page, never the template: the mark
+    // comes back as it was, or a designer behind the preview would close
+    // without asking to save its changes.
+    const bool WasModified = Modified;
     // However the editing ends, the template and the previous designer come back.
     ScopeGuard Restore([&] {
+        Modified = WasModified;
         // A prepared page that fails to open leaves no hour-glass behind.
         if (Screen) Screen->SetCursor(crDefault);
         if (TemplateSaved) {

@@ -134,6 +134,9 @@ public:
     static Integer SaveFilterIndex();
     void PrintBtnClick();
     void PageSetupBtnClick();
+    // Prepares the report again into the report's own set; false, with that
+    // set emptied, when the build was stopped or failed.
+    bool PreparedWhole();
     void EditBtnClick();
     void NewPageBtnClick();
     void DelPageBtnClick();

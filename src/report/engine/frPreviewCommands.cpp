@@ -200,11 +200,14 @@ void TfrPreviewForm::PrintBtnClick() {
     const Integer NewIndex = ReportPrinter ? ReportPrinter->GetPrinterIndex() : OldIndex;
     if (Report->RebuildPrinter && NewIndex != OldIndex && Report->Rebuildable) {
         if (!Report->ChangePrinter(OldIndex, NewIndex)) return;
-        // Made again beside the pages shown, which go only for a whole
-        // build: one that fails or is stopped prints nothing (its error
-        // was shown) and leaves them.
-        if (!Report->PrepareReport()) {
-            Report->EMFPages->Clear();
+        // A build stopped or failed half-way prints nothing: the pages shown
+        // stay, with the printer they were made for.
+        if (!PreparedWhole()) {
+            Report->ChangePrinter(NewIndex, OldIndex);
+            // Told as a print stopped before its first page is.
+            if (Report->StopRequested && Application)
+                MessageBoxText("Printing was cancelled. Nothing was sent to the printer.", Application->GetTitle(),
+                               MB_OK | MB_ICONINFORMATION);
             return;
         }
         AttachReport(Report);
@@ -270,16 +273,22 @@ void TfrPreviewForm::PageSetupBtnClick() {
             Page->pgMargins = {ToPixels(Setup.rtMargin.Left), ToPixels(Setup.rtMargin.Top),
                                ToPixels(Setup.rtMargin.Right), ToPixels(Setup.rtMargin.Bottom)};
             Page->ChangePaper(ReportPrinter->PaperSize, 0, 0, ReportPrinter->Orientation, ReportPrinter->Bin);
+            // The report's own page changed: a designer behind the preview
+            // has it to save.
+            Report->Modified = true;
         }
-    // The pages shown go only for a whole build: one that fails or is
-    // stopped leaves them (its error was shown); the new settings stay for
-    // the next build.
-    if (!Report->PrepareReport()) {
-        Report->EMFPages->Clear();
-        return;
-    }
+    // A build stopped or failed half-way leaves the pages shown as they were.
+    if (!PreparedWhole()) return;
     AttachReport(Report);
     ResetView(true);
+}
+
+bool TfrPreviewForm::PreparedWhole() {
+    // The report prepares into its own set while the window keeps the pages
+    // it shows; what a stopped or failed build made is dropped.
+    if (Report->PrepareReport() && !Report->StopRequested) return true;
+    Report->EMFPages->Clear();
+    return false;
 }
 
 void TfrPreviewForm::EditBtnClick() {

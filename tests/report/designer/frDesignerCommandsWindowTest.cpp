@@ -9,14 +9,19 @@
 #include "DesignPagesSupport.h"
 #include "DialogAnswersSupport.h"
 #include "FullDisk.h"
+#include "LargePictureSupport.h"
 #include "platform/vcl/VclInputSupport.h"
 #include "report/designer/frDesignerPage.h"
 #include "report/designer/frTemplForm.h"
 #include "report/engine/frBandView.h"
 #include "report/engine/frComboBox.h"
 #include "report/engine/frDataDictionary.h"
+#include "report/engine/frDesigner.h"
 #include "report/engine/frMemoView.h"
 #include "report/engine/frObjectRegistry.h"
+#include "report/engine/frPage.h"
+#include "report/engine/frPictureView.h"
+#include "report/engine/frPreparedPages.h"
 #include "report/engine/frPreview.h"
 #include "report/engine/frSpeedButton.h"
 #include "report/engine/frVariables.h"
@@ -935,6 +940,139 @@ TEST_F(DesignerWindowCommands, UndoAfterAPreviewStillFindsTheObjects) {
     EXPECT_EQ(Form->History.UndoLength, 0);
 }
 
+// A report changed and not saved, previewed, one of its pages opened with
+// the preview's Edit and closed unchanged: the report is still to be saved,
+// so closing the designer asks first (the page's own designer once cleared
+// the report's mark on its way, and the close then dropped the work).
+TEST_F(DesignerWindowCommands, EditingAPreviewedPageKeepsTheReportToBeSaved) {
+    Add(Page(0), "A", 10);
+    Choose("A");
+    Form->SetDocumentName("kept.frf");
+    Form->AddUndoAction(frUndo::acEdit);
+    ASSERT_TRUE(Form->GetModified());
+    const TfrReportDesignerClass Saved = frDesignerClass;
+    frDesignerClass = &TfrDesignerForm::CreateDesigner;
+    ScopeGuard Restore([Saved] { frDesignerClass = Saved; });
+    bool PreviewShown = false, PageEditorShown = false;
+    PlayInDialog<TfrPreviewForm>(Form.get(), [&](TfrPreviewForm* P) {
+        PreviewShown = true;
+        auto* Inner = new TTimer(Form.get());
+        Inner->SetInterval(10);
+        Inner->SetOnTimer([&, Inner](TObject*) {
+            auto* D = dynamic_cast<TfrDesignerForm*>(Screen->GetActiveForm());
+            if (!D || D == Form.get()) return;
+            Inner->SetEnabled(false);
+            PageEditorShown = !D->FirstInstance;
+            D->SetModalResult(mrCancel);
+        });
+        Inner->SetEnabled(true);
+        P->EditBtnClick();
+        Inner->SetEnabled(false);
+    });
+    Form->PreviewCommand();
+    ASSERT_TRUE(PreviewShown);
+    ASSERT_TRUE(PageEditorShown);
+    EXPECT_TRUE(Form->GetModified());
+    EXPECT_TRUE(Form->FileBtn3->GetEnabled()) << "Save is still offered";
+    std::vector<AnsiString> Asked;
+    SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+        if (R.Kind != dkMessageBox) return false;
+        Asked.push_back(R.Text);
+        A.Result = IDCANCEL;
+        return true;
+    });
+    EXPECT_FALSE(Form->CloseQuery()) << "Cancel keeps the window and the work";
+    EXPECT_EQ(Asked, std::vector<AnsiString>{"Save changes to kept.frf?"});
+    EXPECT_EQ(Names(Page(0)), "A");
+}
+
+// The report's name, author, comment, version and password, set in Report
+// options, stay the report's when its preview opens a prepared report: the
+// load once cleared them, and the next save wrote the report without them.
+TEST_F(DesignerWindowCommands, OpeningAPreparedReportInThePreviewKeepsTheReportsOptions) {
+    AddBand(Page(0), "Title", btReportTitle, 10);
+    const std::string Prepared = Path("other.frp");
+    ASSERT_TRUE(Report->PrepareReport());
+    const Integer Count = Report->EMFPages->GetCount();
+    ASSERT_GE(Count, 1);
+    Report->SavePreparedReport(Prepared.c_str());
+    Report->EMFPages->Clear();
+    Report->InfoName = "Orders";
+    Report->InfoAuthor = "Keldro";
+    Report->InfoComment = "Weekly";
+    Report->InfoVersionMajor = "2";
+    Report->InfoPassword = "secret";
+    Form->SetModified(true);
+    bool Loaded = false;
+    PlayInDialog<TfrPreviewForm>(Form.get(), [&](TfrPreviewForm* P) {
+        P->LoadPreparedFile(Prepared.c_str());
+        Loaded = P->EMFPages && P->EMFPages->GetCount() == Count;
+    });
+    Form->PreviewCommand();
+    ASSERT_TRUE(Loaded);
+    EXPECT_EQ(Report->InfoName, "Orders");
+    EXPECT_EQ(Report->InfoAuthor, "Keldro");
+    EXPECT_EQ(Report->InfoComment, "Weekly");
+    EXPECT_EQ(Report->InfoVersionMajor, "2");
+    EXPECT_EQ(Report->InfoPassword, "secret");
+    EXPECT_TRUE(Form->GetModified());
+}
+
+// A picture of 10,000 x 10,000 pixels goes through the designer's commands
+// whole: Copy, Paste and Undo, a preview and a save read back keep it at
+// its size, and nothing else of the page goes.
+TEST_F(DesignerWindowCommands, APictureTenThousandPixelsSquareGoesThroughTheCommandsWhole) {
+    const std::unique_ptr<TJPEGImage> Huge = NewJpegClaiming(10000, 10000);
+    AddBand(Page(0), "Title", btReportTitle, 10, 200);
+    TfrView* V = CreateReportObject(gtPicture, "");
+    V->Name = "Scan";
+    V->SetBounds(10, 20, 100, 100);
+    dynamic_cast<TfrPictureView*>(V)->Picture->SetGraphic(Huge.get());
+    Page(0)->Objects.push_back(V);
+    auto Sizes = [this] {
+        std::vector<Integer> Widths;
+        for (TfrView* O : Page(0)->Objects)
+            if (auto* P = dynamic_cast<TfrPictureView*>(O))
+                Widths.push_back(P->Picture->GetGraphic() ? P->Picture->GetGraphic()->GetWidth() : 0);
+        return Widths;
+    };
+    std::vector<AnsiString> Said;
+    SetDialogResponder([&](const TDialogRequest& R, TDialogAnswer& A) {
+        if (R.Kind != dkMessageBox) return false;
+        Said.push_back(R.Text);
+        A.Result = IDOK;
+        return true;
+    });
+    Choose("Scan");
+    Form->CopyCommand();
+    Form->PasteCommand();
+    EXPECT_EQ(Sizes(), (std::vector<Integer>{10000, 10000}));
+    Form->PerformUndo(ubUndo);
+    EXPECT_EQ(Sizes(), std::vector<Integer>{10000});
+    PlayInDialog<TfrPreviewForm>(Form.get(), [](TfrPreviewForm*) {});
+    Form->PreviewCommand();
+    EXPECT_EQ(Names(Page(0)), "TitleScan");
+    EXPECT_EQ(Sizes(), std::vector<Integer>{10000});
+    const std::string File = Path("scan.frf");
+    Form->SetDocumentName(File.c_str());
+    Form->CommandSave();
+    EXPECT_FALSE(Form->GetModified());
+    TfrReport Back(nullptr);
+    ASSERT_TRUE(Back.LoadFromFile(File.c_str()));
+    auto* BackPages = dynamic_cast<TfrPages*>(Back.GetPages());
+    ASSERT_NE(BackPages, nullptr);
+    ASSERT_GE(BackPages->GetCount(), 1);
+    const TfrView* Read = nullptr;
+    for (TfrView* O : BackPages->GetPage(0)->Objects)
+        if (O->Name == "Scan") Read = O;
+    ASSERT_NE(Read, nullptr);
+    const TGraphic* G = dynamic_cast<const TfrPictureView*>(Read)->Picture->GetGraphic();
+    ASSERT_NE(G, nullptr);
+    EXPECT_EQ(G->GetWidth(), 10000);
+    EXPECT_EQ(G->GetHeight(), 10000);
+    Report->Activate();
+}
+
 namespace {
 std::string Whole(const std::string& File) {
     std::ifstream In(File, std::ios::binary);
@@ -1114,7 +1252,8 @@ TEST_F(DesignerWindowCommands, APreviewGivesTheFocusBackToTheWindow) {
 }
 
 // A dictionary opened from the Open dialog joins the report's dictionary;
-// the document keeps its name and the undo history stays.
+// the document keeps its name and the undo history stays, and the report is
+// marked changed.
 TEST_F(DesignerWindowCommands, OpeningADictionaryKeepsTheNameAndTheHistory) {
     Report->Dictionary->Variables->SetVariable("Opened", Variant(AnsiString("[Sum]")));
     const std::string File = Path("names.frd");
@@ -1135,6 +1274,10 @@ TEST_F(DesignerWindowCommands, OpeningADictionaryKeepsTheNameAndTheHistory) {
     EXPECT_EQ(Form->DocumentName, "kept.frf");
     EXPECT_EQ(Form->History.Length(ubUndo), 1);
     EXPECT_EQ(Form->GetCurrentPage(), Page(0));
+    // The report now holds the opened names: it is to be saved, and a close
+    // asks first instead of dropping them.
+    EXPECT_TRUE(Form->GetModified());
+    EXPECT_TRUE(Form->FileBtn3->GetEnabled());
 }
 
 // Save as a template: the chosen file takes the template extension and,

@@ -756,6 +756,48 @@ TEST_F(frPrintPreview, AnotherPrinterWithRebuildPrinterPreparesTheReportAgain) {
     EXPECT_EQ(Panel->GetPageCount(), 2);
 }
 
+// Another printer chosen in the print dialog prepares the report again; the
+// user stops that with Cancel in its progress window: nothing is printed,
+// the printer chosen goes back, and the preview keeps every page it had
+// (it once printed the first pages of the stopped build and kept only them).
+TEST_F(frPrintPreview, StoppingThePreparingForAnotherPrinterPrintsNothingAndKeepsThePages) {
+    Show(4);
+    Report->RebuildPrinter = true;
+    Report->ShowProgress = true;
+    Integer Builds = 0;
+    Report->OnBeginDoc = [&] { ++Builds; };
+    Report->OnEndPage = [&](Integer) { Report->StopRequested = true; };
+    OnDialog = [](TfrPrintForm& F) {
+        F.CB1->SetItemIndex(1);
+        F.CB1Click();
+    };
+    const auto Boxes = [this] { return std::count(Kinds.begin(), Kinds.end(), dkMessageBox); };
+    const auto BoxesBefore = Boxes();
+    Panel->Print();
+    EXPECT_EQ(Builds, 1);
+    EXPECT_EQ(Boxes(), BoxesBefore + 1) << "the stop is told";
+    EXPECT_TRUE(NewJobs().empty()) << "nothing of the stopped build is printed";
+    EXPECT_EQ(Panel->GetPageCount(), 4) << "the preview keeps its pages";
+    EXPECT_EQ(ReportPrinter->GetPrinterIndex(), 0) << "the pages' printer stays";
+    Report->OnEndPage = nullptr;
+    OnDialog = nullptr;
+    Panel->Print();
+    ASSERT_EQ(NewJobs().size(), 1u) << "the kept pages print";
+}
+
+// Page setup prepares the report again with the new paper; stopped with
+// Cancel in its progress window, the preview keeps the pages it had.
+TEST_F(frPrintPreview, StoppingThePreparingAfterPageSetupKeepsThePages) {
+    Show(4);
+    Report->ShowProgress = true;
+    Report->OnEndPage = [&](Integer) { Report->StopRequested = true; };
+    DialogResult = mrOk;
+    Panel->PageSetup();
+    EXPECT_EQ(Panel->GetPageCount(), 4) << "the preview keeps its pages";
+    EXPECT_NE(W()->EMFPages->GetPageInfo(0).pgSize, 11) << "as they were";
+    Report->OnEndPage = nullptr;
+}
+
 TEST_F(frPrintPreview, WithoutTheDialogTheReportsDefaultsPrintEveryPage) {
     Show(3);
     Report->ShowPrintDialog = false;
@@ -775,15 +817,20 @@ TEST_F(frPrintPreview, PageSetupTakesMarginsAndPaperAndPreparesAgain) {
     // Preparing reloads the template: the design page is asked for afresh.
     auto Design = [this] { return dynamic_cast<TfrPages*>(Report->GetPages())->GetPage(0); };
     Report->OnBeginDoc = [&] { ++Builds; };
+    Report->Modified = false;
     DialogResult = mrCancel;
     Panel->PageSetup();
     EXPECT_EQ(Setup.MarginLeft, 500) << "18 report pixels";
     EXPECT_EQ(Setup.MarginTop, 277) << "10 report pixels, truncated";
     EXPECT_EQ(Builds, 0) << "cancelled: nothing changes";
     EXPECT_EQ(Design()->pgMargins.Left, 18);
+    EXPECT_FALSE(Report->Modified);
     DialogResult = mrOk;
     Panel->PageSetup();
     EXPECT_EQ(Builds, 1);
+    // The report's own pages changed: a designer behind the preview has the
+    // report to save, and its close asks first.
+    EXPECT_TRUE(Report->Modified);
     EXPECT_EQ(Design()->pgMargins.Left, 36) << "1000 hundredths of a millimetre";
     EXPECT_EQ(Design()->pgMargins.Top, 9);
     EXPECT_EQ(Design()->pgSize, 11);
