@@ -27,7 +27,10 @@ void TfrmMain::btnPrintClick(TObject*) {
     Form->AfterConstruction();
     Form->frReport->SetPreview(Form->frPreview);
     // A failed build is reported by the report itself; the form opens anyway.
-    Form->frReport->PrepareReport();
+    // One the user stopped (no error) opens nothing: its first pages are not
+    // the cards asked for, and would print or save as if whole.
+    TfrReport* Report = Form->frReport;
+    if (!Report->PrepareReport() && Report->StopRequested && Report->ErrorText.empty()) return;
     Form->frReport->ShowPreparedReport();
     Form->ShowModal();
 }

@@ -1490,6 +1490,42 @@ TEST_F(PrintFormTest, PrintStoppedMidwaySendsNothing) {
     });
 }
 
+// "Print selected" stopped while the cards are prepared, with Escape or a
+// click on the progress window's Cancel: the print form does not open on
+// the pages made before the stop (it once showed them as the report, to be
+// printed or saved over a file as if whole).
+TEST_F(PrintFormTest, PrintSelectedStoppedWhilePreparingOpensNoForm) {
+    for (int I = 0; I < 9; ++I)
+        Main->GetCopies()->SaveBackupAs();
+    // Every backup marked: a card each, two to a page.
+    TkbmMemTable* Bm = Main->GetTables()->tbBm;
+    for (Bm->First(); !Bm->Eof(); Bm->Next())
+        EditAndPost(Bm, [Bm] { Bm->FieldByName("PRINT")->SetAsBoolean(true); });
+    for (const bool Click : {false, true}) {
+        SCOPED_TRACE(Click ? "click" : "Escape");
+        bool Shown = false;
+        auto* Script = new TTimer(Main);
+        ScopeGuard Free([Script] { Script->Free(); });
+        Script->SetInterval(10);
+        Script->SetOnTimer([&Shown](TObject*) {
+            if (TfrmTisk* F = ModalPrintForm()) {
+                Shown = true;
+                F->Perform(WM_KEYDOWN, VK_ESCAPE, 0);
+            }
+        });
+        Script->SetEnabled(true);
+        {
+            TStopAtPage Stop(2, Click);
+            Main->btnPrint->Click();
+            EXPECT_TRUE(Stop.Given);
+        }
+        EXPECT_FALSE(Shown) << "no form opens on a stopped build";
+        EXPECT_EQ(0, PrintForms());
+    }
+    // Not stopped, the form opens as before.
+    RunPrintSelected(Main, [](TfrmTisk* F) { EXPECT_EQ(5, F->frPreview->GetPageCount()); });
+}
+
 // The print dialog left with its Cancel button, clicked or by Escape, after
 // another printer was chosen in it: nothing is printed, nothing is said, the
 // printer chosen before is back and the pages stay.
