@@ -720,11 +720,13 @@ TEST_P(PendingCommitTest, OnlyANewTableThatReadsWholeReplacesTheTable) {
                                                : "as \"prefer.unsaved.dbf\"."))
         << Text;
     EXPECT_EQ(AnsiString::npos, Text.find("damaged")) << Text;
-    if (C.Kind == TPending::MemoMissing)
+    if (C.Kind == TPending::MemoMissing) {
         EXPECT_NE(AnsiString::npos, Text.find("its memo file \"prefer.new.dbt\" is missing")) << Text;
-    if (C.Kind == TPending::Cut)
+    }
+    if (C.Kind == TPending::Cut) {
         EXPECT_NE(AnsiString::npos, Text.find("its file holds 10 of the 3000 records its header counts"))
             << Text;
+    }
     EXPECT_EQ(NewTable, ReadFileBytes(Dir / "prefer.unsaved.dbf"));
     if (Memo)
         EXPECT_EQ(NewMemo, ReadFileBytes(Dir / "prefer.unsaved.dbt"));

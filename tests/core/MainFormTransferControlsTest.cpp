@@ -362,7 +362,9 @@ TEST_P(TransferControlsBatchTest, EachControlIsRefusedOrLeavesTheBatchWhole) {
     for (std::size_t I = 0; I < Seen.size(); ++I) {
         const TControlRow& R = ControlRows()[I];
         SCOPED_TRACE(R.Name);
-        if (X.WholeDetector && R.InBatch == TAnswer::Refused) EXPECT_EQ(2, Seen[I].ShownMode);
+        if (X.WholeDetector && R.InBatch == TAnswer::Refused) {
+            EXPECT_EQ(2, Seen[I].ShownMode);
+        }
         if (R.InBatch != TAnswer::Refused) continue;
         EXPECT_EQ(BatchRunningNote, Seen[I].Status);
         EXPECT_NE("", Seen[I].Hint);

@@ -183,7 +183,9 @@ TEST(TableRewriteTest, ANewPairThatIsNotWholeIsSetAsideAndTheTableStays) {
         // A name taken by a file of its own is passed over.
         EXPECT_EQ(TableThere ? "prefer.unsaved2.dbf" : "prefer.unsaved2.dbt", Refused.KeptAs);
         EXPECT_EQ(!TableThere, Refused.TableMissing);
-        if (TableThere) EXPECT_EQ(Table, ReadFileBytes(Dir / "prefer.unsaved2.dbf"));
+        if (TableThere) {
+            EXPECT_EQ(Table, ReadFileBytes(Dir / "prefer.unsaved2.dbf"));
+        }
         EXPECT_EQ(Memo, ReadFileBytes(Dir / "prefer.unsaved2.dbt"));
         for (const AnsiString& Gone : {R.NewTablePath(), R.NewMemoPath(), R.MarkerPath()})
             EXPECT_FALSE(FileExists(Gone)) << Gone;

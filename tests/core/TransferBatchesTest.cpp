@@ -1031,7 +1031,9 @@ TEST_P(TransferBatchesReplyTest, ReportsNobodyAskedForNeverBecomePartOfAReply) {
             Told += R.Text;
         if (Told.find(C.Named) == AnsiString::npos) C.Item(Taken);
         ExpectWindowItemsAsHeld(*S, Taken);
-        if (!Told.empty()) EXPECT_NE(AnsiString::npos, Told.find("nothing was changed")) << Told;
+        if (!Told.empty()) {
+            EXPECT_NE(AnsiString::npos, Told.find("nothing was changed")) << Told;
+        }
         DelayPumping(OwedQuiet);
     }
 }

@@ -135,8 +135,9 @@ public:
     void PrintBtnClick();
     void PageSetupBtnClick();
     // Prepares the report again into the report's own set; false, with that
-    // set emptied, when the build was stopped or failed.
-    bool PreparedWhole();
+    // set emptied, when the build was stopped or failed (*Stopped tells a
+    // stop by the user from a failure, whose error was shown).
+    bool PreparedWhole(bool* Stopped = nullptr);
     void EditBtnClick();
     void NewPageBtnClick();
     void DelPageBtnClick();

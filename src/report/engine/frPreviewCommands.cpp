@@ -202,10 +202,12 @@ void TfrPreviewForm::PrintBtnClick() {
         if (!Report->ChangePrinter(OldIndex, NewIndex)) return;
         // A build stopped or failed half-way prints nothing: the pages shown
         // stay, with the printer they were made for.
-        if (!PreparedWhole()) {
+        bool Stopped = false;
+        if (!PreparedWhole(&Stopped)) {
             Report->ChangePrinter(NewIndex, OldIndex);
-            // Told as a print stopped before its first page is.
-            if (Report->StopRequested && Application)
+            // Told as a print stopped before its first page is; a build that
+            // failed has had its error shown.
+            if (Stopped && Application)
                 MessageBoxText("Printing was cancelled. Nothing was sent to the printer.", Application->GetTitle(),
                                MB_OK | MB_ICONINFORMATION);
             return;
@@ -283,10 +285,12 @@ void TfrPreviewForm::PageSetupBtnClick() {
     ResetView(true);
 }
 
-bool TfrPreviewForm::PreparedWhole() {
+bool TfrPreviewForm::PreparedWhole(bool* Stopped) {
     // The report prepares into its own set while the window keeps the pages
     // it shows; what a stopped or failed build made is dropped.
-    if (Report->PrepareReport() && !Report->StopRequested) return true;
+    const bool Built = Report->PrepareReport();
+    if (Built && !Report->StopRequested) return true;
+    if (Stopped) *Stopped = Report->StopRequested && Report->ErrorText.empty();
     Report->EMFPages->Clear();
     return false;
 }

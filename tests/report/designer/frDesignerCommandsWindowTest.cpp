@@ -17,6 +17,7 @@
 #include "report/engine/frComboBox.h"
 #include "report/engine/frDataDictionary.h"
 #include "report/engine/frDesigner.h"
+#include "report/engine/frFontComboBox.h"
 #include "report/engine/frMemoView.h"
 #include "report/engine/frObjectRegistry.h"
 #include "report/engine/frPage.h"
