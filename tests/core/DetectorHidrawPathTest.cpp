@@ -741,3 +741,30 @@ TEST_F(DetectorHidrawPathTest, AReportIsJudgedByWhenItWasReadNotWhenItWasHandled
         EXPECT_TRUE(Dialogs.Asked.empty()) << Dialogs.Asked.front().Text;
     }
 }
+
+// The window's timer comes round while the reader holds a reply it read
+// just before the download's time was up: the timer judges by when the
+// report was read, so the download is not given up, and the reply, handled
+// after, is taken.
+TEST_F(DetectorHidrawPathTest, TheTimerJudgesAReportTheReaderHoldsByWhenItWasRead) {
+    TJvHidDevice* Device = Form->GetLink()->GetClaimedDevice();
+    ASSERT_NE(nullptr, Device);
+    PutWindowItems(Form, false);
+    TScriptedDialogs Dialogs;
+    Form->btnPreferencesDownloadClick(nullptr);
+    ASSERT_FALSE(Form->GetLink()->IsRequestHeld());
+    Detector.TakeRequests();
+    Clock.Advance(CommandTimeout - 10);
+    ASSERT_TRUE(SendAndLetTheReaderTakeIt(Detector, Device));
+    Clock.Advance(30);
+    Form->GetLink()->CheckCommandTimeout();
+    EXPECT_EQ("DownloadPreferences", Form->GetLink()->GetRunningCommand()) << "not given up";
+    ASSERT_TRUE(PumpUntil([this] { return Form->GetLink()->GetReadCounter() == 1; }));
+    ASSERT_TRUE(Exchange());
+    EXPECT_EQ("", Form->GetLink()->GetRunningCommand());
+    TItemsTaken Taken;
+    Taken.Preferences = true;
+    ExpectWindowItemsAsHeld(Form, Detector.Model, Taken);
+    DelayPumping(OwedQuiet);
+    EXPECT_TRUE(Dialogs.Asked.empty()) << Dialogs.Asked.front().Text;
+}

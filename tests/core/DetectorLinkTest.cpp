@@ -1557,3 +1557,127 @@ TEST(DetectorLinkUnit, ALateReplySettlesTheRequestsBeforeIt) {
     EXPECT_EQ((std::map<AnsiString, int>{{"DownloadPreferences", 1}}), B.Runs);
     EXPECT_TRUE(B.ReadBufferHolds(Own, 0));
 }
+
+// A report among the rest of a pattern's reply that only looks like the
+// start of one (0x7E at byte 0 and 0x7F at byte 3, as a record's cells may
+// hold) is the reply's own: it is taken whole. Framed as a whole reply's
+// start (the selector at bytes 6 and 11 and zeros between), it is another's
+// and the download is given up.
+TEST(DetectorLinkUnit, OnlyAReportFramedWholeAsAReplysStartEndsTheReplyItCameAmong) {
+    struct TCase {
+        const char* What;
+        std::vector<std::pair<int, Byte>> Bytes; // set over 0x7E ?? ?? 0x7F 02 00 2B 00 00 00 00 2B
+        bool Taken;
+    };
+    const TCase Cases[] = {
+        {"framed whole", {}, false},
+        {"a cell after the selector not zero", {{8, 0x11}}, true},
+        {"the last cell before the record not zero", {{10, 0x01}}, true},
+        {"another selector in the frame than in the record", {{6, 0x2C}}, true},
+        {"no 0x7F at byte 3", {{3, 0x7D}}, true},
+        {"no 0x7E at byte 0", {{0, 0x7F}}, true},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.What);
+        TBareLink B;
+        std::vector<AnsiString> Abandoned;
+        B.Link.SetOnAbandoned([&](const AnsiString&, const AnsiString& Reason) { Abandoned.push_back(Reason); });
+        ASSERT_TRUE(B.Link.StartDownload(CmdDownloadPattern, 0x2A));
+        std::vector<Byte> Like(64, 0x44);
+        const Byte Frame[] = {0x7E, 0x05, 0x31, 0x7F, 0x02, 0x00, 0x2B, 0, 0, 0, 0, 0x2B};
+        std::copy(std::begin(Frame), std::end(Frame), Like.begin());
+        for (const auto& [At, Value] : C.Bytes)
+            Like[static_cast<std::size_t>(At)] = Value;
+        std::vector<std::vector<Byte>> Reply{ReplyHead(0x2A, 0x01)};
+        for (int K = 1; K < 6; ++K)
+            Reply.push_back(K == 3 ? Like : std::vector<Byte>(64, static_cast<Byte>(0x20 + K)));
+        for (const auto& R : Reply)
+            B.Receive(R);
+        B.Settle();
+        if (C.Taken) {
+            EXPECT_EQ((std::map<AnsiString, int>{{"DownloadPattern", 1}}), B.Runs);
+            EXPECT_TRUE(B.ReadBufferHolds(Like, 64 * 3));
+            EXPECT_TRUE(Abandoned.empty());
+        } else {
+            EXPECT_TRUE(B.Runs.empty());
+            EXPECT_EQ(std::vector<AnsiString>{"reply not told apart"}, Abandoned);
+        }
+        EXPECT_EQ("", B.Link.GetRunningCommand());
+    }
+}
+
+// Reports nobody asked for that come one at a time between downloads, with
+// a reply between each two, are not a chattering detector: the replies
+// after them are taken after the usual short quiet, not after the long
+// pauses between those reports.
+TEST(DetectorLinkUnit, ReportsNobodyAskedForBetweenRepliesDoNotSlowTheNextReply) {
+    TManualTickClock Clock(1000, false);
+    TTickClockScope Scope(&Clock);
+    TBareLink B;
+    for (int Round = 0; Round < 3; ++Round) {
+        SCOPED_TRACE(Round);
+        B.Receive(ReplyHead(0x33, 0x33));
+        Clock.Advance(ReplyQuiet);
+        ASSERT_TRUE(B.Link.StartDownload(CmdDownloadPreferences, 0x01));
+        ASSERT_FALSE(B.Link.IsRequestHeld());
+        Clock.Advance(10);
+        B.Receive(ReplyHead(0x01, static_cast<Byte>(0x40 + Round)));
+        B.Settle();
+        EXPECT_EQ(Round + 1, B.Runs["DownloadPreferences"]);
+        Clock.Advance(600);
+    }
+}
+
+// The pauses of a detector that sent reports nobody asked for one after
+// another hold the quiet after a reply only while they are recent: after
+// UnaskedMemory without one, a reply is taken after the usual short quiet.
+// While they are recent, the quiet after a reply is longer than they were.
+TEST(DetectorLinkUnit, AChatteringDetectorsPausesAreForgottenOnceItHasBeenQuietLongEnough) {
+    for (bool Recent : {true, false}) {
+        SCOPED_TRACE(Recent ? "recent" : "long past");
+        TManualTickClock Clock(1000, false);
+        TTickClockScope Scope(&Clock);
+        TBareLink B;
+        B.Receive(ReplyHead(0x33, 0x33));
+        Clock.Advance(300);
+        B.Receive(ReplyHead(0x33, 0x33));
+        Clock.Advance(Recent ? ReplyQuiet : UnaskedMemory);
+        ASSERT_TRUE(B.Link.StartDownload(CmdDownloadPreferences, 0x01));
+        ASSERT_FALSE(B.Link.IsRequestHeld());
+        B.Receive(ReplyHead(0x01, 0x40));
+        B.Settle();
+        if (!Recent) {
+            EXPECT_EQ(1, B.Runs["DownloadPreferences"]);
+            continue;
+        }
+        EXPECT_TRUE(B.Runs.empty()) << "the quiet after it is longer than the detector's pauses";
+        Clock.Advance(2 * 300 - ReplyQuiet - 1);
+        B.Link.CheckCommandTimeout();
+        EXPECT_TRUE(B.Runs.empty());
+        Clock.Advance(1);
+        B.Link.CheckCommandTimeout();
+        EXPECT_EQ(1, B.Runs["DownloadPreferences"]);
+    }
+}
+
+// A reply whose own reports came far apart (one pause of 1,100 ms in a
+// mode's seven) is waited for after its last report no longer than a
+// download waits for a reply at all: CommandTimeout.
+TEST(DetectorLinkUnit, TheQuietAfterASlowReplyIsNeverLongerThanTheDownloadsTimeLimit) {
+    TManualTickClock Clock(1000, false);
+    TTickClockScope Scope(&Clock);
+    TBareLink B;
+    ASSERT_TRUE(B.Link.StartDownload(CmdDownloadModes, 0x06));
+    B.Receive(ReplyHead(0x06, 0x01));
+    for (int K = 1; K < 6; ++K)
+        B.Receive(std::vector<Byte>(64, static_cast<Byte>(0x10 + K)));
+    Clock.Advance(1100);
+    B.Receive(std::vector<Byte>(64, 0x17));
+    ASSERT_TRUE(B.Link.IsReplyPending());
+    Clock.Advance(2 * 1100 - 300);
+    B.Link.CheckCommandTimeout();
+    EXPECT_TRUE(B.Runs.empty()) << "longer than the reply's own pause";
+    Clock.Advance(CommandTimeout - (2 * 1100 - 300));
+    B.Link.CheckCommandTimeout();
+    EXPECT_EQ((std::map<AnsiString, int>{{"DownloadModes", 1}}), B.Runs);
+}
