@@ -235,6 +235,9 @@ protected:
     }
 
     bool Exchange() { return ExchangeAll(Form, Detector); }
+    // Defined below, next to the reader's hold they use.
+    void ReadThePreferencesJustBeforeTheirTimeIsUp(TJvHidDevice* Device);
+    void ExpectOnlyThePreferencesTakenAndNothingTold(const TScriptedDialogs& Dialogs);
     std::vector<AnsiString> LogLines() const { return Form->GetEventLog()->GetLines(); }
     // Until a message box was shown; the window tells from its loop, on the
     // session's clock.
@@ -654,6 +657,28 @@ bool SendAndLetTheReaderTakeIt(TPtyDetector& Detector, TJvHidDevice* Device) {
     return Detector.SendNext() && PumpUntilWithoutMessages([Device] { return Device->ReportInHand(); });
 }
 
+// A preferences download whose one report the reader reads from the node ten
+// ticks before the download's time is up; the clock then moves twenty ticks
+// past that time before the window handles the report.
+void DetectorHidrawPathTest::ReadThePreferencesJustBeforeTheirTimeIsUp(TJvHidDevice* Device) {
+    Form->btnPreferencesDownloadClick(nullptr);
+    ASSERT_FALSE(Form->GetLink()->IsRequestHeld());
+    Detector.TakeRequests();
+    Clock.Advance(CommandTimeout - 10);
+    ASSERT_TRUE(SendAndLetTheReaderTakeIt(Detector, Device));
+    Clock.Advance(30);
+}
+
+// The window holds the preferences as the detector does and every other item
+// as it was, and once the quiet after the reply has passed nobody was told.
+void DetectorHidrawPathTest::ExpectOnlyThePreferencesTakenAndNothingTold(const TScriptedDialogs& Dialogs) {
+    TItemsTaken Taken;
+    Taken.Preferences = true;
+    ExpectWindowItemsAsHeld(Form, Detector.Model, Taken);
+    DelayPumping(OwedQuiet);
+    EXPECT_TRUE(Dialogs.Asked.empty()) << Dialogs.Asked.front().Text;
+}
+
 } // namespace
 
 // What the link judges by time it judges by when the reader read a report,
@@ -698,20 +723,11 @@ TEST_F(DetectorHidrawPathTest, AReportIsJudgedByWhenItWasReadNotWhenItWasHandled
         SCOPED_TRACE("a reply read just before the download's time was up");
         PutWindowItems(Form, false);
         TScriptedDialogs Dialogs;
-        Form->btnPreferencesDownloadClick(nullptr);
-        ASSERT_FALSE(Form->GetLink()->IsRequestHeld());
-        Detector.TakeRequests();
-        Clock.Advance(CommandTimeout - 10);
-        ASSERT_TRUE(SendAndLetTheReaderTakeIt(Detector, Device));
-        Clock.Advance(30);
+        ASSERT_NO_FATAL_FAILURE(ReadThePreferencesJustBeforeTheirTimeIsUp(Device));
         ASSERT_TRUE(PumpUntil([this] { return Form->GetLink()->GetReadCounter() == 3; }));
         ASSERT_TRUE(Exchange());
         EXPECT_EQ("", Form->GetLink()->GetRunningCommand());
-        TItemsTaken Taken;
-        Taken.Preferences = true;
-        ExpectWindowItemsAsHeld(Form, Detector.Model, Taken);
-        DelayPumping(OwedQuiet);
-        EXPECT_TRUE(Dialogs.Asked.empty()) << Dialogs.Asked.front().Text;
+        ExpectOnlyThePreferencesTakenAndNothingTold(Dialogs);
     }
     {
         SCOPED_TRACE("an upload's report read just before the upload would have lapsed");
@@ -734,11 +750,7 @@ TEST_F(DetectorHidrawPathTest, AReportIsJudgedByWhenItWasReadNotWhenItWasHandled
         ASSERT_EQ(Requests + 1, Detector.Model.GetRequests().size());
         EXPECT_EQ(TDetectorRequestKind::DownloadPreferences, Detector.Model.GetRequests().back().Kind);
         ASSERT_TRUE(Exchange());
-        TItemsTaken Taken;
-        Taken.Preferences = true;
-        ExpectWindowItemsAsHeld(Form, Detector.Model, Taken);
-        DelayPumping(OwedQuiet);
-        EXPECT_TRUE(Dialogs.Asked.empty()) << Dialogs.Asked.front().Text;
+        ExpectOnlyThePreferencesTakenAndNothingTold(Dialogs);
     }
 }
 
@@ -751,20 +763,11 @@ TEST_F(DetectorHidrawPathTest, TheTimerJudgesAReportTheReaderHoldsByWhenItWasRea
     ASSERT_NE(nullptr, Device);
     PutWindowItems(Form, false);
     TScriptedDialogs Dialogs;
-    Form->btnPreferencesDownloadClick(nullptr);
-    ASSERT_FALSE(Form->GetLink()->IsRequestHeld());
-    Detector.TakeRequests();
-    Clock.Advance(CommandTimeout - 10);
-    ASSERT_TRUE(SendAndLetTheReaderTakeIt(Detector, Device));
-    Clock.Advance(30);
+    ASSERT_NO_FATAL_FAILURE(ReadThePreferencesJustBeforeTheirTimeIsUp(Device));
     Form->GetLink()->CheckCommandTimeout();
     EXPECT_EQ("DownloadPreferences", Form->GetLink()->GetRunningCommand()) << "not given up";
     ASSERT_TRUE(PumpUntil([this] { return Form->GetLink()->GetReadCounter() == 1; }));
     ASSERT_TRUE(Exchange());
     EXPECT_EQ("", Form->GetLink()->GetRunningCommand());
-    TItemsTaken Taken;
-    Taken.Preferences = true;
-    ExpectWindowItemsAsHeld(Form, Detector.Model, Taken);
-    DelayPumping(OwedQuiet);
-    EXPECT_TRUE(Dialogs.Asked.empty()) << Dialogs.Asked.front().Text;
+    ExpectOnlyThePreferencesTakenAndNothingTold(Dialogs);
 }

@@ -26,6 +26,23 @@
 
 void ResetWindowSystem();
 
+// The four batches the window's buttons start, for the parameterised tests
+// that run each of them: the button's click, whether it uploads, and whether
+// it takes the whole detector or the patterns only.
+struct TBatchButton {
+    const char* What;
+    void (TfrmMain::*Start)(TObject*);
+    bool Upload;
+    bool WholeDetector;
+};
+
+inline const TBatchButton BatchButtons[] = {
+    {"WholeDownload", &TfrmMain::btnBDownloadClick, false, true},
+    {"WholeUpload", &TfrmMain::btnBUploadClick, true, true},
+    {"DownloadAll", &TfrmMain::btnPDownloadAllClick, false, false},
+    {"UploadAll", &TfrmMain::btnPUploadAllClick, true, false},
+};
+
 // The window's own scan, as the program wires it: the detector is claimed
 // for the link wherever it is found.
 inline void ClaimTheDetectorOnEveryScan(TfrmMain* Form) {

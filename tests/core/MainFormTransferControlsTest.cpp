@@ -301,21 +301,8 @@ protected:
     bool HadConfig = false;
 };
 
-struct TBatch {
-    const char* What;
-    void (TfrmMain::*Start)(TObject*);
-    bool Upload;
-    bool WholeDetector;
-};
-
-const TBatch Batches[] = {
-    {"WholeDownload", &TfrmMain::btnBDownloadClick, false, true},
-    {"WholeUpload", &TfrmMain::btnBUploadClick, true, true},
-    {"DownloadAll", &TfrmMain::btnPDownloadAllClick, false, false},
-    {"UploadAll", &TfrmMain::btnPUploadAllClick, true, false},
-};
-
-class TransferControlsBatchTest : public TransferControlsTest, public ::testing::WithParamInterface<TBatch> {};
+class TransferControlsBatchTest : public TransferControlsTest,
+                                  public ::testing::WithParamInterface<TBatchButton> {};
 
 } // namespace
 
@@ -328,7 +315,7 @@ class TransferControlsBatchTest : public TransferControlsTest, public ::testing:
 // detector sent and the detector what it held (a download), or the detector
 // what the window held and the window its own values (an upload).
 TEST_P(TransferControlsBatchTest, EachControlIsRefusedOrLeavesTheBatchWhole) {
-    const TBatch& X = GetParam();
+    const TBatchButton& X = GetParam();
     PutHeldItems(Model());
     PutWindowItems(*S, false);
     HomeSelectors();
@@ -402,8 +389,10 @@ TEST_P(TransferControlsBatchTest, EachControlIsRefusedOrLeavesTheBatchWhole) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Batches, TransferControlsBatchTest, ::testing::ValuesIn(Batches),
-                         [](const ::testing::TestParamInfo<TBatch>& Info) { return std::string(Info.param.What); });
+INSTANTIATE_TEST_SUITE_P(Batches, TransferControlsBatchTest, ::testing::ValuesIn(BatchButtons),
+                         [](const ::testing::TestParamInfo<TBatchButton>& Info) {
+                             return std::string(Info.param.What);
+                         });
 
 // The two roads by which one mode's values went into another: the modes
 // page's Download clicked while a whole upload shows My Mode 2 (the

@@ -22,23 +22,10 @@
 
 namespace {
 
-struct TWalkBatch {
-    const char* What;
-    void (TfrmMain::*Start)(TObject*);
-    bool Upload;
-    bool WholeDetector;
-};
-
-const TWalkBatch WalkBatches[] = {
-    {"WholeDownload", &TfrmMain::btnBDownloadClick, false, true},
-    {"WholeUpload", &TfrmMain::btnBUploadClick, true, true},
-    {"DownloadAll", &TfrmMain::btnPDownloadAllClick, false, false},
-    {"UploadAll", &TfrmMain::btnPUploadAllClick, true, false},
-};
-
 class AvatarMenuTest : public TMainFormSessionTest {};
 
-class BatchInsideADownloadTest : public TMainFormSessionTest, public ::testing::WithParamInterface<TWalkBatch> {};
+class BatchInsideADownloadTest : public TMainFormSessionTest,
+                                 public ::testing::WithParamInterface<TBatchButton> {};
 
 } // namespace
 
@@ -97,7 +84,7 @@ TEST_F(AvatarMenuTest, TheAvatarsMenuIsRefusedAndToldInsideABatchAndWorksAfterIt
 // everything; an upload batch drops it, says so, and sends what the window
 // holds. No box, and nothing of one item lands in another.
 TEST_P(BatchInsideADownloadTest, ADownloadBatchWaitsForItAnUploadBatchDropsItAndTells) {
-    const TWalkBatch& X = GetParam();
+    const TBatchButton& X = GetParam();
     TScriptedDialogs Dialogs;
     TfrmMain* F = S->Form;
     PutHeldItems(Model());
@@ -148,5 +135,7 @@ TEST_P(BatchInsideADownloadTest, ADownloadBatchWaitsForItAnUploadBatchDropsItAnd
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Batches, BatchInsideADownloadTest, ::testing::ValuesIn(WalkBatches),
-                         [](const ::testing::TestParamInfo<TWalkBatch>& Info) { return std::string(Info.param.What); });
+INSTANTIATE_TEST_SUITE_P(Batches, BatchInsideADownloadTest, ::testing::ValuesIn(BatchButtons),
+                         [](const ::testing::TestParamInfo<TBatchButton>& Info) {
+                             return std::string(Info.param.What);
+                         });

@@ -47,6 +47,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,62 @@ protected:
         In.read(S.data(), std::streamsize(N));
         S.resize(size_t(In.gcount()));
         return S;
+    }
+
+    // A key typed into a tool box, with Ctrl held down or not.
+    struct BoxStep {
+        Word Key;
+        bool Ctrl;
+    };
+    struct BoxCase {
+        const char* What;
+        TCustomComboBox* Box;
+        const char* Start; // the box's text before the keys
+        std::vector<BoxStep> Keys;
+        const char* Text; // and after them
+    };
+    // Objects A and B, A selected, one undo step, an empty object clipboard;
+    // each case clicks into its box (ClickX from the box's left, its middle
+    // when not given) and types its keys there. The box ends with the case's
+    // text and the objects, their selection, the object clipboard, the undo
+    // steps stay as they were, no format applied.
+    void TypeInBoxes(const std::vector<BoxCase>& Cases, std::optional<Integer> ClickX = std::nullopt) {
+        Add(Page(0), "A", 10);
+        Add(Page(0), "B", 60);
+        Form->Show();
+        Application->ProcessMessages();
+        Form->SetCurrentPage(0);
+        Choose("A");
+        Form->SelectionFollows();
+        Form->AddUndoAction(frUndo::acEdit);
+        frClearObjectClipboard();
+        std::vector<Integer> Applied;
+        frDesignerEntries.FormatCommand = [&](TfrDesignerForm*, Integer Tag) { Applied.push_back(Tag); };
+        ScopeGuard Entries([] { frDesignerEntries = {}; });
+        for (const BoxCase& C : Cases) {
+            SCOPED_TRACE(C.What);
+            ASSERT_TRUE(C.Box->GetEnabled());
+            C.Box->SetComboText(C.Start);
+            // A click into the box's text, as the user works there.
+            const TPoint At =
+                C.Box->ClientToScreen(TPoint{ClickX.value_or(C.Box->GetWidth() / 2), C.Box->GetHeight() / 2});
+            TestClick(At.X, At.Y);
+            Application->ProcessMessages();
+            for (const BoxStep& K : C.Keys) {
+                if (K.Ctrl) TestKey(VK_CONTROL, true);
+                TestKeyPress(K.Key);
+                if (K.Ctrl) TestKey(VK_CONTROL, false);
+                Application->ProcessMessages();
+            }
+            EXPECT_EQ(C.Box->GetComboText(), C.Text);
+            ASSERT_EQ(Names(Page(0)), "AB");
+            EXPECT_TRUE(Page(0)->FindObject("A")->Selected);
+            EXPECT_FALSE(Page(0)->FindObject("B")->Selected);
+            EXPECT_EQ(SelectedCount, 1);
+            EXPECT_TRUE(frObjectClipboard().empty());
+            EXPECT_EQ(Form->History.Length(ubUndo), 1);
+            EXPECT_TRUE(Applied.empty());
+        }
     }
 
     std::unique_ptr<TfrDesignerForm> Form;
@@ -1555,63 +1612,27 @@ TEST_F(DesignerWindowCommands, ATemplateSavedLeavesTheReportToBeSaved) {
 // undo its text. The objects, their selection, the object clipboard and
 // the undo steps stay as they were.
 TEST_F(DesignerWindowCommands, TheFontSizeBoxKeepsItsEditingKeys) {
-    Add(Page(0), "A", 10);
-    Add(Page(0), "B", 60);
-    Form->Show();
-    Application->ProcessMessages();
-    Form->SetCurrentPage(0);
-    Choose("A");
-    Form->SelectionFollows();
-    Form->AddUndoAction(frUndo::acEdit);
-    frClearObjectClipboard();
-    std::vector<Integer> Applied;
-    frDesignerEntries.FormatCommand = [&](TfrDesignerForm*, Integer Tag) { Applied.push_back(Tag); };
-    ScopeGuard Entries([] { frDesignerEntries = {}; });
-    ASSERT_TRUE(Form->C3->GetEnabled());
-    struct Step {
-        Word Key;
-        bool Ctrl;
-    };
-    struct Case {
-        const char* What;
-        std::vector<Step> Keys;
-        const char* Text; // the box's afterwards
-    };
-    const Case Cases[] = {
-        {"Ctrl+A then Del", {{'1', false}, {'4', false}, {'A', true}, {VK_DELETE, false}}, ""},
-        {"Ctrl+A then a digit", {{'1', false}, {'4', false}, {'A', true}, {'9', false}}, "9"},
-        {"Home then Del", {{'1', false}, {'4', false}, {VK_HOME, false}, {VK_DELETE, false}}, "4"},
+    TfrComboBox* const Box = Form->C3;
+    const std::vector<BoxCase> Cases = {
+        {"Ctrl+A then Del", Box, "", {{'1', false}, {'4', false}, {'A', true}, {VK_DELETE, false}}, ""},
+        {"Ctrl+A then a digit", Box, "", {{'1', false}, {'4', false}, {'A', true}, {'9', false}}, "9"},
+        {"Home then Del", Box, "", {{'1', false}, {'4', false}, {VK_HOME, false}, {VK_DELETE, false}}, "4"},
         {"Home, End then Backspace",
+         Box,
+         "",
          {{'1', false}, {'4', false}, {VK_HOME, false}, {VK_END, false}, {VK_BACK, false}},
          "1"},
         {"Ctrl+A, Ctrl+C, End, Ctrl+V",
+         Box,
+         "",
          {{'1', false}, {'2', false}, {'A', true}, {'C', true}, {VK_END, false}, {'V', true}},
          "1212"},
-        {"Ctrl+A, Ctrl+X", {{'1', false}, {'2', false}, {'A', true}, {'X', true}}, ""},
-        {"Ctrl+Z", {{'1', false}, {'2', false}, {'A', true}, {'X', true}, {'Z', true}}, "12"},
+        {"Ctrl+A, Ctrl+X", Box, "", {{'1', false}, {'2', false}, {'A', true}, {'X', true}}, ""},
+        {"Ctrl+Z", Box, "", {{'1', false}, {'2', false}, {'A', true}, {'X', true}, {'Z', true}}, "12"},
     };
-    for (const Case& C : Cases) {
-        SCOPED_TRACE(C.What);
-        // A click into the box's text, as the user types there.
-        Form->C3->SetComboText("");
-        const TPoint At = Form->C3->ClientToScreen(TPoint{8, Form->C3->GetHeight() / 2});
-        TestClick(At.X, At.Y);
-        Application->ProcessMessages();
-        for (const Step& K : C.Keys) {
-            if (K.Ctrl) TestKey(VK_CONTROL, true);
-            TestKeyPress(K.Key);
-            if (K.Ctrl) TestKey(VK_CONTROL, false);
-            Application->ProcessMessages();
-        }
-        EXPECT_EQ(Form->C3->GetComboText(), C.Text);
-        EXPECT_EQ(Names(Page(0)), "AB");
-        EXPECT_TRUE(Page(0)->FindObject("A")->Selected);
-        EXPECT_FALSE(Page(0)->FindObject("B")->Selected);
-        EXPECT_EQ(SelectedCount, 1);
-        EXPECT_TRUE(frObjectClipboard().empty());
-        EXPECT_EQ(Form->History.Length(ubUndo), 1);
-        EXPECT_TRUE(Applied.empty());
-    }
+    // The click lands near the box's left edge, in its text.
+    TypeInBoxes(Cases, 8);
+    if (HasFatalFailure()) return;
     // Away from the box the same keys are the window's again.
     Form->ScrollBox1->SetFocus();
     Application->ProcessMessages();
@@ -1677,62 +1698,17 @@ TEST_F(DesignerWindowCommands, AFontSizeTallerThanAPageTypedThenPreviewMakesAPag
 // font), and the objects, their selection, the object clipboard and the
 // undo steps stay as they were.
 TEST_F(DesignerWindowCommands, TheFontNameAndFrameWidthBoxesKeepTheirEditingKeys) {
-    Add(Page(0), "A", 10);
-    Add(Page(0), "B", 60);
-    Form->Show();
-    Application->ProcessMessages();
-    Form->SetCurrentPage(0);
-    Choose("A");
-    Form->SelectionFollows();
-    Form->AddUndoAction(frUndo::acEdit);
-    frClearObjectClipboard();
-    std::vector<Integer> Applied;
-    frDesignerEntries.FormatCommand = [&](TfrDesignerForm*, Integer Tag) { Applied.push_back(Tag); };
-    ScopeGuard Entries([] { frDesignerEntries = {}; });
-    struct Step {
-        Word Key;
-        bool Ctrl;
-    };
-    struct Case {
-        const char* What;
-        TCustomComboBox* Box;
-        const char* Start; // the box's text before the keys
-        std::vector<Step> Keys;
-        const char* Text; // and after them
-    };
-    const std::vector<Step> SelectAndDelete = {{'A', true}, {VK_DELETE, false}};
-    const std::vector<Step> CutAndPaste = {{VK_HOME, false}, {'A', true},     {'C', true},
-                                           {'X', true},      {VK_END, false}, {'V', true}};
-    const Case Cases[] = {
+    const std::vector<BoxStep> SelectAndDelete = {{'A', true}, {VK_DELETE, false}};
+    const std::vector<BoxStep> CutAndPaste = {{VK_HOME, false}, {'A', true},     {'C', true},
+                                              {'X', true},      {VK_END, false}, {'V', true}};
+    // The click lands in the middle of the box, right of the font box's
+    // picture.
+    TypeInBoxes({
         {"font name, Ctrl+A then Del", Form->C2, "Courier", SelectAndDelete, "Courier"},
         {"font name, Ctrl+C, Ctrl+X, Ctrl+V", Form->C2, "Courier", CutAndPaste, "Courier"},
         {"frame width, Ctrl+A then Del", Form->C4, "12", SelectAndDelete, ""},
         {"frame width, Ctrl+C, Ctrl+X, Ctrl+V", Form->C4, "12", CutAndPaste, "12"},
-    };
-    for (const Case& C : Cases) {
-        SCOPED_TRACE(C.What);
-        ASSERT_TRUE(C.Box->GetEnabled());
-        C.Box->SetComboText(C.Start);
-        // A click into the box's text (right of the font box's picture), as
-        // the user works there.
-        const TPoint At = C.Box->ClientToScreen(TPoint{C.Box->GetWidth() / 2, C.Box->GetHeight() / 2});
-        TestClick(At.X, At.Y);
-        Application->ProcessMessages();
-        for (const Step& K : C.Keys) {
-            if (K.Ctrl) TestKey(VK_CONTROL, true);
-            TestKeyPress(K.Key);
-            if (K.Ctrl) TestKey(VK_CONTROL, false);
-            Application->ProcessMessages();
-        }
-        EXPECT_EQ(C.Box->GetComboText(), C.Text);
-        ASSERT_EQ(Names(Page(0)), "AB");
-        EXPECT_TRUE(Page(0)->FindObject("A")->Selected);
-        EXPECT_FALSE(Page(0)->FindObject("B")->Selected);
-        EXPECT_EQ(SelectedCount, 1);
-        EXPECT_TRUE(frObjectClipboard().empty());
-        EXPECT_EQ(Form->History.Length(ubUndo), 1);
-        EXPECT_TRUE(Applied.empty());
-    }
+    });
 }
 
 // Preview from the window: the prepared report is shown modally in the
