@@ -142,6 +142,15 @@ struct TItemsTaken {
     std::array<bool, PatternSlotCount + 1> Slots{}; // 1..12
 };
 
+// Every item taken, as a whole download that came through leaves the window.
+inline TItemsTaken EveryItemTaken() {
+    TItemsTaken Taken;
+    Taken.Preferences = Taken.Universal = true;
+    Taken.Modes.fill(true);
+    Taken.Slots.fill(true);
+    return Taken;
+}
+
 // Each item of the window, field by field: held when taken, else as before.
 inline void ExpectWindowItems(TMainFormSession& S, const TItemsTaken& Taken) {
     TDataSet* T0 = S.Form->GetTables()->Live(0);

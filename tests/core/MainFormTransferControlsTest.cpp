@@ -435,11 +435,7 @@ TEST_F(TransferControlsTest, AModeTransferClickedInsideAWholeDetectorBatchMovesN
         Dialogs.Asked.clear();
         const TDetectorModel& M = Model();
         if (!C.Upload) {
-            TItemsTaken Taken;
-            Taken.Preferences = Taken.Universal = true;
-            Taken.Modes.fill(true);
-            Taken.Slots.fill(true);
-            ExpectWindowItemsAsHeld(*S, Taken);
+            ExpectWindowItemsAsHeld(*S, EveryItemTaken());
             ExpectDetectorHoldsItsOwn(M);
             continue;
         }
@@ -664,11 +660,7 @@ TEST_F(ModesTypingTest, AValueTypedIntoAModeWhileATransferRunsIsRefusedAndTold) 
     EXPECT_EQ((std::vector<Integer>{1, 2, 3, 4, 0}), Visited);
     EXPECT_EQ(5 * static_cast<int>(std::size(ModeKeys)), Typed);
     EXPECT_TRUE(Dialogs.Asked.empty()) << Dialogs.Asked.front().Text;
-    TItemsTaken Taken;
-    Taken.Preferences = Taken.Universal = true;
-    Taken.Modes.fill(true);
-    Taken.Slots.fill(true);
-    ExpectWindowItemsAsHeld(*S, Taken);
+    ExpectWindowItemsAsHeld(*S, EveryItemTaken());
 
     for (Integer Mode = 0; Mode < LiveModeCount; ++Mode) {
         SCOPED_TRACE(LiveModeText(Mode));

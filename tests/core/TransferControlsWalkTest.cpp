@@ -67,11 +67,7 @@ TEST_F(AvatarMenuTest, TheAvatarsMenuIsRefusedAndToldInsideABatchAndWorksAfterIt
     EXPECT_EQ("Click not taken: a transfer is running", Told);
     EXPECT_EQ(0, Popped) << "no menu inside the batch";
     EXPECT_TRUE(Dialogs.Asked.empty()) << Dialogs.Asked.front().Text;
-    TItemsTaken Taken;
-    Taken.Preferences = Taken.Universal = true;
-    Taken.Modes.fill(true);
-    Taken.Slots.fill(true);
-    ExpectWindowItemsAsHeld(*S, Taken);
+    ExpectWindowItemsAsHeld(*S, EveryItemTaken());
 
     OpenMenu();
     EXPECT_EQ(1, Popped);
