@@ -392,8 +392,6 @@ public:
     bool SaveQuestion();
     void NewCommand();
     void NewFromTemplateCommand();
-    // The template file reads whole (tried on a report of its own).
-    bool TemplateReadsWhole(const AnsiString& TemplateName);
     void OpenCommand();
     void SaveAsCommand();
     void ReportOptionsCommand();

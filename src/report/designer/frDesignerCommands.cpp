@@ -578,42 +578,32 @@ void TfrDesignerForm::NewFromTemplateCommand() {
     // saved first, as New and Open offer it.
     if (!Pages || !SaveQuestion()) return;
     if (!frCallEntry(frDesignerEntries.NewFromTemplate, this, TemplateName)) return;
-    if (!TemplateName.empty() && !TemplateReadsWhole(TemplateName)) return;
-    HistoryClear();
+    const Integer Current = CurrentPageIndex;
     Page = nullptr;
     try {
         if (TemplateName.empty()) {
             R->Clear();
             Pages->GetPage(Pages->Add())->CreateUniqueName();
         } else {
+            // A template that is refused or raises while read leaves the
+            // report as it was, its very pages included (the reader names
+            // the file and what it found): the window, its page and its
+            // history stay too.
             TStringList Description;
             R->LoadTemplate(TemplateName, &Description, nullptr, true);
+            if (R->LastLoad == TfrReport::lrRefused) {
+                SetCurrentPage(Current);
+                return;
+            }
             if (Pages->GetCount() == 0) Pages->GetPage(Pages->Add())->CreateUniqueName();
         }
     } catch (...) {
-        // A template that fails half-way may have left the pages as they
-        // were or emptied them: the window takes the first page again, on
-        // a page of its own when none is left.
-        if (Pages->GetCount() == 0) Pages->GetPage(Pages->Add())->CreateUniqueName();
-        SetCurrentPage(0);
+        SetCurrentPage(Current);
         throw;
     }
+    HistoryClear();
     SetDocumentName(LoadReportString(UntitledText));
     SetCurrentPage(0);
-}
-
-bool TfrDesignerForm::TemplateReadsWhole(const AnsiString& TemplateName) {
-    // A template is read first into a report of its own: one that cannot
-    // be read whole is refused (the reader names the file and what it
-    // found) and the report, its page and its history stay as they were.
-    TfrReport* R = Report();
-    // The trial report takes the library's current report while it lives.
-    ScopeGuard Back([R] {
-        if (R) R->Activate();
-    });
-    TfrReport Trial;
-    Trial.LoadTemplate(TemplateName, nullptr, nullptr, true);
-    return Trial.LastLoad != TfrReport::lrRefused;
 }
 
 void TfrDesignerForm::OpenCommand() {
